@@ -1,0 +1,82 @@
+#pragma once
+// Byte files: CFile on a disk file, CMemFile in memory. Both throw CFileException on failure.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class CFileException : public std::runtime_error {
+public:
+    enum Cause { none, generic, fileNotFound, accessDenied, badSeek, hardIO, diskFull, endOfFile };
+    CFileException(Cause cause, const std::string& path, const std::string& message)
+        : std::runtime_error(message), m_cause(cause), m_strFileName(path) {}
+    Cause m_cause;
+    std::string m_strFileName;
+};
+
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
+        modeCreate = 0x1000,      // create, truncating an existing file
+        modeNoTruncate = 0x2000,  // with modeCreate: open an existing file without truncating
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    // Opens or throws CFileException.
+    CFile(const std::string& path, unsigned flags);
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Returns false (and fills *error when given) instead of throwing.
+    virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    virtual void Close();           // throws on a failed close (flush error)
+    virtual void Abort();           // closes, ignoring errors
+    virtual bool IsOpen() const { return m_fd >= 0; }
+
+    virtual std::size_t Read(void* buffer, std::size_t count);   // returns bytes read (short at end)
+    virtual void Write(const void* buffer, std::size_t count);   // all or throws
+    virtual std::uint64_t Seek(std::int64_t offset, SeekPosition from);
+    std::uint64_t SeekToBegin() { return Seek(0, begin); }
+    std::uint64_t SeekToEnd() { return Seek(0, end); }
+    virtual std::uint64_t GetPosition() const;
+    virtual std::uint64_t GetLength() const;
+    virtual void SetLength(std::uint64_t length);
+    virtual void Flush();           // to the operating system and the disk (fsync)
+
+    const std::string& GetFilePath() const { return m_path; }
+
+protected:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// A growable file in memory.
+class CMemFile : public CFile {
+public:
+    CMemFile() = default;
+    explicit CMemFile(std::vector<std::uint8_t> bytes) : m_data(std::move(bytes)) {}
+
+    bool Open(const std::string&, unsigned, CFileException* = nullptr) override { return true; }
+    void Close() override {}
+    void Abort() override {}
+    bool IsOpen() const override { return true; }
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override;
+    std::uint64_t GetPosition() const override { return m_pos; }
+    std::uint64_t GetLength() const override { return m_data.size(); }
+    void SetLength(std::uint64_t length) override;
+    void Flush() override {}
+
+    const std::vector<std::uint8_t>& Data() const { return m_data; }
+    std::vector<std::uint8_t> Detach() { m_pos = 0; return std::move(m_data); }
+
+private:
+    std::vector<std::uint8_t> m_data;
+    std::uint64_t m_pos = 0;
+};
