@@ -1,0 +1,66 @@
+#include "platform/ScriptedHost.h"
+
+int CScriptedHost::MessageBox(const std::string& text, unsigned type, const std::string&)
+{
+    messages.push_back({text, type});
+    if (!answers.empty()) {
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    switch (type & 0xF) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
+    case MB_OKCANCEL: return (type & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
+    case MB_RETRYCANCEL: return IDCANCEL;
+    default: return IDOK;
+    }
+}
+
+bool CScriptedHost::ShowNotice(const std::string& id, const std::string& text)
+{
+    notices.push_back(text);
+    return true;
+}
+
+std::optional<std::string> CScriptedHost::ChooseSaveFile(const FileDialogSpec&)
+{
+    if (fileChoices.empty()) return std::nullopt;
+    auto v = std::move(fileChoices.front());
+    fileChoices.pop_front();
+    if (v.empty() || v.front().empty()) return std::nullopt;
+    return v.front();
+}
+
+std::optional<std::vector<std::string>> CScriptedHost::ChooseOpenFiles(const FileDialogSpec&)
+{
+    if (fileChoices.empty()) return std::nullopt;
+    auto v = std::move(fileChoices.front());
+    fileChoices.pop_front();
+    if (v.empty()) return std::nullopt;
+    return v;
+}
+
+CDataDoc* CScriptedHost::FindOrCreateDocument(const std::string&, bool* opened)
+{
+    if (opened) *opened = false;
+    return nullptr;
+}
+
+std::unique_ptr<IProgress> CScriptedHost::BeginProgress(const std::string& title, bool)
+{
+    struct CScriptedProgress final : IProgress {
+        explicit CScriptedProgress(CScriptedHost& h) : host(h) {}
+        void SetText(const std::string& t) override { host.progressTexts.push_back(t); }
+        void SetRange(std::int64_t, std::int64_t) override {}
+        void SetPos(std::int64_t) override {}
+        bool Cancelled() override
+        {
+            ++host.progressPolls;
+            return host.cancelAfterPolls >= 0 && host.progressPolls >= host.cancelAfterPolls;
+        }
+        CScriptedHost& host;
+    };
+    progressTexts.push_back(title);
+    return std::make_unique<CScriptedProgress>(*this);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A host for tests: records every text shown and answers questions from a queue.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Host.h"
+
+class CScriptedHost : public IHost {
+public:
+    struct Message {
+        std::string text;
+        unsigned type;
+    };
+
+    CScriptedHost() { m_previous = SetHost(this); }
+    ~CScriptedHost() override { SetHost(m_previous); }
+    CScriptedHost(const CScriptedHost&) = delete;
+    CScriptedHost& operator=(const CScriptedHost&) = delete;
+
+    // Queued answers: message-box buttons, file choices (empty string = Cancel).
+    std::deque<int> answers;
+    std::deque<std::vector<std::string>> fileChoices;
+    // Progress: Cancelled() returns true once it has been polled cancelAfterPolls times (-1: never).
+    long cancelAfterPolls = -1;
+
+    // What was shown.
+    std::vector<Message> messages;
+    std::vector<std::string> notices;
+    std::vector<std::string> traces;
+    std::vector<std::string> progressTexts;
+    long progressPolls = 0;
+
+    int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
+    bool ShowNotice(const std::string& id, const std::string& text) override;
+    void Trace(const std::string& text) override { traces.push_back(text); }
+    std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
+    std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
+    CDataDoc* FindOpenDocument(const std::string&) override { return nullptr; }
+    CDataDoc* FindOrCreateDocument(const std::string&, bool* opened) override;
+    void CloseTempDocument(CDataDoc*) override {}
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable) override;
+
+    // The last message's text, or empty.
+    std::string LastMessage() const { return messages.empty() ? std::string() : messages.back().text; }
+
+private:
+    IHost* m_previous = nullptr;
+};
