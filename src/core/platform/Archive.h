@@ -50,14 +50,16 @@ public:
     static constexpr std::size_t kDefaultBuffer = 4096;
 
     CArchive(CFile& file, Mode mode, std::size_t bufferSize = kDefaultBuffer);
-    ~CArchive();   // flushes a storing archive, errors ignored (call Close to see them)
+    ~CArchive();   // Flush, errors ignored (call Close to see them)
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
     CFile& GetFile() { return m_file; }
-    void Flush();                 // writes buffered bytes to the file (storing)
+    // Storing: writes the buffered bytes to the file. Loading: drops the read-ahead and moves the
+    // file back to the archive's read position.
+    void Flush();
     void Close();                 // Flush; the archive is unusable afterwards
 
     // Version of the file being loaded or stored; nested objects choose their layout by it.
@@ -109,6 +111,11 @@ private:
     template <typename T> void StoreScalar(T v);
     template <typename T> T LoadScalar();
     void FillBuffer(std::size_t need);
+    std::string Where() const;                  // the file's quoted path, or "the data"
+    void CheckUsable(Mode wanted) const;        // open and in the wanted direction, or throws
+    [[noreturn]] void ThrowEndOfFile(std::uint64_t need) const;
+    void WriteStringLength(std::uint64_t n);
+    std::uint64_t ReadStringLength(bool& wide);
 
     CFile& m_file;
     Mode m_mode;

@@ -9,9 +9,12 @@
 class CFileException : public std::runtime_error {
 public:
     enum Cause { none, generic, fileNotFound, accessDenied, badSeek, hardIO, diskFull, endOfFile };
+    CFileException() : std::runtime_error(std::string()) {}
     CFileException(Cause cause, const std::string& path, const std::string& message)
         : std::runtime_error(message), m_cause(cause), m_strFileName(path) {}
-    Cause m_cause;
+    // From an errno value: "<what> "<path>": <system text>".
+    static CFileException FromErrno(int err, const std::string& what, const std::string& path);
+    Cause m_cause = none;
     std::string m_strFileName;
 };
 
@@ -19,7 +22,7 @@ class CFile {
 public:
     enum OpenFlags : unsigned {
         modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
-        modeCreate = 0x1000,      // create, truncating an existing file
+        modeCreate = 0x1000,      // create, truncating an existing file (when opened for writing)
         modeNoTruncate = 0x2000,  // with modeCreate: open an existing file without truncating
         typeBinary = 0x8000,
     };
@@ -51,6 +54,8 @@ public:
     const std::string& GetFilePath() const { return m_path; }
 
 protected:
+    void CheckOpen() const;   // throws when no file is open
+
     int m_fd = -1;
     std::string m_path;
 };

@@ -1,0 +1,247 @@
+#include "platform/File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+CFileException::Cause CauseOf(int err)
+{
+    switch (err) {
+    case ENOENT: case ENOTDIR: return CFileException::fileNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return CFileException::accessDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return CFileException::diskFull;
+    case EIO: return CFileException::hardIO;
+    case EINVAL: case ESPIPE: case EOVERFLOW: return CFileException::badSeek;
+    default: return CFileException::generic;
+    }
+}
+
+std::string Describe(const std::string& what, const std::string& path, int err)
+{
+    std::string msg = what;
+    if (!path.empty())
+        msg += " \"" + path + "\"";
+    msg += ": ";
+    msg += std::strerror(err);
+    return msg;
+}
+
+}  // namespace
+
+CFileException CFileException::FromErrno(int err, const std::string& what, const std::string& path)
+{
+    return CFileException(CauseOf(err), path, Describe(what, path, err));
+}
+
+CFile::CFile(const std::string& path, unsigned flags)
+{
+    CFileException error;
+    if (!Open(path, flags, &error))
+        throw error;
+}
+
+CFile::~CFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
+{
+    if (m_fd >= 0)
+        Abort();
+    int oflags = O_CLOEXEC;
+    switch (flags & 3u) {
+    case modeWrite: oflags |= O_WRONLY; break;
+    case modeReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
+    }
+    if (flags & modeCreate) {
+        oflags |= O_CREAT;
+        if (!(flags & modeNoTruncate) && (flags & 3u) != modeRead)
+            oflags |= O_TRUNC;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), oflags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        // A folder opens for reading on POSIX but is no file.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            err = EISDIR;
+        }
+    }
+    if (fd < 0) {
+        if (error)
+            *error = CFileException::FromErrno(err, "Cannot open the file", path);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void CFile::CheckOpen() const
+{
+    if (m_fd < 0)
+        throw CFileException(CFileException::generic, m_path, "The file is not open.");
+}
+
+void CFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        throw CFileException::FromErrno(errno, "Cannot close the file", m_path);
+}
+
+void CFile::Abort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count)
+{
+    CheckOpen();
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CFileException::FromErrno(errno, "Cannot read the file", m_path);
+        }
+        if (n == 0)
+            break;   // end of file
+        done += std::size_t(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, std::size_t count)
+{
+    CheckOpen();
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CFileException::FromErrno(errno, "Cannot write the file", m_path);
+        }
+        if (n == 0)
+            throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
+        done += std::size_t(n);
+    }
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
+{
+    CheckOpen();
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const off_t r = ::lseek(m_fd, off_t(offset), whence);
+    if (r < 0)
+        throw CFileException::FromErrno(errno, "Cannot seek in the file", m_path);
+    return std::uint64_t(r);
+}
+
+std::uint64_t CFile::GetPosition() const
+{
+    CheckOpen();
+    const off_t r = ::lseek(m_fd, 0, SEEK_CUR);
+    if (r < 0)
+        throw CFileException::FromErrno(errno, "Cannot get the position in the file", m_path);
+    return std::uint64_t(r);
+}
+
+std::uint64_t CFile::GetLength() const
+{
+    CheckOpen();
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        throw CFileException::FromErrno(errno, "Cannot get the length of the file", m_path);
+    return std::uint64_t(st.st_size);
+}
+
+void CFile::SetLength(std::uint64_t length)
+{
+    CheckOpen();
+    if (length > std::uint64_t(std::numeric_limits<off_t>::max()))
+        throw CFileException::FromErrno(EFBIG, "Cannot set the length of the file", m_path);
+    int r;
+    do {
+        r = ::ftruncate(m_fd, off_t(length));
+    } while (r != 0 && errno == EINTR);
+    if (r != 0)
+        throw CFileException::FromErrno(errno, "Cannot set the length of the file", m_path);
+}
+
+void CFile::Flush()
+{
+    CheckOpen();
+    int r;
+    do {
+        r = ::fsync(m_fd);
+    } while (r != 0 && errno == EINTR);
+    // Some file systems (pipes, special files) cannot sync; that is no write failure.
+    if (r != 0 && errno != EINVAL && errno != EROFS)
+        throw CFileException::FromErrno(errno, "Cannot flush the file", m_path);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+std::size_t CMemFile::Read(void* buffer, std::size_t count)
+{
+    if (m_pos >= m_data.size())
+        return 0;
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(count, m_data.size() - m_pos));
+    if (n)
+        std::memcpy(buffer, m_data.data() + m_pos, n);
+    m_pos += n;
+    return n;
+}
+
+void CMemFile::Write(const void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (count > m_data.max_size() || m_pos > m_data.max_size() - count)
+        throw CFileException(CFileException::diskFull, m_path, "The data is too large for memory.");
+    const std::uint64_t end = m_pos + count;
+    if (end > m_data.size())
+        m_data.resize(std::size_t(end));
+    std::memcpy(m_data.data() + m_pos, buffer, count);
+    m_pos = end;
+}
+
+std::uint64_t CMemFile::Seek(std::int64_t offset, SeekPosition from)
+{
+    const std::int64_t base = from == begin ? 0 : from == current ? std::int64_t(m_pos) : std::int64_t(m_data.size());
+    if ((offset < 0 && -(offset + 1) >= base) || (offset > 0 && offset > std::numeric_limits<std::int64_t>::max() - base))
+        throw CFileException(CFileException::badSeek, m_path, "Seek outside the data in memory.");
+    m_pos = std::uint64_t(base + offset);
+    return m_pos;
+}
+
+void CMemFile::SetLength(std::uint64_t length)
+{
+    if (length > m_data.max_size())
+        throw CFileException(CFileException::diskFull, m_path, "The data is too large for memory.");
+    m_data.resize(std::size_t(length));
+}
