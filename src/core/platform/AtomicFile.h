@@ -1,0 +1,29 @@
+#pragma once
+// CAtomicFile: writes a file completely or not at all. The data goes to a temporary file created
+// beside the target; Commit() flushes it to disk and renames it over the target. Without Commit the
+// temporary is removed and the target stays as it was. The original is never deleted first.
+#include <string>
+
+#include "platform/File.h"
+
+class CAtomicFile : public CFile {
+public:
+    // Creates the temporary file (readable and writable) or throws CFileException.
+    explicit CAtomicFile(const std::string& targetPath);
+    ~CAtomicFile() override;   // removes the temporary unless committed
+
+    // Flushes to disk and closes the temporary, keeping it for Commit.
+    void Close() override;
+    // Closes and removes the temporary; the target is untouched.
+    void Abort() override;
+    // Makes the written data the target's content; throws CFileException (the target then is unchanged).
+    void Commit();
+
+    bool IsCommitted() const { return m_committed; }
+    const std::string& GetTargetPath() const { return m_target; }
+    const std::string& GetTempPath() const { return m_path; }
+
+private:
+    std::string m_target;
+    bool m_committed = false;
+};
