@@ -168,7 +168,14 @@ CArchive::~CArchive()
 std::string CArchive::Where() const
 {
     const std::string& path = m_file.GetFilePath();
-    return path.empty() ? std::string("the data") : "\"" + path + "\"";
+    return path.empty() ? std::string("the data") : "the file \"" + path + "\"";
+}
+
+std::string CArchive::Damaged() const
+{
+    std::string s = Where() + " is damaged: ";
+    s[0] = 'T';
+    return s;
 }
 
 void CArchive::CheckUsable(Mode wanted) const
@@ -234,7 +241,7 @@ void CArchive::CheckAvailable(std::uint64_t count, std::uint64_t elementSize) co
     const std::uint64_t left = BytesLeft();
     if (count > left / elementSize) {
         throw CArchiveException(CArchiveException::badCount,
-            Where() + " is damaged: at byte " + std::to_string(GetPosition()) + " it announces " +
+            Damaged() + "at byte " + std::to_string(GetPosition()) + " it announces " +
             std::to_string(count) + (count == 1 ? " item" : " items") + " of " + std::to_string(elementSize) +
             (elementSize == 1 ? " byte" : " bytes") + ", but only " + std::to_string(left) +
             (left == 1 ? " byte is" : " bytes are") + " left.");
@@ -379,7 +386,7 @@ std::uint64_t CArchive::ReadStringLength(bool& wide)
         w = Get<std::uint16_t>();
         if (w == 0xFFFE)
             throw CArchiveException(CArchiveException::badSchema,
-                Where() + " is damaged: a text at byte " + std::to_string(GetPosition() - 6) + " has no valid length.");
+                Damaged() + "a text at byte " + std::to_string(GetPosition() - 6) + " has no valid length.");
     }
     if (w < 0xFFFE)
         return w;

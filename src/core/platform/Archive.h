@@ -111,7 +111,8 @@ private:
     template <typename T> void StoreScalar(T v);
     template <typename T> T LoadScalar();
     void FillBuffer(std::size_t need);
-    std::string Where() const;                  // the file's quoted path, or "the data"
+    std::string Where() const;                  // "the file "<path>"", or "the data" for memory
+    std::string Damaged() const;                // "The file "<path>" is damaged: "
     void CheckUsable(Mode wanted) const;        // open and in the wanted direction, or throws
     [[noreturn]] void ThrowEndOfFile(std::uint64_t need) const;
     void WriteStringLength(std::uint64_t n);
