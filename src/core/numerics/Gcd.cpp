@@ -33,34 +33,24 @@ T LcmStep(T l, T v)
     return static_cast<T>(static_cast<std::uint64_t>(p));
 }
 
-template <typename T>
-T ArrayGcdOf(const T* values, int count)
+// Folds the array from its first value with step(running, next).
+template <typename T, typename Step>
+T Fold(const T* values, int count, Step step)
 {
     if (!values || count < 1)
         return 0;
-    T g = values[0];
+    T v = values[0];
     for (int i = 1; i < count; ++i)
-        g = GcdOf(g, values[i]);
-    return g;
-}
-
-template <typename T>
-T ArrayLcmOf(const T* values, int count)
-{
-    if (!values || count < 1)
-        return 0;
-    T l = values[0];
-    for (int i = 1; i < count; ++i)
-        l = LcmStep(l, values[i]);
-    return l;
+        v = step(v, values[i]);
+    return v;
 }
 
 } // namespace
 
 int Gcd(const int* a, const int* b) { return GcdOf(*a, *b); }
 std::int64_t Gcd64(const std::int64_t* a, const std::int64_t* b) { return GcdOf(*a, *b); }
-int ArrayGcd(const int* values, int count) { return ArrayGcdOf(values, count); }
-std::int64_t ArrayGcd64(const std::int64_t* values, int count) { return ArrayGcdOf(values, count); }
+int ArrayGcd(const int* values, int count) { return Fold(values, count, GcdOf<int>); }
+std::int64_t ArrayGcd64(const std::int64_t* values, int count) { return Fold(values, count, GcdOf<std::int64_t>); }
 int Lcm(const int* a, const int* b) { return LcmStep(*a, *b); }
-int ArrayLcm(const int* values, int count) { return ArrayLcmOf(values, count); }
-std::int64_t ArrayLcm64(const std::int64_t* values, int count) { return ArrayLcmOf(values, count); }
+int ArrayLcm(const int* values, int count) { return Fold(values, count, LcmStep<int>); }
+std::int64_t ArrayLcm64(const std::int64_t* values, int count) { return Fold(values, count, LcmStep<std::int64_t>); }
