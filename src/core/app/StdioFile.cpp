@@ -1,0 +1,102 @@
+#include "app/StdioFile.h"
+
+#include <algorithm>
+
+#include "platform/AtomicFile.h"
+
+CStdioFile::~CStdioFile() { Abort(); }
+
+bool CStdioFile::Open(const std::string& path, unsigned flags, CFileException* error)
+{
+    Abort();
+    m_writing = (flags & modeWrite) != 0;
+    try {
+        if (m_writing) {
+            m_file = std::make_unique<CAtomicFile>(path);
+        } else {
+            auto file = std::make_unique<CFile>();
+            CFileException e;
+            if (!file->Open(path, CFile::modeRead | CFile::typeBinary, &e)) throw e;
+            m_file = std::move(file);
+        }
+    } catch (const CFileException& e) {
+        m_writing = false;
+        if (error) *error = e;
+        return false;
+    }
+    m_path = path;
+    m_buffer.resize(kBufferSize);
+    m_pos = m_len = 0;
+    return true;
+}
+
+void CStdioFile::FlushBuffer()
+{
+    if (m_len == 0) return;
+    const std::size_t n = m_len;
+    m_len = 0;
+    m_file->Write(m_buffer.data(), n);
+}
+
+bool CStdioFile::FillBuffer()
+{
+    m_pos = 0;
+    m_len = m_file->Read(m_buffer.data(), m_buffer.size());
+    return m_len > 0;
+}
+
+void CStdioFile::WriteString(const std::string& text)
+{
+    if (!m_file || !m_writing)
+        throw CFileException(CFileException::generic, m_path, "The file is not open for writing: " + m_path);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        if (m_len == m_buffer.size()) FlushBuffer();
+        const std::size_t n = std::min(text.size() - done, m_buffer.size() - m_len);
+        text.copy(m_buffer.data() + m_len, n, done);
+        m_len += n;
+        done += n;
+    }
+}
+
+bool CStdioFile::ReadString(std::string& line)
+{
+    line.clear();
+    if (!m_file || m_writing) return false;
+    bool any = false;
+    for (;;) {
+        if (m_pos == m_len && !FillBuffer()) break;
+        any = true;
+        const char c = m_buffer[m_pos++];
+        if (c == '\n') break;
+        line.push_back(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+void CStdioFile::Close()
+{
+    if (!m_file) return;
+    if (m_writing) {
+        try {
+            FlushBuffer();
+            static_cast<CAtomicFile&>(*m_file).Commit();
+        } catch (...) {
+            Abort();
+            throw;
+        }
+    } else {
+        m_file->Close();
+    }
+    m_file.reset();
+    m_writing = false;
+}
+
+void CStdioFile::Abort()
+{
+    if (m_file) m_file->Abort();
+    m_file.reset();
+    m_writing = false;
+    m_len = m_pos = 0;
+}
