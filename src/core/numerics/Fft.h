@@ -9,15 +9,16 @@
 // four1 and RealFFT are the in-place transforms used by the spectral analyses; ComplexFFTDouble
 // is the out-of-place transform on split real and imaginary arrays used by the FFT interpolation.
 #include <complex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "numerics/Allocators.h"   // CNumericError
+
 // Thrown by the transforms on a size they cannot handle or a missing array; what() is the
 // system's message ("n must be power of 2 in four1" and the like).
-class CFourierError : public std::runtime_error {
+class CFourierError : public CNumericError {
 public:
-    using std::runtime_error::runtime_error;
+    using CNumericError::CNumericError;
 };
 
 // Holds no state; the transforms are free functions.

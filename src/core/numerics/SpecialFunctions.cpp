@@ -1,0 +1,368 @@
+#include "numerics/SpecialFunctions.h"
+
+#include <boost/math/distributions/exponential.hpp>
+#include <boost/math/distributions/gamma.hpp>
+#include <boost/math/distributions/poisson.hpp>
+#include <boost/math/special_functions/erf.hpp>
+#include <boost/math/special_functions/gamma.hpp>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <limits>
+
+#include "numerics/Allocators.h"
+#include "numerics/Rounding.h"
+#include "platform/Host.h"
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kPi = 3.141592653589793;
+const double kHalfPi = 1.5707963267948966;
+const int kMaxIterations = 100;
+const double kEps = 3.0e-7;
+
+// Finite series used by the t and F tails: 1 + sum over k = i, i+2, .. <= j of the running product
+// of q k / (k - b).
+double FiniteSeries(double q, int i, int j, int b)
+{
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = i; k <= j; k += 2) {
+        term *= q * k / (k - b);
+        sum += term;
+    }
+    return sum;
+}
+
+// Bisection on u = 1/(1 + t) in (0, 1); tail(t) falls as t grows.
+template <class Tail>
+double InverseByBisection(double p, Tail tail)
+{
+    double u = 0.5;
+    double step = 0.5;
+    double t = 0.0;
+    while (step > 1e-6) {
+        t = 1.0 / u - 1.0;
+        step /= 2.0;
+        if (tail(t) > p)
+            u -= step;
+        else
+            u += step;
+    }
+    return t;
+}
+
+void CheckLengths(std::span<const double> weights, std::span<const double> a, std::span<const double> b)
+{
+    if (a.size() < weights.size() || b.size() < weights.size())
+        throw CNumericError("The mixture's weights, means and standard deviations differ in number");
+}
+
+double ReportDistributionError(const std::exception& e)
+{
+    Host().Trace(StrFormat("Message from std::(boost?\?) thrown exception was:\n%s", e.what()));
+    return 0.0;
+}
+
+}  // namespace
+
+double gammln(double xx)
+{
+    static const double cof[6] = {76.18009172947146,     -86.50532032941677,
+                                  24.01409824083091,     -1.231739572450155,
+                                  0.1208650973866179e-2, -0.5395239384953e-5};
+    double y = xx;
+    const double x = xx;
+    double tmp = x + 5.5;
+    tmp -= (x + 0.5) * std::log(tmp);
+    double ser = 1.000000000190015;
+    for (double c : cof) ser += c / ++y;
+    return -tmp + std::log(2.5066282746310005 * ser / x);
+}
+
+bool GSER(double& gamser, double a, double x, double& gln)
+{
+    gln = gammln(a);
+    if (!(x > 0.0)) {   // also NaN
+        gamser = 0.0;
+        return true;
+    }
+    double ap = a;
+    double del = 1.0 / a;
+    double sum = del;
+    for (int n = 1; n <= kMaxIterations; ++n) {
+        ap += 1.0;
+        del *= x / ap;
+        sum += del;
+        if (std::fabs(del) < std::fabs(sum) * kEps) {
+            gamser = sum * std::exp(-x + a * std::log(x) - gln);
+            return true;
+        }
+    }
+    Host().Trace("a too large, ITMAX too small in routine GSER\n");
+    gamser = kNaN;
+    return false;
+}
+
+bool GCF(double& gammcf, double a, double x, double& gln)
+{
+    gln = gammln(a);
+    double gold = 0.0;
+    double fac = 1.0;
+    double b1 = 1.0;
+    double b0 = 0.0;
+    double a0 = 1.0;
+    double a1 = x;
+    for (int n = 1; n <= kMaxIterations; ++n) {
+        const double an = n;
+        const double ana = an - a;
+        a0 = (a1 + a0 * ana) * fac;
+        b0 = (b1 + b0 * ana) * fac;
+        const double anf = an * fac;
+        a1 = x * a0 + anf * a1;
+        b1 = x * b0 + anf * b1;
+        if (a1 != 0.0) {
+            fac = 1.0 / a1;
+            const double g = b1 * fac;
+            if (std::fabs((g - gold) / g) < kEps) {
+                gammcf = std::exp(-x + a * std::log(x) - gln) * g;
+                return true;
+            }
+            gold = g;
+        }
+    }
+    Host().MessageBox("Failed to converge in routine GCF", MB_ICONERROR);
+    gammcf = kNaN;
+    return false;
+}
+
+double gammq(double a, double x)
+{
+    double gln = 0.0;
+    if (x < a + 1.0) {
+        double p = 0.0;
+        GSER(p, a, x, gln);
+        return 1.0 - p;
+    }
+    double q = 0.0;
+    GCF(q, a, x, gln);
+    return q;
+}
+
+float BETACF(float a, float b, float x)
+{
+    const float qab = a + b;
+    const float qap = a + 1.0f;
+    const float qam = a - 1.0f;
+    float bz = 1.0f - qab * x / qap;
+    float bm = 1.0f, az = 1.0f, am = 1.0f;
+    for (int m = 1; m <= kMaxIterations; ++m) {
+        const float em = static_cast<float>(m);
+        const float tem = em + em;
+        // Even step.
+        float d = em * (b - em) * x / ((qam + tem) * (a + tem));
+        const float ap = az + d * am;
+        const float bp = bz + d * bm;
+        // Odd step.
+        d = -(a + em) * (qab + em) * x / ((qap + tem) * (a + tem));
+        const float app = ap + d * az;
+        const float bpp = bp + d * bz;
+        const float aold = az;
+        // Renormalise.
+        am = ap / bpp;
+        bm = bp / bpp;
+        az = app / bpp;
+        bz = 1.0f;
+        if (std::fabs(az - aold) < kEps * std::fabs(az)) return az;
+    }
+    Host().MessageBox("a or b too big, or ITMAX too small in BETACF", MB_OK);
+    return 0.0f;
+}
+
+float BETAI(float a, float b, float x)
+{
+    if (x < 0.0f || x > 1.0f) {
+        Host().MessageBox("Bad x in routine BETAI", MB_OK);
+        return 0.5f;
+    }
+    float bt = 0.0f;
+    if (x != 0.0f && x != 1.0f)
+        bt = static_cast<float>(std::exp(gammln(a + b) - gammln(a) - gammln(b) + a * std::log(x) +
+                                         b * std::log(1.0 - x)));
+    if (x < (a + 1.0f) / (a + b + 2.0f)) return bt * BETACF(a, b, x) / a;
+    return 1.0f - bt * BETACF(b, a, 1.0f - x) / b;
+}
+
+double ChiSquareQ(double x, int n)
+{
+    if (x <= 0.0) return 1.0;
+    double p = std::exp(-x / 2.0);
+    const bool underflow = p == 0.0;
+    if (n % 2 == 1) p *= std::sqrt(2.0 * x / kPi);
+    for (int k = n; k > 1; k -= 2) p = p * x / k;
+    double t = p;
+    double a = n;
+    while (t > 1e-8 * p) {
+        a += 2.0;
+        t = t * x / a;
+        p += t;
+    }
+    const double q = 1.0 - p;
+    // Far in the tail exp(-x/2) underflows (or the products overflow) and the series says 1;
+    // the incomplete gamma function still has the answer there.
+    if ((underflow || !std::isfinite(q)) && n >= 1) {
+        try {
+            return boost::math::gamma_q(n / 2.0, x / 2.0);
+        } catch (const std::exception& e) {
+            return ReportDistributionError(e);
+        }
+    }
+    return q;
+}
+
+double NormalTwoTail(double z) { return ChiSquareQ(z * z, 1); }
+
+double NormalCDF(double z)
+{
+    if (z < -6.0) return 0.0;
+    if (z < 0.0) return ChiSquareQ(z * z, 1) / 2.0;
+    if (z > 6.0) return 1.0;
+    return 1.0 - ChiSquareQ(z * z, 1) / 2.0;
+}
+
+double StudentT(double t, int n)
+{
+    t = std::fabs(t);
+    const double theta = std::atan(t / std::sqrt(static_cast<double>(n)));
+    if (n == 1) return 1.0 - theta / kHalfPi;
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
+    if (n % 2 == 1) return 1.0 - (theta + s * c * FiniteSeries(c * c, 2, n - 3, -1)) / kHalfPi;
+    return 1.0 - s * FiniteSeries(c * c, 1, n - 3, -1);
+}
+
+double FisherF(double f, int df1, int df2)
+{
+    const double x = df2 / (df1 * f + df2);
+    if (df1 % 2 == 0)
+        return FiniteSeries(1.0 - x, df2, df1 + df2 - 4, df2 - 2) * std::pow(x, df2 / 2.0);
+    if (df2 % 2 == 0)
+        return 1.0 - FiniteSeries(x, df1, df1 + df2 - 4, df1 - 2) * std::pow(1.0 - x, df1 / 2.0);
+    const double theta = std::atan(std::sqrt(df1 * f / df2));
+    double a = theta / kHalfPi;
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
+    if (df2 > 1) a += s * c * FiniteSeries(c * c, 2, df2 - 3, -1) / kHalfPi;
+    if (df1 == 1) return 1.0 - a;
+    double c4 = 4.0 * FiniteSeries(s * s, df2 + 1, df1 + df2 - 4, df2 - 2) * s * std::pow(c, df2) / kPi;
+    if (df2 == 1) return 1.0 - a + c4 / 2.0;
+    for (int k = 2; k <= (df2 - 1) / 2; ++k) c4 = c4 * k / (k - 0.5);
+    return 1.0 - a + c4;
+}
+
+double InverseNormalTwoTail(double p)
+{
+    return InverseByBisection(p, [](double t) { return NormalTwoTail(t); });
+}
+
+double InverseChiSquareQ(double p, int n)
+{
+    return InverseByBisection(p, [n](double t) { return ChiSquareQ(t, n); });
+}
+
+double InverseStudentT(double p, int n)
+{
+    return InverseByBisection(p, [n](double t) { return StudentT(t, n); });
+}
+
+double InverseFisherF(double p, int df1, int df2)
+{
+    return InverseByBisection(p, [df1, df2](double t) { return FisherF(t, df1, df2); });
+}
+
+unsigned BinomialCoefficient(unsigned n, int k)
+{
+    if (k < 0 || static_cast<unsigned>(k) > n) return 0;
+    // r (r * (n - i + 1) / i) stays exact: r is C(n, i - 1) and each division is exact. The
+    // shorter side of the symmetry keeps the intermediates small.
+    const std::uint64_t kk = std::min<std::uint64_t>(static_cast<unsigned>(k), n - static_cast<unsigned>(k));
+    std::uint64_t r = 1;
+    for (std::uint64_t i = 1; i <= kk; ++i) {
+        r = r * (n - i + 1) / i;
+        if (r > 0xFFFFFFFFu)
+            throw CNumericError(StrFormat("The binomial coefficient C(%u, %d) does not fit in 32 bits", n, k));
+    }
+    return static_cast<unsigned>(r);
+}
+
+double GaussMixtureBinProb(double lo, double hi, std::span<const double> weights,
+                           std::span<const double> means, std::span<const double> sds)
+{
+    CheckLengths(weights, means, sds);
+    try {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            const double scale = sds[i] * std::sqrt(2.0);
+            sum += weights[i] / 2.0 *
+                   (boost::math::erf((hi - means[i]) / scale) - boost::math::erf((lo - means[i]) / scale));
+        }
+        return sum;
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
+    }
+}
+
+double GammaMixtureBinProb(double lo, double hi, std::span<const double> weights,
+                           std::span<const double> means, std::span<const double> sds)
+{
+    CheckLengths(weights, means, sds);
+    try {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            const double shape = means[i] * means[i] / (sds[i] * sds[i]);
+            const boost::math::gamma_distribution<double> dist(shape, means[i] / shape);
+            sum += weights[i] * (boost::math::cdf(dist, hi) - boost::math::cdf(dist, lo));
+        }
+        return sum;
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
+    }
+}
+
+double ExponentialMixtureBinProb(double lo, double hi, std::span<const double> weights,
+                                 std::span<const double> means)
+{
+    CheckLengths(weights, means, means);
+    try {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            const boost::math::exponential_distribution<double> dist(1.0 / means[i]);
+            sum += weights[i] * (boost::math::cdf(dist, hi) - boost::math::cdf(dist, lo));
+        }
+        return sum;
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
+    }
+}
+
+double PoissonMixtureBinProb(double lo, double hi, std::span<const double> weights,
+                             std::span<const double> means)
+{
+    CheckLengths(weights, means, means);
+    const int l = RoundToInt(lo);
+    const int h = RoundToInt(hi);
+    try {
+        double sum = 0.0;
+        for (std::size_t c = 0; c < weights.size(); ++c) {
+            if (weights[c] == 0.0) continue;
+            const boost::math::poisson_distribution<double> dist(means[c]);
+            double part = 0.0;
+            for (long long i = l; i <= h; ++i) part += boost::math::pdf(dist, static_cast<double>(i));
+            sum += weights[c] * part;
+        }
+        return sum;
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
+    }
+}
