@@ -84,13 +84,18 @@ CFileException::Cause CauseOf(const std::error_code& ec)
     }
 }
 
-bool OpenTextForRead(CStdioFile& file, const std::string& title, const char* filter)
+FileDialogSpec DialogSpec(const std::string& title, const std::string& filter, const std::string& defaultExt)
 {
     FileDialogSpec spec;
     spec.title = title;
     spec.filter = filter;
-    spec.defaultExt = "txt";
-    const auto chosen = Host().ChooseOpenFiles(spec);
+    spec.defaultExt = defaultExt;
+    return spec;
+}
+
+bool OpenTextForRead(CStdioFile& file, const std::string& title, const char* filter)
+{
+    const auto chosen = Host().ChooseOpenFiles(DialogSpec(title, filter, "txt"));
     if (!chosen || chosen->empty()) return false;
     if (!file.Open(chosen->front(), CStdioFile::modeRead | CStdioFile::typeText)) {
         Host().MessageBox("Failed to open file.", MB_OK);
@@ -258,10 +263,7 @@ bool OpenNewDataFile(CFile& file, const std::string& title, int ask, const std::
         }
         madeTemp = true;
     } else {
-        FileDialogSpec spec;
-        spec.title = title;
-        spec.filter = filter;
-        spec.defaultExt = defaultExtension;
+        FileDialogSpec spec = DialogSpec(title, filter, defaultExtension);
         if (initialName) spec.initialName = initialName;
         const auto chosen = Host().ChooseSaveFile(spec);
         if (!chosen || chosen->empty()) return false;
@@ -291,11 +293,7 @@ bool OpenTextFileForWrite(CStdioFile& file, const std::string& title, const std:
 {
     std::string target = path;
     if (target.empty()) {
-        FileDialogSpec spec;
-        spec.title = title;
-        spec.filter = kTextFilter;
-        spec.defaultExt = "txt";
-        const auto chosen = Host().ChooseSaveFile(spec);
+        const auto chosen = Host().ChooseSaveFile(DialogSpec(title, kTextFilter, "txt"));
         if (!chosen || chosen->empty()) return false;
         target = *chosen;
     }
@@ -320,9 +318,8 @@ bool OpenCsvFileForRead(CStdioFile& file, const std::string& title)
 
 std::vector<std::string> SelectFilesToProcess(const std::string& filter)
 {
-    FileDialogSpec spec;
-    spec.title = "Select ALL Files to Process";
-    spec.filter = filter.empty() ? std::string(kAllRecognisedTypesFilter) : filter;
+    FileDialogSpec spec = DialogSpec("Select ALL Files to Process",
+                                     filter.empty() ? std::string(kAllRecognisedTypesFilter) : filter, {});
     spec.multiSelect = true;
     auto chosen = Host().ChooseOpenFiles(spec);
     return chosen ? std::move(*chosen) : std::vector<std::string>();

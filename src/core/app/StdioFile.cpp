@@ -1,7 +1,5 @@
 #include "app/StdioFile.h"
 
-#include <algorithm>
-
 #include "platform/AtomicFile.h"
 
 CStdioFile::~CStdioFile() { Abort(); }
@@ -25,6 +23,8 @@ bool CStdioFile::Open(const std::string& path, unsigned flags, CFileException* e
         return false;
     }
     m_path = path;
+    m_text = m_writing && (flags & typeText) != 0;
+    m_last = '\0';
     m_buffer.resize(kBufferSize);
     m_pos = m_len = 0;
     return true;
@@ -45,17 +45,20 @@ bool CStdioFile::FillBuffer()
     return m_len > 0;
 }
 
+void CStdioFile::Put(char c)
+{
+    if (m_len == m_buffer.size()) FlushBuffer();
+    m_buffer[m_len++] = c;
+    m_last = c;
+}
+
 void CStdioFile::WriteString(const std::string& text)
 {
     if (!m_file || !m_writing)
         throw CFileException(CFileException::generic, m_path, "The file is not open for writing: " + m_path);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        if (m_len == m_buffer.size()) FlushBuffer();
-        const std::size_t n = std::min(text.size() - done, m_buffer.size() - m_len);
-        text.copy(m_buffer.data() + m_len, n, done);
-        m_len += n;
-        done += n;
+    for (const char c : text) {
+        if (c == '\n' && m_text && m_last != '\r') Put('\r');
+        Put(c);
     }
 }
 

@@ -5,7 +5,8 @@
 //    to the disk and renames it over the target, so the target holds either its former content or the
 //    whole new text, never a part. A file being written that is destroyed or Abort()ed without Close()
 //    leaves the target as it was.
-// Text is written byte for byte as given (UTF-8; the callers choose their line ends).
+// Opened with typeText, a line feed written on its own ("\n") reaches the file as "\r\n", as text files
+// of this program always end their lines; "\r\n" stays as it is. Otherwise bytes are written as given.
 // Failures of writing and closing throw CFileException.
 #include <memory>
 #include <string>
@@ -43,10 +44,13 @@ public:
 private:
     void FlushBuffer();
     bool FillBuffer();
+    void Put(char c);
 
     std::unique_ptr<CFile> m_file;
     std::string m_path;
     bool m_writing = false;
+    bool m_text = false;       // writing: "\n" becomes "\r\n"
+    char m_last = '\0';        // writing: the last character put in the file
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;   // reading: next byte of m_buffer
     std::size_t m_len = 0;   // bytes held in m_buffer

@@ -190,6 +190,11 @@ TEST(FileUtils, TextFiles)
         file.WriteString("last\n");
         file.Close();
     }
+    // Text mode: a lone line feed is written as "\r\n", an explicit "\r\n" stays single.
+    const std::string written = TempDir::ReadAll(path);
+    EXPECT_EQ(written.substr(0, 16), "line 0\r\nline 1\r\n");
+    EXPECT_EQ(written.substr(written.size() - 6), "last\r\n");
+    EXPECT_EQ(written.find("\r\r"), std::string::npos);
     {
         CStdioFile file;
         host.fileChoices.push_back({path});

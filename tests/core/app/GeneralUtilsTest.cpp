@@ -163,8 +163,8 @@ TEST(GeneralUtils, SaveTextToFile)
     CScriptedHost host;
     const std::string path = dir.File("out.txt");
     TempDir::WriteAll(path, "old content that is longer");
-    EXPECT_TRUE(SaveTextToFile(path, "a\r\nb\r\n"));
-    EXPECT_EQ(TempDir::ReadAll(path), "a\r\nb\r\n");
+    EXPECT_TRUE(SaveTextToFile(path, "a\r\nb\nc"));
+    EXPECT_EQ(TempDir::ReadAll(path), "a\r\nb\r\nc");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"});
 
     // Empty path: asks; Cancel gives false without a message.
