@@ -46,7 +46,7 @@ function(skm_test name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
   target_compile_definitions(${name} PRIVATE
     SKM_TEST_DATA="${dir}/data" SKM_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")
   if(T_GUI)
