@@ -1,0 +1,619 @@
+#pragma once
+// CDataDoc: the document of every data file the program shows, and the base of one document class
+// per file format (the native data file, the foreign-format readers, the recording documents).
+//
+// It holds one recording: up to 128 traces of f32 samples sharing one sample interval, each with a
+// run list of valid and gap runs; the 999 event channels, markers, annotations and scale bars; the
+// display settings the files store; the file comment and the history text. Samples are never held
+// whole: every read goes through one sequential read position and a block cache of 32,768 samples
+// per trace, which the format refills through FillCacheBlock when a read leaves the cached block.
+//
+// Units: times in ms (f64), sample positions as i32 indices from 0, samples as f32. Traces are
+// indexed 0-127 (shown from 1), event channels 0-998 (shown 1-999, the first 26 also a-z).
+// Accessors do not check indices: callers keep traces below 128 and channels below 999.
+//
+// Views subscribe as IDocView listeners (platform/Document.h) and are told of changes through
+// UpdateAllViews(hint); hint 1 asks a view to reload its display envelope and lay itself out.
+// Questions, notices and progress go through Host() (platform/Host.h).
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <valarray>
+#include <vector>
+
+#include "doc/EventChans.h"
+#include "doc/SampleReader.h"
+#include "doc/ViewDisplaySettings.h"
+#include "numerics/Matrix.h"
+#include "platform/Archive.h"    // CArchive, COLORREF, LOGFONTW
+#include "platform/Document.h"
+#include "platform/File.h"
+#include "platform/Geometry.h"   // CRect
+
+class CMarker;
+class CAnnotation;
+class IProgress;
+class ITraceView;
+
+// Limits of the model.
+constexpr int kMaxTraces = 128;
+constexpr int kMaxEventChans = CEventChanSet::kNumEventChans;   // 999
+constexpr int kCacheBlockSize = 32768;                          // samples per trace in the cache
+constexpr int kMaxSamplesPerTrace = 2147483647;                 // 2^31 - 1
+
+// File-type codes (CDataDoc::GetFileType), one per document class.
+enum EFileType : int {
+    kFileTypeDataDoc = 0,    // CDataDoc, and the formats that do not override it
+    kFileTypeAsc = 1,
+    kFileTypeCED = 2,
+    kFileTypeSpike2 = 3,
+    kFileTypeSKM = 4,
+    kFileTypeFloat = 5,      // the native data file: settings in its own tail, no side-car header
+    kFileTypeECR = 6,
+    kFileTypeScope = 7,
+    kFileTypeAxon = 8,
+    kFileTypeBinary = 9,
+    kFileTypeWav = 10,
+    kFileTypeWintron = 11,
+    kFileTypeDtx = 12,
+    kFileTypeEDF = 13,
+    kFileTypeDataQ = 14,
+    kFileTypePicoMat = 15,
+    kFileTypeAcq = 16,
+    kFileTypeAxograph = 17,
+    kFileTypeMultiChan = 18,
+};
+
+// A trace's run list: lengths in samples of consecutive runs, valid at even positions (0, 2, ...),
+// gaps at odd positions. The trace's sample count is the sum of all runs.
+using CSegmentList = std::vector<int>;
+
+class CDataDoc : public CDocument, public ISampleReader {
+public:
+    // ---- Scale-bar records (plain structures; the view creates and draws them) ----
+    struct cHorzScaleBar {
+        int m_ShowText = 0;          // the value is written beside the bar
+        float m_Duration = 0.0f;     // ms
+        float m_XPos = 0.0f;         // left end, fraction of the plot width from its left edge
+        float m_YPos = 0.0f;         // fraction of the plot height from its top edge
+        int m_LineWidth = 1;         // 1 to 99
+        CRect m_Area;                // where the bar was last drawn (not stored)
+        LOGFONTW m_Font;
+        COLORREF m_Colour = 0;
+        cHorzScaleBar() = default;
+        cHorzScaleBar(float duration, float x, float y, int lineWidth, int showText, const LOGFONTW& font,
+                      COLORREF colour)
+            : m_ShowText(showText), m_Duration(duration), m_XPos(x), m_YPos(y), m_LineWidth(lineWidth), m_Font(font),
+              m_Colour(colour) {}
+    };
+    struct cVertScaleBar {
+        int m_ShowText = 0;
+        float m_Amplitude = 0.0f;    // in the units of its trace
+        int m_Trace = 0;             // the trace whose axis scales the bar
+        float m_XPos = 0.0f;
+        float m_YPos = 0.0f;         // top of the bar, fraction of the plot height
+        int m_LineWidth = 1;
+        CRect m_Area;                // not stored
+        LOGFONTW m_Font;
+        COLORREF m_Colour = 0;
+        std::string m_Units;         // written after the value
+        cVertScaleBar() = default;
+        cVertScaleBar(float amplitude, int trace, float x, float y, int lineWidth, int showText, const LOGFONTW& font,
+                      COLORREF colour, const std::string& units)
+            : m_ShowText(showText), m_Amplitude(amplitude), m_Trace(trace), m_XPos(x), m_YPos(y),
+              m_LineWidth(lineWidth), m_Font(font), m_Colour(colour), m_Units(units) {}
+    };
+
+    CDataDoc();
+    ~CDataDoc() override;
+
+    CDataDoc* AsDataDoc() override { return this; }
+    // Run-time class name, as settings and dispatch tables store it.
+    virtual const char* GetRuntimeClassName() const { return "CDataDoc"; }
+
+    // ======================================================================================
+    // Virtual operations of the document
+    // ======================================================================================
+    // Writes one trace's samples into an archive as f32 (the cached values, divided by the gain):
+    // without gaps every sample, with gaps only the samples of valid runs.
+    virtual void WriteTraceSamples(CArchive& ar, int t);
+    // File-type code (EFileType); the base returns 0.
+    virtual int GetFileType() const { return kFileTypeDataDoc; }
+    // Refills the caches from the read position. Contract, which every format keeps:
+    //  1. a read position outside the data (negative, or at or past the end) changes nothing;
+    //  2. otherwise the block start becomes the read position;
+    //  3. every trace's row holds the samples block start .. block start + 32,767; whatever the
+    //     format did not read (gaps, beyond the end) holds 0, never what an earlier block left;
+    //  4. with gaps, the validity rows are true exactly inside valid runs;
+    //  5. last, ApplyGainsToCache.
+    // BeginCacheBlock and EndCacheBlock do 1-2, the clearing of 3, 4 and 5; a format reads between
+    // them. The base reads nothing (a document without sample data).
+    virtual void FillCacheBlock();
+    // (samples of trace 0 - 1) x sample interval, ms.
+    virtual double GetDuration() const;
+
+    // ======================================================================================
+    // Life cycle (the platform's CDocument)
+    // ======================================================================================
+    bool OnNewDocument() override;
+    // Base part of every format's open: reads through Serialize; false when that fails or the open
+    // was aborted. Foreign formats get the default event-channel layout again.
+    bool OnOpenDocument(const std::string& path) override;
+    // Foreign formats write only their side-car header (WriteHeaderFile(false)); the native file
+    // saves through the platform's whole-file save.
+    bool OnSaveDocument(const std::string& path) override;
+    // A modified document asks whether to close without saving (OK) or stay open (Cancel).
+    bool SaveModified() override;
+
+    // Views (listeners).
+    using CDocument::UpdateAllViews;
+    void UpdateAllViews(long hint = 0) { CDocument::UpdateAllViews(nullptr, hint); }
+    IDocView* GetFirstView() const { return GetViews().empty() ? nullptr : GetViews().front(); }
+    // The active main trace view when it shows this document, else null.
+    ITraceView* GetActiveMainView() const;
+    // That view's window (ms); -1.0 (both -1.0) without such a view.
+    double GetActiveViewStartTime() const;
+    double GetActiveViewEndTime() const;
+    std::pair<double, double> GetActiveViewTimeRange() const;
+    // The first view's window when it is a main trace view; (-1.0, -1.0) otherwise.
+    std::pair<double, double> GetFirstViewTimeRange() const;
+
+    // ======================================================================================
+    // File version, open and save helpers
+    // ======================================================================================
+    // True for 0 <= version <= the current file version; otherwise shows why and returns false
+    // (readers go on reading either way).
+    static bool CheckFileVersion(int version);
+    std::uint16_t GetFileVersion() const { return m_FileVersion; }
+    void SetFileVersion(std::uint16_t v) { m_FileVersion = v; }
+    // WriteTraceSamples for every trace, 0 first.
+    void WriteAllTraceSamples(CArchive& ar);
+    // Only the valid samples among the first count samples of trace t.
+    void WriteTraceSamplesValidOnly(CArchive& ar, int t, int count);
+    // Every trace's run list as a counted i32 list. Loading checks each list (no negative run, a
+    // total below 2^31, every trace as long as trace 0) and throws CArchiveException when damaged.
+    void SerializeTraceSegments(CArchive& ar);
+    void SerializeSegmentLists(CArchive& ar) { SerializeTraceSegments(ar); }
+
+    bool IsOpening() const { return m_Opening != 0; }
+    void SetOpening(bool on) { m_Opening = on ? 1 : 0; }
+    bool IsOpenAborted() const { return m_OpenAborted != 0; }
+    void SetOpenAborted(bool on) { m_OpenAborted = on ? 1 : 0; }
+    const std::string& GetDataFilePath() const { return m_DataFilePath; }
+    void SetDataFilePath(const std::string& path) { m_DataFilePath = path; }
+    // The data file a format keeps open for sample reads; closed by the destructor.
+    CFile& GetDataFile() { return m_DataFile; }
+    const std::string& GetRewritePath() const { return m_RewritePath; }
+    void SetRewritePath(const std::string& path) { m_RewritePath = path; }
+    int GetDataStartOffset() const { return m_DataStartOffset; }
+    void SetDataStartOffset(int offset) { m_DataStartOffset = offset; }
+    int GetFrameSize() const { return m_FrameSize; }
+    void SetFrameSize(int bytes) { m_FrameSize = bytes; }
+
+    // ---- Defined with the native data file, the side-car header and the text export ----
+    // Side-car header ".skmr-hdr" beside a foreign data file; window: only the displayed window.
+    bool WriteHeaderFile(bool window);
+    bool ReadHeaderFile();
+    void SerializeScaleBars(CArchive& ar);
+    // Native file: header, header with added traces, tail block, whole tail (start, end -1: whole
+    // file), whole tail with the document's own comment.
+    void WriteFloatHeader(CArchive& ar);
+    void WriteFloatHeaderSubset(CArchive& ar, const int* added, int outCount);
+    void WriteFltTailBlock(CArchive& ar, const std::string& comment);
+    void WriteFloatTail(CArchive& ar, const std::string& comment, int start, int end);
+    void WriteFloatTailAll(CArchive& ar);
+    // Writes the whole document as a new native data file and opens it.
+    void SaveAsNativeFile(const std::string& path, const std::string& text);
+    void ExportText(const std::string& path, const std::string& comment, bool interactive);
+    // ---- Defined with the markers and annotations ----
+    void SerializeMarkers(CArchive& ar);
+    void SerializeAnnotations(CArchive& ar);
+    void WriteMarkers(CArchive& ar) { SerializeMarkers(ar); }
+    void WriteAnnotations(CArchive& ar) { SerializeAnnotations(ar); }
+
+    // ======================================================================================
+    // Traces
+    // ======================================================================================
+    int GetNumTraces() const override { return m_NumTraces; }
+    void SetNumTraces(int n) { m_NumTraces = n; }
+    double GetTraceMax(int t) const { return m_DisplayMax[t]; }
+    double GetTraceMin(int t) const { return m_DisplayMin[t]; }
+    void SetTraceMax(int t, double v) { m_DisplayMax[t] = v; }
+    void SetTraceMin(int t, double v) { m_DisplayMin[t] = v; }
+    int GetTraceNumber(int t) const { return m_TraceNumbers[t]; }
+    void SetTraceNumber(int t, int n) { m_TraceNumbers[t] = n; }
+    COLORREF GetTraceColour(int t) const { return m_Colours[t]; }
+    void SetTraceColour(int t, COLORREF c) { m_Colours[t] = c; }
+    std::string GetTraceName(int t) const { return m_AxisLabels[t]; }     // axis label
+    void SetTraceName(int t, const std::string& s) { m_AxisLabels[t] = s; }
+    std::string GetTraceInfo(int t) const { return m_TraceLabels[t]; }    // trace label
+    void SetTraceInfo(int t, const std::string& s) { m_TraceLabels[t] = s; }
+    std::string GetTraceText(int t) const { return m_InfoTexts[t]; }      // information text
+    void SetTraceText(int t, const std::string& s) { m_InfoTexts[t] = s; }
+    int GetTraceLineMode(int t) const { return m_LineModes[t]; }
+    void SetTraceLineMode(int t, int mode) { m_LineModes[t] = mode; }
+    void SetTraceDotMode(int t, bool dots) { m_LineModes[t] = dots ? 0 : 1; }
+    int GetTraceLineWidth(int t) const { return m_LineWidths[t]; }
+    void SetTraceLineWidth(int t, int w) { m_LineWidths[t] = w; }
+    // The line width of trace 0 when every trace has the same one, else -1.
+    int GetCommonLineWidth() const;
+    void SetAllLineWidths(int w);
+    float GetTraceGain(int t) const { return float(m_Gains[t]); }
+    double GetTraceGainD(int t) const { return m_Gains[t]; }
+    void SetTraceGain(int t, double gain) { m_Gains[t] = gain; }
+    int GetTraceFlag(int t) const { return m_TraceShown[t]; }
+    void SetTraceFlag(int t, int shown) { m_TraceShown[t] = shown; }
+    int GetTraceClip(int t) const { return m_ClipFlags[t]; }
+    void SetTraceClip(int t, int clip) { m_ClipFlags[t] = clip; }
+    int GetClipWithAxesGap() const { return m_ClipWithAxesGap; }
+    void SetClipWithAxesGap(int on) { m_ClipWithAxesGap = on; }
+    int GetAxisScaleFigures() const { return m_AxisScaleFigures; }
+    void SetAxisScaleFigures(int n) { m_AxisScaleFigures = n; }
+    int GetDotSize() const { return m_DotSize; }
+    void SetDotSize(int size) { m_DotSize = size; }
+    int GetShowGaps() const { return m_ShowGaps; }
+    void SetShowGaps(int on) { m_ShowGaps = on; }
+    // Makes room for a trace inserted at t: the settings of traces t..126 move up by one.
+    void ShiftTraceSettingsUp(int t);
+
+    // ======================================================================================
+    // Sample interval and time
+    // ======================================================================================
+    double GetSampleInterval() const override { return m_SampleInterval; }
+    void SetSampleInterval(double ms) { m_SampleInterval = ms; }
+    float GetSampleIntervalF() const { return float(m_SampleInterval); }
+    void SetSampleRateHz(double hz) { m_SampleInterval = 1000.0 / hz; }
+    double GetSampleRate() const { return 1.0 / m_SampleInterval; }          // samples per ms
+    double GetSampleRateHz() const { return GetSampleRate() * 1000.0; }
+    double SampleToTime(int i) const { return i * m_SampleInterval; }
+    double GetSampleTime(int i) const { return i * m_SampleInterval; }
+    float SampleToTimeF(float x) const { return float(m_SampleInterval) * x; }
+    // ms / interval rounded to the nearest sample, halves away from zero.
+    int TimeToSample(double ms) const;
+    // ms / interval truncated toward zero.
+    int TimeToSampleTrunc(double ms) const;
+    // Time of sample i within its episode (plain time when the data are not episodic).
+    double SampleToElapsedTime(int i) const;
+
+    // ======================================================================================
+    // Flags and texts
+    // ======================================================================================
+    int IsEpisodic() const { return m_Episodic; }
+    // Also locks event channel a while on, so that the episode starts cannot be edited.
+    void SetEpisodic(int on);
+    int HasGaps() const { return m_HasGaps; }
+    void SetHasGaps(int on) { m_HasGaps = on; }
+    bool HasNoData() const { return m_NoData != 0; }
+    void SetNoData(bool on) { m_NoData = on ? 1 : 0; }
+    std::string GetFileComment() const { return m_FileComment; }
+    // Marks the document modified when the text changes.
+    void SetFileComment(const std::string& text);
+    std::string GetHistoryText() const { return m_HistoryText; }
+    void SetHistoryText(const std::string& text) { m_HistoryText = text; }
+    void AppendHistory(const std::string& text) { m_HistoryText += text; }
+
+    // ======================================================================================
+    // Display settings of the main view, kept for the files that store them
+    // ======================================================================================
+    const CViewDisplaySettings& GetViewDisplay() const { return m_Display; }
+    CViewDisplaySettings& ViewDisplay() { return m_Display; }
+    double GetDisplayStartTime() const { return m_Display.m_StartTime; }
+    double GetDisplayEndTime() const { return m_Display.m_EndTime; }
+    void SetDisplayStartTime(double ms) { m_Display.m_StartTime = ms; }
+    void SetDisplayEndTime(double ms) { m_Display.m_EndTime = ms; }
+    int GetReserved() const { return m_Reserved; }
+    void SetReserved(int v) { m_Reserved = v; }
+    int GetInitialSpanExponent() const { return m_InitialSpanExponent; }
+    void SetInitialSpanExponent(int k) { m_InitialSpanExponent = k; }
+    // Refreshes the copy from view, or from the active main trace view when view is null (this
+    // document's first view when the active one shows another document). Nothing without a view.
+    void GetDisplaySettingsFromView(ITraceView* view = nullptr);
+    // Applies the program-wide ViewTemplateSettings under RetainFlags (template open mode).
+    void ApplyRetainedSettings();
+
+    // Trace-matrix display layout.
+    int GetMatrixRows() const { return m_MatrixRows; }
+    int GetMatrixCols() const { return m_MatrixCols; }
+    int GetMatrixFillOrder() const { return m_MatrixFillOrder; }
+    int GetMatrixStartCell() const { return m_MatrixStartCell; }
+    int GetMatrixBlankCorners() const { return m_MatrixBlankCorners; }
+    const std::vector<int>& GetMatrixCells() const { return m_MatrixCells; }
+    void SetMatrixLayout(int rows, int cols, int fillOrder, int startCell, int blankCorners, std::vector<int> cells);
+
+    // ======================================================================================
+    // Segments (run lists), per trace t
+    // ======================================================================================
+    // Sum of all runs (valid and gap); trace 0's count is the length of the recording.
+    int GetNumSamples(int t) const override;
+    int GetNumSegments(int t) const { return int(m_Segments[t].size()); }
+    int GetNumValidSamples(int t) const;
+    const CSegmentList& GetTraceSegments(int t) const { return m_Segments[t]; }
+    void GetTraceSegmentLengths(int t, CSegmentList& out) const { if (&out != &m_Segments[t]) out = m_Segments[t]; }
+    void SetTraceSegments(int t, const CSegmentList& runs);
+    int AddTraceSegment(int t, int length);
+    // Entry run of trace t's list; throws std::out_of_range outside it.
+    int GetSegmentLength(int t, int run) const { return m_Segments[t].at(std::size_t(run)); }
+    void SetSegmentLength(int t, int run, int length);
+    // start = sum of the runs before run, end = start + its length; true for a valid (even) run;
+    // false, start and end untouched, when run is past the last run.
+    bool GetSegmentBounds(int t, int run, int& start, int& end) const;
+    // Valid samples among positions from .. to - 1.
+    int CountValidSamplesInRange(int t, int from, int to) const;
+    int GetShortestRun(int t) const;
+    // Every trace becomes one valid run of n samples; 2^31 or more is refused with a message and
+    // clamped to 2^31 - 1.
+    void SetNumSamples(std::int64_t n);
+
+    // ======================================================================================
+    // Sample reading through the cache
+    // ======================================================================================
+    // Stores p; refills when p lies in the data and outside the cached block.
+    void SetReadPosition(int p);
+    int GetReadPosition() const { return m_ReadPosition; }
+    void AdvanceReadPosition(int n) { SetReadPosition(m_ReadPosition + n); }
+    void SetReadPositionTime(double ms) { SetReadPosition(TimeToSample(ms)); }
+    int GetCacheBlockStart() const { return m_BlockStart; }
+
+    // The sample of trace t at the read position, then one step on. Outside the data (past the end,
+    // or before 0) NaN; without data 0. Validity is not consulted (gaps read as 0).
+    float GetSample(int t)
+    {
+        const int p = m_ReadPosition;
+        if (p >= 0 && p < m_NumSamples && !m_NoData) {
+            const std::int64_t col = std::int64_t(p) - m_BlockStart;
+            if (col >= 0 && col < kCacheBlockSize) {
+                const float v = m_SampleCache[t][col];
+                m_ReadPosition = p + 1;
+                if (col == kCacheBlockSize - 1) SetReadPosition(m_ReadPosition);
+                return v;
+            }
+        }
+        return GetSampleSlow(t, nullptr);
+    }
+    float GetSampleValid(int t, bool* valid) { return GetSampleSlow(t, valid); }
+    // At p, leaving the read position where it was (it may refill back).
+    float GetSampleValidAt(int t, int p, bool* valid);
+    float GetSampleValue(int t, int p);
+
+    // All traces at the read position, then one step on (arrays of at least the number of traces).
+    // Returns the number of traces; 1 without data (values[0] = 0); 0 past the end (all NaN).
+    int GetNextSampleAllTraces(float* values);
+    // Values and validity; true when every trace is valid.
+    bool GetAllTracesAtPosition(float* values, bool* valid);
+    // Validity of every trace at the read position, without reading or moving.
+    bool GetValidFlagsAtPosition(bool* valid);
+
+    void GetNextSamples(int t, int count, float* out);
+    void GetNextSamplesValarray(std::valarray<float>& v, int t) { GetNextSamples(t, int(v.size()), std::begin(v)); }
+    void GetNextSamplesVector(std::vector<float>& v, int t) { GetNextSamples(t, int(v.size()), v.data()); }
+    std::valarray<float> GetNextSamplesArray(int t, int count);
+    // The valid samples of the block of count samples from start (at most one cache block).
+    std::valarray<float> GetValidDataFromFileBuf(int t, int start, int count);
+    // ISampleReader: count samples from start (NaN outside the data); the read position ends after
+    // the run.
+    void ReadSamples(int trace, int start, int count, float* out) override;
+
+    // ---- Statistics over a run of samples (the read position ends after the run) ----
+    void GetSegmentMeanSD(int t, int start, int count, double& mean, double& sd);
+    void GetSegmentMedianRobustSD(int t, int start, int count, double& median, double& robustSD);
+    // (k1-th smallest, k2-th largest) of the run; k = max(1, round(count x fraction)).
+    std::pair<float, float> GetSegmentExtremeLevels(int t, int start, int count, float lowFraction,
+                                                    float highFraction);
+    std::pair<float, float> GetPercentileRange(int t, int start, int count, float lowFraction, float highFraction)
+    {
+        return GetSegmentExtremeLevels(t, start, count, lowFraction, highFraction);
+    }
+    // Mean (and sd, count) over duration ms from start; count = 1 when duration <= 0.
+    float GetMeanSDAtTime(float start, float duration, int t, float& sd, int& count);
+    // (mean, sd) of count samples from start; sd 0 for fewer than 2.
+    std::pair<float, float> GetMeanSDInWindow(int start, int count, int t);
+    // Extremes of trace t from time from to to and their times (measured from from).
+    void FindExtremesInTimeRange(double from, double to, double& max, double& min, double& maxTime, double& minTime,
+                                 int t);
+
+    // ---- Cache maintenance and display ----
+    // Divides every cached value of a trace whose gain is not exactly 1.0 by the gain (f64, stored f32).
+    void ApplyGainsToCache();
+    // The display envelope from startTime: for each of 4,000 points and each trace the maximum
+    // (rows[0][t]) and minimum (rows[1][t]) of 2^k samples (one when k <= 0). Points that reach past
+    // the end hold NaN. With gaps validRows[t][i] says whether any valid sample was seen; invalid
+    // points hold 0, and from the end of the data on every point is invalid with NaN extremes.
+    // Above 256 samples per point a "Reading data" progress runs; false when the user cancelled.
+    bool FillDisplayEnvelope(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], double startTime, int k,
+                             bool showCancel);
+
+    // ======================================================================================
+    // Event channels (forwarded to the channel set)
+    // ======================================================================================
+    CEventChanSet& EventChans() { return m_EventChans; }
+    const CEventChanSet& EventChans() const { return m_EventChans; }
+    CEventChan* GetEventChan(int chan) { return &m_EventChans.GetEventChan(chan); }
+    const CEventChan* GetEventChan(int chan) const { return &m_EventChans.GetEventChan(chan); }
+    int GetNumEvents(int chan) const { return m_EventChans.GetNumEvents(chan); }
+    CEventSK* GetEvent(int chan, int idx) const { return m_EventChans.GetEvent(chan, idx); }
+    int GetEventStart(int chan, int idx) const { return m_EventChans.GetEventStart(chan, idx); }
+    int GetEventEnd(int chan, int idx) const { return m_EventChans.GetEventEnd(chan, idx); }
+    int GetEventDuration(int chan, int idx) const { return GetEventChan(chan)->GetEventDuration(idx); }
+    double GetEventStartTime(int chan, int idx) const { return GetEventStart(chan, idx) * m_SampleInterval; }
+    int GetEventTag(int chan, int idx) const { return GetEventChan(chan)->GetEventTag(idx); }
+    float GetEventValue(int chan, int idx) const { return GetEvent(chan, idx)->GetValue(); }
+    CEventSK* SetEventColour(int chan, int idx, COLORREF c);
+    int FindEventAtOrAfter(int chan, int pos, int from) const { return m_EventChans.FindEventAtOrAfter(chan, pos, from); }
+    int FindLastEventEndingBy(int chan, int pos, int from) const
+    {
+        return m_EventChans.FindLastEventEndingBy(chan, pos, from);
+    }
+    int FindLastEventEndingBefore(int chan, int pos, int from) const
+    {
+        return m_EventChans.FindLastEventEndingBefore(chan, pos, from);
+    }
+    int IsEventChanShown(int chan) const { return m_EventChans.IsEventChanShown(chan); }
+    void SetEventChanShown(int chan, int shown) { m_EventChans.SetEventChanShown(chan, shown); }
+    std::string GetEventChanName(int chan) const { return GetEventChan(chan)->GetName(); }
+    std::string GetEventChanDescription(int chan) const { return GetEventChan(chan)->GetDescription(); }
+    void SetEventChanName(int chan, const std::string& s) { m_EventChans.SetEventChanName(chan, s); }
+    void SetEventChanDescription(int chan, const std::string& s) { GetEventChan(chan)->SetDescription(s); }
+    COLORREF GetEventChanColour(int chan) const { return GetEventChan(chan)->GetColour(); }
+    void SetEventChanColour(int chan, COLORREF c) { GetEventChan(chan)->SetColour(c); }
+    int GetEventChanParentTrace(int chan) const { return m_EventChans.GetEventChanParentTrace(chan); }
+    // Parent trace; also marks the document modified and redraws its views.
+    void SetEventChanParent(int chan, int trace);
+    double GetEventChanDisplayPos(int chan) const { return m_EventChans.GetEventChanDisplayPos(chan); }
+    void SetEventChanDisplayPos(int chan, double pos) { m_EventChans.SetEventChanDisplayPos(chan, pos); }
+    void SetDefaultEventChanPos(int chan) { m_EventChans.SetDefaultEventChanPos(chan); }
+    void SetAllEventChanNumericDisplay(int measure);
+    bool HasEvents() const { return m_EventChans.HasEvents(); }
+    bool ResetAllEventChans() { return m_EventChans.ResetAllEventChans(); }
+    // Default positions of all channels (0-25 stacked from the top, the rest at 0.5), then an update.
+    void LayoutEventChannels();
+
+    // ======================================================================================
+    // Markers and annotations (owned)
+    // ======================================================================================
+    int GetNumMarkers() const { return int(m_Markers.size()); }
+    CMarker* GetMarker(int idx) const { return m_Markers[std::size_t(idx)].get(); }
+    // Inserted after every marker of the same or an earlier time; the document takes ownership.
+    void AddMarker(CMarker* marker);
+    void DeleteAllMarkers();
+    bool AreMarkersLocked() const { return m_MarkersLocked != 0; }
+    void SetMarkersLocked(bool on) { m_MarkersLocked = on ? 1 : 0; }
+
+    int GetNumTraceAnnotations(int t) const { return int(m_Annotations[t].size()); }
+    CAnnotation* GetTraceAnnotation(int t, int idx) const { return m_Annotations[t][std::size_t(idx)].get(); }
+    // Appends; the document takes ownership.
+    void AddTraceAnnotation(int t, CAnnotation* annotation);
+    int HasAnnotations() const;
+    int GetTotalAnnotations() const;
+    void DeleteTraceAnnotation(int t, int idx);
+    void DeleteTraceAnnotations(int t);
+    void DeleteAllAnnotations();
+    // The lists of traces t..126 move up by one; trace t's list becomes empty (127's is dropped).
+    void ShiftTraceAnnotationsUp(int t);
+    bool AreAnnotationsLocked() const { return m_AnnotationsLocked != 0; }
+    bool IsAnnotationsLocked() const { return AreAnnotationsLocked(); }
+    void SetAnnotationsLocked(bool on) { m_AnnotationsLocked = on ? 1 : 0; }
+
+    // ======================================================================================
+    // Scale bars (owned); scope = the event-triggered scope view's set
+    // ======================================================================================
+    cHorzScaleBar* GetHorzScaleBar(bool scope = false) const { return (scope ? m_ScopeHorzBar : m_HorzBar).get(); }
+    void SetHorzScaleBar(std::unique_ptr<cHorzScaleBar> bar, bool scope = false);
+    int GetNumVertScaleBars(bool scope = false) const { return int((scope ? m_ScopeVertBars : m_VertBars).size()); }
+    cVertScaleBar* GetVertScaleBar(int idx, bool scope = false) const
+    {
+        return (scope ? m_ScopeVertBars : m_VertBars)[std::size_t(idx)].get();
+    }
+    void AddVertScaleBar(std::unique_ptr<cVertScaleBar> bar, bool scope = false);
+    void DeleteVertScaleBar(int idx, bool scope = false);
+    void DeleteAllScaleBars();
+
+protected:
+    // ---- Refill helpers for the formats' FillCacheBlock ----
+    struct cBlockRange {
+        int start = 0;   // first sample of the block (the read position)
+        int count = 0;   // samples of the block inside the data: min(32,768, samples - start)
+    };
+    // Sizes the caches when needed (traces x 32,768; validity only with gaps), sets the block start
+    // to the read position, zeroes every row and sets the validity rows from the run lists. False,
+    // nothing changed, when the read position lies outside the data.
+    bool BeginCacheBlock(cBlockRange& range);
+    // Last step of every refill: ApplyGainsToCache.
+    void EndCacheBlock() { ApplyGainsToCache(); }
+    // The valid runs of trace t that meet the samples from..from+count-1, as (cache column, index of
+    // the run's first sample there among the trace's valid samples, length). Formats that store only
+    // valid samples read each piece from their stored-sample index.
+    struct cValidPiece {
+        int column = 0;
+        std::int64_t validIndex = 0;
+        int length = 0;
+    };
+    std::vector<cValidPiece> GetValidPieces(int t, int from, int count) const;
+    float* CacheRow(int t) { return m_SampleCache[t]; }
+    bool* ValidityRow(int t) { return m_ValidCache[t]; }
+
+private:
+    float GetSampleSlow(int t, bool* valid);
+    void RecountSamples();
+    bool InData(int p) const { return p >= 0 && p < m_NumSamples; }
+    bool InBlock(int p) const
+    {
+        const std::int64_t col = std::int64_t(p) - m_BlockStart;
+        return col >= 0 && col < kCacheBlockSize;
+    }
+    bool FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first, std::int64_t n, IProgress* progress);
+    bool FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], std::int64_t first, std::int64_t n,
+                          IProgress* progress);
+
+    // File and opening state.
+    std::string m_DataFilePath;
+    CFile m_DataFile;
+    std::uint16_t m_FileVersion = 0;
+    std::uint8_t m_Opening = 0;
+    std::uint8_t m_OpenAborted = 0;
+
+    // Traces and samples.
+    std::array<CSegmentList, kMaxTraces> m_Segments;
+    int m_ShowGaps = 1;
+    int m_Episodic = 0;
+    int m_HasGaps = 0;
+    std::uint8_t m_NoData = 0;
+    CMatrix<float> m_SampleCache;
+    int m_BlockStart = std::numeric_limits<int>::min();   // nothing cached yet
+    CMatrix<bool> m_ValidCache;
+    int m_ReadPosition = 0;
+    int m_NumSamples = 0;            // samples of trace 0, kept with the run lists
+
+    // Display settings.
+    CViewDisplaySettings m_Display;
+    int m_Reserved = 0;
+    int m_InitialSpanExponent = 0;
+    std::array<std::vector<std::unique_ptr<CAnnotation>>, kMaxTraces> m_Annotations;
+    std::array<double, kMaxTraces> m_DisplayMax;
+    std::array<double, kMaxTraces> m_DisplayMin;
+    std::array<int, kMaxTraces> m_TraceShown;
+    std::array<std::string, kMaxTraces> m_AxisLabels;
+    int m_DotSize = 1;
+    std::array<int, kMaxTraces> m_TraceNumbers;
+    std::array<int, kMaxTraces> m_LineModes;
+    std::array<COLORREF, kMaxTraces> m_Colours;
+    std::array<std::string, kMaxTraces> m_TraceLabels;
+    std::array<std::string, kMaxTraces> m_InfoTexts;
+    std::array<double, kMaxTraces> m_Gains;
+    std::array<int, kMaxTraces> m_ClipFlags;
+    int m_ClipWithAxesGap = 1;
+    std::array<int, kMaxTraces> m_LineWidths;
+    int m_AxisScaleFigures = 3;
+
+    // Add-ins and event channels.
+    std::vector<std::unique_ptr<CMarker>> m_Markers;
+    std::uint8_t m_MarkersLocked = 0;
+    std::uint8_t m_AnnotationsLocked = 0;
+    CEventChanSet m_EventChans;
+
+    // Trace-matrix layout.
+    int m_MatrixRows = 1;
+    int m_MatrixCols = 1;
+    int m_MatrixFillOrder = 0;
+    int m_MatrixStartCell = 0;
+    int m_MatrixBlankCorners = 0;
+    std::vector<int> m_MatrixCells{0};
+
+    // Frame-reading formats.
+    int m_DataStartOffset = 0;
+    int m_FrameSize = 0;
+
+    std::string m_RewritePath;
+    std::string m_FileComment;
+    std::string m_HistoryText;
+    double m_SampleInterval = 1.0;
+    int m_NumTraces = 0;
+
+    std::unique_ptr<cHorzScaleBar> m_HorzBar;
+    std::unique_ptr<cHorzScaleBar> m_ScopeHorzBar;
+    std::vector<std::unique_ptr<cVertScaleBar>> m_VertBars;
+    std::vector<std::unique_ptr<cVertScaleBar>> m_ScopeVertBars;
+};
