@@ -27,12 +27,12 @@
 
 #include "doc/EventChans.h"
 #include "doc/SampleReader.h"
+#include "doc/ScaleBar.h"
 #include "doc/ViewDisplaySettings.h"
 #include "numerics/Matrix.h"
 #include "platform/Archive.h"    // CArchive, COLORREF, LOGFONTW
 #include "platform/Document.h"
 #include "platform/File.h"
-#include "platform/Geometry.h"   // CRect
 
 class CMarker;
 class CAnnotation;
@@ -74,39 +74,9 @@ using CSegmentList = std::vector<int>;
 
 class CDataDoc : public CDocument, public ISampleReader {
 public:
-    // ---- Scale-bar records (plain structures; the view creates and draws them) ----
-    struct cHorzScaleBar {
-        int m_ShowText = 0;          // the value is written beside the bar
-        float m_Duration = 0.0f;     // ms
-        float m_XPos = 0.0f;         // left end, fraction of the plot width from its left edge
-        float m_YPos = 0.0f;         // fraction of the plot height from its top edge
-        int m_LineWidth = 1;         // 1 to 99
-        CRect m_Area;                // where the bar was last drawn (not stored)
-        LOGFONTW m_Font;
-        COLORREF m_Colour = 0;
-        cHorzScaleBar() = default;
-        cHorzScaleBar(float duration, float x, float y, int lineWidth, int showText, const LOGFONTW& font,
-                      COLORREF colour)
-            : m_ShowText(showText), m_Duration(duration), m_XPos(x), m_YPos(y), m_LineWidth(lineWidth), m_Font(font),
-              m_Colour(colour) {}
-    };
-    struct cVertScaleBar {
-        int m_ShowText = 0;
-        float m_Amplitude = 0.0f;    // in the units of its trace
-        int m_Trace = 0;             // the trace whose axis scales the bar
-        float m_XPos = 0.0f;
-        float m_YPos = 0.0f;         // top of the bar, fraction of the plot height
-        int m_LineWidth = 1;
-        CRect m_Area;                // not stored
-        LOGFONTW m_Font;
-        COLORREF m_Colour = 0;
-        std::string m_Units;         // written after the value
-        cVertScaleBar() = default;
-        cVertScaleBar(float amplitude, int trace, float x, float y, int lineWidth, int showText, const LOGFONTW& font,
-                      COLORREF colour, const std::string& units)
-            : m_ShowText(showText), m_Amplitude(amplitude), m_Trace(trace), m_XPos(x), m_YPos(y),
-              m_LineWidth(lineWidth), m_Font(font), m_Colour(colour), m_Units(units) {}
-    };
+    // Scale-bar records (doc/ScaleBar.h); the view creates and draws them.
+    using cHorzScaleBar = ::cHorzScaleBar;
+    using cVertScaleBar = ::cVertScaleBar;
 
     CDataDoc();
     ~CDataDoc() override;
