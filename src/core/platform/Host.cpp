@@ -53,6 +53,15 @@ std::string VFormat(const char* format, va_list args)
 
 } // namespace
 
+std::unique_ptr<IProgressLog> IHost::BeginProgressLog(const std::string&)
+{
+    struct CNoLog final : IProgressLog {
+        void AddText(const std::string&) override {}
+        int CheckSkipOrCancel() override { return 0; }
+    };
+    return std::make_unique<CNoLog>();
+}
+
 IHost& Host() { return g_host ? *g_host : static_cast<IHost&>(g_silent); }
 
 IHost* SetHost(IHost* host)

@@ -69,10 +69,25 @@ public:
     virtual void CloseTempDocument(CDataDoc* doc) = 0;
 };
 
+// A growing text log of one long operation, with Skip and Cancel (the "Progress" log window).
+class IProgressLog {
+public:
+    virtual ~IProgressLog() = default;
+    virtual void AddText(const std::string& text) = 0;
+    // 0: go on; 1: the user asked to skip the item in hand; 2: to cancel. Each press is reported once.
+    virtual int CheckSkipOrCancel() = 0;
+    // The work is done: lets the user read the log until they close it.
+    virtual void WaitForClose() {}
+};
+
 class IHost : public IMessageHost, public IFileChooser, public IDocumentHost {
 public:
     // A progress object for one long operation; destroyed when the work ends.
     virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable = true) = 0;
+    // A text log with Skip and Cancel for one long operation; the default collects nothing.
+    virtual std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title);
+    // Shows a text report (such as "Process errors") in a window the user reads and closes.
+    virtual void ShowReport(const std::string& title, const std::string& text) { MessageBox(text, MB_OK, title); }
 };
 
 // The installed host. Never null: a silent default stands in until one is installed.

@@ -1,0 +1,140 @@
+#include "platform/Document.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/File.h"
+#include "platform/Host.h"
+
+namespace fs = std::filesystem;
+
+CDocument::~CDocument() = default;
+
+void CDocument::SetPathName(const std::string& path)
+{
+    m_strPathName = path;
+    m_strTitle = fs::path(path).filename().string();
+}
+
+bool CDocument::OnNewDocument()
+{
+    DeleteContents();
+    m_strPathName.clear();
+    m_bModified = false;
+    return true;
+}
+
+bool CDocument::OnOpenDocument(const std::string& path)
+{
+    CFile file;
+    CFileException error(CFileException::none, path, {});
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary, &error)) {
+        Host().MessageBox(StrFormat("Couldn't open file %s", path.c_str()), MB_ICONEXCLAMATION);
+        return false;
+    }
+    DeleteContents();
+    try {
+        CArchive ar(file, CArchive::load);
+        Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (const std::exception& e) {
+        file.Abort();
+        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
+        DeleteContents();   // a read that stopped half-way leaves nothing behind
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const std::string& path)
+{
+    try {
+        CAtomicFile file(path);
+        CArchive ar(file, CArchive::store);
+        Serialize(ar);
+        ar.Close();
+        file.Commit();
+    } catch (const std::exception& e) {
+        Host().MessageBox(StrFormat("Couldn't save file %s\n%s", path.c_str(), e.what()), MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+void CDocument::OnCloseDocument()
+{
+    DeleteContents();
+}
+
+bool CDocument::SaveModified()
+{
+    if (!m_bModified) return true;
+    const std::string name = m_strTitle.empty() ? std::string("Untitled") : m_strTitle;
+    switch (Host().MessageBox(StrFormat("Save changes to %s?", name.c_str()), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES: return !m_strPathName.empty() && OnSaveDocument(m_strPathName);
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+void CDocument::Serialize(CArchive&) {}
+
+void CDocument::AddView(IDocView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) m_views.push_back(view);
+}
+
+void CDocument::RemoveView(IDocView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void CDocument::UpdateAllViews(IDocView* sender, long hint)
+{
+    // A view may close itself while it updates: walk a copy.
+    const std::vector<IDocView*> views = m_views;
+    for (IDocView* v : views)
+        if (v != sender && std::find(m_views.begin(), m_views.end(), v) != m_views.end()) v->OnUpdate(sender, hint);
+}
+
+bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std::string* error)
+{
+    std::error_code ec;
+    fs::rename(tempPath, target, ec);   // atomic on one file system; the target is replaced, never deleted first
+    if (ec && error) *error = ec.message();
+    return !ec;
+}
+
+namespace {
+
+// Without a program around the documents: files are replaced at once, nothing is opened.
+class CDefaultDocShell final : public IDocumentShell {
+public:
+    CDocument* OpenDocumentFile(const std::string&) override { return nullptr; }
+    void CloseDocument(CDocument*) override {}
+    void PostRewriteFile(CDocument*, const std::string& filePath, const std::string& tempPath) override
+    {
+        std::string why;
+        if (!ReplaceFileWith(filePath, tempPath, &why)) Host().Trace("In PostRewriteFile: " + why);
+    }
+};
+
+CDefaultDocShell g_defaultShell;
+IDocumentShell* g_shell = nullptr;
+
+} // namespace
+
+IDocumentShell& DocShell() { return g_shell ? *g_shell : static_cast<IDocumentShell&>(g_defaultShell); }
+
+IDocumentShell* SetDocShell(IDocumentShell* shell)
+{
+    IDocumentShell* old = g_shell;
+    g_shell = shell;
+    return old;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// CDocument: the base of every document the program opens. It keeps the path, title, modified flag and
+// the views that show it, and reads or writes the whole file through Serialize. Documents are held
+// by the program's document manager (the gui) or, for code-driven work, by the document factory.
+//
+// IDocumentShell is what a document asks of the program that holds it: open a file as a document,
+// close a document, and replace a file that a save rewrote into a temporary file. The gui installs
+// its shell at start-up; without one, a default replaces files directly and opens nothing.
+#include <string>
+#include <vector>
+
+class CArchive;
+class CDataDoc;
+
+// A window that shows a document and is told when it changes.
+class IDocView {
+public:
+    virtual ~IDocView() = default;
+    // hint 0: redraw; 1: lay yourself out again; other values as the document defines them.
+    virtual void OnUpdate(IDocView* sender, long hint) = 0;
+};
+
+class CDocument {
+public:
+    CDocument() = default;
+    virtual ~CDocument();
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    const std::string& GetPathName() const { return m_strPathName; }
+    // Sets the path and, from it, the title (the file name without its folder).
+    virtual void SetPathName(const std::string& path);
+    const std::string& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const std::string& title) { m_strTitle = title; }
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    // A new, empty document: contents deleted, no path, not modified.
+    virtual bool OnNewDocument();
+    // Reads the file through Serialize. A file that cannot be opened or read is reported and
+    // gives false; the document is then emptied.
+    virtual bool OnOpenDocument(const std::string& path);
+    // Writes the whole document through Serialize into a temporary file beside path and renames it
+    // over path, so a failed save leaves the old file as it was. Clears the modified flag on success.
+    virtual bool OnSaveDocument(const std::string& path);
+    // Called by the holder just before the document is destroyed.
+    virtual void OnCloseDocument();
+    // Asked before the document closes: true lets it close. A modified document asks whether to save.
+    virtual bool SaveModified();
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive& ar);
+
+    // The data document behind this one (every document of the program is one), or null.
+    virtual CDataDoc* AsDataDoc() { return nullptr; }
+
+    // Views.
+    void AddView(IDocView* view);
+    void RemoveView(IDocView* view);
+    const std::vector<IDocView*>& GetViews() const { return m_views; }
+    bool HasViews() const { return !m_views.empty(); }
+    void UpdateAllViews(IDocView* sender, long hint = 0);
+
+private:
+    std::string m_strPathName;
+    std::string m_strTitle;
+    bool m_bModified = false;
+    std::vector<IDocView*> m_views;
+};
+
+class IDocumentShell {
+public:
+    virtual ~IDocumentShell() = default;
+    // Opens path as a document with its window(s), as File > Open does; null when it does not open.
+    virtual CDocument* OpenDocumentFile(const std::string& path) = 0;
+    // Closes a document as File > Close does (its windows too) and destroys it.
+    virtual void CloseDocument(CDocument* doc) = 0;
+    // After the current command returns: close doc, put tempPath (a complete new file) in place of
+    // filePath and open filePath again. The paths are copied: nothing dangles if doc goes first.
+    virtual void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath) = 0;
+};
+
+// The installed shell. Never null: a default stands in until one is installed.
+IDocumentShell& DocShell();
+// Installs shell (not owned); nullptr restores the default. Returns the previous one.
+IDocumentShell* SetDocShell(IDocumentShell* shell);
+
+// Moves the complete file tempPath over target in one step (the old file stays until the new one
+// is in place). Returns false, with both files left as they are, when that cannot be done.
+bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std::string* error = nullptr);
