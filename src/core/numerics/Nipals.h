@@ -1,0 +1,17 @@
+#pragma once
+// Leading principal components by the NIPALS power iteration, one component at a time: on the
+// shared float matrix (spike sorting) and on the plain CMatrix/CVector floats (trace clustering,
+// n-trode PCA). X is centred and deflated in place in both forms. After 500 passes without
+// convergence on one component the user is asked "Done 500 iterations without convergence in PCA.
+// Continue?" (again after every further pass).
+#include "numerics/Matrix.h"
+#include "numerics/SharedMatrix.h"
+
+// Scores (rows(X) x nComp) of the first nComp components, tolerance 0.001 on the squared change of
+// the scores. Answering No to the question gives a result of zeros. Throws CNumericError for a
+// negative nComp.
+CSharedFloatMatrix NIPALS_PCA(CSharedFloatMatrix& X, int nComp);
+
+// The same on a CMatrix with the caller's tolerance; scores is resized to rows(X) x nComp. Answering
+// No returns at once, leaving the columns not yet computed unwritten.
+void NIPALS_PCA_Tol(CMatrix<float>& X, CMatrix<float>& scores, int nComp, double tolerance);
