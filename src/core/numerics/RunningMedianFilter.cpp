@@ -59,20 +59,29 @@ struct SortedWindow {
             if (cur != node)
                 before = cur;
 
-        // Keep every checkpoint at its rank, using the links as they are before the move.
-        const bool movesUp = Less(oldValue, oldStamp, v, stamp);
-        for (unsigned c = 0; c < nChecks; ++c) {
-            Node* x = checks[c];
-            if (movesUp) {
-                if (x == node || (Less(oldValue, oldStamp, x->value, x->stamp) && Less(x, v, stamp))) {
-                    Node* n = x->next;
-                    checks[c] = (!n || Greater(n, v, stamp)) ? node : n;
-                }
-            } else {
-                if (x == node || (Less(v, stamp, x->value, x->stamp) && Less(x, oldValue, oldStamp))) {
-                    Node* p = x->prev;
-                    checks[c] = (!p || Less(p, v, stamp)) ? node : p;
-                }
+        // Keep every checkpoint at its rank, using the links as they are before the move. Only the
+        // checkpoints between the old and the new key shift; they are contiguous, keys ascending.
+        auto firstAtOrAbove = [&](float kv, uint64_t ks) {
+            return std::partition_point(checks, checks + nChecks,
+                                        [&](const Node* c) { return Less(c, kv, ks); });
+        };
+        auto firstAbove = [&](float kv, uint64_t ks) {
+            return std::partition_point(checks, checks + nChecks,
+                                        [&](const Node* c) { return !Greater(c, kv, ks); });
+        };
+        if (Less(oldValue, oldStamp, v, stamp)) {
+            // Moving up: checkpoints on keys in [old, new) take the next node, or the moved one.
+            Node** last = firstAtOrAbove(v, stamp);
+            for (Node** c = firstAtOrAbove(oldValue, oldStamp); c < last; ++c) {
+                Node* n = (*c)->next;
+                *c = (!n || Greater(n, v, stamp)) ? node : n;
+            }
+        } else {
+            // Moving down: checkpoints on keys in (new, old] take the previous node, or the moved one.
+            Node** last = firstAbove(oldValue, oldStamp);
+            for (Node** c = firstAbove(v, stamp); c < last; ++c) {
+                Node* p = (*c)->prev;
+                *c = (!p || Less(p, v, stamp)) ? node : p;
             }
         }
 

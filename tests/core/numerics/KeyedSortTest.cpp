@@ -64,10 +64,11 @@ TEST(KeyedQuickSort, InsertionUpToSevenRowsPartitionFromEight)
             rows.push_back({1.0, static_cast<double>(i)});
         auto m = MakeMatrix(rows);
         KeyedQuickSort(m, 0);
-        if (n <= 7)
+        if (n <= 7) {
             EXPECT_EQ(ToRows(m), rows);
-        else
+        } else {
             EXPECT_NE(ToRows(m), rows);
+        }
     }
 }
 

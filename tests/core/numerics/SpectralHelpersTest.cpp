@@ -110,10 +110,11 @@ TEST(AutoCorrelation, MatchesDirectDefinitionInBothModes)
             const double ref = raw ? s / ((n - lag) * sq / n) : s / (ss * n / (n - 1));
             EXPECT_NEAR(acf[lag - 1], ref, 1e-6) << "lag " << lag << " raw " << raw;
         }
-        if (raw)
+        if (raw) {
             EXPECT_EQ(data[0], original[0]);                  // raw mode leaves the data
-        else
+        } else {
             EXPECT_NEAR(data[0], original[0] - mean, 1e-12);  // normal mode centres it in place
+        }
     }
 }
 
@@ -232,8 +233,9 @@ TEST(InterpolateFFT, MatchesTrigonometricInterpolation)
                 for (size_t k = 1; k < N / 2; ++k)
                     v += 2 * (X[k] * std::polar(1.0, 2 * M_PI * k * t / N)).real();
                 EXPECT_NEAR(out[i], v / N, 1e-5) << len << " x" << m << " at " << i;
-                if (i % m == 0)
+                if (i % m == 0) {
                     EXPECT_NEAR(out[i], in[i / m], 1e-5);   // original samples come back
+                }
             }
         }
 }
