@@ -244,23 +244,34 @@ TEST(WindowFunction, KnownCoefficients)
 {
     // numpy.hamming, numpy.bartlett, numpy.blackman, scipy.signal.windows.blackmanharris
     // (sym=True) and numpy.hanning formulas for 8 points, evaluated by hand in Python; Welch is
-    // 1 - ((n - 3.5) / 3.5)^2.
-    struct Case { unsigned type; double w[8]; } cases[] = {
-        {1, {0.08, 0.2531946911, 0.6423596296, 0.9544456792, 0.9544456792, 0.6423596296, 0.2531946911, 0.08}},
-        {2, {0, 0.2857142857, 0.5714285714, 0.8571428571, 0.8571428571, 0.5714285714, 0.2857142857, 0}},
-        {3, {0, 0.0904534244, 0.4591829575, 0.9203636181, 0.9203636181, 0.4591829575, 0.0904534244, 0}},
-        {4, {0.00006, 0.0333917235, 0.3328335043, 0.8893697722, 0.8893697722, 0.3328335043, 0.0333917235, 0.00006}},
-        {5, {0, 0.4897959184, 0.8163265306, 0.9795918367, 0.9795918367, 0.8163265306, 0.4897959184, 0}},
-        {6, {0, 0.1882550991, 0.6112604670, 0.9504844340, 0.9504844340, 0.6112604670, 0.1882550991, 0}},
-        {7, {0, 0.5, 1, 1, 1, 1, 1, 0.5}},   // the Tukey taper stops short of 0 at the right
-        {0, {1, 1, 1, 1, 1, 1, 1, 1}},
-        {9, {1, 1, 1, 1, 1, 1, 1, 1}},
+    // 1 - ((n - 3.5) / 3.5)^2. Each row gives the window's type number in the double form and in the
+    // single-precision form (-1: not offered there).
+    struct Case { int type, floatType; double w[8]; } cases[] = {
+        {1, 1, {0.08, 0.2531946911, 0.6423596296, 0.9544456792, 0.9544456792, 0.6423596296, 0.2531946911, 0.08}},
+        {2, -1, {0, 0.2857142857, 0.5714285714, 0.8571428571, 0.8571428571, 0.5714285714, 0.2857142857, 0}},
+        {3, 4, {0, 0.0904534244, 0.4591829575, 0.9203636181, 0.9203636181, 0.4591829575, 0.0904534244, 0}},
+        {4, 5, {0.00006, 0.0333917235, 0.3328335043, 0.8893697722, 0.8893697722, 0.3328335043, 0.0333917235, 0.00006}},
+        {5, -1, {0, 0.4897959184, 0.8163265306, 0.9795918367, 0.9795918367, 0.8163265306, 0.4897959184, 0}},
+        {6, 2, {0, 0.1882550991, 0.6112604670, 0.9504844340, 0.9504844340, 0.6112604670, 0.1882550991, 0}},
+        {7, -1, {0, 0.5, 1, 1, 1, 1, 1, 0.5}},   // the Tukey taper stops short of 0 at the right
+        {0, 0, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {9, -1, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {-1, 3, {0, 0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25}},   // Bartlett centred on n / 2 = 4
+        {-1, 6, {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        const auto w = WindowFunction(8, c.type);
-        ASSERT_EQ(w.size(), 8u);
-        for (int i = 0; i < 8; ++i)
-            EXPECT_NEAR(w[i], c.w[i], c.type == 5 ? 1e-7 : 1e-10) << "type " << c.type << " i " << i;
+        if (c.type >= 0) {
+            const auto w = WindowFunction(8, c.type);
+            ASSERT_EQ(w.size(), 8u);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_NEAR(w[i], c.w[i], c.type == 5 ? 1e-7 : 1e-10) << "type " << c.type << " i " << i;
+        }
+        if (c.floatType >= 0) {
+            const auto w = WindowFunctionFloat(8, c.floatType);
+            ASSERT_EQ(w.size(), 8u);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_NEAR(w[i], c.w[i], 2e-7) << "float type " << c.floatType << " i " << i;
+        }
     }
     const auto tukey = WindowFunction(16, 7);
     const double t16[] = {0, 0.1464466094, 0.5, 0.8535533906, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0.8535533906, 0.5, 0.1464466094};
@@ -274,26 +285,6 @@ TEST(WindowFunction, KnownCoefficients)
         } catch (const CFourierError& e) {
             EXPECT_STREQ(e.what(), "nFreqBins must be power of 2");
         }
-    }
-}
-
-TEST(WindowFunction, SinglePrecisionForm)
-{
-    // Same formulas for 8 points (Hann as type 2); Bartlett centred on n / 2 = 4: 1 - |i - 4| / 4.
-    struct Case { unsigned type; double w[8]; } cases[] = {
-        {0, {1, 1, 1, 1, 1, 1, 1, 1}},
-        {1, {0.08, 0.2531946911, 0.6423596296, 0.9544456792, 0.9544456792, 0.6423596296, 0.2531946911, 0.08}},
-        {2, {0, 0.1882550991, 0.6112604670, 0.9504844340, 0.9504844340, 0.6112604670, 0.1882550991, 0}},
-        {3, {0, 0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25}},
-        {4, {0, 0.0904534244, 0.4591829575, 0.9203636181, 0.9203636181, 0.4591829575, 0.0904534244, 0}},
-        {5, {0.00006, 0.0333917235, 0.3328335043, 0.8893697722, 0.8893697722, 0.3328335043, 0.0333917235, 0.00006}},
-        {6, {0, 0, 0, 0, 0, 0, 0, 0}},
-    };
-    for (const auto& c : cases) {
-        const auto w = WindowFunctionFloat(8, c.type);
-        ASSERT_EQ(w.size(), 8u);
-        for (int i = 0; i < 8; ++i)
-            EXPECT_NEAR(w[i], c.w[i], 2e-7) << "type " << c.type << " i " << i;
     }
 }
 
