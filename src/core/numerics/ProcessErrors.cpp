@@ -13,6 +13,6 @@ void ShowProcessErrors()
     std::string& text = ProcessErrorText();
     if (text.empty())
         return;
-    Host().MessageBox(text, MB_OK, "Process errors");
+    Host().ShowReport("Process errors", text);
     text.clear();
 }
