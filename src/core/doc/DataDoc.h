@@ -121,7 +121,7 @@ public:
 
     // Views (listeners).
     using CDocument::UpdateAllViews;
-    void UpdateAllViews(long hint = 0) { CDocument::UpdateAllViews(nullptr, hint); }
+    void UpdateAllViews(int hint = 0) { CDocument::UpdateAllViews(nullptr, hint); }
     IDocView* GetFirstView() const { return GetViews().empty() ? nullptr : GetViews().front(); }
     // The active main trace view when it shows this document, else null.
     ITraceView* GetActiveMainView() const;
@@ -189,7 +189,9 @@ public:
     // Traces
     // ======================================================================================
     int GetNumTraces() const override { return m_NumTraces; }
-    void SetNumTraces(int n) { m_NumTraces = n; }
+    // Changing the trace count, the gaps flag, a gain or a run list empties the cache; the next read
+    // refills it.
+    void SetNumTraces(int n) { m_NumTraces = n; InvalidateCache(); }
     double GetTraceMax(int t) const { return m_DisplayMax[t]; }
     double GetTraceMin(int t) const { return m_DisplayMin[t]; }
     void SetTraceMax(int t, double v) { m_DisplayMax[t] = v; }
@@ -214,7 +216,7 @@ public:
     void SetAllLineWidths(int w);
     float GetTraceGain(int t) const { return float(m_Gains[t]); }
     double GetTraceGainD(int t) const { return m_Gains[t]; }
-    void SetTraceGain(int t, double gain) { m_Gains[t] = gain; }
+    void SetTraceGain(int t, double gain) { m_Gains[t] = gain; InvalidateCache(); }
     int GetTraceFlag(int t) const { return m_TraceShown[t]; }
     void SetTraceFlag(int t, int shown) { m_TraceShown[t] = shown; }
     int GetTraceClip(int t) const { return m_ClipFlags[t]; }
@@ -256,7 +258,7 @@ public:
     // Also locks event channel a while on, so that the episode starts cannot be edited.
     void SetEpisodic(int on);
     int HasGaps() const { return m_HasGaps; }
-    void SetHasGaps(int on) { m_HasGaps = on; }
+    void SetHasGaps(int on) { m_HasGaps = on; InvalidateCache(); }
     bool HasNoData() const { return m_NoData != 0; }
     void SetNoData(bool on) { m_NoData = on ? 1 : 0; }
     std::string GetFileComment() const { return m_FileComment; }
@@ -324,9 +326,11 @@ public:
     // Stores p; refills when p lies in the data and outside the cached block.
     void SetReadPosition(int p);
     int GetReadPosition() const { return m_ReadPosition; }
-    void AdvanceReadPosition(int n) { SetReadPosition(m_ReadPosition + n); }
+    void AdvanceReadPosition(int n);
     void SetReadPositionTime(double ms) { SetReadPosition(TimeToSample(ms)); }
     int GetCacheBlockStart() const { return m_BlockStart; }
+    // Forgets the cached block (after the format's source changed).
+    void InvalidateCache();
 
     // The sample of trace t at the read position, then one step on. Outside the data (past the end,
     // or before 0) NaN; without data 0. Validity is not consulted (gaps read as 0).
@@ -507,6 +511,8 @@ protected:
 
 private:
     float GetSampleSlow(int t, bool* valid);
+    // Refills when p lies outside the cached block; false when the cache still does not hold p.
+    bool EnsureBlock(int p);
     void RecountSamples();
     bool InData(int p) const { return p >= 0 && p < m_NumSamples; }
     bool InBlock(int p) const
@@ -514,9 +520,11 @@ private:
         const std::int64_t col = std::int64_t(p) - m_BlockStart;
         return col >= 0 && col < kCacheBlockSize;
     }
-    bool FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first, std::int64_t n, IProgress* progress);
+    bool FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first, std::int64_t n, IProgress* progress,
+                            bool cancellable);
     bool FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], std::int64_t first, std::int64_t n,
-                          IProgress* progress);
+                          IProgress* progress, bool cancellable);
+    static bool EnvelopeCancelled(IProgress* progress, bool cancellable, int point);
 
     // File and opening state.
     std::string m_DataFilePath;

@@ -1,0 +1,149 @@
+// CDataDoc::FillDisplayEnvelope: the 4,000-point maximum/minimum envelope the main trace view draws.
+// Each point folds its samples straight out of the cache block, one trace row at a time, with the
+// same result as reading them one by one through the read position.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "doc/DataDoc.h"
+#include "doc/DisplayEnvelope.h"
+#include "platform/Host.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kLowest = -3.4028235e38f;
+constexpr float kHighest = 3.4028235e38f;
+constexpr int kProgressEvery = 40;   // points between progress polls (100 steps)
+
+// With gaps: the extremes of the valid samples only; seen tells whether there was one.
+void FoldValid(const float* x, const bool* valid, int n, float& max, float& min, bool& seen)
+{
+    float mx = max, mn = min;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const bool ok = valid[i];
+        const float v = x[i];
+        any |= ok;
+        mx = ok && v > mx ? v : mx;
+        mn = ok && v < mn ? v : mn;
+    }
+    max = mx;
+    min = mn;
+    seen = seen || any;
+}
+
+} // namespace
+
+bool CDataDoc::FillDisplayEnvelope(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], double startTime, int k,
+                                   bool showCancel)
+{
+    const std::int64_t n = EnvelopeSamplesPerPoint(k);
+    std::unique_ptr<IProgress> progress;
+    if (k > kEnvelopeProgressZoom) {
+        progress = Host().BeginProgress("Reading data", showCancel);
+        progress->SetText("Reading data");
+        progress->SetRange(1, 100);
+    }
+    const double firstD = std::trunc(startTime / m_SampleInterval);
+    const std::int64_t first = std::isfinite(firstD) ? std::int64_t(std::clamp(firstD, -1e15, 1e15)) : 0;
+    const bool done = m_HasGaps ? FillEnvelopeGaps(rows, validRows, first, n, progress.get(), showCancel)
+                                : FillEnvelopeNoGaps(rows, first, n, progress.get(), showCancel);
+    // The read position ends after the samples read, as a one-by-one read would leave it.
+    if (done) SetReadPosition(int(std::clamp<std::int64_t>(first + kEnvelopePoints * n, INT_MIN, INT_MAX)));
+    return done;
+}
+
+bool CDataDoc::EnvelopeCancelled(IProgress* progress, bool cancellable, int point)
+{
+    if (!progress || point % kProgressEvery) return false;
+    progress->SetPos(point / kProgressEvery);
+    // Without a Cancel button the poll only keeps the user interface alive.
+    return progress->Cancelled() && cancellable;
+}
+
+bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first, std::int64_t n,
+                                  IProgress* progress, bool cancellable)
+{
+    const int traces = m_NumTraces;
+    const std::int64_t end = m_NumSamples;
+    float mx[kMaxTraces], mn[kMaxTraces];
+    for (int i = 0; i < kEnvelopePoints; ++i) {
+        if (EnvelopeCancelled(progress, cancellable, i)) return false;
+        std::fill_n(mx, traces, kLowest);
+        std::fill_n(mn, traces, kHighest);
+        const std::int64_t s = first + i * n, e = s + n;
+        // Samples before 0 read as NaN: they take both extremes until a sample of the data follows.
+        if (s < 0) {
+            std::fill_n(mx, traces, kNaN);
+            std::fill_n(mn, traces, kNaN);
+        }
+        if (m_NoData) {
+            // A document without samples has nothing to draw.
+            std::fill_n(mx, traces, 0.0f);
+            std::fill_n(mn, traces, 0.0f);
+        } else {
+            std::int64_t p = std::max<std::int64_t>(s, 0);
+            const std::int64_t stop = std::min(e, end);
+            while (p < stop) {
+                if (!EnsureBlock(int(p))) break;
+                const int col = int(p - m_BlockStart);
+                const int len = int(std::min<std::int64_t>(stop - p, kCacheBlockSize - col));
+                for (int t = 0; t < traces; ++t) EnvelopeFold(m_SampleCache[t] + col, len, mx[t], mn[t]);
+                p += len;
+            }
+            // Past the end every sample is NaN, and the last one read leaves NaN.
+            if (e > end) {
+                std::fill_n(mx, traces, kNaN);
+                std::fill_n(mn, traces, kNaN);
+            }
+        }
+        for (int t = 0; t < traces; ++t) {
+            rows[0][t][i] = mx[t];
+            rows[1][t][i] = mn[t];
+        }
+    }
+    return true;
+}
+
+bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], std::int64_t first,
+                                std::int64_t n, IProgress* progress, bool cancellable)
+{
+    const int traces = m_NumTraces;
+    const std::int64_t end = m_NumSamples;
+    float mx[kMaxTraces], mn[kMaxTraces];
+    bool seen[kMaxTraces];
+    for (int i = 0; i < kEnvelopePoints; ++i) {
+        if (EnvelopeCancelled(progress, cancellable, i)) return false;
+        const std::int64_t s = first + i * n, e = s + n;
+        if (e > end && !m_NoData) {
+            // The data end within this point: it and every later point are invalid, NaN.
+            for (int t = 0; t < traces; ++t) {
+                std::fill(rows[0][t] + i, rows[0][t] + kEnvelopePoints, kNaN);
+                std::fill(rows[1][t] + i, rows[1][t] + kEnvelopePoints, kNaN);
+                std::fill(validRows[t] + i, validRows[t] + kEnvelopePoints, false);
+            }
+            return true;
+        }
+        std::fill_n(mx, traces, kLowest);
+        std::fill_n(mn, traces, kHighest);
+        std::fill_n(seen, traces, false);
+        // Samples before 0 count as invalid.
+        std::int64_t p = m_NoData ? e : std::max<std::int64_t>(s, 0);
+        while (p < e) {
+            if (!EnsureBlock(int(p))) break;
+            const int col = int(p - m_BlockStart);
+            const int len = int(std::min<std::int64_t>(e - p, kCacheBlockSize - col));
+            for (int t = 0; t < traces; ++t)
+                FoldValid(m_SampleCache[t] + col, m_ValidCache[t] + col, len, mx[t], mn[t], seen[t]);
+            p += len;
+        }
+        for (int t = 0; t < traces; ++t) {
+            validRows[t][i] = seen[t];
+            rows[0][t][i] = seen[t] ? mx[t] : 0.0f;
+            rows[1][t][i] = seen[t] ? mn[t] : 0.0f;
+        }
+    }
+    return true;
+}

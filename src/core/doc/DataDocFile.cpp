@@ -1,0 +1,154 @@
+// CDataDoc: the document's side of new, open, save and close, the file-version check, and the writers
+// of trace samples and run lists that every native data file is built from.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "app/Globals.h"
+#include "doc/DataDoc.h"
+#include "platform/Host.h"
+
+bool CDataDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+bool CDataDoc::OnOpenDocument(const std::string& path)
+{
+    if (!CDocument::OnOpenDocument(path)) return false;
+    if (IsOpenAborted()) return false;
+    // The native file keeps the channel positions it stores.
+    if (GetFileType() != kFileTypeFloat) LayoutEventChannels();
+    return true;
+}
+
+bool CDataDoc::OnSaveDocument(const std::string& path)
+{
+    // A foreign data file is never written: its settings go to the side-car header beside it.
+    if (GetFileType() != kFileTypeFloat) return WriteHeaderFile(false);
+    return CDocument::OnSaveDocument(path);
+}
+
+bool CDataDoc::SaveModified()
+{
+    if (!IsModified()) return CDocument::SaveModified();
+    return Host().MessageBox("You have made changes to this file which have not been saved.\nClick OK to continue to "
+                             "close, Cancel to return and have the opportunity to save.",
+                             MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+}
+
+bool CDataDoc::CheckFileVersion(int version)
+{
+    const int current = kCurrentFileVersion;
+    if (version >= 0 && version <= current) return true;
+    if (version < 0)
+        MessageBoxF(MB_OK | MB_ICONEXCLAMATION, "Problem: file version read as %d, which is not on the recognised list (1 - %d).",
+                    version, current);
+    else
+        MessageBoxF(MB_OK | MB_ICONEXCLAMATION,
+                    "Problem: The file version you are trying to read is %d, which is greater than the current maximum "
+                    "file version (%d) supported by this version of Skelmora.\nTry updating to the most recent version "
+                    "of Skelmora by downloading it from the support website.",
+                    version, current);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sample writers
+
+namespace {
+
+// Reads count samples of trace t from the read position and writes them as f32, a block at a time.
+void CopySamples(CDataDoc& doc, CArchive& ar, int t, std::int64_t count, std::vector<float>& buffer)
+{
+    while (count > 0) {
+        const int n = int(std::min<std::int64_t>(count, kCacheBlockSize));
+        doc.GetNextSamples(t, n, buffer.data());
+        ar.Write(buffer.data(), std::size_t(n) * sizeof(float));
+        count -= n;
+    }
+}
+
+} // namespace
+
+void CDataDoc::WriteAllTraceSamples(CArchive& ar)
+{
+    for (int t = 0; t < m_NumTraces; ++t) WriteTraceSamples(ar, t);
+}
+
+void CDataDoc::WriteTraceSamples(CArchive& ar, int t)
+{
+    std::vector<float> buffer(kCacheBlockSize);
+    SetReadPosition(0);
+    if (m_HasGaps) {
+        // Only the valid runs; gaps take no bytes.
+        std::int64_t runStart = 0;
+        const CSegmentList& runs = m_Segments[t];
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const int len = std::max(0, runs[i]);
+            if (i % 2 == 0) {
+                SetReadPosition(int(std::min<std::int64_t>(runStart, INT_MAX)));
+                CopySamples(*this, ar, t, len, buffer);
+            }
+            runStart += len;
+        }
+        return;
+    }
+    CopySamples(*this, ar, t, GetNumSamples(0), buffer);
+}
+
+void CDataDoc::WriteTraceSamplesValidOnly(CArchive& ar, int t, int count)
+{
+    std::vector<float> buffer;
+    buffer.reserve(kCacheBlockSize);
+    SetReadPosition(0);
+    for (int i = 0; i < count; ++i) {
+        bool valid = false;
+        const float v = GetSampleValid(t, &valid);
+        if (!valid) continue;
+        buffer.push_back(v);
+        if (int(buffer.size()) == kCacheBlockSize) {
+            ar.Write(buffer.data(), buffer.size() * sizeof(float));
+            buffer.clear();
+        }
+    }
+    if (!buffer.empty()) ar.Write(buffer.data(), buffer.size() * sizeof(float));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Run lists
+
+void CDataDoc::SerializeTraceSegments(CArchive& ar)
+{
+    if (m_NumTraces < 0 || m_NumTraces > kMaxTraces) {
+        const std::string text = StrFormat("The file \"%s\" is damaged: it gives %d traces (at most %d are possible).",
+                                           ar.GetFile().GetFilePath().c_str(), m_NumTraces, kMaxTraces);
+        throw CArchiveException(CArchiveException::badCount, text);
+    }
+    if (ar.IsStoring()) {
+        for (int t = 0; t < m_NumTraces; ++t) ar.WriteIntList(m_Segments[t]);
+        return;
+    }
+    std::array<CSegmentList, kMaxTraces> lists;
+    std::int64_t length0 = 0;
+    for (int t = 0; t < m_NumTraces; ++t) {
+        lists[t] = ar.ReadIntList();
+        std::int64_t total = 0;
+        for (int run : lists[t]) {
+            if (run < 0) {
+                throw CArchiveException(CArchiveException::badCount,
+                                        StrFormat("The file \"%s\" is damaged: trace %d has a run of negative length.",
+                                                  ar.GetFile().GetFilePath().c_str(), t + 1));
+            }
+            total += run;
+        }
+        if (t == 0) length0 = total;
+        if (total > kMaxSamplesPerTrace || total != length0) {
+            throw CArchiveException(
+                CArchiveException::badCount,
+                StrFormat("The file \"%s\" is damaged: trace %d holds %lld samples, trace 1 %lld (at most %d are possible).",
+                          ar.GetFile().GetFilePath().c_str(), t + 1, static_cast<long long>(total),
+                          static_cast<long long>(length0), kMaxSamplesPerTrace));
+        }
+    }
+    // Only a list that read completely replaces the document's.
+    for (int t = 0; t < kMaxTraces; ++t) m_Segments[t] = std::move(lists[t]);
+    RecountSamples();
+}
