@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/Allocators.h"   // CNumericError
 #include "platform/Host.h"
 
 namespace {

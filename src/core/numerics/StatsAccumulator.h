@@ -5,8 +5,6 @@
 // solving the Gaussian bandwidth equation (secant or bisection).
 #include <vector>
 
-#include "numerics/Allocators.h"   // CNumericError
-
 class StatsAccumulator {
 public:
     enum Kernel { Gaussian = 1, Uniform = 2, Epanechnikov = 3 };
@@ -26,7 +24,7 @@ public:
     void SetBandwidthRule(int rule);
 
     // Data minimum (maximum) less (plus) the range extension times the rule-of-thumb bandwidth.
-    // Throw CNumericError("No data!") for a variable without observations.
+    // Throw CNumericError("No data!", numerics/Allocators.h) for a variable without observations.
     double GetLower(unsigned variable);
     double GetUpper(unsigned variable);
     // The bandwidth in use for the variable, brought up to date first.

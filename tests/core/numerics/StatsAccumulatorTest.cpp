@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "numerics/Allocators.h"
 #include "numerics/StatsAccumulator.h"
 #include "platform/ScriptedHost.h"
 
