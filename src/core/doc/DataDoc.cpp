@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "doc/Annotation.h"
-#include "doc/Marker.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 
@@ -51,9 +49,7 @@ CDataDoc::CDataDoc()
 CDataDoc::~CDataDoc()
 {
     if (m_DataFile.IsOpen()) m_DataFile.Abort();
-    DeleteAllMarkers();
-    for (auto& list : m_Annotations) list.clear();
-    DeleteAllScaleBars();
+    // The marks and the event channels free their records as members.
 }
 
 double CDataDoc::GetDuration() const { return (GetNumSamples(0) - 1) * m_SampleInterval; }
@@ -265,43 +261,24 @@ void CDataDoc::LayoutEventChannels()
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Markers and annotations
-
-void CDataDoc::AddMarker(CMarker* marker)
-{
-    std::unique_ptr<CMarker> owned(marker);
-    const auto at = std::upper_bound(m_Markers.begin(), m_Markers.end(), owned->m_Time,
-                                     [](double time, const std::unique_ptr<CMarker>& m) { return time < m->m_Time; });
-    m_Markers.insert(at, std::move(owned));
-}
-
-void CDataDoc::DeleteAllMarkers() { m_Markers.clear(); }
-
-void CDataDoc::AddTraceAnnotation(int t, CAnnotation* annotation) { m_Annotations[t].emplace_back(annotation); }
-
-int CDataDoc::HasAnnotations() const
-{
-    for (const auto& list : m_Annotations)
-        if (!list.empty()) return 1;
-    return 0;
-}
+// Annotations and scale bars
 
 int CDataDoc::GetTotalAnnotations() const
 {
     int total = 0;
-    for (int t = 0; t < m_NumTraces && t < kMaxTraces; ++t) total += int(m_Annotations[t].size());
+    for (int t = 0; t < std::min(m_NumTraces, kMaxTraces); ++t) total += GetNumTraceAnnotations(t);
     return total;
 }
 
 void CDataDoc::DeleteTraceAnnotation(int t, int idx)
 {
-    m_Annotations[t].erase(m_Annotations[t].begin() + idx);
+    m_Marks.DeleteTraceAnnotation(t, idx);
     SetModifiedFlag(true);
 }
 
 void CDataDoc::DeleteTraceAnnotations(int t)
 {
-    m_Annotations[t].clear();
+    for (int i = GetNumTraceAnnotations(t) - 1; i >= 0; --i) m_Marks.DeleteTraceAnnotation(t, i);
     SetModifiedFlag(true);
 }
 
@@ -312,35 +289,19 @@ void CDataDoc::DeleteAllAnnotations()
 
 void CDataDoc::ShiftTraceAnnotationsUp(int t)
 {
-    // Trace 127's annotations leave the document; the others move up one list.
-    m_Annotations[kMaxTraces - 1].clear();
-    for (int i = kMaxTraces - 1; i > t; --i) m_Annotations[i] = std::move(m_Annotations[i - 1]);
-    m_Annotations[t].clear();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Scale bars
-
-void CDataDoc::SetHorzScaleBar(std::unique_ptr<cHorzScaleBar> bar, bool scope)
-{
-    (scope ? m_ScopeHorzBar : m_HorzBar) = std::move(bar);
-}
-
-void CDataDoc::AddVertScaleBar(std::unique_ptr<cVertScaleBar> bar, bool scope)
-{
-    (scope ? m_ScopeVertBars : m_VertBars).push_back(std::move(bar));
-}
-
-void CDataDoc::DeleteVertScaleBar(int idx, bool scope)
-{
-    auto& bars = scope ? m_ScopeVertBars : m_VertBars;
-    bars.erase(bars.begin() + idx);
+    // Trace 127's annotations leave the document; each list below moves up one trace.
+    for (int i = kMaxTraces - 1; i > t; --i) {
+        for (int j = GetNumTraceAnnotations(i) - 1; j >= 0; --j) m_Marks.DeleteTraceAnnotation(i, j);
+        for (int j = 0; j < GetNumTraceAnnotations(i - 1); ++j)
+            m_Marks.AddTraceAnnotation(i, std::make_unique<CAnnotation>(*GetTraceAnnotation(i - 1, j)));
+    }
+    for (int j = GetNumTraceAnnotations(t) - 1; j >= 0; --j) m_Marks.DeleteTraceAnnotation(t, j);
 }
 
 void CDataDoc::DeleteAllScaleBars()
 {
-    m_HorzBar.reset();
-    m_VertBars.clear();
-    m_ScopeHorzBar.reset();
-    m_ScopeVertBars.clear();
+    for (int set = 0; set < 2; ++set) {
+        m_Marks.SetHorzScaleBar(nullptr, set);
+        m_Marks.DeleteAllVertScaleBars(set);
+    }
 }

@@ -25,17 +25,15 @@
 #include <valarray>
 #include <vector>
 
+#include "doc/DocMarks.h"
 #include "doc/EventChans.h"
 #include "doc/SampleReader.h"
-#include "doc/ScaleBar.h"
 #include "doc/ViewDisplaySettings.h"
 #include "numerics/Matrix.h"
 #include "platform/Archive.h"    // CArchive, COLORREF, LOGFONTW
 #include "platform/Document.h"
 #include "platform/File.h"
 
-class CMarker;
-class CAnnotation;
 class IProgress;
 class ITraceView;
 
@@ -179,11 +177,11 @@ public:
     // Writes the whole document as a new native data file and opens it.
     void SaveAsNativeFile(const std::string& path, const std::string& text);
     void ExportText(const std::string& path, const std::string& comment, bool interactive);
-    // ---- Defined with the markers and annotations ----
-    void SerializeMarkers(CArchive& ar);
-    void SerializeAnnotations(CArchive& ar);
-    void WriteMarkers(CArchive& ar) { SerializeMarkers(ar); }
-    void WriteAnnotations(CArchive& ar) { SerializeAnnotations(ar); }
+    // Marker and annotation sections (loading appends; layouts by the archive's load version).
+    void SerializeMarkers(CArchive& ar) { m_Marks.SerializeMarkers(ar); }
+    void SerializeAnnotations(CArchive& ar) { m_Marks.SerializeAnnotations(ar); }
+    void WriteMarkers(CArchive& ar) { m_Marks.SerializeMarkers(ar); }
+    void WriteAnnotations(CArchive& ar) const { m_Marks.WriteAnnotations(ar); }
 
     // ======================================================================================
     // Traces
@@ -446,43 +444,50 @@ public:
     void LayoutEventChannels();
 
     // ======================================================================================
-    // Markers and annotations (owned)
+    // Markers, annotations and scale bars (owned, forwarded to the marks)
     // ======================================================================================
-    int GetNumMarkers() const { return int(m_Markers.size()); }
-    CMarker* GetMarker(int idx) const { return m_Markers[std::size_t(idx)].get(); }
+    CDocMarks& Marks() { return m_Marks; }
+    const CDocMarks& Marks() const { return m_Marks; }
+    int GetNumMarkers() const { return m_Marks.GetNumMarkers(); }
+    CMarker* GetMarker(int idx) const { return m_Marks.GetMarker(idx); }
     // Inserted after every marker of the same or an earlier time; the document takes ownership.
-    void AddMarker(CMarker* marker);
-    void DeleteAllMarkers();
-    bool AreMarkersLocked() const { return m_MarkersLocked != 0; }
-    void SetMarkersLocked(bool on) { m_MarkersLocked = on ? 1 : 0; }
+    void AddMarker(CMarker* marker) { m_Marks.AddMarker(std::unique_ptr<CMarker>(marker)); }
+    void DeleteAllMarkers() { m_Marks.DeleteAllMarkers(); }
+    bool AreMarkersLocked() const { return m_Marks.AreMarkersLocked(); }
+    void SetMarkersLocked(bool on) { m_Marks.SetMarkersLocked(on); }
 
-    int GetNumTraceAnnotations(int t) const { return int(m_Annotations[t].size()); }
-    CAnnotation* GetTraceAnnotation(int t, int idx) const { return m_Annotations[t][std::size_t(idx)].get(); }
+    int GetNumTraceAnnotations(int t) const { return m_Marks.GetNumTraceAnnotations(t); }
+    CAnnotation* GetTraceAnnotation(int t, int idx) const { return m_Marks.GetTraceAnnotation(t, idx); }
     // Appends; the document takes ownership.
-    void AddTraceAnnotation(int t, CAnnotation* annotation);
-    int HasAnnotations() const;
+    void AddTraceAnnotation(int t, CAnnotation* a) { m_Marks.AddTraceAnnotation(t, std::unique_ptr<CAnnotation>(a)); }
+    int HasAnnotations() const { return m_Marks.HasAnnotations() ? 1 : 0; }
+    // Annotations of the traces below the number of traces.
     int GetTotalAnnotations() const;
+    // These three mark the document modified.
     void DeleteTraceAnnotation(int t, int idx);
     void DeleteTraceAnnotations(int t);
     void DeleteAllAnnotations();
     // The lists of traces t..126 move up by one; trace t's list becomes empty (127's is dropped).
     void ShiftTraceAnnotationsUp(int t);
-    bool AreAnnotationsLocked() const { return m_AnnotationsLocked != 0; }
-    bool IsAnnotationsLocked() const { return AreAnnotationsLocked(); }
-    void SetAnnotationsLocked(bool on) { m_AnnotationsLocked = on ? 1 : 0; }
+    bool AreAnnotationsLocked() const { return m_Marks.IsAnnotationsLocked(); }
+    bool IsAnnotationsLocked() const { return m_Marks.IsAnnotationsLocked(); }
+    void SetAnnotationsLocked(bool on) { m_Marks.SetAnnotationsLocked(on); }
 
-    // ======================================================================================
-    // Scale bars (owned); scope = the event-triggered scope view's set
-    // ======================================================================================
-    cHorzScaleBar* GetHorzScaleBar(bool scope = false) const { return (scope ? m_ScopeHorzBar : m_HorzBar).get(); }
-    void SetHorzScaleBar(std::unique_ptr<cHorzScaleBar> bar, bool scope = false);
-    int GetNumVertScaleBars(bool scope = false) const { return int((scope ? m_ScopeVertBars : m_VertBars).size()); }
+    // Scale bars; scope = the event-triggered scope view's set.
+    cHorzScaleBar* GetHorzScaleBar(bool scope = false) const { return m_Marks.GetHorzScaleBar(scope ? 1 : 0); }
+    void SetHorzScaleBar(std::unique_ptr<cHorzScaleBar> bar, bool scope = false)
+    {
+        m_Marks.SetHorzScaleBar(std::move(bar), scope ? 1 : 0);
+    }
+    int GetNumVertScaleBars(bool scope = false) const { return m_Marks.GetNumVertScaleBars(scope ? 1 : 0); }
     cVertScaleBar* GetVertScaleBar(int idx, bool scope = false) const
     {
-        return (scope ? m_ScopeVertBars : m_VertBars)[std::size_t(idx)].get();
+        return m_Marks.GetVertScaleBar(idx, scope ? 1 : 0);
     }
-    void AddVertScaleBar(std::unique_ptr<cVertScaleBar> bar, bool scope = false);
-    void DeleteVertScaleBar(int idx, bool scope = false);
+    void AddVertScaleBar(std::unique_ptr<cVertScaleBar> bar, bool scope = false)
+    {
+        m_Marks.AddVertScaleBar(std::move(bar), scope ? 1 : 0);
+    }
     void DeleteAllScaleBars();
 
 protected:
@@ -549,7 +554,6 @@ private:
     CViewDisplaySettings m_Display;
     int m_Reserved = 0;
     int m_InitialSpanExponent = 0;
-    std::array<std::vector<std::unique_ptr<CAnnotation>>, kMaxTraces> m_Annotations;
     std::array<double, kMaxTraces> m_DisplayMax;
     std::array<double, kMaxTraces> m_DisplayMin;
     std::array<int, kMaxTraces> m_TraceShown;
@@ -566,10 +570,8 @@ private:
     std::array<int, kMaxTraces> m_LineWidths;
     int m_AxisScaleFigures = 3;
 
-    // Add-ins and event channels.
-    std::vector<std::unique_ptr<CMarker>> m_Markers;
-    std::uint8_t m_MarkersLocked = 0;
-    std::uint8_t m_AnnotationsLocked = 0;
+    // Markers, annotations, scale bars and event channels.
+    CDocMarks m_Marks;
     CEventChanSet m_EventChans;
 
     // Trace-matrix layout.
@@ -589,9 +591,4 @@ private:
     std::string m_HistoryText;
     double m_SampleInterval = 1.0;
     int m_NumTraces = 0;
-
-    std::unique_ptr<cHorzScaleBar> m_HorzBar;
-    std::unique_ptr<cHorzScaleBar> m_ScopeHorzBar;
-    std::vector<std::unique_ptr<cVertScaleBar>> m_VertBars;
-    std::vector<std::unique_ptr<cVertScaleBar>> m_ScopeVertBars;
 };
