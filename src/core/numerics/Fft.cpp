@@ -29,17 +29,20 @@ void Four1Core(T* d, unsigned long nn, int isign)
         }
         j += m;
     }
+    // Butterflies of growing span mmax (in values, twice the points). The twiddle factor of pair m of
+    // a span is reached by the same recurrence from 1 in every block, so the blocks can be walked
+    // one after the other (in order through memory) with results identical to walking m outermost.
     unsigned long mmax = 2;
     while (n > mmax) {
         const unsigned long istep = mmax << 1;
         const double theta = isign * (6.28318530717959 / mmax);
-        double wtemp = std::sin(0.5 * theta);
-        const double wpr = -2.0 * wtemp * wtemp;
+        const double wtemp0 = std::sin(0.5 * theta);
+        const double wpr = -2.0 * wtemp0 * wtemp0;
         const double wpi = std::sin(theta);
-        double wr = 1.0;
-        double wi = 0.0;
-        for (unsigned long m = 0; m < mmax; m += 2) {
-            for (unsigned long i = m; i < n; i += istep) {
+        for (unsigned long block = 0; block < n; block += istep) {
+            double wr = 1.0;
+            double wi = 0.0;
+            for (unsigned long i = block; i < block + mmax; i += 2) {
                 const unsigned long k = i + mmax;
                 const T tempr = static_cast<T>(wr * d[k] - wi * d[k + 1]);
                 const T tempi = static_cast<T>(wr * d[k + 1] + wi * d[k]);
@@ -47,10 +50,10 @@ void Four1Core(T* d, unsigned long nn, int isign)
                 d[k + 1] = d[i + 1] - tempi;
                 d[i] += tempr;
                 d[i + 1] += tempi;
+                const double wtemp = wr;
+                wr = wr * wpr - wi * wpi + wr;
+                wi = wi * wpr + wtemp * wpi + wi;
             }
-            wtemp = wr;
-            wr = wr * wpr - wi * wpi + wr;
-            wi = wi * wpr + wtemp * wpi + wi;
         }
         mmax = istep;
     }
@@ -76,30 +79,30 @@ void SplitFft(unsigned n, int inverse, const T* realIn, const T* imagIn, T* real
     }
 
     // Butterflies on blocks of 2, 4, ..., n. The twiddle factor of point j in a block is
-    // cos(j delta) + i sin(j delta), delta = a / blockSize; it advances by the two-term recurrence
-    // w <- w + w (-2 sin^2(delta/2) + i sin delta), whose round-off grows far more slowly than that of
-    // the three-term (Chebyshev) recurrence w_{j+1} = 2 cos(delta) w_j - w_{j-1}.
+    // cos(j delta) + i sin(j delta), delta = a / blockSize; in each block it advances from 1 by the
+    // two-term recurrence w <- w + w (-2 sin^2(delta/2) + i sin delta), whose round-off grows far
+    // more slowly than that of the three-term (Chebyshev) recurrence w_{j+1} = 2 cos(delta) w_j - w_{j-1}.
     unsigned blockEnd = 1;
     for (unsigned blockSize = 2; blockSize <= n; blockSize <<= 1) {
         const double delta = a / blockSize;
         const double s = std::sin(0.5 * delta);
         const double wpr = -2.0 * s * s;
         const double wpi = std::sin(delta);
-        double wr = 1.0;
-        double wi = 0.0;
-        for (unsigned j = 0; j < blockEnd; ++j) {
-            for (unsigned i = j; i < n; i += blockSize) {
-                const unsigned k = i + blockEnd;
+        for (unsigned i = 0; i < n; i += blockSize) {
+            double wr = 1.0;
+            double wi = 0.0;
+            for (unsigned j = i; j < i + blockEnd; ++j) {
+                const unsigned k = j + blockEnd;
                 const double tr = wr * realOut[k] - wi * imagOut[k];
                 const double ti = wr * imagOut[k] + wi * realOut[k];
-                realOut[k] = static_cast<T>(realOut[i] - tr);
-                imagOut[k] = static_cast<T>(imagOut[i] - ti);
-                realOut[i] = static_cast<T>(realOut[i] + tr);
-                imagOut[i] = static_cast<T>(imagOut[i] + ti);
+                realOut[k] = static_cast<T>(realOut[j] - tr);
+                imagOut[k] = static_cast<T>(imagOut[j] - ti);
+                realOut[j] = static_cast<T>(realOut[j] + tr);
+                imagOut[j] = static_cast<T>(imagOut[j] + ti);
+                const double wtemp = wr;
+                wr = wr * wpr - wi * wpi + wr;
+                wi = wi * wpr + wtemp * wpi + wi;
             }
-            const double wtemp = wr;
-            wr = wr * wpr - wi * wpi + wr;
-            wi = wi * wpr + wtemp * wpi + wi;
         }
         blockEnd = blockSize;
     }
