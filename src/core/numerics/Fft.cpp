@@ -9,6 +9,24 @@ const char* const kFour1Text = "n must be power of 2 in four1";
 
 bool IsPowerOfTwoLong(unsigned long n) { return n >= 2 && (n & (n - 1)) == 0; }
 
+// The twiddle factor wr + i wi, advanced by e^(i step) through the recurrence
+// w <- w + w (-2 sin^2(step/2) + i sin(step)), whose round-off grows slowly with the step count.
+struct CTwiddle {
+    double wr, wi, wpr, wpi;
+    explicit CTwiddle(double step, double r = 1.0, double i = 0.0) : wr(r), wi(i)
+    {
+        const double h = std::sin(0.5 * step);
+        wpr = -2.0 * h * h;
+        wpi = std::sin(step);
+    }
+    void Advance()
+    {
+        const double t = wr;
+        wr = wr * wpr - wi * wpi + wr;
+        wi = wi * wpr + t * wpi + wi;
+    }
+};
+
 // Bit-reversal reordering and Danielson-Lanczos butterflies on 2*nn interleaved values (zero-based).
 // The twiddle factor advances by w <- w e^(i theta) with the classic -2 sin^2(theta/2), sin(theta)
 // recurrence, accumulated in double; T is the storage type.
@@ -35,24 +53,18 @@ void Four1Core(T* d, unsigned long nn, int isign)
     unsigned long mmax = 2;
     while (n > mmax) {
         const unsigned long istep = mmax << 1;
-        const double theta = isign * (6.28318530717959 / mmax);
-        const double wtemp0 = std::sin(0.5 * theta);
-        const double wpr = -2.0 * wtemp0 * wtemp0;
-        const double wpi = std::sin(theta);
+        const CTwiddle start(isign * (6.28318530717959 / mmax));
         for (unsigned long block = 0; block < n; block += istep) {
-            double wr = 1.0;
-            double wi = 0.0;
+            CTwiddle w = start;
             for (unsigned long i = block; i < block + mmax; i += 2) {
                 const unsigned long k = i + mmax;
-                const T tempr = static_cast<T>(wr * d[k] - wi * d[k + 1]);
-                const T tempi = static_cast<T>(wr * d[k + 1] + wi * d[k]);
+                const T tempr = static_cast<T>(w.wr * d[k] - w.wi * d[k + 1]);
+                const T tempi = static_cast<T>(w.wr * d[k + 1] + w.wi * d[k]);
                 d[k] = d[i] - tempr;
                 d[k + 1] = d[i + 1] - tempi;
                 d[i] += tempr;
                 d[i + 1] += tempi;
-                const double wtemp = wr;
-                wr = wr * wpr - wi * wpi + wr;
-                wi = wi * wpr + wtemp * wpi + wi;
+                w.Advance();
             }
         }
         mmax = istep;
@@ -80,28 +92,22 @@ void SplitFft(unsigned n, int inverse, const T* realIn, const T* imagIn, T* real
 
     // Butterflies on blocks of 2, 4, ..., n. The twiddle factor of point j in a block is
     // cos(j delta) + i sin(j delta), delta = a / blockSize; in each block it advances from 1 by the
-    // two-term recurrence w <- w + w (-2 sin^2(delta/2) + i sin delta), whose round-off grows far
-    // more slowly than that of the three-term (Chebyshev) recurrence w_{j+1} = 2 cos(delta) w_j - w_{j-1}.
+    // CTwiddle recurrence, whose round-off grows far more slowly than that of the three-term
+    // (Chebyshev) recurrence w_{j+1} = 2 cos(delta) w_j - w_{j-1}.
     unsigned blockEnd = 1;
     for (unsigned blockSize = 2; blockSize <= n; blockSize <<= 1) {
-        const double delta = a / blockSize;
-        const double s = std::sin(0.5 * delta);
-        const double wpr = -2.0 * s * s;
-        const double wpi = std::sin(delta);
+        const CTwiddle start(a / blockSize);
         for (unsigned i = 0; i < n; i += blockSize) {
-            double wr = 1.0;
-            double wi = 0.0;
+            CTwiddle w = start;
             for (unsigned j = i; j < i + blockEnd; ++j) {
                 const unsigned k = j + blockEnd;
-                const double tr = wr * realOut[k] - wi * imagOut[k];
-                const double ti = wr * imagOut[k] + wi * realOut[k];
+                const double tr = w.wr * realOut[k] - w.wi * imagOut[k];
+                const double ti = w.wr * imagOut[k] + w.wi * realOut[k];
                 realOut[k] = static_cast<T>(realOut[j] - tr);
                 imagOut[k] = static_cast<T>(imagOut[j] - ti);
                 realOut[j] = static_cast<T>(realOut[j] + tr);
                 imagOut[j] = static_cast<T>(imagOut[j] + ti);
-                const double wtemp = wr;
-                wr = wr * wpr - wi * wpi + wr;
-                wi = wi * wpr + wtemp * wpi + wi;
+                w.Advance();
             }
         }
         blockEnd = blockSize;
@@ -181,11 +187,8 @@ void RealFFT(std::vector<double>& data, int isign)
         c2 = 0.5;
         theta = -theta;
     }
-    double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp;
-    const double wpi = std::sin(theta);
-    double wr = 1.0 + wpr;
-    double wi = wpi;
+    CTwiddle w(theta);
+    w.Advance();   // the split step starts at frequency 1
     const std::size_t np3 = n + 3;
     for (std::size_t i = 2; i <= (n >> 2); ++i) {
         const std::size_t i1 = i + i - 1;
@@ -196,13 +199,11 @@ void RealFFT(std::vector<double>& data, int isign)
         const double h1i = c1 * (d(i2) - d(i4));
         const double h2r = -c2 * (d(i2) + d(i4));
         const double h2i = c2 * (d(i1) - d(i3));
-        d(i1) = h1r + wr * h2r - wi * h2i;
-        d(i2) = h1i + wr * h2i + wi * h2r;
-        d(i3) = h1r - wr * h2r + wi * h2i;
-        d(i4) = -h1i + wr * h2i + wi * h2r;
-        wtemp = wr;
-        wr = wr * wpr - wi * wpi + wr;
-        wi = wi * wpr + wtemp * wpi + wi;
+        d(i1) = h1r + w.wr * h2r - w.wi * h2i;
+        d(i2) = h1i + w.wr * h2i + w.wi * h2r;
+        d(i3) = h1r - w.wr * h2r + w.wi * h2i;
+        d(i4) = -h1i + w.wr * h2i + w.wi * h2r;
+        w.Advance();
     }
     const double h1r = d(1);
     if (isign == 1) {
@@ -251,19 +252,12 @@ void SineTransform(std::vector<double>& data)
     CheckRealSize(n);
     auto y = [&data](std::size_t k) -> double& { return data[k - 1]; };
     const std::size_t n2 = n + 2;
-    const double theta = 3.14159265358979 / static_cast<double>(n);
-    double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp;
-    const double wpi = std::sin(theta);
-    double wr = 1.0;
-    double wi = 0.0;
+    CTwiddle w(3.14159265358979 / static_cast<double>(n));
     y(1) = 0.0;
     // Auxiliary sequence whose real transform gives the sine transform.
     for (std::size_t j = 2; j <= (n >> 1) + 1; ++j) {
-        wtemp = wr;
-        wr = wr * wpr - wi * wpi + wr;
-        wi = wi * wpr + wtemp * wpi + wi;
-        const double y1 = wi * (y(j) + y(n2 - j));
+        w.Advance();
+        const double y1 = w.wi * (y(j) + y(n2 - j));
         const double y2 = 0.5 * (y(j) - y(n2 - j));
         y(j) = y1 + y2;
         y(n2 - j) = y1 - y2;
@@ -285,24 +279,17 @@ void CosineTransform1(std::vector<double>& data)
     const std::size_t n = data.size() - 1;
     CheckRealSize(n);
     auto y = [&data](std::size_t k) -> double& { return data[k - 1]; };
-    const double theta = 3.141592653589793 / static_cast<double>(n);
-    double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp;
-    const double wpi = std::sin(theta);
-    double wr = 1.0;
-    double wi = 0.0;
+    CTwiddle w(3.141592653589793 / static_cast<double>(n));
     double sum = 0.5 * (y(1) - y(n + 1));
     y(1) = 0.5 * (y(1) + y(n + 1));
     const std::size_t n2 = n + 2;
     for (std::size_t j = 2; j <= (n >> 1); ++j) {
-        wtemp = wr;
-        wr = wr * wpr - wi * wpi + wr;
-        wi = wi * wpr + wtemp * wpi + wi;
+        w.Advance();
         const double y1 = 0.5 * (y(j) + y(n2 - j));
         const double y2 = y(j) - y(n2 - j);
-        y(j) = y1 - wi * y2;
-        y(n2 - j) = y1 + wi * y2;
-        sum += wr * y2;
+        y(j) = y1 - w.wi * y2;
+        y(n2 - j) = y1 + w.wi * y2;
+        sum += w.wr * y2;
     }
     std::vector<double> aux(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     RealFFT(aux, 1);
@@ -322,30 +309,22 @@ void CosineTransform2(std::vector<double>& data, int isign)
     CheckRealSize(n);
     auto y = [&data](std::size_t k) -> double& { return data[k - 1]; };
     const double theta = 0.5 * 3.141592653589793 / static_cast<double>(n);
-    double wr1 = std::cos(theta);
-    double wi1 = std::sin(theta);
-    const double wpr = -2.0 * wi1 * wi1;
-    const double wpi = std::sin(2.0 * theta);
-    double wr = 1.0;
-    double wi = 0.0;
-    double wtemp;
+    // Both factors step by 2 theta: w1 from theta (the pre- and post-processing), w from 0.
+    CTwiddle w1(2.0 * theta, std::cos(theta), std::sin(theta));
+    CTwiddle w(2.0 * theta);
     if (isign == 1) {
         for (std::size_t i = 1; i <= n / 2; ++i) {
             const double y1 = 0.5 * (y(i) + y(n - i + 1));
-            const double y2 = wi1 * (y(i) - y(n - i + 1));
+            const double y2 = w1.wi * (y(i) - y(n - i + 1));
             y(i) = y1 + y2;
             y(n - i + 1) = y1 - y2;
-            wtemp = wr1;
-            wr1 = wr1 * wpr - wi1 * wpi + wr1;
-            wi1 = wi1 * wpr + wtemp * wpi + wi1;
+            w1.Advance();
         }
         RealFFT(data, 1);
         for (std::size_t i = 3; i <= n; i += 2) {
-            wtemp = wr;
-            wr = wr * wpr - wi * wpi + wr;
-            wi = wi * wpr + wtemp * wpi + wi;
-            const double y1 = y(i) * wr - y(i + 1) * wi;
-            const double y2 = y(i + 1) * wr + y(i) * wi;
+            w.Advance();
+            const double y1 = y(i) * w.wr - y(i + 1) * w.wi;
+            const double y2 = y(i + 1) * w.wr + y(i) * w.wi;
             y(i) = y1;
             y(i + 1) = y2;
         }
@@ -360,23 +339,19 @@ void CosineTransform2(std::vector<double>& data, int isign)
         for (std::size_t i = n; i >= 4; i -= 2) y(i) = y(i - 2) - y(i);
         y(2) = 2.0 * ytemp;
         for (std::size_t i = 3; i <= n; i += 2) {
-            wtemp = wr;
-            wr = wr * wpr - wi * wpi + wr;
-            wi = wi * wpr + wtemp * wpi + wi;
-            const double y1 = y(i) * wr + y(i + 1) * wi;
-            const double y2 = y(i + 1) * wr - y(i) * wi;
+            w.Advance();
+            const double y1 = y(i) * w.wr + y(i + 1) * w.wi;
+            const double y2 = y(i + 1) * w.wr - y(i) * w.wi;
             y(i) = y1;
             y(i + 1) = y2;
         }
         RealFFT(data, -1);
         for (std::size_t i = 1; i <= n / 2; ++i) {
             const double y1 = y(i) + y(n - i + 1);
-            const double y2 = (0.5 / wi1) * (y(i) - y(n - i + 1));
+            const double y2 = (0.5 / w1.wi) * (y(i) - y(n - i + 1));
             y(i) = 0.5 * (y1 + y2);
             y(n - i + 1) = 0.5 * (y1 - y2);
-            wtemp = wr1;
-            wr1 = wr1 * wpr - wi1 * wpi + wr1;
-            wi1 = wi1 * wpr + wtemp * wpi + wi1;
+            w1.Advance();
         }
     }
 }

@@ -27,6 +27,21 @@ struct CIntVectorGuard {
     ~CIntVectorGuard() { release_ivector(v, 1, hi); }
 };
 
+// symmat[j1][j2] = symmat[j2][j1] = sum_i data[i][j1] data[i][j2] over one-based data[1..n][1..m],
+// summed in T.
+template <class T>
+void SymmetricCrossProducts(T** data, int n, int m, T** symmat)
+{
+    for (int j1 = 1; j1 <= m; ++j1) {
+        for (int j2 = j1; j2 <= m; ++j2) {
+            T sum = 0;
+            for (int i = 1; i <= n; ++i) sum += data[i][j1] * data[i][j2];
+            symmat[j1][j2] = sum;
+            symmat[j2][j1] = sum;
+        }
+    }
+}
+
 }  // namespace
 
 double Hypotenuse(double a, double b)
@@ -46,14 +61,7 @@ void covcol(double** data, int nObs, int nVar, double** symmat, double* mean)
     }
     for (int i = 1; i <= nObs; ++i)
         for (int j = 1; j <= nVar; ++j) data[i][j] -= mean[j];
-    for (int j1 = 1; j1 <= nVar; ++j1) {
-        for (int j2 = j1; j2 <= nVar; ++j2) {
-            double sum = 0.0;
-            for (int i = 1; i <= nObs; ++i) sum += data[i][j1] * data[i][j2];
-            symmat[j1][j2] = sum;
-            symmat[j2][j1] = sum;
-        }
-    }
+    SymmetricCrossProducts(data, nObs, nVar, symmat);
 }
 
 void tred2(double** a, int n, double* d, double* e)
@@ -285,17 +293,7 @@ void CorrelationMatrix(double** data, int n, int m, double** symmat, double* mea
     }
 }
 
-void CrossProductMatrix(float** data, int n, int m, float** symmat)
-{
-    for (int j1 = 1; j1 <= m; ++j1) {
-        for (int j2 = j1; j2 <= m; ++j2) {
-            float sum = 0.0f;
-            for (int i = 1; i <= n; ++i) sum += data[i][j1] * data[i][j2];
-            symmat[j1][j2] = sum;
-            symmat[j2][j1] = sum;
-        }
-    }
-}
+void CrossProductMatrix(float** data, int n, int m, float** symmat) { SymmetricCrossProducts(data, n, m, symmat); }
 
 float SelectKthSmallest(unsigned long k, unsigned long n, float* arr)
 {

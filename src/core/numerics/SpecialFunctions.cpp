@@ -65,6 +65,23 @@ double ReportDistributionError(const std::exception& e)
     return 0.0;
 }
 
+// Sum over the components of weight x (CDF(hi) - CDF(lo)), the distribution of component i made by
+// makeDist(i); 0 when the library refuses a distribution.
+template <class MakeDist>
+double MixtureCdfSum(double lo, double hi, std::span<const double> weights, MakeDist makeDist)
+{
+    try {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < weights.size(); ++i) {
+            const auto dist = makeDist(i);
+            sum += weights[i] * (boost::math::cdf(dist, hi) - boost::math::cdf(dist, lo));
+        }
+        return sum;
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
+    }
+}
+
 }  // namespace
 
 double gammln(double xx)
@@ -317,33 +334,18 @@ double GammaMixtureBinProb(double lo, double hi, std::span<const double> weights
                            std::span<const double> means, std::span<const double> sds)
 {
     CheckLengths(weights, means, sds);
-    try {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            const double shape = means[i] * means[i] / (sds[i] * sds[i]);
-            const boost::math::gamma_distribution<double> dist(shape, means[i] / shape);
-            sum += weights[i] * (boost::math::cdf(dist, hi) - boost::math::cdf(dist, lo));
-        }
-        return sum;
-    } catch (const std::exception& e) {
-        return ReportDistributionError(e);
-    }
+    return MixtureCdfSum(lo, hi, weights, [&](std::size_t i) {
+        const double shape = means[i] * means[i] / (sds[i] * sds[i]);
+        return boost::math::gamma_distribution<double>(shape, means[i] / shape);
+    });
 }
 
 double ExponentialMixtureBinProb(double lo, double hi, std::span<const double> weights,
                                  std::span<const double> means)
 {
     CheckLengths(weights, means, means);
-    try {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            const boost::math::exponential_distribution<double> dist(1.0 / means[i]);
-            sum += weights[i] * (boost::math::cdf(dist, hi) - boost::math::cdf(dist, lo));
-        }
-        return sum;
-    } catch (const std::exception& e) {
-        return ReportDistributionError(e);
-    }
+    return MixtureCdfSum(lo, hi, weights,
+                         [&](std::size_t i) { return boost::math::exponential_distribution<double>(1.0 / means[i]); });
 }
 
 double PoissonMixtureBinProb(double lo, double hi, std::span<const double> weights,

@@ -7,6 +7,7 @@
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/poisson.hpp>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -256,28 +257,28 @@ TEST(Mixture, ExponentialPoissonAndBinomialKinds)
         EXPECT_NEAR(mean[1], 1.0, 0.05);
         EXPECT_NEAR(mean[2], 8.0, 0.1);
     }
-    {
-        // 0.5 Poisson(2) + 0.5 Poisson(9) on the counts 0..30: exact classes, no grouping bias.
-        const boost::math::poisson_distribution<double> a(2), b(9);
+    // Exact count classes, no grouping bias: 0.5 Poisson(2) + 0.5 Poisson(9) on 0..30, and
+    // 0.3 Bin(20, 0.2) + 0.7 Bin(20, 0.7) (means 4 and 14) on 0..20. Single-precision densities leave
+    // the log-likelihood (about -2.4e5) jittering by ~1e-2, hence the tolerance.
+    const boost::math::poisson_distribution<double> pa(2), pb(9);
+    const boost::math::binomial_distribution<double> ba(20, 0.2), bb(20, 0.7);
+    struct Case {
+        int kind, top;
+        std::function<double(int)> prob;
+        float startMean[2];
+        double p1, mean1, mean2;
+    } cases[] = {
+        {MIXTURE_POISSON, 30, [&](int k) { return 0.5 * pdf(pa, k) + 0.5 * pdf(pb, k); }, {1, 12}, 0.5, 2, 9},
+        {MIXTURE_BINOMIAL, 20, [&](int k) { return 0.3 * pdf(ba, k) + 0.7 * pdf(bb, k); }, {6, 12}, 0.3, 4, 14},
+    };
+    for (const auto& c : cases) {
         CGroupedSample g;
-        for (int k = 0; k <= 30; ++k) g.Add(k, 100000 * (0.5 * pdf(a, k) + 0.5 * pdf(b, k)));
-        std::vector<float> p = {0, 0.3f, 0.7f}, mean = {0, 1, 12}, sd = {0, 0, 0};
-        // Single-precision densities leave the log-likelihood (about -2.4e5) jittering by ~1e-2.
-        ASSERT_EQ(Fit(MIXTURE_POISSON, g, p, mean, sd, 0.05f), 0);
-        EXPECT_NEAR(p[1], 0.5, 0.002);
-        EXPECT_NEAR(mean[1], 2, 0.01);
-        EXPECT_NEAR(mean[2], 9, 0.01);
-    }
-    {
-        // 0.3 Bin(20, 0.2) + 0.7 Bin(20, 0.7): means 4 and 14.
-        const boost::math::binomial_distribution<double> a(20, 0.2), b(20, 0.7);
-        CGroupedSample g;
-        for (int k = 0; k <= 20; ++k) g.Add(k, 100000 * (0.3 * pdf(a, k) + 0.7 * pdf(b, k)));
-        std::vector<float> p = {0, 0.5f, 0.5f}, mean = {0, 6, 12}, sd = {0, 0, 0};
-        ASSERT_EQ(Fit(MIXTURE_BINOMIAL, g, p, mean, sd, 0.05f), 0);
-        EXPECT_NEAR(p[1], 0.3, 0.002);
-        EXPECT_NEAR(mean[1], 4, 0.01);
-        EXPECT_NEAR(mean[2], 14, 0.01);
+        for (int k = 0; k <= c.top; ++k) g.Add(k, 100000 * c.prob(k));
+        std::vector<float> p = {0, 0.4f, 0.6f}, mean = {0, c.startMean[0], c.startMean[1]}, sd = {0, 0, 0};
+        ASSERT_EQ(Fit(c.kind, g, p, mean, sd, 0.05f), 0) << c.kind;
+        EXPECT_NEAR(p[1], c.p1, 0.002) << c.kind;
+        EXPECT_NEAR(mean[1], c.mean1, 0.01) << c.kind;
+        EXPECT_NEAR(mean[2], c.mean2, 0.01) << c.kind;
     }
 }
 
