@@ -6,6 +6,7 @@
 #include <numeric>
 #include <set>
 
+#include "numerics/Random.h"
 #include "platform/Host.h"
 
 const char* const kLockedChannelText =
@@ -124,6 +125,28 @@ template <typename Pred> bool CEventChan::DeleteWhere(Pred pred)
             e.reset();
     RemoveNulls();
     return true;
+}
+
+bool CEventChan::DeleteEventsWhere(const std::function<bool(int, const CEventSK&)>& pred)
+{
+    if (IsLocked())
+        return false;
+    FreeExtraValues();
+    for (std::size_t i = 0; i < m_Events.size(); ++i)
+        if (pred(int(i), *m_Events[i]))
+            m_Events[i].reset();
+    RemoveNulls();
+    return true;
+}
+
+bool CEventChan::ShuffleIntervals(int recordingLength, bool replaceEnds)
+{
+    return ShuffleIntervals(recordingLength, replaceEnds, g_RandomEngine);
+}
+
+bool CEventChan::ResampleIntervals()
+{
+    return ResampleIntervals(g_RandomEngine);
 }
 
 bool CEventChan::DeleteEvent(int index)

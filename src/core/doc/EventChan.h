@@ -7,6 +7,7 @@
 // and the clearing of tags and labels do not consult it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -77,6 +78,11 @@ public:
     bool MergeOverlapping(int gap, int minDuration, int maxDuration);
     bool ShuffleIntervals(int recordingLength, bool replaceEnds, std::mt19937& engine);
     bool ResampleIntervals(std::mt19937& engine);
+    // The same with the program-wide generator.
+    bool ShuffleIntervals(int recordingLength, bool replaceEnds);
+    bool ResampleIntervals();
+    // Deletes every event for which pred(index, event) holds, in one pass (refused when locked).
+    bool DeleteEventsWhere(const std::function<bool(int, const CEventSK&)>& pred);
 
     // Not refused by the lock.
     void ClearTag(int index) { m_Events[std::size_t(index)]->SetTag(0); }
