@@ -1,0 +1,40 @@
+#pragma once
+// Numbers as text for the edits and dialog exchanges: reading what the user typed and showing values
+// through printf-style formats. Everything here uses the C locale's decimal point, whatever locale
+// the process runs in, so a value reads back the same on every machine.
+#include <string>
+
+// ---- Reading ----
+// As scanf("%d"): leading white space, an optional sign, at least one digit; anything after the
+// number is ignored. False when no number starts the text or it does not fit in an int.
+bool ScanIntPrefix(const std::string& text, int& value);
+// As scanf("%f"): leading white space, then the longest number (decimal, exponent, hexadecimal,
+// "inf", "nan"); anything after it is ignored. False when no number starts the text.
+bool ScanFloatPrefix(const std::string& text, float& value);
+// The strict test of the double exchanges: blanks and tabs, a number, blanks and tabs, the end.
+// A number that reads as exactly 0 counts only when the text (after leading blanks) starts with
+// "0" or "-0", so "0.0" is a number and ".0" is not.
+bool ScanDoubleStrict(const std::string& text, double& value);
+// True when every character is a decimal digit (an empty text passes): the edits' "digits only".
+bool IsAllDigits(const std::string& text);
+// The number that leading digits make, as _wtoi reads them: 0 for an empty text; values beyond
+// the int range saturate instead of wrapping.
+int ReadDigits(const std::string& text);
+
+// ---- Showing ----
+// True when format holds exactly one conversion for the kind given ("%d"/"%i" for integers;
+// "%f", "%e", "%g", "%a" and their capitals, optionally with "l", for floats), with at most the
+// flags "-+ #0", a width and a precision of at most two digits each, and otherwise only plain text
+// and "%%". Only such formats are ever handed to printf with a user's value.
+bool IsNumberFormat(const std::string& format, bool integer);
+// The value through format in the C locale. A format that is not a number format of the kind
+// gives "%d" or "%g" instead, so a bad format never reaches printf.
+std::string FormatIntValue(const std::string& format, int value);
+std::string FormatFloatValue(const std::string& format, double value);
+// "%.*f" in the C locale.
+std::string FormatFixed(double value, int decimals);
+// The value rounded to digits significant digits in fixed notation, trailing zeros and a trailing
+// point removed: 1234.5678 with 3 digits gives "1230", 0.000123456 with 2 gives "0.00012".
+std::string FormatDoubleSig(double value, int digits);
+// The class library's float and double text: "%.*g" with 6 (float) or 15 (double) significant digits.
+std::string FormatGeneral(double value, int significant);

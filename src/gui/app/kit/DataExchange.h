@@ -1,0 +1,58 @@
+#pragma once
+// Dialog data exchange: moving values between a dialog's members and its controls. A dialog's
+// DoDataExchange calls the DDX_ functions below; UpdateData(true) runs it saving (controls to
+// members, validating), UpdateData(false) loading (members to controls). A control holding bad input
+// shows its message, gets the focus with its text selected, and the exchange fails.
+// Numbers are read and written with the C locale's decimal point.
+#include <QString>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
+
+// Ends a failed exchange; caught by RunDataExchange.
+class CUserException : public std::runtime_error {
+public:
+    CUserException() : std::runtime_error("dialog data exchange failed") {}
+};
+
+class CDataExchange {
+public:
+    CDataExchange(QWidget* dialog, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+
+    // The input in control was refused (its message already shown): the control gets the focus, its
+    // text is selected, and the exchange ends.
+    [[noreturn]] void Fail(QWidget* control);
+
+    bool m_bSaveAndValidate;
+    QWidget* m_pDlgWnd;
+};
+
+// Runs exchange; false when a control refused its input.
+bool RunDataExchange(QWidget* dialog, bool saveAndValidate, const std::function<void(CDataExchange*)>& exchange);
+
+// The class library's parse messages.
+inline constexpr const char* kParseIntMessage = "Please enter an integer.";
+inline constexpr const char* kParseRealMessage = "Please enter a number.";
+
+// Check boxes: 0 or 1 (a third state reads as 2).
+void DDX_Check(CDataExchange* pDX, QAbstractButton* button, int& value);
+void DDX_Check(CDataExchange* pDX, QAbstractButton* button, bool& value);
+// Edits. Integers must be a whole number ("%d"); floats and doubles pass the strict number test and
+// are shown with 6 or 15 significant digits.
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, QString& value);
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, std::string& value);
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value);
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, float& value);
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value);
+
+// A float shown with digits decimals ("%.*f"); saving accepts any text that starts with a number
+// ("%f"). digits -1: DDX_Text.
+void DDX_FloatDigits(CDataExchange* pDX, QLineEdit* edit, float& value, int digits);
+// A double shown with digits decimals; saving uses the strict number test.
+void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int digits);
+// A double shown with digits significant digits (FormatDoubleSig); digits below 1: DDX_Text.
+void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digits);
