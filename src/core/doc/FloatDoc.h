@@ -1,0 +1,94 @@
+#pragma once
+// CFloatDoc: the document of the native data file (".skmr-dat", and the legacy ".flt" read by the same
+// code), file-type code 5.
+//
+// Opening reads only the header and the settings tail: the trace start positions and the tail
+// position are worked out from the run lists, and the document keeps the file open to read 32,768
+// samples of every trace at a time into the cache when a read leaves the cached block. Files of every
+// version from 1 to 48 are read; before version 22 the samples follow the tail, interleaved frame by
+// frame, from version 22 on they stand trace after trace between header and tail.
+//
+// Saving (OnFileSave) rewrites only the header's version word and the tail of a file of version 22 or
+// later; an older file is written whole into a new file beside it, which the document shell puts in
+// its place and reopens. A transform's output document is built with the constructor that copies
+// another document; it never opens a file.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "doc/DataDoc.h"
+
+class CArchive;
+class CEventChan;
+
+// What the file-details dialog shows at open and for File > Info; the gui installs the dialog.
+struct cFloatDetails {
+    int m_Version = 0;
+    std::string m_Path;
+    std::string m_Comment;
+    int m_NumTraces = 0;
+    int m_NumSamples = 0;        // of trace 0
+    double m_SampleInterval = 0.0;
+    float m_Duration = 0.0f;     // samples of trace 0 x sample interval
+    bool m_Opening = false;      // Cancel is offered only while opening
+    bool m_QuietOpen = false;    // state of "Do not show this again on loading files."
+};
+// Shows the dialog modally; returns true when the user cancelled; updates m_QuietOpen from its box.
+using FloatDetailsDialog = bool (*)(cFloatDetails& details);
+// Installs the dialog (the gui, at start-up); nullptr removes it. Returns the previous one.
+FloatDetailsDialog SetFloatDetailsDialog(FloatDetailsDialog dialog);
+
+class CFloatDoc : public CDataDoc {
+public:
+    CFloatDoc();
+    // A copy of source for a transform's output: its settings, add-ins and event channels (channels
+    // below the program's current channel count), no file and no samples.
+    explicit CFloatDoc(CDataDoc& source);
+    ~CFloatDoc() override;
+
+    const char* GetRuntimeClassName() const override { return "CFloatDoc"; }
+    int GetFileType() const override { return kFileTypeFloat; }
+
+    // Loads (a storing archive is refused with a message).
+    void Serialize(CArchive& ar) override;
+    // Opens, loads and prepares the cache; false leaves no document.
+    bool OnOpenDocument(const std::string& path) override;
+    void FillCacheBlock() override;
+    // Copies the trace's stored samples straight from this document's file (divided by the gain);
+    // files before version 22 go through the cache.
+    void WriteTraceSamples(CArchive& ar, int t) override;
+
+    // File > Save. False when nothing was saved (a message says why).
+    bool OnFileSave();
+    // File > Info: the details dialog; records whether the user cancelled it.
+    void OnFileInfo();
+    // Prepares a copied document for an output in which each trace flagged in added (128 ints) is
+    // followed by an added trace; returns the new trace count.
+    int MakeRoomForAddedTraces(const int* added);
+
+    std::uint64_t GetTraceStartPos(int t) const { return m_TraceStart[std::size_t(t)]; }
+    std::uint64_t GetTailPos() const { return m_TailPos; }
+    bool IsDetailsCancelled() const { return m_DetailsCancelled; }
+
+private:
+    void FillInterleavedBlock(const cBlockRange& range);
+    void FillTraceMajorBlock(const cBlockRange& range);
+    void ReadAt(std::uint64_t pos, void* dest, std::size_t bytes);
+    void LoadMarkerBlock(CArchive& ar, int version);
+    void LoadAnnotationBlock(CArchive& ar, int version);
+    void LoadEventChannelBlock(CArchive& ar, int version);
+    void CheckEpisodicBoundaries();
+    bool SaveInPlace();
+    bool SaveWhole();
+
+    std::array<std::uint64_t, kMaxTraces> m_TraceStart{};
+    std::uint64_t m_TailPos = 0;
+    bool m_ReadOnly = false;            // the file could be opened for reading only
+    bool m_ReadErrorShown = false;      // a failed sample read is reported once
+    bool m_DetailsCancelled = false;
+};
+
+// Opens a native data file by path without a window (no details dialog, no notices): for command
+// line tools and batch work. Null after a message when the file cannot be opened or read.
+std::unique_ptr<CFloatDoc> OpenNativeDataFile(const std::string& path);
