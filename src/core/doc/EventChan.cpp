@@ -6,6 +6,7 @@
 #include <numeric>
 #include <set>
 
+#include "numerics/Matrix.h"
 #include "numerics/Random.h"
 #include "platform/Host.h"
 
@@ -92,7 +93,18 @@ bool CEventChan::AddEvents(std::vector<std::unique_ptr<CEventSK>> events)
             InsertOrdered(std::move(e));
         return true;
     }
-    std::stable_sort(events.begin(), events.end(), StartLess);
+    // Sort keys rather than the records: (start, arrival) pairs keep equal starts in arrival order
+    // and spare the cache a walk through a million scattered records.
+    {
+        std::vector<std::pair<int, std::uint32_t>> keys(events.size());
+        for (std::size_t i = 0; i < events.size(); ++i)
+            keys[i] = {events[i]->GetStart(), std::uint32_t(i)};
+        std::sort(keys.begin(), keys.end());
+        std::vector<std::unique_ptr<CEventSK>> sorted(events.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sorted[i] = std::move(events[keys[i].second]);
+        events = std::move(sorted);
+    }
     if (m_Events.empty() || events.front()->GetStart() >= m_Events.back()->GetStart()) {
         m_Events.insert(m_Events.end(), std::make_move_iterator(events.begin()),
                         std::make_move_iterator(events.end()));
@@ -610,5 +622,17 @@ void CEventChan::SetExtraValues(const std::vector<ExtraRow>& rows)
     if (rows.size() < m_Events.size())
         return;   // not one row per event: none rather than rows of other events
     m_Extra.assign(rows.begin(), rows.begin() + std::ptrdiff_t(m_Events.size()));
+    m_HasExtra = true;
+}
+
+void CEventChan::SetExtraValues(const CMatrix<float>& m)
+{
+    FreeExtraValues();
+    if (m.GetNumRows() < GetNumEvents() || m.GetNumCols() < 3)
+        return;   // not one row of three per event: none rather than rows of other events
+    m_Extra.resize(m_Events.size());
+    for (std::size_t i = 0; i < m_Extra.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            m_Extra[i][k] = m[int(i)][int(k)];
     m_HasExtra = true;
 }

@@ -18,6 +18,7 @@
 
 class CArchive;
 class ISampleReader;
+template <typename T> class CMatrix;
 
 // Text of string 943, shown for every refused edit of a locked channel.
 extern const char* const kLockedChannelText;
@@ -171,6 +172,7 @@ public:
     float GetExtraValue(int index, int k) const { return m_Extra[std::size_t(index)][std::size_t(k)]; }
     void SetExtraValues(const double* const* rows);          // rows[i][0..2], one per event
     void SetExtraValues(const std::vector<ExtraRow>& rows);   // at least one row per event
+    void SetExtraValues(const CMatrix<float>& m);              // columns 0-2 of one row per event
     void FreeExtraValues();
 
     // ---- Records ----

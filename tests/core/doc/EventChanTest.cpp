@@ -7,6 +7,7 @@
 #include <random>
 
 #include "doc/EventChan.h"
+#include "numerics/Matrix.h"
 #include "platform/ScriptedHost.h"
 
 namespace {
@@ -224,6 +225,20 @@ TEST(EventChan, ExtraValuesFollowTheList)
         op.run(ch);
         EXPECT_EQ(ch.HasExtraValues(), op.kept) << op.name;
     }
+}
+
+TEST(EventChan, ExtraValuesFromAMatrixNeedARowPerEvent)
+{
+    CEventChan ch;
+    Fill(ch, {{1, 2}, {3, 4}});
+    CMatrix<float> m(2, 4);
+    m[1][2] = 7.5f;
+    ch.SetExtraValues(m);
+    ASSERT_TRUE(ch.HasExtraValues());
+    EXPECT_EQ(ch.GetExtraValue(1, 2), 7.5f);
+    CMatrix<float> shortM(1, 3);
+    ch.SetExtraValues(shortM);
+    EXPECT_FALSE(ch.HasExtraValues());
 }
 
 TEST(EventChan, SortingCarriesEachEventsExtraValues)
