@@ -1,0 +1,118 @@
+// CDataDoc: Save As of a native file, and the legacy (version 36) save.
+#include "doc/DataDocSaveAs.h"
+
+#include <ctime>
+
+#include "app/FileUtils.h"
+#include "doc/DataDoc.h"
+#include "doc/DataDocNativeFile.h"
+#include "doc/FloatDoc.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/Host.h"
+
+const char* const kSaveAsFilter = "Skelmora (*.skmr-dat)|*.skmr-dat|text (.txt)|*.txt||";
+const char* const kLegacySaveFilter = "Skelmora (*.flt)|*.flt||";
+const char* const kLegacySaveNoticeKey = "LegacySave";
+const char* const kLegacySaveNoticeText =
+    "Note: any Skelmora features introduced after the legacy version cannot be saved in a legacy file.";
+
+namespace {
+
+constexpr int kLegacyFileVersion = 36;
+
+std::string HistoryDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[128];
+    std::strftime(buf, sizeof buf, "%A, %B %d, %Y\r\n", &tm);
+    return buf;
+}
+
+}  // namespace
+
+void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
+{
+    std::unique_ptr<CAtomicFile> file;
+    try {
+        file = std::make_unique<CAtomicFile>(path);
+    } catch (const CFileException&) {
+        Host().MessageBox("Couldn't open file");
+        return;
+    }
+    GetDisplaySettingsFromView();
+    try {
+        CArchive ar(*file, CArchive::store, 4096);
+        CFloatDoc copy(*this);
+        copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
+        copy.WriteFloatHeader(ar);
+        WriteAllTraceSamples(ar);
+        copy.WriteFloatTail(ar, text, -1, -1);
+        ar.Close();
+        file->Commit();
+    } catch (const std::exception& e) {
+        file->Abort();
+        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+        return;
+    }
+    SetModifiedFlag(false);
+    DocShell().OpenDocumentFile(path);
+}
+
+std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterIndex, const std::string& comment)
+{
+    const std::string ext = GetPathExtension(path);
+    const std::string bare = ext.empty() ? std::string() : ext.substr(1);
+    const bool textFilter = filterIndex == kSaveAsTextFilter;
+    std::string target = path;
+    bool text;
+    if (bare == "txt") {
+        text = true;
+    } else if (bare == "skmr-dat") {
+        text = false;
+    } else if (ext.empty()) {
+        text = textFilter;
+        target += text ? ".txt" : ".skmr-dat";
+    } else {
+        text = textFilter;
+        Host().MessageBox(text ? "You have entered an unrecognised file extension; changing to 'txt' and saving as text"
+                               : "You have entered an unrecognised file extension; changing to 'skmr-dat' and saving as binary",
+                          MB_OK);
+        target = RenamePathExtension(path, text ? "txt" : "skmr-dat");
+    }
+    if (text)
+        doc.ExportText(target, comment, true);
+    else
+        doc.SaveAsNativeFile(target, comment);
+    return target;
+}
+
+bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::string& comment)
+{
+    const std::string path = AddPathExtension(chosen, "flt");
+    std::unique_ptr<CAtomicFile> file;
+    try {
+        file = std::make_unique<CAtomicFile>(path);
+    } catch (const CFileException&) {
+        Host().MessageBox("Couldn't open file", MB_OK);
+        return false;
+    }
+    doc.GetDisplaySettingsFromView();
+    try {
+        CArchive ar(*file, CArchive::store, 4096);
+        ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
+        doc.SerializeTraceSegments(ar);
+        doc.WriteAllTraceSamples(ar);
+        WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
+        ar.Close();
+        file->Commit();
+    } catch (const std::exception& e) {
+        file->Abort();
+        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+        return false;
+    }
+    DocShell().OpenDocumentFile(path);
+    return true;
+}
