@@ -516,7 +516,8 @@ protected:
 
 private:
     float GetSampleSlow(int t, bool* valid);
-    // Refills when p lies outside the cached block; false when the cache still does not hold p.
+    // Refills from p (which becomes the read position) when p lies outside the cached block; false
+    // when the cache still does not hold p.
     bool EnsureBlock(int p);
     void RecountSamples();
     bool InData(int p) const { return p >= 0 && p < m_NumSamples; }

@@ -101,7 +101,10 @@ void CDataDoc::ApplyGainsToCache()
 
 bool CDataDoc::EnsureBlock(int p)
 {
-    if (!InBlock(p) || (m_HasGaps && m_ValidCache.GetNumRows() < m_NumTraces)) FillCacheBlock();
+    if (!InBlock(p) || (m_HasGaps && m_ValidCache.GetNumRows() < m_NumTraces)) {
+        m_ReadPosition = p;   // the refill starts its block at the read position
+        FillCacheBlock();
+    }
     // A format whose refill did not take the position (it should) reads as gap.
     return InBlock(p) && m_SampleCache.GetNumRows() >= m_NumTraces &&
            (!m_HasGaps || m_ValidCache.GetNumRows() >= m_NumTraces);

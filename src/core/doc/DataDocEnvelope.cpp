@@ -43,11 +43,11 @@ bool CDataDoc::FillDisplayEnvelope(float* rows[2][kMaxTraces], bool* validRows[k
     std::unique_ptr<IProgress> progress;
     if (k > kEnvelopeProgressZoom) {
         progress = Host().BeginProgress("Reading data", showCancel);
-        progress->SetText("Reading data");
         progress->SetRange(1, 100);
     }
     const double firstD = std::trunc(startTime / m_SampleInterval);
     const std::int64_t first = std::isfinite(firstD) ? std::int64_t(std::clamp(firstD, -1e15, 1e15)) : 0;
+    SetReadPosition(int(std::clamp<std::int64_t>(first, INT_MIN, INT_MAX)));
     const bool done = m_HasGaps ? FillEnvelopeGaps(rows, validRows, first, n, progress.get(), showCancel)
                                 : FillEnvelopeNoGaps(rows, first, n, progress.get(), showCancel);
     // The read position ends after the samples read, as a one-by-one read would leave it.

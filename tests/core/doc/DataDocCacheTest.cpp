@@ -1,0 +1,299 @@
+// The read position and the 32,768-sample block cache: refills against a brute-force read, reads past
+// the end, gains, the all-trace reads, block reads and the statistics over a run of samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "GeneratedDoc.h"
+#include "platform/ScriptedHost.h"
+
+namespace {
+
+constexpr int B = kCacheBlockSize;
+
+// Compares one float read with the expected one, NaN equal to NaN.
+void ExpectSame(float expected, float got, const char* what, std::int64_t p)
+{
+    if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(got)) << what << " at " << p;
+    else
+        EXPECT_EQ(expected, got) << what << " at " << p;
+}
+
+struct RunLayout {
+    const char* name;
+    CSegmentList runs;
+};
+
+// Without gaps; with gaps that start and end inside blocks and cross block boundaries; with an empty
+// valid run; with a gap at the very end.
+const RunLayout kLayouts[] = {
+    {"no gaps", {3 * B + 1234}},
+    {"gaps", {B - 100, 300, 2 * B + 17, 5, 1000, B, 777}},
+    {"empty valid run", {500, 200, 0, 300, B + 9}},
+    {"gap at end", {2 * B, 4000}},
+};
+
+class CacheLayouts : public ::testing::TestWithParam<RunLayout> {};
+
+TEST_P(CacheLayouts, ReadsEqualBruteForceAtBoundariesGapsRunsAndRandomPositions)
+{
+    CScriptedHost host;
+    CGeneratedDoc doc(3, GetParam().runs);
+    const int n = doc.GetNumSamples(0);
+    std::vector<std::int64_t> starts = {0, B - 1, B, B + 1, 2 * B - 1, 2 * B, n - B, n - B - 1, n - 1, n - 2};
+    // Inside each gap and in the middle of each run.
+    std::int64_t runStart = 0;
+    for (int len : GetParam().runs) {
+        starts.push_back(runStart + len / 2);
+        starts.push_back(runStart);
+        runStart += len;
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pos(0, n - 1);
+    for (int i = 0; i < 40; ++i) starts.push_back(pos(rng));
+    for (std::int64_t s : starts) {
+        if (s < 0 || s >= n) continue;
+        for (int t = 0; t < 3; ++t) {
+            doc.SetReadPosition(int(s));
+            // Read on across the next block boundary, past the end where it is near.
+            const std::int64_t stop = std::min<std::int64_t>(s + 300, n + 3);
+            for (std::int64_t p = s; p < stop; ++p) ExpectSame(doc.Expected(t, p), doc.GetSample(t), "GetSample", p);
+        }
+        bool valid = false;
+        const std::int64_t q = std::min<std::int64_t>(s + 1, n - 1);
+        const float v = doc.GetSampleValidAt(2, int(q), &valid);
+        ExpectSame(doc.Expected(2, q), v, "GetSampleValidAt", q);
+        EXPECT_EQ(doc.ExpectedValid(2, q), valid) << q;
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_P(CacheLayouts, BlockReadsAndAllTraceReadsEqualBruteForce)
+{
+    CGeneratedDoc doc(4, GetParam().runs);
+    const int n = doc.GetNumSamples(0);
+    doc.SetTraceGain(1, 2.0);
+    // A long block read from the middle of the first block to past the end.
+    const int start = 12345;
+    std::vector<float> out(std::size_t(n - start + 10));
+    doc.SetReadPosition(start);
+    doc.GetNextSamplesVector(out, 1);
+    for (std::size_t i = 0; i < out.size(); ++i) ExpectSame(doc.Expected(1, start + std::int64_t(i)), out[i], "block", i);
+    EXPECT_EQ(start + int(out.size()), doc.GetReadPosition());
+
+    float values[4];
+    bool valid[4];
+    doc.SetReadPosition(n - 3);
+    for (std::int64_t p = n - 3; p < n + 2; ++p) {
+        bool flags[4];
+        const bool allFlags = doc.GetValidFlagsAtPosition(flags);
+        EXPECT_EQ(int(p), doc.GetReadPosition());   // does not move
+        const bool all = doc.GetAllTracesAtPosition(values, valid);
+        bool expectAll = true;
+        for (int t = 0; t < 4; ++t) {
+            ExpectSame(doc.Expected(t, p), values[t], "all traces", p);
+            EXPECT_EQ(doc.ExpectedValid(t, p), valid[t]) << p;
+            EXPECT_EQ(valid[t], flags[t]) << p;
+            expectAll = expectAll && doc.ExpectedValid(t, p);
+        }
+        EXPECT_EQ(expectAll, all);
+        EXPECT_EQ(expectAll, allFlags);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataDocCache, CacheLayouts, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) {
+                             std::string s = info.param.name;
+                             for (char& c : s)
+                                 if (c == ' ') c = '_';
+                             return s;
+                         });
+
+TEST(DataDocCache, RefillsOnlyWhenThePositionLeavesTheBlock)
+{
+    CGeneratedDoc doc(1, {5 * B});
+    doc.SetReadPosition(2 * B + 10);
+    EXPECT_EQ(1, doc.refills);
+    EXPECT_EQ(2 * B + 10, doc.GetCacheBlockStart());
+    doc.SetReadPosition(2 * B + 10 + B - 1);   // last column of the block
+    doc.SetReadPosition(2 * B + 500);
+    EXPECT_EQ(1, doc.refills);
+    doc.SetReadPosition(2 * B + 9);            // one before the block
+    EXPECT_EQ(2, doc.refills);
+    EXPECT_EQ(2 * B + 9, doc.GetCacheBlockStart());
+    doc.SetReadPosition(2 * B + 9 + B);        // block start + 32,768
+    EXPECT_EQ(3, doc.refills);
+    // Outside the data nothing is refilled.
+    doc.SetReadPosition(5 * B);
+    doc.SetReadPosition(-1);
+    EXPECT_EQ(3, doc.refills);
+}
+
+TEST(DataDocCache, LastSampleThenNaNAndThePositionKeepsAdvancing)
+{
+    CGeneratedDoc doc(2, {1000});
+    doc.SetReadPosition(999);
+    EXPECT_EQ(CGeneratedDoc::StoredValue(0, 999), doc.GetSample(0));
+    EXPECT_TRUE(std::isnan(doc.GetSample(0)));
+    EXPECT_TRUE(std::isnan(doc.GetSample(1)));
+    EXPECT_EQ(1002, doc.GetReadPosition());
+    float values[2] = {1.0f, 1.0f};
+    EXPECT_EQ(0, doc.GetNextSampleAllTraces(values));
+    EXPECT_TRUE(std::isnan(values[0]) && std::isnan(values[1]));
+    EXPECT_EQ(1003, doc.GetReadPosition());
+}
+
+TEST(DataDocCache, RefillLeavesNoStaleSamplesBeyondTheEnd)
+{
+    // The last block holds 100 samples; the earlier full block must not show through after them.
+    CGeneratedDoc doc(1, {B + 100});
+    doc.SetReadPosition(0);
+    const std::valarray<float> last = doc.GetValidDataFromFileBuf(0, B, B);
+    ASSERT_EQ(std::size_t(B), last.size());
+    for (int c = 0; c < 100; ++c) EXPECT_EQ(CGeneratedDoc::StoredValue(0, B + c), last[std::size_t(c)]);
+    for (int c = 100; c < B; ++c) ASSERT_EQ(0.0f, last[std::size_t(c)]) << c;
+    EXPECT_EQ(B, doc.GetReadPosition());
+}
+
+TEST(DataDocCache, GainsDivideTheCachedSamples)
+{
+    CGeneratedDoc doc(3, {100});
+    doc.SetTraceGain(0, 2.0);
+    doc.SetTraceGain(1, 1.0);
+    doc.SetTraceGain(2, 0.1);
+    for (int p = 0; p < 100; ++p) {
+        EXPECT_EQ(CGeneratedDoc::StoredValue(0, p) / 2.0f, doc.GetSampleValue(0, p));
+        EXPECT_EQ(CGeneratedDoc::StoredValue(1, p), doc.GetSampleValue(1, p));
+        EXPECT_EQ(float(double(CGeneratedDoc::StoredValue(2, p)) / 0.1), doc.GetSampleValue(2, p));
+    }
+}
+
+TEST(DataDocCache, DocumentWithoutDataReadsZero)
+{
+    CGeneratedDoc doc(2, {50});
+    doc.SetNoData(true);
+    doc.SetReadPosition(10);
+    EXPECT_EQ(0.0f, doc.GetSample(1));
+    float values[2] = {7.0f, 7.0f};
+    EXPECT_EQ(1, doc.GetNextSampleAllTraces(values));
+    EXPECT_EQ(0.0f, values[0]);
+    EXPECT_EQ(7.0f, values[1]);
+    bool valid = true;
+    doc.GetSampleValid(0, &valid);
+    EXPECT_FALSE(valid);
+}
+
+TEST(DataDocCache, ValidDataFromFileBuf)
+{
+    CScriptedHost host;
+    CGeneratedDoc doc(1, {100, 50, 30});
+    // With gaps only the valid samples of the block come back, in order.
+    const std::valarray<float> v = doc.GetValidDataFromFileBuf(0, 90, 70);
+    ASSERT_EQ(std::size_t(10 + 10), v.size());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(CGeneratedDoc::StoredValue(0, 90 + i), v[std::size_t(i)]);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(CGeneratedDoc::StoredValue(0, 100 + i), v[std::size_t(10 + i)]);
+    EXPECT_EQ(90, doc.GetReadPosition());
+    // Past the end: one NaN; more than a block: the internal-error message and one 0.
+    const std::valarray<float> past = doc.GetValidDataFromFileBuf(0, 180, 5);
+    ASSERT_EQ(1u, past.size());
+    EXPECT_TRUE(std::isnan(past[0]));
+    EXPECT_TRUE(host.messages.empty());
+    const std::valarray<float> tooMany = doc.GetValidDataFromFileBuf(0, 0, B + 1);
+    ASSERT_EQ(1u, tooMany.size());
+    EXPECT_EQ(0.0f, tooMany[0]);
+    ASSERT_EQ(1u, host.messages.size());
+    EXPECT_NE(std::string::npos, host.LastMessage().find("attempting to read more then bufferSize data points"));
+    EXPECT_EQ(unsigned(MB_ICONSTOP), host.messages[0].type & 0xF0);
+}
+
+// A trace whose samples are given outright, for hand-checked statistics.
+class CListDoc : public CDataDoc {
+public:
+    explicit CListDoc(std::vector<float> v, double interval = 1.0) : values(std::move(v))
+    {
+        SetNumTraces(1);
+        SetSampleInterval(interval);
+        SetNumSamples(std::int64_t(values.size()));
+    }
+    void FillCacheBlock() override
+    {
+        cBlockRange r;
+        if (!BeginCacheBlock(r)) return;
+        std::copy_n(values.begin() + r.start, r.count, CacheRow(0));
+        EndCacheBlock();
+    }
+    std::vector<float> values;
+};
+
+TEST(DataDocStatistics, MeanSDMedianAndRobustSpread)
+{
+    CListDoc doc({2, 4, 4, 4, 5, 5, 7, 9, 100});
+    double mean = 0, sd = 0;
+    doc.GetSegmentMeanSD(0, 0, 8, mean, sd);
+    EXPECT_DOUBLE_EQ(5.0, mean);
+    EXPECT_DOUBLE_EQ(std::sqrt(32.0 / 7.0), sd);   // sum of squared deviations 32, n - 1 = 7
+    EXPECT_EQ(8, doc.GetReadPosition());
+    doc.GetSegmentMeanSD(0, 4, 1, mean, sd);
+    EXPECT_DOUBLE_EQ(5.0, mean);
+    EXPECT_EQ(0.0, sd);
+
+    double median = 0, robust = 0;
+    doc.GetSegmentMedianRobustSD(0, 0, 9, median, robust);
+    EXPECT_DOUBLE_EQ(5.0, median);                  // 2 4 4 4 [5] 5 7 9 100
+    EXPECT_DOUBLE_EQ(1.0 / 0.6745, robust);         // deviations 3 1 1 1 0 0 2 4 95: median 1
+    doc.GetSegmentMedianRobustSD(0, 0, 8, median, robust);
+    EXPECT_DOUBLE_EQ(4.5, median);                  // even count: mean of the middle two
+    // All equal: the median deviation is 0, the mean absolute deviation too.
+    CListDoc flat({3, 3, 3});
+    flat.GetSegmentMedianRobustSD(0, 0, 3, median, robust);
+    EXPECT_EQ(3.0, median);
+    EXPECT_EQ(0.0, robust);
+}
+
+TEST(DataDocStatistics, ExtremeLevels)
+{
+    CListDoc doc({3, 1, 2});
+    EXPECT_EQ(std::make_pair(1.0f, 3.0f), doc.GetSegmentExtremeLevels(0, 0, 3, 0.1f, 0.1f));   // k1 = k2 = 1
+    EXPECT_EQ(std::make_pair(1.0f, 2.0f), doc.GetSegmentExtremeLevels(0, 0, 3, 0.1f, 0.5f));   // k2 = round(1.5) = 2
+}
+
+TEST(DataDocStatistics, MeanSDAtTimeAndInWindowAreDoublePrecision)
+{
+    // 100,000 values 10,000 + (0.25, 0.5, 0.75, 1.0 repeating): a float sum drifts far from the mean.
+    std::vector<float> v(100000);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = 10000.0f + 0.25f * float(i % 4 + 1);
+    CListDoc doc(v, 0.5);
+    float sd = 0;
+    int count = 0;
+    const float mean = doc.GetMeanSDAtTime(0.0f, float((v.size() - 1) * 0.5), 0, sd, count);
+    EXPECT_EQ(100000, count);
+    EXPECT_FLOAT_EQ(10000.625f, mean);
+    EXPECT_NEAR(std::sqrt(0.078125 * 100000 / 99999), sd, 1e-5);   // population variance 5/64
+    const auto [m2, sd2] = doc.GetMeanSDInWindow(0, 100000, 0);
+    EXPECT_FLOAT_EQ(10000.625f, m2);
+    EXPECT_NEAR(std::sqrt(0.078125 * 100000 / 99999), sd2, 1e-5);
+    // A single sample: sd 0; a duration of 2.5 intervals rounds to 3 intervals, 4 samples.
+    EXPECT_EQ(0.0f, doc.GetMeanSDInWindow(3, 1, 0).second);
+    doc.GetMeanSDAtTime(0.0f, 1.25f, 0, sd, count);
+    EXPECT_EQ(4, count);
+}
+
+TEST(DataDocStatistics, ExtremesInTimeRange)
+{
+    CListDoc doc({1, 9, 3, -4, 9, -4, 2}, 0.5);
+    double max = 0, min = 0, maxTime = 0, minTime = 0;
+    // From 0.4 ms (sample 1 after rounding) for trunc(2.6 / 0.5) = 5 more samples.
+    doc.FindExtremesInTimeRange(0.4, 3.0, max, min, maxTime, minTime, 0);
+    EXPECT_EQ(9.0, max);
+    EXPECT_EQ(-4.0, min);
+    EXPECT_DOUBLE_EQ(0.4, maxTime);         // the first sample: index 0
+    EXPECT_DOUBLE_EQ(0.4 + 2 * 0.5, minTime);   // first occurrence wins
+    // The maximum at the second sample lies one interval after from.
+    doc.FindExtremesInTimeRange(0.0, 1.0, max, min, maxTime, minTime, 0);
+    EXPECT_EQ(9.0, max);
+    EXPECT_DOUBLE_EQ(0.5, maxTime);
+}
+
+} // namespace
