@@ -114,74 +114,70 @@ void FindPeaksAndTroughs(ISampleReader& doc, int trace, TurningPoints& peaks, Tu
     }
 }
 
-int FindTroughAfterPeak(ISampleReader& doc, int pos, int trace, float* maxSeen, float* minSeen)
+namespace {
+
+// One turn of the trace from pos, walking by step (+1 or -1): first past samples that keep to the
+// first direction (sign +1: not falling, so up to a peak; -1: not rising), then past samples that go
+// the other way until one turns back. Returns the first sample of the far extreme, or -1 when the
+// data end first. Every sample read goes through track.
+template <typename At, typename TrackFn>
+int WalkOneTurn(At at, int pos, int step, int limit, int sign, TrackFn track)
 {
-    if (maxSeen)
-        *maxSeen = -FLT_MAX;
-    if (minSeen)
-        *minSeen = FLT_MAX;
-    const int n = doc.GetNumSamples(trace);
-    if (pos < 0 || pos >= n)
-        return -1;
-    CForwardReader r(doc, trace);
-    float prev = r.At(pos);
-    Track(prev, maxSeen, minSeen);
-    int i = pos + 1;
-    for (; i < n; ++i) {   // up while samples do not fall
-        const float x = r.At(i);
-        Track(x, maxSeen, minSeen);
-        if (x < prev)
+    auto turnsBack = [sign](float x, float prev) { return sign > 0 ? x < prev : x > prev; };
+    float prev = at(pos);
+    track(prev);
+    int i = pos + step;
+    for (; i != limit; i += step) {   // with the first direction
+        const float x = at(i);
+        track(x);
+        if (turnsBack(x, prev))
             break;
         prev = x;
     }
-    if (i >= n)
+    if (i == limit)
         return -1;
-    int trough = i;
-    prev = r.At(i);
-    for (++i; i < n; ++i) {   // down until a sample rises
-        const float x = r.At(i);
-        Track(x, maxSeen, minSeen);
-        if (x > prev)
-            return trough;
-        if (x < prev)
-            trough = i;
+    int extreme = i;
+    prev = at(i);
+    for (i += step; i != limit; i += step) {   // against it, until a sample turns back again
+        const float x = at(i);
+        track(x);
+        if (turnsBack(prev, x))
+            return extreme;
+        if (turnsBack(x, prev))
+            extreme = i;
         prev = x;
     }
     return -1;
 }
 
-int FindTroughBeforePeak(ISampleReader& doc, int pos, int trace, float* maxSeen, float* minSeen)
+void ResetSeen(float* maxSeen, float* minSeen)
 {
     if (maxSeen)
         *maxSeen = -FLT_MAX;
     if (minSeen)
         *minSeen = FLT_MAX;
+}
+
+}  // namespace
+
+int FindTroughAfterPeak(ISampleReader& doc, int pos, int trace, float* maxSeen, float* minSeen)
+{
+    ResetSeen(maxSeen, minSeen);
+    const int n = doc.GetNumSamples(trace);
+    if (pos < 0 || pos >= n)
+        return -1;
+    CForwardReader r(doc, trace);
+    return WalkOneTurn([&](int i) { return r.At(i); }, pos, 1, n, 1,
+                       [&](float x) { Track(x, maxSeen, minSeen); });
+}
+
+int FindTroughBeforePeak(ISampleReader& doc, int pos, int trace, float* maxSeen, float* minSeen)
+{
+    ResetSeen(maxSeen, minSeen);
     if (pos < 2 || pos >= doc.GetNumSamples(trace))
         return -1;
-    float prev = doc.ReadSample(trace, pos);
-    Track(prev, maxSeen, minSeen);
-    int i = pos - 1;
-    for (; i >= 0; --i) {
-        const float x = doc.ReadSample(trace, i);
-        Track(x, maxSeen, minSeen);
-        if (x < prev)
-            break;
-        prev = x;
-    }
-    if (i < 0)
-        return -1;
-    int trough = i;
-    prev = doc.ReadSample(trace, i);
-    for (--i; i >= 0; --i) {
-        const float x = doc.ReadSample(trace, i);
-        Track(x, maxSeen, minSeen);
-        if (x > prev)
-            return trough;
-        if (x < prev)
-            trough = i;
-        prev = x;
-    }
-    return -1;
+    return WalkOneTurn([&](int i) { return doc.ReadSample(trace, i); }, pos, -1, -1, 1,
+                       [&](float x) { Track(x, maxSeen, minSeen); });
 }
 
 int FindPeakAfterTrough(ISampleReader& doc, int pos, int trace, float* value)
@@ -190,30 +186,10 @@ int FindPeakAfterTrough(ISampleReader& doc, int pos, int trace, float* value)
     if (pos < 0 || pos >= n)
         return -1;
     CForwardReader r(doc, trace);
-    float prev = r.At(pos);
-    int i = pos + 1;
-    for (; i < n; ++i) {   // down while samples do not rise
-        const float x = r.At(i);
-        if (x > prev)
-            break;
-        prev = x;
-    }
-    if (i >= n)
-        return -1;
-    int peak = i;
-    prev = r.At(i);
-    for (++i; i < n; ++i) {   // up until a sample falls
-        const float x = r.At(i);
-        if (x < prev) {
-            if (value)
-                *value = r.At(peak);
-            return peak;
-        }
-        if (x > prev)
-            peak = i;
-        prev = x;
-    }
-    return -1;
+    const int peak = WalkOneTurn([&](int i) { return r.At(i); }, pos, 1, n, -1, [](float) {});
+    if (peak >= 0 && value)
+        *value = r.At(peak);
+    return peak;
 }
 
 void FindExtremeWindows(ISampleReader& doc, std::pair<int, int>& out, int trace, int width, int start, int count,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/EventChan.h"
 #include "doc/SampleReader.h"
 
 class CArrayReader : public ISampleReader {
@@ -67,3 +68,20 @@ struct CBytes {
         return *this;
     }
 };
+
+using Spans_t = std::vector<std::pair<int, int>>;
+
+// Adds plain events (value 0, tag 0, colour 0) in order of addition.
+inline void FillSpans(CEventChan& ch, const Spans_t& spans)
+{
+    for (auto [s, e] : spans)
+        ch.AddEvent(std::make_unique<CEventSK>(s, e, 0.0f, 0, 0));
+}
+
+inline Spans_t Spans(const CEventChan& ch)
+{
+    Spans_t out;
+    for (int i = 0; i < ch.GetNumEvents(); ++i)
+        out.emplace_back(ch.GetEventStart(i), ch.GetEventEnd(i));
+    return out;
+}

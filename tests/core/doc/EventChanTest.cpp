@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "DocTestUtil.h"
 #include "doc/EventChan.h"
 #include "numerics/Matrix.h"
 #include "platform/ScriptedHost.h"
@@ -21,16 +22,6 @@ void Fill(CEventChan& ch, const std::vector<Ev>& evs)
     for (const Ev& e : evs)
         ASSERT_TRUE(ch.AddEvent(std::make_unique<CEventSK>(e.start, e.end, 0.0f, 0, 0)));
 }
-
-std::vector<std::pair<int, int>> Spans(const CEventChan& ch)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < ch.GetNumEvents(); ++i)
-        out.emplace_back(ch.GetEventStart(i), ch.GetEventEnd(i));
-    return out;
-}
-
-using Spans_t = std::vector<std::pair<int, int>>;
 
 }  // namespace
 

@@ -15,15 +15,10 @@ void Add(CEventChanSet& set, int chan, int start, int end, COLORREF colour = 0)
     ASSERT_TRUE(set.AddEvent(chan, std::make_unique<CEventSK>(start, end, 0.0f, 0, colour)));
 }
 
-std::vector<std::pair<int, int>> Spans(const CEventChanSet& set, int chan)
+Spans_t Spans(const CEventChanSet& set, int chan)
 {
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < set.GetNumEvents(chan); ++i)
-        out.emplace_back(set.GetEventStart(chan, i), set.GetEventEnd(chan, i));
-    return out;
+    return Spans(set.GetEventChan(chan));
 }
-
-using Spans_t = std::vector<std::pair<int, int>>;
 
 }  // namespace
 

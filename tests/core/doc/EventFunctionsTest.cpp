@@ -11,25 +11,6 @@
 #include "doc/TraceSearch.h"
 #include "platform/ScriptedHost.h"
 
-namespace {
-
-void Fill(CEventChan& ch, const std::vector<std::pair<int, int>>& evs)
-{
-    for (auto [s, e] : evs)
-        ch.AddEvent(std::make_unique<CEventSK>(s, e, 0.0f, 0, 0));
-}
-
-std::vector<std::pair<int, int>> Spans(const CEventChan& ch)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < ch.GetNumEvents(); ++i)
-        out.emplace_back(ch.GetEventStart(i), ch.GetEventEnd(i));
-    return out;
-}
-
-using Spans_t = std::vector<std::pair<int, int>>;
-
-}  // namespace
 
 TEST(EventStats, MediansAndSpreads)
 {
@@ -82,7 +63,7 @@ TEST(EventStats, MediansAndSpreads)
 TEST(EventFunctions, TimesAndDurations)
 {
     CEventChan ch;
-    Fill(ch, {{0, 5}, {10, 12}, {30, 40}});
+    FillSpans(ch, {{0, 5}, {10, 12}, {30, 40}});
     double mean, sd;
     auto all = GetEventsInRange(ch, 0, 100, 0);
     ASSERT_EQ(all.size(), 3u);
@@ -105,7 +86,7 @@ TEST(EventFunctions, TraceInsideEvents)
 {
     CArrayReader doc(0.5, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}});
     CEventChan ch;
-    Fill(ch, {{2, 6}, {8, 8}});
+    FillSpans(ch, {{2, 6}, {8, 8}});
     ch.SetParentTrace(0);
     std::vector<float> v;
     GetEventSamplesVector(doc, ch, 0, -1, v);
@@ -117,7 +98,7 @@ TEST(EventFunctions, TraceInsideEvents)
     EXPECT_EQ(GetEventTraceMedian(doc, ch, 1, -1), 0.0);   // no samples
     EXPECT_EQ(GetEventTraceMedianRobustSD(doc, ch, 0, 1), std::make_pair(5.0, 0.0));
     CEventChan orphan;
-    Fill(orphan, {{0, 4}});
+    FillSpans(orphan, {{0, 4}});
     EXPECT_EQ(GetEventTraceMeanSD(doc, orphan, 0, -1), std::make_pair(0.0, -1.0));
     EXPECT_EQ(GetEventAutoRhythm(doc, orphan, 0, -1, 0), std::make_pair(0.0f, -1));
     std::vector<float> means, sds;
@@ -141,7 +122,7 @@ TEST(EventFunctions, RhythmOfASine)
         s[i] = float(std::sin(2 * M_PI * double(i) / 20.0));
     CArrayReader doc(0.25, {s});
     CEventChan ch;
-    Fill(ch, {{0, 400}});
+    FillSpans(ch, {{0, 400}});
     const auto r = GetEventAutoRhythm(doc, ch, 0, 0, 0);
     EXPECT_EQ(r.second, 20);
     EXPECT_GT(r.first, 0.8f);
@@ -160,16 +141,16 @@ TEST(EventFunctions, ChannelEdits)
     };
     for (const auto& c : merges) {
         CEventChan ch;
-        Fill(ch, c.in);
+        FillSpans(ch, c.in);
         ASSERT_TRUE(MergeOverlappingEvents(ch));
         EXPECT_EQ(Spans(ch), c.out);
     }
     CEventChan crop;
-    Fill(crop, {{50, 120}, {150, 160}, {190, 250}, {300, 310}});
+    FillSpans(crop, {{50, 120}, {150, 160}, {190, 250}, {300, 310}});
     ASSERT_TRUE(CropEventChannel(crop, 100, 200));
     EXPECT_EQ(Spans(crop), (Spans_t{{100, 120}, {150, 160}, {190, 200}}));
     CEventChan cropAll;
-    Fill(cropAll, {{0, 10}, {300, 310}});
+    FillSpans(cropAll, {{0, 10}, {300, 310}});
     CropEventChannel(cropAll, 100, 200);
     EXPECT_EQ(cropAll.GetNumEvents(), 0);
 
@@ -188,7 +169,7 @@ TEST(EventFunctions, ChannelEdits)
 
     CScriptedHost host;
     CEventChan locked;
-    Fill(locked, {{0, 10}, {5, 20}});
+    FillSpans(locked, {{0, 10}, {5, 20}});
     locked.SetLocked(true);
     EXPECT_FALSE(MergeOverlappingEvents(locked));
     EXPECT_FALSE(CropEventChannel(locked, 3, 4));

@@ -45,6 +45,14 @@ void FontNumbers(CBytes& b, int height)
     b.i32(height).i32(0).i32(0).i32(0).i32(700).u8(1).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(34);
 }
 
+// A font of the 92-byte form with FontNumbers' fields and a UTF-16 face name.
+void WideFont(CBytes& b, int height, const std::string& face)
+{
+    FontNumbers(b, height);
+    for (char ch : face + std::string(32 - face.size(), '\0'))
+        b.u16(std::uint16_t(ch));
+}
+
 void NarrowFace(CBytes& b, const std::string& face)
 {
     for (int i = 0; i < 32; ++i)
@@ -244,22 +252,14 @@ TEST(ScaleBars, OlderLayouts)
                 b.i32(4).f32(50.f).f32(0.2f).f32(0.7f);
                 if (c.show)
                     b.i32(0);
-                if (c.colourFont) {
-                    b.u32(0x00FF00);
-                    FontNumbers(b, -10);
-                    for (char ch : std::string("Tahoma") + std::string(26, '\0'))
-                        b.u16(std::uint16_t(ch));
-                }
+                if (c.colourFont)
+                    WideFont(b.u32(0x00FF00), -10, "Tahoma");
             }
             b.i32(1).f32(2.f).i32(1).f32(0.3f).f32(0.4f).i32(2);
             if (c.show)
                 b.i32(0);
-            if (c.colourFont) {
-                b.u32(0x00FF00);
-                FontNumbers(b, -10);
-                for (char ch : std::string("Tahoma") + std::string(26, '\0'))
-                    b.u16(std::uint16_t(ch));
-            }
+            if (c.colourFont)
+                WideFont(b.u32(0x00FF00), -10, "Tahoma");
             if (c.units)
                 b.str("pA");
         }
