@@ -1,0 +1,94 @@
+#include "formats/FormatRegistry.h"
+
+#include <algorithm>
+
+#include "app/Globals.h"
+#include "doc/FloatDoc.h"
+#include "formats/ReaderDoc.h"
+#include "platform/Host.h"
+
+namespace {
+
+template <class TDoc>
+std::function<std::unique_ptr<CDataDoc>()> Creator()
+{
+    return [] { return std::unique_ptr<CDataDoc>(new TDoc); };
+}
+
+} // namespace
+
+const std::vector<CFormatReader>& FormatReaders()
+{
+    // One row per document class that reads a data file.
+    static const std::vector<CFormatReader> readers = {
+        {"CFloatDoc", {{".flt", "binary float (*.flt)"}, {".skmr-dat", "native Skelmora(*.skmr-dat)"}}, kFileTypeFloat,
+         Creator<CFloatDoc>()},
+    };
+    return readers;
+}
+
+bool CFormatReader::Matches(const std::string& path) const
+{
+    return std::any_of(m_Types.begin(), m_Types.end(),
+                       [&](const cType& t) { return CReaderDoc::HasExtension(path, t.m_Extension); });
+}
+
+const CFormatReader* FindFormatReader(const std::string& path)
+{
+    // The longest matching extension wins (".skmr-dat" before a shorter one ending the same way).
+    const CFormatReader* best = nullptr;
+    std::size_t bestLen = 0;
+    for (const CFormatReader& r : FormatReaders())
+        for (const CFormatReader::cType& t : r.m_Types) {
+            const std::size_t len = std::char_traits<char>::length(t.m_Extension);
+            if (len > bestLen && CReaderDoc::HasExtension(path, t.m_Extension)) {
+                best = &r;
+                bestLen = len;
+            }
+        }
+    return best;
+}
+
+const CFormatReader* FindFormatReaderByClass(const std::string& docClass)
+{
+    for (const CFormatReader& r : FormatReaders())
+        if (docClass == r.m_DocClass) return &r;
+    return nullptr;
+}
+
+std::unique_ptr<CDataDoc> CreateDocumentForPath(const std::string& path)
+{
+    const CFormatReader* r = FindFormatReader(path);
+    if (!r) {
+        Host().MessageBox("Unrecognised file type: abandoning", MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return r->m_Create();
+}
+
+std::unique_ptr<CDataDoc> OpenDataDocument(const std::string& path)
+{
+    std::unique_ptr<CDataDoc> doc = CreateDocumentForPath(path);
+    if (!doc) return nullptr;
+    if (!doc->OnOpenDocument(path) || doc->IsOpenAborted()) return nullptr;
+    if (doc->GetPathName().empty()) doc->SetPathName(path);
+    return doc;
+}
+
+std::unique_ptr<CDataDoc> OpenDataDocumentQuietly(const std::string& path)
+{
+    CQuietOpenFlags quiet;
+    return OpenDataDocument(path);
+}
+
+CQuietOpenFlags::CQuietOpenFlags(bool gapsToo) : m_QuietOpen(QuietOpen), m_GapsNoticeSuppressed(GapsNoticeSuppressed)
+{
+    QuietOpen = 1;
+    if (gapsToo) GapsNoticeSuppressed = 1;
+}
+
+CQuietOpenFlags::~CQuietOpenFlags()
+{
+    QuietOpen = m_QuietOpen;
+    GapsNoticeSuppressed = m_GapsNoticeSuppressed;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The document classes that read data files, in one list: each with the extensions it opens, the
+// filter text of its document template and a factory. The document factory picks the class by the
+// path's extension alone (compared without regard to case; paths are never changed); the gui shell
+// enumerates the list to register the templates it offers in File > Open.
+//
+// A new format joins with one row in FormatReaders() (FormatRegistry.cpp).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDataDoc;
+
+struct CFormatReader {
+    // One extension the class opens, with the filter text of its template ("" when no template is
+    // registered for it: the factory still opens it).
+    struct cType {
+        const char* m_Extension;     // with its dot, lower case: ".wav"
+        const char* m_FilterName;    // "audio (*.wav)"
+    };
+    const char* m_DocClass;          // run-time class name: "CWavDoc"
+    std::vector<cType> m_Types;
+    int m_FileType;                  // EFileType
+    std::function<std::unique_ptr<CDataDoc>()> m_Create;
+
+    // Whether path's extension is one of m_Types', ignoring case.
+    bool Matches(const std::string& path) const;
+};
+
+// Every reader, in registration order.
+const std::vector<CFormatReader>& FormatReaders();
+// The reader of path's extension, or null.
+const CFormatReader* FindFormatReader(const std::string& path);
+// The reader of a run-time class name, or null.
+const CFormatReader* FindFormatReaderByClass(const std::string& docClass);
+
+// A new, unopened document of the class that path's extension names; null, after
+// "Unrecognised file type: abandoning", for an extension no reader opens.
+std::unique_ptr<CDataDoc> CreateDocumentForPath(const std::string& path);
+// Creates the document for path and opens it. Null when the extension is unknown or the open
+// failed (the reader has said why): a caller never receives a half-read document.
+std::unique_ptr<CDataDoc> OpenDataDocument(const std::string& path);
+// OpenDataDocument with QuietOpen and GapsNoticeSuppressed set for the open (restored after).
+std::unique_ptr<CDataDoc> OpenDataDocumentQuietly(const std::string& path);
+
+// Sets QuietOpen (and, unless told otherwise, GapsNoticeSuppressed) for its lifetime and puts back
+// their former values on every way out, so that the user's own choices survive code-driven opens.
+class CQuietOpenFlags {
+public:
+    explicit CQuietOpenFlags(bool gapsToo = true);
+    ~CQuietOpenFlags();
+    CQuietOpenFlags(const CQuietOpenFlags&) = delete;
+    CQuietOpenFlags& operator=(const CQuietOpenFlags&) = delete;
+
+private:
+    int m_QuietOpen;
+    int m_GapsNoticeSuppressed;
+};

@@ -1,0 +1,166 @@
+#include "formats/ReaderDoc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "app/Globals.h"
+#include "platform/Host.h"
+
+const char* const kGapsNoticeKey = "QuietGapsNotice";
+const char* const kGapsNoticeText =
+    "This file contains gaps in the data, during which acquisition was switched off.\n\n"
+    "Gaps between data are shown as zero-valued grey data.\n\n"
+    "You can remove gaps using the Transform: Concatenate menu option. This writes a file which includes only "
+    "sections in which all traces contain valid data.\n\n"
+    "In a concatenated file, the start of each section is marked with an event, and the event label gives the "
+    "real time of the start of that section.";
+
+namespace {
+
+char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Names
+
+bool CReaderDoc::HasExtension(const std::string& path, const char* ext)
+{
+    const std::size_t n = std::strlen(ext);
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (path.size() - nameStart < n) return false;
+    const std::size_t from = path.size() - n;
+    for (std::size_t i = 0; i < n; ++i)
+        if (Lower(path[from + i]) != Lower(ext[i])) return false;
+    return true;
+}
+
+bool CReaderDoc::ContainsNoCase(const std::string& text, const char* part)
+{
+    const std::size_t n = std::strlen(part);
+    if (n == 0) return true;
+    auto it = std::search(text.begin(), text.end(), part, part + n,
+                          [](char a, char b) { return Lower(a) == Lower(b); });
+    return it != text.end();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Details dialog
+
+std::unique_ptr<cFileDetails> CReaderDoc::MakeFileDetails()
+{
+    auto d = std::make_unique<cFileDetails>();
+    FillFileDetails(*d);
+    return d;
+}
+
+void CReaderDoc::FillFileDetails(cFileDetails& d)
+{
+    d.m_Path = GetDataFilePath().empty() ? GetPathName() : GetDataFilePath();
+    d.m_Comment = GetFileComment();
+    d.m_NumTraces = GetNumTraces();
+    d.m_NumSamples = GetNumTraces() > 0 ? GetNumSamples(0) : 0;
+    d.m_SampleInterval = GetSampleInterval();
+    d.m_Duration = double(d.m_NumSamples) * d.m_SampleInterval;
+    d.m_NoShowAgain = QuietOpen != 0;
+    d.m_ShowCancel = IsOpening();
+    d.m_Cancelled = false;
+}
+
+void CReaderDoc::OnFileInfo()
+{
+    std::unique_ptr<cFileDetails> d = MakeFileDetails();
+    ReaderDialogs().ShowFileDetails(*d);
+    SetOpenAborted(d->m_Cancelled && d->m_ShowCancel);
+    QuietOpen = d->m_NoShowAgain ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Steps of an open
+
+void CReaderDoc::BeginOpen(const std::string& path)
+{
+    SetOpening(true);
+    SetOpenAborted(false);
+    SetPathName(path);
+    SetDataFilePath(path);
+}
+
+void CReaderDoc::ShowGapsNoticeUnlessQuiet()
+{
+    if (!HasGaps() || GapsNoticeSuppressed) return;
+    if (!SuppressedNotices.count(kGapsNoticeKey)) Host().ShowNotice(kGapsNoticeKey, kGapsNoticeText);
+    GapsNoticeSuppressed = SuppressedNotices.count(kGapsNoticeKey) ? 1 : 0;
+}
+
+bool CReaderDoc::RunDetailsUnlessQuiet()
+{
+    if (QuietOpen) return true;
+    OnFileInfo();
+    return !IsOpenAborted();
+}
+
+bool CReaderDoc::ReadHeaderIfWanted() { return LoadHeaderIfAvailable && ReadHeaderFile(); }
+
+void CReaderDoc::ApplyTemplateIfWanted()
+{
+    if (TemplateOpenMode) ApplyRetainedSettings();
+}
+
+void CReaderDoc::StartCache()
+{
+    InvalidateCache();
+    SetReadPosition(0);
+}
+
+bool CReaderDoc::EndOpen()
+{
+    SetOpening(false);
+    return true;
+}
+
+bool CReaderDoc::FailOpen()
+{
+    if (GetDataFile().IsOpen()) GetDataFile().Abort();
+    SetNumTraces(0);
+    SetNumSamples(0);
+    SetOpening(false);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// File reading
+
+bool CReaderDoc::OpenDataFile(const std::string& path)
+{
+    CFile& file = GetDataFile();
+    if (file.IsOpen()) file.Abort();
+    return file.Open(path, CFile::modeRead | CFile::typeBinary);
+}
+
+std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes)
+{
+    auto* out = static_cast<std::uint8_t*>(dest);
+    std::size_t got = 0;
+    CFile& file = GetDataFile();
+    if (file.IsOpen() && bytes > 0) {
+        try {
+            file.Seek(std::int64_t(pos), CFile::begin);
+            while (got < bytes) {
+                const std::size_t r = file.Read(out + got, bytes - got);
+                if (r == 0) break;
+                got += r;
+            }
+        } catch (const CFileException& e) {
+            if (!m_ReadErrorShown) {
+                m_ReadErrorShown = true;
+                MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(),
+                            e.what());
+            }
+        }
+    }
+    if (got < bytes) std::memset(out + got, 0, bytes - got);
+    return got;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// CReaderDoc: the common part of the foreign-format documents. Each format derives from it, opens its
+// file read-only and fills the document model, and refills the cache through FillCacheBlock.
+//
+// An open follows these steps; each format keeps its own order of the optional ones:
+//   1. BeginOpen(path): the loading flag, the path, the data-file path (for the side-car header);
+//   2. CDataDoc::OnOpenDocument (the base open, running Serialize on a load archive);
+//   3. parse the file (in Serialize or after the base open);
+//   4. ShowGapsNoticeUnlessQuiet, for formats with gaps;
+//   5. RunDetailsUnlessQuiet: the details dialog, false when the user cancelled;
+//   6. ReadHeaderIfWanted: the side-car header when "Load hdr if available" is on;
+//   7. ApplyTemplateIfWanted: the retained view settings in the Template open mode;
+//   8. StartCache: the read position at 0 and the first block read;
+//   9. EndOpen: the loading flag cleared, true.
+// A format that finds its file unusable shows its message and returns FailOpen(): the data file is
+// closed and the model emptied, so a failed document holds nothing half-read. Callers that are
+// handed a document (the document factory) get one only when the open succeeded.
+//
+// Refills read the file sequentially from the block start. ReadDataAt never leaves stale bytes:
+// whatever a short read or a read error did not deliver is zero.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "doc/DataDoc.h"
+#include "formats/ReaderDialogs.h"
+
+class CReaderDoc : public CDataDoc {
+public:
+    CReaderDoc() = default;
+    ~CReaderDoc() override = default;
+
+    const char* GetRuntimeClassName() const override { return "CReaderDoc"; }
+
+    // File > Info, also run during the open: fills the details (FillFileDetails), runs the dialog,
+    // then the abort-open flag takes its Cancel and QuietOpen its do-not-show-again box.
+    virtual void OnFileInfo();
+
+    // Whether path's extension is ext (".wav"), ignoring case. The path itself is never changed.
+    static bool HasExtension(const std::string& path, const char* ext);
+    // Whether text contains part, ignoring ASCII case.
+    static bool ContainsNoCase(const std::string& text, const char* part);
+
+protected:
+    // The record the details dialog shows; formats with their own dialog return a derived record.
+    virtual std::unique_ptr<cFileDetails> MakeFileDetails();
+    // The common fields of the details: path, comment, traces, samples of trace 1, interval,
+    // duration, the box from QuietOpen and Cancel offered while loading.
+    void FillFileDetails(cFileDetails& d);
+
+    // ---- Steps of an open ----
+    void BeginOpen(const std::string& path);
+    // With gaps and the gaps notice not suppressed, shows it; GapsNoticeSuppressed then takes the
+    // state of its box.
+    void ShowGapsNoticeUnlessQuiet();
+    // Unless QuietOpen is set, runs OnFileInfo; false when the user cancelled (abort-open set).
+    bool RunDetailsUnlessQuiet();
+    // The side-car header when "Load hdr if available" is on; true when one was read.
+    bool ReadHeaderIfWanted();
+    void ApplyTemplateIfWanted();
+    // Read position 0 and the first block (also when a block was cached before).
+    void StartCache();
+    bool EndOpen();
+    // Closes the data file, empties the traces and clears the loading flag; returns false.
+    bool FailOpen();
+
+    // ---- File reading ----
+    // Reads bytes at pos of the data file into dest; returns the bytes read. Bytes beyond the end
+    // of the file, or lost to a read error (reported once per document), are set to 0.
+    std::size_t ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes);
+    // Opens path read-only into the data file; false (nothing shown) when it cannot be opened.
+    bool OpenDataFile(const std::string& path);
+
+private:
+    bool m_ReadErrorShown = false;
+};
+
+// The gaps notice: its key in the suppressed-notice set, and its text.
+extern const char* const kGapsNoticeKey;
+extern const char* const kGapsNoticeText;

@@ -1,0 +1,38 @@
+#pragma once
+// Reader dialogs for tests: records every details dialog and binary-layout question and answers
+// from queues. Installs itself for its lifetime.
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "formats/ReaderDialogs.h"
+
+class CScriptedReaderDialogs : public IReaderDialogs {
+public:
+    CScriptedReaderDialogs() { m_previous = SetReaderDialogs(this); }
+    ~CScriptedReaderDialogs() override { SetReaderDialogs(m_previous); }
+    CScriptedReaderDialogs(const CScriptedReaderDialogs&) = delete;
+    CScriptedReaderDialogs& operator=(const CScriptedReaderDialogs&) = delete;
+
+    // Details dialogs: each answer says whether to press Cancel and how to leave the box; with
+    // the queue empty the dialog closes with OK and the box as it was shown.
+    struct cDetailsAnswer {
+        bool cancel = false;
+        std::optional<bool> noShowAgain;
+    };
+    std::deque<cDetailsAnswer> detailsAnswers;
+    // Binary layout: each answer is the layout entered, or nullopt for Cancel; with the queue empty
+    // the layout offered is accepted.
+    std::deque<std::optional<CBinaryFormatSettings>> binaryAnswers;
+
+    // What was shown (copies, as the dialog received them).
+    std::vector<cFileDetails> details;
+    std::vector<int> wavBits;                      // bits per sample of each "Waveform Audio" shown
+    std::vector<CBinaryFormatSettings> binaryOffered;
+
+    void ShowFileDetails(cFileDetails& d) override;
+    bool AskBinaryFormat(CBinaryFormatSettings& format) override;
+
+private:
+    IReaderDialogs* m_previous = nullptr;
+};
