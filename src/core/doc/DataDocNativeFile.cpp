@@ -15,18 +15,6 @@ namespace {
 
 constexpr const char* kGuardString = "guard string";
 
-// The scale bars of doc copied into a set of marks, for the marks' stored layout.
-void CopyScaleBars(const CDataDoc& doc, CDocMarks& marks)
-{
-    for (int set = 0; set < 2; ++set) {
-        const bool scope = set == 1;
-        if (const auto* h = doc.GetHorzScaleBar(scope))
-            marks.SetHorzScaleBar(std::make_unique<cHorzScaleBar>(*h), set);
-        for (int i = 0; i < doc.GetNumVertScaleBars(scope); ++i)
-            marks.AddVertScaleBar(std::make_unique<cVertScaleBar>(*doc.GetVertScaleBar(i, scope)), set);
-    }
-}
-
 }  // namespace
 
 LOGFONTW DefaultScaleBarFont()
@@ -37,20 +25,7 @@ LOGFONTW DefaultScaleBarFont()
 
 void CDataDoc::SerializeScaleBars(CArchive& ar)
 {
-    CDocMarks marks;
-    if (ar.IsStoring()) {
-        CopyScaleBars(*this, marks);
-        marks.SerializeScaleBars(ar, DefaultScaleBarFont());
-        return;
-    }
-    marks.SerializeScaleBars(ar, DefaultScaleBarFont());
-    for (int set = 0; set < 2; ++set) {
-        const bool scope = set == 1;
-        if (const auto* h = marks.GetHorzScaleBar(set))
-            SetHorzScaleBar(std::make_unique<cHorzScaleBar>(*h), scope);
-        for (int i = 0; i < marks.GetNumVertScaleBars(set); ++i)
-            AddVertScaleBar(std::make_unique<cVertScaleBar>(*marks.GetVertScaleBar(i, set)), scope);
-    }
+    m_Marks.SerializeScaleBars(ar, DefaultScaleBarFont());
 }
 
 void CDataDoc::WriteFloatHeader(CArchive& ar)
@@ -120,12 +95,10 @@ void WriteNativeTail(CDataDoc& doc, CArchive& ar, const std::string& comment, in
         }
     }
 
-    CDocMarks marks;
-    CopyScaleBars(doc, marks);
     if (version >= kCurrentFileVersion)
-        marks.SerializeScaleBars(ar, DefaultScaleBarFont());
+        doc.SerializeScaleBars(ar);
     else
-        marks.WriteLegacyScaleBars(ar);
+        doc.Marks().WriteLegacyScaleBars(ar);
     ar.WriteString(kGuardString);
 }
 
