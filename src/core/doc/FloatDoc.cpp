@@ -173,10 +173,12 @@ void CFloatDoc::Serialize(CArchive& ar)
     if (s.m_ExpandContractFocus)
         ExpandContractFocus = *s.m_ExpandContractFocus;
 
-    if (version >= 3)
-        LoadMarkerBlock(ar, version);
-    if (version >= 6)
-        LoadAnnotationBlock(ar, version);
+    if (version >= 7) {
+        SerializeMarkers(ar);
+        SerializeAnnotations(ar);
+    } else if (version >= 3) {
+        LoadTaggedAddIns(ar, version);
+    }
     LoadEventChannelBlock(ar, version);
     if (s.m_ChannelDisplayMeasure)
         SetAllEventChanNumericDisplay(*s.m_ChannelDisplayMeasure);
@@ -215,27 +217,16 @@ void CFloatDoc::Serialize(CArchive& ar)
             SetDefaultEventChanPos(c);
 }
 
-void CFloatDoc::LoadMarkerBlock(CArchive& ar, int version)
+void CFloatDoc::LoadTaggedAddIns(CArchive& ar, int version)
 {
-    if (version >= 7) {
-        SerializeMarkers(ar);
-        return;
-    }
-    // Versions 3 to 6: an array of class-tagged objects, each copied into a new marker.
+    // Versions 3 to 6: the markers, and from version 6 the old-style annotations, as arrays of
+    // class-tagged objects. Both arrays share one index sequence.
     CTaggedObjectReader reader(ar);
     for (CAddIn* obj : reader.ReadArray())
         if (auto* m = dynamic_cast<CMarker*>(obj))
             AddMarker(new CMarker(m->m_Time, m->m_Label));
-}
-
-void CFloatDoc::LoadAnnotationBlock(CArchive& ar, int version)
-{
-    if (version >= 7) {
-        SerializeAnnotations(ar);
+    if (version < 6)
         return;
-    }
-    // Version 6: an array of class-tagged old-style annotations, each added to the list of its trace.
-    CTaggedObjectReader reader(ar);
     for (CAddIn* obj : reader.ReadArray()) {
         auto* old = dynamic_cast<CAnnotationOld*>(obj);
         if (old && old->m_Trace >= 0 && old->m_Trace < kMaxTraces)

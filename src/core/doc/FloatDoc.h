@@ -75,8 +75,7 @@ private:
     void FillInterleavedBlock(const cBlockRange& range);
     void FillTraceMajorBlock(const cBlockRange& range);
     void ReadAt(std::uint64_t pos, void* dest, std::size_t bytes);
-    void LoadMarkerBlock(CArchive& ar, int version);
-    void LoadAnnotationBlock(CArchive& ar, int version);
+    void LoadTaggedAddIns(CArchive& ar, int version);
     void LoadEventChannelBlock(CArchive& ar, int version);
     void CheckEpisodicBoundaries();
     bool SaveInPlace();
