@@ -51,6 +51,7 @@ void CEditEnter::RefuseEntry(const QString& message)
         if (!self || !window || !window->isVisible()) return;
         AfxMessageBox(message, MB_ICONEXCLAMATION);
         if (!self) return;
+        self->window()->activateWindow();
         self->setFocus(Qt::OtherFocusReason);
         self->selectAll();
     });

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/kit/EditEnter.h"
 #include "platform/Host.h"
@@ -64,14 +65,17 @@ bool CExTooltipDialog::OnInitDialog()
         const QRect desktop = screen ? screen->geometry() : QRect();
         // Where the dialog would open: as placed by the opener, else centred over its parent's
         // window or the screen, as QDialog places it when shown.
-        QRect d = frameGeometry();
+        // The frame is known once the platform window exists.
+        if (!windowHandle()) create();
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        QRect d = geometry().marginsAdded(frame);
         if (!testAttribute(Qt::WA_Moved)) {
             const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
             const QRect area = over ? over->frameGeometry() : (screen ? screen->availableGeometry() : QRect());
             d.moveCenter(area.center());
         }
         const QRect placed = PlaceBeside(m_PlaceRect, d, desktop);
-        if (placed.x() != d.x()) move(placed.topLeft());
+        if (placed.x() != d.x()) move(placed.topLeft());   // move() places the frame
     }
     return true;
 }
@@ -80,13 +84,13 @@ void CExTooltipDialog::DoDataExchange(CDataExchange*) {}
 
 void CExTooltipDialog::accept()
 {
-    if (CEditEnter::HasPendingRefusal(this)) return;   // its message comes next; the dialog stays
     if (!UpdateData(true)) return;
     QDialog::accept();
 }
 
 void CExTooltipDialog::done(int result)
 {
+    // An edit has just refused an entry: its message comes next and the dialog stays open.
     if (result != QDialog::Rejected && CEditEnter::HasPendingRefusal(this)) return;
     QDialog::done(result);
 }

@@ -1,0 +1,273 @@
+// Dialog bases: placement beside a rectangle, captions, minimum sizes, resizable dialogs, property
+// sheets and wizards, the sheet bar, data exchange failures.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "KitTestSupport.h"
+#include "app/kit/DialogBarTT.h"
+#include "app/kit/ExTooltipDialog.h"
+#include "app/kit/FixMinSizeDlg.h"
+#include "app/kit/PropSheetBar.h"
+#include "app/kit/ResizableDlg.h"
+#include "app/kit/ResizablePropPage.h"
+#include "app/kit/ResizablePropSheet.h"
+#include "platform/Host.h"
+
+namespace {
+QWidget* Filler(QWidget* parent, int w, int h)
+{
+    auto* f = new QLabel(parent);
+    f->setFixedSize(w, h);
+    return f;
+}
+} // namespace
+
+TEST(ExTooltipDialog, PlacementBesideARectangle)
+{
+    const QRect desktop(0, 0, 1000, 800);
+    const QRect d(300, 100, 200, 150);   // the dialog where it would open, 200 wide
+    struct Case { QRect r; int left; };
+    const Case cases[] = {
+        {QRect(450, 50, 100, 100), 250},    // room on the left: right edge at R.left
+        {QRect(200, 50, 100, 100), 300},    // R.left = W: no room on the left, room on the right
+        {QRect(201, 50, 100, 100), 1},      // one pixel more than the width: the left is used
+        {QRect(200, 50, 600, 100), 300},    // R.left = W and exactly W to the right: stays
+        {QRect(100, 50, 750, 100), 300},    // no room on either side: stays
+        {QRect(150, 50, 100, 100), 250},    // room on the right only: left edge at R.right
+        {QRect(600, 0, 0, 0), 400},         // a zero-width rectangle still places
+    };
+    for (const Case& c : cases) {
+        const QRect placed = CExTooltipDialog::PlaceBeside(c.r, d, desktop);
+        EXPECT_EQ(placed.left(), c.left) << c.r.x() << "," << c.r.width();
+        EXPECT_EQ(placed.top(), d.top());
+        EXPECT_EQ(placed.size(), d.size());
+    }
+    EXPECT_TRUE(CExTooltipDialog::IsAllZero(QRect(0, 0, 0, 0)));
+    EXPECT_FALSE(CExTooltipDialog::IsAllZero(QRect(600, 0, 0, 0)));
+}
+
+TEST(ExTooltipDialog, OpensBesideItsOpenerWithTheOpenersCaption)
+{
+    CExTooltipDialog dlg;
+    (new QVBoxLayout(&dlg))->addWidget(Filler(&dlg, 120, 80));
+    dlg.setWindowTitle(QStringLiteral("Template caption"));
+    dlg.m_Title = QStringLiteral("Chosen caption");
+    dlg.m_PlaceRect = QRect(500, 300, 200, 100);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Chosen caption"));
+    EXPECT_EQ(dlg.frameGeometry().right() + 1, 500);
+
+    CExTooltipDialog plain;
+    plain.setWindowTitle(QStringLiteral("Template caption"));
+    plain.show();
+    EXPECT_EQ(plain.windowTitle(), QStringLiteral("Template caption"));
+}
+
+TEST(FixMinSizeDlg, NeverSmallerThanItsOpeningSize)
+{
+    CFixMinSizeDlg dlg;
+    (new QVBoxLayout(&dlg))->addWidget(Filler(&dlg, 150, 90));
+    ASSERT_TRUE(ShowActive(&dlg));
+    const QSize opening = dlg.size();
+    EXPECT_EQ(dlg.GetMinSize(), opening);
+    EXPECT_TRUE(dlg.isSizeGripEnabled());
+    dlg.resize(opening + QSize(100, 50));
+    EXPECT_EQ(dlg.size(), opening + QSize(100, 50));
+    dlg.resize(opening);
+    EXPECT_EQ(dlg.size(), opening);
+    dlg.resize(opening - QSize(40, 40));
+    EXPECT_EQ(dlg.size(), opening);
+
+    CFixMinSizeDlg preset;
+    (new QVBoxLayout(&preset))->addWidget(Filler(&preset, 150, 90));
+    preset.SetMinSize(QSize(300, 200));
+    preset.resize(400, 300);
+    preset.show();
+    EXPECT_EQ(preset.GetMinSize(), QSize(300, 200));
+}
+
+namespace {
+class CSizeCounter : public CResizableDlg {
+public:
+    int sizes = 0;
+
+protected:
+    void OnSize(int, int) override { ++sizes; }
+};
+} // namespace
+
+TEST(ResizableDlg, MinimumSizeGripAndSizingBorder)
+{
+    CSizeCounter dlg;
+    (new QVBoxLayout(&dlg))->addWidget(Filler(&dlg, 100, 60));
+    EXPECT_TRUE(dlg.IsBeforeInit());
+    dlg.resize(300, 200);   // before initialisation: no layout of its own
+    EXPECT_EQ(dlg.sizes, 0);
+    ASSERT_TRUE(ShowActive(&dlg));
+    EXPECT_FALSE(dlg.IsBeforeInit());
+    EXPECT_EQ(dlg.GetMinSize(), QSize(300, 200));
+    EXPECT_TRUE(dlg.isSizeGripEnabled());
+    dlg.resize(200, 100);
+    EXPECT_EQ(dlg.size(), QSize(300, 200));
+    dlg.resize(500, 400);
+    EXPECT_GE(dlg.sizes, 1);
+
+    CResizableDlg fixed;
+    (new QVBoxLayout(&fixed))->addWidget(Filler(&fixed, 100, 60));
+    fixed.SetSizingBorder(false);
+    fixed.show();
+    EXPECT_FALSE(fixed.isSizeGripEnabled());
+    const QSize opening = fixed.size();
+    fixed.resize(opening + QSize(50, 50));
+    EXPECT_EQ(fixed.size(), opening);
+}
+
+namespace {
+class CCountingPage : public CResizablePropPage {
+public:
+    explicit CCountingPage(const QString& caption, bool refuseLeave = false)
+        : CResizablePropPage(caption), m_bRefuse(refuseLeave)
+    {
+        auto* layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        layout->addWidget(edit);
+    }
+    bool OnSetActive() override
+    {
+        ++activations;
+        return true;
+    }
+    bool OnKillActive() override { return !m_bRefuse; }
+    void OnOK() override { ++oks; }
+    int activations = 0;
+    int oks = 0;
+    QLineEdit* edit;
+
+private:
+    bool m_bRefuse;
+};
+} // namespace
+
+TEST(ResizablePropSheet, WizardKeepsItsButtonsAndSizesThePages)
+{
+    CResizablePropSheet sheet(QStringLiteral("Find shapes"));
+    auto* p1 = new CCountingPage(QStringLiteral("Source"));
+    auto* p2 = new CCountingPage(QStringLiteral("Templates"));
+    sheet.AddPage(p1);
+    sheet.AddPage(p2);
+    sheet.SetWizardMode();
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        EXPECT_EQ(p1->activations, 1);
+        const QSize opening = sheet.size();
+        EXPECT_EQ(sheet.GetMinSize(), opening);
+        sheet.resize(opening - QSize(30, 30));
+        EXPECT_EQ(sheet.size(), opening);
+        const QPoint nextFromCorner = QPoint(sheet.width(), sheet.height()) - sheet.m_pNextButton->geometry().topLeft();
+        sheet.resize(opening + QSize(120, 80));
+        QApplication::processEvents();
+        // The buttons keep their place at the lower right, the next page opens at the enlarged size.
+        EXPECT_EQ(QPoint(sheet.width(), sheet.height()) - sheet.m_pNextButton->geometry().topLeft(), nextFromCorner);
+        EXPECT_EQ(sheet.m_pNextButton->size(), sheet.m_pNextButton->sizeHint());
+        sheet.m_pNextButton->click();
+        QApplication::processEvents();
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(p2->activations, 1);
+        EXPECT_EQ(p2->size(), p1->size());
+        EXPECT_GT(p2->width(), opening.width() - 40);
+        sheet.SetWizardButtons(CResizablePropSheet::PSWIZB_BACK | CResizablePropSheet::PSWIZB_FINISH);
+        EXPECT_TRUE(sheet.m_pFinishButton->isVisible());
+        EXPECT_FALSE(sheet.m_pNextButton->isVisible());
+        sheet.m_pFinishButton->click();
+    });
+    EXPECT_EQ(sheet.DoModal(), int(CResizablePropSheet::ID_WIZFINISH));
+}
+
+TEST(ResizablePropSheet, TabsAskTheLeftPageAndOkReachesEveryPage)
+{
+    CResizablePropSheet sheet(QStringLiteral("Settings"));
+    auto* p1 = new CCountingPage(QStringLiteral("One"), true);   // refuses to be left
+    auto* p2 = new CCountingPage(QStringLiteral("Two"));
+    sheet.AddPage(p1);
+    sheet.AddPage(p2);
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(sheet.SetActivePage(1));
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        sheet.m_pCancelButton->click();
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+
+    CResizablePropSheet sheet2(QStringLiteral("Settings"));
+    auto* q1 = new CCountingPage(QStringLiteral("One"));
+    auto* q2 = new CCountingPage(QStringLiteral("Two"));
+    sheet2.AddPage(q1);
+    sheet2.AddPage(q2);
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(sheet2.SetActivePage(1));
+        EXPECT_EQ(q2->activations, 1);
+        sheet2.m_pOkButton->click();
+    });
+    EXPECT_EQ(sheet2.DoModal(), IDOK);
+    EXPECT_EQ(q1->oks, 1);
+    EXPECT_EQ(q2->oks, 1);
+}
+
+TEST(PropSheetBar, NoCloseBoxAndTitleInTheGripperWhileDocked)
+{
+    QMainWindow frame;
+    auto* bar = new CPropSheetBar(&frame);
+    ASSERT_TRUE(bar->Create(QStringLiteral("Recording settings"), &frame));
+    bar->AddPage(new CCountingPage(QStringLiteral("Channels")));
+    frame.addDockWidget(Qt::LeftDockWidgetArea, bar);
+    frame.show();
+    EXPECT_FALSE(bar->features() & QDockWidget::DockWidgetClosable);
+    EXPECT_NE(bar->titleBarWidget(), nullptr);
+    EXPECT_EQ(bar->GetSheet()->count(), 1);
+    EXPECT_EQ(bar->GetSheet()->tabText(0), QStringLiteral("Channels"));
+    bar->setFloating(true);
+    EXPECT_EQ(bar->titleBarWidget(), nullptr);   // the standard frame title, still without a close box
+    EXPECT_FALSE(bar->features() & QDockWidget::DockWidgetClosable);
+    bar->setFloating(false);
+    EXPECT_NE(bar->titleBarWidget(), nullptr);
+}
+
+namespace {
+class CIntBar : public CDialogBarTT {
+public:
+    CIntBar()
+    {
+        edit->setObjectName(QStringLiteral("gain"));
+        (new QVBoxLayout(this))->addWidget(edit);
+    }
+    QLineEdit* edit = new QLineEdit(this);
+    int value = 42;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, edit, value); }
+};
+} // namespace
+
+TEST(DialogBarTT, FillsItsControlsWhenFirstShownAndTakesTips)
+{
+    CIntBar bar;
+    bar.AddToolTip(QStringLiteral("gain"), QStringLiteral("Amplifier gain"));
+    EXPECT_EQ(bar.edit->toolTip(), QStringLiteral("Amplifier gain"));
+    EXPECT_EQ(bar.edit->text(), QString());
+    bar.show();
+    EXPECT_EQ(bar.edit->text(), QStringLiteral("42"));
+    bar.edit->setText(QStringLiteral("4 2"));
+    CMessageCatcher catcher;
+    bool ok = true;
+    QTimer::singleShot(0, [&] { ok = bar.UpdateData(true); });
+    ASSERT_TRUE(catcher.WaitFor(1));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter an integer."));
+    EXPECT_EQ(bar.value, 42);
+}

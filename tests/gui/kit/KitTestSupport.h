@@ -1,0 +1,76 @@
+#pragma once
+// Helpers of the dialog-kit tests: answering message boxes and other modal dialogs that the code
+// under test opens, and showing a window so that it takes the keyboard focus.
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// While alive, closes every message box that opens (with its default button) and records its text.
+class CMessageCatcher : public QObject {
+public:
+    CMessageCatcher()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    QStringList texts;
+    QString Last() const { return texts.isEmpty() ? QString() : texts.back(); }
+    // Waits (processing events) until n messages have been seen; false after the timeout.
+    bool WaitFor(int n, int ms = 3000)
+    {
+        return QTest::qWaitFor([&] { return texts.size() >= n; }, ms);
+    }
+
+private:
+    void Poll()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || m_closing.contains(box)) continue;
+            m_closing.append(box);
+            texts << box->text();
+            if (QAbstractButton* b = box->defaultButton()) b->click();
+            else box->close();
+        }
+        m_closing.removeAll(nullptr);
+    }
+    QTimer m_timer;
+    QList<QPointer<QMessageBox>> m_closing;
+};
+
+// Runs act once on the first visible top-level widget of type T (a modal dialog opened by the code
+// under test), after it has been shown.
+template <typename T> void WhenShown(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(t);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// Shows the window and waits until it is active, so that focus changes take effect.
+inline bool ShowActive(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+// Lets queued calls and posted events run.
+inline void Pump(int ms = 20) { QTest::qWait(ms); }
