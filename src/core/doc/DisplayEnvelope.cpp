@@ -29,22 +29,14 @@ bool EnvelopeNeedsReload(const CEnvelopeSpan& span, int oldK, double startTime, 
 
 namespace {
 
-// Four floats; GCC lowers the operations to the machine's vector instructions.
-typedef float v4f __attribute__((vector_size(16)));
-typedef int v4i __attribute__((vector_size(16)));
+// Eight floats; GCC lowers the operations to the instructions of the processor the code runs on.
+typedef float v8f __attribute__((vector_size(32)));
+typedef int v8i __attribute__((vector_size(32)));
 
 // Samples per vector pass; a pass that meets a NaN is done again one sample at a time.
 constexpr std::int64_t kChunk = 256;
 
-inline v4f Load(const float* p)
-{
-    v4f v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline v4f Max(v4f a, v4f b) { return b > a ? b : a; }
-inline v4f Min(v4f a, v4f b) { return b < a ? b : a; }
+#define SKM_LOAD8(dst, src) std::memcpy(&(dst), (src), sizeof(v8f))
 
 inline void FoldScalar(const float* x, std::int64_t n, float& max, float& min)
 {
@@ -57,6 +49,8 @@ inline void FoldScalar(const float* x, std::int64_t n, float& max, float& min)
 
 } // namespace
 
+// Built for AVX2 too; the loader picks the version the processor runs.
+__attribute__((target_clones("avx2", "default")))
 void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min)
 {
     float mx = max, mn = min;
@@ -64,29 +58,43 @@ void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min)
     for (; n - i >= kChunk; i += kChunk) {
         // Without NaNs the fold is an ordinary maximum and minimum, so order does not matter.
         const float* p = x + i;
-        v4f a0 = Load(p), a1 = Load(p + 4), a2 = Load(p + 8), a3 = Load(p + 12);
-        v4f b0 = a0, b1 = a1, b2 = a2, b3 = a3;
-        v4i nan = (a0 != a0) | (a1 != a1) | (a2 != a2) | (a3 != a3);
-        for (std::int64_t j = 16; j < kChunk; j += 16) {
-            const v4f v0 = Load(p + j), v1 = Load(p + j + 4), v2 = Load(p + j + 8), v3 = Load(p + j + 12);
-            a0 = Max(a0, v0);
-            a1 = Max(a1, v1);
-            a2 = Max(a2, v2);
-            a3 = Max(a3, v3);
-            b0 = Min(b0, v0);
-            b1 = Min(b1, v1);
-            b2 = Min(b2, v2);
-            b3 = Min(b3, v3);
+        v8f a0, a1, a2, a3;
+        SKM_LOAD8(a0, p);
+        SKM_LOAD8(a1, p + 8);
+        SKM_LOAD8(a2, p + 16);
+        SKM_LOAD8(a3, p + 24);
+        v8f b0 = a0, b1 = a1, b2 = a2, b3 = a3;
+        v8i nan = (a0 != a0) | (a1 != a1) | (a2 != a2) | (a3 != a3);
+        for (std::int64_t j = 32; j < kChunk; j += 32) {
+            v8f v0, v1, v2, v3;
+            SKM_LOAD8(v0, p + j);
+            SKM_LOAD8(v1, p + j + 8);
+            SKM_LOAD8(v2, p + j + 16);
+            SKM_LOAD8(v3, p + j + 24);
+            a0 = v0 > a0 ? v0 : a0;
+            a1 = v1 > a1 ? v1 : a1;
+            a2 = v2 > a2 ? v2 : a2;
+            a3 = v3 > a3 ? v3 : a3;
+            b0 = v0 < b0 ? v0 : b0;
+            b1 = v1 < b1 ? v1 : b1;
+            b2 = v2 < b2 ? v2 : b2;
+            b3 = v3 < b3 ? v3 : b3;
             nan |= (v0 != v0) | (v1 != v1) | (v2 != v2) | (v3 != v3);
         }
-        if (nan[0] | nan[1] | nan[2] | nan[3]) {
+        int anyNaN = 0;
+        for (int l = 0; l < 8; ++l) anyNaN |= nan[l];
+        if (anyNaN) {
             FoldScalar(p, kChunk, mx, mn);
             continue;
         }
-        a0 = Max(Max(a0, a1), Max(a2, a3));
-        b0 = Min(Min(b0, b1), Min(b2, b3));
+        a0 = a1 > a0 ? a1 : a0;
+        a2 = a3 > a2 ? a3 : a2;
+        a0 = a2 > a0 ? a2 : a0;
+        b0 = b1 < b0 ? b1 : b0;
+        b2 = b3 < b2 ? b3 : b2;
+        b0 = b2 < b0 ? b2 : b0;
         float cmx = a0[0], cmn = b0[0];
-        for (int l = 1; l < 4; ++l) {
+        for (int l = 1; l < 8; ++l) {
             if (a0[l] > cmx) cmx = a0[l];
             if (b0[l] < cmn) cmn = b0[l];
         }
@@ -98,3 +106,5 @@ void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min)
     max = mx;
     min = mn;
 }
+
+#undef SKM_LOAD8
