@@ -4,7 +4,10 @@
 
 #include "app/Globals.h"
 #include "doc/FloatDoc.h"
+#include "formats/BinaryDoc.h"
+#include "formats/PicoMatDoc.h"
 #include "formats/ReaderDoc.h"
+#include "formats/WavDoc.h"
 #include "platform/Host.h"
 
 namespace {
@@ -21,6 +24,9 @@ const std::vector<CFormatReader>& FormatReaders()
 {
     // One row per document class that reads a data file.
     static const std::vector<CFormatReader> readers = {
+        {"CBinaryDoc", {{".bin", "Raw binary (*.bin)"}}, kFileTypeBinary, Creator<CBinaryDoc>()},
+        {"CWavDoc", {{".wav", "audio (*.wav)"}}, kFileTypeWav, Creator<CWavDoc>()},
+        {"CPicoMatDoc", {{".mat", "PicoScop Mat (*.mat)"}}, kFileTypePicoMat, Creator<CPicoMatDoc>()},
         {"CFloatDoc", {{".flt", "binary float (*.flt)"}, {".skmr-dat", "native Skelmora(*.skmr-dat)"}}, kFileTypeFloat,
          Creator<CFloatDoc>()},
     };

@@ -1,0 +1,188 @@
+// skmr-dump: opens a data file through the document factory, quietly, and prints what the program
+// reads from it as one JSON object on stdout: format, sample interval, episodes, every trace with its
+// first samples and statistics, the event channels that hold events, and the markers. Messages the
+// readers show go to stderr; every question is answered with its default. Exit status 1 when the
+// file does not open.
+//
+//     skmr-dump <file>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/DataDoc.h"
+#include "doc/Marker.h"
+#include "formats/FormatRegistry.h"
+#include "platform/Host.h"
+
+namespace {
+
+// Prints every message and notice to stderr and answers with the default button.
+class CStderrHost final : public IHost {
+public:
+    int MessageBox(const std::string& text, unsigned type, const std::string&) override
+    {
+        std::cerr << text << '\n';
+        switch (type & 0xF) {
+        case MB_OKCANCEL: return (type & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
+        case MB_RETRYCANCEL: return IDCANCEL;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDOK;
+        }
+    }
+    bool ShowNotice(const std::string&, const std::string& text) override
+    {
+        std::cerr << text << '\n';
+        return true;
+    }
+    std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec&) override { return std::nullopt; }
+    CDataDoc* FindOpenDocument(const std::string&) override { return nullptr; }
+    CDataDoc* FindOrCreateDocument(const std::string&, bool* opened) override
+    {
+        if (opened) *opened = false;
+        return nullptr;
+    }
+    void CloseTempDocument(CDataDoc*) override {}
+    std::unique_ptr<IProgress> BeginProgress(const std::string&, bool) override
+    {
+        struct CNoProgress final : IProgress {
+            void SetText(const std::string&) override {}
+            void SetRange(std::int64_t, std::int64_t) override {}
+            void SetPos(std::int64_t) override {}
+            bool Cancelled() override { return false; }
+        };
+        return std::make_unique<CNoProgress>();
+    }
+};
+
+struct cTraceStats {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    double sum = 0.0;
+    std::int64_t count = 0;
+    void Add(float v)
+    {
+        if (std::isnan(v)) return;
+        min = std::min(min, double(v));
+        max = std::max(max, double(v));
+        sum += v;
+        ++count;
+    }
+};
+
+// Statistics of the valid samples of every trace, in one pass through the file.
+std::vector<cTraceStats> TraceStatistics(CDataDoc& doc)
+{
+    const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
+    std::vector<cTraceStats> stats(std::size_t(std::max(traces, 0)));
+    if (traces <= 0 || doc.HasNoData()) return stats;
+    if (doc.HasGaps()) {
+        std::vector<float> values(static_cast<std::size_t>(traces));
+        bool valid[kMaxTraces];
+        doc.SetReadPosition(0);
+        for (int p = 0; p < n; ++p) {
+            doc.GetAllTracesAtPosition(values.data(), valid);
+            for (int t = 0; t < traces; ++t)
+                if (valid[t]) stats[std::size_t(t)].Add(values[std::size_t(t)]);
+            doc.AdvanceReadPosition(1);
+        }
+        return stats;
+    }
+    std::vector<float> block(kCacheBlockSize);
+    for (int start = 0; start < n; start += kCacheBlockSize) {
+        const int count = std::min(kCacheBlockSize, n - start);
+        for (int t = 0; t < traces; ++t) {
+            doc.ReadSamples(t, start, count, block.data());
+            for (int i = 0; i < count; ++i) stats[std::size_t(t)].Add(block[std::size_t(i)]);
+        }
+    }
+    return stats;
+}
+
+nlohmann::json Number(double v)
+{
+    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
+}
+
+nlohmann::json Dump(CDataDoc& doc)
+{
+    nlohmann::json j;
+    j["format"] = doc.GetRuntimeClassName();
+    j["sample_interval_ms"] = Number(doc.GetSampleInterval());
+    j["episodes"] = doc.IsEpisodic() ? doc.GetNumEvents(0) : 1;
+
+    const std::vector<cTraceStats> stats = TraceStatistics(doc);
+    nlohmann::json traces = nlohmann::json::array();
+    for (int t = 0; t < doc.GetNumTraces(); ++t) {
+        const cTraceStats& s = stats[std::size_t(t)];
+        nlohmann::json tr;
+        tr["label"] = doc.GetTraceInfo(t);
+        tr["units"] = doc.GetTraceName(t);
+        tr["n_samples"] = doc.GetNumSamples(t);
+        nlohmann::json first = nlohmann::json::array();
+        for (int i = 0; i < std::min(5, doc.GetNumSamples(t)); ++i) first.push_back(Number(doc.GetSampleValue(t, i)));
+        tr["first5"] = first;
+        tr["min"] = s.count ? Number(s.min) : nlohmann::json(nullptr);
+        tr["max"] = s.count ? Number(s.max) : nlohmann::json(nullptr);
+        tr["mean"] = s.count ? Number(s.sum / double(s.count)) : nlohmann::json(nullptr);
+        traces.push_back(tr);
+    }
+    j["traces"] = traces;
+
+    nlohmann::json chans = nlohmann::json::array();
+    for (int c = 0; c < kMaxEventChans; ++c) {
+        const int count = doc.GetNumEvents(c);
+        if (count == 0) continue;
+        nlohmann::json ch;
+        ch["name"] = doc.GetEventChanName(c);
+        ch["count"] = count;
+        nlohmann::json first = nlohmann::json::array(), labels = nlohmann::json::array();
+        for (int i = 0; i < std::min(30, count); ++i) {
+            first.push_back(Number(doc.GetEventStartTime(c, i)));
+            labels.push_back(doc.GetEvent(c, i)->GetLabel());
+        }
+        ch["first"] = first;
+        ch["labels"] = labels;
+        chans.push_back(ch);
+    }
+    j["event_channels"] = chans;
+
+    nlohmann::json markers = nlohmann::json::array();
+    for (int i = 0; i < doc.GetNumMarkers(); ++i) {
+        const CMarker* m = doc.GetMarker(i);
+        markers.push_back({{"time_ms", Number(m->m_Time)}, {"label", m->m_Label}});
+    }
+    j["markers"] = markers;
+    return j;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: skmr-dump <file>\n";
+        return 2;
+    }
+    CStderrHost host;
+    SetHost(&host);
+    int status = 1;
+    {
+        std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[1]);
+        if (doc) {
+            std::cout << Dump(*doc).dump(1) << '\n';
+            status = 0;
+        }
+    }
+    SetHost(nullptr);
+    return status;
+}
