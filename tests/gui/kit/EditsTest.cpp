@@ -44,20 +44,7 @@ struct CTestDialog {
     }
 };
 
-// Replaces the edit's text by typing, then presses Enter.
-void TypeAndEnter(QLineEdit* e, const QString& text)
-{
-    QWidget* window = e->window();
-    if (!window->isActiveWindow()) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    if (!text.isEmpty()) QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
-}
+void TypeAndEnter(QLineEdit* e, const QString& text) { TypeAndPress(e, text, Qt::Key_Return); }
 
 struct CChannelModeGuard {
     int saved = EventChannelNumber;

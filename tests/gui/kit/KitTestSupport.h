@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -70,6 +71,21 @@ inline bool ShowActive(QWidget* w)
     w->show();
     w->activateWindow();
     return QTest::qWaitForWindowActive(w);
+}
+
+// Replaces the edit's text by typing, then presses key (Enter or Tab) to leave it.
+inline void TypeAndPress(QLineEdit* e, const QString& text, Qt::Key key)
+{
+    QWidget* window = e->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        QTest::qWaitForWindowActive(window);
+    }
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    if (!text.isEmpty()) QTest::keyClicks(e, text);
+    QTest::keyClick(e, key);
 }
 
 // Lets queued calls and posted events run.

@@ -27,19 +27,7 @@ struct CNumericDialog {
     }
 };
 
-void TypeAndLeave(QLineEdit* e, const QString& text)
-{
-    QWidget* window = e->window();
-    if (!window->isActiveWindow()) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
-}
+void TypeAndLeave(QLineEdit* e, const QString& text) { TypeAndPress(e, text, Qt::Key_Tab); }
 
 } // namespace
 

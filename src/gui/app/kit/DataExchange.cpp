@@ -92,76 +92,60 @@ void DDX_Text(CDataExchange* pDX, QLineEdit* edit, std::string& value)
     else Show(edit, value);
 }
 
-void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value)
+namespace {
+
+// Saving: scan (the first maxChars characters of) the text, refusing with message; loading: show.
+template <typename T, typename Scan, typename Format>
+void ExchangeNumber(CDataExchange* pDX, QLineEdit* edit, T& value, int maxChars, Scan scan, const char* message, Format format)
 {
     if (!edit) return;
     if (pDX->m_bSaveAndValidate) {
-        int v = 0;
-        if (!ScanWholeInt(Text(edit), v)) Refuse(pDX, edit, kParseIntMessage);
+        T v{};
+        if (!scan(Text(edit, maxChars), v)) Refuse(pDX, edit, message);
         value = v;
     } else {
-        Show(edit, std::to_string(value));
+        Show(edit, format(value));
     }
+}
+
+bool ScanFloatStrict(const std::string& text, float& value)
+{
+    double v = 0;
+    if (!ScanDoubleStrict(text, v)) return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value)
+{
+    ExchangeNumber(pDX, edit, value, -1, ScanWholeInt, kParseIntMessage, [](int v) { return std::to_string(v); });
 }
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, float& value)
 {
-    if (!edit) return;
-    if (pDX->m_bSaveAndValidate) {
-        double v = 0;
-        if (!ScanDoubleStrict(Text(edit), v)) Refuse(pDX, edit, kParseRealMessage);
-        value = static_cast<float>(v);
-    } else {
-        Show(edit, FormatGeneral(value, 6));
-    }
+    ExchangeNumber(pDX, edit, value, -1, ScanFloatStrict, kParseRealMessage, [](float v) { return FormatGeneral(v, 6); });
 }
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value)
 {
-    if (!edit) return;
-    if (pDX->m_bSaveAndValidate) {
-        double v = 0;
-        if (!ScanDoubleStrict(Text(edit), v)) Refuse(pDX, edit, kParseRealMessage);
-        value = v;
-    } else {
-        Show(edit, FormatGeneral(value, 15));
-    }
+    ExchangeNumber(pDX, edit, value, -1, ScanDoubleStrict, kParseRealMessage, [](double v) { return FormatGeneral(v, 15); });
 }
 
 void DDX_FloatDigits(CDataExchange* pDX, QLineEdit* edit, float& value, int digits)
 {
     if (digits == -1) return DDX_Text(pDX, edit, value);
-    if (!edit) return;
-    if (pDX->m_bSaveAndValidate) {
-        float v = 0;
-        if (!ScanFloatPrefix(Text(edit, 31), v)) Refuse(pDX, edit, kParseRealMessage);
-        value = v;
-    } else {
-        Show(edit, FormatFixed(value, digits));
-    }
+    ExchangeNumber(pDX, edit, value, 31, ScanFloatPrefix, kParseRealMessage, [digits](float v) { return FormatFixed(v, digits); });
 }
 
 void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
 {
-    if (!edit) return;
-    if (pDX->m_bSaveAndValidate) {
-        double v = 0;
-        if (!ScanDoubleStrict(Text(edit, 31), v)) Refuse(pDX, edit, kParseRealMessage);
-        value = v;
-    } else {
-        Show(edit, FormatFixed(value, digits));
-    }
+    ExchangeNumber(pDX, edit, value, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) { return FormatFixed(v, digits); });
 }
 
 void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
 {
     if (digits < 1) return DDX_Text(pDX, edit, value);
-    if (!edit) return;
-    if (pDX->m_bSaveAndValidate) {
-        double v = 0;
-        if (!ScanDoubleStrict(Text(edit, 31), v)) Refuse(pDX, edit, kParseRealMessage);
-        value = v;
-    } else {
-        Show(edit, FormatDoubleSig(value, digits));
-    }
+    ExchangeNumber(pDX, edit, value, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) { return FormatDoubleSig(v, digits); });
 }

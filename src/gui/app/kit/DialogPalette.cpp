@@ -15,8 +15,15 @@
 #include "platform/File.h"
 
 namespace {
-const char* const kPalFilter = "Palette files (*.PAL)|*.PAL|";
+FileDialogSpec PalFileSpec()
+{
+    FileDialogSpec spec;
+    spec.filter = "Palette files (*.PAL)|*.PAL|";
+    spec.defaultExt = "PAL";
+    spec.initialName = "*.PAL";
+    return spec;
 }
+} // namespace
 
 CDialogPalette::CDialogPalette(QWidget* parent)
     : CExTooltipDialog(parent), m_pRedEdit(new CEditEnter(this)), m_pGreenEdit(new CEditEnter(this)),
@@ -224,11 +231,7 @@ void CDialogPalette::OnDeleteAll()
 
 void CDialogPalette::OnSave()
 {
-    FileDialogSpec spec;
-    spec.filter = kPalFilter;
-    spec.defaultExt = "PAL";
-    spec.initialName = "*.PAL";
-    const auto chosen = Host().ChooseSaveFile(spec);
+    const auto chosen = Host().ChooseSaveFile(PalFileSpec());
     if (!chosen || chosen->empty()) return;
     try {
         m_Ramp.SavePalFile(*chosen);
@@ -239,11 +242,7 @@ void CDialogPalette::OnSave()
 
 void CDialogPalette::OnLoad()
 {
-    FileDialogSpec spec;
-    spec.filter = kPalFilter;
-    spec.defaultExt = "PAL";
-    spec.initialName = "*.PAL";
-    const auto chosen = Host().ChooseOpenFiles(spec);
+    const auto chosen = Host().ChooseOpenFiles(PalFileSpec());
     if (!chosen || chosen->empty() || chosen->front().empty()) return;
     const CColourRamp::LoadResult r = m_Ramp.LoadPalFile(chosen->front());
     if (r == CColourRamp::openFailed) {

@@ -33,15 +33,20 @@ void CNumericEditWithSpin::AttachSpin()
     connect(m_Spin.m_pButton, &CSpinButton::RightButtonUp, this, &CNumericEditWithSpin::OnSpinProperties);
 }
 
-void CNumericEditWithSpin::InitInt(int minimum, int maximum, int step, const QString& format, int value)
+void CNumericEditWithSpin::InitIntKind(int kind, int minimum, int maximum, int step, const QString& format)
 {
-    m_nKind = kInt;
+    m_nKind = kind;
     m_Format = format;
     m_nMin = minimum;
     m_nMax = maximum;
     AttachSpin();
     m_Spin.m_nStep = step;
     m_Spin.m_Format = format;
+}
+
+void CNumericEditWithSpin::InitInt(int minimum, int maximum, int step, const QString& format, int value)
+{
+    InitIntKind(kInt, minimum, maximum, step, format);
     SetIntValue(value, false);
 }
 
@@ -59,14 +64,8 @@ void CNumericEditWithSpin::InitFloat(float minimum, float maximum, float step, c
 
 void CNumericEditWithSpin::InitIntBound(int minimum, int maximum, int step, const QString& format, int* bound)
 {
-    m_nKind = kBoundInt;
     m_pBoundInt = bound;
-    m_Format = format;
-    m_nMin = minimum;
-    m_nMax = maximum;
-    AttachSpin();
-    m_Spin.m_nStep = step;
-    m_Spin.m_Format = format;
+    InitIntKind(kBoundInt, minimum, maximum, step, format);
     SetIntValue(bound ? *bound : 0, false);
 }
 

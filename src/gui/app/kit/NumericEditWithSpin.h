@@ -73,6 +73,7 @@ protected:
 
 private:
     void AttachSpin();
+    void InitIntKind(int kind, int minimum, int maximum, int step, const QString& format);
     void OnDeltaPos(int delta);
     QString RangeMessage() const;
     void ShowRangeMessage();
