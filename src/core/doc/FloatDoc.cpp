@@ -129,9 +129,10 @@ CFloatDoc::~CFloatDoc() = default;
 void CFloatDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        Host().MessageBox("Internal error. CFloatDoc::Serialize reports IsStoring. Please inform the author.",
-                          MB_ICONSTOP);
-        return;
+        // Thrown rather than returned: a whole-file save around this call would otherwise put an empty
+        // file in place of the data. The caller of the save shows the text.
+        throw CArchiveException(CArchiveException::generic,
+                                "Internal error. CFloatDoc::Serialize reports IsStoring. Please inform the author.");
     }
     const std::string path = ar.GetFile().GetFilePath();
     SetDataFilePath(path);

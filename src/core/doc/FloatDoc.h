@@ -50,7 +50,7 @@ public:
     const char* GetRuntimeClassName() const override { return "CFloatDoc"; }
     int GetFileType() const override { return kFileTypeFloat; }
 
-    // Loads (a storing archive is refused with a message).
+    // Loads. A storing archive is refused with CArchiveException: nothing is written.
     void Serialize(CArchive& ar) override;
     // Opens, loads and prepares the cache; false leaves no document.
     bool OnOpenDocument(const std::string& path) override;

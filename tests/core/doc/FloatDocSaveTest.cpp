@@ -459,3 +459,21 @@ TEST(NativeFileWrite, TransformCopyTakesSettingsButNotInformationTextsLocksOrHid
     EXPECT_FALSE(copy.GetDataFile().IsOpen());
     EXPECT_EQ(copy.GetTraceGain(0), 1.0f);
 }
+
+TEST(NativeFileSave, AWholeFileSaveThroughTheFrameworkLeavesTheFileAsItWas)
+{
+    CGlobalsGuard globals;
+    CScriptedHost host;
+    TempDir dir;
+    CNativeFixture fx;
+    const std::string path = dir.File("keep.skmr-dat");
+    const std::vector<std::uint8_t> original = fx.Build();
+    TempDir::WriteAll(path, std::string(original.begin(), original.end()));
+    CFloatDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_NE(host.LastMessage().find("Internal error. CFloatDoc::Serialize reports IsStoring. Please inform the author."),
+              std::string::npos);
+    EXPECT_EQ(Bytes(path), std::string(original.begin(), original.end()));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.skmr-dat"});
+}
