@@ -122,23 +122,30 @@ void CBinaryDoc::FillCacheBlock()
     // Frames a short read did not deliver read as 0, never as an earlier block's values.
     ReadDataAt(std::uint64_t(range.start) * frameBytes, m_Frames.data(), total);
 
-    for (int t = 0; t < traces; ++t) {
-        float* row = CacheRow(t);
-        const std::uint8_t* p = m_Frames.data() + std::size_t(t) * std::size_t(bytes);
-        switch (m_SampleType) {
-        case kBinaryInt16:
-            for (int j = 0; j < range.count; ++j, p += frameBytes) row[j] = float(Load<std::int16_t>(p));
-            break;
-        case kBinaryInt32:
-            for (int j = 0; j < range.count; ++j, p += frameBytes) row[j] = float(Load<std::int32_t>(p));
-            break;
-        case kBinaryFloat:
-            for (int j = 0; j < range.count; ++j, p += frameBytes) row[j] = Load<float>(p);
-            break;
-        case kBinaryDouble:
-            for (int j = 0; j < range.count; ++j, p += frameBytes) row[j] = ToFloat(Load<double>(p));
-            break;
-        default: break;
+    // Frames are taken a tile at a time, so that the strided reads of every trace stay in the
+    // processor's nearest cache.
+    constexpr int kTile = 256;
+    for (int j0 = 0; j0 < range.count; j0 += kTile) {
+        const int m = std::min(kTile, range.count - j0);
+        const std::uint8_t* tile = m_Frames.data() + std::size_t(j0) * frameBytes;
+        for (int t = 0; t < traces; ++t) {
+            float* row = CacheRow(t) + j0;
+            const std::uint8_t* p = tile + std::size_t(t) * std::size_t(bytes);
+            switch (m_SampleType) {
+            case kBinaryInt16:
+                for (int j = 0; j < m; ++j) row[j] = float(Load<std::int16_t>(p + std::size_t(j) * frameBytes));
+                break;
+            case kBinaryInt32:
+                for (int j = 0; j < m; ++j) row[j] = float(Load<std::int32_t>(p + std::size_t(j) * frameBytes));
+                break;
+            case kBinaryFloat:
+                for (int j = 0; j < m; ++j) row[j] = Load<float>(p + std::size_t(j) * frameBytes);
+                break;
+            case kBinaryDouble:
+                for (int j = 0; j < m; ++j) row[j] = ToFloat(Load<double>(p + std::size_t(j) * frameBytes));
+                break;
+            default: break;
+            }
         }
     }
     EndCacheBlock();
