@@ -12,7 +12,6 @@
 #include "doc/DocTailSettings.h"
 #include "doc/NativeFileHeader.h"
 #include "platform/Archive.h"
-#include "platform/AtomicFile.h"
 #include "platform/Host.h"
 
 namespace {
@@ -55,17 +54,8 @@ void LoadMatrix(CArchive& ar, cNativeTailSettings& s)
 bool CDataDoc::WriteHeaderFile(bool window)
 {
     const std::string path = RenamePathExtension(m_DataFilePath, kHeaderExtension);
-    std::unique_ptr<CAtomicFile> file;
-    try {
-        file = std::make_unique<CAtomicFile>(path);
-    } catch (const CFileException&) {
-        Host().MessageBox("Couldn't open file");
-        return false;
-    }
     GetDisplaySettingsFromView();
-
-    try {
-        CArchive ar(*file, CArchive::store, 4096);
+    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         cNativeTailSettings s = GetDocTailSettings(*this);
         s.m_ExpandContractFocus = ExpandContractFocus;
         const double start = m_Display.m_StartTime, end = m_Display.m_EndTime;
@@ -99,13 +89,9 @@ bool CDataDoc::WriteHeaderFile(bool window)
             ar << m_Gains[t];
         SerializeScaleBars(ar);
         ar.WriteString("guard string");
-        ar.Close();
-        file->Commit();
-    } catch (const std::exception& e) {
-        file->Abort();
-        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+    });
+    if (!written)
         return false;
-    }
     SetModifiedFlag(false);
     return true;
 }

@@ -10,10 +10,22 @@
 #include "doc/Marker.h"
 #include "doc/DataDocNativeFile.h"
 #include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/Host.h"
 
 namespace {
 
 constexpr const char* kGuardString = "guard string";
+
+constexpr const char* kGapsNoticeKey = "QuietGapsNotice";
+// String 856.
+constexpr const char* kGapsNoticeText =
+    "This file contains gaps in the data, during which acquisition was switched off.\n\n"
+    "Gaps between data are shown as zero-valued grey data.\n\n"
+    "You can remove gaps using the Transform: Concatenate menu option. This writes a file which includes only "
+    "sections in which all traces contain valid data.\n\n"
+    "In a concatenated file, the start of each section is marked with an event, and the event label gives the "
+    "real time of the start of that section.";
 
 }  // namespace
 
@@ -154,4 +166,35 @@ void ClipEventChanToWindow(const CEventChan& src, CEventChan& dest, int start, i
         events.push_back(std::move(copy));
     }
     dest.AddEvents(std::move(events));
+}
+
+bool WriteWholeFile(const std::string& path, const std::function<void(CArchive&)>& write)
+{
+    std::unique_ptr<CAtomicFile> file;
+    try {
+        file = std::make_unique<CAtomicFile>(path);
+    } catch (const CFileException&) {
+        Host().MessageBox("Couldn't open file", MB_OK);
+        return false;
+    }
+    try {
+        CArchive ar(*file, CArchive::store, 4096);
+        write(ar);
+        ar.Close();
+        file->Commit();
+    } catch (const std::exception& e) {
+        file->Abort();
+        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
+void ShowGapsNotice()
+{
+    if (GapsNoticeSuppressed)
+        return;
+    if (!SuppressedNotices.count(kGapsNoticeKey))
+        Host().ShowNotice(kGapsNoticeKey, kGapsNoticeText);
+    GapsNoticeSuppressed = SuppressedNotices.count(kGapsNoticeKey) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the native file's writers that the document's own writers, the legacy save and the
 // side-car header share.
+#include <functional>
 #include <string>
 
 #include "platform/Archive.h"   // LOGFONTW
@@ -26,3 +27,12 @@ void WriteWindowedAddIns(CDataDoc& doc, CArchive& ar, double t0, double t1);
 // no duration (the native writer); without it an event that only touches the window stays with
 // length 0 (the side-car header).
 void ClipEventChanToWindow(const CEventChan& src, CEventChan& dest, int start, int end, bool dropEmpty);
+
+// Writes a file completely or not at all: write fills a storing archive (4,096-byte buffer) on a new
+// file beside path, which then takes path's place. When that file cannot be made: "Couldn't open file";
+// when writing fails: "Couldn't save file <path>" with the reason, path untouched. False in both cases.
+bool WriteWholeFile(const std::string& path, const std::function<void(CArchive&)>& write);
+
+// The notice that opening a file with gaps shows (string 856), unless the user silenced it for the
+// session; afterwards GapsNoticeSuppressed follows the notice's "Do not show again" state.
+void ShowGapsNotice();

@@ -8,7 +8,6 @@
 #include "doc/DataDocNativeFile.h"
 #include "doc/FloatDoc.h"
 #include "platform/Archive.h"
-#include "platform/AtomicFile.h"
 #include "platform/Host.h"
 
 const char* const kSaveAsFilter = "Skelmora (*.skmr-dat)|*.skmr-dat|text (.txt)|*.txt||";
@@ -35,28 +34,16 @@ std::string HistoryDate()
 
 void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
 {
-    std::unique_ptr<CAtomicFile> file;
-    try {
-        file = std::make_unique<CAtomicFile>(path);
-    } catch (const CFileException&) {
-        Host().MessageBox("Couldn't open file");
-        return;
-    }
     GetDisplaySettingsFromView();
-    try {
-        CArchive ar(*file, CArchive::store, 4096);
+    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         CFloatDoc copy(*this);
         copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
         copy.WriteFloatHeader(ar);
         WriteAllTraceSamples(ar);
         copy.WriteFloatTail(ar, text, -1, -1);
-        ar.Close();
-        file->Commit();
-    } catch (const std::exception& e) {
-        file->Abort();
-        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+    });
+    if (!written)
         return;
-    }
     SetModifiedFlag(false);
     DocShell().OpenDocumentFile(path);
 }
@@ -92,27 +79,15 @@ std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterI
 bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::string& comment)
 {
     const std::string path = AddPathExtension(chosen, "flt");
-    std::unique_ptr<CAtomicFile> file;
-    try {
-        file = std::make_unique<CAtomicFile>(path);
-    } catch (const CFileException&) {
-        Host().MessageBox("Couldn't open file", MB_OK);
-        return false;
-    }
     doc.GetDisplaySettingsFromView();
-    try {
-        CArchive ar(*file, CArchive::store, 4096);
+    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
         doc.SerializeTraceSegments(ar);
         doc.WriteAllTraceSamples(ar);
         WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
-        ar.Close();
-        file->Commit();
-    } catch (const std::exception& e) {
-        file->Abort();
-        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+    });
+    if (!written)
         return false;
-    }
     DocShell().OpenDocumentFile(path);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "doc/Annotation.h"
+#include "doc/DataDocNativeFile.h"
 #include "doc/AnnotationOld.h"
 #include "doc/DocTailSettings.h"
 #include "doc/Marker.h"
@@ -18,16 +19,6 @@
 namespace {
 
 FloatDetailsDialog g_DetailsDialog = nullptr;
-
-constexpr const char* kGapsNoticeKey = "QuietGapsNotice";
-// String 856.
-constexpr const char* kGapsNoticeText =
-    "This file contains gaps in the data, during which acquisition was switched off.\n\n"
-    "Gaps between data are shown as zero-valued grey data.\n\n"
-    "You can remove gaps using the Transform: Concatenate menu option. This writes a file which includes only "
-    "sections in which all traces contain valid data.\n\n"
-    "In a concatenated file, the start of each section is marked with an event, and the event label gives the "
-    "real time of the start of that section.";
 
 // The archive's version context for one load, set back to -1 however the load ends.
 class CLoadVersionScope {
@@ -322,11 +313,8 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         m_ReadOnly = true;
     }
 
-    if (HasGaps() && !GapsNoticeSuppressed) {
-        if (!SuppressedNotices.count(kGapsNoticeKey))
-            Host().ShowNotice(kGapsNoticeKey, kGapsNoticeText);
-        GapsNoticeSuppressed = SuppressedNotices.count(kGapsNoticeKey) ? 1 : 0;
-    }
+    if (HasGaps())
+        ShowGapsNotice();
 
     if (!QuietOpen) {
         OnFileInfo();

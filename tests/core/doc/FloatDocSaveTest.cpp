@@ -233,7 +233,7 @@ TEST(NativeFileSave, InPlaceSaveOfVersion30KeepsSamplesByteForByteAndStampsTheCu
     fx.traces = 3;
     const std::string path = dir.File("v30.skmr-dat");
     const std::vector<std::uint8_t> original = fx.Build();
-    TempDir::WriteAll(path, std::string(original.begin(), original.end()));
+    WriteBytes(path, original);
 
     auto doc = std::make_unique<CFloatDoc>();
     ASSERT_TRUE(doc->OnOpenDocument(path));
@@ -281,7 +281,7 @@ TEST(NativeFileSave, SaveOfAnOlderFileRewritesItWholeInTheCurrentLayout)
     fx.samples = B + 700;
     const std::string path = dir.File("v20.flt");
     const std::vector<std::uint8_t> original = fx.Build();
-    TempDir::WriteAll(path, std::string(original.begin(), original.end()));
+    WriteBytes(path, original);
     {
         CFloatDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(path));
@@ -317,7 +317,7 @@ TEST(NativeFileSave, AReadOnlyFileIsNotSaved)
     CNativeFixture fx;
     const std::string path = dir.File("ro.skmr-dat");
     const std::vector<std::uint8_t> original = fx.Build();
-    TempDir::WriteAll(path, std::string(original.begin(), original.end()));
+    WriteBytes(path, original);
     ::chmod(path.c_str(), 0444);
     CFloatDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
@@ -468,7 +468,7 @@ TEST(NativeFileSave, AWholeFileSaveThroughTheFrameworkLeavesTheFileAsItWas)
     CNativeFixture fx;
     const std::string path = dir.File("keep.skmr-dat");
     const std::vector<std::uint8_t> original = fx.Build();
-    TempDir::WriteAll(path, std::string(original.begin(), original.end()));
+    WriteBytes(path, original);
     CFloatDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     EXPECT_FALSE(doc.OnSaveDocument(path));

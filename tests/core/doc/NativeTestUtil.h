@@ -246,3 +246,17 @@ struct CNativeFixture {
         b.i32(0);
     }
 };
+
+// Writes bytes to path.
+inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    TempDir::WriteAll(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Writes the fixture's file as name in dir and returns its path.
+inline std::string WriteFixture(const TempDir& dir, const CNativeFixture& fx, const std::string& name)
+{
+    const std::string path = dir.File(name);
+    WriteBytes(path, fx.Build());
+    return path;
+}
