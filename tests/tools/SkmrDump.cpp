@@ -19,48 +19,22 @@
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"
 #include "formats/FormatRegistry.h"
-#include "platform/Host.h"
+#include "platform/ScriptedHost.h"
 
 namespace {
 
-// Prints every message and notice to stderr and answers with the default button.
-class CStderrHost final : public IHost {
+// Prints every message and notice to stderr; questions get their default buttons.
+class CStderrHost final : public CScriptedHost {
 public:
-    int MessageBox(const std::string& text, unsigned type, const std::string&) override
+    int MessageBox(const std::string& text, unsigned type, const std::string& caption) override
     {
         std::cerr << text << '\n';
-        switch (type & 0xF) {
-        case MB_OKCANCEL: return (type & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
-        case MB_YESNO:
-        case MB_YESNOCANCEL: return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
-        case MB_RETRYCANCEL: return IDCANCEL;
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        default: return IDOK;
-        }
+        return CScriptedHost::MessageBox(text, type, caption);
     }
-    bool ShowNotice(const std::string&, const std::string& text) override
+    bool ShowNotice(const std::string& id, const std::string& text) override
     {
         std::cerr << text << '\n';
-        return true;
-    }
-    std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return std::nullopt; }
-    std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec&) override { return std::nullopt; }
-    CDataDoc* FindOpenDocument(const std::string&) override { return nullptr; }
-    CDataDoc* FindOrCreateDocument(const std::string&, bool* opened) override
-    {
-        if (opened) *opened = false;
-        return nullptr;
-    }
-    void CloseTempDocument(CDataDoc*) override {}
-    std::unique_ptr<IProgress> BeginProgress(const std::string&, bool) override
-    {
-        struct CNoProgress final : IProgress {
-            void SetText(const std::string&) override {}
-            void SetRange(std::int64_t, std::int64_t) override {}
-            void SetPos(std::int64_t) override {}
-            bool Cancelled() override { return false; }
-        };
-        return std::make_unique<CNoProgress>();
+        return CScriptedHost::ShowNotice(id, text);
     }
 };
 
@@ -173,16 +147,9 @@ int main(int argc, char** argv)
         std::cerr << "usage: skmr-dump <file>\n";
         return 2;
     }
-    CStderrHost host;
-    SetHost(&host);
-    int status = 1;
-    {
-        std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[1]);
-        if (doc) {
-            std::cout << Dump(*doc).dump(1) << '\n';
-            status = 0;
-        }
-    }
-    SetHost(nullptr);
-    return status;
+    CStderrHost host;   // installed for its lifetime
+    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[1]);
+    if (!doc) return 1;
+    std::cout << Dump(*doc).dump(1) << '\n';
+    return 0;
 }

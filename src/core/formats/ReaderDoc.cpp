@@ -5,16 +5,8 @@
 #include <cstring>
 
 #include "app/Globals.h"
+#include "doc/DataDocNativeFile.h"
 #include "platform/Host.h"
-
-const char* const kGapsNoticeKey = "QuietGapsNotice";
-const char* const kGapsNoticeText =
-    "This file contains gaps in the data, during which acquisition was switched off.\n\n"
-    "Gaps between data are shown as zero-valued grey data.\n\n"
-    "You can remove gaps using the Transform: Concatenate menu option. This writes a file which includes only "
-    "sections in which all traces contain valid data.\n\n"
-    "In a concatenated file, the start of each section is marked with an event, and the event label gives the "
-    "real time of the start of that section.";
 
 namespace {
 
@@ -90,9 +82,7 @@ void CReaderDoc::BeginOpen(const std::string& path)
 
 void CReaderDoc::ShowGapsNoticeUnlessQuiet()
 {
-    if (!HasGaps() || GapsNoticeSuppressed) return;
-    if (!SuppressedNotices.count(kGapsNoticeKey)) Host().ShowNotice(kGapsNoticeKey, kGapsNoticeText);
-    GapsNoticeSuppressed = SuppressedNotices.count(kGapsNoticeKey) ? 1 : 0;
+    if (HasGaps()) ShowGapsNotice();
 }
 
 bool CReaderDoc::RunDetailsUnlessQuiet()

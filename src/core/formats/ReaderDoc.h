@@ -75,7 +75,3 @@ protected:
 private:
     bool m_ReadErrorShown = false;
 };
-
-// The gaps notice: its key in the suppressed-notice set, and its text.
-extern const char* const kGapsNoticeKey;
-extern const char* const kGapsNoticeText;

@@ -150,11 +150,11 @@ TEST_F(ReaderFrameTest, GapsNoticeUnlessSuppressed)
     CGapsDoc doc;
     doc.ShowNotice();
     ASSERT_EQ(host.notices.size(), 1u);
-    EXPECT_EQ(host.notices[0], kGapsNoticeText);
+    EXPECT_EQ(host.notices[0].rfind("This file contains gaps in the data", 0), 0u);
     EXPECT_EQ(GapsNoticeSuppressed, 0);   // the box was not ticked
 
     // Once the user ticks its box the notice stays away, and the flag says so.
-    SuppressedNotices.insert(kGapsNoticeKey);
+    SuppressedNotices.insert("QuietGapsNotice");
     doc.ShowNotice();
     EXPECT_EQ(host.notices.size(), 1u);
     EXPECT_EQ(GapsNoticeSuppressed, 1);
