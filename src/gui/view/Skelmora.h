@@ -1,0 +1,391 @@
+#pragma once
+// CSkelmora: the main trace view. It shows up to 128 traces of one document on up to 128 vertical
+// axes (CVertAxis child windows) over a time window, with the event channels above them and the
+// markers, annotations, scale bars and cursor lines laid over them. It is the base of the recording
+// views, which override its virtual operations.
+//
+// Painting: the picture (background, time axis, slider, frame, grid, the data layers and the
+// traces, drawn from the display envelope the document fills) is painted into a cached image, which
+// is kept until something in it changes (InvalidateView). Every paint then copies the image and
+// draws the overlays on top: the cursor lines and whatever a drag shows (InvalidateOverlay repaints
+// only these). Nothing is drawn with XOR.
+//
+// The time window, envelope reload and navigation, the axes and their layout, trace drawing and the
+// display options are in this class's own files; the rules themselves are pure functions in core
+// (view/TimeWindow.h, view/TraceLayout.h, doc/DisplayEnvelope.h). Mouse gestures, cursors, jumps,
+// the event, marker, annotation and scale-bar layers and the messages to open analysis windows plug
+// in through the hooks declared at the end of the class (defined in their own files).
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "doc/TraceView.h"
+#include "platform/Geometry.h"
+#include "view/TimeWindow.h"
+
+class CDataDoc;
+class CDatumLines;
+class CDoubleEdit;
+class CEventSK;
+class CVertAxis;
+class QPainter;
+
+// Maximum traces and axis positions of a view.
+constexpr int kViewMaxTraces = 128;
+
+// One paint of the picture, as the layers receive it.
+struct CViewPaint {
+    QPainter& dc;
+    // Lead-in shift (pixels) added to the x of markers, annotations, event glyphs and texts, channel
+    // labels and trace points while the video export scrolls data in; 0 otherwise.
+    int xs = 0;
+    // True when painting a picture for export rather than the screen: the time edits and axis
+    // windows do not appear, so the picture draws their texts itself.
+    bool picture = false;
+    // The view's small font (8-point, sized for the target).
+    QFont smallFont;
+};
+
+// The state of a command for its menu item and toolbar button.
+struct CCmdState {
+    bool enabled = true;
+    bool checked = false;
+    bool checkable = false;
+};
+
+class CSkelmora : public QWidget, public ITraceView {
+    Q_OBJECT
+public:
+    // Control ids of the time edits and the first axis window.
+    enum : int { IDC_START_EDIT = 135, IDC_END_EDIT = 136, IDC_TIMEPERDIV_EDIT = 148, IDC_FIRST_AXIS = 6001 };
+
+    explicit CSkelmora(CDataDoc& doc, QWidget* parent = nullptr);
+    ~CSkelmora() override;
+
+    static constexpr const char* kRuntimeClassName = "CSkelmora";
+    virtual const char* GetRuntimeClassName() const { return kRuntimeClassName; }
+    // The view of w, or null when w is not a main trace view (the run-time class test).
+    static CSkelmora* FromWidget(QWidget* w);
+
+    // ---- Life cycle ----------------------------------------------------------------------------
+    // Builds the edits and axes, takes the display from the document (or from the active view of
+    // the same document), loads the first envelope. Called once, before the view is first shown.
+    virtual void OnInitialUpdate();
+    // IDocView: hint 1 reloads the envelope at the current window; every hint repaints.
+    void OnUpdate(IDocView* sender, long hint) override;
+    // The view's frame became active (activate) or inactive.
+    virtual void OnActivateView(bool activate);
+    // Paints the whole view into dc (a picture when picture is set): the layers in their order, then
+    // the cursor lines.
+    virtual void OnDraw(QPainter& dc, bool picture = false);
+    // The whole picture into an image of the view's size (exports, tests and the benchmark).
+    QImage RenderPicture();
+    // The picture is out of date: rebuilt and repainted at the next paint.
+    void InvalidateView();
+    // Only the overlays (cursor lines, drag lines and bands) changed: the cached picture is reused.
+    void InvalidateOverlay();
+    bool IsInitialised() const { return m_bInitialised != 0; }
+
+    // Added virtual operations, in their order.
+    // The vertical display (axis limits, gains, positions) changed: repaints and tells open windows.
+    virtual void ChangedVertDisp();
+    virtual bool IsAcqView() const { return false; }
+    // Called once per paint with the target, after the time axis and slider, before the data area.
+    virtual void DrawExtras(QPainter& dc) { (void)dc; }
+    // An edited limit of an axis was accepted. A recording view takes it here (true); the main view
+    // leaves it to the axis' VertAxisScaled signal (false).
+    virtual bool VertAxisEditLostFocus(CVertAxis* axis) { (void)axis; return false; }
+
+    // ---- ITraceView ----------------------------------------------------------------------------
+    CDataDoc* GetTraceViewDocument() const override { return &m_Doc; }
+    CViewDisplaySettings GetViewDisplaySettings() const override;
+    int IsTraceShown(int t) const override;
+    double GetTraceAxisMax(int t) const override;
+    double GetTraceAxisMin(int t) const override;
+    int GetTraceNumber(int t) const override;
+
+    // ---- The document --------------------------------------------------------------------------
+    CDataDoc* GetDocument() const { return &m_Doc; }
+    int GetNumTraces() const;
+    double GetSampleInterval() const;
+    int TimeToSample(double t) const;
+    double SampleToTime(int i) const;
+    int GetNumEvents(int chan) const;
+    CEventSK* GetEvent(int chan, int idx) const;
+    int GetEventStart(int chan, int idx) const;
+    bool IsMarkersLocked() const;
+    bool IsAnnotationsLocked() const;
+    // Channel chan's display position from a client y within the data area (the document clamps it).
+    void SetEventChanPosFromY(int chan, int y);
+    // "START", the local date and time and text, each line ended by "\r\n", into the history.
+    void AddHistory(const std::string& text);
+
+    // ---- Time window ---------------------------------------------------------------------------
+    CTimeWindow GetTimeWindow() const { return {m_StartTime, m_EndTime}; }
+    double GetStartTime() const { return m_StartTime; }
+    double GetEndTime() const { return m_EndTime; }
+    int GetZoomLevel() const { return m_ZoomLevel; }
+    // Applies m_StartTime..m_EndTime: rounds them as the edits show them, chooses the zoom level,
+    // reloads the envelope when needed, repaints and tells the open windows. False only when the
+    // reload was cancelled (allowCancel): then nothing is repainted.
+    bool UpdateTimeRange(bool allowCancel);
+    // Sets the window and applies it; a cancelled reload puts the old window back (applied again
+    // without Cancel). False when cancelled.
+    bool SetTimeWindow(const CTimeWindow& w, bool allowCancel = false);
+    bool LoadDisplayEnvelope(bool allowCancel);
+    // Moves the window to start at t (not below 0), keeping its width; nothing within 1e-7 ms.
+    bool SetStartTime(double t);
+    bool ApplyTimePerDivision();
+    void ScrollByPercent(float pct);
+    // Pans by a drag in the data area that starts at (x, y).
+    bool PanScreen(int x, int y);
+    double XToTime(int x) const;
+    int TimeToX(double t) const;
+    int TimeToEnvelopeIndex(double t) const;
+
+    // Navigation and timebase commands.
+    void OnCompress();
+    void OnExpand();
+    void OnGoStart();
+    void OnGoEnd();
+    void OnLeftPage();
+    void OnLeftPercent();
+    void OnRightPercent();
+    void OnRightPage();
+    void OnShowAll();
+    void OnOneToOne();
+    void OnMagnifyHorz();
+    void OnSetTimebase();
+    void OnFocusLeftEdge();
+    void OnTimebasePerDivision() { SetTimebaseMetric(0); }
+    void OnTimebasePerViewport() { SetTimebaseMetric(1); }
+    void OnTimeUnitsMs() { SetTimeUnits(0); }
+    void OnTimeUnitsSec() { SetTimeUnits(1); }
+    void OnTimeUnitsMin() { SetTimeUnits(2); }
+    void OnShowSlider();
+    // Writes the three time edits from the members (false), or reads them (true; a refused text is
+    // shown and its member kept).
+    void UpdateData(bool saveAndValidate);
+
+    // ---- Axes and layout -----------------------------------------------------------------------
+    CVertAxis* GetAxis(int p) const { return p >= 0 && p < kViewMaxTraces ? m_pVertAxis[p] : nullptr; }
+    int GetTraceAxis(int t) const { return m_TraceAxis[t]; }
+    int GetNumVisibleTraces() const;
+    bool IsAxisVisible(int p) const { return p >= 0 && p < kViewMaxTraces && m_AxisVisible[p] != 0; }
+    bool IsTraceVisible(int t) const { return IsAxisVisible(m_TraceAxis[t]); }
+    // The window rectangle of axis position p in client coordinates (empty without that axis).
+    CRect GetAxisRect(int p) const;
+    void SelectTraceAxis(int t, bool sel);
+    bool IsTraceAxisSelected(int t) const;
+    bool AnyAxisSelected() const;
+    void MoveTraceUp(int t);
+    void MoveTraceDown(int t);
+    void IncreaseTraceGain(int t);
+    void DecreaseTraceGain(int t);
+    void MoveAxisUp(int p, bool force);
+    void MoveAxisDown(int p, bool force);
+    void IncreaseAxisGain(int p, bool force);
+    void DecreaseAxisGain(int p, bool force);
+    // Fits position p to its traces' envelope within the window; no repaint.
+    void AutoscaleAxis(int p);
+    void RefreshArrayViewSelection();
+    void UpdateAxisLayout();
+    void SetVerticalAxesPositions();
+    // Client y of value v on trace t's axis; TimeValueToPoint = (TimeToX(time), ValueToY(value, t)).
+    int ValueToY(float v, int t) const;
+    void TimeValueToPoint(CPoint& out, float time, float value, int t) const;
+    // Value on axis position p at client row y (its window's rows, margin inside).
+    double PixelToAxisValue(int p, int y) const;
+
+    // Trace commands (Ctrl held: every axis) and the data display area.
+    void OnTraceMoveDown();
+    void OnTraceMoveUp();
+    void OnTraceIncreaseGain();
+    void OnTraceDecreaseGain();
+    void OnTraceAutoscale();
+    void OnTraceSameScale();
+    void OnTraceSelectAxes();
+    void OnTraceMagnifyVert();
+    void SetDataAreaFraction(float f);
+
+    // ---- Display options -----------------------------------------------------------------------
+    bool IsTimePerDivEditShown() const;
+    // 1 every trace as dots, 0 every trace as lines, -1 mixed.
+    int GetTraceDrawModeState() const;
+    void OnShowAxes();
+    void OnShowGrid();
+    void OnShowInactiveData();
+    void SetDotSize(int size);
+    void SetAllDots(bool dots);
+    void SetSigFigs(int n);
+    // Plain toggles: flag is one of the view's display flags, then a repaint.
+    void ToggleDisplayFlag(int& flag);
+
+    // ---- Commands by id ------------------------------------------------------------------------
+    // The view's command handlers and their update rules, as the menus, toolbars and keys reach
+    // them. False when the view does not handle id.
+    virtual bool OnCommand(int id);
+    virtual bool GetCommandState(int id, CCmdState& state) const;
+
+    // ---- Members (public as the other parts of the view and the dialogs use them) -------------
+    // Time window.
+    double m_StartTime = 0.0;
+    double m_EndTime = 0.0;
+    double m_TimePerDiv = 0.0;
+    int m_ZoomLevel = 0;
+    double m_DatStartTime = -1.0;
+    double m_DatEndTime = -1.0;
+    int m_TimeUnits = 0;
+    int m_TimebaseMetric = 0;
+
+    // Display envelope: per trace 4,000 maxima and minima; validity only for documents with gaps.
+    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_pEnvMax;
+    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_pEnvMin;
+    std::array<std::unique_ptr<bool[]>, kViewMaxTraces> m_pEnvValid;
+
+    // Axes and layout.
+    std::array<CVertAxis*, kViewMaxTraces> m_pVertAxis{};   // child windows, owned by Qt parenting
+    std::array<int, kViewMaxTraces> m_AxisVisible{};
+    std::array<int, kViewMaxTraces> m_TraceAxis{};
+    int m_NumVisibleAxes = 0;
+    int m_AxisMargin = 10;
+    float m_DataAreaFraction = 1.0f;
+    CRect m_rDrawArea;
+    CRect m_rTraceArea;
+    CRect m_rTimeAxisArea;
+    CRect m_rSliderThumb;
+    int m_ClientWidth = 0;
+    int m_ClientHeight = 0;
+
+    // Time edits.
+    CDoubleEdit* m_pStartEdit = nullptr;
+    CDoubleEdit* m_pEndEdit = nullptr;
+    CDoubleEdit* m_pTimePerDivEdit = nullptr;
+
+    // Display options.
+    int m_bShowEvents = 1;
+    int m_bShowEventLabels = 1;
+    int m_bShowEventChanLabels = 1;
+    int m_bShowMarkers = 1;
+    int m_bShowScaleBars = 1;
+    int m_bShowTraceAnnotations = 1;
+    int m_bShowTraceLabels = 1;
+    int m_bShowTraceIDs = 1;
+    int m_bShowGrid = 1;
+    int m_bShowAxes = 1;
+    int m_bShowSlider = 1;
+    int m_ScrollPercent = 20;
+
+    // Background brush of the view and every axis (white unless the trace format changes it).
+    QBrush m_BackBrush{QColor(255, 255, 255)};
+    int m_bInitialised = 0;
+    // f64 ms; negative only while the video export scrolls the data in from the right.
+    double m_VideoLeadTime = 0.0;
+
+    // ---- Mouse interaction, cursors, jumps, event layers, analysis windows ---------------------
+    // Declared here, given their behaviour in their own files (SkelmoraParts.cpp and the files of
+    // those parts).
+    int m_MouseMode = 0;
+    CPoint m_ContextPoint;
+    int m_HighlightChan = -1;
+    int m_HighlightEvent = -1;
+    int m_ClickTrackX = -1;
+    CDatumLines* m_pDatumLines = nullptr;   // owned; made by CreateParts, freed by DestroyParts
+
+    // Event-insertion defaults (from cursors and from the mouse).
+    int m_InsertEventDefaults[5] = {0, 1, 2, 0, 0};
+    float m_InsertEventWidth = 10.0f;
+
+    // The time-window, vertical-display, activation and event-channel broadcasts to the open
+    // analysis windows, and the resize notice (curve fit with two cursors).
+    virtual void UpdateEventWindows();
+    virtual void BroadcastTimeWindow();
+    virtual void BroadcastVertDisplay();
+    virtual void BroadcastActivation();
+    virtual void BroadcastResize();
+
+protected:
+    // Layers of the picture, each called at its step of the paint with the data-area clip and only
+    // when its display flag is set, in this order: markers, scale bars, trace annotations, trace
+    // labels and IDs, event channels; then the traces.
+    virtual void DrawMarkers(CViewPaint& p);
+    virtual void DrawScaleBars(CViewPaint& p);
+    virtual void DrawTraceAnnotations(CViewPaint& p);
+    virtual void DrawTraceLabels(CViewPaint& p);
+    virtual void DrawEventChannels(CViewPaint& p);
+    // Overlays, painted on the widget (or the picture) after the cached picture: the cursor lines,
+    // then drag feedback (lines, bands, the click-and-list tracking line).
+    virtual void DrawCursorLines(QPainter& dc);
+    virtual void DrawOverlay(QPainter& dc);
+    // The cursor-line set's area (the client rectangle after every resize and document update).
+    virtual void SetCursorArea(const CRect& r);
+
+    // Input hooks: points are client pixels.
+    virtual void OnLButtonDown(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnLButtonUp(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnRButtonDown(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnMouseMove(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, CPoint point);
+    virtual void OnContextMenu(CPoint point);
+    // A key the parts handle first (Esc ending a mouse mode ...); true when taken.
+    virtual bool OnKeyDownPart(QKeyEvent* e);
+    // Commands of the parts (jumps, cursors ...), asked after the view's own.
+    virtual bool OnPartCommand(int id);
+    virtual bool GetPartCommandState(int id, CCmdState& state) const;
+    // Made at construction, freed at destruction (the cursor-line set and other part state).
+    void CreateParts();
+    void DestroyParts();
+
+    // ---- Qt events -----------------------------------------------------------------------------
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    // Picture steps.
+    void DrawPicture(QPainter& dc, bool picture);
+    void DrawBackground(QPainter& dc, bool picture);
+    void DrawTimeAxis(QPainter& dc, bool picture);
+    void DrawPictureAxes(QPainter& dc);
+    void DrawFrame(QPainter& dc);
+    void DrawGrid(QPainter& dc);
+    void DrawSlider(QPainter& dc);
+    void DrawTraces(CViewPaint& p);
+    void DrawHiddenChannelMark(QPainter& dc);
+
+    void CreateAxes();
+    void CopyDisplayFromDocument();
+    void CopyDisplayFromView(const CSkelmora& other);
+    void AllocateEnvelope();
+    void PlaceEdits();
+    void ShowTimeEdits();
+    void SetTimebaseMetric(int metric);
+    void SetTimeUnits(int units);
+    void OnEditLostFocus(int id);
+    void OnTabInEdit(int backwards, int id);
+    void OnVertAxisClicked(CVertAxis* axis, bool ctrl);
+    void OnVertAxisScaled(CVertAxis* axis);
+    void OnVertAxisCommand(CVertAxis* axis, int action);
+    int AxisPosition(const CVertAxis* axis) const;
+    void ApplyRange(int p, int change);
+    void ConnectActivation();
+
+    CDataDoc& m_Doc;
+    QImage m_Picture;
+    bool m_bPictureValid = false;
+    bool m_bActivationConnected = false;
+};
+
+// The active view: the active document window's view when it is a CSkelmora, else null.
+CSkelmora* GetActiveSkelmora();
