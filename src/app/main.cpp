@@ -1,16 +1,12 @@
 // Skelmora: viewing and analysing electrophysiological recordings.
-#include <QApplication>
-#include <clocale>
-
-#include "app/MainFrame.h"
+#include "app/Skelmora32App.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
-    QApplication::setApplicationName(QStringLiteral("Skelmora"));
-    std::setlocale(LC_NUMERIC, "C");   // files are always written with '.' decimals
-    CMainFrame frame;
-    frame.show();
-    return app.exec();
+    CSkelmora32App app(argc, argv);
+    CSkelmora32App::setApplicationVersion(QStringLiteral(SKM_VERSION));
+    if (!app.InitInstance()) return 1;
+    const int result = app.exec();
+    app.ExitInstance();
+    return result;
 }

@@ -1,15 +1,165 @@
 #include "app/MainFrame.h"
 
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMdiArea>
-#include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
+#include <QUrl>
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+#include "app/ChildFrame.h"
+#include "app/DocTemplate.h"
+#include "app/NumberLists.h"
+#include "app/Shell.h"
+#include "platform/Document.h"
+
+CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
+    : QMainWindow(parent), m_Shell(shell), m_pMdiArea(new QMdiArea(this)), m_Actions(*this, shell.Commands())
 {
     setWindowTitle(QStringLiteral("Skelmora"));
-    setCentralWidget(new QMdiArea(this));
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("E&xit"), this, &QWidget::close);
-    statusBar()->showMessage(tr("Ready"));
+    setObjectName(QStringLiteral("MainFrame"));
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_pMdiArea);
+    m_Actions.Build();
+
+    // Status bar: the message pane, then two panes as wide as their longest texts.
+    QStatusBar* bar = statusBar();
+    const QFontMetrics fm(bar->font());
+    m_pPane1 = new QLabel(bar);
+    m_pPane1->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Merge events by dragging around them with mouse. Esc to stop.")) + 8);
+    m_pPane2 = new QLabel(bar);
+    m_pPane2->setFixedWidth(fm.horizontalAdvance(QStringLiteral("event: m")) + 8);
+    bar->addPermanentWidget(m_pPane1);
+    bar->addPermanentWidget(m_pPane2);
+    bar->showMessage(tr("Ready"));
+
+    // Fonts: the small 8-point face and the 11-point face of new scale bars, drawn in black.
+    m_SmallFont = QFont(QStringLiteral("MS Sans Serif"), 8);
+    m_ScaleBarFont.lfHeight = -11 * logicalDpiY() / 72;
+    m_ScaleBarFont.lfWeight = 400;
+    m_ScaleBarFont.lfOutPrecision = 3;    // string precision
+    m_ScaleBarFont.lfClipPrecision = 4;   // stroke precision
+    m_ScaleBarFont.lfQuality = 1;         // draft
+    m_ScaleBarFont.lfPitchAndFamily = 0x20;   // Swiss
+    m_ScaleBarFont.SetFaceName("Verdana");
+
+    setAcceptDrops(true);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    m_Actions.ShowDocumentMenus(false);
     resize(1200, 800);
+}
+
+CMainFrame::~CMainFrame()
+{
+    for (QPointer<QWidget>& w : m_Owned) delete w.data();
+}
+
+CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTemplate* tmpl)
+{
+    CDocument& d = *doc;
+    QWidget* view = tmpl ? tmpl->CreateView(d, nullptr) : nullptr;
+    auto* frame = new CChildFrame(std::move(doc), tmpl, view);
+    m_pMdiArea->addSubWindow(frame);
+    connect(frame, &CChildFrame::FrameClosed, &m_Shell, &CShell::OnFrameClosed);
+    frame->show();
+    m_pMdiArea->setActiveSubWindow(frame);
+    return frame;
+}
+
+CChildFrame* CMainFrame::GetActiveChildFrame() const
+{
+    return qobject_cast<CChildFrame*>(m_pMdiArea->activeSubWindow());
+}
+
+CDocument* CMainFrame::GetActiveDocument() const
+{
+    CChildFrame* f = GetActiveChildFrame();
+    return f ? f->GetDocument() : nullptr;
+}
+
+QList<CChildFrame*> CMainFrame::GetChildFrames(const CDocument* doc) const
+{
+    QList<CChildFrame*> frames;
+    for (QMdiSubWindow* w : m_pMdiArea->subWindowList()) {
+        auto* f = qobject_cast<CChildFrame*>(w);
+        if (f && (!doc || f->GetDocument() == doc)) frames.append(f);
+    }
+    return frames;
+}
+
+void CMainFrame::SetStatusText(const QString& text) { m_pPane1->setText(text); }
+
+void CMainFrame::SetEventPaneText(int channel)
+{
+    m_pPane2->setText(channel >= 0 ? QStringLiteral("event: ") + QString::fromStdString(EventChanLabel(channel)) : QString());
+}
+
+QWidget* CMainFrame::GetOwnedWindow(EOwnedWnd slot) const
+{
+    return slot >= 1 && slot <= kOwnedWndCount ? m_Owned[slot].data() : nullptr;
+}
+
+void CMainFrame::SetOwnedWindow(EOwnedWnd slot, QWidget* window)
+{
+    if (slot >= 1 && slot <= kOwnedWndCount) m_Owned[slot] = window;
+    m_Shell.Commands().UpdateAll();
+    if (window) connect(window, &QObject::destroyed, this, [this] { m_Shell.Commands().UpdateAll(); });
+}
+
+void CMainFrame::SetAcqTemplates(CDocTemplate* mic, CDocTemplate* ard, CDocTemplate* genBoard, CDocTemplate* refr)
+{
+    m_AcqTemplates = {mic, ard, genBoard, refr};
+}
+
+bool CMainFrame::event(QEvent* e)
+{
+    if (auto* m = CPrivateMessageEvent::From(e)) {
+        m->m_Result = OnPrivateMessage(*m);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+LRESULT CMainFrame::OnPrivateMessage(const CPrivateMessageEvent& m)
+{
+    if (m.m_Message == REWRITE_FILE) m_Shell.OnRewriteFile(m.m_wParam);
+    return 0;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
+{
+    CChildFrame* active = GetActiveChildFrame();
+    m_Actions.ShowDocumentMenus(active != nullptr || !GetChildFrames().isEmpty());
+    setWindowTitle(active ? QStringLiteral("Skelmora - ") + active->windowTitle() : QStringLiteral("Skelmora"));
+    m_Shell.Commands().UpdateAll();
+    emit ActiveChildChanged(active);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    if (!m_Shell.CanCloseAllDocuments()) {
+        e->ignore();
+        return;
+    }
+    m_Shell.CloseAllDocuments();
+    e->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e)
+{
+    QStringList paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    e->acceptProposedAction();
+    m_Shell.OnDropFiles(paths);
 }

@@ -1,9 +1,93 @@
 #pragma once
-// The program's main window.
+// CMainFrame: the program's one top-level window: an MDI area of document windows (CChildFrame),
+// the menus, the main toolbar, the event toolbar (hidden at start) and a three-pane status bar. It
+// keeps one slot per kind of modeless analysis window, the four recording templates and the font of
+// new scale bars, takes dropped files and handles REWRITE_FILE. Its commands are bound by
+// CShellCommands; the document work it asks for is done by CShell.
+#include <QFont>
 #include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+#include "app/MainFrameActions.h"
+#include "app/PrivateMessages.h"
+#include "platform/Archive.h"
+
+class CChildFrame;
+class CDocTemplate;
+class CDocument;
+class CShell;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // The modeless windows the frame owns, one slot each.
+    enum EOwnedWnd : int {
+        kCurveFit = 1, kAnalyseClick, kMeasureFromFile, kEventGraph, kEvent3D, kTimeConstLog, kEventDWT,
+        kEventValAtTime, kEventHist, kEventRhythmHelper, kStimRespRaster, kEventHillAnalysis, kEventSpectrum,
+        kEventThreshold, kEventOsc, kPatternRecognition, kMultiTracePatternRecognition, kSpikeDetectThresh,
+        kDrawStack, kArrayView, kCycleView, kEventEditSingle, kEventChanProps, kEventFreqFilter,
+        kEventTimeFilter, kEventValueFilter, kFreeForm3D, kCurveFitGen, kGeneralHist,
+        kDetectEventLatencyPhaseGroups, kRobustFitGen, kInterpolateGen, kMovingLineChart, kEqnTest,
+        kSpikeDetectPk2Pk, kNTrodePCA, kEventBurstDetect, kEventRhythmDetect, kEventOutlierDetect,
+        kOwnedWndCount = kEventOutlierDetect
+    };
+    enum EAcqTemplate { kMicTemplate, kArdTemplate, kGenBoardTemplate, kRefrTemplate, kAcqTemplateCount };
+
+    explicit CMainFrame(CShell& shell, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CMainFrameActions& Actions() { return m_Actions; }
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+
+    // Document windows.
+    CChildFrame* CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTemplate* tmpl);
+    CChildFrame* GetActiveChildFrame() const;
+    CDocument* GetActiveDocument() const;
+    QList<CChildFrame*> GetChildFrames(const CDocument* doc = nullptr) const;
+
+    // Status panes 1 and 2.
+    void SetStatusText(const QString& text);
+    // channel >= 0: "event: " and the channel's label; negative: empty.
+    void SetEventPaneText(int channel);
+    QLabel* StatusPane(int pane) const { return pane == 1 ? m_pPane1 : pane == 2 ? m_pPane2 : nullptr; }
+
+    // Owned modeless windows: null while that window does not exist (the slot empties itself when
+    // the window is destroyed).
+    QWidget* GetOwnedWindow(EOwnedWnd slot) const;
+    void SetOwnedWindow(EOwnedWnd slot, QWidget* window);
+
+    CDocTemplate* GetAcqTemplate(EAcqTemplate which) const { return m_AcqTemplates[which]; }
+    void SetAcqTemplates(CDocTemplate* mic, CDocTemplate* ard, CDocTemplate* genBoard, CDocTemplate* refr);
+
+    // The font and colour every new scale bar takes; the small font.
+    LOGFONTW m_ScaleBarFont;
+    COLORREF m_ScaleBarFontColour = 0;
+    QFont m_SmallFont;
+
+signals:
+    // Another document window became active, or none is.
+    void ActiveChildChanged(CChildFrame* frame);
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    LRESULT OnPrivateMessage(const CPrivateMessageEvent& m);
+    void OnSubWindowActivated(QMdiSubWindow* w);
+
+    CShell& m_Shell;
+    QMdiArea* m_pMdiArea;
+    CMainFrameActions m_Actions;
+    QLabel* m_pPane1 = nullptr;
+    QLabel* m_pPane2 = nullptr;
+    std::array<QPointer<QWidget>, kOwnedWndCount + 1> m_Owned;
+    std::array<CDocTemplate*, kAcqTemplateCount> m_AcqTemplates{};
 };

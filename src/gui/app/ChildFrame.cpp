@@ -1,0 +1,50 @@
+#include "app/ChildFrame.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include "app/EmptyView.h"
+#include "platform/Document.h"
+
+CChildFrame::CChildFrame(std::shared_ptr<CDocument> doc, CDocTemplate* tmpl, QWidget* view, QWidget* parent)
+    : QMdiSubWindow(parent), m_pDoc(std::move(doc)), m_pTemplate(tmpl)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(view ? view : new CEmptyView(*m_pDoc, this));
+    UpdateTitle();
+    resize(700, 450);
+}
+
+CChildFrame::~CChildFrame()
+{
+    // The view goes before the document it shows.
+    delete widget();
+}
+
+void CChildFrame::UpdateTitle()
+{
+    setWindowTitle(QString::fromStdString(m_pDoc->GetTitle()));
+}
+
+void CChildFrame::CloseQuietly()
+{
+    m_bQuiet = true;
+    close();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* e)
+{
+    bool lastWindow = true;
+    if (QMdiArea* area = mdiArea()) {
+        for (QMdiSubWindow* w : area->subWindowList()) {
+            auto* other = qobject_cast<CChildFrame*>(w);
+            if (other && other != this && other->GetDocument() == GetDocument()) lastWindow = false;
+        }
+    }
+    if (!m_bQuiet && lastWindow && !m_pDoc->SaveModified()) {
+        e->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(e);
+    if (e->isAccepted()) emit FrameClosed(this, m_pDoc.get());
+}

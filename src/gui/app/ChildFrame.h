@@ -1,0 +1,36 @@
+#pragma once
+// CChildFrame: the MDI child window of every document window; it holds one view of one document.
+// Closing the last window of a modified document asks the document first (SaveModified).
+#include <QMdiSubWindow>
+#include <memory>
+
+class CDocTemplate;
+class CDocument;
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // view: the template's view, or null for a plain frame.
+    CChildFrame(std::shared_ptr<CDocument> doc, CDocTemplate* tmpl, QWidget* view, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    CDocument* GetDocument() const { return m_pDoc.get(); }
+    CDocTemplate* GetTemplate() const { return m_pTemplate; }
+    QWidget* GetView() const { return widget(); }
+    // The title from the document's.
+    void UpdateTitle();
+    // Closes without asking the document (its own close has been decided).
+    void CloseQuietly();
+
+signals:
+    // The frame has closed; the document may have no window left.
+    void FrameClosed(CChildFrame* frame, CDocument* doc);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    std::shared_ptr<CDocument> m_pDoc;   // keeps the document alive while its window exists
+    CDocTemplate* m_pTemplate;
+    bool m_bQuiet = false;
+};

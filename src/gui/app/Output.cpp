@@ -1,0 +1,97 @@
+#include "app/Output.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocumentFragment>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/TabStops.h"
+#include "platform/Host.h"
+
+COutput::COutput(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Results"));
+    setSizeGripEnabled(true);
+    m_pEdit = new QPlainTextEdit(this);
+    m_pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pEdit->setToolTip(tr("Shows output."));
+    m_pClose = new QPushButton(tr("Close"), this);
+    m_pClose->setToolTip(tr("Close dialog."));
+    auto* copy = new QPushButton(tr("Copy"), this);
+    copy->setToolTip(tr("Copy text output to clipboard. If any selected text, copy then cancel selected text only."));
+    auto* wider = new QPushButton(QStringLiteral("<>"), this);
+    wider->setToolTip(tr("Increment tab stops"));
+    auto* narrower = new QPushButton(QStringLiteral("><"), this);
+    narrower->setToolTip(tr("Decrement tab stops"));
+    m_pOK = new QPushButton(tr("OK"), this);
+    m_pOK->hide();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_pOK);
+    buttons->addWidget(m_pClose);
+    buttons->addWidget(copy);
+    buttons->addStretch();
+    buttons->addWidget(new QLabel(tr("Tabs"), this));
+    buttons->addWidget(wider);
+    buttons->addWidget(narrower);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pEdit, 1);
+    layout->addLayout(buttons);
+    resize(800, 300);
+    connect(m_pOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_pClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(copy, &QPushButton::clicked, this, &COutput::OnBnClickedCopy);
+    connect(wider, &QPushButton::clicked, this, &COutput::OnWider);
+    connect(narrower, &QPushButton::clicked, this, &COutput::OnNarrower);
+}
+
+void COutput::OnInitDialog()
+{
+    m_pEdit->setPlainText(QString(m_OutputText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (!m_Title.isEmpty()) setWindowTitle(m_Title);
+    TabStops::Apply(m_pEdit, m_TabWidth);
+    m_pEdit->setReadOnly(m_ReadOnly != 0);
+    if (m_ShowOK) {
+        m_pOK->show();
+        m_pOK->setDefault(true);
+        m_pClose->setText(tr("Cancel"));
+    }
+}
+
+int COutput::DoModal()
+{
+    OnInitDialog();
+    const int result = exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    m_OutputText = m_pEdit->toPlainText();
+    return result;
+}
+
+void COutput::AddText(const QString& text)
+{
+    m_OutputText += text;
+    m_pEdit->setPlainText(QString(m_OutputText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QTextCursor c = m_pEdit->textCursor();
+    c.movePosition(QTextCursor::End);
+    m_pEdit->setTextCursor(c);
+}
+
+void COutput::SetTabWidth(int width)
+{
+    m_TabWidth = width;
+    TabStops::Apply(m_pEdit, width);
+}
+
+void COutput::OnWider() { SetTabWidth(TabStops::Wider(m_TabWidth)); }
+void COutput::OnNarrower() { SetTabWidth(TabStops::Narrower(m_TabWidth)); }
+
+void COutput::OnBnClickedCopy()
+{
+    QTextCursor c = m_pEdit->textCursor();
+    const QString text = c.hasSelection() ? c.selection().toPlainText() : m_pEdit->toPlainText();
+    QApplication::clipboard()->setText(text);
+    c.clearSelection();
+    m_pEdit->setTextCursor(c);
+}

@@ -1,0 +1,217 @@
+#include "app/QtHost.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStringList>
+#include <QtDebug>
+
+#include <algorithm>
+
+#include "app/Globals.h"
+#include "app/InterruptOutput.h"
+#include "app/InterruptProg.h"
+#include "app/MainFrame.h"
+#include "app/NotifyNoShowAgain.h"
+#include "app/Output.h"
+#include "app/Shell.h"
+
+QMessageBox::StandardButtons CQtHost::ButtonsFor(unsigned type)
+{
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_ABORTRETRYIGNORE: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+    case MB_RETRYCANCEL: return QMessageBox::Retry | QMessageBox::Cancel;
+    default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::StandardButton CQtHost::DefaultButtonFor(unsigned type)
+{
+    const bool second = (type & MB_DEFBUTTON2) != 0;
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return second ? QMessageBox::Cancel : QMessageBox::Ok;
+    case MB_ABORTRETRYIGNORE: return second ? QMessageBox::Retry : QMessageBox::Abort;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return second ? QMessageBox::No : QMessageBox::Yes;
+    case MB_RETRYCANCEL: return second ? QMessageBox::Cancel : QMessageBox::Retry;
+    default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon CQtHost::IconFor(unsigned type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int CQtHost::ResultFor(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    default: return IDCANCEL;
+    }
+}
+
+QString CQtHost::ToQtFilter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;   // "||" ends the list
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QWidget* CQtHost::Parent() const
+{
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    return m_Shell.MainFrame();
+}
+
+int CQtHost::MessageBox(const std::string& text, unsigned type, const std::string& caption)
+{
+    QMessageBox box(IconFor(type), caption.empty() ? QStringLiteral("Skelmora") : QString::fromStdString(caption),
+                    QString::fromStdString(text), ButtonsFor(type), Parent());
+    box.setDefaultButton(DefaultButtonFor(type));
+    const int pressed = box.exec();
+    // Closing a box that has no Cancel answers with its only or default button.
+    QAbstractButton* clicked = box.clickedButton();
+    const auto button = clicked ? box.standardButton(clicked) : static_cast<QMessageBox::StandardButton>(pressed);
+    return ResultFor(button == QMessageBox::NoButton ? DefaultButtonFor(type) : button);
+}
+
+bool CQtHost::ShowNotice(const std::string& id, const std::string& text)
+{
+    if (SuppressedNotices.count(id)) return false;
+    CNotifyNoShowAgain notice(QString::fromStdString(text), true, QStringLiteral("Notification"), Parent());
+    notice.DoModalUnlessSuppressed(QString::fromStdString(id));
+    return true;
+}
+
+void CQtHost::Trace(const std::string& text) { qDebug().noquote() << QString::fromStdString(text); }
+
+std::optional<std::string> CQtHost::ChooseSaveFile(const FileDialogSpec& spec)
+{
+    QFileDialog dlg(Parent(), QString::fromStdString(spec.title));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilter(ToQtFilter(spec.filter));
+    dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
+    if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().front().toStdString();
+}
+
+std::optional<std::vector<std::string>> CQtHost::ChooseOpenFiles(const FileDialogSpec& spec)
+{
+    QFileDialog dlg(Parent(), QString::fromStdString(spec.title));
+    dlg.setFileMode(spec.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dlg.setNameFilter(ToQtFilter(spec.filter));
+    dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
+    if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> files;
+    for (const QString& f : dlg.selectedFiles()) files.push_back(f.toStdString());
+    if (files.empty()) return std::nullopt;
+    return files;
+}
+
+CDataDoc* CQtHost::FindOpenDocument(const std::string& path)
+{
+    CDocument* doc = m_Shell.Factory().FindOpenDocument(path);
+    return doc ? doc->AsDataDoc() : nullptr;
+}
+
+CDataDoc* CQtHost::FindOrCreateDocument(const std::string& path, bool* opened)
+{
+    bool madeHere = false;
+    CDocument* doc = m_Shell.Factory().FindOrCreateDocument(path, &madeHere);
+    if (opened) *opened = madeHere;
+    if (doc && !doc->AsDataDoc()) {   // not a data document: of no use to the caller
+        if (madeHere) m_Shell.Factory().CloseTempDocument(doc);
+        if (opened) *opened = false;
+        return nullptr;
+    }
+    return doc ? doc->AsDataDoc() : nullptr;
+}
+
+void CQtHost::CloseTempDocument(CDataDoc* doc)
+{
+    m_Shell.Factory().CloseTempDocument(m_Shell.Factory().FromDataDoc(doc));
+}
+
+namespace {
+
+class CProgressWindow final : public IProgress {
+public:
+    static constexpr int kSteps = 100000;
+    CProgressWindow(QWidget* owner, const std::string& title, bool cancellable)
+        : m_Window(owner, QString::fromStdString(title), true, 0, kSteps, cancellable)
+    {
+    }
+    void SetText(const std::string& text) override { m_Window.SetText2(QString::fromStdString(text)); }
+    void SetRange(std::int64_t lo, std::int64_t hi) override
+    {
+        m_Lo = lo;
+        m_Hi = hi > lo ? hi : lo + 1;
+    }
+    void SetPos(std::int64_t pos) override
+    {
+        // The bar takes 32-bit positions: any range is scaled onto 0..kSteps.
+        const double f = double(pos - m_Lo) / double(m_Hi - m_Lo);
+        m_Bar = int(std::clamp(f, 0.0, 1.0) * kSteps);
+    }
+    bool Cancelled() override { return m_Window.SetProgressPos(m_Bar); }
+
+private:
+    CInterruptProg m_Window;
+    std::int64_t m_Lo = 0, m_Hi = 100;
+    int m_Bar = 0;
+};
+
+class CProgressLogWindow final : public IProgressLog {
+public:
+    explicit CProgressLogWindow(QWidget* owner) : m_Window(owner) {}
+    void AddText(const std::string& text) override { m_Window.AddText(QString::fromStdString(text)); }
+    int CheckSkipOrCancel() override { return m_Window.CheckSkipOrCancel(); }
+    void WaitForClose() override { m_Window.WaitForClose(); }
+
+private:
+    CInterruptOutput m_Window;
+};
+
+} // namespace
+
+std::unique_ptr<IProgress> CQtHost::BeginProgress(const std::string& title, bool cancellable)
+{
+    return std::make_unique<CProgressWindow>(Parent(), title, cancellable);
+}
+
+std::unique_ptr<IProgressLog> CQtHost::BeginProgressLog(const std::string& title)
+{
+    auto log = std::make_unique<CProgressLogWindow>(Parent());
+    if (!title.empty()) log->AddText(title + "\r\n");
+    return log;
+}
+
+void CQtHost::ShowReport(const std::string& title, const std::string& text)
+{
+    COutput output(Parent());
+    output.m_Title = QString::fromStdString(title);
+    output.m_OutputText = QString::fromStdString(text);
+    output.DoModal();
+}

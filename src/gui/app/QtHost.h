@@ -1,0 +1,42 @@
+#pragma once
+// CQtHost: what core code shows and asks, in windows: message boxes (QMessageBox), show-again
+// notices (CNotifyNoShowAgain), progress (CInterruptProg), progress logs (CInterruptOutput), text
+// reports (COutput), file choosers (QFileDialog) and the document factory of the shell.
+#include <QMessageBox>
+#include <QString>
+
+#include "platform/Host.h"
+
+class CShell;
+class QWidget;
+
+class CQtHost : public IHost {
+public:
+    explicit CQtHost(CShell& shell) : m_Shell(shell) {}
+
+    int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
+    bool ShowNotice(const std::string& id, const std::string& text) override;
+    void Trace(const std::string& text) override;
+    std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
+    std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
+    CDataDoc* FindOpenDocument(const std::string& path) override;
+    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override;
+    void CloseTempDocument(CDataDoc* doc) override;
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable) override;
+    std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title) override;
+    void ShowReport(const std::string& title, const std::string& text) override;
+
+    // The buttons, default button and icon of a message-box type; the result for a button.
+    static QMessageBox::StandardButtons ButtonsFor(unsigned type);
+    static QMessageBox::StandardButton DefaultButtonFor(unsigned type);
+    static QMessageBox::Icon IconFor(unsigned type);
+    static int ResultFor(QMessageBox::StandardButton button);
+
+    // "text (*.txt)|*.txt|all|*.*||" as the file dialog's filter list.
+    static QString ToQtFilter(const std::string& filter);
+
+private:
+    QWidget* Parent() const;
+
+    CShell& m_Shell;
+};

@@ -1,0 +1,40 @@
+#include "app/SelectTraces.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Host.h"
+
+CSelectTraces::CSelectTraces(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Select Axes"));
+    m_pLabel = new QLabel(tr("Axes to select"), this);
+    m_pEdit = new QLineEdit(this);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setToolTip(tr("Accept dialog entries and activate process."));
+    box->button(QDialogButtonBox::Cancel)->setToolTip(tr("Abandon dialog entries and return."));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pLabel);
+    layout->addWidget(m_pEdit);
+    layout->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+int CSelectTraces::DoModal()
+{
+    if (m_TracesMode) {
+        setWindowTitle(tr("Select traces"));
+        m_pLabel->setText(tr("Traces to select"));
+        m_pEdit->setToolTip(tr("Enter comma-, space- or hyphen-separated list of traces to process."));
+    } else {
+        m_pEdit->setToolTip(tr("Enter comma-, space- or hyphen-separated list of axes to process."));
+    }
+    m_pEdit->setText(m_List);
+    const int result = exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    if (result == IDOK) m_List = m_pEdit->text();
+    return result;
+}

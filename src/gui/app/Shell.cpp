@@ -1,0 +1,268 @@
+#include "app/Shell.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMdiArea>
+#include <QSettings>
+#include <QTimer>
+#include <clocale>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/About.h"
+#include "app/AppSettings.h"
+#include "app/ChildFrame.h"
+#include "app/FileUtils.h"
+#include "app/Globals.h"
+#include "app/MainFrame.h"
+#include "app/QtHost.h"
+#include "app/ShellCommands.h"
+#include "numerics/Random.h"
+
+namespace {
+CShell* g_pShell = nullptr;
+} // namespace
+
+CShell* CShell::Current() { return g_pShell; }
+
+CShell::CShell(QObject* parent) : QObject(parent)
+{
+    m_Commands.SetActiveDocument([this] { return GetActiveDocument(); });
+}
+
+CShell::~CShell()
+{
+    if (m_pMainFrame) {
+        CloseAllDocuments();
+        m_pMainFrame.reset();
+    }
+    if (m_bStarted) {
+        SetHost(m_pPreviousHost);
+        SetDocShell(m_pPreviousShell);
+    }
+    if (g_pShell == this) g_pShell = nullptr;
+}
+
+bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
+{
+    SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
+    QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));
+    {
+        QSettings settings;
+        m_RecentFiles.ReadList(settings);
+        // Read before any file opens: a native file that sets an option while it loads keeps it.
+        CAppSettings::LoadOptions(settings);
+    }
+
+    // The user's locale for everything but numbers in files, which are always written with '.'.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    DecimalSeparator = QString(QLocale::system().decimalPoint()).toStdString();
+    TraceRewrittenFlags.fill(0);
+
+    RegisterDocClasses(m_DocManager);
+    if (options.registerClasses) options.registerClasses(m_DocManager);
+    m_DocManager.AddStandardTemplates();
+
+    m_pHost = std::make_unique<CQtHost>(*this);
+    m_pPreviousHost = SetHost(m_pHost.get());
+    m_pPreviousShell = SetDocShell(this);
+    g_pShell = this;
+    m_bStarted = true;
+
+    m_pMainFrame = std::make_unique<CMainFrame>(*this);
+    m_pMainFrame->SetAcqTemplates(m_DocManager.FindTemplateByView("CMicAcqView"),
+                                  m_DocManager.FindTemplateByView("CArdAcqView"),
+                                  m_DocManager.FindTemplateByView("CDTGenAcqView"),
+                                  m_DocManager.FindTemplateByView("CDTRefrAcqView"));
+    m_pCommands = std::make_unique<CShellCommands>(*this);
+    RefreshRecentFiles();
+
+    if (options.showFrame) m_pMainFrame->show();
+    // Files named at start open like File > Open; one that does not open is reported and the
+    // program goes on.
+    OpenFiles(files);
+    m_Commands.UpdateAll();
+    if (options.showAbout && options.showFrame) m_pCommands->ShowAboutAtStart();
+    return true;
+}
+
+int CShell::ExitInstance()
+{
+    QSettings settings;
+    CAppSettings::SaveOptions(settings);
+    m_RecentFiles.WriteList(settings);
+    return 0;
+}
+
+CDocument* CShell::GetActiveDocument() const { return m_pMainFrame ? m_pMainFrame->GetActiveDocument() : nullptr; }
+
+CDocument* CShell::OpenDocumentFile(const std::string& path)
+{
+    if (TemplateOpenMode && m_TakeViewTemplateSettings) m_TakeViewTemplateSettings();
+
+    if (CDocument* open = m_DocManager.FindDocumentSameFile(path)) {
+        if (m_pMainFrame) {
+            const QList<CChildFrame*> frames = m_pMainFrame->GetChildFrames(open);
+            if (!frames.isEmpty()) m_pMainFrame->MdiArea()->setActiveSubWindow(frames.front());
+        }
+        return open;
+    }
+    CDocTemplate* tmpl = m_DocManager.MatchTemplate(path);
+    if (!tmpl) {
+        Host().MessageBox("Unrecognised file type: abandoning", MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    std::shared_ptr<CDocument> doc;
+    try {
+        doc = tmpl->CreateNewDocument();
+        if (!doc->OnOpenDocument(path)) return nullptr;   // the document has said why
+    } catch (const std::exception& e) {
+        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    if (doc->GetPathName().empty()) doc->SetPathName(path);
+    tmpl->AddDocument(doc);
+    m_RecentFiles.Add(QString::fromStdString(path));
+    SaveRecentFiles();
+    if (m_pMainFrame) m_pMainFrame->CreateChildFrame(doc, tmpl);
+    m_Commands.UpdateAll();
+    return doc.get();
+}
+
+void CShell::OpenFiles(const QStringList& paths)
+{
+    for (const QString& p : paths) OpenDocumentFile(p.toStdString());
+}
+
+void CShell::OnFileOpen()
+{
+    QFileDialog dlg(m_pMainFrame.get(), tr("Select Files to Open"));
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setNameFilter(m_DocManager.GetOpenFilter());
+    if (dlg.exec() != QDialog::Accepted) return;
+    OpenFiles(dlg.selectedFiles());
+}
+
+void CShell::OnDropFiles(const QStringList& paths)
+{
+    if (paths.isEmpty()) return;
+    const std::string first = paths.front().toStdString();
+    const std::string extension = GetPathExtension(first);
+    if (extension == ".skmr-cfg" || extension == ".skmr-batch") {
+        // A settings or batch file: only the first dropped file counts.
+        CDocument* doc = GetActiveDocument();
+        if (doc && doc->AsDataDoc() && m_LoadConfigFile) {
+            m_LoadConfigFile(*doc, first);
+        } else {
+            Host().MessageBox("You can only load a configuration file (.skmr-cfg or .skmr-batch) when a data file "
+                              "is already open.",
+                              MB_ICONEXCLAMATION);
+        }
+        return;
+    }
+    if (m_pMainFrame) m_pMainFrame->activateWindow();
+    OpenFiles(paths);
+}
+
+void CShell::CloseDocument(CDocument* doc)
+{
+    if (!doc) return;
+    if (!m_DocManager.HoldsDocument(doc)) {
+        m_Factory.CloseTempDocument(doc);
+        return;
+    }
+    const QList<CChildFrame*> frames = m_pMainFrame ? m_pMainFrame->GetChildFrames(doc) : QList<CChildFrame*>();
+    if (frames.isEmpty()) {
+        std::shared_ptr<CDocument> held = m_DocManager.RemoveDocument(doc);
+        held->OnCloseDocument();
+    }
+    for (CChildFrame* f : frames) f->CloseQuietly();   // the last one closes the document
+    m_Commands.UpdateAll();
+}
+
+void CShell::OnFrameClosed(CChildFrame* frame, CDocument* doc)
+{
+    bool stillShown = false;
+    if (m_pMainFrame)
+        for (CChildFrame* f : m_pMainFrame->GetChildFrames(doc))
+            if (f != frame) stillShown = true;
+    if (!stillShown && m_DocManager.HoldsDocument(doc)) {
+        std::shared_ptr<CDocument> held = m_DocManager.RemoveDocument(doc);
+        held->OnCloseDocument();   // the frame keeps it alive until the frame is gone
+    }
+    m_Commands.UpdateAll();
+}
+
+bool CShell::CanCloseAllDocuments()
+{
+    for (CDocument* d : m_DocManager.GetAllDocuments())
+        if (!d->SaveModified()) return false;
+    return true;
+}
+
+void CShell::CloseAllDocuments()
+{
+    for (CDocument* d : m_DocManager.GetAllDocuments()) CloseDocument(d);
+}
+
+void CShell::PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath)
+{
+    SRewrite request{m_DocManager.GetShared(doc), filePath, tempPath};
+    const WPARAM id = m_NextRewrite++;
+    m_Rewrites.emplace(id, std::move(request));
+    if (m_pMainFrame) PostPrivateMessage(m_pMainFrame.get(), REWRITE_FILE, id, 0);
+}
+
+void CShell::OnRewriteFile(WPARAM id)
+{
+    auto it = m_Rewrites.find(id);
+    if (it == m_Rewrites.end()) return;
+    const SRewrite request = std::move(it->second);
+    m_Rewrites.erase(it);
+
+    // Close the document when the user still has it open; a document closed meanwhile, or one that
+    // code is still working on without a window, is not touched.
+    bool reopen = false;
+    if (std::shared_ptr<CDocument> doc = request.doc.lock(); doc && m_DocManager.HoldsDocument(doc.get())) {
+        doc->SetModifiedFlag(false);   // its save has written everything
+        CloseDocument(doc.get());
+        reopen = true;
+    }
+
+    const std::string extension = GetPathExtension(request.filePath);
+    if (extension != ".flt" && extension != ".skmr-dat") {
+        Host().MessageBox("ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not "
+                          "happen. Alert author",
+                          MB_OK);
+        return;
+    }
+    // The new file goes over the old one in one step: when that fails, the old file stays.
+    if (!ReplaceFileWith(request.filePath, request.tempPath)) {
+        Host().MessageBox("File re-write failed for some reason. Keeping original. Please inform the author of "
+                          "circumstances.",
+                          MB_ICONEXCLAMATION);
+        std::error_code ec;
+        std::filesystem::remove(request.tempPath, ec);
+    }
+    if (reopen) {
+        CQuietOpenScope quiet(false);
+        OpenDocumentFile(request.filePath);
+    }
+}
+
+void CShell::SaveRecentFiles()
+{
+    QSettings settings;
+    m_RecentFiles.WriteList(settings);
+    RefreshRecentFiles();
+}
+
+void CShell::RefreshRecentFiles()
+{
+    if (m_pMainFrame) m_pMainFrame->Actions().SetRecentFiles(m_RecentFiles.Files());
+}

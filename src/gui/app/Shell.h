@@ -1,0 +1,107 @@
+#pragma once
+// CShell: the application's work apart from the Qt application object itself, so that tests can run
+// it: start-up and shut-down, the document templates and documents, opening files (File > Open, the
+// recent-file list, the command line, dropped files), the rewrite of a saved file, and the host that
+// core code shows messages, notices and progress through.
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/CommandTable.h"
+#include "app/DocFactory.h"
+#include "app/DocManager.h"
+#include "app/PrivateMessages.h"
+#include "app/RecentFileList.h"
+#include "platform/Document.h"
+
+class CChildFrame;
+class CMainFrame;
+class CQtHost;
+class CShellCommands;
+class IHost;
+class QWidget;
+
+class CShell : public QObject, public IDocumentShell {
+    Q_OBJECT
+public:
+    struct SStartOptions {
+        bool showAbout = false;   // the About box, non-modal, once the frame shows
+        bool showFrame = true;
+        // Document and view classes registered before the templates are added (tests add their own).
+        std::function<void(CDocManager&)> registerClasses;
+    };
+
+    explicit CShell(QObject* parent = nullptr);
+    ~CShell() override;
+    // The shell that has started (null before InitInstance and after it has gone).
+    static CShell* Current();
+
+    // Start-up: seeds the random engine, reads the kept settings, registers the templates, makes the
+    // main frame and opens the files named (a plain start opens none). Returns false when the
+    // program cannot start.
+    bool InitInstance(const QStringList& files, const SStartOptions& options);
+    // Shut-down: writes the options and the recent-file list back.
+    int ExitInstance();
+
+    CDocManager& DocManager() { return m_DocManager; }
+    CDocFactory& Factory() { return m_Factory; }
+    CCommandTable& Commands() { return m_Commands; }
+    CRecentFileList& RecentFiles() { return m_RecentFiles; }
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    CQtHost* QtHost() const { return m_pHost.get(); }
+
+    // IDocumentShell.
+    // Opens path in a document window, or brings the window of the document already open on that
+    // file forward. Null, with the reason shown, when it does not open.
+    CDocument* OpenDocumentFile(const std::string& path) override;
+    void CloseDocument(CDocument* doc) override;
+    void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath) override;
+
+    // One document per path, in order; a failure does not stop the others.
+    void OpenFiles(const QStringList& paths);
+    void OnFileOpen();
+    void OnDropFiles(const QStringList& paths);
+    void OnRewriteFile(WPARAM request);
+    CDocument* GetActiveDocument() const;
+    // Asks every modified document; false as soon as one refuses to close.
+    bool CanCloseAllDocuments();
+    void CloseAllDocuments();
+
+    // Installed by the main view: takes the active view's settings into ViewTemplateSettings
+    // before a file opens in the template open mode.
+    std::function<void()> m_TakeViewTemplateSettings;
+    // Installed by the document model: loads a dropped settings or batch file into a document.
+    std::function<void(CDocument& doc, const std::string& path)> m_LoadConfigFile;
+
+public slots:
+    void OnFrameClosed(CChildFrame* frame, CDocument* doc);
+
+private:
+    struct SRewrite {
+        std::weak_ptr<CDocument> doc;   // empty unless the document is held by a template
+        std::string filePath;
+        std::string tempPath;
+    };
+
+    void SaveRecentFiles();
+    void RefreshRecentFiles();
+
+    CDocManager m_DocManager;
+    CDocFactory m_Factory{m_DocManager};
+    CCommandTable m_Commands;
+    CRecentFileList m_RecentFiles{10};
+    std::unique_ptr<CQtHost> m_pHost;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CShellCommands> m_pCommands;
+    IHost* m_pPreviousHost = nullptr;
+    IDocumentShell* m_pPreviousShell = nullptr;
+    bool m_bStarted = false;
+    std::map<WPARAM, SRewrite> m_Rewrites;
+    WPARAM m_NextRewrite = 1;
+};
+
+// Registers the document and view classes built into the program (DocClasses.cpp).
+void RegisterDocClasses(CDocManager& manager);
