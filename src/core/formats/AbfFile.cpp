@@ -1,11 +1,13 @@
 #include "formats/AbfFile.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "formats/SampleConversion.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
 
@@ -14,7 +16,7 @@ static_assert(std::endian::native == std::endian::little, "ABF samples are littl
 namespace {
 
 constexpr std::uint64_t kBlock = 512;              // ABF section positions count 512-byte blocks
-constexpr std::size_t kReadBufferBytes = 1u << 20; // raw bytes read at a time
+constexpr std::size_t kReadBufferBytes = 1u << 20; // raw bytes read ahead
 constexpr std::size_t kAbf1ShortHeader = 2048;     // versions before 1.6
 constexpr std::size_t kAbf1LongHeader = 6144;
 constexpr std::size_t kAbf2Info = 512;
@@ -104,6 +106,13 @@ void SetScaling(CAbfChannel& ch, float adcRange, std::int32_t resolution, float 
         Damaged(StrFormat("the scaling of channel %d is not a number.", ch.m_nPhysical));
 }
 
+// One channel of interleaved 32-bit float samples (stored in physical units).
+void CopyFloatChannel(const std::uint8_t* src, std::size_t stride, std::size_t n, float* out)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(out + i, src + i * stride * 4, 4);
+}
+
 }  // namespace
 
 CAbfFile::CAbfFile() = default;
@@ -121,6 +130,8 @@ void CAbfFile::Reset()
     m_nSamplesPerEpisode = m_nPreTrigger = 0;
     m_Comment.clear();
     m_Channels.clear();
+    m_Scales.clear();
+    m_Offsets.clear();
     m_DataOffset = 0;
     m_nSampleBytes = 2;
     m_nTotal = 0;
@@ -130,6 +141,7 @@ void CAbfFile::Reset()
     m_TagOffset = 0;
     m_TagStride = 64;
     m_nTags = 0;
+    m_BufferFirst = m_BufferFrames = 0;
 }
 
 void CAbfFile::Close()
@@ -157,8 +169,12 @@ void CAbfFile::Open(const std::string& path, unsigned chunkSamples)
             throw CAbfException(CAbfException::notAbf,
                                 "The file is not an Axon Binary Format file (it does not begin with \"ABF\").");
         SetUpEpisodes(m_nTotal, std::max(1u, chunkSamples));
+        for (const CAbfChannel& ch : m_Channels) {
+            m_Scales.push_back(ch.m_Scale);
+            m_Offsets.push_back(ch.m_Offset);
+        }
         if (!m_Buffer)
-            m_Buffer = std::make_unique<std::uint8_t[]>(kReadBufferBytes);
+            m_Buffer.reset(new std::int16_t[kReadBufferBytes / 2]);
     } catch (...) {
         Reset();
         throw;
@@ -620,42 +636,34 @@ void CAbfFile::ReadSamples(std::int64_t first, int count, float* const* rows)
                             StrFormat("Samples %lld to %lld lie outside the recording of %lld samples.",
                                       static_cast<long long>(first), static_cast<long long>(first + count - 1),
                                       static_cast<long long>(m_nTotal)));
-    const int channels = GetNumChannels();
-    const std::size_t frameBytes = std::size_t(channels) * std::size_t(m_nSampleBytes);
-    const std::size_t framesPerBlock = kReadBufferBytes / frameBytes;
-    std::uint8_t* raw = m_Buffer.get();
-    int done = 0;
+    const std::size_t channels = m_Channels.size();
+    const std::size_t frameBytes = channels * std::size_t(m_nSampleBytes);
+    std::int64_t done = 0;
     while (done < count) {
-        const int n = int(std::min<std::size_t>(framesPerBlock, std::size_t(count - done)));
-        ReadBytes(m_DataOffset + std::uint64_t(first + done) * frameBytes, raw, std::size_t(n) * frameBytes);
-        for (int c = 0; c < channels; ++c) {
-            float* out = rows[c];
-            if (!out)
-                continue;
-            out += done;
-            if (m_nSampleBytes == 4) {
-                for (int i = 0; i < n; ++i)
-                    std::memcpy(out + i, raw + (std::size_t(i) * std::size_t(channels) + std::size_t(c)) * 4, 4);
-                continue;
-            }
-            const double scale = m_Channels[std::size_t(c)].m_Scale;
-            const double offset = m_Channels[std::size_t(c)].m_Offset;
-            const std::uint8_t* src = raw + std::size_t(c) * 2;
-            if (channels == 1) {
-                for (int i = 0; i < n; ++i) {
-                    std::int16_t v;
-                    std::memcpy(&v, src + std::size_t(i) * 2, 2);
-                    out[i] = float(v * scale + offset);
-                }
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    std::int16_t v;
-                    std::memcpy(&v, src + std::size_t(i) * frameBytes, 2);
-                    out[i] = float(v * scale + offset);
-                }
-            }
+        const std::int64_t frame = first + done;
+        if (frame < m_BufferFirst || frame >= m_BufferFirst + m_BufferFrames) {
+            // Read ahead as many whole frames as the buffer holds: sequential reads of small
+            // blocks then cost one system call per buffer.
+            const std::int64_t frames = std::min<std::int64_t>(std::int64_t(kReadBufferBytes / frameBytes), m_nTotal - frame);
+            m_BufferFirst = frame;
+            m_BufferFrames = 0;
+            ReadBytes(m_DataOffset + std::uint64_t(frame) * frameBytes, m_Buffer.get(), std::size_t(frames) * frameBytes);
+            m_BufferFrames = frames;
         }
-        done += n;
+        const std::size_t n = std::size_t(std::min<std::int64_t>(count - done, m_BufferFirst + m_BufferFrames - frame));
+        const std::size_t skip = std::size_t(frame - m_BufferFirst);
+        std::array<float*, kMaxChannels> out{};
+        for (std::size_t c = 0; c < channels; ++c)
+            out[c] = rows[c] ? rows[c] + done : nullptr;
+        if (m_nSampleBytes == 2) {
+            ScaleInt16Frames(m_Buffer.get() + skip * channels, channels, n, m_Scales.data(), m_Offsets.data(), out.data());
+        } else {
+            const auto* raw = reinterpret_cast<const std::uint8_t*>(m_Buffer.get()) + skip * frameBytes;
+            for (std::size_t c = 0; c < channels; ++c)
+                if (out[c])
+                    CopyFloatChannel(raw + 4 * c, channels, n, out[c]);
+        }
+        done += std::int64_t(n);
     }
 }
 

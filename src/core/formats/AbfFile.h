@@ -138,6 +138,7 @@ private:
     std::int64_t m_nPreTrigger = 0;
     std::string m_Comment;
     std::vector<CAbfChannel> m_Channels;
+    std::vector<double> m_Scales, m_Offsets;   // of the channels, for the sample conversion
 
     std::uint64_t m_DataOffset = 0;    // byte position of the first sample
     int m_nSampleBytes = 2;            // 2: int16, 4: float
@@ -152,5 +153,7 @@ private:
     std::uint64_t m_TagStride = 64;
     int m_nTags = 0;
 
-    std::unique_ptr<std::uint8_t[]> m_Buffer;   // raw sample block
+    std::unique_ptr<std::int16_t[]> m_Buffer;   // raw frames read ahead
+    std::int64_t m_BufferFirst = 0;             // first frame in the buffer
+    std::int64_t m_BufferFrames = 0;            // frames in the buffer
 };

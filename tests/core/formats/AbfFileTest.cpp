@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,31 @@ TEST(AbfFile, HeaderTextsOfRecordings)
     EXPECT_EQ(abf.GetStartDate(), 20200729u);
     EXPECT_EQ(abf.GetChannel(0).m_nPhysical, 0);
     EXPECT_EQ(abf.GetChannel(1).m_nPhysical, 2);   // the second acquired channel is ADC 2
+}
+
+TEST(AbfFile, ReadsAnywhereAgreeWithOneSequentialRead)
+{
+    // Windows at random places and of random sizes, across the read-ahead buffer's edges, give the
+    // values of one pass over the whole recording.
+    CAbfFile abf;
+    abf.Open(std::string(SKM_FIXTURES) + "/abf/2020_07_29_0062.abf");
+    const std::int64_t total = abf.GetTotalSamples();
+    std::vector<float> all0(static_cast<std::size_t>(total)), all1(static_cast<std::size_t>(total));
+    float* both[] = {all0.data(), all1.data()};
+    abf.ReadSamples(0, int(total), both);
+    std::mt19937 rng(3);
+    std::vector<float> w0(70000), w1(70000);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int count = int(rng() % 70000);
+        const std::int64_t first = std::int64_t(rng() % std::uint32_t(total - count + 1));
+        float* rows[] = {w0.data(), trial % 3 == 0 ? nullptr : w1.data()};
+        abf.ReadSamples(first, count, rows);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(w0[std::size_t(i)], all0[std::size_t(first + i)]) << first << "+" << i;
+            if (rows[1])
+                ASSERT_EQ(w1[std::size_t(i)], all1[std::size_t(first + i)]) << first << "+" << i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,0 +1,123 @@
+// Sequential reading of ABF recordings through CAbfFile, block by block as the document's sample
+// cache reads them (32,768 samples of every channel at a time, in physical units), next to a plain
+// read of the same file's bytes. Files: the largest ABF recording of the shared fixtures and a
+// 1 GB two-channel gap-free ABF 2 file generated in a temporary folder at start and deleted at exit.
+// Goal: the reader within 2x of the plain read. Throughput is reported as bytes_per_second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../tests/core/formats/AbfTestFiles.h"
+#include "formats/AbfFile.h"
+#include "platform/File.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBlock = 32768;
+
+std::string FixturePath()
+{
+    return (fs::path(__FILE__).parent_path() / "../../shared/fixtures/abf/File_axon_2.abf").lexically_normal().string();
+}
+
+// The generated file: 1 GiB of samples, two channels of 16-bit integers, gap-free.
+class GeneratedFile {
+public:
+    GeneratedFile()
+    {
+        std::string templ = (fs::temp_directory_path() / "skm-abfbench-XXXXXX").string();
+        if (!::mkdtemp(templ.data()))
+            std::abort();
+        m_dir = templ;
+        m_path = (m_dir / "gapfree-1GB.abf").string();
+
+        abftest::Spec spec;
+        spec.mode = 3;
+        spec.intervalUs = 50.0f;
+        spec.channels = {abftest::Channel{}, abftest::Channel{}};
+        spec.channels[1].name = "Im";
+        spec.channels[1].units = "pA";
+        spec.channels[1].instrumentScale = 0.0005f;
+        const std::int64_t values = std::int64_t(1) << 29;   // 2 bytes each: 1 GiB
+        const auto header = abftest::BuildAbf2(spec, values);
+        std::ofstream out(m_path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        std::vector<std::int16_t> chunk(1 << 20);
+        for (std::int64_t done = 0; done < values; done += std::int64_t(chunk.size())) {
+            for (std::size_t i = 0; i < chunk.size(); ++i)
+                chunk[i] = std::int16_t(8000.0 * std::sin(double(done + std::int64_t(i)) * 1e-3));
+            out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * 2));
+        }
+    }
+    ~GeneratedFile()
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    fs::path m_dir;
+    std::string m_path;
+};
+
+const std::string& GeneratedPath()
+{
+    static const GeneratedFile file;
+    return file.Path();
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const std::string path = state.range(0) == 0 ? FixturePath() : GeneratedPath();
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        CFile file(path, CFile::modeRead);
+        bytes = 0;
+        while (const std::size_t n = file.Read(buffer.data(), buffer.size())) {
+            benchmark::DoNotOptimize(buffer.data());
+            bytes += n;
+        }
+    }
+    state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
+    state.SetLabel(fs::path(path).filename().string());
+}
+
+void BM_AbfRead(benchmark::State& state)
+{
+    const std::string path = state.range(0) == 0 ? FixturePath() : GeneratedPath();
+    const std::uint64_t bytes = fs::file_size(path);
+    double checksum = 0;
+    // The document's cache: one block of every channel, allocated once.
+    std::vector<std::vector<float>> rows(CAbfFile::kMaxChannels, std::vector<float>(kBlock));
+    std::vector<float*> ptrs;
+    for (auto& r : rows)
+        ptrs.push_back(r.data());
+    for (auto _ : state) {
+        CAbfFile abf;
+        abf.Open(path);
+        const std::int64_t total = abf.GetTotalSamples();
+        for (std::int64_t p = 0; p < total; p += kBlock) {
+            const int n = int(std::min<std::int64_t>(kBlock, total - p));
+            abf.ReadSamples(p, n, ptrs.data());
+            checksum += rows[0][0];
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
+    state.SetLabel(fs::path(path).filename().string());
+}
+
+// Arg 0: the largest fixture; arg 1: the generated 1 GB file.
+BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AbfRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
