@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 
 QString TrimProductVersion(const QString& version)
 {
@@ -32,7 +33,13 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int points, const QRect&
     label->setAutoFillBackground(true);
     label->setFont(QFont(QStringLiteral("Verdana"), points));
     label->setWordWrap(true);
-    label->setGeometry(geometry);
+    // The layout's sizes suit its original face; a wider stand-in face gets room to show the text.
+    const QSize fits = label->fontMetrics().boundingRect(QRect(0, 0, geometry.width(), 1000), Qt::TextWordWrap, text).size();
+    QRect r = geometry;
+    if (label->fontMetrics().horizontalAdvance(text.section(QLatin1Char(' '), 0, 0)) > r.width())
+        r.setWidth(label->fontMetrics().horizontalAdvance(text) + 4);
+    r.setHeight(std::max(r.height(), fits.height()));
+    label->setGeometry(r);
     return label;
 }
 

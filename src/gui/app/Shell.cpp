@@ -87,7 +87,9 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     // program goes on.
     OpenFiles(files);
     m_Commands.UpdateAll();
-    if (options.showAbout && options.showFrame) m_pCommands->ShowAboutAtStart();
+    // The About box comes up once the frame is on screen, without holding up anything.
+    if (options.showAbout && options.showFrame)
+        QTimer::singleShot(200, m_pMainFrame.get(), [this] { m_pCommands->ShowAboutAtStart(); });
     return true;
 }
 

@@ -117,11 +117,16 @@ bool CShellCommands::DataDocumentActive() const
 
 void CShellCommands::ShowAboutAtStart()
 {
-    // Shown without blocking: the program goes on starting and opening files while it is up.
-    auto* about = new CAbout(m_Shell.MainFrame());
+    // Shown without blocking: the program goes on starting and opening files while it is up. A
+    // window of its own that stays above the frame.
+    auto* about = new CAbout(nullptr);
+    about->setWindowFlag(Qt::WindowStaysOnTopHint);
     about->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(m_Shell.MainFrame(), &QObject::destroyed, about, &QObject::deleteLater);
     about->setModal(false);
     about->show();
+    about->raise();
+    about->activateWindow();
 }
 
 void CShellCommands::OnAppAbout()
