@@ -4,6 +4,8 @@
 
 #include "app/Globals.h"
 #include "doc/FloatDoc.h"
+#include "formats/AxographDoc.h"
+#include "formats/AxonDoc.h"
 #include "formats/BinaryDoc.h"
 #include "formats/PicoMatDoc.h"
 #include "formats/ReaderDoc.h"
@@ -24,9 +26,11 @@ const std::vector<CFormatReader>& FormatReaders()
 {
     // One row per document class that reads a data file.
     static const std::vector<CFormatReader> readers = {
+        {"CAxonDoc", {{".abf", "Axon gap-free (*abf)"}}, kFileTypeAxon, Creator<CAxonDoc>()},
         {"CBinaryDoc", {{".bin", "Raw binary (*.bin)"}}, kFileTypeBinary, Creator<CBinaryDoc>()},
         {"CWavDoc", {{".wav", "audio (*.wav)"}}, kFileTypeWav, Creator<CWavDoc>()},
         {"CPicoMatDoc", {{".mat", "PicoScop Mat (*.mat)"}}, kFileTypePicoMat, Creator<CPicoMatDoc>()},
+        {"CAxographDoc", {{".axgx", "Axograph (*axgx)"}}, kFileTypeAxograph, Creator<CAxographDoc>()},
         {"CFloatDoc", {{".flt", "binary float (*.flt)"}, {".skmr-dat", "native Skelmora(*.skmr-dat)"}}, kFileTypeFloat,
          Creator<CFloatDoc>()},
     };

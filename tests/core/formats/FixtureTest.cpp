@@ -31,6 +31,16 @@ struct cFixtureCase {
 const cFixtureCase kFixtureCases[] = {
     // Raw integers, no calibration: mono traces carry no label and no units.
     {"wav/BYB_Recording_2022-01-13_13.18.29.wav", "CWavDoc", 0, 1e-9},
+    // ABF: tolerances of 1e-4 in physical units. Labels keep the file's spaces ("IN 0") where the
+    // reference drops them; the reference's tag texts drop non-ASCII letters.
+    {"abf/File_axon_2.abf", "CAxonDoc", kLabels | kUnits, 1.5e-6},
+    {"abf/multichannelAbf1WithTags.abf", "CAxonDoc", kUnits | kMarkers, 7e-8},
+    {"abf/2020_07_29_0062.abf", "CAxonDoc", kLabels | kUnits | kMarkers, 1.9e-6},
+    {"abf/2018_12_15_0000.abf", "CAxonDoc", kUnits | kMarkers, 1.8e-5},
+    {"abf/171116sh_0011.abf", "CAxonDoc", kUnits | kMarkers, 1.1e-7},
+    {"abf/2020_06_16_0001.abf", "CAxonDoc", kUnits | kMarkers, 5e-5},
+    // Values of about 1e-10 A.
+    {"axgx/AxoGraph X File.axgx", "CAxographDoc", 0, 1e-6},
 };
 
 std::string FixturePath(const std::string& key) { return std::string(SKM_FIXTURES) + "/" + key; }

@@ -1,0 +1,191 @@
+#include "formats/AxonDoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/Globals.h"
+#include "doc/Marker.h"
+#include "platform/Host.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Opening
+
+void CAxonDoc::ShowAbfError(const CAbfException& e)
+{
+    Host().MessageBox(std::string("ABF Error: ") + e.what(), MB_ICONSTOP);
+}
+
+bool CAxonDoc::OnOpenDocument(const std::string& path)
+{
+    if (!CDataDoc::OnOpenDocument(path)) return false;
+    BeginOpen(path);
+    try {
+        m_Abf.Open(path, kChunkSize);
+    } catch (const CAbfException& e) {
+        ShowAbfError(e);
+        Host().MessageBox("ABF_ReadOpen error", MB_OK);
+        SetOpenAborted(true);
+        return FailOpen();
+    }
+    if (!m_Abf.HasData()) {
+        Host().MessageBox("This file does not contain any data.", MB_ICONSTOP);
+        SetOpenAborted(true);
+        m_Abf.Close();
+        return FailOpen();
+    }
+
+    const int traces = m_Abf.GetNumChannels();
+    SetNumTraces(traces);
+    SetNumSamples(m_Abf.GetTotalSamples());   // the episodes back to back
+    for (int t = 0; t < traces; ++t) SetTraceFlag(t, 1);
+    // In double precision: a single-precision 0.1 ms would move late samples and tags by up to
+    // half a sample over an hour of recording.
+    SetSampleInterval(double(m_Abf.GetSampleIntervalUs()) / 1000.0);
+    SetFileComment(m_Abf.GetComment());
+    for (int t = 0; t < traces; ++t) {
+        const CAbfChannel& ch = m_Abf.GetChannel(t);
+        SetTraceInfo(t, ch.m_Name);
+        if (!ch.m_Units.empty()) SetTraceName(t, ch.m_Units);
+    }
+
+    const bool headerRead = ReadHeaderIfWanted();
+    const bool episodic = m_Abf.GetOperationMode() != CAbfFile::gapFree;
+    if (!headerRead && episodic) MarkEpisodes();
+    if (episodic) SetEpisodic(1);   // also locks event channel a
+    AddTagMarkers(headerRead);
+    SetMarkersLocked(true);
+    ApplyTemplateIfWanted();
+    StartCache();
+
+    m_AcquisitionText = ComposeAcquisitionText(m_Abf.GetStartDate(), m_Abf.GetStartTimeMs(), m_Abf.GetOperationMode(),
+                                               m_Abf.GetNumEpisodes(), traces, m_Abf.GetSamplesPerEpisode(),
+                                               m_Abf.GetPreTriggerSamples(), GetSampleInterval());
+    if (!RunDetailsUnlessQuiet()) {
+        m_Abf.Close();
+        return FailOpen();
+    }
+    SetModifiedFlag(false);
+    return EndOpen();
+}
+
+void CAxonDoc::MarkEpisodes()
+{
+    std::vector<std::unique_ptr<CEventSK>> events;
+    events.reserve(m_Abf.GetNumEpisodes());
+    for (unsigned e = 1; e <= m_Abf.GetNumEpisodes(); ++e) {
+        auto ev = std::make_unique<CEventSK>();
+        const std::int64_t start = m_Abf.GetEpisodeFirstSample(e);
+        ev->SetStart(int(std::min<std::int64_t>(start, kMaxSamplesPerTrace - 2)));
+        ev->SetEnd(ev->GetStart() + 2);
+        double ms = 0.0;
+        if (m_Abf.GetEpisodeStartTime(e, ms)) {
+            ev->SetValue(float(ms));
+            ev->FormatLabel("%.f", double(float(ms)));
+        }
+        events.push_back(std::move(ev));
+    }
+    CEventChan* a = GetEventChan(0);
+    a->AddEvents(std::move(events));
+    a->SetName("Episode trigger point.");
+}
+
+void CAxonDoc::AddTagMarkers(bool headerRead)
+{
+    const int tags = m_Abf.GetNumTags();
+    const double perTag = GetSampleInterval() / GetNumTraces();   // tags count samples of all channels
+    for (int first = 0; first < tags; first += 10) {
+        std::vector<CAbfTag> chunk;
+        try {
+            chunk = m_Abf.ReadTags(first, std::min(10, tags - first));
+        } catch (const CAbfException& e) {
+            ShowAbfError(e);
+            return;
+        }
+        for (const CAbfTag& tag : chunk) {
+            const double ms = double(tag.m_Time) * perTag;
+            // A side-car header brings back the markers the tags made when it was saved.
+            bool known = false;
+            for (int i = 0; headerRead && !known && i < GetNumMarkers(); ++i)
+                known = GetMarker(i)->m_Label == tag.m_Comment && std::fabs(GetMarker(i)->m_Time - ms) < 1e-9;
+            if (!known) AddMarker(new CMarker(ms, tag.m_Comment));
+        }
+    }
+}
+
+std::string CAxonDoc::ComposeAcquisitionText(unsigned date, unsigned timeMs, int mode, unsigned episodes, int traces,
+                                             std::int64_t samplesPerEpisode, std::int64_t preTrigger,
+                                             double intervalMs)
+{
+    const std::string digits = StrFormat("%d", int(date));
+    const auto part = [&](std::size_t from, std::size_t n) { return from < digits.size() ? digits.substr(from, n) : ""; };
+    const unsigned hours = timeMs / 3600000u;
+    const unsigned minutes = (timeMs - hours * 3600000u) / 60000u;
+    const unsigned seconds = (timeMs - hours * 3600000u - minutes * 60000u) / 1000u;
+    std::string text = "Created: " + part(6, 2) + "/" + part(4, 2) + "/" + part(0, 4) + " (d/m/y) at " +
+                       StrFormat("%02u:%02u:%02u", hours, minutes, seconds) + "\r\n\r\n";
+    const int m = std::max(1, traces);
+    const long long p = samplesPerEpisode / m, q = preTrigger / m;
+    const double duration = double(samplesPerEpisode) * intervalMs / m;
+    const std::string sweeps = StrFormat("%d sweeps of %.2lf ms (%lld samples per channel)\r\n", int(episodes), duration, p);
+    switch (mode) {
+    case CAbfFile::fixedLengthEvents:
+        text += "Acquisition mode: fixed-length event-detection\r\n" + sweeps +
+                StrFormat("Pre-trigger length: %lld samples per channel\r\n", q) +
+                "\tNote: sweeps may overlap.\r\n\tDisplay is concatenated (gaps closed).\r\n";
+        break;
+    case CAbfFile::gapFree:
+        text += "Acquisition mode: gap free\r\n\t (standard chart type)\r\n";
+        break;
+    case CAbfFile::variableLengthEvents:
+        text += "Acquisition mode: variable-length event-detection\r\n" +
+                StrFormat("%d variable-length segments\r\nPre- and post-trigger length: %lld samples per channel\r\n",
+                          int(episodes), q) +
+                "\tNote: Display is concatenated (gaps closed).\r\n";
+        break;
+    case CAbfFile::highSpeedOscilloscope:
+        text += "Acquisition mode: high-speed oscilloscope\r\n" + sweeps +
+                StrFormat("Pre-trigger length: %lld samples per channel\r\n", q) +
+                "\tNote: Display is concatenated (gaps closed).\r\n";
+        break;
+    case CAbfFile::episodicStimulation:
+        text += "Acquisition mode: episodic stimulation\r\n" + sweeps + "\tNote: Display is concatenated (gaps closed).\r\n";
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+std::unique_ptr<cFileDetails> CAxonDoc::MakeFileDetails()
+{
+    auto d = std::make_unique<cAxonDetails>();
+    FillFileDetails(*d);
+    if (GetOperationMode() == CAbfFile::episodicStimulation)
+        d->m_Comment += "\r\n\r\nConcatenated sweeps: start marked by events in channel a.\r\n";
+    d->m_FileVersion = m_Abf.GetFileVersion();
+    d->m_FileType = IsEpisodic() ? "Episodic" : "Gap free";
+    d->m_AcquisitionText = m_AcquisitionText;
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Refill: one read of every channel from the block start; the episodes lie back to back.
+
+void CAxonDoc::FillCacheBlock()
+{
+    cBlockRange range;
+    if (!BeginCacheBlock(range)) return;
+    std::vector<float*> rows(static_cast<std::size_t>(GetNumTraces()));
+    for (int t = 0; t < GetNumTraces(); ++t) rows[std::size_t(t)] = CacheRow(t);
+    try {
+        m_Abf.ReadSamples(range.start, range.count, rows.data());
+    } catch (const CAbfException& e) {
+        // What was not read stays 0; the message is shown once per document.
+        if (!m_ReadErrorShown) {
+            m_ReadErrorShown = true;
+            ShowAbfError(e);
+        }
+    }
+    EndCacheBlock();   // divides by the experimental gains
+}
