@@ -1,0 +1,32 @@
+#include "formats/ReaderQuestions.h"
+
+namespace {
+
+IReaderQuestions g_defaults;
+IReaderQuestions* g_questions = nullptr;
+
+} // namespace
+
+IReaderQuestions& ReaderQuestions() { return g_questions ? *g_questions : g_defaults; }
+
+IReaderQuestions* SetReaderQuestions(IReaderQuestions* questions)
+{
+    IReaderQuestions* old = g_questions;
+    g_questions = questions;
+    return old;
+}
+
+std::string CReadAscSettings::CheckOnOK() const
+{
+    if (m_NonDataRows > 0 && m_LabelRow > m_NonDataRows) return "The label row must be within the specified non-data rows.";
+    return {};
+}
+
+void CReadDataFormatSettings::SetDeepLabCut()
+{
+    m_TopRows = 3;
+    m_LeftColumns = 1;
+    m_BeforeX = 0;
+    m_BetweenXY = 0;
+    m_AfterY = 1;
+}

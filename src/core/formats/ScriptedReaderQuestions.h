@@ -1,0 +1,46 @@
+#pragma once
+// Reader questions for tests: records every question and answers from queues. Installs itself for
+// its lifetime.
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "formats/ReaderQuestions.h"
+
+class CScriptedReaderQuestions : public IReaderQuestions {
+public:
+    CScriptedReaderQuestions() { m_previous = SetReaderQuestions(this); }
+    ~CScriptedReaderQuestions() override { SetReaderQuestions(m_previous); }
+    CScriptedReaderQuestions(const CScriptedReaderQuestions&) = delete;
+    CScriptedReaderQuestions& operator=(const CScriptedReaderQuestions&) = delete;
+
+    // Each answer is what the user leaves in the dialog, or nullopt for Cancel; with a queue empty
+    // the dialog closes with OK and the values offered.
+    std::deque<std::optional<CReadAscSettings>> textAnswers;
+    std::deque<std::optional<CEDFAnnotLayoutSettings>> layoutAnswers;
+
+    // What was offered (copies, as the dialog received them).
+    std::vector<CReadAscSettings> textOffered;
+    std::vector<CEDFAnnotLayoutSettings> layoutOffered;
+
+    bool AskTextFileProperties(CReadAscSettings& settings) override { return Answer(settings, textOffered, textAnswers); }
+    bool AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout) override
+    {
+        return Answer(layout, layoutOffered, layoutAnswers);
+    }
+
+private:
+    template <class T>
+    static bool Answer(T& value, std::vector<T>& offered, std::deque<std::optional<T>>& answers)
+    {
+        offered.push_back(value);
+        if (answers.empty()) return true;
+        const std::optional<T> a = answers.front();
+        answers.pop_front();
+        if (!a) return false;
+        value = *a;
+        return true;
+    }
+
+    IReaderQuestions* m_previous = nullptr;
+};
