@@ -26,20 +26,14 @@ CHistory::CHistory(QWidget* parent) : QDialog(parent)
     copy->setToolTip(tr("Copy the history to the clipboard as text"));
     auto* del = new QPushButton(tr("Del"), this);
     del->setToolTip(tr("Clear the selected history text. Clear all if none selected."));
-    auto* wider = new QPushButton(QStringLiteral("<>"), this);
-    wider->setToolTip(tr("Increment tab stops"));
-    auto* narrower = new QPushButton(QStringLiteral("><"), this);
-    narrower->setToolTip(tr("Decrement tab stops"));
-    for (QPushButton* b : {ok, cancel, copy, del, wider, narrower}) b->setAutoDefault(false);
+    for (QPushButton* b : {ok, cancel, copy, del}) b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(copy);
     buttons->addWidget(del);
     buttons->addStretch();
-    buttons->addWidget(new QLabel(tr("Tabs"), this));
-    buttons->addWidget(wider);
-    buttons->addWidget(narrower);
+    TabStops::AddControls(buttons, this, [this] { OnWider(); }, [this] { OnNarrower(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pEdit, 1);
     layout->addLayout(buttons);
@@ -48,8 +42,6 @@ CHistory::CHistory(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(copy, &QPushButton::clicked, this, &CHistory::OnBnClickedCopy);
     connect(del, &QPushButton::clicked, this, &CHistory::OnBnClickedDel);
-    connect(wider, &QPushButton::clicked, this, &CHistory::OnWider);
-    connect(narrower, &QPushButton::clicked, this, &CHistory::OnNarrower);
 }
 
 int CHistory::DoModal()
@@ -75,13 +67,7 @@ void CHistory::OnBnClickedDel()
     }
 }
 
-void CHistory::OnBnClickedCopy()
-{
-    QTextCursor c = m_pEdit->textCursor();
-    QApplication::clipboard()->setText(c.hasSelection() ? c.selection().toPlainText() : m_pEdit->toPlainText());
-    c.clearSelection();
-    m_pEdit->setTextCursor(c);
-}
+void CHistory::OnBnClickedCopy() { CopyEditTextToClipboard(m_pEdit); }
 
 void CHistory::OnWider()
 {

@@ -26,16 +26,12 @@ CInterruptOutput::CInterruptOutput(QWidget* owner) : QDialog(owner)
     m_pClose->hide();
     m_pCancel = new QPushButton(tr("Cancel"), this);
     m_pSkip = new QPushButton(tr("Skip"), this);
-    auto* wider = new QPushButton(QStringLiteral("<>"), this);
-    auto* narrower = new QPushButton(QStringLiteral("><"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_pClose);
     buttons->addWidget(m_pCancel);
     buttons->addWidget(m_pSkip);
     buttons->addStretch();
-    buttons->addWidget(new QLabel(tr("Tabs"), this));
-    buttons->addWidget(wider);
-    buttons->addWidget(narrower);
+    TabStops::AddControls(buttons, this, [this] { OnWider(); }, [this] { OnNarrower(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pEdit, 1);
     layout->addLayout(buttons);
@@ -43,8 +39,6 @@ CInterruptOutput::CInterruptOutput(QWidget* owner) : QDialog(owner)
     connect(m_pClose, &QPushButton::clicked, this, &CInterruptOutput::OnOK);
     connect(m_pCancel, &QPushButton::clicked, this, &CInterruptOutput::OnBnClickedCancel);
     connect(m_pSkip, &QPushButton::clicked, this, &CInterruptOutput::OnBnClickedSkip);
-    connect(wider, &QPushButton::clicked, this, &CInterruptOutput::OnWider);
-    connect(narrower, &QPushButton::clicked, this, &CInterruptOutput::OnNarrower);
     TabStops::Apply(m_pEdit, m_TabWidth);
     m_bCreated = true;
     show();
@@ -56,11 +50,7 @@ void CInterruptOutput::AddText(const QString& text)
 {
     m_LogText += text;
     if (!m_bCreated) return;
-    m_pEdit->setPlainText(QString(m_LogText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QTextCursor c = m_pEdit->textCursor();
-    c.movePosition(QTextCursor::End);
-    m_pEdit->setTextCursor(c);
-    m_pEdit->ensureCursorVisible();
+    SetEditTextAtEnd(m_pEdit, m_LogText);
 }
 
 void CInterruptOutput::AddTextF(const char* format, ...)

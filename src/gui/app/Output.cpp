@@ -23,10 +23,6 @@ COutput::COutput(QWidget* parent) : QDialog(parent)
     m_pClose->setToolTip(tr("Close dialog."));
     auto* copy = new QPushButton(tr("Copy"), this);
     copy->setToolTip(tr("Copy text output to clipboard. If any selected text, copy then cancel selected text only."));
-    auto* wider = new QPushButton(QStringLiteral("<>"), this);
-    wider->setToolTip(tr("Increment tab stops"));
-    auto* narrower = new QPushButton(QStringLiteral("><"), this);
-    narrower->setToolTip(tr("Decrement tab stops"));
     m_pOK = new QPushButton(tr("OK"), this);
     m_pOK->hide();
     auto* buttons = new QHBoxLayout;
@@ -34,9 +30,7 @@ COutput::COutput(QWidget* parent) : QDialog(parent)
     buttons->addWidget(m_pClose);
     buttons->addWidget(copy);
     buttons->addStretch();
-    buttons->addWidget(new QLabel(tr("Tabs"), this));
-    buttons->addWidget(wider);
-    buttons->addWidget(narrower);
+    TabStops::AddControls(buttons, this, [this] { OnWider(); }, [this] { OnNarrower(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pEdit, 1);
     layout->addLayout(buttons);
@@ -44,8 +38,6 @@ COutput::COutput(QWidget* parent) : QDialog(parent)
     connect(m_pOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(copy, &QPushButton::clicked, this, &COutput::OnBnClickedCopy);
-    connect(wider, &QPushButton::clicked, this, &COutput::OnWider);
-    connect(narrower, &QPushButton::clicked, this, &COutput::OnNarrower);
 }
 
 void COutput::OnInitDialog()
@@ -72,10 +64,7 @@ int COutput::DoModal()
 void COutput::AddText(const QString& text)
 {
     m_OutputText += text;
-    m_pEdit->setPlainText(QString(m_OutputText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QTextCursor c = m_pEdit->textCursor();
-    c.movePosition(QTextCursor::End);
-    m_pEdit->setTextCursor(c);
+    SetEditTextAtEnd(m_pEdit, m_OutputText);
 }
 
 void COutput::SetTabWidth(int width)
@@ -87,11 +76,4 @@ void COutput::SetTabWidth(int width)
 void COutput::OnWider() { SetTabWidth(TabStops::Wider(m_TabWidth)); }
 void COutput::OnNarrower() { SetTabWidth(TabStops::Narrower(m_TabWidth)); }
 
-void COutput::OnBnClickedCopy()
-{
-    QTextCursor c = m_pEdit->textCursor();
-    const QString text = c.hasSelection() ? c.selection().toPlainText() : m_pEdit->toPlainText();
-    QApplication::clipboard()->setText(text);
-    c.clearSelection();
-    m_pEdit->setTextCursor(c);
-}
+void COutput::OnBnClickedCopy() { CopyEditTextToClipboard(m_pEdit); }
