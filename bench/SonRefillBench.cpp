@@ -24,13 +24,7 @@ void BM_SonSequentialRefill(benchmark::State& state)
 {
     CSonFile file(FixturePath());
     CSpike2Reader r(file);
-    r.ReadFileInfo();
-    r.ScanChannels();
-    r.ReadChannelSettings();
-    r.ReadChannelDivides();
-    r.ComputeBaseDivide();
-    r.FindChannelOffsets();
-    r.ScanAllWaveGaps(r.GetSamplesPerChannel());
+    r.LayOutAllTraces();
     const int traces = r.GetNumTraces(), n = r.GetNumSamples();
     std::vector<std::vector<float>> rows(std::size_t(traces), std::vector<float>(CSpike2Reader::kBlockSize));
     std::vector<float*> p;

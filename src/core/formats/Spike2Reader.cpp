@@ -202,7 +202,6 @@ bool CSpike2Reader::ScanWaveGaps(int t, int numSamples)
     const std::int64_t origin = GetOrigin(t);
     const std::int64_t endTick = std::min<std::int64_t>((std::int64_t(numSamples) - 1) * g + origin,
                                                         std::numeric_limits<std::int32_t>::max());
-    m_Buffer.resize(kBlockSize);
     std::int64_t s = origin;
     std::int64_t run = 0;   // the current data run: base samples (full speed) or own samples (slower)
     std::int64_t used = 0;
@@ -210,8 +209,7 @@ bool CSpike2Reader::ScanWaveGaps(int t, int numSamples)
     auto span = [m](std::int64_t own) { return own > 0 ? (own - 1) * m + 1 : 0; };
     while (numSamples > 0 && s <= endTick) {
         std::int32_t first = 0;
-        const int n = m_Source.GetAdcData(tr.m_Chan, m_Buffer.data(), kBlockSize, std::int32_t(s),
-                                          std::int32_t(endTick), &first);
+        const int n = ReadSamples(tr.m_Chan, s, endTick, first);
         if (n <= 0)
             break;
         std::int64_t gap = (std::int64_t(first) - s) / g;
@@ -267,6 +265,20 @@ bool CSpike2Reader::ScanAllWaveGaps(int numSamples)
         if (ScanWaveGaps(t, numSamples))
             m_HasGaps = true;
     return m_HasGaps;
+}
+
+void CSpike2Reader::LayOutAllTraces()
+{
+    ReadFileInfo();
+    ScanChannels();
+    ReadChannelSettings();
+    ReadChannelDivides();
+    ComputeBaseDivide();
+    FindChannelOffsets();
+    if (GetNumTraces() > 0)
+        ScanAllWaveGaps(GetSamplesPerChannel());
+    else
+        MakeDummyTrace();
 }
 
 void CSpike2Reader::MakeDummyTrace()

@@ -84,6 +84,10 @@ public:
     // Event, level and marker channels into the first free channel each; text markers into marks.
     void ReadEventChannels(CEventChanSet& chans, CDocMarks& marks);
 
+    // The steps above in their order with every trace kept (no rate check), for code that opens
+    // a file without asking which traces to keep.
+    void LayOutAllTraces();
+
     // ---- Refill ----
     // Where the block that serves position p starts: at the latest base sample at or before p where
     // the grids of all traces coincide, when such a block holds p; otherwise at p itself.
@@ -118,6 +122,8 @@ public:
     bool HasRealMarkers() const { return m_RealMarkers; }
 
 private:
+    // Up to 32,768 contiguous samples of a channel into m_Buffer (see ISonSource::GetAdcData).
+    int ReadSamples(int chan, std::int64_t start, std::int64_t end, std::int32_t& first);
     void FillFullSpeed(const cTrace& tr, std::int64_t tick0, float* row, bool* valid);
     void FillSlower(const cTrace& tr, std::int64_t tick0, float* row, bool* valid);
     static float Convert(const cTrace& tr, float v) { return v * tr.m_Scale / 6553.6f + tr.m_Offset; }

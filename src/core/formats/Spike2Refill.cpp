@@ -49,18 +49,22 @@ void CSpike2Reader::FillBlock(int blockStart, float* const* rows, bool* const* v
     }
 }
 
+int CSpike2Reader::ReadSamples(int chan, std::int64_t start, std::int64_t end, std::int32_t& first)
+{
+    m_Buffer.resize(kBlockSize);
+    return m_Source.GetAdcData(chan, m_Buffer.data(), kBlockSize, std::int32_t(start), std::int32_t(end), &first);
+}
+
 // Each sample read goes to the base position of its tick: contiguous samples fill consecutive
 // positions, and positions where the channel has no sample keep 0.0 (invalid).
 void CSpike2Reader::FillFullSpeed(const cTrace& tr, std::int64_t tick0, float* row, bool* valid)
 {
     const std::int64_t g = m_BaseDivide;
     const std::int64_t end = std::min(tick0 + std::int64_t(kBlockSize - 1) * g, kMaxTick);
-    m_Buffer.resize(kBlockSize);
     std::int64_t s = tick0;
     while (s <= end) {
         std::int32_t first = 0;
-        const int n = m_Source.GetAdcData(tr.m_Chan, m_Buffer.data(), kBlockSize, std::int32_t(s), std::int32_t(end),
-                                          &first);
+        const int n = ReadSamples(tr.m_Chan, s, end, first);
         if (n <= 0)
             break;
         const std::int64_t pos = (std::int64_t(first) - tick0) / g;
@@ -87,7 +91,6 @@ void CSpike2Reader::FillSlower(const cTrace& tr, std::int64_t tick0, float* row,
     const std::int64_t d = tr.m_Divide;
     const int m = int(d / g);
     const std::int64_t end = std::min(tick0 + std::int64_t(kBlockSize + 1) * g + 2 * d, kMaxTick);
-    m_Buffer.resize(kBlockSize);
     std::int64_t s = std::max<std::int64_t>(0, tick0 - PositiveMod(tick0 - tr.m_FirstTick, d));
     auto store = [&](std::int64_t p, float v) {
         if (p < 0 || p >= kBlockSize)
@@ -98,8 +101,7 @@ void CSpike2Reader::FillSlower(const cTrace& tr, std::int64_t tick0, float* row,
     };
     while (s <= end) {
         std::int32_t first = 0;
-        const int n = m_Source.GetAdcData(tr.m_Chan, m_Buffer.data(), kBlockSize, std::int32_t(s), std::int32_t(end),
-                                          &first);
+        const int n = ReadSamples(tr.m_Chan, s, end, first);
         if (n <= 0)
             break;
         const std::int64_t b0 = FloorDiv(std::int64_t(first) - tick0, g);

@@ -151,18 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Recordings, SonFixture,
 std::unique_ptr<CSpike2Reader> OpenReader(ISonSource& source, bool checkRates = true)
 {
     auto r = std::make_unique<CSpike2Reader>(source);
-    r->ReadFileInfo();
-    r->ScanChannels();
-    r->ReadChannelSettings();
-    r->ReadChannelDivides();
-    r->ComputeBaseDivide();
-    r->FindChannelOffsets();
+    r->LayOutAllTraces();
     if (checkRates)
         EXPECT_TRUE(r->CheckRateSpread());
-    if (r->GetNumTraces() > 0)
-        r->ScanAllWaveGaps(r->GetSamplesPerChannel());
-    else
-        r->MakeDummyTrace();
     return r;
 }
 

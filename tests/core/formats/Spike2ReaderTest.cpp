@@ -26,16 +26,7 @@ std::vector<std::int16_t> Ramp(int n, int step = 1, int from = 0)
 
 void Open(CSpike2Reader& r)
 {
-    r.ReadFileInfo();
-    r.ScanChannels();
-    r.ReadChannelSettings();
-    r.ReadChannelDivides();
-    r.ComputeBaseDivide();
-    r.FindChannelOffsets();
-    if (r.GetNumTraces() > 0)
-        r.ScanAllWaveGaps(r.GetSamplesPerChannel());
-    else
-        r.MakeDummyTrace();
+    r.LayOutAllTraces();
 }
 
 struct cRows {
