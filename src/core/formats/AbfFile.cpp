@@ -181,6 +181,16 @@ void CAbfFile::Open(const std::string& path, unsigned chunkSamples)
     }
 }
 
+std::size_t CAbfFile::ReadSome(std::uint64_t offset, void* buffer, std::size_t count)
+{
+    try {
+        m_File.Seek(static_cast<std::int64_t>(offset), CFile::begin);
+        return m_File.Read(buffer, count);
+    } catch (const CFileException& e) {
+        throw CAbfException(CAbfException::readError, e.what());
+    }
+}
+
 void CAbfFile::ReadBytes(std::uint64_t offset, void* buffer, std::size_t count)
 {
     try {
@@ -644,11 +654,19 @@ void CAbfFile::ReadSamples(std::int64_t first, int count, float* const* rows)
         if (frame < m_BufferFirst || frame >= m_BufferFirst + m_BufferFrames) {
             // Read ahead as many whole frames as the buffer holds: sequential reads of small
             // blocks then cost one system call per buffer.
+            // Only the frames asked for must arrive: a file cut short while open fails no more
+            // than the reads that reach past its new end.
             const std::int64_t frames = std::min<std::int64_t>(std::int64_t(kReadBufferBytes / frameBytes), m_nTotal - frame);
+            const std::uint64_t offset = m_DataOffset + std::uint64_t(frame) * frameBytes;
             m_BufferFirst = frame;
             m_BufferFrames = 0;
-            ReadBytes(m_DataOffset + std::uint64_t(frame) * frameBytes, m_Buffer.get(), std::size_t(frames) * frameBytes);
-            m_BufferFrames = frames;
+            const std::size_t got = ReadSome(offset, m_Buffer.get(), std::size_t(frames) * frameBytes);
+            const std::size_t needed = std::size_t(std::min<std::int64_t>(frames, count - done)) * frameBytes;
+            if (got < needed)
+                throw CAbfException(CAbfException::readError,
+                                    StrFormat("The ABF file ends before byte %llu.",
+                                              static_cast<unsigned long long>(offset + needed)));
+            m_BufferFrames = std::int64_t(got / frameBytes);
         }
         const std::size_t n = std::size_t(std::min<std::int64_t>(count - done, m_BufferFirst + m_BufferFrames - frame));
         const std::size_t skip = std::size_t(frame - m_BufferFirst);

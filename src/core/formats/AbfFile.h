@@ -120,7 +120,10 @@ private:
                         std::uint64_t fileLength);
     void CheckEpisode(unsigned episode) const;
     std::int64_t SynchToSamples(double synchTime) const;
+    // count bytes at offset, or CAbfException.
     void ReadBytes(std::uint64_t offset, void* buffer, std::size_t count);
+    // Up to count bytes at offset (fewer at the end of the file); CAbfException on a read error.
+    std::size_t ReadSome(std::uint64_t offset, void* buffer, std::size_t count);
     void Reset();
 
     CFile m_File;

@@ -61,6 +61,8 @@ public:
     }
     void PutRaw(std::size_t at, const void* p, std::size_t n)
     {
+        if (n == 0)
+            return;
         if (at + n > b.size())
             b.resize(at + n, 0);
         std::memcpy(b.data() + at, p, n);
