@@ -1,8 +1,8 @@
 // skmr-dump: opens a data file through the document factory, quietly, and prints what the program
 // reads from it as one JSON object on stdout: format, sample interval, episodes, every trace with its
-// first samples and statistics, the event channels that hold events, and the markers. Messages the
-// readers show go to stderr; every question is answered with its default. Exit status 1 when the
-// file does not open.
+// first samples and statistics (EDF traces also their signal at its own rate, under "signal"), the
+// event channels that hold events, and the markers. Messages the readers show go to stderr; every
+// question is answered with its default. Exit status 1 when the file does not open.
 //
 //     skmr-dump <file>
 #include <algorithm>
@@ -18,6 +18,7 @@
 
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"
+#include "formats/EDFDoc.h"
 #include "formats/FormatRegistry.h"
 #include "platform/ScriptedHost.h"
 
@@ -87,6 +88,32 @@ nlohmann::json Number(double v)
     return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
 }
 
+// An EDF trace's signal at its own rate, before it is stretched to the document's common rate.
+nlohmann::json EdfSignal(CEDFDoc& doc, int t)
+{
+    const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
+    cTraceStats stats;
+    nlohmann::json first = nlohmann::json::array();
+    std::vector<std::int16_t> raw(kCacheBlockSize);
+    for (std::int64_t start = 0; start < s.m_SamplesInFile; start += kCacheBlockSize) {
+        const int count = int(std::min<std::int64_t>(kCacheBlockSize, s.m_SamplesInFile - start));
+        doc.ReadSignalSamples(start, count, t, raw.data());
+        for (int i = 0; i < count; ++i) {
+            const float v = s.DigToPhys(raw[std::size_t(i)]);
+            if (start + i < 5) first.push_back(Number(v));
+            stats.Add(v);
+        }
+    }
+    nlohmann::json j;
+    j["rate_hz"] = Number(1000.0 / s.m_SampleInterval);
+    j["n_samples"] = s.m_SamplesInFile;
+    j["first5"] = first;
+    j["min"] = stats.count ? Number(stats.min) : nlohmann::json(nullptr);
+    j["max"] = stats.count ? Number(stats.max) : nlohmann::json(nullptr);
+    j["mean"] = stats.count ? Number(stats.sum / double(stats.count)) : nlohmann::json(nullptr);
+    return j;
+}
+
 nlohmann::json Dump(CDataDoc& doc)
 {
     nlohmann::json j;
@@ -108,6 +135,7 @@ nlohmann::json Dump(CDataDoc& doc)
         tr["min"] = s.count ? Number(s.min) : nlohmann::json(nullptr);
         tr["max"] = s.count ? Number(s.max) : nlohmann::json(nullptr);
         tr["mean"] = s.count ? Number(s.sum / double(s.count)) : nlohmann::json(nullptr);
+        if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) tr["signal"] = EdfSignal(*edf, t);
         traces.push_back(tr);
     }
     j["traces"] = traces;

@@ -4,9 +4,11 @@
 
 #include "app/Globals.h"
 #include "doc/FloatDoc.h"
+#include "formats/AscDoc.h"
 #include "formats/AxographDoc.h"
 #include "formats/AxonDoc.h"
 #include "formats/BinaryDoc.h"
+#include "formats/EDFDoc.h"
 #include "formats/PicoMatDoc.h"
 #include "formats/ReaderDoc.h"
 #include "formats/WavDoc.h"
@@ -27,8 +29,12 @@ const std::vector<CFormatReader>& FormatReaders()
     // One row per document class that reads a data file.
     static const std::vector<CFormatReader> readers = {
         {"CAxonDoc", {{".abf", "Axon gap-free (*abf)"}}, kFileTypeAxon, Creator<CAxonDoc>()},
+        {"CAscDoc",
+         {{".asc", "ASCII text (*.asc)"}, {".csv", "comma-separated value text (*.csv)"}, {".txt", "Text (*.txt)"}},
+         kFileTypeAsc, Creator<CAscDoc>()},
         {"CBinaryDoc", {{".bin", "Raw binary (*.bin)"}}, kFileTypeBinary, Creator<CBinaryDoc>()},
         {"CWavDoc", {{".wav", "audio (*.wav)"}}, kFileTypeWav, Creator<CWavDoc>()},
+        {"CEDFDoc", {{".edf", "European Data Format (*edf)"}}, kFileTypeEDF, Creator<CEDFDoc>()},
         {"CPicoMatDoc", {{".mat", "PicoScop Mat (*.mat)"}}, kFileTypePicoMat, Creator<CPicoMatDoc>()},
         {"CAxographDoc", {{".axgx", "Axograph (*axgx)"}}, kFileTypeAxograph, Creator<CAxographDoc>()},
         {"CFloatDoc", {{".flt", "binary float (*.flt)"}, {".skmr-dat", "native Skelmora(*.skmr-dat)"}}, kFileTypeFloat,

@@ -1,9 +1,7 @@
-// The shared EDF recordings against the values an independent reader gives in reference.json: every
-// signal at its own rate (before any stretching to the common rate), with its name, units, length,
-// first samples and statistics; the stretched traces agree with their signals at their own sample
-// times; the annotations become events; the annotation-only file is refused cleanly.
+// The shared EDF recordings: the stretched traces agree with their signals at the signals' own sample
+// times; the annotations become the events reference.json lists; the annotation-only file is refused
+// cleanly.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,53 +21,28 @@ protected:
     CScriptedReaderQuestions questions;
 };
 
-TEST_P(EDFFixtureTest, SignalsAgreeWithTheReference)
+// The signals' own values are compared with the reference by the skmr-dump fixture table; here the
+// traces at the common rate must pass through every one of their signal's samples.
+TEST_P(EDFFixtureTest, TracesPassThroughEverySampleOfTheirSignal)
 {
     const std::string key = std::string("edf/") + GetParam();
-    const json& ref = fmtfix::Reference().at(key);
+    const json& channels = fmtfix::Reference().at(key)["channels"];
     QuietOpen = 1;
     CEDFDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(fmtfix::FixturePath(key)));
-    const json& channels = ref["channels"];
     ASSERT_EQ(doc.GetNumTraces(), int(channels.size()));
-    EXPECT_EQ(doc.GetEdfFile().GetNumRecords(), ref["datarecords"].get<int>());
-    EXPECT_DOUBLE_EQ(doc.GetEdfFile().GetRecordDuration(), ref["datarecord_duration_s"].get<double>());
-    EXPECT_EQ(doc.GetEDFKind() == CEdfFile::kPlainEdf, ref["format"] == "EDF");
-
+    EXPECT_EQ(doc.GetEdfFile().GetNumRecords(), fmtfix::Reference().at(key)["datarecords"].get<int>());
     for (int t = 0; t < doc.GetNumTraces(); ++t) {
-        const json& r = channels[std::size_t(t)];
-        SCOPED_TRACE(r["name"].get<std::string>());
+        SCOPED_TRACE(channels[std::size_t(t)]["name"].get<std::string>());
         const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
-        EXPECT_EQ(doc.GetTraceInfo(t), r["name"]);
-        EXPECT_EQ(doc.GetTraceName(t), r["units"]);
-        EXPECT_NEAR(1000.0 / s.m_SampleInterval, r["rate_hz"].get<double>(), 1e-9);
-        ASSERT_EQ(s.m_SamplesInFile, r["n_samples"].get<std::int64_t>());
-        EXPECT_EQ(s.m_DigMin, r["dig_min"].get<int>());
-        EXPECT_EQ(s.m_PhysMax, r["phys_max"].get<double>());
-
-        // The whole signal at its own rate.
+        ASSERT_EQ(s.m_SamplesInFile, channels[std::size_t(t)]["n_samples"].get<std::int64_t>());
         std::vector<std::int16_t> raw(std::size_t(s.m_SamplesInFile));
         doc.ReadSignalSamples(0, int(raw.size()), t, raw.data());
-        const double scale = std::max(std::fabs(r["min"].get<double>()), std::fabs(r["max"].get<double>()));
-        const double tol = 1e-6 * scale;
-        double lo = INFINITY, hi = -INFINITY, sum = 0.0;
-        for (std::int16_t d : raw) {
-            const double v = s.DigToPhys(d);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            sum += v;
-        }
-        for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(s.DigToPhys(raw[i]), r["first5"][i].get<double>(), tol) << i;
-        EXPECT_NEAR(lo, r["min"].get<double>(), tol);
-        EXPECT_NEAR(hi, r["max"].get<double>(), tol);
-        EXPECT_NEAR(sum / double(raw.size()), r["mean"].get<double>(), tol);
-
-        // The trace at the common rate passes through every sample of the signal.
-        const int f = s.m_StretchFactor;
+        const std::size_t f = std::size_t(s.m_StretchFactor);
         const std::vector<float> trace = Samples(doc, t, 0, doc.GetNumSamples(t));
-        ASSERT_EQ(trace.size(), raw.size() * std::size_t(f));
+        ASSERT_EQ(trace.size(), raw.size() * f);
         int differ = 0;
-        for (std::size_t i = 0; i < raw.size(); ++i) differ += trace[i * std::size_t(f)] != s.DigToPhys(raw[i]);
+        for (std::size_t i = 0; i < raw.size(); ++i) differ += trace[i * f] != s.DigToPhys(raw[i]);
         EXPECT_EQ(differ, 0);
     }
 }

@@ -19,6 +19,7 @@ enum : unsigned {
     kLabels = 1u << 0,    // trace labels equal the reference channel names
     kUnits = 1u << 1,     // trace names equal the reference units
     kMarkers = 1u << 2,   // markers equal the reference events (time, label), in order
+    kPerSignal = 1u << 3, // rates, lengths, samples and statistics of each trace's signal at its own rate
 };
 
 struct cFixtureCase {
@@ -31,6 +32,9 @@ struct cFixtureCase {
 const cFixtureCase kFixtureCases[] = {
     // Raw integers, no calibration: mono traces carry no label and no units.
     {"wav/BYB_Recording_2022-01-13_13.18.29.wav", "CWavDoc", 0, 1e-9},
+    // EDF: signals before they are stretched to the common rate, as the reference gives them.
+    {"edf/test_generator.edf", "CEDFDoc", kLabels | kUnits | kPerSignal, 1e-6},
+    {"edf/short_psg.edf", "CEDFDoc", kLabels | kUnits | kPerSignal, 1e-6},
     // ABF: tolerances of 1e-4 in physical units. Labels keep the file's spaces ("IN 0") where the
     // reference drops them; the reference's tag texts drop non-ASCII letters.
     {"abf/File_axon_2.abf", "CAxonDoc", kLabels | kUnits, 1.5e-6},
@@ -97,11 +101,15 @@ TEST_P(FixtureTest, AgreesWithReference)
     ASSERT_EQ(traces.size(), channels.size());
     for (std::size_t t = 0; t < channels.size(); ++t) {
         SCOPED_TRACE("trace " + std::to_string(t + 1));
-        const json &r = channels[t], &d = traces[t];
-        EXPECT_NEAR(dump["sample_interval_ms"].get<double>(), 1000.0 / r["rate_hz"].get<double>(), 1e-9);
+        const json& r = channels[t];
+        const json& d = (c.checks & kPerSignal) ? traces[t]["signal"] : traces[t];
+        if (c.checks & kPerSignal)
+            EXPECT_NEAR(d["rate_hz"].get<double>(), r["rate_hz"].get<double>(), 1e-9);
+        else
+            EXPECT_NEAR(dump["sample_interval_ms"].get<double>(), 1000.0 / r["rate_hz"].get<double>(), 1e-9);
         EXPECT_EQ(d["n_samples"].get<std::int64_t>(), TotalSamples(r));
-        if (c.checks & kLabels) EXPECT_EQ(d["label"], r["name"]);
-        if (c.checks & kUnits) EXPECT_EQ(d["units"], r["units"]);
+        if (c.checks & kLabels) EXPECT_EQ(traces[t]["label"], r["name"]);
+        if (c.checks & kUnits) EXPECT_EQ(traces[t]["units"], r["units"]);
         const double scale =
             std::max({1e-30, std::fabs(r["min"].get<double>()), std::fabs(r["max"].get<double>())});
         const double tol = c.tolerance * scale;
@@ -136,6 +144,12 @@ TEST(SkmrDumpTest, FailsCleanlyOnFilesItCannotOpen)
 {
     EXPECT_TRUE(RunDump("/nonexistent/file.xyz").is_null());
     EXPECT_TRUE(RunDump("/nonexistent/file.wav").is_null());
+}
+
+// An EDF+ file of annotations alone has no traces to show: refused with a message, no JSON.
+TEST(SkmrDumpTest, AnnotationOnlyEdfIsRefused)
+{
+    EXPECT_TRUE(RunDump(FixturePath("edf/SC4001EC-Hypnogram.edf")).is_null());
 }
 
 } // namespace
