@@ -152,8 +152,9 @@ std::unique_ptr<CSpike2Reader> OpenReader(ISonSource& source, bool checkRates = 
 {
     auto r = std::make_unique<CSpike2Reader>(source);
     r->LayOutAllTraces();
-    if (checkRates)
+    if (checkRates) {
         EXPECT_TRUE(r->CheckRateSpread());
+    }
     return r;
 }
 
