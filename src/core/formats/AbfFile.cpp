@@ -181,6 +181,15 @@ void CAbfFile::Open(const std::string& path, unsigned chunkSamples)
     }
 }
 
+std::vector<std::uint8_t> CAbfFile::ReadStart(std::uint64_t fileLength, std::size_t count, const char* what)
+{
+    if (fileLength < count)
+        Truncated(what, count, fileLength);
+    std::vector<std::uint8_t> bytes(count);
+    ReadBytes(0, bytes.data(), count);
+    return bytes;
+}
+
 std::size_t CAbfFile::ReadSome(std::uint64_t offset, void* buffer, std::size_t count)
 {
     try {
@@ -204,15 +213,28 @@ void CAbfFile::ReadBytes(std::uint64_t offset, void* buffer, std::size_t count)
     }
 }
 
+// The acquisition values both versions hold: the mode, the interval (per channel), the synch time
+// unit, the sweep period and, for integer samples, the ADC's range and resolution.
+void CAbfFile::CheckAcquisition(int dataFormat, float adcRange, std::int32_t resolution)
+{
+    if (m_nMode < 1 || m_nMode > 5)
+        Damaged(StrFormat("operation mode %d is unknown.", m_nMode));
+    if (!(m_fIntervalUs > 0.0f) || !std::isfinite(m_fIntervalUs))
+        Damaged("its sample interval is not a positive number.");
+    if (!std::isfinite(m_fSynchTimeUnit) || m_fSynchTimeUnit < 0.0f)
+        m_fSynchTimeUnit = 0.0f;
+    if (!std::isfinite(m_fEpisodeStartToStart))
+        m_fEpisodeStartToStart = 0.0f;
+    if (dataFormat == 0 && (!(adcRange > 0.0f) || !std::isfinite(adcRange) || resolution <= 0))
+        Damaged("its ADC range or resolution is not positive.");
+}
+
 // ---------------------------------------------------------------------------------------------------
 // ABF 1.x: one header of 2,048 bytes (6,144 from version 1.6) with fixed fields.
 
 void CAbfFile::ParseAbf1(std::uint64_t fileLength)
 {
-    if (fileLength < kAbf1ShortHeader)
-        Truncated("header", kAbf1ShortHeader, fileLength);
-    std::vector<std::uint8_t> bytes(kAbf1ShortHeader);
-    ReadBytes(0, bytes.data(), bytes.size());
+    std::vector<std::uint8_t> bytes = ReadStart(fileLength, kAbf1ShortHeader, "header");
     CFields h(bytes, "header");
 
     m_nMajor = 1;
@@ -220,12 +242,8 @@ void CAbfFile::ParseAbf1(std::uint64_t fileLength)
     if (!std::isfinite(m_fVersion) || m_fVersion <= 0.0f || m_fVersion >= 2.0f)
         Damaged(StrFormat("version %g is no ABF 1 version.", double(m_fVersion)));
     const bool longHeader = m_fVersion >= 1.6f - 1e-4f;
-    if (longHeader) {
-        if (fileLength < kAbf1LongHeader)
-            Truncated("header", kAbf1LongHeader, fileLength);
-        bytes.resize(kAbf1LongHeader);
-        ReadBytes(0, bytes.data(), bytes.size());
-    }
+    if (longHeader)
+        bytes = ReadStart(fileLength, kAbf1LongHeader, "header");
 
     m_nMode = h.I16(8);
     const std::int32_t acqLength = h.I32(10);
@@ -249,24 +267,14 @@ void CAbfFile::ParseAbf1(std::uint64_t fileLength)
     const std::int32_t resolution = h.I32(252);
     const std::int16_t milliseconds = h.I16(366);
 
-    if (m_nMode < 1 || m_nMode > 5)
-        Damaged(StrFormat("operation mode %d is unknown.", m_nMode));
     if (channels < 1 || channels > kMaxChannels)
         Damaged(StrFormat("it names %d channels; an ABF file holds 1 to %d.", channels, kMaxChannels));
     if (acqLength < 0 || ignored < 0 || actualEpisodes < 0 || dataBlock < 0 || tags < 0 || synchEntries < 0)
         Damaged("a count or position in its header is negative.");
     if (dataFormat != 0 && dataFormat != 1)
         Damaged(StrFormat("sample format %d is unknown.", dataFormat));
-    if (!(aggregateInterval > 0.0f) || !std::isfinite(aggregateInterval))
-        Damaged("its sample interval is not a positive number.");
-    if (!std::isfinite(m_fSynchTimeUnit) || m_fSynchTimeUnit < 0.0f)
-        m_fSynchTimeUnit = 0.0f;
-    if (!std::isfinite(m_fEpisodeStartToStart))
-        m_fEpisodeStartToStart = 0.0f;
-    if (dataFormat == 0 && (!(adcRange > 0.0f) || !std::isfinite(adcRange) || resolution <= 0))
-        Damaged("its ADC range or resolution is not positive.");
-
     m_fIntervalUs = aggregateInterval * float(channels);
+    CheckAcquisition(dataFormat, adcRange, resolution);
     m_uStartDate = date < 0 ? 0u : unsigned(date);
     if (m_uStartDate > 0 && m_uStartDate < 1000000)   // yymmdd of early files
         m_uStartDate += m_uStartDate / 10000 < 80 ? 20000000u : 19000000u;
@@ -319,10 +327,7 @@ void CAbfFile::ParseAbf1(std::uint64_t fileLength)
 
 void CAbfFile::ParseAbf2(std::uint64_t fileLength)
 {
-    if (fileLength < kAbf2Info)
-        Truncated("file information block", kAbf2Info, fileLength);
-    std::vector<std::uint8_t> info(kAbf2Info);
-    ReadBytes(0, info.data(), info.size());
+    const std::vector<std::uint8_t> info = ReadStart(fileLength, kAbf2Info, "file information block");
     CFields f(info, "file information block");
 
     m_nMajor = 2;
@@ -380,16 +385,7 @@ void CAbfFile::ParseAbf2(std::uint64_t fileLength)
     const float adcRange = p.F32(110);
     const std::int32_t resolution = p.I32(118);
     const std::int32_t commentIndex = p.I32(132);
-    if (m_nMode < 1 || m_nMode > 5)
-        Damaged(StrFormat("operation mode %d is unknown.", m_nMode));
-    if (!(m_fIntervalUs > 0.0f) || !std::isfinite(m_fIntervalUs))
-        Damaged("its sample interval is not a positive number.");
-    if (!std::isfinite(m_fSynchTimeUnit) || m_fSynchTimeUnit < 0.0f)
-        m_fSynchTimeUnit = 0.0f;
-    if (!std::isfinite(m_fEpisodeStartToStart))
-        m_fEpisodeStartToStart = 0.0f;
-    if (dataFormat == 0 && (!(adcRange > 0.0f) || !std::isfinite(adcRange) || resolution <= 0))
-        Damaged("its ADC range or resolution is not positive.");
+    CheckAcquisition(dataFormat, adcRange, resolution);
 
     // Strings: a 44-byte header, then zero-terminated texts numbered from 1.
     std::vector<std::string> strings;

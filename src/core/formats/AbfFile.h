@@ -114,6 +114,7 @@ public:
 private:
     void ParseAbf1(std::uint64_t fileLength);
     void ParseAbf2(std::uint64_t fileLength);
+    void CheckAcquisition(int dataFormat, float adcRange, std::int32_t resolution);
     // Lays out the episodes from the mode, the data size and the synch array.
     void SetUpEpisodes(std::int64_t totalValues, unsigned chunkSamples);
     void ReadSynchArray(std::uint64_t offset, std::int64_t entries, std::uint64_t stride,
@@ -122,6 +123,8 @@ private:
     std::int64_t SynchToSamples(double synchTime) const;
     // count bytes at offset, or CAbfException.
     void ReadBytes(std::uint64_t offset, void* buffer, std::size_t count);
+    // The first count bytes of a file of fileLength bytes; CAbfException when it is shorter.
+    std::vector<std::uint8_t> ReadStart(std::uint64_t fileLength, std::size_t count, const char* what);
     // Up to count bytes at offset (fewer at the end of the file); CAbfException on a read error.
     std::size_t ReadSome(std::uint64_t offset, void* buffer, std::size_t count);
     void Reset();
