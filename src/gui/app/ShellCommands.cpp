@@ -118,11 +118,9 @@ bool CShellCommands::DataDocumentActive() const
 void CShellCommands::ShowAboutAtStart()
 {
     // Shown without blocking: the program goes on starting and opening files while it is up. A
-    // window of its own that stays above the frame.
-    auto* about = new CAbout(nullptr);
-    about->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // dialog of the frame, so it stays above it and goes with it.
+    auto* about = new CAbout(m_Shell.MainFrame());
     about->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(m_Shell.MainFrame(), &QObject::destroyed, about, &QObject::deleteLater);
     about->setModal(false);
     about->show();
     about->raise();
