@@ -23,6 +23,14 @@ std::int16_t RawAt(const std::uint8_t* p)
     return v;
 }
 
+// n raw little-endian samples to physical values, as CEdfSignal::DigToPhys does one: wider vectors
+// where the processor has them, but no fused multiply-add, so every value rounds the same way.
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contract=off"))) void
+ConvertRaw(const std::uint8_t* src, std::int64_t n, float* dest, int digMin, double gain, double physMin)
+{
+    for (std::int64_t i = 0; i < n; ++i) dest[i] = float(double(int(RawAt(src + 2 * i)) - digMin) * gain + physMin);
+}
+
 } // namespace
 
 const char* CEDFDoc::KindText(int kind)
@@ -214,8 +222,7 @@ void CEDFDoc::GatherFromRecords(std::int64_t p, int count)
                     const std::uint8_t* src =
                         m_RecordBytes.data() + (r - r0) * recordBytes + 2 * (s.m_RecordOffset + lo - r * n);
                     if (s.m_StretchFactor == 1) {
-                        float* row = CacheRow(t) + (lo - q);
-                        for (std::int64_t i = 0; i < hi - lo; ++i) row[i] = s.DigToPhys(RawAt(src + 2 * i));
+                        ConvertRaw(src, hi - lo, CacheRow(t) + (lo - q), s.m_DigMin, s.m_Gain, s.m_PhysMin);
                     } else {
                         std::memcpy(m_Native[std::size_t(t)].data() + (lo - q), src, std::size_t(2 * (hi - lo)));
                     }
