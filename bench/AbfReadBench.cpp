@@ -38,15 +38,15 @@ public:
         m_dir = templ;
         m_path = (m_dir / "gapfree-1GB.abf").string();
 
-        abftest::Spec spec;
-        spec.mode = 3;
-        spec.intervalUs = 50.0f;
-        spec.channels = {abftest::Channel{}, abftest::Channel{}};
-        spec.channels[1].name = "Im";
-        spec.channels[1].units = "pA";
-        spec.channels[1].instrumentScale = 0.0005f;
+        abftest::Recording layout;
+        layout.mode = 3;
+        layout.intervalUs = 50.0f;
+        layout.channels = {abftest::Channel{}, abftest::Channel{}};
+        layout.channels[1].name = "Im";
+        layout.channels[1].units = "pA";
+        layout.channels[1].instrumentScale = 0.0005f;
         const std::int64_t values = std::int64_t(1) << 29;   // 2 bytes each: 1 GiB
-        const auto header = abftest::BuildAbf2(spec, values);
+        const auto header = abftest::BuildAbf2(layout, values);
         std::ofstream out(m_path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
         std::vector<std::int16_t> chunk(1 << 20);

@@ -115,7 +115,7 @@ struct Patch {
 
 TEST(AbfDamage, ImpossibleHeaderValuesAreRefusedBeforeUse)
 {
-    abftest::Spec s;
+    abftest::Recording s;
     s.mode = 5;
     s.channels = {abftest::Channel{}, abftest::Channel{}};
     s.values.assign(4000, 7);
@@ -173,7 +173,7 @@ TEST(AbfDamage, ImpossibleHeaderValuesAreRefusedBeforeUse)
 
 TEST(AbfDamage, TagsBeyondTheEndFailOnlyTheTagRead)
 {
-    abftest::Spec s;
+    abftest::Recording s;
     s.values.assign(1000, 1);
     s.tags = {{10, "a"}, {20, "b"}};
     auto bytes = abftest::BuildAbf2(s);

@@ -212,20 +212,20 @@ std::vector<std::int16_t> Ramp(int n, int channels)
     return v;
 }
 
-using Builder = std::vector<std::uint8_t> (*)(const abftest::Spec&, std::int64_t);
-std::vector<std::uint8_t> Abf1(const abftest::Spec& s, std::int64_t) { return abftest::BuildAbf1(s); }
-std::vector<std::uint8_t> Abf2(const abftest::Spec& s, std::int64_t n) { return abftest::BuildAbf2(s, n); }
+using Builder = std::vector<std::uint8_t> (*)(const abftest::Recording&, std::int64_t);
+std::vector<std::uint8_t> Abf1(const abftest::Recording& s, std::int64_t) { return abftest::BuildAbf1(s); }
+std::vector<std::uint8_t> Abf2(const abftest::Recording& s, std::int64_t n) { return abftest::BuildAbf2(s, n); }
 
 class AbfBoth : public ::testing::TestWithParam<Builder> {
 protected:
-    std::string Write(const abftest::Spec& s) { return WriteFile(m_dir, "built.abf", GetParam()(s, -1)); }
+    std::string Write(const abftest::Recording& s) { return WriteFile(m_dir, "built.abf", GetParam()(s, -1)); }
     TempDir m_dir;
 };
 
 TEST_P(AbfBoth, VariableLengthSweepsReadAcrossEpisodes)
 {
     // Sweeps of 300, 500 and 200 samples: position 650 lies 350 samples into the second sweep.
-    abftest::Spec s;
+    abftest::Recording s;
     s.mode = 1;
     s.values = Ramp(1000, 1);
     s.synch = {{100, 300}, {5000, 500}, {9000, 200}};
@@ -257,7 +257,7 @@ TEST_P(AbfBoth, EpisodesScalingAndTags)
     // Ten sweeps of 1,000 samples of two channels at 0.1 ms; the second channel has gains, an offset
     // and a telegraphed amplifier gain. Synch times and tags count 12.5 µs units: a tag at 4,000 units
     // is 50 ms, 1,000 samples of both channels together.
-    abftest::Spec s;
+    abftest::Recording s;
     s.mode = 5;
     s.channels = {abftest::Channel{}, abftest::Channel{}};
     auto& c1 = s.channels[1];
@@ -312,7 +312,7 @@ TEST_P(AbfBoth, EpisodesScalingAndTags)
 
 TEST_P(AbfBoth, GapFreePseudoEpisodesAndFloatSamples)
 {
-    abftest::Spec s;
+    abftest::Recording s;
     s.floatData = true;
     s.floats.resize(100000);
     for (std::size_t i = 0; i < s.floats.size(); ++i)
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, AbfBoth, ::testing::Values(&Abf1, &Abf2),
 TEST(AbfFile, RequestsOutsideTheRecordingAreRefused)
 {
     TempDir dir;
-    abftest::Spec s;
+    abftest::Recording s;
     s.values = Ramp(100, 1);
     CAbfFile abf;
     abf.Open(WriteFile(dir, "a.abf", abftest::BuildAbf2(s)));

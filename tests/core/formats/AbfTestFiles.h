@@ -23,7 +23,7 @@ struct Channel {
     float telegraphGain = 1.0f;
 };
 
-struct Spec {
+struct Recording {
     int mode = 3;                          // operation mode
     float intervalUs = 100.0f;             // per channel
     std::vector<Channel> channels{Channel{}};
@@ -75,9 +75,9 @@ public:
     std::vector<std::uint8_t> b;
 };
 
-inline std::size_t DataValues(const Spec& s) { return s.floatData ? s.floats.size() : s.values.size(); }
+inline std::size_t DataValues(const Recording& s) { return s.floatData ? s.floats.size() : s.values.size(); }
 
-inline void PutData(Bytes& out, std::size_t at, const Spec& s)
+inline void PutData(Bytes& out, std::size_t at, const Recording& s)
 {
     if (s.floatData)
         out.PutRaw(at, s.floats.data(), s.floats.size() * 4);
@@ -87,7 +87,7 @@ inline void PutData(Bytes& out, std::size_t at, const Spec& s)
 
 // ABF 2.x. dataValuesOverride: the data section's entry count when the caller appends the samples
 // itself (the header then ends at the data section's first byte).
-inline std::vector<std::uint8_t> BuildAbf2(const Spec& s, std::int64_t dataValuesOverride = -1)
+inline std::vector<std::uint8_t> BuildAbf2(const Recording& s, std::int64_t dataValuesOverride = -1)
 {
     const bool appendLater = dataValuesOverride >= 0;
     const std::int64_t values = appendLater ? dataValuesOverride : std::int64_t(DataValues(s));
@@ -187,7 +187,7 @@ inline std::vector<std::uint8_t> BuildAbf2(const Spec& s, std::int64_t dataValue
 }
 
 // ABF 1.83: fixed header of 6,144 bytes, data from block 12, then synch array and tags.
-inline std::vector<std::uint8_t> BuildAbf1(const Spec& s)
+inline std::vector<std::uint8_t> BuildAbf1(const Recording& s)
 {
     Bytes f(6144);
     f.PutRaw(0, "ABF ", 4);

@@ -37,9 +37,9 @@ protected:
         return Write(name, std::string(bytes.begin(), bytes.end()));
     }
     // Ten sweeps of 1,000 samples of one channel, every 2 s, values 0.. in steps of one ADC unit.
-    static abftest::Spec TenSweeps()
+    static abftest::Recording TenSweeps()
     {
-        abftest::Spec s;
+        abftest::Recording s;
         s.mode = 5;
         for (int i = 0; i < 10000; ++i)
             s.values.push_back(std::int16_t(i));
@@ -128,7 +128,7 @@ TEST_F(AxonDocTest, EpisodesAreMarkedInChannelA)
 
 TEST_F(AxonDocTest, VariableLengthSweepsAreReadAcrossEpisodes)
 {
-    abftest::Spec s;
+    abftest::Recording s;
     s.mode = 1;
     for (int i = 0; i < 1000; ++i)
         s.values.push_back(std::int16_t(i));
@@ -152,7 +152,7 @@ TEST_F(AxonDocTest, VariableLengthSweepsAreReadAcrossEpisodes)
 TEST_F(AxonDocTest, TagTimesCountSamplesOfAllChannels)
 {
     // Two channels at 0.1 ms: a tag at 1,000 samples is at 50 ms.
-    abftest::Spec s;
+    abftest::Recording s;
     s.channels = {abftest::Channel{}, abftest::Channel{}};
     s.channels[1].adc = 1;
     s.channels[1].units = "pA";
@@ -223,7 +223,7 @@ TEST_F(AxonDocTest, UnusableFilesShowWhyAndLeaveNoDocument)
     EXPECT_EQ(host.messages[1].type, unsigned(MB_OK));
 
     host.messages.clear();
-    abftest::Spec empty;
+    abftest::Recording empty;
     EXPECT_FALSE(Open(WriteAbf("empty.abf", abftest::BuildAbf2(empty))));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.LastMessage(), "This file does not contain any data.");
@@ -238,7 +238,7 @@ TEST_F(AxonDocTest, UnusableFilesShowWhyAndLeaveNoDocument)
 TEST_F(AxonDocTest, ARefillThatFailsShowsOnceAndLeavesZeros)
 {
     // 1,500,000 samples: more than the reader holds ahead of a read.
-    abftest::Spec s;
+    abftest::Recording s;
     for (int i = 0; i < 1500000; ++i)
         s.values.push_back(std::int16_t(i % 1000 + 1));
     const auto bytes = abftest::BuildAbf2(s);
