@@ -74,6 +74,35 @@ TEST(AscLineParserTest, LabelsKeepTheirSpacesAndHeaderLinesAreFound)
     for (const auto& c : cases) EXPECT_EQ(CAscLineParser::IsNonDataLine(c.line), c.header) << c.line;
 }
 
+TEST(ReadAscSettingsTest, LabelRowWithinTheHeaderRowsAndTabStops)
+{
+    const struct {
+        int rows, labelRow;
+        bool refused;
+    } cases[] = {{0, 0, false}, {3, 3, false}, {3, 4, true}, {0, 2, false}, {1, 0, false}};
+    for (const auto& c : cases) {
+        CReadAscSettings s;
+        s.m_NonDataRows = c.rows;
+        s.m_LabelRow = c.labelRow;
+        EXPECT_EQ(s.CheckOnOK(), c.refused ? "The label row must be within the specified non-data rows." : "");
+        EXPECT_EQ(s.IsLabelRowEnabled(), c.rows >= 1);
+    }
+    CReadAscSettings tabs;
+    tabs.WidenTabs();
+    tabs.WidenTabs();
+    EXPECT_EQ(tabs.m_TabWidth, 48);
+    for (int i = 0; i < 4; ++i) tabs.NarrowTabs();
+    EXPECT_EQ(tabs.m_TabWidth, 16);
+
+    CReadDataFormatSettings f;
+    f.m_Source = {{"a", "b", "c"}, {"1", "2", "3"}};
+    f.SetDeepLabCut();
+    EXPECT_EQ((std::vector<int>{f.m_TopRows, f.m_LeftColumns, f.m_BeforeX, f.m_BetweenXY, f.m_AfterY}),
+              (std::vector<int>{3, 1, 0, 0, 1}));
+    EXPECT_EQ(f.GetNumSourceRows(), 2);
+    EXPECT_EQ(f.GetNumSourceColumns(), 3);
+}
+
 class AscDocTest : public ReaderTest {
 protected:
     void SetUp() override
