@@ -175,6 +175,9 @@ void CAbfFile::Open(const std::string& path, unsigned chunkSamples)
         }
         if (!m_Buffer)
             m_Buffer.reset(new std::int16_t[kReadBufferBytes / 2]);
+    } catch (const CFileException& e) {
+        Reset();
+        throw CAbfException(CAbfException::readError, e.what());
     } catch (...) {
         Reset();
         throw;
