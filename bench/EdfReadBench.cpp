@@ -6,15 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
+#include "BenchRecording.h"
 #include "doc/DataDoc.h"
 #include "formats/FormatRegistry.h"
-#include "platform/File.h"
 
 namespace {
 
@@ -33,73 +31,41 @@ std::string Field(const std::string& text, std::size_t width)
 }
 
 // The recording, written on first use and removed when the program ends.
-class CRecording {
-public:
-    CRecording()
-    {
-        std::string templ = (std::filesystem::temp_directory_path() / "skm-edfbench-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) std::abort();
-        m_dir = templ;
-        m_path = (m_dir / "hour.edf").string();
-        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(m_path.c_str(), "wb"), std::fclose);
-        if (!f) std::abort();
-        std::string h = Field("0", 8) + Field("X X X X", 80) + Field("Startdate X X X X", 80) + Field("01.01.24", 8) +
-                        Field("00.00.00", 8) + Field(std::to_string(kHeaderBytes), 8) + Field("", 44) +
-                        Field(std::to_string(kRecords), 8) + Field("1", 8) + Field(std::to_string(kSignals), 4);
-        const auto each = [&](const std::string& value, std::size_t width) {
-            for (int s = 0; s < kSignals; ++s) h += Field(value == "#" ? "EEG " + std::to_string(s + 1) : value, width);
-        };
-        each("#", 16);
-        each("AgAgCl electrode", 80);
-        each("uV", 8);
-        each("-3276.8", 8);
-        each("3276.7", 8);
-        each("-32768", 8);
-        each("32767", 8);
-        each("HP:0.1Hz", 80);
-        each(std::to_string(kRate), 8);
-        each("", 32);
-        if (std::fwrite(h.data(), 1, h.size(), f.get()) != h.size()) std::abort();
-        std::vector<std::int16_t> record(std::size_t(kSignals) * kRate);
-        for (int r = 0; r < kRecords; ++r) {
-            for (int s = 0; s < kSignals; ++s)
-                for (int i = 0; i < kRate; ++i)
-                    record[std::size_t(s * kRate + i)] = std::int16_t((std::int64_t(r) * kRate + i) * (s + 1));
-            if (std::fwrite(record.data(), sizeof(std::int16_t), record.size(), f.get()) != record.size()) std::abort();
-        }
-    }
-    ~CRecording()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_dir;
-    std::string m_path;
-};
-
-const CRecording& Recording()
+void WriteRecording(FILE* f)
 {
-    static CRecording rec;
+    std::string h = Field("0", 8) + Field("X X X X", 80) + Field("Startdate X X X X", 80) + Field("01.01.24", 8) +
+                    Field("00.00.00", 8) + Field(std::to_string(kHeaderBytes), 8) + Field("", 44) +
+                    Field(std::to_string(kRecords), 8) + Field("1", 8) + Field(std::to_string(kSignals), 4);
+    const auto each = [&](const std::string& value, std::size_t width) {
+        for (int s = 0; s < kSignals; ++s) h += Field(value == "#" ? "EEG " + std::to_string(s + 1) : value, width);
+    };
+    each("#", 16);
+    each("AgAgCl electrode", 80);
+    each("uV", 8);
+    each("-3276.8", 8);
+    each("3276.7", 8);
+    each("-32768", 8);
+    each("32767", 8);
+    each("HP:0.1Hz", 80);
+    each(std::to_string(kRate), 8);
+    each("", 32);
+    if (std::fwrite(h.data(), 1, h.size(), f) != h.size()) std::abort();
+    std::vector<std::int16_t> record(std::size_t(kSignals) * kRate);
+    for (int r = 0; r < kRecords; ++r) {
+        for (int s = 0; s < kSignals; ++s)
+            for (int i = 0; i < kRate; ++i)
+                record[std::size_t(s * kRate + i)] = std::int16_t((std::int64_t(r) * kRate + i) * (s + 1));
+        if (std::fwrite(record.data(), sizeof(std::int16_t), record.size(), f) != record.size()) std::abort();
+    }
+}
+
+const CBenchRecording& Recording()
+{
+    static CBenchRecording rec("hour.edf", WriteRecording);
     return rec;
 }
 
-// The file's bytes into memory, 4 MB at a time.
-void BM_PlainRead(benchmark::State& state)
-{
-    const std::string& path = Recording().Path();
-    std::vector<char> buffer(4u << 20);
-    for (auto _ : state) {
-        CFile file(path, CFile::modeRead | CFile::typeBinary);
-        std::int64_t total = 0;
-        for (std::size_t r; (r = file.Read(buffer.data(), buffer.size())) > 0;) total += std::int64_t(r);
-        benchmark::DoNotOptimize(buffer.data());
-        if (total != kFileBytes) state.SkipWithError("short read");
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
-}
+void BM_PlainRead(benchmark::State& state) { PlainReadBench(state, Recording().Path(), kFileBytes); }
 
 // Every 32,768-sample block of the recording refilled in turn through the document's cache.
 void BM_EdfRefill(benchmark::State& state)

@@ -4,18 +4,18 @@
 // second); the goal is a refill within 2x of the plain read.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchRecording.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "formats/BinaryDoc.h"
 #include "formats/FormatRegistry.h"
-#include "platform/File.h"
 
 namespace {
 
@@ -24,59 +24,25 @@ constexpr std::int64_t kFrames = 3600LL * 20000;   // one hour at 20 kHz
 constexpr std::int64_t kFileBytes = kFrames * kTraces * 2;
 
 // The recording, written on first use and removed when the program ends.
-class CRecording {
-public:
-    CRecording()
-    {
-        std::string templ = (std::filesystem::temp_directory_path() / "skm-rawbench-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) std::abort();
-        m_dir = templ;
-        m_path = (m_dir / "hour.bin").string();
-        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(m_path.c_str(), "wb"), std::fclose);
-        if (!f) std::abort();
-        std::vector<std::int16_t> frames(std::size_t(kTraces) * 65536);
-        for (std::int64_t done = 0; done < kFrames;) {
-            const std::int64_t n = std::min<std::int64_t>(65536, kFrames - done);
-            for (std::int64_t i = 0; i < n; ++i)
-                for (int t = 0; t < kTraces; ++t)
-                    frames[std::size_t(i * kTraces + t)] = std::int16_t((done + i) * (t + 1));
-            if (std::fwrite(frames.data(), sizeof(std::int16_t) * kTraces, std::size_t(n), f.get()) != std::size_t(n))
-                std::abort();
-            done += n;
-        }
-    }
-    ~CRecording()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_dir;
-    std::string m_path;
-};
-
-const CRecording& Recording()
+void WriteRecording(FILE* f)
 {
-    static CRecording rec;
+    std::vector<std::int16_t> frames(std::size_t(kTraces) * 65536);
+    for (std::int64_t done = 0; done < kFrames;) {
+        const std::int64_t n = std::min<std::int64_t>(65536, kFrames - done);
+        for (std::int64_t i = 0; i < n; ++i)
+            for (int t = 0; t < kTraces; ++t) frames[std::size_t(i * kTraces + t)] = std::int16_t((done + i) * (t + 1));
+        if (std::fwrite(frames.data(), sizeof(std::int16_t) * kTraces, std::size_t(n), f) != std::size_t(n)) std::abort();
+        done += n;
+    }
+}
+
+const CBenchRecording& Recording()
+{
+    static CBenchRecording rec("hour.bin", WriteRecording);
     return rec;
 }
 
-// The file's bytes into memory, 4 MB at a time.
-void BM_PlainRead(benchmark::State& state)
-{
-    const std::string& path = Recording().Path();
-    std::vector<char> buffer(4u << 20);
-    for (auto _ : state) {
-        CFile file(path, CFile::modeRead | CFile::typeBinary);
-        std::int64_t total = 0;
-        for (std::size_t r; (r = file.Read(buffer.data(), buffer.size())) > 0;) total += std::int64_t(r);
-        benchmark::DoNotOptimize(buffer.data());
-        if (total != kFileBytes) state.SkipWithError("short read");
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
-}
+void BM_PlainRead(benchmark::State& state) { PlainReadBench(state, Recording().Path(), kFileBytes); }
 
 // Every 32,768-sample block of the recording refilled in turn through the document's cache.
 void BM_RawRefill(benchmark::State& state)
