@@ -180,6 +180,12 @@ void CEdfFile::ReadHeader(const ReadFn& read, std::uint64_t fileLength)
         sig.m_Gain = (sig.m_PhysMax - sig.m_PhysMin) / (double(sig.m_DigMax) - double(sig.m_DigMin));
         if (sig.m_Annotation) continue;
         sig.m_SampleInterval = m_RecordDuration * 1000.0 / double(sig.m_SamplesPerRecord);
+        if (!std::isfinite(sig.m_PhysMin) || !std::isfinite(sig.m_PhysMax))
+            Fail(CEdfException::badHeader,
+                 StrFormat("Signal %d (\"%s\") of the EDF file gives a physical range (\"%s\" to \"%s\") that is "
+                           "not a finite number.",
+                           int(s) + 1, SignalName(sig).c_str(), TrimRight(sig.m_PhysMinText).c_str(),
+                           TrimRight(sig.m_PhysMaxText).c_str()));
         if (sig.m_DigMax == sig.m_DigMin)
             Fail(CEdfException::badHeader,
                  StrFormat("Signal %d (\"%s\") of the EDF file has the same digital minimum and maximum (%d), so its "

@@ -131,6 +131,8 @@ TEST(EdfFileTest, ImpossibleHeadersAreRefusedWithAClearText)
          "duration of \"0\" seconds"},
         {"no samples", with([](edftest::Spec& s) { s.signals[0].perRecordText = "0"; }), CEdfException::badHeader,
          "gives 0 samples per data record"},
+        {"physical range not a number", with([](edftest::Spec& s) { s.signals[0].physMax = "nan"; }),
+         CEdfException::badHeader, "(\"-100\" to \"nan\") that is not a finite number"},
         {"flat digital range", with([](edftest::Spec& s) { s.signals[0].digMin = s.signals[0].digMax = "7"; }),
          CEdfException::badHeader, "same digital minimum and maximum (7)"},
         {"rates without a common one", with([](edftest::Spec& s) {
