@@ -158,6 +158,25 @@ TEST_F(EDFDocTest, EqualRatesReadEachSampleScaled)
     EXPECT_EQ(longer->GetCacheBlockStart(), 40000);
 }
 
+TEST_F(EDFDocTest, RecordsLargerThanOneReadAreTakenSignalBySignal)
+{
+    // One 6.3 MB record: 2,100,000 samples of one signal and 1,050,000 of another (stretched by 2).
+    edftest::Spec spec;
+    spec.records = 2;
+    spec.duration = "100";
+    spec.signals = {Data("fast", 2100000, 7), Data("slow", 1050000, 131)};
+    auto doc = OpenEdf(WriteEdf(spec));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetTraceSignal(1).m_StretchFactor, 2);
+    for (int p : {0, 1, 32767, 2099999, 2100000, 2100001, 3000001, 4199999}) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(doc->GetSampleValue(0, p), Phys(Saw(7)(p)), 1e-4);
+        const std::int64_t j = p / 2;
+        const double a = Saw(131)(j), b = Saw(131)(std::min<std::int64_t>(j + 1, 2099999));
+        EXPECT_NEAR(doc->GetSampleValue(1, p), Phys(p % 2 ? (a + b) / 2 : a), 1e-4);
+    }
+}
+
 TEST_F(EDFDocTest, TracesTakeLabelsUnitsAndPhysicalRangesAndKeepThemOverTheSideCarHeader)
 {
     edftest::Spec spec;
