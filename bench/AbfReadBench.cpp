@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../tests/core/formats/AbfTestFiles.h"
+#include "BenchRecording.h"
 #include "formats/AbfFile.h"
 #include "platform/File.h"
 
@@ -28,16 +28,9 @@ std::string FixturePath()
 }
 
 // The generated file: 1 GiB of samples, two channels of 16-bit integers, gap-free.
-class GeneratedFile {
-public:
-    GeneratedFile()
-    {
-        std::string templ = (fs::temp_directory_path() / "skm-abfbench-XXXXXX").string();
-        if (!::mkdtemp(templ.data()))
-            std::abort();
-        m_dir = templ;
-        m_path = (m_dir / "gapfree-1GB.abf").string();
-
+const std::string& GeneratedPath()
+{
+    static const CBenchRecording file("gapfree-1GB.abf", [](FILE* out) {
         abftest::Recording layout;
         layout.mode = 3;
         layout.intervalUs = 50.0f;
@@ -47,53 +40,33 @@ public:
         layout.channels[1].instrumentScale = 0.0005f;
         const std::int64_t values = std::int64_t(1) << 29;   // 2 bytes each: 1 GiB
         const auto header = abftest::BuildAbf2(layout, values);
-        std::ofstream out(m_path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        std::fwrite(header.data(), 1, header.size(), out);
         std::vector<std::int16_t> chunk(1 << 20);
         for (std::int64_t done = 0; done < values; done += std::int64_t(chunk.size())) {
             for (std::size_t i = 0; i < chunk.size(); ++i)
                 chunk[i] = std::int16_t(8000.0 * std::sin(double(done + std::int64_t(i)) * 1e-3));
-            out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * 2));
+            std::fwrite(chunk.data(), 2, chunk.size(), out);
         }
-    }
-    ~GeneratedFile()
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    fs::path m_dir;
-    std::string m_path;
-};
-
-const std::string& GeneratedPath()
-{
-    static const GeneratedFile file;
+    });
     return file.Path();
+}
+
+const std::string& PathOf(std::int64_t which)
+{
+    static const std::string fixture = FixturePath();
+    return which == 0 ? fixture : GeneratedPath();
 }
 
 void BM_PlainRead(benchmark::State& state)
 {
-    const std::string path = state.range(0) == 0 ? FixturePath() : GeneratedPath();
-    std::vector<char> buffer(1 << 20);
-    std::uint64_t bytes = 0;
-    for (auto _ : state) {
-        CFile file(path, CFile::modeRead);
-        bytes = 0;
-        while (const std::size_t n = file.Read(buffer.data(), buffer.size())) {
-            benchmark::DoNotOptimize(buffer.data());
-            bytes += n;
-        }
-    }
-    state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
+    const std::string& path = PathOf(state.range(0));
+    PlainReadBench(state, path, std::int64_t(fs::file_size(path)));
     state.SetLabel(fs::path(path).filename().string());
 }
 
 void BM_AbfRead(benchmark::State& state)
 {
-    const std::string path = state.range(0) == 0 ? FixturePath() : GeneratedPath();
+    const std::string& path = PathOf(state.range(0));
     const std::uint64_t bytes = fs::file_size(path);
     double checksum = 0;
     // The document's cache: one block of every channel, allocated once.
