@@ -3,31 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AxgxTestFiles.h"
+#include "DetailsCapture.h"
 #include "FormatTestUtil.h"
 #include "formats/AxographDoc.h"
 
 namespace {
 
 using namespace axgxtest;
-
-// Keeps the information dialogs whole and answers them.
-class CFreeDialogs : public IReaderDialogs {
-public:
-    CFreeDialogs() { m_previous = SetReaderDialogs(this); }
-    ~CFreeDialogs() override { SetReaderDialogs(m_previous); }
-    void ShowFileDetails(cFileDetails& d) override
-    {
-        if (const auto* f = dynamic_cast<const cFreeFileDetails*>(&d)) shown.push_back(*f);
-        d.m_Cancelled = cancel && d.m_ShowCancel;
-        d.m_NoShowAgain = tick;
-    }
-    std::vector<cFreeFileDetails> shown;
-    bool cancel = false;
-    bool tick = false;
-
-private:
-    IReaderDialogs* m_previous;
-};
 
 class AxographDocTest : public ReaderTest {
 protected:
@@ -45,7 +27,7 @@ protected:
         l.ids = {1, 2, 1, 2};
         return l;
     }
-    CFreeDialogs free;
+    CDetailsCapture<cFreeFileDetails> free;
 };
 
 TEST_F(AxographDocTest, SampleFileOpensWithItsWarningsAndTheSmallSignalMessage)

@@ -7,28 +7,12 @@
 #include <optional>
 
 #include "AbfTestFiles.h"
+#include "DetailsCapture.h"
 #include "FormatTestUtil.h"
 #include "doc/Marker.h"
 #include "formats/AxonDoc.h"
 
 namespace {
-
-// Keeps the ABF details dialogs whole (the scripted dialogs keep their common part only).
-class CAxonDialogs : public IReaderDialogs {
-public:
-    CAxonDialogs() { m_previous = SetReaderDialogs(this); }
-    ~CAxonDialogs() override { SetReaderDialogs(m_previous); }
-    void ShowFileDetails(cFileDetails& d) override
-    {
-        if (const auto* a = dynamic_cast<const cAxonDetails*>(&d)) shown.push_back(*a);
-        d.m_Cancelled = cancel && d.m_ShowCancel;
-    }
-    std::vector<cAxonDetails> shown;
-    bool cancel = false;
-
-private:
-    IReaderDialogs* m_previous;
-};
 
 class AxonDocTest : public ReaderTest {
 protected:
@@ -52,7 +36,7 @@ protected:
         s.tags = {{4000, "on"}};
         return s;
     }
-    CAxonDialogs axon;
+    CDetailsCapture<cAxonDetails> axon;
 };
 
 constexpr double kStep = 10.0 / 32768.0;   // one ADC unit with unit gains

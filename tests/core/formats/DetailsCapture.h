@@ -1,0 +1,31 @@
+#pragma once
+// Reader dialogs for the tests of formats with their own details record: keeps every record of type
+// TDetails whole as shown (the scripted dialogs keep their common part only) and answers with Cancel
+// and the do-not-show-again box as set. Installs itself for its lifetime.
+#include <optional>
+#include <vector>
+
+#include "formats/ReaderDialogs.h"
+
+template <class TDetails>
+class CDetailsCapture : public IReaderDialogs {
+public:
+    CDetailsCapture() { m_previous = SetReaderDialogs(this); }
+    ~CDetailsCapture() override { SetReaderDialogs(m_previous); }
+    CDetailsCapture(const CDetailsCapture&) = delete;
+    CDetailsCapture& operator=(const CDetailsCapture&) = delete;
+
+    void ShowFileDetails(cFileDetails& d) override
+    {
+        if (const auto* x = dynamic_cast<const TDetails*>(&d)) shown.push_back(*x);
+        d.m_Cancelled = cancel && d.m_ShowCancel;   // Cancel is hidden when not offered
+        if (tick) d.m_NoShowAgain = *tick;
+    }
+
+    std::vector<TDetails> shown;
+    bool cancel = false;
+    std::optional<bool> tick;   // the box as the user leaves it; unset: as shown
+
+private:
+    IReaderDialogs* m_previous = nullptr;
+};
