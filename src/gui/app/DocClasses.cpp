@@ -4,8 +4,20 @@
 //     manager.RegisterViewClass("CSkelmora", [](CDocument& doc, QWidget* parent) { ... });
 #include "app/DocManager.h"
 #include "app/Shell.h"
+#include "app/ViewCommands.h"
+#include "doc/FloatDoc.h"
+#include "view/Skelmora.h"
 
 void RegisterDocClasses(CDocManager& manager)
 {
-    (void)manager;
+    manager.RegisterDocClass<CFloatDoc>("CFloatDoc");
+    // The main trace view, for every template that shows a data document in it.
+    manager.RegisterViewClass("CSkelmora", [](CDocument& doc, QWidget* parent) -> QWidget* {
+        CDataDoc* data = doc.AsDataDoc();
+        if (!data) return nullptr;
+        if (CShell* shell = CShell::Current()) BindViewCommands(*shell);
+        auto* view = new CSkelmora(*data, parent);
+        view->OnInitialUpdate();
+        return view;
+    });
 }

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,9 @@
 #include "view/TimeWindow.h"
 
 class CDataDoc;
+class CAnnotation;
 class CDatumLines;
+class CSkelmoraParts;
 class CDoubleEdit;
 class CEventSK;
 class CVertAxis;
@@ -82,8 +85,11 @@ public:
     // Paints the whole view into dc (a picture when picture is set): the layers in their order, then
     // the cursor lines.
     virtual void OnDraw(QPainter& dc, bool picture = false);
-    // The whole picture into an image of the view's size (exports, tests and the benchmark).
-    QImage RenderPicture();
+    // The whole picture into an image of the view's size (exports, tests and the benchmark); with
+    // picture set the time-axis numbers and the axes are drawn into it as well.
+    QImage RenderPicture(bool picture = false);
+    // Resizes the view's frame so that the view is cx by cy pixels (View > Set size, retained size).
+    void SetViewSize(int cx, int cy);
     // The picture is out of date: rebuilt and repainted at the next paint.
     void InvalidateView();
     // Only the overlays (cursor lines, drag lines and bands) changed: the cached picture is reused.
@@ -210,6 +216,11 @@ public:
     void OnTraceSameScale();
     void OnTraceSelectAxes();
     void OnTraceMagnifyVert();
+    // Select axes with the one-based numbers of text ("1 3-4"); the dialog of the command hands its
+    // text here.
+    void ApplyAxisSelection(const std::string& text);
+    // An analysis dialog's source trace changed: that trace's axis becomes the one selected.
+    void OnTraceSelected(int t);
     void SetDataAreaFraction(float f);
 
     // ---- Display options -----------------------------------------------------------------------
@@ -224,6 +235,11 @@ public:
     void SetSigFigs(int n);
     // Plain toggles: flag is one of the view's display flags, then a repaint.
     void ToggleDisplayFlag(int& flag);
+
+    // Pane 1 of the status bar. The program installs where the text goes; without it the text goes
+    // to the status bar of the view's main window, if any.
+    static void SetStatusTextSink(std::function<void(const QString&)> sink);
+    void ShowStatusText(const QString& text);
 
     // ---- Commands by id ------------------------------------------------------------------------
     // The view's command handlers and their update rules, as the menus, toolbars and keys reach
@@ -308,6 +324,88 @@ public:
     virtual void BroadcastActivation();
     virtual void BroadcastResize();
 
+    // ---- Mouse interaction (SkelmoraMouse.cpp) -------------------------------------------------
+    // Back to mouse mode 0: capture and clip released, arrow cursor, status panes emptied.
+    void EndMouseMode();
+    // What lies under a client point: -1 (or null) when nothing. The trace test looks at the display
+    // envelope around the pointer, never at the samples themselves.
+    int TraceAtPoint(int x, int y) const;
+    int EventChanLineAtPoint(int x, int y) const;
+    int EventChanAtRow(int x, int y) const;
+    CEventSK* EventAtPoint(int x, int y, int& chan, int& index) const;
+    int MarkerAtPoint(int x, int y) const;
+    CAnnotation* AnnotationAtPoint(int x, int y, int& trace, int& index) const;
+    int HorzScaleBarAtPoint(int x, int y) const;
+    int VertScaleBarAtPoint(int x, int y) const;
+    std::string GetPointValuesText(int x, int y, bool tabbed) const;
+    double PixelsPerMs() const;
+    double PixelsPerSample() const;
+    // Client row of event channel c's line.
+    int GetEventChanY(int c) const;
+    // Client rectangle of the text of annotation index of trace t, as it is drawn.
+    CRect GetAnnotationRect(int t, int index) const;
+    int m_ExpandDragStartX = 0;
+    int m_bPanBlocked = 0;   // non-zero: a press on empty data area does not pan (the rhythm helper)
+
+    // ---- Cursors (SkelmoraCursors.cpp) ---------------------------------------------------------
+    int GetNumVertCursors() const;
+    double GetVertCursorTime(int i) const;
+    void DeleteVertCursor(int i);
+    void AddVertCursorAtTime(double t);
+    bool HasVertCursors() const;
+    bool HasHorzCursors() const;
+    int GetNumHorzCursors() const;
+    double GetHorzCursorValue(int p, int i) const;
+    // A horizontal line at value on trace's axis; false (after string 944) when off the data area.
+    bool AddHorzCursorAtValue(float value, int trace);
+    bool PlaceHorzCursorAtValue(float value, int trace);
+    void OnCursorAddVert();
+    void OnCursorMultiAddVert();
+    void OnCursorPlaceAtTime();
+    void OnCursorAddHorz();
+    void OnCursorMultiAddHorz();
+    void OnCursorPlaceAtValue();
+    void OnCursorAddHorzRelative();
+    void OnCursorCouple();
+    void OnCursorDelVert();
+    void OnCursorDelHorz();
+    void OnCursorDelAllVert();
+    void OnCursorDelAllHorz();
+    void OnCursorDelAll();
+    void OnCursorNumericNone();
+    void OnCursorNumericIDs();
+    void OnCursorNumericTimes();
+    void OnCursorNumericValues();
+    void OnCursorResetLabels();
+    void OnMsgADD_VERT_CUR();
+    void OnMsgDEL_VERT_CUR();
+
+    // ---- Jumps and the highlighted event (SkelmoraJumps.cpp) ---------------------------------
+    void SetHighlightedEvent(int chan, int idx);
+    bool CentreOnEvent(int chan, int idx);
+    void CentreOnAndHighlightEvent(int chan, int idx);
+    // kind 0 any event, 1 tagged, 2 labelled; chan -1: every channel in use. -1 when none.
+    double GetTimeOfNextTypeEvent(double t, int kind, int chan) const;
+    double GetTimeOfPrevTypeEvent(double t, int kind, int chan) const;
+    void OnSelectNavChannel();
+    void OnGoNextEvent();
+    void OnGoPrevEvent();
+    void OnGoNextTag();
+    void OnGoPrevTag();
+    void OnGoNextLabel();
+    void OnGoPrevLabel();
+    void OnGoNextMarker();
+    void OnGoPrevMarker();
+    void OnGoNextAnnot();
+    void OnGoPrevAnnot();
+
+    // ---- Event, marker, annotation and scale-bar layers (EventDrawing.cpp) ---------------------
+    // The text written under event i of channel c.
+    std::string GetEventLabelText(int c, int i);
+
+    // State of the parts above (made by CreateParts).
+    CSkelmoraParts* m_pParts = nullptr;
+
 protected:
     // Layers of the picture, each called at its step of the paint with the data-area clip and only
     // when its display flag is set, in this order: markers, scale bars, trace annotations, trace
@@ -350,7 +448,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     // Picture steps.
@@ -365,6 +462,8 @@ private:
     void DrawHiddenChannelMark(QPainter& dc);
 
     void CreateAxes();
+    void EnsureEnvelopeBuffers();
+    void ApplyWindowRounding();
     void CopyDisplayFromDocument();
     void CopyDisplayFromView(const CSkelmora& other);
     void AllocateEnvelope();
@@ -385,7 +484,19 @@ private:
     QImage m_Picture;
     bool m_bPictureValid = false;
     bool m_bActivationConnected = false;
+    bool m_bInitialUpdateDone = false;
+    bool m_bActive = false;
+    // Set while the envelope is being filled: a navigation that arrives meanwhile (the progress
+    // window keeps events flowing) is ignored instead of starting a second fill.
+    bool m_bLoadingEnvelope = false;
+    // A cancellable fill writes here first, so that a cancelled one leaves the shown envelope whole.
+    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMax;
+    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMin;
+    std::array<std::unique_ptr<bool[]>, kViewMaxTraces> m_ScratchValid;
 };
 
 // The active view: the active document window's view when it is a CSkelmora, else null.
 CSkelmora* GetActiveSkelmora();
+// The "Select Axes" dialog the program installs: shows text (the selected axes, one-based) for
+// editing; true on OK with the new text.
+void SetSelectAxesDialog(std::function<bool(QWidget* parent, std::string& text)> dialog);

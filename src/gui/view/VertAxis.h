@@ -81,6 +81,7 @@ protected:
 private:
     void CreateEdits();
     void ApplyBrush();
+
     void OnEditLostFocus(int id);
     void OnTabInEdit(int backwards, int id);
     void OnContextCommand(int id);

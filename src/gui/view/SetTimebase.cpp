@@ -1,0 +1,44 @@
+#include "view/SetTimebase.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/kit/EditEnter.h"
+#include "app/kit/MessageBox.h"
+
+CSetTimebase::CSetTimebase(QWidget* parent) : CExTooltipDialog(parent)
+{
+    setWindowTitle(tr("Set Timebase"));
+    m_pEdit = new CEditEnter(this);
+    m_pUnit = new QLabel(QStringLiteral("(ms/div)"), this);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(tr("Enter the desired timebase:"), this), 0, 0, 1, 2);
+    grid->addWidget(m_pEdit, 1, 0);
+    grid->addWidget(m_pUnit, 1, 1);
+    grid->addWidget(box, 2, 0, 1, 2);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddToolTip(box->button(QDialogButtonBox::Ok), tr("Accept dialog entries and activate process."));
+    AddToolTip(box->button(QDialogButtonBox::Cancel), tr("Abandon dialog entries and return."));
+    AddToolTip(m_pEdit, tr("Enter timebase value"));
+}
+
+bool CSetTimebase::OnInitDialog()
+{
+    CExTooltipDialog::OnInitDialog();
+    m_pUnit->setText(m_UnitText);
+    return true;
+}
+
+void CSetTimebase::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, m_pEdit, m_Value);
+    if (pDX->m_bSaveAndValidate && !(m_Value >= kMinValue && m_Value <= kMaxValue)) {
+        AfxMessageBox(QString::asprintf("Please enter a number between %.15g and %.15g.", kMinValue, kMaxValue),
+                      MB_ICONEXCLAMATION);
+        pDX->Fail(m_pEdit);
+    }
+}

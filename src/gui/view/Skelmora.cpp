@@ -1,0 +1,505 @@
+// CSkelmora: construction, initial update, document updates, activation, the document forwarders,
+// the ITraceView answers and the routing of Qt's events to the view's handlers and hooks.
+#include "view/Skelmora.h"
+
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <cmath>
+#include <ctime>
+
+#include "app/Globals.h"
+#include "app/kit/DoubleEdit.h"
+#include "doc/DataDoc.h"
+#include "doc/DisplayEnvelope.h"
+#include "doc/ViewTemplateSettings.h"
+#include "platform/Host.h"
+#include "view/VertAxis.h"
+
+namespace {
+
+QPointer<CSkelmora>& ActiveView()
+{
+    static QPointer<CSkelmora> view;
+    return view;
+}
+
+std::function<void(const QString&)>& StatusSink()
+{
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+ITraceView* ProvideActiveTraceView() { return GetActiveSkelmora(); }
+
+} // namespace
+
+CSkelmora* GetActiveSkelmora() { return ActiveView().data(); }
+
+CSkelmora::CSkelmora(CDataDoc& doc, QWidget* parent) : QWidget(parent), m_Doc(doc)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);   // the picture covers the whole client area
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setObjectName(QStringLiteral("CSkelmora"));
+    SetActiveTraceViewProvider(&ProvideActiveTraceView);
+
+    // The three time edits; shown by the initial update.
+    const struct {
+        CDoubleEdit** edit;
+        int id;
+    } edits[] = {{&m_pStartEdit, IDC_START_EDIT}, {&m_pEndEdit, IDC_END_EDIT}, {&m_pTimePerDivEdit, IDC_TIMEPERDIV_EDIT}};
+    for (const auto& e : edits) {
+        *e.edit = new CDoubleEdit(nullptr, this);
+        (*e.edit)->SetDlgCtrlID(e.id);
+        (*e.edit)->setGeometry(5, 5, 45, 20);
+        if (e.id != IDC_START_EDIT) (*e.edit)->setAlignment(Qt::AlignRight);
+        (*e.edit)->hide();
+        connect(*e.edit, &CDoubleEdit::EditLostFocus, this, &CSkelmora::OnEditLostFocus);
+        connect(*e.edit, &CDoubleEdit::TabInEdit, this, &CSkelmora::OnTabInEdit);
+    }
+    CreateParts();
+    m_Doc.AddView(this);
+}
+
+CSkelmora::~CSkelmora()
+{
+    m_Doc.RemoveView(this);
+    if (ActiveView() == this) ActiveView() = nullptr;
+    DestroyParts();
+}
+
+CSkelmora* CSkelmora::FromWidget(QWidget* w) { return qobject_cast<CSkelmora*>(w); }
+
+// ---------------------------------------------------------------------------------------------------
+// Initial update
+
+void CSkelmora::OnInitialUpdate()
+{
+    if (m_bInitialUpdateDone) return;
+    m_bInitialUpdateDone = true;
+    if (m_Doc.IsOpenAborted()) {
+        // The document closes through the normal route once this call has returned.
+        CDocument* doc = &m_Doc;
+        QTimer::singleShot(0, this, [doc] { DocShell().CloseDocument(doc); });
+        return;
+    }
+    // A second window on a document copies the window that was active.
+    CSkelmora* active = GetActiveSkelmora();
+    if (active == this) Host().MessageBox("Active view is same as new view. Please inform the author.");
+    CSkelmora* copyFrom = active && active != this && active->GetDocument() == &m_Doc ? active : nullptr;
+
+    EnsureEnvelopeBuffers();
+    m_NumVisibleAxes = 0;
+    const QFont small(QStringLiteral("MS Sans Serif"), 8);
+    for (CDoubleEdit* e : {m_pStartEdit, m_pEndEdit, m_pTimePerDivEdit}) e->setFont(small);
+    CreateAxes();
+    if (copyFrom) CopyDisplayFromView(*copyFrom);
+    else CopyDisplayFromDocument();
+
+    for (int t = 0; t < GetNumTraces(); ++t) {
+        m_pVertAxis[t]->UpdateData(false);
+        m_pVertAxis[t]->setVisible(m_AxisVisible[t] != 0);
+    }
+    m_bInitialised = 1;
+    m_DatStartTime = m_DatEndTime = -1.0;   // forces the first load
+    UpdateTimeRange(false);
+    UpdateData(false);
+    ShowTimeEdits();
+    if (width() > 0 && height() > 0) {
+        m_ClientWidth = width();
+        m_ClientHeight = height();
+        PlaceEdits();
+        SetVerticalAxesPositions();
+    }
+    if (TemplateOpenMode && RetainFlags[kRetainViewSize]) {
+        const CViewDisplaySettings& s = m_Doc.GetViewDisplay();
+        if (s.m_ViewWidth > 0 && s.m_ViewHeight > 0) SetViewSize(s.m_ViewWidth, s.m_ViewHeight);
+    }
+}
+
+void CSkelmora::EnsureEnvelopeBuffers()
+{
+    const bool gaps = m_Doc.HasGaps() != 0;
+    for (int t = 0; t < std::min(GetNumTraces(), kViewMaxTraces); ++t) {
+        if (!m_pEnvMax[t]) {
+            m_pEnvMax[t] = std::make_unique<float[]>(kEnvelopePoints);
+            m_pEnvMin[t] = std::make_unique<float[]>(kEnvelopePoints);
+            // Nothing is drawn before the first load.
+            std::fill_n(m_pEnvMax[t].get(), kEnvelopePoints, std::nanf(""));
+            std::fill_n(m_pEnvMin[t].get(), kEnvelopePoints, std::nanf(""));
+        }
+        if (gaps && !m_pEnvValid[t]) {
+            m_pEnvValid[t] = std::make_unique<bool[]>(kEnvelopePoints);
+            std::fill_n(m_pEnvValid[t].get(), kEnvelopePoints, true);
+        }
+    }
+}
+
+void CSkelmora::CreateAxes()
+{
+    for (int t = 0; t < std::min(GetNumTraces(), kViewMaxTraces); ++t) {
+        if (m_pVertAxis[t]) continue;
+        auto* axis = new CVertAxis(&m_BackBrush, this);
+        axis->SetOwnerView(this);
+        axis->m_Label = QString::fromStdString(m_Doc.GetTraceName(t));
+        axis->SetDlgCtrlID(IDC_FIRST_AXIS + t);
+        axis->setObjectName(QStringLiteral("VAxis"));
+        axis->setGeometry(10, 10, 40, 40);
+        axis->hide();
+        // Queued, as the messages the axes post.
+        connect(axis, &CVertAxis::VertAxisClicked, this, &CSkelmora::OnVertAxisClicked, Qt::QueuedConnection);
+        connect(axis, &CVertAxis::VertAxisScaled, this, [this](CVertAxis* a, double*) { OnVertAxisScaled(a); },
+                Qt::QueuedConnection);
+        connect(axis, &CVertAxis::VertAxisCommand, this, &CSkelmora::OnVertAxisCommand, Qt::QueuedConnection);
+        connect(axis, &CVertAxis::TabInEdit, this, &CSkelmora::OnTabInEdit, Qt::QueuedConnection);
+        m_pVertAxis[t] = axis;
+        if (t == 0) axis->m_bSelected = 1;
+    }
+}
+
+void CSkelmora::CopyDisplayFromDocument()
+{
+    const int n = std::min(GetNumTraces(), kViewMaxTraces);
+    const CTimeWindow w = InitialViewWindow(m_Doc.GetDisplayStartTime(), m_Doc.GetDisplayEndTime(),
+                                            GetSampleInterval(), m_Doc.GetInitialSpanExponent());
+    m_StartTime = std::isfinite(w.start) && w.start >= 0 ? w.start : 0.0;
+    m_EndTime = std::isfinite(w.end) && w.end > m_StartTime ? w.end : m_StartTime + SampleToTime(1000);
+    for (int t = 0; t < n; ++t) {
+        m_AxisVisible[t] = m_Doc.GetTraceFlag(t);
+        if (m_AxisVisible[t]) ++m_NumVisibleAxes;
+        m_pVertAxis[t]->m_Max = m_Doc.GetTraceMax(t);
+        m_pVertAxis[t]->m_Min = m_Doc.GetTraceMin(t);
+        // An axis position read from a file is used only when such an axis exists.
+        const int p = m_Doc.GetTraceNumber(t);
+        m_TraceAxis[t] = p >= 0 && p < n ? p : t;
+    }
+    if (n > 0 && m_NumVisibleAxes == 0) {
+        Host().MessageBox("This file cannot display as requested, since no axes are displayed.");
+        ViewTemplateSettings.m_Traces[0].m_Shown = 1;
+        m_AxisVisible[0] = 1;
+        m_Doc.SetTraceFlag(0, 1);
+        m_NumVisibleAxes = 1;
+    }
+    const CViewDisplaySettings& s = m_Doc.GetViewDisplay();
+    m_bShowEvents = s.m_bShowEvents;
+    m_bShowEventChanLabels = s.m_bShowEventChanLabels;
+    m_bShowEventLabels = s.m_bShowEventLabels;
+    m_bShowMarkers = s.m_bShowMarkers;
+    m_bShowScaleBars = s.m_bShowScaleBars;
+    m_bShowTraceAnnotations = s.m_bShowTraceAnnotations;
+    m_bShowTraceLabels = s.m_bShowTraceLabels;
+    m_bShowTraceIDs = s.m_bShowTraceIDs;
+    m_ScrollPercent = s.m_ScrollPercent;
+    m_bShowGrid = s.m_bShowGrid;
+    m_bShowAxes = s.m_bShowAxes;
+    m_bShowSlider = s.m_bShowSlider;
+    m_DataAreaFraction = s.m_DataAreaFraction;
+    m_TimeUnits = s.m_TimeUnits;
+    m_TimebaseMetric = s.m_TimebaseMetric;
+}
+
+void CSkelmora::CopyDisplayFromView(const CSkelmora& other)
+{
+    m_StartTime = other.m_StartTime;
+    m_EndTime = other.m_EndTime;
+    for (int t = 0; t < std::min(GetNumTraces(), kViewMaxTraces); ++t) {
+        m_AxisVisible[t] = other.m_AxisVisible[t];
+        if (m_AxisVisible[t]) ++m_NumVisibleAxes;
+        if (const CVertAxis* a = other.m_pVertAxis[t]) {
+            m_pVertAxis[t]->m_Max = a->m_Max;
+            m_pVertAxis[t]->m_Min = a->m_Min;
+        }
+        m_TraceAxis[t] = other.m_TraceAxis[t];
+    }
+    m_bShowEvents = other.m_bShowEvents;
+    m_bShowEventChanLabels = other.m_bShowEventChanLabels;
+    m_bShowEventLabels = other.m_bShowEventLabels;
+    m_bShowMarkers = other.m_bShowMarkers;
+    m_bShowScaleBars = other.m_bShowScaleBars;
+    m_bShowTraceAnnotations = other.m_bShowTraceAnnotations;
+    m_bShowTraceLabels = other.m_bShowTraceLabels;
+    m_bShowTraceIDs = other.m_bShowTraceIDs;
+    m_ScrollPercent = other.m_ScrollPercent;
+    m_bShowGrid = other.m_bShowGrid;
+    m_bShowAxes = other.m_bShowAxes;
+    m_bShowSlider = other.m_bShowSlider;
+    m_DataAreaFraction = other.m_DataAreaFraction;
+    m_TimeUnits = other.m_TimeUnits;
+    m_TimebaseMetric = other.m_TimebaseMetric;
+}
+
+void CSkelmora::SetViewSize(int cx, int cy)
+{
+    m_ClientWidth = cx;
+    m_ClientHeight = cy;
+    QWidget* frame = parentWidget();
+    if (qobject_cast<QMdiSubWindow*>(frame)) {
+        frame->resize(frame->size() + QSize(cx - width(), cy - height()));
+        frame->move(40, 40);
+    } else {
+        resize(cx, cy);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Document updates and activation
+
+void CSkelmora::OnUpdate(IDocView*, long hint)
+{
+    if (hint == 1 && m_bInitialised) {
+        // The content or layout changed: traces added since the last update get their buffers and
+        // axes before the reload writes to them.
+        EnsureEnvelopeBuffers();
+        for (int t = 0; t < std::min(GetNumTraces(), kViewMaxTraces); ++t) {
+            if (m_pVertAxis[t]) continue;
+            CreateAxes();
+            m_AxisVisible[t] = m_Doc.GetTraceFlag(t);
+            m_TraceAxis[t] = t;
+            m_pVertAxis[t]->m_Max = m_Doc.GetTraceMax(t);
+            m_pVertAxis[t]->m_Min = m_Doc.GetTraceMin(t);
+            m_pVertAxis[t]->UpdateData(false);
+        }
+        LoadDisplayEnvelope(false);   // a failure keeps the old envelope
+        UpdateAxisLayout();
+    }
+    SetCursorArea(CRect(0, 0, m_ClientWidth, m_ClientHeight));
+    InvalidateView();
+}
+
+void CSkelmora::OnActivateView(bool activate)
+{
+    if (m_Doc.IsOpenAborted()) {
+        Host().Trace("got AbortOnLoad");
+        return;
+    }
+    m_bActive = activate;
+    if (activate) ActiveView() = this;
+    else if (ActiveView() == this) ActiveView() = nullptr;
+    BroadcastActivation();
+}
+
+void CSkelmora::ConnectActivation()
+{
+    if (m_bActivationConnected) return;
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area) return;
+    m_bActivationConnected = true;
+    connect(area, &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
+        const bool now = w == frame;
+        if (now != m_bActive) OnActivateView(now);
+    });
+    if (area->activeSubWindow() == frame && !m_bActive) OnActivateView(true);
+}
+
+void CSkelmora::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_bInitialUpdateDone) OnInitialUpdate();
+    ConnectActivation();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ITraceView
+
+CViewDisplaySettings CSkelmora::GetViewDisplaySettings() const
+{
+    CViewDisplaySettings s;
+    s.m_StartTime = m_StartTime;
+    s.m_EndTime = m_EndTime;
+    s.m_ViewWidth = m_ClientWidth;
+    s.m_ViewHeight = m_ClientHeight;
+    s.m_bShowEvents = m_bShowEvents;
+    s.m_bShowEventChanLabels = m_bShowEventChanLabels;
+    s.m_bShowEventLabels = m_bShowEventLabels;
+    s.m_bShowMarkers = m_bShowMarkers;
+    s.m_bShowScaleBars = m_bShowScaleBars;
+    s.m_bShowTraceAnnotations = m_bShowTraceAnnotations;
+    s.m_bShowTraceLabels = m_bShowTraceLabels;
+    s.m_bShowTraceIDs = m_bShowTraceIDs;
+    s.m_bShowGrid = m_bShowGrid;
+    s.m_bShowAxes = m_bShowAxes;
+    s.m_bShowSlider = m_bShowSlider;
+    s.m_ScrollPercent = m_ScrollPercent;
+    s.m_DataAreaFraction = m_DataAreaFraction;
+    s.m_TimeUnits = m_TimeUnits;
+    s.m_TimebaseMetric = m_TimebaseMetric;
+    return s;
+}
+
+int CSkelmora::IsTraceShown(int t) const { return t >= 0 && t < kViewMaxTraces ? m_AxisVisible[t] : 0; }
+
+int CSkelmora::GetTraceNumber(int t) const { return t >= 0 && t < kViewMaxTraces ? m_TraceAxis[t] : 0; }
+
+double CSkelmora::GetTraceAxisMax(int t) const
+{
+    if (t < 0 || t >= GetNumTraces()) t = 0;
+    const CVertAxis* a = GetAxis(m_TraceAxis[t]);
+    return a ? a->m_Max : 1000.0;
+}
+
+double CSkelmora::GetTraceAxisMin(int t) const
+{
+    if (t < 0 || t >= GetNumTraces()) t = 0;
+    const CVertAxis* a = GetAxis(m_TraceAxis[t]);
+    return a ? a->m_Min : -1000.0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The document
+
+int CSkelmora::GetNumTraces() const { return m_Doc.GetNumTraces(); }
+
+double CSkelmora::GetSampleInterval() const { return m_Doc.GetSampleInterval(); }
+
+int CSkelmora::TimeToSample(double t) const { return m_Doc.TimeToSample(t); }
+
+double CSkelmora::SampleToTime(int i) const { return m_Doc.SampleToTime(i); }
+
+int CSkelmora::GetNumEvents(int chan) const { return m_Doc.GetNumEvents(chan); }
+
+CEventSK* CSkelmora::GetEvent(int chan, int idx) const { return m_Doc.GetEvent(chan, idx); }
+
+int CSkelmora::GetEventStart(int chan, int idx) const { return m_Doc.GetEventStart(chan, idx); }
+
+bool CSkelmora::IsMarkersLocked() const { return m_Doc.AreMarkersLocked(); }
+
+bool CSkelmora::IsAnnotationsLocked() const { return m_Doc.AreAnnotationsLocked(); }
+
+void CSkelmora::SetEventChanPosFromY(int chan, int y)
+{
+    const int h = m_rDrawArea.Height();
+    if (h == 0) return;
+    double pos = double(y - m_rDrawArea.top) / h;
+    if (pos >= 1) pos = 0.95;
+    if (pos <= 0) pos = 0.05;
+    m_Doc.SetEventChanDisplayPos(chan, pos);
+}
+
+void CSkelmora::AddHistory(const std::string& text)
+{
+    char date[128];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%A, %B %d, %Y, %H:%M:%S", &local);
+    m_Doc.AppendHistory("START\r\n" + std::string(date) + "\r\n" + text + "\r\n");
+}
+
+void CSkelmora::SetStatusTextSink(std::function<void(const QString&)> sink) { StatusSink() = std::move(sink); }
+
+void CSkelmora::ShowStatusText(const QString& text)
+{
+    if (const auto& sink = StatusSink()) return sink(text);
+    if (auto* main = qobject_cast<QMainWindow*>(window())) main->statusBar()->showMessage(text);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Qt events
+
+void CSkelmora::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const int cx = width(), cy = height();
+    SetCursorArea(CRect(0, 0, cx, cy));
+    m_ClientWidth = cx;
+    m_ClientHeight = cy;
+    m_bPictureValid = false;
+    if (m_bInitialised) {
+        PlaceEdits();
+        SetVerticalAxesPositions();
+        BroadcastResize();
+    }
+}
+
+void CSkelmora::PlaceEdits()
+{
+    const int cx = m_ClientWidth, cy = m_ClientHeight;
+    m_pStartEdit->setGeometry(60, cy - 25, 70, 17);
+    m_pEndEdit->setGeometry(cx - 80, cy - 25, 70, 17);
+    m_pTimePerDivEdit->setGeometry((cx - 10) / 2 - 25, cy - 25, 70, 17);
+}
+
+namespace {
+CPoint PointOf(const QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    return {p.x(), p.y()};
+}
+} // namespace
+
+void CSkelmora::mousePressEvent(QMouseEvent* e)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (e->button() == Qt::LeftButton) OnLButtonDown(e->modifiers(), PointOf(e));
+    else if (e->button() == Qt::RightButton) OnRButtonDown(e->modifiers(), PointOf(e));
+    else QWidget::mousePressEvent(e);
+}
+
+void CSkelmora::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) OnLButtonUp(e->modifiers(), PointOf(e));
+    else QWidget::mouseReleaseEvent(e);
+}
+
+void CSkelmora::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) OnLButtonDblClk(e->modifiers(), PointOf(e));
+    else QWidget::mouseDoubleClickEvent(e);
+}
+
+void CSkelmora::mouseMoveEvent(QMouseEvent* e) { OnMouseMove(e->modifiers(), e->buttons(), PointOf(e)); }
+
+void CSkelmora::contextMenuEvent(QContextMenuEvent* e)
+{
+    OnContextMenu({e->pos().x(), e->pos().y()});
+}
+
+void CSkelmora::keyPressEvent(QKeyEvent* e)
+{
+    if (OnKeyDownPart(e)) return;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
+    const bool keypad = mods & Qt::KeypadModifier;
+    switch (e->key()) {
+    case Qt::Key_Home: OnGoStart(); return;
+    case Qt::Key_End: OnGoEnd(); return;
+    case Qt::Key_Left:
+        if (ctrl || (mods & Qt::ShiftModifier)) OnLeftPage();
+        else OnLeftPercent();
+        return;
+    case Qt::Key_Right:
+        if (ctrl || (mods & Qt::ShiftModifier)) OnRightPage();
+        else OnRightPercent();
+        return;
+    case Qt::Key_Up: OnTraceMoveUp(); return;
+    case Qt::Key_Down: OnTraceMoveDown(); return;
+    case Qt::Key_Slash:
+        if (keypad) return OnCompress();
+        break;
+    case Qt::Key_Asterisk:
+        if (keypad) return OnExpand();
+        break;
+    case Qt::Key_Plus:
+        if (keypad) return OnTraceIncreaseGain();
+        break;
+    case Qt::Key_Minus:
+        if (keypad) return OnTraceDecreaseGain();
+        break;
+    case Qt::Key_0:
+        if (alt) return OnShowAll();
+        if (ctrl) return OnTraceAutoscale();
+        break;
+    case Qt::Key_1:
+        if (alt) return OnOneToOne();
+        break;
+    default: break;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,292 @@
+#include "view/VertAxis.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/NumberText.h"
+#include "app/kit/DataExchange.h"
+#include "app/kit/DoubleEdit.h"
+#include "app/kit/TrackCursor.h"
+#include "doc/DataDoc.h"
+#include "platform/Host.h"
+#include "view/Skelmora.h"
+#include "view/TraceLayout.h"
+
+namespace {
+
+// Cursors of the scale drag.
+constexpr int IDC_MAGNIFY = 299;
+constexpr int IDC_MAGNIFY_IN = 300;
+constexpr int IDC_MAGNIFY_OUT = 301;
+// Largest number of significant figures the resolution question goes up to.
+constexpr int kMaxSigFigs = 6;
+
+QString Limit(double v, int figures)
+{
+    return QString::fromStdString(figures >= 1 ? FormatDoubleSig(v, figures) : FormatGeneral(v, 15));
+}
+
+} // namespace
+
+CVertAxis::CVertAxis(const QBrush* pBrush, QWidget* parent) : QWidget(parent), m_pBrush(pBrush)
+{
+    CreateEdits();
+}
+
+CVertAxis::CVertAxis(const CVertAxis& other, QWidget* parent)
+    : QWidget(parent), m_Min(other.m_Min), m_Max(other.m_Max), m_Scale(other.m_Scale),
+      m_bSelected(other.m_bSelected), m_Label(other.m_Label), m_pBrush(other.m_pBrush), m_pView(other.m_pView)
+{
+    CreateEdits();
+}
+
+CVertAxis::~CVertAxis() = default;
+
+void CVertAxis::CreateEdits()
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    // Min first, then Max, both right-aligned at the top until the first resize.
+    m_pMinEdit = new CDoubleEdit(m_pBrush, this);
+    m_pMaxEdit = new CDoubleEdit(m_pBrush, this);
+    const struct {
+        CDoubleEdit* edit;
+        int id;
+    } edits[] = {{m_pMinEdit, IDC_AXIS_MIN}, {m_pMaxEdit, IDC_AXIS_MAX}};
+    for (const auto& e : edits) {
+        e.edit->SetDlgCtrlID(e.id);
+        e.edit->setAlignment(Qt::AlignRight);
+        e.edit->setGeometry(2, 11, 53, 20);
+        e.edit->setFrame(true);
+        connect(e.edit, &CDoubleEdit::EditLostFocus, this, &CVertAxis::OnEditLostFocus);
+        connect(e.edit, &CDoubleEdit::TabInEdit, this, &CVertAxis::OnTabInEdit);
+    }
+    m_bCreated = 1;
+    UpdateData(false);
+}
+
+int CVertAxis::GetMargin() const { return m_pView ? m_pView->m_AxisMargin : kAxisMargin; }
+
+int CVertAxis::SigFigs() const { return m_pView ? m_pView->GetDocument()->GetAxisScaleFigures() : 0; }
+
+void CVertAxis::SetLabel(const QString& label)
+{
+    m_Label = label;
+    update();
+}
+
+void CVertAxis::SetBrush(const QBrush* pBrush)
+{
+    m_pBrush = pBrush;
+    ApplyBrush();
+    update();
+}
+
+void CVertAxis::ApplyBrush()
+{
+    // The edits show the brush through their palette.
+    for (CDoubleEdit* e : {m_pMinEdit, m_pMaxEdit}) {
+        QPalette pal = e->palette();
+        pal.setBrush(QPalette::Base, m_pBrush ? *m_pBrush : QPalette().brush(QPalette::Base));
+        e->setPalette(pal);
+    }
+}
+
+void CVertAxis::SetFocusMax() { m_pMaxEdit->setFocus(Qt::TabFocusReason); }
+
+void CVertAxis::SetFocusMin() { m_pMinEdit->setFocus(Qt::TabFocusReason); }
+
+bool CVertAxis::UpdateData(bool saveAndValidate)
+{
+    if (!m_bCreated) return false;
+    int n = SigFigs();
+    const double oldMax = m_Max, oldMin = m_Min;
+    const bool ok = RunDataExchange(this, saveAndValidate, [&](CDataExchange* pDX) {
+        DDX_DoubleSig(pDX, m_pMaxEdit, m_Max, n);
+        DDX_DoubleSig(pDX, m_pMinEdit, m_Min, n);
+        if (pDX->m_bSaveAndValidate && m_Min >= m_Max) {
+            Host().MessageBox("Maximum value should be greater than minimum value.\nPlease change one of them.",
+                              MB_ICONEXCLAMATION);
+            pDX->Fail(m_pMinEdit);
+        }
+    });
+    if (!ok) {
+        // The refused pair is not kept: the axis goes on drawing with the limits it had.
+        m_Max = oldMax;
+        m_Min = oldMin;
+        return false;
+    }
+    if (m_pMaxEdit->text() != m_pMinEdit->text()) return true;
+    // Both limits read alike at this resolution.
+    if (n > 0) {
+        if (Host().MessageBox("The maximum - minimum difference values in at least one axis is too small to show in "
+                              "the scale labels at the current resolution.\nIncrease the resolution?",
+                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return true;
+        while (n < kMaxSigFigs) {
+            ++n;
+            if (FormatDoubleSig(m_Min, n) != FormatDoubleSig(m_Max, n)) {
+                if (m_pView) m_pView->GetDocument()->SetAxisScaleFigures(n);
+                m_pMaxEdit->setText(Limit(m_Max, n));
+                m_pMinEdit->setText(Limit(m_Min, n));
+                return true;
+            }
+        }
+    }
+    if (m_pView) m_pView->GetDocument()->SetAxisScaleFigures(0);
+    m_pMaxEdit->setText(QString::fromStdString(FormatFixed(m_Max, 6)));
+    m_pMinEdit->setText(QString::fromStdString(FormatFixed(m_Min, 6)));
+    if (m_pMaxEdit->text() == m_pMinEdit->text())
+        Host().MessageBox("The maximum - minimum difference values in at least one axis is too small to show in the "
+                          "scale labels, even at maximum resolution.",
+                          MB_ICONEXCLAMATION);
+    return true;
+}
+
+void CVertAxis::paintEvent(QPaintEvent*)
+{
+    QPainter dc(this);
+    const int w = width(), h = height(), m = GetMargin();
+    const QBrush brush = m_pBrush ? *m_pBrush : QBrush(Qt::white);
+    dc.fillRect(rect(), brush);
+    dc.setPen(Qt::black);
+    const QPoint bracket[] = {{w - 11, m}, {w - 1, m}, {w - 1, h - m}, {w - 11, h - m}};
+    dc.drawPolyline(bracket, 4);
+    QString text = m_Label;
+    if (text.isEmpty() && m_bSelected) text = QStringLiteral("*");
+    dc.setPen(m_bSelected ? QColor(0, 0, 0) : QColor(192, 192, 192));
+    dc.setFont(font());
+    dc.drawText(QRect(2, h / 2 - 8, w - 4, dc.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void CVertAxis::Draw(QPainter& dc, const CRect& r) const
+{
+    const int m = GetMargin();
+    dc.save();
+    dc.setPen(QPen(Qt::black, 0));
+    const QPoint bracket[] = {
+        {r.right - 11, r.top + m}, {r.right - 1, r.top + m}, {r.right - 1, r.bottom - m}, {r.right - 11, r.bottom - m}};
+    dc.drawPolyline(bracket, 4);
+    dc.setFont(font());
+    const QFontMetrics fm = dc.fontMetrics();
+    QString text = m_Label;
+    if (text.isEmpty() && m_bSelected) text = QStringLiteral("*");
+    const int big = 10000;
+    dc.drawText(QRect(r.right - 20 - big, r.top + r.Height() / 2 - 8, big, fm.height()), Qt::AlignRight | Qt::AlignTop,
+                text);
+    dc.drawText(QRect(r.right - 14 - big, r.top + m, big, fm.height()), Qt::AlignRight | Qt::AlignTop,
+                m_pMaxEdit->text());
+    dc.drawText(QRect(r.right - 14 - big, r.bottom - m - fm.height(), big, fm.height()),
+                Qt::AlignRight | Qt::AlignBottom, m_pMinEdit->text());
+    dc.restore();
+}
+
+void CVertAxis::resizeEvent(QResizeEvent*)
+{
+    const int h = height();
+    m_pMaxEdit->setGeometry(2, 11, 53, 20);
+    m_pMinEdit->setGeometry(2, h - 22, 53, 20);
+}
+
+void CVertAxis::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    const QPoint p = e->position().toPoint();
+    if (p.x() >= width() / 2) {
+        // A scale drag: the press row and the half of the window it is in are kept; the pointer is
+        // clamped there in software.
+        m_bDragging = 1;
+        m_DragStartY = p.y();
+        m_bDragUpper = p.y() <= height() / 2;
+        setCursor(CursorFromId(IDC_MAGNIFY));
+        return;
+    }
+    m_bDragging = 0;
+    emit VertAxisClicked(this, (e->modifiers() & Qt::ControlModifier) != 0);
+}
+
+void CVertAxis::UpdateDragCursor(int y)
+{
+    const bool down = y > m_DragStartY, up = y < m_DragStartY;
+    int id = IDC_MAGNIFY;
+    if (m_bDragUpper) id = down ? IDC_MAGNIFY_OUT : up ? IDC_MAGNIFY_IN : IDC_MAGNIFY;
+    else id = down ? IDC_MAGNIFY_IN : up ? IDC_MAGNIFY_OUT : IDC_MAGNIFY;
+    setCursor(CursorFromId(id));
+}
+
+void CVertAxis::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_bDragging) return QWidget::mouseMoveEvent(e);
+    const int c = height() / 2;
+    const int y = m_bDragUpper ? std::clamp(e->position().toPoint().y(), 0, c)
+                               : std::clamp(e->position().toPoint().y(), c + 1, std::max(c + 1, height() - 1));
+    UpdateDragCursor(y);
+}
+
+void CVertAxis::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!m_bDragging || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    m_bDragging = 0;
+    unsetCursor();
+    const int c = height() / 2;
+    const int y = m_bDragUpper ? std::clamp(e->position().toPoint().y(), 0, c)
+                               : std::clamp(e->position().toPoint().y(), c + 1, std::max(c + 1, height() - 1));
+    // A drag pressed or released on the centre row has no factor: the range stays.
+    const std::optional<double> factor = ScaleDragFactor(c, m_DragStartY, y);
+    if (!factor) return;
+    m_Scale = *factor;
+    const CAxisRange r = ScaleRange({m_Max, m_Min}, m_Scale);
+    m_Max = r.max;
+    m_Min = r.min;
+    UpdateData(false);
+    emit VertAxisScaled(this, &m_Scale);
+}
+
+void CVertAxis::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!m_pView) return;
+    QMenu menu(this);
+    const struct {
+        const char* text;
+        const char* status;
+        int id;
+    } items[] = {
+        {"Autoscale", "Autoscale traces on this axis", ID_AXIS_AUTOSCALE},
+        {"Increase gain", "Increase gain of traces on this axis", ID_AXIS_INC_GAIN},
+        {"Decrease gain", "Decrease gain of traces on this axis", ID_AXIS_DEC_GAIN},
+        {"Move up", "Move traces on this axis up", ID_AXIS_MOVE_UP},
+        {"Move down", "Move traces on this axis down", ID_AXIS_MOVE_DOWN},
+    };
+    for (const auto& it : items) {
+        QAction* a = menu.addAction(QString::fromLatin1(it.text));
+        a->setStatusTip(QString::fromLatin1(it.status));
+        const int id = it.id;
+        connect(a, &QAction::triggered, this, [this, id] { OnContextCommand(id); });
+    }
+    menu.exec(e->globalPos());
+}
+
+void CVertAxis::OnContextCommand(int id) { emit VertAxisCommand(this, id - ID_AXIS_AUTOSCALE); }
+
+void CVertAxis::OnEditLostFocus(int)
+{
+    const double oldMax = m_Max, oldMin = m_Min;
+    if (!UpdateData(true)) return;
+    if (m_Max == oldMax && m_Min == oldMin) return;
+    if (m_pView && m_pView->VertAxisEditLostFocus(this)) return;
+    emit VertAxisScaled(this, &m_Scale);
+}
+
+void CVertAxis::OnTabInEdit(int backwards, int id)
+{
+    if (id == IDC_AXIS_MAX) {
+        if (backwards) emit TabInEdit(1, m_nID);
+        else SetFocusMin();
+    } else {
+        if (backwards) SetFocusMax();
+        else emit TabInEdit(0, m_nID);
+    }
+}

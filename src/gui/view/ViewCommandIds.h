@@ -1,0 +1,65 @@
+#pragma once
+// Command ids of the main trace view's own commands: navigation and timebase, trace axes, data
+// display area and display options. The menus and toolbars of the main frame carry the same ids.
+enum EViewCommandId : int {
+    // Navigation and timebase.
+    ID_NAV_COMPRESS = 32775,
+    ID_NAV_EXPAND = 32776,
+    ID_NAV_START = 32836,
+    ID_NAV_END = 33087,
+    ID_NAV_LEFT_PAGE = 32837,
+    ID_NAV_LEFT_PERCENT = 32838,
+    ID_NAV_RIGHT_PERCENT = 32839,
+    ID_NAV_RIGHT_PAGE = 32840,
+    ID_NAV_SHOW_ALL = 33015,
+    ID_NAV_ONE_TO_ONE = 32897,
+    ID_NAV_MAGNIFY_HORZ = 32980,
+    ID_NAV_SET_TIMEBASE = 33180,
+    ID_NAV_FOCUS_LEFT_EDGE = 33271,
+    ID_TIMEBASE_PER_DIVISION = 33673,
+    ID_TIMEBASE_PER_VIEWPORT = 33674,
+    ID_TIME_UNITS_MS = 33545,
+    ID_TIME_UNITS_SEC = 33547,
+    ID_TIME_UNITS_MIN = 33548,
+    ID_SHOW_SLIDER = 32841,
+    // Traces.
+    ID_TRACE_MOVE_DOWN = 32845,
+    ID_TRACE_MOVE_UP = 32844,
+    ID_TRACE_INCREASE_GAIN = 32842,
+    ID_TRACE_DECREASE_GAIN = 32843,
+    ID_TRACE_AUTOSCALE = 32851,
+    ID_TRACE_SAME_SCALE = 33678,
+    ID_TRACE_SELECT_AXES = 32885,
+    ID_TRACE_MAGNIFY_VERT = 33086,
+    // View > Data display area.
+    ID_DATA_AREA_0 = 33501,
+    ID_DATA_AREA_25 = 33500,
+    ID_DATA_AREA_50 = 33499,
+    ID_DATA_AREA_75 = 33498,
+    ID_DATA_AREA_100 = 33497,
+    // Display options.
+    ID_SHOW_AXES = 32808,
+    ID_SHOW_GRID = 32816,
+    ID_SHOW_EVENTS = 32853,
+    ID_SHOW_MARKERS = 32934,
+    ID_SHOW_SCALE_BARS = 33456,
+    ID_SHOW_TRACE_LABELS = 32942,
+    ID_SHOW_TRACE_IDS = 33671,
+    ID_SHOW_TRACE_ANNOTATIONS = 33128,
+    ID_SHOW_EVENT_LABELS = 33002,
+    ID_SHOW_EVENT_CHAN_LABELS = 33559,
+    ID_SHOW_INACTIVE_DATA = 33372,
+    ID_DOT_SIZE_MIN = 32820,
+    ID_DOT_SIZE_SMALL = 32821,
+    ID_DOT_SIZE_MEDIUM = 32822,
+    ID_DOT_SIZE_LARGE = 32823,
+    ID_ALL_DOTS = 33759,
+    ID_ALL_LINES = 33763,
+    ID_DRAW_MODE_VARIABLE = 33762,
+    ID_SIG_FIGS_DEFAULT = 33752,
+    ID_SIG_FIGS_1 = 33753,
+    ID_SIG_FIGS_6 = 33758,
+};
+
+// Every id above, for binding them to the active view.
+const int* ViewCommandIdList(int* count);

@@ -1,0 +1,203 @@
+// The trace view's picture checked at the pixels that matter: each envelope point a stroke from
+// its maximum to its minimum row, the end of the data, gaps drawn grey on the zero row or hidden,
+// clipping to the axis band, dots, the grid and frame, the slider thumb, a zero-scale axis, and the
+// picture's own time axis and axis texts.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <cmath>
+
+#include "ViewTestSupport.h"
+#include "view/TraceLayout.h"
+
+namespace {
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGrey = qRgb(192, 192, 192);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+// Alternating +500 / -500: at k >= 1 every point spans -500..500.
+float Alternating(int, int i) { return i % 2 ? 500.0f : -500.0f; }
+
+class ViewDrawTest : public testing::Test {
+protected:
+    CScriptedHost host;
+
+    // A one-trace view in red with the grid off, so that only the trace marks the data area.
+    std::unique_ptr<CSkelmora> RedView(CDataDoc& doc)
+    {
+        doc.SetTraceColour(0, RGB(255, 0, 0));
+        auto v = MakeView(doc, 800, 460);
+        v->OnShowGrid();
+        v->m_bShowSlider = 0;
+        return v;
+    }
+    static int CountInColumn(const QImage& img, int x, int top, int bottom, QRgb colour)
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) n += img.pixel(x, y) == colour ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(ViewDrawTest, EachPointIsAStrokeFromMaximumToMinimum)
+{
+    CViewTestDoc doc(1, 100000, 0.1, Alternating);
+    auto view = RedView(doc);
+    view->SetTimeWindow({0.0, 800.0});   // k = 1: every point holds -500 and 500
+    ASSERT_EQ(view->m_ZoomLevel, 1);
+    const QImage img = view->RenderPicture();
+    const int yMax = view->ValueToY(500.0f, 0), yMin = view->ValueToY(-500.0f, 0);
+    const int x = view->TimeToX(400.0);
+    for (int y = yMax; y <= yMin; ++y) EXPECT_EQ(img.pixel(x, y), kRed) << y;
+    EXPECT_NE(img.pixel(x, yMax - 3), kRed);
+    EXPECT_NE(img.pixel(x, yMin + 3), kRed);
+}
+
+TEST_F(ViewDrawTest, TheTraceEndsWithTheData)
+{
+    CViewTestDoc doc(1, 1001, 0.1, [](int, int) { return 500.0f; });   // 100 ms of data
+    auto view = RedView(doc);
+    view->SetTimeWindow({0.0, 200.0});
+    const int y = view->ValueToY(500.0f, 0), y0 = view->ValueToY(0.0f, 0);
+    QImage img = view->RenderPicture();
+    EXPECT_EQ(img.pixel(view->TimeToX(50.0), y), kRed);
+    // Past the end: no trace; with the show-gaps flag a grey line at zero to the window's end.
+    EXPECT_EQ(CountInColumn(img, view->TimeToX(150.0), 10, 408, kRed), 0);
+    EXPECT_EQ(img.pixel(view->TimeToX(150.0), y0), kGrey);
+    EXPECT_EQ(img.pixel(view->m_rDrawArea.right - 1, y0), kGrey);
+    doc.SetShowGaps(0);
+    img = view->RenderPicture();
+    EXPECT_EQ(img.pixel(view->TimeToX(150.0), y0), kWhite);
+}
+
+TEST_F(ViewDrawTest, GapsGreyOnTheZeroRowOrHidden)
+{
+    // 100 ms valid, 50 ms gap, 250 ms valid.
+    CViewTestDoc doc(1, 0, 0.1, [](int, int) { return 500.0f; }, CSegmentList{1000, 500, 2500});
+    auto view = RedView(doc);
+    view->SetTimeWindow({0.0, 400.0});
+    const int y = view->ValueToY(500.0f, 0), y0 = view->ValueToY(0.0f, 0);
+    const int xGap = view->TimeToX(125.0);
+    QImage img = view->RenderPicture();
+    EXPECT_EQ(img.pixel(view->TimeToX(50.0), y), kRed);
+    EXPECT_EQ(img.pixel(view->TimeToX(300.0), y), kRed);
+    EXPECT_EQ(img.pixel(xGap, y0), kGrey);
+    EXPECT_EQ(CountInColumn(img, xGap, 10, 408, kRed), 0);
+    // Hidden: the gap is empty and nothing joins the two sides.
+    doc.SetShowGaps(0);
+    img = view->RenderPicture();
+    EXPECT_EQ(img.pixel(xGap, y0), kWhite);
+    EXPECT_EQ(CountInColumn(img, xGap, 10, 408, kRed), 0);
+    EXPECT_EQ(img.pixel(view->TimeToX(300.0), y), kRed);
+}
+
+TEST_F(ViewDrawTest, ClippingToTheAxisBand)
+{
+    CViewTestDoc doc(2, 100000, 0.1, Alternating);
+    doc.SetTraceColour(0, RGB(255, 0, 0));
+    doc.SetTraceColour(1, RGB(0, 0, 255));
+    auto view = MakeView(doc, 800, 460);
+    view->OnShowGrid();
+    view->SetTimeWindow({0.0, 800.0});
+    // A large gain on trace 0: without the clip flag it reaches into trace 1's band.
+    view->m_pVertAxis[0]->m_Max = 10;
+    view->m_pVertAxis[0]->m_Min = -10;
+    const CRect band0 = view->GetAxisRect(0), band1 = view->GetAxisRect(1);
+    const int x = view->TimeToX(400.0);
+    QImage img = view->RenderPicture();
+    EXPECT_GT(CountInColumn(img, x, band1.top, band1.bottom, kRed), 0);
+    EXPECT_EQ(CountInColumn(img, x, 0, view->m_rDrawArea.top, kRed), 0);   // never outside the data area
+    // With the clip flag and "Clip with axes gap": only between its limit rows.
+    doc.SetTraceClip(0, 1);
+    img = view->RenderPicture();
+    EXPECT_EQ(CountInColumn(img, x, band1.top, band1.bottom, kRed), 0);
+    EXPECT_EQ(CountInColumn(img, x, band0.top, band0.top + view->m_AxisMargin, kRed), 0);
+    EXPECT_EQ(CountInColumn(img, x, band0.top + view->m_AxisMargin, band0.bottom - view->m_AxisMargin + 1, kRed),
+              band0.Height() - 2 * view->m_AxisMargin + 1);
+    // Clipped to the axis window without the gap.
+    doc.SetClipWithAxesGap(0);
+    img = view->RenderPicture();
+    EXPECT_EQ(CountInColumn(img, x, band0.top, band0.bottom, kRed), band0.Height());
+    EXPECT_EQ(CountInColumn(img, x, band1.top + 1, band1.bottom, kRed), 0);
+}
+
+TEST_F(ViewDrawTest, ZeroScaleAxisDrawsOnItsMiddleRow)
+{
+    CViewTestDoc doc(1, 100000, 0.1, Alternating);
+    auto view = RedView(doc);
+    view->m_pVertAxis[0]->m_Max = view->m_pVertAxis[0]->m_Min = 2.0;
+    const QImage img = view->RenderPicture();
+    const CRect r = view->GetAxisRect(0);
+    const int x = view->TimeToX(50.0);
+    EXPECT_EQ(img.pixel(x, (r.top + view->m_AxisMargin + r.bottom - view->m_AxisMargin) / 2), kRed);
+    EXPECT_EQ(CountInColumn(img, x, r.top, r.bottom, kRed), 1);
+}
+
+TEST_F(ViewDrawTest, DotsOfMinimumSizeAreSinglePixels)
+{
+    CViewTestDoc doc(1, 100000, 0.1, [](int, int i) { return i % 20 == 0 ? 500.0f : -500.0f; });
+    auto view = RedView(doc);
+    doc.SetTraceDotMode(0, true);
+    doc.SetDotSize(0);
+    view->SetTimeWindow({0.0, 20.0});   // 200 samples over 720 pixels
+    const QImage img = view->RenderPicture();
+    EXPECT_EQ(img.pixel(view->TimeToX(2.0), view->ValueToY(500.0f, 0)), kRed);
+    EXPECT_EQ(img.pixel(view->TimeToX(2.0) + 1, view->ValueToY(500.0f, 0)), kWhite);
+    // Between two samples nothing joins them.
+    EXPECT_EQ(CountInColumn(img, view->TimeToX(2.0) + 2, view->m_rDrawArea.top, view->m_rDrawArea.bottom, kRed), 0);
+    CCmdState s;
+    ASSERT_TRUE(view->GetCommandState(32820, s));   // Dot size > Min: current, so greyed and checked
+    EXPECT_TRUE(s.checked);
+    EXPECT_FALSE(s.enabled);
+}
+
+TEST_F(ViewDrawTest, NoTracesAtDataAreaZero)
+{
+    CViewTestDoc doc(1, 100000, 0.1, Alternating);
+    auto view = RedView(doc);
+    view->SetDataAreaFraction(0.0f);
+    const QImage img = view->RenderPicture();
+    int red = 0;
+    for (int x = view->m_rDrawArea.left; x < view->m_rDrawArea.right; x += 7)
+        red += CountInColumn(img, x, view->m_rDrawArea.top, view->m_rDrawArea.bottom, kRed);
+    EXPECT_EQ(red, 0);
+}
+
+TEST_F(ViewDrawTest, FrameGridAndSlider)
+{
+    CViewTestDoc doc(1, 10001, 0.1, [](int, int) { return 0.0f; });   // 1,000 ms
+    auto view = MakeView(doc, 800, 460);
+    view->SetTimeWindow({200.0, 300.0});   // 10 % of the recording
+    const QImage img = view->RenderPicture();
+    const CRect d = view->m_rDrawArea;
+    EXPECT_EQ(img.pixel(d.left - 1, d.top + 5), qRgb(255, 192, 192));
+    EXPECT_EQ(img.pixel(d.right, d.top + 5), qRgb(255, 192, 192));
+    // A grid column at 1/8 of the width.
+    const int gx = d.left + d.Width() / 8;
+    EXPECT_GT(CountInColumn(img, gx, d.top, d.bottom, qRgb(192, 192, 224)), 20);
+    // The thumb: a tenth of the width, at a fifth of the way.
+    EXPECT_EQ(view->m_rSliderThumb, CRect(d.left + 144, 452, d.left + 216, 460));
+    EXPECT_EQ(img.pixel(d.left + 180, 456), qRgb(128, 128, 128));
+}
+
+TEST_F(ViewDrawTest, PictureDrawsTheTimeAxisAndAxisTexts)
+{
+    CViewTestDoc doc(2, 100000, 0.1, Alternating);
+    auto view = MakeView(doc, 800, 460);
+    const QImage screen = view->RenderPicture(false), picture = view->RenderPicture(true);
+    // The picture has texts left of the data area (axis limits) where the screen picture has none.
+    auto inked = [](const QImage& img, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
+        return n;
+    };
+    const QRect limits(0, view->m_rTraceArea.top, 49, view->m_rTraceArea.Height());
+    EXPECT_EQ(inked(screen, limits), 0);
+    EXPECT_GT(inked(picture, limits), 20);
+    const QRect timeTexts(view->m_rDrawArea.left, view->m_rDrawArea.bottom + 25, 200, 15);
+    EXPECT_GT(inked(picture, timeTexts), inked(screen, timeTexts));
+}
+
+} // namespace
