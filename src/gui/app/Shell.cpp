@@ -19,10 +19,37 @@
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "app/ShellCommands.h"
+#include "app/formats/FormatDocClasses.h"
+#include "app/formats/QtReaderDialogs.h"
+#include "doc/DataDoc.h"
+#include "doc/TraceView.h"
+#include "doc/ViewTemplateSettings.h"
 #include "numerics/Random.h"
 
 namespace {
 CShell* g_pShell = nullptr;
+
+// The new-view settings every trace slot starts with: shown, gain 1, axis limits 1000 and -1000,
+// drawn on its own axis.
+void SetNewViewDefaults()
+{
+    for (int t = 0; t < kMaxTraces; ++t) {
+        CViewTemplateSettings::cTrace& s = ViewTemplateSettings.m_Traces[std::size_t(t)];
+        s.m_Shown = 1;
+        s.m_Gain = 1.0;
+        s.m_Max = 1000.0;
+        s.m_Min = -1000.0;
+        s.m_TraceNumber = t;
+    }
+}
+
+void TakeActiveViewSettings()
+{
+    ITraceView* view = GetActiveTraceView();
+    CDataDoc* doc = view ? view->GetTraceViewDocument() : nullptr;
+    if (doc) ViewTemplateSettings.Take(*view, *doc);
+}
+
 } // namespace
 
 CShell* CShell::Current() { return g_pShell; }
@@ -63,7 +90,11 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     std::setlocale(LC_NUMERIC, "C");
     DecimalSeparator = QString(QLocale::system().decimalPoint()).toStdString();
     TraceRewrittenFlags.fill(0);
+    SetNewViewDefaults();
+    if (!m_TakeViewTemplateSettings) m_TakeViewTemplateSettings = TakeActiveViewSettings;
 
+    // Every reader of the format registry, then the program's own classes and views.
+    RegisterFormatDocClasses(m_DocManager);
     RegisterDocClasses(m_DocManager);
     if (options.registerClasses) options.registerClasses(m_DocManager);
     m_DocManager.AddStandardTemplates();
@@ -71,6 +102,7 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     m_pHost = std::make_unique<CQtHost>(*this);
     m_pPreviousHost = SetHost(m_pHost.get());
     m_pPreviousShell = SetDocShell(this);
+    m_pReaderDialogs = std::make_unique<CQtReaderDialogs>([this]() -> QWidget* { return m_pMainFrame.get(); });
     g_pShell = this;
     m_bStarted = true;
 

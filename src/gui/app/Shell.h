@@ -20,6 +20,7 @@
 class CChildFrame;
 class CMainFrame;
 class CQtHost;
+class CQtReaderDialogs;
 class CShellCommands;
 class IHost;
 class QWidget;
@@ -70,8 +71,8 @@ public:
     bool CanCloseAllDocuments();
     void CloseAllDocuments();
 
-    // Installed by the main view: takes the active view's settings into ViewTemplateSettings
-    // before a file opens in the template open mode.
+    // Takes the active view's settings into ViewTemplateSettings before a file opens in the template
+    // open mode. Start-up installs one that takes them from the active main trace view.
     std::function<void()> m_TakeViewTemplateSettings;
     // Installed by the document model: loads a dropped settings or batch file into a document.
     std::function<void(CDocument& doc, const std::string& path)> m_LoadConfigFile;
@@ -94,6 +95,7 @@ private:
     CCommandTable m_Commands;
     CRecentFileList m_RecentFiles{10};
     std::unique_ptr<CQtHost> m_pHost;
+    std::unique_ptr<CQtReaderDialogs> m_pReaderDialogs;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CShellCommands> m_pCommands;
     IHost* m_pPreviousHost = nullptr;

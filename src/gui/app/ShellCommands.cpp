@@ -14,6 +14,7 @@
 #include "app/OptionsDlg.h"
 #include "app/RetainSettings.h"
 #include "app/Shell.h"
+#include "app/formats/BinaryFormat.h"
 #include "platform/Host.h"
 
 namespace {
@@ -57,6 +58,7 @@ CShellCommands::CShellCommands(CShell& shell) : m_Shell(shell)
         a.setChecked(TemplateOpenMode == 1);
     });
     t.SetHandler(ID_GENERAL_OPTIONS, [this] { OnGeneralOptions(); });
+    t.SetHandler(ID_SET_BINARY_DEFAULTS, [] { CBinaryFormat::EditBinaryDefaults(); });
 
     QToolBar* mainBar = actions.MainToolBar();
     QToolBar* eventBar = actions.EventToolBar();

@@ -149,3 +149,31 @@ void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digit
     if (digits < 1) return DDX_Text(pDX, edit, value);
     ExchangeNumber(pDX, edit, value, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) { return FormatDoubleSig(v, digits); });
 }
+
+namespace {
+
+[[noreturn]] void FailRange(CDataExchange* pDX, QWidget* control, const std::string& message)
+{
+    AfxMessageBox(QString::fromStdString(message), MB_ICONEXCLAMATION);
+    pDX->Fail(control);
+}
+
+} // namespace
+
+void DDV_MinMaxInt(CDataExchange* pDX, QWidget* control, int value, int min, int max)
+{
+    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    FailRange(pDX, control, "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".");
+}
+
+void DDV_MinMaxFloat(CDataExchange* pDX, QWidget* control, float value, float min, float max)
+{
+    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    FailRange(pDX, control, "Please enter a number between " + FormatGeneral(min, 6) + " and " + FormatGeneral(max, 6) + ".");
+}
+
+void DDV_MinMaxDouble(CDataExchange* pDX, QWidget* control, double value, double min, double max)
+{
+    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    FailRange(pDX, control, "Please enter a number between " + FormatGeneral(min, 15) + " and " + FormatGeneral(max, 15) + ".");
+}

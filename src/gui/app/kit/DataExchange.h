@@ -56,3 +56,11 @@ void DDX_FloatDigits(CDataExchange* pDX, QLineEdit* edit, float& value, int digi
 void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int digits);
 // A double shown with digits significant digits (FormatDoubleSig); digits below 1: DDX_Text.
 void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digits);
+
+// Range checks after an edit's exchange (saving only): a value outside [min, max] shows the class
+// library's range message ("Please enter an integer between 1 and 16.", "Please enter a number
+// between 1e-08 and 1e+10.", bounds of floats with 6 and of doubles with 15 significant digits) and
+// fails the exchange on control.
+void DDV_MinMaxInt(CDataExchange* pDX, QWidget* control, int value, int min, int max);
+void DDV_MinMaxFloat(CDataExchange* pDX, QWidget* control, float value, float min, float max);
+void DDV_MinMaxDouble(CDataExchange* pDX, QWidget* control, double value, double min, double max);

@@ -1,0 +1,86 @@
+#include "app/formats/QtReaderDialogs.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "app/formats/AxonDetails.h"
+#include "app/formats/BinaryFormat.h"
+#include "app/formats/EDFAnnotLayout.h"
+#include "app/formats/EDFInfo.h"
+#include "app/formats/FileDetails.h"
+#include "app/formats/FreeFileDetails.h"
+#include "app/formats/ReadAsc.h"
+#include "app/formats/ReadDataFormat.h"
+#include "app/formats/WavDetails.h"
+#include "formats/AxographDoc.h"
+#include "formats/AxonDoc.h"
+#include "platform/Host.h"
+
+CQtReaderDialogs::CQtReaderDialogs(std::function<QWidget*()> parent) : m_Parent(std::move(parent))
+{
+    m_pPreviousDialogs = SetReaderDialogs(this);
+    m_pPreviousQuestions = SetReaderQuestions(this);
+}
+
+CQtReaderDialogs::~CQtReaderDialogs()
+{
+    // Put the previous ones back only while these are still the installed ones.
+    if (&ReaderDialogs() == this) SetReaderDialogs(m_pPreviousDialogs);
+    if (&ReaderQuestions() == this) SetReaderQuestions(m_pPreviousQuestions);
+}
+
+QWidget* CQtReaderDialogs::Parent() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return m_Parent ? m_Parent() : nullptr;
+}
+
+void CQtReaderDialogs::ShowFileDetails(cFileDetails& details)
+{
+    std::unique_ptr<CFileDetails> dlg;
+    if (const auto* edf = dynamic_cast<const cEDFDetails*>(&details)) dlg = std::make_unique<CEDFInfo>(*edf, Parent());
+    else if (const auto* wav = dynamic_cast<const cWavDetails*>(&details)) dlg = std::make_unique<CWavDetails>(*wav, Parent());
+    else if (const auto* abf = dynamic_cast<const cAxonDetails*>(&details)) dlg = std::make_unique<CAxonDetails>(*abf, Parent());
+    else if (const auto* text = dynamic_cast<const cFreeFileDetails*>(&details))
+        dlg = std::make_unique<CFreeFileDetails>(*text, Parent());
+    else dlg = std::make_unique<CFileDetails>(details, Parent());
+    dlg->DoModal();
+    details.m_Cancelled = dlg->m_Details.m_Cancelled;
+    details.m_NoShowAgain = dlg->m_Details.m_NoShowAgain;
+}
+
+bool CQtReaderDialogs::AskBinaryFormat(CBinaryFormatSettings& format)
+{
+    CBinaryFormat dlg(Parent());
+    dlg.m_Format = format;
+    if (dlg.DoModal() != IDOK) return false;
+    format = dlg.m_Format;
+    return true;
+}
+
+bool CQtReaderDialogs::AskTextFileProperties(CReadAscSettings& settings)
+{
+    CReadAsc dlg(Parent());
+    dlg.m_Settings = settings;
+    if (dlg.DoModal() != IDOK) return false;
+    settings = dlg.m_Settings;
+    return true;
+}
+
+bool CQtReaderDialogs::AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout)
+{
+    // A notice without a parent window.
+    CEDFAnnotLayout dlg(layout, nullptr);
+    const bool ok = dlg.DoModal() == IDOK;
+    layout = dlg.m_Layout;
+    return ok;
+}
+
+bool CQtReaderDialogs::AskReadDataFormat(CReadDataFormatSettings& format)
+{
+    CReadDataFormat dlg(Parent());
+    dlg.m_Format = format;
+    if (dlg.DoModal() != IDOK) return false;
+    format = dlg.m_Format;
+    return true;
+}
