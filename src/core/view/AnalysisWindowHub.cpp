@@ -97,6 +97,41 @@ void CAnalysisWindowHub::BroadcastEventsChanged(ITraceView* view, const std::fun
     g_EventChangeKind = 0;
 }
 
+void CAnalysisWindowHub::CursorsDropped(ITraceView* view, int numVert)
+{
+    if (IAnalysisWindow* w = Get(W::EventRhythmHelper))
+        w->CursorsChanged(view);
+    if (IAnalysisWindow* w = Get(W::CurveFit); w && numVert >= 2)
+        w->CursorsChanged(view);
+}
+
+void CAnalysisWindowHub::VertCursorAdded(ITraceView* view, int numVert)
+{
+    if (IAnalysisWindow* w = Get(W::CurveFit); w && numVert == 2)
+        w->CursorsChanged(view);
+}
+
+void CAnalysisWindowHub::VertCursorDeleted(ITraceView* view)
+{
+    if (IAnalysisWindow* w = Get(W::CurveFit))
+        w->CursorsChanged(view);
+}
+
+void CAnalysisWindowHub::ViewResized(ITraceView* view, int numVert)
+{
+    if (IAnalysisWindow* w = Get(W::CurveFit); w && numVert > 1)
+        w->CursorsChanged(view);
+}
+
+bool CAnalysisWindowHub::PickEvent(ITraceView* view, int chan, int idx)
+{
+    IAnalysisWindow* w = Get(W::EventEditSingle);
+    if (!w)
+        return false;
+    w->EventPicked(view, chan, idx);
+    return true;
+}
+
 CAnalysisWindowHub& AnalysisWindows()
 {
     static CAnalysisWindowHub hub;

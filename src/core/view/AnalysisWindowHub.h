@@ -38,6 +38,11 @@ public:
     virtual void ViewChangedVertDisp(ITraceView* view) { (void)view; }
     // Event channels of the view's document changed.
     virtual void EventsChanged(ITraceView* view) { (void)view; }
+    // The view's cursor lines changed: a line was dropped, added or deleted, or the view was resized
+    // (the curve fit reloads its data, the rhythm helper follows the moved cursor).
+    virtual void CursorsChanged(ITraceView* view) { (void)view; }
+    // An event picked with the mouse in the view (the single-event editor shows it).
+    virtual void EventPicked(ITraceView* view, int chan, int idx) { (void)view; (void)chan; (void)idx; }
     // The view the window is bound to, or null when it follows the active view. A window bound to a
     // view is not told of that view's own activation (the time-constant window).
     virtual ITraceView* BoundView() const { return nullptr; }
@@ -67,6 +72,17 @@ public:
     // that channel of the view's document has become empty; then finish runs (the view redraws its
     // data area and marks its document modified); last g_EventChangeKind = 0.
     void BroadcastEventsChanged(ITraceView* view, const std::function<void()>& finish = {});
+
+    // Cursor lines of view (numVert vertical lines now): a dropped line or label tells the rhythm
+    // helper, and the curve fit when there are 2 or more vertical lines; an added vertical line the
+    // curve fit when there are exactly 2; a deleted one the curve fit; a resize the curve fit when
+    // there are more than 1.
+    void CursorsDropped(ITraceView* view, int numVert);
+    void VertCursorAdded(ITraceView* view, int numVert);
+    void VertCursorDeleted(ITraceView* view);
+    void ViewResized(ITraceView* view, int numVert);
+    // An event picked with the mouse: true when the single-event editor is open and took it.
+    bool PickEvent(ITraceView* view, int chan, int idx);
 
 private:
     std::array<IAnalysisWindow*, std::size_t(EAnalysisWnd::Count)> m_Windows{};

@@ -1,0 +1,22 @@
+#pragma once
+// CEventNavigate ("Event Navigation"): the event channel that the event, tag and label jumps search;
+// blank means any channel (m_Chan -1).
+#include "app/kit/ExTooltipDialog.h"
+
+class CEventChanEdit;
+
+class CEventNavigate : public CExTooltipDialog {
+    Q_OBJECT
+public:
+    explicit CEventNavigate(QWidget* parent = nullptr);
+
+    int m_Chan = -1;
+    CEventChanEdit* ChanEdit() const { return m_pChan; }
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    CEventChanEdit* m_pChan = nullptr;
+};

@@ -1,0 +1,344 @@
+// CSkelmora: the parts' state, the view's side of the cursor lines, the broadcasts to the open
+// analysis windows, and the dispatch of the Cursors and jump commands and of the keys and right
+// button that end the mouse modes.
+#include "view/SkelmoraParts.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QTimer>
+#include <iterator>
+
+#include "app/Globals.h"
+#include "app/kit/TrackCursor.h"
+#include "doc/DataDoc.h"
+#include "platform/Host.h"
+#include "view/AnalysisWindowHub.h"
+#include "view/CoupledCursorError.h"
+#include "view/Skelmora.h"
+#include "view/ViewJumps.h"
+
+namespace {
+
+const int kPartCommandIds[] = {
+    ID_CURSOR_ADD_VERT, ID_CURSOR_MULTI_ADD_VERT, ID_CURSOR_PLACE_AT_TIME, ID_CURSOR_ADD_HORZ,
+    ID_CURSOR_MULTI_ADD_HORZ, ID_CURSOR_PLACE_AT_VALUE, ID_CURSOR_ADD_HORZ_RELATIVE, ID_CURSOR_COUPLE,
+    ID_CURSOR_DEL_VERT, ID_CURSOR_DEL_HORZ, ID_CURSOR_DEL_ALL_VERT, ID_CURSOR_DEL_ALL_HORZ, ID_CURSOR_DEL_ALL,
+    ID_CURSOR_NUMERIC_NONE, ID_CURSOR_NUMERIC_IDS, ID_CURSOR_NUMERIC_TIMES, ID_CURSOR_NUMERIC_VALUES,
+    ID_CURSOR_RESET_LABELS, ID_NAV_SELECT_EVENT_CHAN, ID_NAV_NEXT_EVENT, ID_NAV_PREV_EVENT, ID_NAV_NEXT_TAG,
+    ID_NAV_PREV_TAG, ID_NAV_NEXT_LABEL, ID_NAV_PREV_LABEL, ID_NAV_NEXT_MARKER, ID_NAV_PREV_MARKER,
+    ID_NAV_NEXT_ANNOT, ID_NAV_PREV_ANNOT,
+};
+
+QRect ToQRect(const CRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+}   // namespace
+
+const int* ViewPartCommandIdList(int* count)
+{
+    if (count)
+        *count = int(std::size(kPartCommandIds));
+    return kPartCommandIds;
+}
+
+QFont DatumLabelFont()
+{
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setPointSize(8);
+    return f;
+}
+
+QCursor ViewCursor(int id)
+{
+    return IsSystemCursorId(id) ? CursorFromId(id) : LoadProgramCursor(id);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The cursor lines' view
+
+void CDatumLinesHost::BeginCapture(const CRect&)
+{
+    // The lines keep their own pointer inside their area; the view shows the up arrow meanwhile.
+    m_bCaptured = true;
+    m_View.setCursor(Qt::UpArrowCursor);
+}
+
+void CDatumLinesHost::EndCapture()
+{
+    m_bCaptured = false;
+    m_View.unsetCursor();
+}
+
+void CDatumLinesHost::SetUpArrowCursor()
+{
+    m_View.setCursor(Qt::UpArrowCursor);
+}
+
+void CDatumLinesHost::InvalidateRect(const CRect& r)
+{
+    (void)r;
+    m_View.InvalidateOverlay();
+}
+
+void CDatumLinesHost::UpdateWindow()
+{
+    m_View.repaint();
+}
+
+void CDatumLinesHost::SetStatusText(const std::string& text)
+{
+    m_View.ShowStatusText(QString::fromStdString(text));
+}
+
+void CDatumLinesHost::PostAddVertCursor()
+{
+    QTimer::singleShot(0, &m_View, [v = &m_View] { v->OnMsgADD_VERT_CUR(); });
+}
+
+void CDatumLinesHost::PostDelVertCursor()
+{
+    QTimer::singleShot(0, &m_View, [v = &m_View] { v->OnMsgDEL_VERT_CUR(); });
+}
+
+int CDatumLinesHost::GetClientWidth() const { return m_View.m_ClientWidth; }
+int CDatumLinesHost::GetClientHeight() const { return m_View.m_ClientHeight; }
+int CDatumLinesHost::GetNumTraces() const { return std::min(m_View.GetNumTraces(), kViewMaxTraces); }
+bool CDatumLinesHost::IsTraceVisible(int t) const { return m_View.IsTraceVisible(t); }
+bool CDatumLinesHost::IsAxisVisible(int p) const { return m_View.IsAxisVisible(p); }
+double CDatumLinesHost::GetTimeAtX(int x) const { return m_View.XToTime(x); }
+
+float CDatumLinesHost::GetTraceValueAtTime(int t, double ms)
+{
+    float sd = 0.0f;
+    int count = 0;
+    return m_View.GetDocument()->GetMeanSDAtTime(float(ms), 0.0f, t, sd, count);
+}
+
+double CDatumLinesHost::PixelToAxisValue(int p, int y) const { return m_View.PixelToAxisValue(p, y); }
+
+std::string CDatumLinesHost::GetTraceName(int t) const { return m_View.GetDocument()->GetTraceName(t); }
+
+cTextExtent CDatumLinesHost::MeasureText(const std::string& text)
+{
+    const QFontMetrics fm(DatumLabelFont());
+    return {fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
+}
+
+int CDatumLinesHost::AskCoupledCursorError()
+{
+    CCoupledCursorError dlg(&m_View);
+    dlg.m_Choice = 0;
+    dlg.DoModal();   // closing without OK keeps the preselected choice
+    return dlg.m_Choice;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Life cycle
+
+void CSkelmora::CreateParts()
+{
+    m_pDatumLines = new CDatumLines;
+    m_pParts = new CSkelmoraParts(*this);
+}
+
+void CSkelmora::DestroyParts()
+{
+    AnalysisWindows();   // the hub outlives every view
+    delete m_pParts;
+    m_pParts = nullptr;
+    delete m_pDatumLines;
+    m_pDatumLines = nullptr;
+}
+
+void CSkelmora::SetCursorArea(const CRect& r)
+{
+    if (m_pDatumLines)
+        m_pDatumLines->SetArea(r);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Broadcasts to the open analysis windows
+
+void CSkelmora::UpdateEventWindows()
+{
+    AnalysisWindows().BroadcastEventsChanged(this, [this] {
+        InvalidateView();
+        m_Doc.SetModifiedFlag(true);
+    });
+}
+
+void CSkelmora::BroadcastTimeWindow()
+{
+    AnalysisWindows().BroadcastTimeWindow(this);
+}
+
+void CSkelmora::BroadcastVertDisplay()
+{
+    AnalysisWindows().BroadcastVertDisp(this);
+}
+
+void CSkelmora::BroadcastActivation()
+{
+    AnalysisWindows().BroadcastActivation(this, [this] {
+        m_HighlightChan = m_HighlightEvent = -1;
+        InvalidateView();
+    });
+}
+
+void CSkelmora::BroadcastResize()
+{
+    AnalysisWindows().ViewResized(this, GetNumVertCursors());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Commands
+
+bool CSkelmora::OnPartCommand(int id)
+{
+    switch (id) {
+    case ID_CURSOR_ADD_VERT: OnCursorAddVert(); return true;
+    case ID_CURSOR_MULTI_ADD_VERT: OnCursorMultiAddVert(); return true;
+    case ID_CURSOR_PLACE_AT_TIME: OnCursorPlaceAtTime(); return true;
+    case ID_CURSOR_ADD_HORZ: OnCursorAddHorz(); return true;
+    case ID_CURSOR_MULTI_ADD_HORZ: OnCursorMultiAddHorz(); return true;
+    case ID_CURSOR_PLACE_AT_VALUE: OnCursorPlaceAtValue(); return true;
+    case ID_CURSOR_ADD_HORZ_RELATIVE: OnCursorAddHorzRelative(); return true;
+    case ID_CURSOR_COUPLE: OnCursorCouple(); return true;
+    case ID_CURSOR_DEL_VERT: OnCursorDelVert(); return true;
+    case ID_CURSOR_DEL_HORZ: OnCursorDelHorz(); return true;
+    case ID_CURSOR_DEL_ALL_VERT: OnCursorDelAllVert(); return true;
+    case ID_CURSOR_DEL_ALL_HORZ: OnCursorDelAllHorz(); return true;
+    case ID_CURSOR_DEL_ALL: OnCursorDelAll(); return true;
+    case ID_CURSOR_NUMERIC_NONE: OnCursorNumericNone(); return true;
+    case ID_CURSOR_NUMERIC_IDS: OnCursorNumericIDs(); return true;
+    case ID_CURSOR_NUMERIC_TIMES: OnCursorNumericTimes(); return true;
+    case ID_CURSOR_NUMERIC_VALUES: OnCursorNumericValues(); return true;
+    case ID_CURSOR_RESET_LABELS: OnCursorResetLabels(); return true;
+    case ID_NAV_SELECT_EVENT_CHAN: OnSelectNavChannel(); return true;
+    case ID_NAV_NEXT_EVENT: OnGoNextEvent(); return true;
+    case ID_NAV_PREV_EVENT: OnGoPrevEvent(); return true;
+    case ID_NAV_NEXT_TAG: OnGoNextTag(); return true;
+    case ID_NAV_PREV_TAG: OnGoPrevTag(); return true;
+    case ID_NAV_NEXT_LABEL: OnGoNextLabel(); return true;
+    case ID_NAV_PREV_LABEL: OnGoPrevLabel(); return true;
+    case ID_NAV_NEXT_MARKER: OnGoNextMarker(); return true;
+    case ID_NAV_PREV_MARKER: OnGoPrevMarker(); return true;
+    case ID_NAV_NEXT_ANNOT: OnGoNextAnnot(); return true;
+    case ID_NAV_PREV_ANNOT: OnGoPrevAnnot(); return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+// The window and focus the jumps start from.
+cJumpWindow JumpWindowOf(const CSkelmora& v)
+{
+    return {v.m_StartTime, v.m_EndTime, ExpandContractFocus};
+}
+
+}   // namespace
+
+bool CSkelmora::GetPartCommandState(int id, CCmdState& state) const
+{
+    const CDatumLines& lines = *m_pDatumLines;
+    const bool anyFlag = lines.m_ShowIDs || lines.m_ShowTimes || lines.m_ShowValues;
+    cJumpQuery q;
+    q.chan = g_NavEventChan;
+    q.numChans = EventChannelNumber;
+    q.traceVisible = [this](int t) { return IsTraceVisible(t); };
+    auto found = [&](EJumpTarget target, bool next, int kind) {
+        q.target = target;
+        q.next = next;
+        q.kind = kind;
+        return FindJumpItem(m_Doc, JumpWindowOf(*this), q) > -1.0;
+    };
+    state = CCmdState();
+    switch (id) {
+    case ID_CURSOR_COUPLE:
+        state.checkable = true;
+        state.checked = CursorsCoupled != 0;
+        return true;
+    case ID_CURSOR_DEL_VERT:
+    case ID_CURSOR_DEL_ALL_VERT: state.enabled = lines.HasVertLines(); return true;
+    case ID_CURSOR_DEL_HORZ:
+    case ID_CURSOR_DEL_ALL_HORZ: state.enabled = lines.HasHorzLines(); return true;
+    case ID_CURSOR_DEL_ALL: state.enabled = lines.HasLines(); return true;
+    case ID_CURSOR_NUMERIC_NONE:
+    case ID_CURSOR_RESET_LABELS: state.enabled = anyFlag; return true;
+    case ID_CURSOR_NUMERIC_IDS:
+        state.checkable = true;
+        state.checked = lines.m_ShowIDs != 0;
+        return true;
+    case ID_CURSOR_NUMERIC_TIMES:
+        state.checkable = true;
+        state.checked = lines.m_ShowTimes != 0;
+        return true;
+    case ID_CURSOR_NUMERIC_VALUES:
+        state.checkable = true;
+        state.checked = lines.m_ShowValues != 0;
+        return true;
+    case ID_NAV_SELECT_EVENT_CHAN: state.enabled = m_Doc.EventChans().GetNumUsedEventChans() > 1; return true;
+    case ID_NAV_NEXT_EVENT: state.enabled = found(kJumpEvent, true, kJumpAnyEvent); return true;
+    case ID_NAV_PREV_EVENT: state.enabled = found(kJumpEvent, false, kJumpAnyEvent); return true;
+    case ID_NAV_NEXT_TAG: state.enabled = found(kJumpEvent, true, kJumpTaggedEvent); return true;
+    case ID_NAV_PREV_TAG: state.enabled = found(kJumpEvent, false, kJumpTaggedEvent); return true;
+    case ID_NAV_NEXT_LABEL: state.enabled = found(kJumpEvent, true, kJumpLabelledEvent); return true;
+    case ID_NAV_PREV_LABEL: state.enabled = found(kJumpEvent, false, kJumpLabelledEvent); return true;
+    case ID_NAV_NEXT_MARKER: state.enabled = found(kJumpMarker, true, 0); return true;
+    case ID_NAV_PREV_MARKER: state.enabled = found(kJumpMarker, false, 0); return true;
+    case ID_NAV_NEXT_ANNOT: state.enabled = found(kJumpAnnotation, true, 0); return true;
+    case ID_NAV_PREV_ANNOT: state.enabled = found(kJumpAnnotation, false, 0); return true;
+    default: {
+        int n = 0;
+        const int* ids = ViewPartCommandIdList(&n);
+        return std::find(ids, ids + n, id) != ids + n;   // always enabled
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Keys, right button, context menu
+
+bool CSkelmora::OnKeyDownPart(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        // Esc ends every mouse mode, a pending cursor mode, and clears the highlighted event.
+        m_pDatumLines->CancelPending(m_pParts->m_DatumHost);
+        EndMouseMode();
+        SetHighlightedEvent(-1, -1);
+        return true;
+    case Qt::Key_V:
+        if (mods != Qt::NoModifier)
+            return false;
+        // At once, at the middle of the displayed window; a pending mode stays as it was.
+        m_pDatumLines->AddVertLine(m_pParts->m_DatumHost, TimeToX((m_StartTime + m_EndTime) / 2.0));
+        return true;
+    case Qt::Key_H:
+        if (mods != Qt::NoModifier)
+            return false;
+        m_pDatumLines->AddHorzLine(m_pParts->m_DatumHost, (m_rDrawArea.top + m_rDrawArea.bottom) / 2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSkelmora::OnRButtonDown(Qt::KeyboardModifiers, CPoint)
+{
+    // The right button ends a pending cursor mode and the event-editing modes 3 to 6, and clears
+    // the highlighted event.
+    m_pDatumLines->CancelPending(m_pParts->m_DatumHost);
+    if (m_MouseMode >= 3 && m_MouseMode <= 6)
+        EndMouseMode();
+    SetHighlightedEvent(-1, -1);
+}
+
+void CSkelmora::OnContextMenu(CPoint point)
+{
+    m_ContextPoint = point;
+}
