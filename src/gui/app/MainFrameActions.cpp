@@ -99,6 +99,7 @@ const SItem kMenu[] = {
     {kDoc, "Navigation/Prev marker", 33127, R::None},
     {kDoc, "Navigation/Next annotation", 33136, R::None},
     {kDoc, "Navigation/Prev annotation", 33137, R::None},
+    {kDoc, "Navigation/Select event channel for navigation", 33282, R::None},
 
     {kDoc, "Traces/Magnify vertically with mouse", 33086, R::None},
     {kDoc, "Traces/Move up", 32844, R::None},
@@ -114,6 +115,27 @@ const SItem kMenu[] = {
     {kDoc, "Traces/Line width/3", 33690, R::None},
     {kDoc, "Traces/Line width/4", 33691, R::None},
     {kDoc, "Traces/Line width/variable", 33746, R::None},
+
+    {kDoc, "Cursors/Add vert\tv", 32784, R::None},
+    {kDoc, "Cursors/MultiAdd vert", 32792, R::None},
+    {kDoc, "Cursors/Place at time", 33115, R::None},
+    {kDoc, "Cursors/Add horz\th", 32786, R::None},
+    {kDoc, "Cursors/MultiAdd horz", 32793, R::None},
+    {kDoc, "Cursors/Place at voltage", 33116, R::None},
+    {kDoc, "Cursors/Add horz relative", 33140, R::None},
+    {kDoc, "Cursors/Couple cursors", 33014, R::None},
+    {kDoc, "Cursors/-", 0, R::None},
+    {kDoc, "Cursors/Del vert", 32785, R::None},
+    {kDoc, "Cursors/Del horz", 32787, R::None},
+    {kDoc, "Cursors/Del all vert", 33338, R::None},
+    {kDoc, "Cursors/Del all horz", 33340, R::None},
+    {kDoc, "Cursors/Del all", 32788, R::None},
+    {kDoc, "Cursors/-", 0, R::None},
+    {kDoc, "Cursors/Numeric display .../None", 33704, R::None},
+    {kDoc, "Cursors/Numeric display .../IDs", 32791, R::None},
+    {kDoc, "Cursors/Numeric display .../Vert times", 32919, R::None},
+    {kDoc, "Cursors/Numeric display .../Values", 32921, R::None},
+    {kDoc, "Cursors/Numeric display .../Reset label positions", 32922, R::None},
 
     {kDoc, "Transform/Filter/FIR filter (windowed sinc)", 32805, R::None},
     {kDoc, "Transform/Filter/RC-type", 32901, R::None},
@@ -251,7 +273,7 @@ const SItem kMenu[] = {
 };
 
 // Top-level menus that belong to the document menu only.
-const char* const kDocOnlyMenus[] = {"Edit", "Navigation", "Traces", "Transform", "Event edit", "Event analyse",
+const char* const kDocOnlyMenus[] = {"Edit", "Navigation", "Traces", "Cursors", "Transform", "Event edit", "Event analyse",
                                      "Analyse", "Add ins", "Batch", "Window"};
 
 struct SKey {

@@ -8,6 +8,7 @@
 #include "app/kit/DoubleEdit.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
+#include "view/SkelmoraParts.h"
 #include "view/ViewCommandIds.h"
 
 namespace {
@@ -45,6 +46,8 @@ void BindViewCommands(CShell& shell)
     if (commands.HasHandler(ID_NAV_COMPRESS)) return;   // already bound
     int count = 0;
     const int* ids = ViewCommandIdList(&count);
+    BindIds(commands, ids, count);
+    ids = ViewPartCommandIdList(&count);
     BindIds(commands, ids, count);
 
     CSkelmora::SetStatusTextSink([](const QString& text) {
