@@ -1,7 +1,8 @@
 // skmr-dump: opens a data file through the document factory, quietly, and prints what the program
 // reads from it as one JSON object on stdout: format, sample interval, episodes, every trace with its
-// first samples and statistics (EDF traces also their signal at its own rate, under "signal"), the
-// event channels that hold events, and the markers. Messages the readers show go to stderr; every
+// first samples and statistics (EDF traces also their signal at its own rate, under "signal"; Spike2
+// traces their channel at its own rate, under "son"), the event channels that hold events, the
+// markers, and for WinDaq recordings the file's calibration and commented events (under "windaq"). Messages the readers show go to stderr; every
 // question is answered with its default. Exit status 1 when the file does not open.
 //
 //     skmr-dump <file>
@@ -18,8 +19,12 @@
 
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"
+#include "formats/DataQDoc.h"
 #include "formats/EDFDoc.h"
 #include "formats/FormatRegistry.h"
+#include "formats/SonFile.h"
+#include "formats/Spike2Doc.h"
+#include "formats/WinDaqFile.h"
 #include "platform/ScriptedHost.h"
 
 namespace {
@@ -114,12 +119,77 @@ nlohmann::json EdfSignal(CEDFDoc& doc, int t)
     return j;
 }
 
+// Each Spike2 trace at its own rate: the base samples on its own grid (every m-th from its first, m
+// its interpolation factor) that the document shows as valid, read through the document in one pass,
+// with the channel's number (from 1) and its count of samples in the file.
+nlohmann::json SonSignals(CSpike2Doc& doc)
+{
+    const CSpike2Reader* r = doc.GetReader();
+    const auto* file = dynamic_cast<const CSonFile*>(doc.GetSource());
+    nlohmann::json out = nlohmann::json::array();
+    if (!r || r->IsDummy()) return out;
+    const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0), g = r->GetBaseDivide();
+    const std::size_t count = static_cast<std::size_t>(traces);
+    std::vector<std::int64_t> first(count), step(count);
+    std::vector<cTraceStats> stats(count);
+    std::vector<nlohmann::json> first5(count, nlohmann::json::array());
+    for (int t = 0; t < traces; ++t) {
+        const CSpike2Reader::cTrace& tr = r->GetTrace(t);
+        first[std::size_t(t)] = std::max<std::int64_t>(0, (std::int64_t(tr.m_FirstTick) - r->GetOrigin(t)) / g);
+        step[std::size_t(t)] = std::max(1, tr.m_Divide / g);
+    }
+    std::vector<float> values(count);
+    bool valid[kMaxTraces];
+    doc.SetReadPosition(0);
+    for (int p = 0; p < n; ++p) {
+        doc.GetAllTracesAtPosition(values.data(), valid);
+        for (std::size_t t = 0; t < count; ++t) {
+            if (!valid[t] || p < first[t] || (p - first[t]) % step[t] != 0) continue;
+            if (first5[t].size() < 5) first5[t].push_back(Number(values[t]));
+            stats[t].Add(values[t]);
+        }
+    }
+    for (int t = 0; t < traces; ++t) {
+        const CSpike2Reader::cTrace& tr = r->GetTrace(t);
+        const cTraceStats& s = stats[std::size_t(t)];
+        nlohmann::json j;
+        j["channel"] = tr.m_Chan + 1;
+        j["wavemark"] = tr.m_WaveMark;
+        j["rate_hz"] = Number(1.0 / (double(r->GetUsPerTime()) * tr.m_Divide * r->GetTimeBase()));
+        j["n_samples_file"] = file ? file->GetNumItems(tr.m_Chan) : -1;
+        j["n_samples"] = s.count;
+        j["first5"] = first5[std::size_t(t)];
+        j["min"] = s.count ? Number(s.min) : nlohmann::json(nullptr);
+        j["max"] = s.count ? Number(s.max) : nlohmann::json(nullptr);
+        j["mean"] = s.count ? Number(s.sum / double(s.count)) : nlohmann::json(nullptr);
+        out.push_back(j);
+    }
+    return out;
+}
+
+// What the WinDaq file gives beside the samples: each channel's calibration and the event markers.
+nlohmann::json WinDaqDetails(const CWinDaqFile& file)
+{
+    nlohmann::json j, channels = nlohmann::json::array(), events = nlohmann::json::array();
+    for (int c = 0; c < file.GetChannelCount(); ++c) {
+        const CWinDaqFile::cChannel& ch = file.GetChannel(c);
+        channels.push_back({{"annotation", ch.m_Annotation}, {"units", ch.m_Units}, {"slope", Number(ch.m_Slope)},
+                            {"intercept", Number(ch.m_Intercept)}});
+    }
+    for (const CWinDaqFile::cEvent& e : file.GetEvents())
+        events.push_back({{"sample", e.m_Sample}, {"label", e.m_Comment}});
+    j["channels"] = channels;
+    j["events"] = events;
+    return j;
+}
+
 nlohmann::json Dump(CDataDoc& doc)
 {
     nlohmann::json j;
     j["format"] = doc.GetRuntimeClassName();
     j["sample_interval_ms"] = Number(doc.GetSampleInterval());
     j["episodes"] = doc.IsEpisodic() ? doc.GetNumEvents(0) : 1;
+    j["no_data"] = doc.HasNoData();
 
     const std::vector<cTraceStats> stats = TraceStatistics(doc);
     nlohmann::json traces = nlohmann::json::array();
@@ -138,6 +208,10 @@ nlohmann::json Dump(CDataDoc& doc)
         if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) tr["signal"] = EdfSignal(*edf, t);
         traces.push_back(tr);
     }
+    if (auto* son = dynamic_cast<CSpike2Doc*>(&doc)) {
+        const nlohmann::json signals = SonSignals(*son);
+        for (std::size_t t = 0; t < signals.size() && t < traces.size(); ++t) traces[t]["son"] = signals[t];
+    }
     j["traces"] = traces;
 
     nlohmann::json chans = nlohmann::json::array();
@@ -146,6 +220,7 @@ nlohmann::json Dump(CDataDoc& doc)
         if (count == 0) continue;
         nlohmann::json ch;
         ch["name"] = doc.GetEventChanName(c);
+        ch["description"] = doc.GetEventChan(c)->GetDescription();
         ch["count"] = count;
         nlohmann::json first = nlohmann::json::array(), labels = nlohmann::json::array();
         for (int i = 0; i < std::min(30, count); ++i) {
@@ -164,6 +239,8 @@ nlohmann::json Dump(CDataDoc& doc)
         markers.push_back({{"time_ms", Number(m->m_Time)}, {"label", m->m_Label}});
     }
     j["markers"] = markers;
+    if (auto* dataq = dynamic_cast<CDataQDoc*>(&doc))
+        if (const auto* file = dynamic_cast<const CWinDaqFile*>(dataq->GetSource())) j["windaq"] = WinDaqDetails(*file);
     return j;
 }
 

@@ -11,6 +11,7 @@ int TemplateOpenMode = 0;
 std::string DecimalSeparator = ".";
 int QuietOpen = 0;
 int GapsNoticeSuppressed = 0;
+int QuietUnsupportedChans = 0;
 std::array<int, 128> TraceRewrittenFlags{};
 
 namespace {

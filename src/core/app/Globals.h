@@ -33,6 +33,7 @@ extern int TemplateOpenMode;        // non-zero: new files take the settings of 
 extern std::string DecimalSeparator;   // the user's decimal separator, for the text readers
 extern int QuietOpen;               // non-zero: readers show no notices or details while opening
 extern int GapsNoticeSuppressed;    // non-zero: readers do not warn about gaps in the data
+extern int QuietUnsupportedChans;   // non-zero: Spike2 readers do not list the channel kinds they skip
 
 // Per trace: rewritten by a transform; the native open frees stale per-event values and clears it.
 extern std::array<int, 128> TraceRewrittenFlags;

@@ -8,9 +8,12 @@
 #include "formats/AxographDoc.h"
 #include "formats/AxonDoc.h"
 #include "formats/BinaryDoc.h"
+#include "formats/CEDDoc.h"
+#include "formats/DataQDoc.h"
 #include "formats/EDFDoc.h"
 #include "formats/PicoMatDoc.h"
 #include "formats/ReaderDoc.h"
+#include "formats/Spike2Doc.h"
 #include "formats/WavDoc.h"
 #include "platform/Host.h"
 
@@ -29,12 +32,15 @@ const std::vector<CFormatReader>& FormatReaders()
     // One row per document class that reads a data file.
     static const std::vector<CFormatReader> readers = {
         {"CAxonDoc", {{".abf", "Axon gap-free (*abf)"}}, kFileTypeAxon, Creator<CAxonDoc>()},
+        {"CCEDDoc", {{".cfs", "CED signal (*.cfs)"}}, kFileTypeCED, Creator<CCEDDoc>()},
+        {"CSpike2Doc", {{".smr", "CED Spike2 (*.smr)"}}, kFileTypeSpike2, Creator<CSpike2Doc>()},
         {"CAscDoc",
          {{".asc", "ASCII text (*.asc)"}, {".csv", "comma-separated value text (*.csv)"}, {".txt", "Text (*.txt)"}},
          kFileTypeAsc, Creator<CAscDoc>()},
         {"CBinaryDoc", {{".bin", "Raw binary (*.bin)"}}, kFileTypeBinary, Creator<CBinaryDoc>()},
         {"CWavDoc", {{".wav", "audio (*.wav)"}}, kFileTypeWav, Creator<CWavDoc>()},
         {"CEDFDoc", {{".edf", "European Data Format (*edf)"}}, kFileTypeEDF, Creator<CEDFDoc>()},
+        {"CDataQDoc", {{".wdq", "DataQ (*.wdq)"}}, kFileTypeDataQ, Creator<CDataQDoc>()},
         {"CPicoMatDoc", {{".mat", "PicoScop Mat (*.mat)"}}, kFileTypePicoMat, Creator<CPicoMatDoc>()},
         {"CAxographDoc", {{".axgx", "Axograph (*axgx)"}}, kFileTypeAxograph, Creator<CAxographDoc>()},
         {"CFloatDoc", {{".flt", "binary float (*.flt)"}, {".skmr-dat", "native Skelmora(*.skmr-dat)"}}, kFileTypeFloat,

@@ -30,3 +30,10 @@ void CReadDataFormatSettings::SetDeepLabCut()
     m_BetweenXY = 0;
     m_AfterY = 1;
 }
+
+std::string CSONTraceTBInconsistencySettings::CheckOnOK() const
+{
+    for (int t = 0; t < m_NumTraces && t < int(m_Keep.size()); ++t)
+        if (m_Keep[std::size_t(t)]) return {};
+    return "You must select at least one trace.";
+}

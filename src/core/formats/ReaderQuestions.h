@@ -1,7 +1,8 @@
 #pragma once
 // More questions that readers ask in the middle of an open, beside those of IReaderDialogs: the
 // text file's layout ("Text File Properties"), the placing of EDF+ annotations ("Annotation
-// Layout"), and the table layout of "Read Data Format". The gui installs dialogs that show them
+// Layout"), the table layout of "Read Data Format", and the Spike2 traces to load when their rates
+// differ ("CED File Variable Sample Rate") with the notice of channels not shown. The gui installs dialogs that show them
 // (SetReaderQuestions); without one every question is answered as its default button would.
 //
 // The details dialog of EDF files goes through IReaderDialogs::ShowFileDetails with a
@@ -89,6 +90,27 @@ struct cEDFDetails : cFileDetails {
     bool m_ShowAnnotationsAtStart = false;   // while loading with a listing: the window opens at once
 };
 
+// The traces of a Spike2 file recorded at different sample intervals ("CED File Variable Sample
+// Rate"): which of them to load, each shown with its interval in clock ticks and the interpolation
+// factor it would take on the common grid. Entries run in trace order.
+struct CSONTraceTBInconsistencySettings {
+    double m_BasalInterval = 0.0;      // "Basal sample interval (ms)"
+    int m_NumTraces = 0;
+    std::vector<int> m_Keep;           // "Use trace": 1 keeps the trace
+    std::vector<int> m_Divide;         // "Interval (CED ticks)"
+    std::vector<int> m_Interpolation;  // "Interpol factor"
+
+    // The text OK shows instead of closing ("You must select at least one trace."), or empty.
+    std::string CheckOnOK() const;
+};
+
+// The channel kinds of a Spike2 file that are not shown ("Unsupported Channels").
+struct CSONUnsupportedChanSettings {
+    bool m_NoShowAgain = false;   // "Do not show this warning again"
+    bool m_AdcMarker = false;     // "Marker, ADC"
+    bool m_RealMarker = false;    // "Marker, real"
+};
+
 class IReaderQuestions {
 public:
     virtual ~IReaderQuestions() = default;
@@ -98,6 +120,11 @@ public:
     virtual bool AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout) { (void)layout; return true; }
     // Runs "Read Data Format"; true with OK. Default: OK with the values offered.
     virtual bool AskReadDataFormat(CReadDataFormatSettings& format) { (void)format; return true; }
+    // Runs "CED File Variable Sample Rate"; true with OK (the keep flags then hold the choice).
+    // Default: OK with every trace kept.
+    virtual bool AskSONSampleRates(CSONTraceTBInconsistencySettings& rates) { (void)rates; return true; }
+    // Shows "Unsupported Channels" (OK only); m_NoShowAgain then holds its box. Default: box clear.
+    virtual void ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice) { (void)notice; }
 };
 
 // The installed questions. Never null: the defaults stand in until the gui installs its own.

@@ -18,15 +18,29 @@ public:
     // the dialog closes with OK and the values offered.
     std::deque<std::optional<CReadAscSettings>> textAnswers;
     std::deque<std::optional<CEDFAnnotLayoutSettings>> layoutAnswers;
+    std::deque<std::optional<CSONTraceTBInconsistencySettings>> rateAnswers;
+    // The state the user leaves the box of "Unsupported Channels" in; unset: as shown.
+    std::optional<bool> unsupportedNoShowAgain;
 
     // What was offered (copies, as the dialog received them).
     std::vector<CReadAscSettings> textOffered;
     std::vector<CEDFAnnotLayoutSettings> layoutOffered;
+    std::vector<CSONTraceTBInconsistencySettings> rateOffered;
+    std::vector<CSONUnsupportedChanSettings> unsupportedShown;
 
     bool AskTextFileProperties(CReadAscSettings& settings) override { return Answer(settings, textOffered, textAnswers); }
     bool AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout) override
     {
         return Answer(layout, layoutOffered, layoutAnswers);
+    }
+    bool AskSONSampleRates(CSONTraceTBInconsistencySettings& rates) override
+    {
+        return Answer(rates, rateOffered, rateAnswers);
+    }
+    void ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice) override
+    {
+        unsupportedShown.push_back(notice);
+        if (unsupportedNoShowAgain) notice.m_NoShowAgain = *unsupportedNoShowAgain;
     }
 
 private:

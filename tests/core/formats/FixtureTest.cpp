@@ -1,12 +1,15 @@
 // Real recordings opened by skmr-dump (the document factory, quietly) and compared with the values that
 // independent readers give in the shared fixtures' reference.json. A reader joins with rows in
 // kFixtureCases.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +23,8 @@ enum : unsigned {
     kUnits = 1u << 1,     // trace names equal the reference units
     kMarkers = 1u << 2,   // markers equal the reference events (time, label), in order
     kPerSignal = 1u << 3, // rates, lengths, samples and statistics of each trace's signal at its own rate
+    kSon = 1u << 4,       // Spike2: channels by SON number at their own rates, and the event channels
+    kWinDaq = 1u << 5,    // WinDaq: the channels' calibration and the commented events
 };
 
 struct cFixtureCase {
@@ -27,6 +32,7 @@ struct cFixtureCase {
     const char* format;   // the document class skmr-dump reports
     unsigned checks;
     double tolerance;     // relative to the channel's largest magnitude
+    double intervalTolerance = 1e-9;   // ms
 };
 
 const cFixtureCase kFixtureCases[] = {
@@ -45,6 +51,16 @@ const cFixtureCase kFixtureCases[] = {
     {"abf/2020_06_16_0001.abf", "CAxonDoc", kUnits | kMarkers, 5e-5},
     // Values of about 1e-10 A.
     {"axgx/AxoGraph X File.axgx", "CAxographDoc", 0, 1e-6},
+    // Spike2: shown samples are the file's 16-bit values scaled in single precision.
+    {"smr/physiology.smr", "CSpike2Doc", kSon, 1e-6},
+    {"smr/motor_units.smr", "CSpike2Doc", kSon, 1e-6},
+    // The 8 samples of the 5 kHz channels past the slower channels' end are not shown: their means move.
+    {"smr/tremor_kinetic.smr", "CSpike2Doc", kSon, 2e-6},
+    {"smr/Spike_SCR_Marker.smr", "CSpike2Doc", kSon, 1e-6},
+    // CFS: the interval is the single-precision product of the file's seconds per point and 1000.
+    {"cfs/test_file.cfs", "CCEDDoc", kLabels | kUnits, 1e-6, 1e-6},
+    // WinDaq: calibrated values in single precision; units stay with the calibration.
+    {"wdq/AUTO.WDQ", "CDataQDoc", kLabels | kWinDaq, 1e-6},
 };
 
 std::string FixturePath(const std::string& key) { return std::string(SKM_FIXTURES) + "/" + key; }
@@ -84,6 +100,137 @@ std::int64_t TotalSamples(const json& channel)
     return sum;
 }
 
+std::string TrimRight(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The reference's first event times (s) of one channel, in order.
+std::vector<double> ReferenceTimes(const json& ref, const std::string& channel)
+{
+    std::vector<double> times;
+    for (const json& e : ref["events"])
+        if (e["channel"] == channel) times.push_back(e["t_s"].get<double>());
+    return times;
+}
+
+// Spike2: each trace at its own rate against the reference's channel of the same SON number. The
+// document keeps the file's samples on the grid of its trace and cuts channels that end within one
+// largest interval of each other at the earliest end; labels may end in the space before an empty
+// channel comment. Wavemark traces are compared as the reference's WaveMark event channels.
+void CompareSonTraces(const json& ref, const json& dump, double tolerance)
+{
+    const json& traces = dump["traces"];
+    const json& channels = ref["channels"];
+    if (channels.empty()) {
+        // No waveform: one dummy trace that holds no data.
+        EXPECT_TRUE(dump["no_data"].get<bool>());
+        EXPECT_EQ(traces.size(), 1u);
+        return;
+    }
+    double longest = 0.0;   // ms
+    for (const json& tr : traces) longest = std::max(longest, 1000.0 / tr["son"]["rate_hz"].get<double>());
+    std::size_t matched = 0;
+    for (const json& tr : traces) {
+        const json& son = tr["son"];
+        const json* r = nullptr;
+        for (const json& ch : channels)
+            if (ch["son_channel"] == son["channel"]) r = &ch;
+        if (!r) {
+            EXPECT_TRUE(son["wavemark"].get<bool>()) << "trace of SON channel " << son["channel"];
+            continue;
+        }
+        ++matched;
+        SCOPED_TRACE((*r)["name"].get<std::string>());
+        EXPECT_EQ(TrimRight(tr["label"].get<std::string>()), (*r)["name"]);
+        const double rate = (*r)["rate_hz"].get<double>();
+        EXPECT_NEAR(son["rate_hz"].get<double>(), rate, 1e-9 * rate);
+        // The common grid: every channel's interval is a whole number of sample intervals.
+        const double factor = 1000.0 / rate / dump["sample_interval_ms"].get<double>();
+        EXPECT_NEAR(factor, std::round(factor), 1e-6);
+        EXPECT_GE(std::round(factor), 1.0);
+        EXPECT_EQ(son["n_samples_file"].get<std::int64_t>(), (*r)["n_samples"].get<std::int64_t>());
+        const std::int64_t cut = (*r)["n_samples"].get<std::int64_t>() - son["n_samples"].get<std::int64_t>();
+        EXPECT_GE(cut, 0);
+        EXPECT_LE(double(cut) * 1000.0 / rate, longest + 1e-9);
+        const double scale = std::max({1e-30, std::fabs((*r)["min"].get<double>()), std::fabs((*r)["max"].get<double>())});
+        const double tol = tolerance * scale;
+        ASSERT_EQ(son["first5"].size(), (*r)["first5"].size());
+        for (std::size_t i = 0; i < son["first5"].size(); ++i)
+            EXPECT_NEAR(son["first5"][i].get<double>(), (*r)["first5"][i].get<double>(), tol) << "sample " << i;
+        EXPECT_NEAR(son["min"].get<double>(), (*r)["min"].get<double>(), tol);
+        EXPECT_NEAR(son["max"].get<double>(), (*r)["max"].get<double>(), tol);
+        EXPECT_NEAR(son["mean"].get<double>(), (*r)["mean"].get<double>(), tol);
+    }
+    EXPECT_EQ(matched, channels.size());
+}
+
+// Spike2 event channels: wavemark channels first, then event, level and marker channels in the file's
+// order, each holding events. Events lie at the grid sample at or before their time; a level channel
+// holds one event per high period (two reference times); a marker's label is its first code as a
+// character when that is a letter or digit.
+void CompareSonEvents(const json& ref, const json& dump)
+{
+    std::vector<json> expected;
+    for (int wavemarks = 1; wavemarks >= 0; --wavemarks)
+        for (const json& ch : ref["event_channels"])
+            if (ch["count"].get<int>() > 0 && (ch["kind"].get<std::string>().rfind("WaveMark", 0) == 0) == (wavemarks == 1))
+                expected.push_back(ch);
+    const json& chans = dump["event_channels"];
+    ASSERT_EQ(chans.size(), expected.size());
+    const double interval = dump["sample_interval_ms"].get<double>();
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const json& r = expected[k];
+        const json& d = chans[k];
+        const std::string name = r["name"].get<std::string>();
+        SCOPED_TRACE(name);
+        const int count = d["count"].get<int>(), refCount = r["count"].get<int>();
+        const bool level = d["description"] == "CED Event Level";
+        if (level)
+            EXPECT_LE(std::abs(2 * count - refCount), 1);
+        else
+            EXPECT_EQ(count, refCount);
+        const std::vector<double> times = ReferenceTimes(ref, name);
+        const std::size_t stride = level ? 2 : 1;
+        for (std::size_t i = 0; i < d["first"].size() && i * stride < times.size(); ++i) {
+            const double late = times[i * stride] * 1000.0 - d["first"][i].get<double>();
+            EXPECT_GE(late, -1e-6) << "event " << i;
+            EXPECT_LT(late, interval + 1e-6) << "event " << i;
+        }
+        std::size_t i = 0;
+        for (const json& e : ref["events"]) {
+            if (e["channel"] != name || !e.contains("label") || e["label"].get<std::string>().empty()) continue;
+            if (i >= d["labels"].size()) break;
+            const int code = std::stoi(e["label"].get<std::string>());
+            const std::string label = std::isalnum(code) ? std::string(1, char(code)) : std::string();
+            EXPECT_EQ(d["labels"][i++], label) << "code " << code;
+        }
+    }
+}
+
+// WinDaq: the channels' calibration as the file gives it, and the commented events.
+void CompareWinDaq(const json& ref, const json& dump)
+{
+    const json& w = dump["windaq"];
+    const json& channels = ref["channels"];
+    ASSERT_EQ(w["channels"].size(), channels.size());
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const json& d = w["channels"][c];
+        const json& r = channels[c];
+        EXPECT_EQ(d["annotation"], r["annotation"]);
+        EXPECT_EQ(d["units"], r["units"]);
+        EXPECT_NEAR(d["slope"].get<double>(), r["cal_slope"].get<double>(), 1e-12 * std::fabs(r["cal_slope"].get<double>()));
+        EXPECT_NEAR(d["intercept"].get<double>(), r["cal_intercept"].get<double>(), 1e-9);
+    }
+    const json& events = ref["events"];
+    ASSERT_EQ(w["events"].size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(w["events"][i]["sample"], events[i]["sample"]);
+        EXPECT_EQ(w["events"][i]["label"], events[i]["label"]);
+    }
+}
+
 class FixtureTest : public ::testing::TestWithParam<cFixtureCase> {};
 
 TEST_P(FixtureTest, AgreesWithReference)
@@ -96,6 +243,11 @@ TEST_P(FixtureTest, AgreesWithReference)
 
     EXPECT_EQ(dump["format"], c.format);
     EXPECT_EQ(dump["episodes"].get<int>(), ref["episodes"].get<int>());
+    if (c.checks & kSon) {
+        CompareSonTraces(ref, dump, c.tolerance);
+        CompareSonEvents(ref, dump);
+        return;
+    }
     const json& channels = ref["channels"];
     const json& traces = dump["traces"];
     ASSERT_EQ(traces.size(), channels.size());
@@ -106,7 +258,7 @@ TEST_P(FixtureTest, AgreesWithReference)
         if (c.checks & kPerSignal)
             EXPECT_NEAR(d["rate_hz"].get<double>(), r["rate_hz"].get<double>(), 1e-9);
         else
-            EXPECT_NEAR(dump["sample_interval_ms"].get<double>(), 1000.0 / r["rate_hz"].get<double>(), 1e-9);
+            EXPECT_NEAR(dump["sample_interval_ms"].get<double>(), 1000.0 / r["rate_hz"].get<double>(), c.intervalTolerance);
         EXPECT_EQ(d["n_samples"].get<std::int64_t>(), TotalSamples(r));
         if (c.checks & kLabels) EXPECT_EQ(traces[t]["label"], r["name"]);
         if (c.checks & kUnits) EXPECT_EQ(traces[t]["units"], r["units"]);
@@ -120,6 +272,7 @@ TEST_P(FixtureTest, AgreesWithReference)
         EXPECT_NEAR(d["max"].get<double>(), r["max"].get<double>(), tol);
         EXPECT_NEAR(d["mean"].get<double>(), r["mean"].get<double>(), tol);
     }
+    if (c.checks & kWinDaq) CompareWinDaq(ref, dump);
     if (c.checks & kMarkers) {
         const json& events = ref["events"];
         const json& markers = dump["markers"];
