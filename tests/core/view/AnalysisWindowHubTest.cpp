@@ -28,6 +28,11 @@ public:
     {
         g_Log.push_back(m_Name + ".events" + std::to_string(g_EventChangeKind));
     }
+    void CursorsChanged(ITraceView*) override { g_Log.push_back(m_Name + ".cursors"); }
+    void EventPicked(ITraceView*, int c, int i) override
+    {
+        g_Log.push_back(m_Name + ".pick" + std::to_string(c) + ":" + std::to_string(i));
+    }
     ITraceView* BoundView() const override { return m_Bound; }
 
 private:
@@ -121,6 +126,33 @@ TEST_F(AnalysisWindowHubTest, ClosedWindowsAreSkippedAndAnotherViewReachesTheBou
     CDocOnlyView otherView(other);
     hub.BroadcastActivation(&otherView);
     EXPECT_EQ(g_Log, (std::vector<std::string>{"dwt.act", "hist.act", "single.act", "tc.act"}));
+}
+
+TEST_F(AnalysisWindowHubTest, CursorNoticesAndPickedEvents)
+{
+    CLogWindow rhythm{"rhythm"};
+    hub.Register(W::EventRhythmHelper, &rhythm);
+    struct Row {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> expect;
+    } rows[] = {
+        {"dropped, one line", [&] { hub.CursorsDropped(&view, 1); }, {"rhythm.cursors"}},
+        {"dropped, two lines", [&] { hub.CursorsDropped(&view, 2); }, {"rhythm.cursors", "curve.cursors"}},
+        {"added, now two", [&] { hub.VertCursorAdded(&view, 2); }, {"curve.cursors"}},
+        {"added, now three", [&] { hub.VertCursorAdded(&view, 3); }, {}},
+        {"deleted", [&] { hub.VertCursorDeleted(&view); }, {"curve.cursors"}},
+        {"resized, one line", [&] { hub.ViewResized(&view, 1); }, {}},
+        {"resized, two lines", [&] { hub.ViewResized(&view, 2); }, {"curve.cursors"}},
+        {"event picked", [&] { EXPECT_TRUE(hub.PickEvent(&view, 3, 7)); }, {"single.pick3:7"}},
+    };
+    for (const Row& r : rows) {
+        g_Log.clear();
+        r.run();
+        EXPECT_EQ(g_Log, r.expect) << r.what;
+    }
+    hub.Register(W::EventEditSingle, nullptr);
+    EXPECT_FALSE(hub.PickEvent(&view, 3, 7));
 }
 
 TEST_F(AnalysisWindowHubTest, AnEmptiedNavigationChannelIsLetGo)
