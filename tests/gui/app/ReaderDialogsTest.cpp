@@ -231,18 +231,18 @@ TEST(ReadAsc, RefusesValuesOutsideItsLimitsAndALabelRowBeyondTheNonDataRows)
     }
 }
 
-TEST(ReadAsc, OkHandsBackTheLayoutAndTheTabButtonsStepByAQuarterCharacterTimesSixteen)
+TEST(ReadAsc, OkHandsBackTheLayoutAndTheTabButtonsStepBySixteenDialogUnits)
 {
     CReadAsc dlg;
     dlg.m_Settings = TextLayout(2);
     dlg.show();
     const double quarter = QFontMetricsF(dlg.PreviewEdit()->font()).averageCharWidth() / 4.0;
-    EXPECT_DOUBLE_EQ(dlg.PreviewEdit()->tabStopDistance(), 16 * quarter);
+    EXPECT_DOUBLE_EQ(dlg.PreviewEdit()->tabStopDistance(), 32 * quarter);   // the edit's usual start
     dlg.OnWider();
-    dlg.OnWider();
-    EXPECT_EQ(dlg.m_Settings.m_TabWidth, 48);
-    EXPECT_DOUBLE_EQ(dlg.PreviewEdit()->tabStopDistance(), 48 * quarter);
-    for (int i = 0; i < 3; ++i) dlg.NarrowerButton()->click();
+    dlg.WiderButton()->click();
+    EXPECT_EQ(dlg.m_Settings.m_TabWidth, 64);
+    EXPECT_DOUBLE_EQ(dlg.PreviewEdit()->tabStopDistance(), 64 * quarter);
+    for (int i = 0; i < 4; ++i) dlg.NarrowerButton()->click();
     EXPECT_EQ(dlg.m_Settings.m_TabWidth, 16);   // never below 16
     EXPECT_DOUBLE_EQ(dlg.PreviewEdit()->tabStopDistance(), 16 * quarter);
 

@@ -11,6 +11,11 @@
 #include "app/kit/EditEnter.h"
 #include "platform/Host.h"
 
+namespace {
+// The preview's tab stops before the first "<>" or "><": an edit control's usual 32 dialog units.
+constexpr int kStartTabWidth = 32;
+} // namespace
+
 CReadAsc::CReadAsc(QWidget* parent) : CExTooltipDialog(parent)
 {
     setWindowTitle(tr("Text File Properties"));
@@ -68,6 +73,7 @@ bool CReadAsc::OnInitDialog()
     AddToolTip(m_pNarrower, tr("Decrement tab stops"));
     AddToolTip(m_pLabelRow, tr("Use this non-data row as trace labels"));
     UpdateData(false);
+    m_Settings.m_TabWidth = kStartTabWidth;
     ApplyTabWidth();
     EnableLabelRow();
     return true;
