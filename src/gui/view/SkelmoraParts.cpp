@@ -17,6 +17,16 @@
 #include "view/Skelmora.h"
 #include "view/ViewJumps.h"
 
+// The view's own cursors (pan, magnify, pick, edge) live in a resource file of this library.
+static void InitViewCursors()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(ViewCursors);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace {
 
 const int kPartCommandIds[] = {
@@ -52,6 +62,7 @@ QFont DatumLabelFont()
 
 QCursor ViewCursor(int id)
 {
+    InitViewCursors();
     return IsSystemCursorId(id) ? CursorFromId(id) : LoadProgramCursor(id);
 }
 
@@ -139,6 +150,7 @@ int CDatumLinesHost::AskCoupledCursorError()
 
 void CSkelmora::CreateParts()
 {
+    InitViewCursors();
     m_pDatumLines = new CDatumLines;
     m_pParts = new CSkelmoraParts(*this);
 }

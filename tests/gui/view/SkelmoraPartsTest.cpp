@@ -100,6 +100,22 @@ TEST_F(SkelmoraPartsTest, TheLayoutTheseTestsRelyOn)
     EXPECT_EQ(v->GetEventChanY(0), 40);
 }
 
+TEST_F(SkelmoraPartsTest, TheViewsOwnCursors)
+{
+    for (int id : {IDC_PAN, IDC_MAGNIFY, IDC_MAGNIFY_IN, IDC_MAGNIFY_OUT, IDC_PICK, IDC_EDGE}) {
+        const QCursor c = ViewCursor(id);
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor) << id;
+        EXPECT_EQ(c.pixmap().size(), QSize(32, 32)) << id;
+    }
+    // Over the time axis the magnifying glass, over a trace the up arrow.
+    QTest::mouseMove(v, QPoint(300, (v->m_rTimeAxisArea.top + v->m_rTimeAxisArea.bottom) / 2));
+    EXPECT_EQ(v->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseMove(v, QPoint(X(50.0), 60));
+    EXPECT_EQ(v->cursor().shape(), Qt::UpArrowCursor);
+    QTest::mouseMove(v, QPoint(X(50.0), 100));
+    EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(SkelmoraPartsTest, AddAndDragACursorLine)
 {
     v->OnCommand(ID_CURSOR_ADD_VERT);
