@@ -27,7 +27,6 @@ bool CDataQDoc::OnOpenDocument(const std::string& path)
 {
     if (!CDataDoc::OnOpenDocument(path)) return false;
     BeginOpen(path);
-    m_ReadErrorShown = false;
     try {
         m_Source = OpenSource(path);
         m_Reader = std::make_unique<CDataQReader>(*m_Source);
@@ -71,11 +70,7 @@ void CDataQDoc::FillCacheBlock()
         } catch (const CWinDaqError& e) {
             // A file damaged or cut short since the open: the block reads as 0.
             for (float* row : rows) std::fill_n(row, kCacheBlockSize, 0.0f);
-            if (!m_ReadErrorShown) {
-                m_ReadErrorShown = true;
-                MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(),
-                            e.what());
-            }
+            ShowReadError(e.what());
         }
     }
     // The experimental gain is not applied to DataQ samples.

@@ -34,5 +34,4 @@ private:
 
     std::unique_ptr<IDataQSource> m_Source;
     std::unique_ptr<CDataQReader> m_Reader;
-    bool m_ReadErrorShown = false;
 };

@@ -144,13 +144,16 @@ std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t by
                 got += r;
             }
         } catch (const CFileException& e) {
-            if (!m_ReadErrorShown) {
-                m_ReadErrorShown = true;
-                MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(),
-                            e.what());
-            }
+            ShowReadError(e.what());
         }
     }
     if (got < bytes) std::memset(out + got, 0, bytes - got);
     return got;
+}
+
+void CReaderDoc::ShowReadError(const std::string& reason)
+{
+    if (m_ReadErrorShown) return;
+    m_ReadErrorShown = true;
+    MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(), reason.c_str());
 }

@@ -71,6 +71,9 @@ protected:
     std::size_t ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes);
     // Opens path read-only into the data file; false (nothing shown) when it cannot be opened.
     bool OpenDataFile(const std::string& path);
+    // "Couldn't read samples from file %s.\n%s" with the reason, once per document: a refill that
+    // fails leaves its block 0 and reports nothing to its caller.
+    void ShowReadError(const std::string& reason);
 
 private:
     bool m_ReadErrorShown = false;

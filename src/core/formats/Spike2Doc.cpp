@@ -35,7 +35,6 @@ bool CSpike2Doc::OnOpenDocument(const std::string& path)
 {
     if (!CDataDoc::OnOpenDocument(path)) return false;
     BeginOpen(path);
-    m_ReadErrorShown = false;
     try {
         m_Source = OpenSource(path);
         m_Reader = std::make_unique<CSpike2Reader>(*m_Source);
@@ -211,11 +210,7 @@ void CSpike2Doc::FillCacheBlock()
                 std::fill_n(rows[std::size_t(t)], kCacheBlockSize, 0.0f);
                 if (HasGaps()) std::fill_n(valid[std::size_t(t)], kCacheBlockSize, false);
             }
-            if (!m_ReadErrorShown) {
-                m_ReadErrorShown = true;
-                MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(),
-                            e.what());
-            }
+            ShowReadError(e.what());
         }
     }
     EndCacheBlock();   // divides by the experimental gains

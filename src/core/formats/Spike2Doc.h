@@ -66,5 +66,4 @@ private:
 
     std::unique_ptr<ISonSource> m_Source;
     std::unique_ptr<CSpike2Reader> m_Reader;
-    bool m_ReadErrorShown = false;
 };

@@ -12,32 +12,16 @@
 #include "FormatFixtures.h"
 #include "FormatTestUtil.h"
 #include "ScriptedCfsSource.h"
+#include "ScriptedDoc.h"
 #include "formats/CEDDoc.h"
 
 namespace {
-
-// A CFS document whose file is a scripted one.
-class CScriptedCEDDoc : public CCEDDoc {
-public:
-    explicit CScriptedCEDDoc(const CScriptedCfs& cfs) : m_Cfs(cfs) {}
-
-protected:
-    std::unique_ptr<ICfsSource> OpenSource(const std::string&) override { return std::make_unique<CScriptedCfs>(m_Cfs); }
-
-private:
-    CScriptedCfs m_Cfs;
-};
 
 class CEDDocTest : public ReaderTest {
 protected:
     std::unique_ptr<CCEDDoc> OpenScripted(const CScriptedCfs& cfs)
     {
-        auto doc = std::make_unique<CScriptedCEDDoc>(cfs);
-        if (!doc->OnOpenDocument(Write("scripted.cfs", ""))) {
-            EXPECT_EQ(doc->GetNumTraces(), 0);   // nothing half-read is left
-            return nullptr;
-        }
-        return doc;
+        return OpenScriptedDoc<CCEDDoc, ICfsSource>(cfs, Write("scripted.cfs", ""));
     }
     const std::string fixture = fmtfix::FixturePath("cfs/test_file.cfs");
     CDetailsCapture<cCEDinfo> ced;
@@ -175,14 +159,8 @@ TEST_F(CEDDocTest, FilesTheDocumentRefusesShowWhy)
         void (*setUp)(CScriptedCfs&);
         const char* message;
     } cases[] = {
+        // The reader's refusals reach the user as they are (the reader's tests hold the others).
         {"32-bit integers", [](CScriptedCfs& c) { c.AddChan({10}, kCfsInt4); }, "Can only handle INT2, RL4 or RL8 type data"},
-        {"channels at two rates",
-         [](CScriptedCfs& c) {
-             c.AddChan({10}).m_XScales = {0.0001f};
-             c.AddChan({10}).m_XScales = {0.0002f};
-         },
-         "This version of Skelmora can only handle CFS files in which all channels are recorded with the same sample "
-         "interval. Contact the author if this is a problem."},
         {"no evenly sampled channel", [](CScriptedCfs& c) { c.AddChan({10}).m_Kind = kCfsMatrix; },
          "This CFS file holds no evenly sampled channels to show."},
         {"no points", [](CScriptedCfs& c) { c.AddChan({0}); }, "This CFS file holds no data."},

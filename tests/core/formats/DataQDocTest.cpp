@@ -9,33 +9,17 @@
 #include "FormatFixtures.h"
 #include "FormatTestUtil.h"
 #include "ScriptedDataQSource.h"
+#include "ScriptedDoc.h"
 #include "formats/DataQDoc.h"
 #include "formats/WinDaqFile.h"
 
 namespace {
 
-// A DataQ document whose file is a scripted one.
-class CScriptedDataQDoc : public CDataQDoc {
-public:
-    explicit CScriptedDataQDoc(const CScriptedDataQ& q) : m_Q(q) {}
-
-protected:
-    std::unique_ptr<IDataQSource> OpenSource(const std::string&) override { return std::make_unique<CScriptedDataQ>(m_Q); }
-
-private:
-    CScriptedDataQ m_Q;
-};
-
 class DataQDocTest : public ReaderTest {
 protected:
     std::unique_ptr<CDataQDoc> OpenScripted(const CScriptedDataQ& q)
     {
-        auto doc = std::make_unique<CScriptedDataQDoc>(q);
-        if (!doc->OnOpenDocument(Write("scripted.wdq", ""))) {
-            EXPECT_EQ(doc->GetNumTraces(), 0);   // nothing half-read is left
-            return nullptr;
-        }
-        return doc;
+        return OpenScriptedDoc<CDataQDoc, IDataQSource>(q, Write("scripted.wdq", ""));
     }
     const std::string fixture = fmtfix::FixturePath("wdq/AUTO.WDQ");
 };

@@ -12,6 +12,7 @@
 #include "DetailsCapture.h"
 #include "FormatFixtures.h"
 #include "FormatTestUtil.h"
+#include "ScriptedDoc.h"
 #include "ScriptedSonSource.h"
 #include "app/ProgramColourMap.h"
 #include "doc/Marker.h"
@@ -30,18 +31,6 @@ std::vector<std::int16_t> Ramp(int n, int step = 1, int from = 0)
     return v;
 }
 
-// A Spike2 document whose file is a scripted one.
-class CScriptedSpike2Doc : public CSpike2Doc {
-public:
-    explicit CScriptedSpike2Doc(const CScriptedSon& son) : m_Son(son) {}
-
-protected:
-    std::unique_ptr<ISonSource> OpenSource(const std::string&) override { return std::make_unique<CScriptedSon>(m_Son); }
-
-private:
-    CScriptedSon m_Son;
-};
-
 class Spike2DocTest : public ReaderTest {
 protected:
     void SetUp() override
@@ -54,16 +43,9 @@ protected:
         QuietUnsupportedChans = 0;
         ReaderTest::TearDown();
     }
-    // Opens a scripted file through the document's own open; null when it failed.
-    std::unique_ptr<CSpike2Doc> OpenScripted(const CScriptedSon& son)
+    std::unique_ptr<CSpike2Doc> OpenScripted(const CScriptedSon& s)
     {
-        auto doc = std::make_unique<CScriptedSpike2Doc>(son);
-        const std::string path = Write("scripted.smr", "");
-        if (!doc->OnOpenDocument(path)) {
-            EXPECT_EQ(doc->GetNumTraces(), 0);   // nothing half-read is left
-            return nullptr;
-        }
-        return doc;
+        return OpenScriptedDoc<CSpike2Doc, ISonSource>(s, Write("scripted.smr", ""));
     }
     static std::string Fixture(const char* name) { return fmtfix::FixturePath(std::string("smr/") + name); }
     int Count(const std::string& text) const
