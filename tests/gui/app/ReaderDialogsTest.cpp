@@ -24,6 +24,8 @@
 #include "app/kit/EditEnter.h"
 #include "formats/AxographDoc.h"
 #include "formats/AxonDoc.h"
+#include "formats/CEDDoc.h"
+#include "formats/Spike2Doc.h"
 #include "platform/ScriptedHost.h"
 
 namespace {
@@ -515,6 +517,8 @@ TEST(QtReaderDialogs, EachDetailsRecordGetsItsOwnDialogAndItsAnswersComeBack)
     edf.m_ShowAnnotationsAtStart = true;
     cWavDetails wav = Details<cWavDetails>(true);
     cFileDetails plain = Details<cFileDetails>(true);
+    cSONDetails son = Details<cSONDetails>(true);
+    cCEDinfo cfs = Details<cCEDinfo>(true);
 
     struct SCase {
         cFileDetails* record;
@@ -528,6 +532,8 @@ TEST(QtReaderDialogs, EachDetailsRecordGetsItsOwnDialogAndItsAnswersComeBack)
         {&edf, "CEDFInfo", "European Data Format Information", false},
         {&abf, "CAxonDetails", "File Information", true},
         {&text, "CFreeFileDetails", "File Information", false},
+        {&son, "CSONDetails", "File Information", true},
+        {&cfs, "CCEDinfo", "CED Signal File Information", false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.dialogClass);

@@ -5,15 +5,21 @@
 
 #include "app/formats/AxonDetails.h"
 #include "app/formats/BinaryFormat.h"
+#include "app/formats/CEDinfo.h"
 #include "app/formats/EDFAnnotLayout.h"
 #include "app/formats/EDFInfo.h"
 #include "app/formats/FileDetails.h"
 #include "app/formats/FreeFileDetails.h"
 #include "app/formats/ReadAsc.h"
 #include "app/formats/ReadDataFormat.h"
+#include "app/formats/SONDetails.h"
+#include "app/formats/SONTraceTBInconsistency.h"
+#include "app/formats/SONUnsupportedChan.h"
 #include "app/formats/WavDetails.h"
 #include "formats/AxographDoc.h"
 #include "formats/AxonDoc.h"
+#include "formats/CEDDoc.h"
+#include "formats/Spike2Doc.h"
 #include "platform/Host.h"
 
 CQtReaderDialogs::CQtReaderDialogs(std::function<QWidget*()> parent) : m_Parent(std::move(parent))
@@ -43,6 +49,8 @@ void CQtReaderDialogs::ShowFileDetails(cFileDetails& details)
     else if (const auto* abf = dynamic_cast<const cAxonDetails*>(&details)) dlg = std::make_unique<CAxonDetails>(*abf, Parent());
     else if (const auto* text = dynamic_cast<const cFreeFileDetails*>(&details))
         dlg = std::make_unique<CFreeFileDetails>(*text, Parent());
+    else if (const auto* son = dynamic_cast<const cSONDetails*>(&details)) dlg = std::make_unique<CSONDetails>(*son, Parent());
+    else if (const auto* cfs = dynamic_cast<const cCEDinfo*>(&details)) dlg = std::make_unique<CCEDinfo>(*cfs, Parent());
     else dlg = std::make_unique<CFileDetails>(details, Parent());
     dlg->DoModal();
     details.m_Cancelled = dlg->m_Details.m_Cancelled;
@@ -83,4 +91,21 @@ bool CQtReaderDialogs::AskReadDataFormat(CReadDataFormatSettings& format)
     if (dlg.DoModal() != IDOK) return false;
     format = dlg.m_Format;
     return true;
+}
+
+bool CQtReaderDialogs::AskSONSampleRates(CSONTraceTBInconsistencySettings& rates)
+{
+    // A dialog without a parent window.
+    CSONTraceTBInconsistency dlg(nullptr);
+    dlg.m_Rates = rates;
+    if (dlg.DoModal() != IDOK) return false;
+    rates = dlg.m_Rates;
+    return true;
+}
+
+void CQtReaderDialogs::ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice)
+{
+    CSONUnsupportedChan dlg(notice, Parent());
+    dlg.DoModal();
+    notice.m_NoShowAgain = dlg.m_Notice.m_NoShowAgain;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // CQtReaderDialogs: the windows that answer the questions readers ask in the middle of an open (the
 // details dialogs, the raw binary layout, the text table layout, the EDF+ annotation layout, "Read
-// Data Format"). The shell installs one at start-up; it installs itself for its lifetime and puts the
+// Data Format", the Spike2 sample rates and unsupported channels). The shell installs one at start-up; it installs itself for its lifetime and puts the
 // previous answerers back when it goes.
 #include <QWidget>
 #include <functional>
@@ -25,6 +25,8 @@ public:
     bool AskTextFileProperties(CReadAscSettings& settings) override;
     bool AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout) override;
     bool AskReadDataFormat(CReadDataFormatSettings& format) override;
+    bool AskSONSampleRates(CSONTraceTBInconsistencySettings& rates) override;
+    void ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice) override;
 
 private:
     QWidget* Parent() const;
