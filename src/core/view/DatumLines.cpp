@@ -354,6 +354,23 @@ bool CDatumLines::HitsAnyLabel(const CPoint& p) const
     return false;
 }
 
+CDatumLabels& CDatumLines::LabelsOf(bool vert, int index)
+{
+    return vert ? m_VertLabels[std::size_t(index)] : m_HorzLabels[std::size_t(index)];
+}
+
+CRect CDatumLines::MovedLabel(const CRect& r, const CDatumLabels& labels, const CPoint& p, bool vert)
+{
+    // Only one coordinate is the user's: a vertical line's label moves up and down, a horizontal
+    // line's label left and right.
+    if (vert) {
+        const int top = p.y - labels.m_DragOffset.y;
+        return CRect(r.left, top, r.right, top + r.Height());
+    }
+    const int left = p.x - labels.m_DragOffset.x;
+    return CRect(left, r.top, left + r.Width(), r.bottom);
+}
+
 CPoint CDatumLines::ClampToArea(int x, int y) const
 {
     // The pointer is confined to the area while the lines hold the mouse.
@@ -366,6 +383,36 @@ CPoint CDatumLines::ClampToArea(int x, int y) const
 // Mouse
 // ---------------------------------------------------------------------------------------------------
 
+void CDatumLines::GrabLine(IDatumLinesView& view, int state, int index, int pos, const CPoint& drawn)
+{
+    BeginCapture(view);
+    m_State = state;
+    m_DragIndex = index;
+    m_DragStart = pos;
+    m_LastDrawn = drawn;
+    view.InvalidateRect(m_Area);
+}
+
+bool CDatumLines::GrabLabel(IDatumLinesView& view, int state, std::vector<CDatumLabels>& sets, const CPoint& p)
+{
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        CDatumLabels& labels = sets[i];
+        const int hit = labels.HitLabel(p);
+        if (hit < 0)
+            continue;
+        BeginCapture(view);
+        m_State = state;
+        m_DragIndex = int(i);
+        const CRect& r = labels.m_Rects[std::size_t(hit)];
+        labels.m_DragLabel = hit;
+        labels.m_DragOffset = CPoint(p.x - r.left, p.y - r.top);
+        labels.m_DragFrame = r;
+        view.InvalidateRect(r);
+        return true;
+    }
+    return false;
+}
+
 bool CDatumLines::OnLButtonDown(IDatumLinesView& view, int x, int y)
 {
     const CPoint p(x, y);
@@ -373,57 +420,19 @@ bool CDatumLines::OnLButtonDown(IDatumLinesView& view, int x, int y)
     case kIdle: {
         for (std::size_t i = 0; i < m_Vert.size(); ++i) {
             if (std::abs(int(m_Vert[i]) - x) <= HitMargin) {
-                BeginCapture(view);
-                m_State = kDragVert;
-                m_DragIndex = int(i);
-                m_DragStart = m_Vert[i];
-                m_LastDrawn = CPoint(m_DragStart, y);
-                view.InvalidateRect(m_Area);
+                GrabLine(view, kDragVert, int(i), m_Vert[i], CPoint(m_Vert[i], y));
                 return true;
             }
         }
-        for (std::size_t i = 0; i < m_VertLabels.size(); ++i) {
-            CDatumLabels& labels = m_VertLabels[i];
-            const int hit = labels.HitLabel(p);
-            if (hit < 0)
-                continue;
-            BeginCapture(view);
-            m_State = kDragVertLabel;
-            m_DragIndex = int(i);
-            const CRect& r = labels.m_Rects[std::size_t(hit)];
-            labels.m_DragLabel = hit;
-            labels.m_DragOffset = CPoint(x - r.left, y - r.top);
-            labels.m_DragFrame = r;
-            view.InvalidateRect(r);
+        if (GrabLabel(view, kDragVertLabel, m_VertLabels, p))
             return true;
-        }
         for (std::size_t j = 0; j < m_Horz.size(); ++j) {
             if (std::abs(int(m_Horz[j]) - y) < 2) {
-                BeginCapture(view);
-                m_State = kDragHorz;
-                m_DragIndex = int(j);
-                m_DragStart = m_Horz[j];
-                m_LastDrawn = CPoint(x, m_DragStart);
-                view.InvalidateRect(m_Area);
+                GrabLine(view, kDragHorz, int(j), m_Horz[j], CPoint(x, m_Horz[j]));
                 return true;
             }
         }
-        for (std::size_t j = 0; j < m_HorzLabels.size(); ++j) {
-            CDatumLabels& labels = m_HorzLabels[j];
-            const int hit = labels.HitLabel(p);
-            if (hit < 0)
-                continue;
-            BeginCapture(view);
-            m_State = kDragHorzLabel;
-            m_DragIndex = int(j);
-            const CRect& r = labels.m_Rects[std::size_t(hit)];
-            labels.m_DragLabel = hit;
-            labels.m_DragOffset = CPoint(x - r.left, y - r.top);
-            labels.m_DragFrame = r;
-            view.InvalidateRect(r);
-            return true;
-        }
-        return false;
+        return GrabLabel(view, kDragHorzLabel, m_HorzLabels, p);
     }
     case kAddVert:
         EndCapture(view);
@@ -478,18 +487,11 @@ bool CDatumLines::OnMouseMove(IDatumLinesView& view, int x, int y)
         return true;
     case kDragVertLabel:
     case kDragHorzLabel: {
-        CDatumLabels& labels = m_State == kDragVertLabel ? m_VertLabels[std::size_t(m_DragIndex)]
-                                                         : m_HorzLabels[std::size_t(m_DragIndex)];
-        CRect& f = labels.m_DragFrame;
-        view.InvalidateRect(f);
-        if (m_State == kDragVertLabel) {
-            const int top = p.y - labels.m_DragOffset.y;
-            f = CRect(f.left, top, f.right, top + f.Height());
-        } else {
-            const int left = p.x - labels.m_DragOffset.x;
-            f = CRect(left, f.top, left + f.Width(), f.bottom);
-        }
-        view.InvalidateRect(f);
+        const bool vert = m_State == kDragVertLabel;
+        CDatumLabels& labels = LabelsOf(vert, m_DragIndex);
+        view.InvalidateRect(labels.m_DragFrame);
+        labels.m_DragFrame = MovedLabel(labels.m_DragFrame, labels, p, vert);
+        view.InvalidateRect(labels.m_DragFrame);
         return true;
     }
     default:
@@ -601,28 +603,21 @@ bool CDatumLines::OnLButtonUp(IDatumLinesView& view, int x, int y)
         DropHorzLine(view, p.y);
         m_DragIndex = -1;
         return true;
-    case kDragVertLabel: {
-        EndCapture(view);
-        CDatumLabels& labels = m_VertLabels[std::size_t(m_DragIndex)];
-        CRect& r = labels.m_Rects[std::size_t(labels.m_DragLabel)];
-        const int top = p.y - labels.m_DragOffset.y;
-        r = CRect(r.left, top, r.right, top + r.Height());
-        const int xi = m_Vert[std::size_t(m_DragIndex)];
-        view.InvalidateRect(labels.m_DragFrame);
-        view.InvalidateRect(CRect(xi - 10, m_Area.top, xi + m_LabelStripWidth, m_Area.bottom));
-        labels.m_DragLabel = -1;
-        m_DragIndex = -1;
-        return true;
-    }
+    case kDragVertLabel:
     case kDragHorzLabel: {
+        const bool vert = m_State == kDragVertLabel;
         EndCapture(view);
-        CDatumLabels& labels = m_HorzLabels[std::size_t(m_DragIndex)];
+        CDatumLabels& labels = LabelsOf(vert, m_DragIndex);
         CRect& r = labels.m_Rects[std::size_t(labels.m_DragLabel)];
-        const int left = p.x - labels.m_DragOffset.x;
-        r = CRect(left, r.top, left + r.Width(), r.bottom);
-        const int yj = m_Horz[std::size_t(m_DragIndex)];
+        r = MovedLabel(r, labels, p, vert);
         view.InvalidateRect(labels.m_DragFrame);
-        view.InvalidateRect(CRect(m_Area.left, yj - 20, m_Area.right, yj + 1));
+        if (vert) {
+            const int xi = m_Vert[std::size_t(m_DragIndex)];
+            view.InvalidateRect(CRect(xi - 10, m_Area.top, xi + m_LabelStripWidth, m_Area.bottom));
+        } else {
+            const int yj = m_Horz[std::size_t(m_DragIndex)];
+            view.InvalidateRect(CRect(m_Area.left, yj - 20, m_Area.right, yj + 1));
+        }
         labels.m_DragLabel = -1;
         m_DragIndex = -1;
         return true;

@@ -150,9 +150,14 @@ public:
 
 private:
     void StartMode(IDatumLinesView& view, int state);
+    // Starts the drag of a line (state 5 or 6) or of the first label of sets that holds p (9 or 10).
+    void GrabLine(IDatumLinesView& view, int state, int index, int pos, const CPoint& drawn);
+    bool GrabLabel(IDatumLinesView& view, int state, std::vector<CDatumLabels>& sets, const CPoint& p);
     void LayoutVertLabels(CDatumLabels& labels, IDatumLinesView& view) const;
     void LayoutHorzLabels(CDatumLabels& labels, IDatumLinesView& view) const;
     CPoint ClampToArea(int x, int y) const;
+    CDatumLabels& LabelsOf(bool vert, int index);
+    static CRect MovedLabel(const CRect& r, const CDatumLabels& labels, const CPoint& p, bool vert);
     void DropVertLine(IDatumLinesView& view, int x);
     void DropHorzLine(IDatumLinesView& view, int y);
     void EraseVert(int i);

@@ -46,20 +46,27 @@ std::vector<double> AnnotationTimes(const CDataDoc& doc, const std::function<boo
 
 }   // namespace
 
-double GetTimeOfNextTypeEvent(const CDataDoc& doc, double t, int kind, int chan, int numChans)
+namespace {
+
+// next: per channel the first event in list order that passes the filter and starts after the
+// sample of t + 0.001 ms, the earliest of those; otherwise the last one starting before the sample
+// of t - 0.001 ms, the latest of those.
+double SearchEvents(const CDataDoc& doc, double t, int kind, int chan, int numChans, bool next)
 {
-    const int p = doc.TimeToSample(t + 0.001);
+    const int p = doc.TimeToSample(next ? t + 0.001 : t - 0.001);
     int first = 0, last = -1;
     ChannelRange(chan, numChans, first, last);
     bool found = false;
     int best = 0;
     for (int c = first; c <= last; ++c) {
         const CEventChan& ch = *doc.GetEventChan(c);
-        for (int i = 0; i < ch.GetNumEvents(); ++i) {
-            const CEventSK& ev = *ch.GetEvent(i);
-            if (ev.GetStart() > p && PassesKind(ev, kind)) {
-                if (!found || ev.GetStart() < best)
-                    best = ev.GetStart();
+        const int n = ch.GetNumEvents();
+        for (int k = 0; k < n; ++k) {
+            const CEventSK& ev = *ch.GetEvent(next ? k : n - 1 - k);
+            const int start = ev.GetStart();
+            if ((next ? start > p : start < p) && PassesKind(ev, kind)) {
+                if (!found || (next ? start < best : start > best))
+                    best = start;
                 found = true;
                 break;
             }
@@ -68,26 +75,16 @@ double GetTimeOfNextTypeEvent(const CDataDoc& doc, double t, int kind, int chan,
     return found ? doc.SampleToTime(best) : -1.0;
 }
 
+}   // namespace
+
+double GetTimeOfNextTypeEvent(const CDataDoc& doc, double t, int kind, int chan, int numChans)
+{
+    return SearchEvents(doc, t, kind, chan, numChans, true);
+}
+
 double GetTimeOfPrevTypeEvent(const CDataDoc& doc, double t, int kind, int chan, int numChans)
 {
-    const int p = doc.TimeToSample(t - 0.001);
-    int first = 0, last = -1;
-    ChannelRange(chan, numChans, first, last);
-    bool found = false;
-    int best = 0;
-    for (int c = first; c <= last; ++c) {
-        const CEventChan& ch = *doc.GetEventChan(c);
-        for (int i = ch.GetNumEvents() - 1; i >= 0; --i) {
-            const CEventSK& ev = *ch.GetEvent(i);
-            if (ev.GetStart() < p && PassesKind(ev, kind)) {
-                if (!found || ev.GetStart() > best)
-                    best = ev.GetStart();
-                found = true;
-                break;
-            }
-        }
-    }
-    return found ? doc.SampleToTime(best) : -1.0;
+    return SearchEvents(doc, t, kind, chan, numChans, false);
 }
 
 double GetNextMarkerTime(const CDataDoc& doc, double t)

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "view/RadioIndex.h"
+
 CCoupledCursorError::CCoupledCursorError(QWidget* parent) : CExTooltipDialog(parent)
 {
     setWindowTitle(tr("Coupled Cursor Error"));
@@ -33,11 +35,5 @@ bool CCoupledCursorError::OnInitDialog()
 
 void CCoupledCursorError::DoDataExchange(CDataExchange* pDX)
 {
-    if (pDX->m_bSaveAndValidate) {
-        for (int i = 0; i < 4; ++i)
-            if (m_pChoice[i]->isChecked())
-                m_Choice = i;
-    } else if (m_Choice >= 0 && m_Choice < 4) {
-        m_pChoice[m_Choice]->setChecked(true);
-    }
+    DDX_RadioIndex(pDX, m_pChoice, 4, m_Choice);
 }

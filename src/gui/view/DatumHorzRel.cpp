@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "app/kit/EditEnter.h"
+#include "view/RadioIndex.h"
 
 CDatumHorzRel::CDatumHorzRel(QWidget* parent) : CExTooltipDialog(parent)
 {
@@ -62,13 +63,7 @@ void CDatumHorzRel::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, m_pTrace, m_TraceID);
     DDX_Text(pDX, m_pStart, m_StartCursorID);
     DDX_Text(pDX, m_pEnd, m_EndCursorID);
-    if (pDX->m_bSaveAndValidate) {
-        for (int i = 0; i < 3; ++i)
-            if (m_pChoice[i]->isChecked())
-                m_Choice = i;
-    } else if (m_Choice >= 0 && m_Choice < 3) {
-        m_pChoice[m_Choice]->setChecked(true);
-    }
+    DDX_RadioIndex(pDX, m_pChoice, 3, m_Choice);
     for (int i = 0; i < 3; ++i)
         DDX_Text(pDX, m_pFactor[i], m_Factor[i]);
 }

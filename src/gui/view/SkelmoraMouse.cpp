@@ -294,38 +294,30 @@ void CSkelmora::OnLButtonDown(Qt::KeyboardModifiers, CPoint point)
         }
     }
 
-    // 7, 8. The scale bars.
-    if (HorzScaleBarAtPoint(x, y) == 0) {
-        cHorzScaleBar& bar = *m_Doc.GetHorzScaleBar();
+    // 7, 8. The scale bars: their hit rectangles dragged freely; new places as fractions of the area.
+    const auto dropBar = [&](const CRect& hit, float& xFraction, float& yFraction, bool vertical) {
         CPoint pt = point;
-        CRect r = bar.m_HitRect;
+        CRect r(std::min(hit.left, hit.right), std::min(hit.top, hit.bottom), std::max(hit.left, hit.right),
+                std::max(hit.top, hit.bottom));
         const CRect old = r;
         TrackRectDrag(this, pt, r, m_rDrawArea, 0, 2);
-        if (!(r == old)) {
-            const CFractionPlace f = HorzScaleBarPlace(r, m_rDrawArea);
-            bar.m_XFraction = f.x;
-            bar.m_YFraction = f.y;
-            m_Doc.SetModifiedFlag(true);
-            InvalidateView();
-            m_Doc.UpdateAllViews(this, 0);
-        }
+        if (r == old)
+            return;
+        const CFractionPlace f = vertical ? VertScaleBarPlace(r, m_rDrawArea) : HorzScaleBarPlace(r, m_rDrawArea);
+        xFraction = f.x;
+        yFraction = f.y;
+        m_Doc.SetModifiedFlag(true);
+        InvalidateView();
+        m_Doc.UpdateAllViews(this, 0);
+    };
+    if (HorzScaleBarAtPoint(x, y) == 0) {
+        cHorzScaleBar& bar = *m_Doc.GetHorzScaleBar();
+        dropBar(bar.m_HitRect, bar.m_XFraction, bar.m_YFraction, false);
         return;
     }
     if (const int vb = VertScaleBarAtPoint(x, y); vb >= 0) {
         cVertScaleBar& bar = *m_Doc.GetVertScaleBar(vb);
-        CPoint pt = point;
-        CRect r(std::min(bar.m_HitRect.left, bar.m_HitRect.right), std::min(bar.m_HitRect.top, bar.m_HitRect.bottom),
-                std::max(bar.m_HitRect.left, bar.m_HitRect.right), std::max(bar.m_HitRect.top, bar.m_HitRect.bottom));
-        const CRect old = r;
-        TrackRectDrag(this, pt, r, m_rDrawArea, 0, 2);
-        if (!(r == old)) {
-            const CFractionPlace f = VertScaleBarPlace(r, m_rDrawArea);
-            bar.m_XFraction = f.x;
-            bar.m_YFraction = f.y;
-            m_Doc.SetModifiedFlag(true);
-            InvalidateView();
-            m_Doc.UpdateAllViews(this, 0);
-        }
+        dropBar(bar.m_HitRect, bar.m_XFraction, bar.m_YFraction, true);
         return;
     }
 

@@ -11,9 +11,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "../kit/KitTestSupport.h"
 #include "PartsTestDoc.h"
 #include "app/Globals.h"
 #include "app/kit/EditEnter.h"
+#include "doc/ScaleBar.h"
 #include "platform/ScriptedHost.h"
 #include "view/AnalysisWindowHub.h"
 #include "view/CoupledCursorError.h"
@@ -24,24 +26,6 @@
 #include "view/ViewJumps.h"
 
 namespace {
-
-// Answers the first modal dialog of type T that shows up.
-template <typename T> void AnswerDialog(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(t);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
 
 class CLogWindow : public IAnalysisWindow {
 public:
@@ -188,7 +172,7 @@ TEST_F(SkelmoraPartsTest, CoupledCursorsInANarrowView)
         v->repaint();
         bool asked = false;
         if (r.to == 220)
-            AnswerDialog<CCoupledCursorError>([&asked, choice = r.choice](CCoupledCursorError* d) {
+            WhenShown<CCoupledCursorError>([&asked, choice = r.choice](CCoupledCursorError* d) {
                 asked = true;
                 d->Choice(choice)->setChecked(true);
                 d->accept();
@@ -347,6 +331,25 @@ TEST_F(SkelmoraPartsTest, AnEventGoesToTheSingleEventEditorElseItsLineIsDragged)
     EXPECT_EQ(v->GetEventChanY(0), 150);
 }
 
+TEST_F(SkelmoraPartsTest, ScaleBarsAreDraggedToNewFractions)
+{
+    auto bar = std::make_unique<cHorzScaleBar>();
+    bar->m_Duration = 100.0f;
+    bar->m_XFraction = 0.25f;
+    bar->m_YFraction = 0.9f;
+    doc.SetHorzScaleBar(std::move(bar));
+    v->InvalidateView();
+    v->repaint();   // the paint leaves the bar's hit rectangle (250, 494)-(430, 498)
+    ASSERT_EQ(doc.GetHorzScaleBar()->m_HitRect, CRect(250, 494, 430, 498));
+    PlayDuringDrag(v, {{QEvent::MouseMove, 300, 400}, {QEvent::MouseMove, 340, 280},
+                       {QEvent::MouseButtonRelease, 340, 280}});
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(300, 496));
+    // Moved by (40, -216): left 290 of 70..790, centre row 280 of 10..550.
+    EXPECT_FLOAT_EQ(doc.GetHorzScaleBar()->m_XFraction, 220.0f / 720.0f);
+    EXPECT_FLOAT_EQ(doc.GetHorzScaleBar()->m_YFraction, 270.0f / 540.0f);
+    EXPECT_TRUE(doc.IsModified());
+}
+
 TEST_F(SkelmoraPartsTest, SliderEdgeDragKeepsTwentyPixels)
 {
     const CRect thumb = v->m_rSliderThumb;
@@ -385,14 +388,14 @@ TEST_F(SkelmoraPartsTest, OpenWindowsHearOfChanges)
 
 TEST_F(SkelmoraPartsTest, PlacingCursorsAtTimesAndValues)
 {
-    AnswerDialog<CPlaceVertDatum>([](CPlaceVertDatum* d) {
+    WhenShown<CPlaceVertDatum>([](CPlaceVertDatum* d) {
         d->TimeEdit()->setText(QStringLiteral("100"));
         d->accept();
     });
     v->OnCommand(ID_CURSOR_PLACE_AT_TIME);
     ASSERT_EQ(v->GetNumVertCursors(), 1);
     EXPECT_EQ(v->m_pDatumLines->GetVertLineX(0), 250);
-    AnswerDialog<CPlaceVertDatum>([](CPlaceVertDatum* d) {
+    WhenShown<CPlaceVertDatum>([](CPlaceVertDatum* d) {
         d->TimeEdit()->setText(QStringLiteral("5000"));
         d->accept();
     });
