@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchNativeFile.h"
 #include "app/Globals.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/FloatDoc.h"
@@ -31,57 +32,27 @@ class CBenchFiles {
 public:
     CBenchFiles()
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "skm-bench-XXXXXX").string();
-        if (!::mkdtemp(templ.data()))
-            std::abort();
-        m_dir = templ;
         m_small = Write("small.skmr-dat", kSmallSamples);
         m_large = Write("large.skmr-dat", kLargeSamples);
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;
-    }
-    ~CBenchFiles()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     const std::string& Small() const { return m_small; }
     const std::string& Large() const { return m_large; }
 
 private:
-    // Header, samples (a slow sine plus a sawtooth, different per trace), and an empty document's tail.
+    // Samples: a slow sine plus a sawtooth, different per trace.
     std::string Write(const std::string& name, std::int64_t samples)
     {
-        const std::string path = (m_dir / name).string();
-        CFile file(path, CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
-        CArchive ar(file, CArchive::store, 1 << 20);
-        cNativeFileHeader h;
-        h.m_Version = kCurrentFileVersion;
-        h.m_SampleInterval = 0.05;
-        h.m_NumTraces = kTraces;
-        h.m_RunLists.assign(kTraces, std::vector<int>{int(samples)});
-        h.Store(ar);
-        std::vector<float> chunk(1 << 16);
-        for (int t = 0; t < kTraces; ++t) {
-            for (std::int64_t i = 0; i < samples; i += std::int64_t(chunk.size())) {
-                const std::size_t n = std::size_t(std::min<std::int64_t>(samples - i, std::int64_t(chunk.size())));
-                for (std::size_t k = 0; k < n; ++k) {
-                    const std::int64_t j = i + std::int64_t(k);
-                    chunk[k] = float(std::sin(double(j) * 1e-4 * (t + 1)) * 1000.0) + float(j % 97);
-                }
-                ar.Write(chunk.data(), n * sizeof(float));
-            }
-        }
-        CFloatDoc empty;
-        empty.SetNumTraces(kTraces);
-        empty.WriteFloatTailAll(ar);
-        ar.Close();
-        file.Close();
+        const std::string path = m_dir.File(name);
+        WriteBenchNativeFile(path, kTraces, samples, 0.05, [](int t, std::int64_t j) {
+            return float(std::sin(double(j) * 1e-4 * (t + 1)) * 1000.0) + float(j % 97);
+        });
         return path;
     }
 
-    std::filesystem::path m_dir;
+    CBenchDir m_dir{"skm-bench"};
     std::string m_small, m_large;
 };
 

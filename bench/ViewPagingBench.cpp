@@ -13,18 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchNativeFile.h"
 #include "app/Globals.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/FloatDoc.h"
-#include "doc/NativeFileHeader.h"
-#include "platform/Archive.h"
-#include "platform/File.h"
 #include "platform/ScriptedHost.h"
 #include "view/Skelmora.h"
 
@@ -48,54 +44,19 @@ class CHourFile {
 public:
     CHourFile()
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "skm-viewbench-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) std::abort();
-        m_Dir = templ;
-        m_Path = (m_Dir / "hour.skmr-dat").string();
-        Write();
+        // Per trace a slow sine with a ripple and a spike every second.
+        WriteBenchNativeFile(m_Path, kTraces, kSamples, kInterval, [](int t, std::int64_t j) {
+            const float spike = j % 20000 < 20 ? 800.0f : 0.0f;
+            return float(200.0 * std::sin(double(j) * 2e-4 * (t + 1))) + float(j * 7919 % 61) + spike;
+        });
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;
-    }
-    ~CHourFile()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Dir, ec);
     }
     const std::string& Path() const { return m_Path; }
 
 private:
-    // Header, then per trace a slow sine with noise-like ripple and a spike every second.
-    void Write()
-    {
-        CFile file(m_Path, CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
-        CArchive ar(file, CArchive::store, 1 << 20);
-        cNativeFileHeader h;
-        h.m_Version = kCurrentFileVersion;
-        h.m_SampleInterval = kInterval;
-        h.m_NumTraces = kTraces;
-        h.m_RunLists.assign(kTraces, std::vector<int>{int(kSamples)});
-        h.Store(ar);
-        std::vector<float> chunk(1 << 16);
-        for (int t = 0; t < kTraces; ++t) {
-            for (std::int64_t i = 0; i < kSamples; i += std::int64_t(chunk.size())) {
-                const std::size_t n = std::size_t(std::min<std::int64_t>(kSamples - i, std::int64_t(chunk.size())));
-                for (std::size_t k = 0; k < n; ++k) {
-                    const std::int64_t j = i + std::int64_t(k);
-                    const float spike = j % 20000 < 20 ? 800.0f : 0.0f;
-                    chunk[k] = float(200.0 * std::sin(double(j) * 2e-4 * (t + 1))) + float(j * 7919 % 61) + spike;
-                }
-                ar.Write(chunk.data(), n * sizeof(float));
-            }
-        }
-        CFloatDoc empty;
-        empty.SetNumTraces(kTraces);
-        empty.WriteFloatTailAll(ar);
-        ar.Close();
-        file.Close();
-    }
-
-    std::filesystem::path m_Dir;
-    std::string m_Path;
+    CBenchDir m_Dir{"skm-viewbench"};
+    std::string m_Path = m_Dir.File("hour.skmr-dat");
 };
 
 const CHourFile& HourFile()

@@ -186,22 +186,7 @@ void CSkelmora::CopyDisplayFromDocument()
         m_Doc.SetTraceFlag(0, 1);
         m_NumVisibleAxes = 1;
     }
-    const CViewDisplaySettings& s = m_Doc.GetViewDisplay();
-    m_bShowEvents = s.m_bShowEvents;
-    m_bShowEventChanLabels = s.m_bShowEventChanLabels;
-    m_bShowEventLabels = s.m_bShowEventLabels;
-    m_bShowMarkers = s.m_bShowMarkers;
-    m_bShowScaleBars = s.m_bShowScaleBars;
-    m_bShowTraceAnnotations = s.m_bShowTraceAnnotations;
-    m_bShowTraceLabels = s.m_bShowTraceLabels;
-    m_bShowTraceIDs = s.m_bShowTraceIDs;
-    m_ScrollPercent = s.m_ScrollPercent;
-    m_bShowGrid = s.m_bShowGrid;
-    m_bShowAxes = s.m_bShowAxes;
-    m_bShowSlider = s.m_bShowSlider;
-    m_DataAreaFraction = s.m_DataAreaFraction;
-    m_TimeUnits = s.m_TimeUnits;
-    m_TimebaseMetric = s.m_TimebaseMetric;
+    ApplyDisplaySettings(m_Doc.GetViewDisplay());
 }
 
 void CSkelmora::CopyDisplayFromView(const CSkelmora& other)
@@ -217,21 +202,26 @@ void CSkelmora::CopyDisplayFromView(const CSkelmora& other)
         }
         m_TraceAxis[t] = other.m_TraceAxis[t];
     }
-    m_bShowEvents = other.m_bShowEvents;
-    m_bShowEventChanLabels = other.m_bShowEventChanLabels;
-    m_bShowEventLabels = other.m_bShowEventLabels;
-    m_bShowMarkers = other.m_bShowMarkers;
-    m_bShowScaleBars = other.m_bShowScaleBars;
-    m_bShowTraceAnnotations = other.m_bShowTraceAnnotations;
-    m_bShowTraceLabels = other.m_bShowTraceLabels;
-    m_bShowTraceIDs = other.m_bShowTraceIDs;
-    m_ScrollPercent = other.m_ScrollPercent;
-    m_bShowGrid = other.m_bShowGrid;
-    m_bShowAxes = other.m_bShowAxes;
-    m_bShowSlider = other.m_bShowSlider;
-    m_DataAreaFraction = other.m_DataAreaFraction;
-    m_TimeUnits = other.m_TimeUnits;
-    m_TimebaseMetric = other.m_TimebaseMetric;
+    ApplyDisplaySettings(other.GetViewDisplaySettings());
+}
+
+void CSkelmora::ApplyDisplaySettings(const CViewDisplaySettings& s)
+{
+    m_bShowEvents = s.m_bShowEvents;
+    m_bShowEventChanLabels = s.m_bShowEventChanLabels;
+    m_bShowEventLabels = s.m_bShowEventLabels;
+    m_bShowMarkers = s.m_bShowMarkers;
+    m_bShowScaleBars = s.m_bShowScaleBars;
+    m_bShowTraceAnnotations = s.m_bShowTraceAnnotations;
+    m_bShowTraceLabels = s.m_bShowTraceLabels;
+    m_bShowTraceIDs = s.m_bShowTraceIDs;
+    m_ScrollPercent = s.m_ScrollPercent;
+    m_bShowGrid = s.m_bShowGrid;
+    m_bShowAxes = s.m_bShowAxes;
+    m_bShowSlider = s.m_bShowSlider;
+    m_DataAreaFraction = s.m_DataAreaFraction;
+    m_TimeUnits = s.m_TimeUnits;
+    m_TimebaseMetric = s.m_TimebaseMetric;
 }
 
 void CSkelmora::SetViewSize(int cx, int cy)

@@ -466,7 +466,8 @@ private:
     void ApplyWindowRounding();
     void CopyDisplayFromDocument();
     void CopyDisplayFromView(const CSkelmora& other);
-    void AllocateEnvelope();
+    // The fifteen window-wide display settings (flags, scroll step, data area, time units, metric).
+    void ApplyDisplaySettings(const CViewDisplaySettings& s);
     void PlaceEdits();
     void ShowTimeEdits();
     void SetTimebaseMetric(int metric);
@@ -477,7 +478,10 @@ private:
     void OnVertAxisScaled(CVertAxis* axis);
     void OnVertAxisCommand(CVertAxis* axis, int action);
     int AxisPosition(const CVertAxis* axis) const;
-    void ApplyRange(int p, int change);
+    // One limit change (move up or down, gain up or down) of axis p when it is selected or force is
+    // set; of every axis, forced while Ctrl is held.
+    void ChangeAxisRange(int p, bool force, int change);
+    void ChangeEveryAxisRange(int change);
     void ConnectActivation();
 
     CDataDoc& m_Doc;

@@ -130,6 +130,7 @@ bool CSkelmora::AnyAxisSelected() const
     return false;
 }
 
+// The matrix view that mirrors the selection is not part of the program yet: nothing to refresh.
 void CSkelmora::RefreshArrayViewSelection() {}
 
 int CSkelmora::AxisPosition(const CVertAxis* axis) const
@@ -196,10 +197,10 @@ namespace {
 enum ERangeChange { kMoveUp, kMoveDown, kGainUp, kGainDown };
 }
 
-void CSkelmora::ApplyRange(int p, int change)
+void CSkelmora::ChangeAxisRange(int p, bool force, int change)
 {
     CVertAxis* a = GetAxis(p);
-    if (!a) return;
+    if (!a || !(force || a->m_bSelected)) return;
     const CAxisRange r{a->m_Max, a->m_Min};
     const CAxisRange n = change == kMoveUp     ? MoveRangeUp(r)
                          : change == kMoveDown ? MoveRangeDown(r)
@@ -211,25 +212,19 @@ void CSkelmora::ApplyRange(int p, int change)
     ChangedVertDisp();
 }
 
-void CSkelmora::MoveAxisUp(int p, bool force)
+void CSkelmora::ChangeEveryAxisRange(int change)
 {
-    if (CVertAxis* a = GetAxis(p); a && (force || a->m_bSelected)) ApplyRange(p, kMoveUp);
+    const bool all = CtrlHeld();
+    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p) ChangeAxisRange(p, all, change);
 }
 
-void CSkelmora::MoveAxisDown(int p, bool force)
-{
-    if (CVertAxis* a = GetAxis(p); a && (force || a->m_bSelected)) ApplyRange(p, kMoveDown);
-}
+void CSkelmora::MoveAxisUp(int p, bool force) { ChangeAxisRange(p, force, kMoveUp); }
 
-void CSkelmora::IncreaseAxisGain(int p, bool force)
-{
-    if (CVertAxis* a = GetAxis(p); a && (force || a->m_bSelected)) ApplyRange(p, kGainUp);
-}
+void CSkelmora::MoveAxisDown(int p, bool force) { ChangeAxisRange(p, force, kMoveDown); }
 
-void CSkelmora::DecreaseAxisGain(int p, bool force)
-{
-    if (CVertAxis* a = GetAxis(p); a && (force || a->m_bSelected)) ApplyRange(p, kGainDown);
-}
+void CSkelmora::IncreaseAxisGain(int p, bool force) { ChangeAxisRange(p, force, kGainUp); }
+
+void CSkelmora::DecreaseAxisGain(int p, bool force) { ChangeAxisRange(p, force, kGainDown); }
 
 void CSkelmora::MoveTraceUp(int t) { MoveAxisUp(m_TraceAxis[t], false); }
 
@@ -239,29 +234,13 @@ void CSkelmora::IncreaseTraceGain(int t) { IncreaseAxisGain(m_TraceAxis[t], fals
 
 void CSkelmora::DecreaseTraceGain(int t) { DecreaseAxisGain(m_TraceAxis[t], false); }
 
-void CSkelmora::OnTraceMoveDown()
-{
-    const bool all = CtrlHeld();
-    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p) MoveAxisDown(p, all);
-}
+void CSkelmora::OnTraceMoveDown() { ChangeEveryAxisRange(kMoveDown); }
 
-void CSkelmora::OnTraceMoveUp()
-{
-    const bool all = CtrlHeld();
-    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p) MoveAxisUp(p, all);
-}
+void CSkelmora::OnTraceMoveUp() { ChangeEveryAxisRange(kMoveUp); }
 
-void CSkelmora::OnTraceIncreaseGain()
-{
-    const bool all = CtrlHeld();
-    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p) IncreaseAxisGain(p, all);
-}
+void CSkelmora::OnTraceIncreaseGain() { ChangeEveryAxisRange(kGainUp); }
 
-void CSkelmora::OnTraceDecreaseGain()
-{
-    const bool all = CtrlHeld();
-    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p) DecreaseAxisGain(p, all);
-}
+void CSkelmora::OnTraceDecreaseGain() { ChangeEveryAxisRange(kGainDown); }
 
 void CSkelmora::AutoscaleAxis(int p)
 {
