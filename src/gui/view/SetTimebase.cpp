@@ -30,6 +30,7 @@ bool CSetTimebase::OnInitDialog()
 {
     CExTooltipDialog::OnInitDialog();
     m_pUnit->setText(m_UnitText);
+    UpdateData(false);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ViewTestSupport.h"
+#include "app/kit/DoubleEdit.h"
 #include "view/TraceLayout.h"
 
 namespace {
@@ -150,6 +151,42 @@ TEST_F(ViewDrawTest, DotsOfMinimumSizeAreSinglePixels)
     ASSERT_TRUE(view->GetCommandState(32820, s));   // Dot size > Min: current, so greyed and checked
     EXPECT_TRUE(s.checked);
     EXPECT_FALSE(s.enabled);
+}
+
+TEST_F(ViewDrawTest, DrawModeCommandsAndTheirRules)
+{
+    CViewTestDoc doc(2, 100000, 0.1, Alternating);
+    auto view = RedView(doc);
+    CCmdState s;
+    // Every trace as lines: the dot sizes are greyed, Lines is checked.
+    ASSERT_TRUE(view->GetCommandState(32822, s));
+    EXPECT_FALSE(s.enabled);
+    ASSERT_TRUE(view->GetCommandState(33763, s));
+    EXPECT_TRUE(s.checked);
+    // One trace as dots: the sizes other than the current one are enabled, variable is checked.
+    doc.SetTraceDotMode(1, true);
+    ASSERT_TRUE(view->GetCommandState(32822, s));
+    EXPECT_TRUE(s.enabled);
+    ASSERT_TRUE(view->GetCommandState(32821, s));   // Small, the current size
+    EXPECT_FALSE(s.enabled);
+    EXPECT_TRUE(s.checked);
+    ASSERT_TRUE(view->GetCommandState(33762, s));
+    EXPECT_TRUE(s.checked);
+    EXPECT_EQ(view->GetTraceDrawModeState(), -1);
+    EXPECT_TRUE(view->OnCommand(33759));   // all dots
+    EXPECT_EQ(view->GetTraceDrawModeState(), 1);
+    // Markers: greyed without a marker, the flag kept.
+    ASSERT_TRUE(view->GetCommandState(32934, s));
+    EXPECT_FALSE(s.enabled);
+    EXPECT_TRUE(s.checked);
+    // Significant figures: every axis shows its limits anew.
+    EXPECT_TRUE(view->OnCommand(33753));
+    EXPECT_EQ(view->m_pVertAxis[0]->MaxEdit()->text(), "1000");
+    view->m_pVertAxis[0]->m_Max = 1234.5;
+    EXPECT_TRUE(view->OnCommand(33754));
+    EXPECT_EQ(view->m_pVertAxis[0]->MaxEdit()->text(), "1200");
+    EXPECT_TRUE(view->OnCommand(33752));   // default text
+    EXPECT_EQ(view->m_pVertAxis[0]->MaxEdit()->text(), "1234.5");
 }
 
 TEST_F(ViewDrawTest, NoTracesAtDataAreaZero)

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 #include "app/Globals.h"
 #include "app/kit/DoubleEdit.h"
+#include "app/kit/EditEnter.h"
+#include "view/SetTimebase.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -180,6 +183,28 @@ TEST_F(ViewNavigationTest, TimePerViewport)
     ASSERT_TRUE(view->GetCommandState(33674, s));
     EXPECT_TRUE(s.checked);
     EXPECT_FALSE(s.enabled);
+}
+
+TEST_F(ViewNavigationTest, SetTimebaseDialog)
+{
+    ExpandContractFocus = 0;
+    auto view = MakeView(doc);
+    view->SetTimeWindow({100.0, 140.0});
+    view->OnTimebasePerViewport();
+    QString unit, shown;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CSetTimebase*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        unit = dlg->m_UnitText;
+        shown = dlg->Edit()->text();
+        dlg->Edit()->setText("80");
+        dlg->accept();
+    });
+    view->OnSetTimebase();
+    EXPECT_EQ(unit, "viewport duration (ms)");
+    EXPECT_EQ(shown.toDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(view->m_StartTime, 80.0);
+    EXPECT_DOUBLE_EQ(view->m_EndTime, 160.0);
 }
 
 TEST_F(ViewNavigationTest, CancelledLoadKeepsTheWindowAndEnvelope)
