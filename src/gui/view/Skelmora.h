@@ -493,7 +493,8 @@ private:
     // Set while the envelope is being filled: a navigation that arrives meanwhile (the progress
     // window keeps events flowing) is ignored instead of starting a second fill.
     bool m_bLoadingEnvelope = false;
-    // A cancellable fill writes here first, so that a cancelled one leaves the shown envelope whole.
+    // A fill that shows progress writes here first, so that the shown envelope stays whole meanwhile
+    // and after a cancel.
     std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMax;
     std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMin;
     std::array<std::unique_ptr<bool[]>, kViewMaxTraces> m_ScratchValid;

@@ -86,8 +86,9 @@ bool CSkelmora::LoadDisplayEnvelope(bool allowCancel)
     if (!(si > 0) || m_bLoadingEnvelope) return false;
     EnsureEnvelopeBuffers();
     const int n = std::min(GetNumTraces(), kViewMaxTraces);
-    // A fill that can be cancelled goes into the scratch buffers first.
-    const bool scratch = allowCancel && m_ZoomLevel > kEnvelopeProgressZoom;
+    // A fill that shows a progress window goes into the scratch buffers first: the window lets
+    // paints through meanwhile, and a cancel must leave the shown envelope whole.
+    const bool scratch = m_ZoomLevel > kEnvelopeProgressZoom;
     float* rows[2][kMaxTraces] = {};
     bool* valid[kMaxTraces] = {};
     for (int t = 0; t < n; ++t) {
