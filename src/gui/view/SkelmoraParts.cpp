@@ -325,13 +325,14 @@ bool CSkelmora::OnKeyDownPart(QKeyEvent* e)
         SetHighlightedEvent(-1, -1);
         return true;
     case Qt::Key_V:
-        if (mods != Qt::NoModifier)
+        // In the event-insertion modes (4 to 6) letters choose the insertion channel instead.
+        if (mods != Qt::NoModifier || (m_MouseMode >= 4 && m_MouseMode <= 6))
             return false;
         // At once, at the middle of the displayed window; a pending mode stays as it was.
         m_pDatumLines->AddVertLine(m_pParts->m_DatumHost, TimeToX((m_StartTime + m_EndTime) / 2.0));
         return true;
     case Qt::Key_H:
-        if (mods != Qt::NoModifier)
+        if (mods != Qt::NoModifier || (m_MouseMode >= 4 && m_MouseMode <= 6))
             return false;
         m_pDatumLines->AddHorzLine(m_pParts->m_DatumHost, (m_rDrawArea.top + m_rDrawArea.bottom) / 2);
         return true;
