@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/formats/OkCancel.h"
 #include "app/kit/EditEnter.h"
 #include "formats/BinaryDoc.h"
 #include "platform/Host.h"
@@ -34,10 +35,10 @@ CBinaryFormat::CBinaryFormat(QWidget* parent) : CExTooltipDialog(parent)
     m_pInterval = new CEditEnter(this);
     auto* group = new QGroupBox(tr("Binary type"), this);
     auto* radios = new QVBoxLayout(group);
-    auto* buttons = new QButtonGroup(this);
+    auto* exclusive = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         m_pType[i] = new QRadioButton(tr(kTypeTexts[i]), group);
-        buttons->addButton(m_pType[i], i);
+        exclusive->addButton(m_pType[i], i);
         radios->addWidget(m_pType[i]);
     }
     m_pMakeDefault = new QCheckBox(tr("Make default"), this);
@@ -45,26 +46,19 @@ CBinaryFormat::CBinaryFormat(QWidget* parent) : CExTooltipDialog(parent)
                                "command"),
                             this);
     note->setWordWrap(true);
-    m_pOK = new QPushButton(tr("OK"), this);
-    m_pOK->setDefault(true);
-    m_pCancel = new QPushButton(tr("Cancel"), this);
-    m_pCancel->setAutoDefault(false);
-    connect(m_pOK, &QPushButton::clicked, this, &CBinaryFormat::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &CBinaryFormat::reject);
+    const SOkCancel buttons = MakeOkCancel(this);
+    m_pOK = buttons.ok;
+    m_pCancel = buttons.cancel;
 
     auto* form = new QFormLayout;
     form->addRow(tr("Number of traces (assume interleaved)"), m_pTraces);
     form->addRow(tr("Sample interval (ms)"), m_pInterval);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(m_pOK);
-    row->addWidget(m_pCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(group);
     layout->addWidget(m_pMakeDefault);
     layout->addWidget(note);
-    layout->addLayout(row);
+    layout->addLayout(buttons.row);
 
     // Until the caller sets them.
     m_Format.m_NumTraces = 0;

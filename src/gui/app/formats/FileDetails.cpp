@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/formats/FileText.h"
+#include "app/formats/OkCancel.h"
 #include "app/kit/EditEnter.h"
 
 namespace {
@@ -48,12 +48,9 @@ void CFileDetails::MakeControls(const QString& templ)
     m_pPath = new QLabel(this);
     m_pPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pNoShowAgain = new QCheckBox(tr("Do not show this again on loading files."), this);
-    m_pOK = new QPushButton(tr("OK"), this);
-    m_pOK->setDefault(true);
-    m_pCancel = new QPushButton(tr("Cancel"), this);
-    m_pCancel->setAutoDefault(false);
-    connect(m_pOK, &QPushButton::clicked, this, &CFileDetails::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &CFileDetails::reject);
+    m_Buttons = MakeOkCancel(this);
+    m_pOK = m_Buttons.ok;
+    m_pCancel = m_Buttons.cancel;
 }
 
 void CFileDetails::LayOut(const std::vector<SRow>& rows, const std::vector<QWidget*>& below, bool withComment, bool withPath)
@@ -78,11 +75,7 @@ void CFileDetails::LayOut(const std::vector<SRow>& rows, const std::vector<QWidg
         placed.push_back(m_pPath);
     }
     layout->addWidget(m_pNoShowAgain);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_pOK);
-    buttons->addWidget(m_pCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(m_Buttons.row);
     // The controls of the base that this template does not show.
     for (QWidget* w : {static_cast<QWidget*>(m_pTraces), static_cast<QWidget*>(m_pSamples),
                        static_cast<QWidget*>(m_pInterval), static_cast<QWidget*>(m_pDuration),

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/formats/OkCancel.h"
 #include "app/kit/ExTooltipDialog.h"
 #include "formats/ReaderDialogs.h"
 
@@ -64,4 +65,6 @@ protected:
 
 private:
     void MakeControls(const QString& templ);
+
+    SOkCancel m_Buttons{};
 };

@@ -22,6 +22,20 @@
 #include "formats/Spike2Doc.h"
 #include "platform/Host.h"
 
+namespace {
+
+// Runs dialog TDlg on a copy of value (its member member); OK copies the edited value back.
+template <class TDlg, class TValue> bool AskWith(TValue& value, TValue TDlg::*member, QWidget* parent)
+{
+    TDlg dlg(parent);
+    dlg.*member = value;
+    if (dlg.DoModal() != IDOK) return false;
+    value = dlg.*member;
+    return true;
+}
+
+} // namespace
+
 CQtReaderDialogs::CQtReaderDialogs(std::function<QWidget*()> parent) : m_Parent(std::move(parent))
 {
     m_pPreviousDialogs = SetReaderDialogs(this);
@@ -59,20 +73,12 @@ void CQtReaderDialogs::ShowFileDetails(cFileDetails& details)
 
 bool CQtReaderDialogs::AskBinaryFormat(CBinaryFormatSettings& format)
 {
-    CBinaryFormat dlg(Parent());
-    dlg.m_Format = format;
-    if (dlg.DoModal() != IDOK) return false;
-    format = dlg.m_Format;
-    return true;
+    return AskWith(format, &CBinaryFormat::m_Format, Parent());
 }
 
 bool CQtReaderDialogs::AskTextFileProperties(CReadAscSettings& settings)
 {
-    CReadAsc dlg(Parent());
-    dlg.m_Settings = settings;
-    if (dlg.DoModal() != IDOK) return false;
-    settings = dlg.m_Settings;
-    return true;
+    return AskWith(settings, &CReadAsc::m_Settings, Parent());
 }
 
 bool CQtReaderDialogs::AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout)
@@ -86,21 +92,13 @@ bool CQtReaderDialogs::AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout)
 
 bool CQtReaderDialogs::AskReadDataFormat(CReadDataFormatSettings& format)
 {
-    CReadDataFormat dlg(Parent());
-    dlg.m_Format = format;
-    if (dlg.DoModal() != IDOK) return false;
-    format = dlg.m_Format;
-    return true;
+    return AskWith(format, &CReadDataFormat::m_Format, Parent());
 }
 
 bool CQtReaderDialogs::AskSONSampleRates(CSONTraceTBInconsistencySettings& rates)
 {
     // A dialog without a parent window.
-    CSONTraceTBInconsistency dlg(nullptr);
-    dlg.m_Rates = rates;
-    if (dlg.DoModal() != IDOK) return false;
-    rates = dlg.m_Rates;
-    return true;
+    return AskWith(rates, &CSONTraceTBInconsistency::m_Rates, nullptr);
 }
 
 void CQtReaderDialogs::ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice)

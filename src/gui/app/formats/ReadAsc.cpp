@@ -8,6 +8,7 @@
 
 #include "app/TabStops.h"
 #include "app/formats/FileText.h"
+#include "app/formats/OkCancel.h"
 #include "app/kit/EditEnter.h"
 #include "platform/Host.h"
 
@@ -29,14 +30,12 @@ CReadAsc::CReadAsc(QWidget* parent) : CExTooltipDialog(parent)
     m_pPreview->setMinimumSize(520, 220);
     m_pWider = new QPushButton(QStringLiteral("<>"), this);
     m_pNarrower = new QPushButton(QStringLiteral("><"), this);
-    m_pOK = new QPushButton(tr("OK"), this);
-    m_pOK->setDefault(true);
-    m_pCancel = new QPushButton(tr("Cancel"), this);
-    for (QPushButton* b : {m_pWider, m_pNarrower, m_pCancel}) b->setAutoDefault(false);
+    const SOkCancel buttons = MakeOkCancel(this);
+    m_pOK = buttons.ok;
+    m_pCancel = buttons.cancel;
+    for (QPushButton* b : {m_pWider, m_pNarrower}) b->setAutoDefault(false);
     connect(m_pWider, &QPushButton::clicked, this, &CReadAsc::OnWider);
     connect(m_pNarrower, &QPushButton::clicked, this, &CReadAsc::OnNarrower);
-    connect(m_pOK, &QPushButton::clicked, this, &CReadAsc::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &CReadAsc::reject);
     connect(m_pNonDataRows, &CEditEnter::KillFocus, this, [this] { OnKillFocusNonDataRows(); });
     connect(m_pLabelRow, &CEditEnter::KillFocus, this, [this] { UpdateData(true); });
 
@@ -49,15 +48,11 @@ CReadAsc::CReadAsc(QWidget* parent) : CExTooltipDialog(parent)
     tabs->addStretch(1);
     tabs->addWidget(m_pWider);
     tabs->addWidget(m_pNarrower);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_pOK);
-    buttons->addWidget(m_pCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_pPreview, 1);
     layout->addLayout(tabs);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 bool CReadAsc::OnInitDialog()

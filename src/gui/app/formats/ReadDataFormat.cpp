@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/formats/OkCancel.h"
 #include "app/kit/EditEnter.h"
 
 // The source table as the grid asks for it, cell by cell; rows shorter than the first read as
@@ -61,28 +62,21 @@ CReadDataFormat::CReadDataFormat(QWidget* parent) : CResizableDlg(parent)
     m_pGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pGrid->setMinimumSize(420, 240);
     m_pModel = new CSourceModel(m_Format, this);
-    m_pOK = new QPushButton(tr("OK"), this);
-    m_pOK->setDefault(true);
-    m_pCancel = new QPushButton(tr("Cancel"), this);
-    m_pCancel->setAutoDefault(false);
+    const SOkCancel buttons = MakeOkCancel(this);
+    m_pOK = buttons.ok;
+    m_pCancel = buttons.cancel;
     connect(m_pDlc, &QPushButton::clicked, this, &CReadDataFormat::OnBnClickedDlc);
-    connect(m_pOK, &QPushButton::clicked, this, &CReadDataFormat::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &CReadDataFormat::reject);
 
     auto* counts = new QHBoxLayout;
     counts->addWidget(m_pRows);
     counts->addWidget(m_pColumns);
     counts->addStretch(1);
     counts->addWidget(m_pDlc);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_pOK);
-    buttons->addWidget(m_pCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(counts);
     layout->addWidget(m_pGrid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 }
 
 CReadDataFormat::~CReadDataFormat() = default;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/formats/OkCancel.h"
 #include "app/kit/EditEnter.h"
 #include "platform/Host.h"
 
@@ -50,17 +51,10 @@ CSONTraceTBInconsistency::CSONTraceTBInconsistency(QWidget* parent) : CExTooltip
     connect(m_pPages, &CPageSelector::PageChanged, this, &CSONTraceTBInconsistency::OnPageChanged);
     layout->addWidget(m_pPages);
 
-    m_pOK = new QPushButton(tr("OK"), this);
-    m_pOK->setDefault(true);
-    m_pCancel = new QPushButton(tr("Cancel"), this);
-    m_pCancel->setAutoDefault(false);
-    connect(m_pOK, &QPushButton::clicked, this, &CSONTraceTBInconsistency::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &CSONTraceTBInconsistency::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_pOK);
-    buttons->addWidget(m_pCancel);
-    layout->addLayout(buttons);
+    const SOkCancel buttons = MakeOkCancel(this);
+    m_pOK = buttons.ok;
+    m_pCancel = buttons.cancel;
+    layout->addLayout(buttons.row);
 }
 
 bool CSONTraceTBInconsistency::OnInitDialog()
