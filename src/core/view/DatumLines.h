@@ -128,6 +128,8 @@ public:
     // The first line within 1 pixel (|difference| < 2), or -1.
     int FindVertLine(int x, int y) const;
     int FindHorzLine(int x, int y) const;
+    // Whether p lies in a label of any line.
+    bool HitsAnyLabel(const CPoint& p) const;
     int GetNumVertLines() const { return int(m_Vert.size()); }
     int GetNumHorzLines() const { return int(m_Horz.size()); }
     bool HasVertLines() const { return !m_Vert.empty(); }
@@ -164,7 +166,6 @@ private:
     void EraseHorz(int i);
     int NearestVert(int x) const;
     int NearestHorz(int y) const;
-    bool HitsAnyLabel(const CPoint& p) const;
 
     int m_DragStart = 0;
     std::vector<std::uint16_t> m_Vert;

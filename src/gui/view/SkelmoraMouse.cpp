@@ -406,7 +406,8 @@ void CSkelmora::OnMouseMove(Qt::KeyboardModifiers, Qt::MouseButtons, CPoint poin
     }
     bool up = TraceAtPoint(x, y) >= 0 || EventChanLineAtPoint(x, y) >= 0 || HorzScaleBarAtPoint(x, y) >= 0 ||
               VertScaleBarAtPoint(x, y) >= 0 || MarkerAtPoint(x, y) >= 0;
-    up = up || m_pDatumLines->FindVertLine(x, y) >= 0 || m_pDatumLines->FindHorzLine(x, y) >= 0;
+    up = up || m_pDatumLines->FindVertLine(x, y) >= 0 || m_pDatumLines->FindHorzLine(x, y) >= 0 ||
+         m_pDatumLines->HitsAnyLabel(point);
     int t = -1, i = -1;
     up = up || AnnotationAtPoint(x, y, t, i) != nullptr;
     bool pick = false;
