@@ -92,7 +92,13 @@ std::unique_ptr<CDataDoc> OpenDataDocument(const std::string& path)
 {
     std::unique_ptr<CDataDoc> doc = CreateDocumentForPath(path);
     if (!doc) return nullptr;
-    if (!doc->OnOpenDocument(path) || doc->IsOpenAborted()) return nullptr;
+    try {
+        if (!doc->OnOpenDocument(path) || doc->IsOpenAborted()) return nullptr;
+    } catch (const std::exception& e) {
+        // A damaged file (or side-car header) met in the middle of the open: say why, hand out nothing.
+        Host().MessageBox(e.what(), MB_ICONSTOP);
+        return nullptr;
+    }
     if (doc->GetPathName().empty()) doc->SetPathName(path);
     return doc;
 }

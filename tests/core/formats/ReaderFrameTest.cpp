@@ -184,3 +184,17 @@ TEST_F(ReaderFrameTest, SavingWritesTheHeaderAndLeavesTheFileAlone)
 }
 
 } // namespace
+
+// A side-car header cut short makes the open fail with the archive's message; the caller gets nothing.
+TEST_F(ReaderFrameTest, DamagedSideCarHeaderFailsTheOpenCleanly)
+{
+    const std::string wav = MonoWav("rec.wav");
+    Write("rec.skmr-hdr", std::string("\x30\x00\xFF\xFE\xFF\x40", 6));   // version 48, comment cut short
+    host.messages.clear();
+    EXPECT_EQ(OpenDataDocumentQuietly(wav), nullptr);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_NE(host.LastMessage().find("rec.skmr-hdr"), std::string::npos) << host.LastMessage();
+
+    LoadHeaderIfAvailable = 0;   // without the header the same recording opens
+    EXPECT_NE(OpenDataDocumentQuietly(wav), nullptr);
+}
