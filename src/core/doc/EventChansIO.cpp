@@ -9,6 +9,7 @@
 
 #include "app/Globals.h"
 #include "app/StdioFile.h"
+#include "doc/DataDocNativeFile.h"
 #include "doc/EventChans.h"
 #include "doc/SampleReader.h"
 #include "platform/Archive.h"
@@ -20,27 +21,12 @@
 
 bool CEventChanSet::SaveEventChannelFile(const std::string& path, int chan) const
 {
-    std::unique_ptr<CAtomicFile> file;
-    try {
-        file = std::make_unique<CAtomicFile>(path);
-    } catch (const CFileException&) {
-        Host().MessageBox("Couldn't open file", MB_OK);
-        return false;
-    }
-    try {
-        CArchive ar(*file, CArchive::store, 4096);
+    return WriteWholeFile(path, [&](CArchive& ar) {
         ar.SetLoadVersion(kCurrentFileVersion);
         ar << std::uint16_t(kCurrentFileVersion);
         // Serialize only reads when loading.
         const_cast<CEventChan&>(GetEventChan(chan)).Serialize(ar);
-        ar.Close();
-        file->Commit();
-    } catch (const std::runtime_error& e) {
-        file->Abort();
-        Host().MessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    return true;
+    });
 }
 
 std::unique_ptr<CEventChan> CEventChanSet::LoadEventChannelFile(const std::string& path) const
