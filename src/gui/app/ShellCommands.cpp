@@ -15,6 +15,8 @@
 #include "app/RetainSettings.h"
 #include "app/Shell.h"
 #include "app/formats/BinaryFormat.h"
+#include "doc/FloatDoc.h"
+#include "formats/ReaderDoc.h"
 #include "platform/Host.h"
 
 namespace {
@@ -44,6 +46,8 @@ CShellCommands::CShellCommands(CShell& shell) : m_Shell(shell)
     t.SetHandler(ID_FILE_CLOSE, [this] { OnFileClose(); },
                  [&shell](QAction& a) { a.setEnabled(shell.GetActiveDocument() != nullptr); });
     t.SetHandler(ID_APP_EXIT, [&frame] { frame.close(); });
+    t.SetHandler(ID_FILE_INFO, [this] { OnFileInfo(); },
+                 [this](QAction& a) { a.setEnabled(HasFileInfo(m_Shell.GetActiveDocument())); });
 
     for (int id : {ID_LOAD_HDR_IF_AVAILABLE, ID_OPEN_FROM_FILE_DEFAULT, ID_OPEN_TEMPLATE, ID_VIEW_TOOLBAR,
                    ID_VIEW_EVENT_TOOLBAR, ID_VIEW_STATUS_BAR})
@@ -109,6 +113,18 @@ void CShellCommands::BindOwnedWindow(int id, CMainFrame::EOwnedWnd slot, std::fu
             w->show();
         },
         [&frame, slot](QAction& a) { a.setEnabled(frame.GetOwnedWindow(slot) == nullptr); });
+}
+
+bool CShellCommands::HasFileInfo(CDocument* doc)
+{
+    return dynamic_cast<CReaderDoc*>(doc) || dynamic_cast<CFloatDoc*>(doc);
+}
+
+void CShellCommands::OnFileInfo()
+{
+    CDocument* doc = m_Shell.GetActiveDocument();
+    if (auto* reader = dynamic_cast<CReaderDoc*>(doc)) reader->OnFileInfo();
+    else if (auto* native = dynamic_cast<CFloatDoc*>(doc)) native->OnFileInfo();
 }
 
 bool CShellCommands::DataDocumentActive() const

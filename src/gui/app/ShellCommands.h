@@ -1,12 +1,14 @@
 #pragma once
 // CShellCommands: binds the commands that need no document (the application's and the main frame's:
 // open, open options, general options, toolbars and status bar, help, About, licence, window
-// arrangement, the recent-file list) to the command table, with their enabling and check rules.
+// arrangement, the recent-file list) to the command table, with their enabling and check rules, and
+// File > Info, the details of the active document's file (a reader's or the native file's).
 // Commands of subsystems that are not part of the program stay unbound, and so disabled.
 #include <functional>
 
 #include "app/MainFrame.h"
 
+class CDocument;
 class CShell;
 class QWidget;
 
@@ -25,6 +27,10 @@ public:
     void OnHelp(const QString& anchor = {});
     void OnLicence();
     void OnFileClose();
+    // File > Info: the active document's details dialog, without Cancel; its box sets QuietOpen.
+    void OnFileInfo();
+    // Whether doc has file details to show (the format readers and the native file).
+    static bool HasFileInfo(CDocument* doc);
 
 private:
     bool DataDocumentActive() const;

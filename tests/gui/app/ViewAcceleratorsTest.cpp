@@ -1,6 +1,7 @@
 // The trace view's jumps and cursors through the program's own menus and keys: a native file with
-// events and markers opens in its view, Ctrl+E / Alt+E and Ctrl+M / Alt+M move the window, and the
-// Cursors menu's items reach the view.
+// events and markers opens in its view, Ctrl+E / Alt+E and Ctrl+M / Alt+M move the window, the
+// Cursors menu's items reach the view, and the display-option, timebase and axis items and File >
+// Info stand in their menus, disabled without a document, enabled with one, and reach their handlers.
 #include "ShellFixture.h"
 
 #include <QAction>
@@ -11,12 +12,17 @@
 #include "../kit/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameActions.h"
+#include "app/CommandIds.h"
+#include "app/formats/FloatDetails.h"
+#include "app/kit/EditEnter.h"
+#include "doc/ScaleBar.h"
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
+#include "view/ViewCommandIds.h"
 #include "view/ViewJumps.h"
 
 namespace {
@@ -118,6 +124,187 @@ TEST_F(ViewAcceleratorsTest, JumpKeysAndCursorItemsReachTheActiveView)
     EXPECT_NEAR(v->GetVertCursorTime(0), v->m_StartTime + 100.0, 0.6);
     m_Shell.Commands().UpdateAll();
     EXPECT_TRUE(m_Shell.Commands().Action(ID_CURSOR_DEL_ALL)->isEnabled());
+}
+
+// The action with id and text in the menu at path (its titles joined by '/'), or null.
+QAction* MenuItem(CMainFrameActions& actions, const QString& path, const QString& text, int id)
+{
+    QMenu* menu = actions.FindSubMenu(path);
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == text && a->data().toInt() == id) return a;
+    return nullptr;
+}
+
+// The title of the next modal dialog, which is then closed with Cancel.
+struct SModalSeen {
+    QString title;
+    void Arm()
+    {
+        title.clear();
+        OnNextModal([this](QWidget* w) {
+            title = w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        });
+    }
+};
+
+TEST_F(ViewAcceleratorsTest, ViewItemsStandInTheirMenusAndReachTheView)
+{
+    using Prep = std::function<void(CSkelmora&)>;
+    using Reached = std::function<bool(CSkelmora&)>;
+    SModalSeen modal;
+    const auto toggle = [](int CSkelmora::*flag) {
+        return std::pair<Prep, Reached>{[flag](CSkelmora& v) { v.*flag = 1; }, [flag](CSkelmora& v) { return v.*flag == 0; }};
+    };
+    const auto dialog = [&modal](const char* title) {
+        return std::pair<Prep, Reached>{[&modal](CSkelmora&) { modal.Arm(); },
+                                        [&modal, title](CSkelmora&) { return modal.title == QLatin1String(title); }};
+    };
+    const auto dotSize = [](int size) {
+        return std::pair<Prep, Reached>{[size](CSkelmora& v) {
+                                            for (int t = 0; t < 2; ++t) v.GetDocument()->SetTraceDotMode(t, true);
+                                            v.GetDocument()->SetDotSize(size == 0 ? 3 : 0);
+                                        },
+                                        [size](CSkelmora& v) { return v.GetDocument()->GetDotSize() == size; }};
+    };
+    const auto sigFigs = [](int n) {
+        return std::pair<Prep, Reached>{[n](CSkelmora& v) { v.GetDocument()->SetAxisScaleFigures(n == 3 ? 4 : 3); },
+                                        [n](CSkelmora& v) { return v.GetDocument()->GetAxisScaleFigures() == n; }};
+    };
+    const auto dataArea = [](float f) {
+        return std::pair<Prep, Reached>{[f](CSkelmora& v) { v.m_DataAreaFraction = f == 1.0f ? 0.5f : 1.0f; },
+                                        [f](CSkelmora& v) { return v.m_DataAreaFraction == f; }};
+    };
+    const auto member = [](int CSkelmora::*field, int value) {
+        return std::pair<Prep, Reached>{[field, value](CSkelmora& v) { v.*field = value == 0 ? 1 : 0; },
+                                        [field, value](CSkelmora& v) { return v.*field == value; }};
+    };
+    struct Row {
+        const char* menu;
+        const char* text;
+        int id;
+        std::pair<Prep, Reached> use;
+    };
+    const Row rows[] = {
+        {"View/Show/Hide", "Axes", ID_SHOW_AXES, toggle(&CSkelmora::m_bShowAxes)},
+        {"View/Show/Hide", "Grid", ID_SHOW_GRID, toggle(&CSkelmora::m_bShowGrid)},
+        {"View/Show/Hide", "Slider", ID_SHOW_SLIDER, toggle(&CSkelmora::m_bShowSlider)},
+        {"View/Show/Hide", "Events", ID_SHOW_EVENTS, toggle(&CSkelmora::m_bShowEvents)},
+        {"View/Show/Hide", "Event labels", ID_SHOW_EVENT_LABELS, toggle(&CSkelmora::m_bShowEventLabels)},
+        {"View/Show/Hide", "Event chan labels", ID_SHOW_EVENT_CHAN_LABELS, toggle(&CSkelmora::m_bShowEventChanLabels)},
+        {"View/Show/Hide", "Markers", ID_SHOW_MARKERS, toggle(&CSkelmora::m_bShowMarkers)},
+        {"View/Show/Hide", "Scale bars", ID_SHOW_SCALE_BARS,
+         {[](CSkelmora& v) {
+              if (!v.GetDocument()->GetHorzScaleBar()) v.GetDocument()->SetHorzScaleBar(std::make_unique<cHorzScaleBar>());
+              v.m_bShowScaleBars = 1;
+          },
+          [](CSkelmora& v) { return v.m_bShowScaleBars == 0; }}},
+        {"View/Show/Hide", "Trace labels", ID_SHOW_TRACE_LABELS, toggle(&CSkelmora::m_bShowTraceLabels)},
+        {"View/Show/Hide", "Trace IDs", ID_SHOW_TRACE_IDS, toggle(&CSkelmora::m_bShowTraceIDs)},
+        {"View/Show/Hide", "Trace annotations", ID_SHOW_TRACE_ANNOTATIONS, toggle(&CSkelmora::m_bShowTraceAnnotations)},
+        {"View/Show/Hide", "Inactive data sections", ID_SHOW_INACTIVE_DATA,
+         {[](CSkelmora& v) { v.GetDocument()->SetShowGaps(1); }, [](CSkelmora& v) { return v.GetDocument()->GetShowGaps() == 0; }}},
+        {"View/Timebase metric", "Per grid division", ID_TIMEBASE_PER_DIVISION, member(&CSkelmora::m_TimebaseMetric, 0)},
+        {"View/Timebase metric", "Per viewport", ID_TIMEBASE_PER_VIEWPORT, member(&CSkelmora::m_TimebaseMetric, 1)},
+        {"View/Main display time units", "msec", ID_TIME_UNITS_MS, member(&CSkelmora::m_TimeUnits, 0)},
+        {"View/Main display time units", "sec", ID_TIME_UNITS_SEC, member(&CSkelmora::m_TimeUnits, 1)},
+        {"View/Main display time units", "min", ID_TIME_UNITS_MIN, member(&CSkelmora::m_TimeUnits, 2)},
+        {"View/Data display area", "0%", ID_DATA_AREA_0, dataArea(0.0f)},
+        {"View/Data display area", "25%", ID_DATA_AREA_25, dataArea(0.25f)},
+        {"View/Data display area", "50%", ID_DATA_AREA_50, dataArea(0.5f)},
+        {"View/Data display area", "75%", ID_DATA_AREA_75, dataArea(0.75f)},
+        {"View/Data display area", "100%", ID_DATA_AREA_100, dataArea(1.0f)},
+        {"View/Vert ax scl sig fig", "Default", ID_SIG_FIGS_DEFAULT, sigFigs(0)},
+        {"View/Vert ax scl sig fig", "1", ID_SIG_FIGS_1, sigFigs(1)},
+        {"View/Vert ax scl sig fig", "2", ID_SIG_FIGS_1 + 1, sigFigs(2)},
+        {"View/Vert ax scl sig fig", "3", ID_SIG_FIGS_1 + 2, sigFigs(3)},
+        {"View/Vert ax scl sig fig", "4", ID_SIG_FIGS_1 + 3, sigFigs(4)},
+        {"View/Vert ax scl sig fig", "5", ID_SIG_FIGS_1 + 4, sigFigs(5)},
+        {"View/Vert ax scl sig fig", "6", ID_SIG_FIGS_6, sigFigs(6)},
+        {"Navigation", "Set timebase", ID_NAV_SET_TIMEBASE, dialog("Set Timebase")},
+        {"Navigation", "Focus left edge (else mid)", ID_NAV_FOCUS_LEFT_EDGE,
+         {[](CSkelmora&) { ExpandContractFocus = 1; }, [](CSkelmora&) { return ExpandContractFocus == 0; }}},
+        {"Traces", "Select axes", ID_TRACE_SELECT_AXES, dialog("Select Axes")},
+        {"Traces/Dots/Lines", "Dots", ID_ALL_DOTS,
+         {[](CSkelmora& v) { v.GetDocument()->SetTraceLineMode(0, 1), v.GetDocument()->SetTraceLineMode(1, 1); },
+          [](CSkelmora& v) { return v.GetTraceDrawModeState() == 1; }}},
+        {"Traces/Dots/Lines", "Lines", ID_ALL_LINES,
+         {[](CSkelmora& v) { v.GetDocument()->SetTraceDotMode(0, true), v.GetDocument()->SetTraceDotMode(1, true); },
+          [](CSkelmora& v) { return v.GetTraceDrawModeState() == 0; }}},
+        {"Traces/Dot size", "Min", ID_DOT_SIZE_MIN, dotSize(0)},
+        {"Traces/Dot size", "Small", ID_DOT_SIZE_SMALL, dotSize(1)},
+        {"Traces/Dot size", "Medium", ID_DOT_SIZE_MEDIUM, dotSize(2)},
+        {"Traces/Dot size", "Large", ID_DOT_SIZE_LARGE, dotSize(3)},
+        {"File", "Info", ID_FILE_INFO, dialog("File Information")},
+    };
+    CMainFrame* frame = m_Shell.MainFrame();
+    CMainFrameActions& actions = frame->Actions();
+    const auto item = [&actions](const Row& r) { return MenuItem(actions, QString::fromUtf8(r.menu), QString::fromUtf8(r.text), r.id); };
+    const auto allDisabled = [&] {
+        m_Shell.Commands().UpdateAll();
+        for (const Row& r : rows) {
+            QAction* a = item(r);
+            ASSERT_NE(a, nullptr) << r.menu << " > " << r.text;
+            EXPECT_FALSE(a->isEnabled()) << r.menu << " > " << r.text;
+        }
+    };
+    allDisabled();
+
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
+    WriteRecording(path);
+    CDocument* doc = m_Shell.OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ShowActive(frame));
+    CSkelmora* v = GetActiveSkelmora();
+    ASSERT_NE(v, nullptr);
+    for (const Row& r : rows) {
+        r.use.first(*v);
+        m_Shell.Commands().UpdateAll();
+        QAction* a = item(r);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled()) << r.menu << " > " << r.text;
+        a->trigger();
+        EXPECT_TRUE(r.use.second(*v)) << r.menu << " > " << r.text;
+    }
+
+    // The variable item only shows, by its check mark, that the traces are drawn differently.
+    v->GetDocument()->SetTraceDotMode(0, true);
+    v->GetDocument()->SetTraceLineMode(1, 1);
+    m_Shell.Commands().UpdateAll();
+    QAction* variable = MenuItem(actions, QStringLiteral("Traces/Dots/Lines"), QStringLiteral("variable"), ID_DRAW_MODE_VARIABLE);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_TRUE(variable->isChecked());
+    EXPECT_FALSE(variable->isEnabled());
+
+    m_Shell.CloseDocument(doc);
+    allDisabled();
+}
+
+// File > Info of the native file shows its version; the dialog of File > Info offers no Cancel.
+TEST_F(ViewAcceleratorsTest, FileInfoShowsTheNativeFileDetails)
+{
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
+    WriteRecording(path);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    QString version, traces;
+    bool cancelShown = true;
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<CFloatDetails*>(w);
+        ASSERT_NE(d, nullptr);
+        version = d->VersionEdit()->text();
+        traces = d->TracesEdit()->text();
+        cancelShown = d->CancelButton()->isVisible();
+        d->OkButton()->click();
+    });
+    m_Shell.Commands().UpdateAll();
+    m_Shell.Commands().Execute(ID_FILE_INFO);
+    EXPECT_EQ(traces, QStringLiteral("2"));
+    EXPECT_EQ(version.toInt(), static_cast<CFloatDoc*>(m_Shell.GetActiveDocument())->GetFileVersion());
+    EXPECT_GT(version.toInt(), 0);
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(QuietOpen, 1);   // the box kept its state
 }
 
 }   // namespace

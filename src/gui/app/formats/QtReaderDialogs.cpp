@@ -9,6 +9,7 @@
 #include "app/formats/EDFAnnotLayout.h"
 #include "app/formats/EDFInfo.h"
 #include "app/formats/FileDetails.h"
+#include "app/formats/FloatDetails.h"
 #include "app/formats/FreeFileDetails.h"
 #include "app/formats/ReadAsc.h"
 #include "app/formats/ReadDataFormat.h"
@@ -34,12 +35,23 @@ template <class TDlg, class TValue> bool AskWith(TValue& value, TValue TDlg::*me
     return true;
 }
 
+// The installed dialogs, for the native document's details hook (a plain function).
+const CQtReaderDialogs* g_pInstalled = nullptr;
+
 } // namespace
+
+bool CQtReaderDialogs::FloatDetailsHook(cFloatDetails& details)
+{
+    return ShowFloatDetails(details, g_pInstalled ? g_pInstalled->Parent() : nullptr);
+}
 
 CQtReaderDialogs::CQtReaderDialogs(std::function<QWidget*()> parent) : m_Parent(std::move(parent))
 {
     m_pPreviousDialogs = SetReaderDialogs(this);
     m_pPreviousQuestions = SetReaderQuestions(this);
+    m_pPreviousInstalled = g_pInstalled;
+    g_pInstalled = this;
+    m_PreviousFloatDetails = SetFloatDetailsDialog(&CQtReaderDialogs::FloatDetailsHook);
 }
 
 CQtReaderDialogs::~CQtReaderDialogs()
@@ -47,6 +59,10 @@ CQtReaderDialogs::~CQtReaderDialogs()
     // Put the previous ones back only while these are still the installed ones.
     if (&ReaderDialogs() == this) SetReaderDialogs(m_pPreviousDialogs);
     if (&ReaderQuestions() == this) SetReaderQuestions(m_pPreviousQuestions);
+    if (g_pInstalled == this) {
+        g_pInstalled = m_pPreviousInstalled;
+        SetFloatDetailsDialog(m_PreviousFloatDetails);
+    }
 }
 
 QWidget* CQtReaderDialogs::Parent() const

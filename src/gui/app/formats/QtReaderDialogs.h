@@ -1,11 +1,12 @@
 #pragma once
 // CQtReaderDialogs: the windows that answer the questions readers ask in the middle of an open (the
 // details dialogs, the raw binary layout, the text table layout, the EDF+ annotation layout, "Read
-// Data Format", the Spike2 sample rates and unsupported channels). The shell installs one at start-up; it installs itself for its lifetime and puts the
+// Data Format", the Spike2 sample rates and unsupported channels), and the native file's details. The shell installs one at start-up; it installs itself for its lifetime and puts the
 // previous answerers back when it goes.
 #include <QWidget>
 #include <functional>
 
+#include "doc/FloatDoc.h"
 #include "formats/ReaderDialogs.h"
 #include "formats/ReaderQuestions.h"
 
@@ -30,8 +31,11 @@ public:
 
 private:
     QWidget* Parent() const;
+    static bool FloatDetailsHook(cFloatDetails& details);
 
     std::function<QWidget*()> m_Parent;
     IReaderDialogs* m_pPreviousDialogs = nullptr;
     IReaderQuestions* m_pPreviousQuestions = nullptr;
+    const CQtReaderDialogs* m_pPreviousInstalled = nullptr;
+    FloatDetailsDialog m_PreviousFloatDetails = nullptr;
 };
