@@ -1,0 +1,109 @@
+// Every recording of the shared fixtures opens through the shell, quietly, in a trace view that
+// shows all of the document's traces and paints a picture with something drawn in it.
+#include "ShellFixture.h"
+
+#include <QDialog>
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "../kit/KitTestSupport.h"
+#include "app/MainFrame.h"
+#include "doc/DataDoc.h"
+#include "formats/ScriptedReaderQuestions.h"
+#include "view/Skelmora.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The recordings: every file of the format folders but the annotation-only hypnogram.
+std::vector<fs::path> FixtureRecordings()
+{
+    const std::set<std::string> formats = {"abf", "axgx", "cfs", "edf", "smr", "wav", "wdq"};
+    std::vector<fs::path> files;
+    for (const auto& dir : fs::directory_iterator(SKM_FIXTURES)) {
+        if (!dir.is_directory() || !formats.count(dir.path().filename().string())) continue;
+        for (const auto& f : fs::directory_iterator(dir.path())) {
+            const std::string name = f.path().filename().string();
+            if (!f.is_regular_file() || name.find("Hypnogram") != std::string::npos) continue;
+            if (f.path().extension() == ".txt" || f.path().extension() == ".md") continue;
+            files.push_back(f.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The number of distinct colours among the pixels of img (up to limit).
+int Colours(const QImage& img, int limit)
+{
+    std::set<QRgb> seen;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            seen.insert(img.pixel(x, y));
+            if (int(seen.size()) >= limit) return limit;
+        }
+    return int(seen.size());
+}
+
+class FixtureViewsTest : public ShellTest {
+protected:
+    FixtureViewsTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+    }
+};
+
+TEST_F(FixtureViewsTest, EveryRecordingOpensInATraceViewAndPaints)
+{
+    CScriptedReaderQuestions questions;
+    // A dialog that shows while opening quietly is a fault; it is closed so the test goes on.
+    QStringList dialogs;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&dialogs] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogs << d->windowTitle();
+            d->reject();
+        }
+    });
+    watchdog.start(50);
+
+    const std::vector<fs::path> files = FixtureRecordings();
+    ASSERT_GE(files.size(), 16u);
+    CMainFrame* frame = m_Shell.MainFrame();
+    ASSERT_TRUE(ShowActive(frame));
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        m_Host->messages.clear();
+        dialogs.clear();
+        CDocument* doc = m_Shell.OpenDocumentFile(file.string());
+        ASSERT_NE(doc, nullptr) << (m_Host->messages.empty() ? std::string() : m_Host->messages.back().text);
+        CDataDoc* data = doc->AsDataDoc();
+        ASSERT_NE(data, nullptr);
+        QApplication::processEvents();
+        CSkelmora* view = GetActiveSkelmora();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetDocument(), data);
+        EXPECT_GT(data->GetNumTraces(), 0);
+        EXPECT_EQ(view->GetNumTraces(), data->GetNumTraces());
+
+        QImage img(view->size(), QImage::Format_RGB32);
+        img.fill(Qt::black);
+        view->render(&img);
+        // Background, axes, labels and traces: a painted view has many colours.
+        EXPECT_GE(Colours(img, 4), 4);
+        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QStringLiteral(", ")).toStdString();
+        // The readers' own notices (a format version they read only in part, a file with no
+        // waveform channel) are shown and the file still opens; they are listed for the record.
+        for (const auto& m : m_Host->messages) std::printf("%s: %s\n", file.filename().c_str(), m.text.c_str());
+        m_Shell.CloseDocument(doc);
+        QApplication::processEvents();
+    }
+}
+
+}   // namespace
