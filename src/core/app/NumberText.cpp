@@ -1,4 +1,5 @@
 #include "app/NumberText.h"
+#include "platform/Host.h"
 
 #include <cerrno>
 #include <climits>
@@ -25,15 +26,7 @@ std::string FormatC(const char* format, ...)
     const locale_t old = uselocale(CLocale());
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<std::size_t>(n));
-        std::vsnprintf(out.data(), out.size() + 1, format, args);
-    }
+    std::string out = StrFormatV(format, args);
     va_end(args);
     uselocale(old);
     return out;

@@ -80,16 +80,22 @@ int MessageBoxF(unsigned type, const char* format, ...)
     return Host().MessageBox(text, type);
 }
 
-std::string StrFormat(const char* format, ...)
+std::string StrFormatV(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string out(n > 0 ? std::size_t(n) : 0, '\0');
     if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    return out;
+}
+
+std::string StrFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string out = StrFormatV(format, args);
     va_end(args);
     return out;
 }

@@ -3,6 +3,7 @@
 // questions, show-again notices, progress with cancel, choosing files, and the document host.
 // The gui installs a Qt implementation at start-up; tests install CScriptedHost (ScriptedHost.h).
 // Without an installed host a silent default answers every question with its default button.
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -99,3 +100,4 @@ IHost* SetHost(IHost* host);
 int MessageBoxF(unsigned type, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // printf into std::string.
 std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string StrFormatV(const char* format, va_list args);
