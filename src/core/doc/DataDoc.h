@@ -99,7 +99,8 @@ public:
     //  4. with gaps, the validity rows are true exactly inside valid runs;
     //  5. last, ApplyGainsToCache.
     // BeginCacheBlock and EndCacheBlock do 1-2, the clearing of 3, 4 and 5; a format reads between
-    // them. The base reads nothing (a document without sample data).
+    // them (a format that writes every sample it is given may spare the clearing, see
+    // BeginCacheBlock). The base reads nothing (a document without sample data).
     virtual void FillCacheBlock();
     // (samples of trace 0 - 1) x sample interval, ms.
     virtual double GetDuration() const;
@@ -496,10 +497,19 @@ protected:
         int start = 0;   // first sample of the block (the read position)
         int count = 0;   // samples of the block inside the data: min(32,768, samples - start)
     };
+    // What the format writes between BeginCacheBlock and EndCacheBlock.
+    enum class ERowFill {
+        kSome,   // any part of the rows: every row is zeroed first
+        kAll,    // columns 0 .. count - 1 of every trace's row, whatever the read gets (a short read
+                 // writes 0s): only the columns past the end of the data are zeroed. With gaps
+                 // every row is zeroed all the same, as formats write only the valid runs.
+    };
     // Sizes the caches when needed (traces x 32,768; validity only with gaps), sets the block start
-    // to the read position, zeroes every row and sets the validity rows from the run lists. False,
-    // nothing changed, when the read position lies outside the data.
-    bool BeginCacheBlock(cBlockRange& range);
+    // to the read position, zeroes the rows as fill says and sets the validity rows from the run
+    // lists. False, nothing changed, when the read position lies outside the data.
+    bool BeginCacheBlock(cBlockRange& range, ERowFill fill = ERowFill::kSome);
+    // Zeroes every row: a format that promised ERowFill::kAll and whose read failed part way.
+    void ClearCacheRows();
     // Last step of every refill: ApplyGainsToCache.
     void EndCacheBlock() { ApplyGainsToCache(); }
     // The valid runs of trace t that meet the samples from..from+count-1, as (cache column, index of

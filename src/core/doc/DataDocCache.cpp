@@ -50,7 +50,7 @@ void CDataDoc::FillCacheBlock()
     EndCacheBlock();
 }
 
-bool CDataDoc::BeginCacheBlock(cBlockRange& range)
+bool CDataDoc::BeginCacheBlock(cBlockRange& range, ERowFill fill)
 {
     const int p = m_ReadPosition;
     if (!InData(p)) return false;
@@ -59,7 +59,9 @@ bool CDataDoc::BeginCacheBlock(cBlockRange& range)
     m_BlockStart = p;
     range.start = p;
     range.count = int(std::min<std::int64_t>(kCacheBlockSize, std::int64_t(m_NumSamples) - p));
-    for (int t = 0; t < m_NumTraces; ++t) std::fill_n(m_SampleCache[t], kCacheBlockSize, 0.0f);
+    // Zeroing only what the format leaves alone spares a second pass over every row.
+    const int written = fill == ERowFill::kAll && !m_HasGaps ? range.count : 0;
+    for (int t = 0; t < m_NumTraces; ++t) std::fill_n(m_SampleCache[t] + written, kCacheBlockSize - written, 0.0f);
     if (m_HasGaps)
         for (int t = 0; t < m_NumTraces; ++t) {
             bool* row = m_ValidCache[t];
@@ -68,6 +70,12 @@ bool CDataDoc::BeginCacheBlock(cBlockRange& range)
                 std::fill_n(row + piece.column, piece.length, true);
         }
     return true;
+}
+
+void CDataDoc::ClearCacheRows()
+{
+    const int rows = std::min(m_NumTraces, m_SampleCache.GetNumRows());
+    for (int t = 0; t < rows; ++t) std::fill_n(m_SampleCache[t], kCacheBlockSize, 0.0f);
 }
 
 std::vector<CDataDoc::cValidPiece> CDataDoc::GetValidPieces(int t, int from, int count) const

@@ -175,13 +175,15 @@ std::unique_ptr<cFileDetails> CAxonDoc::MakeFileDetails()
 void CAxonDoc::FillCacheBlock()
 {
     cBlockRange range;
-    if (!BeginCacheBlock(range)) return;
+    // The read writes every sample of the block, or fails and the catch clears the rows.
+    if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     std::vector<float*> rows(static_cast<std::size_t>(GetNumTraces()));
     for (int t = 0; t < GetNumTraces(); ++t) rows[std::size_t(t)] = CacheRow(t);
     try {
         m_Abf.ReadSamples(range.start, range.count, rows.data());
     } catch (const CAbfException& e) {
-        // What was not read stays 0; the message is shown once per document.
+        // A block the file no longer holds reads as 0; the message is shown once per document.
+        ClearCacheRows();
         if (!m_ReadErrorShown) {
             m_ReadErrorShown = true;
             ShowAbfError(e);

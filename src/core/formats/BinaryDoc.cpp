@@ -113,7 +113,8 @@ bool CBinaryDoc::OnOpenDocument(const std::string& path)
 void CBinaryDoc::FillCacheBlock()
 {
     cBlockRange range;
-    if (!BeginCacheBlock(range)) return;
+    // Every frame of the block is converted, frames a short read missed as 0.
+    if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     const int traces = GetNumTraces();
     const int bytes = BinarySampleBytes(m_SampleType);
     const std::size_t frameBytes = std::size_t(traces) * std::size_t(bytes);

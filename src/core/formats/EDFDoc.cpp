@@ -158,7 +158,8 @@ void CEDFDoc::ReadSignalSamples(std::int64_t first, int count, int t, std::int16
 void CEDFDoc::FillCacheBlock()
 {
     cBlockRange range;
-    if (!BeginCacheBlock(range)) return;
+    // Every sample of every trace is written (bytes a short read missed as raw 0).
+    if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     GatherFromRecords(range.start, range.count);
     // Samples are shown in the file's physical units; the experimental gain does not apply here.
 }

@@ -161,7 +161,8 @@ bool CPicoMatDoc::OnOpenDocument(const std::string& path)
 void CPicoMatDoc::FillCacheBlock()
 {
     cBlockRange range;
-    if (!BeginCacheBlock(range)) return;
+    // Every row is read whole; bytes a short read missed come back as 0.
+    if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     static_assert(sizeof(float) == 4, "samples are 4-byte floats");
     for (int t = 0; t < GetNumTraces(); ++t)
         ReadDataAt(std::uint64_t(m_DataOffsets[std::size_t(t)]) + 4u * std::uint64_t(range.start), CacheRow(t),

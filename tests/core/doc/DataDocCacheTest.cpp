@@ -39,35 +39,40 @@ class CacheLayouts : public ::testing::TestWithParam<RunLayout> {};
 
 TEST_P(CacheLayouts, ReadsEqualBruteForceAtBoundariesGapsRunsAndRandomPositions)
 {
-    CScriptedHost host;
-    CGeneratedDoc doc(3, GetParam().runs);
-    const int n = doc.GetNumSamples(0);
-    std::vector<std::int64_t> starts = {0, B - 1, B, B + 1, 2 * B - 1, 2 * B, n - B, n - B - 1, n - 1, n - 2};
-    // Inside each gap and in the middle of each run.
-    std::int64_t runStart = 0;
-    for (int len : GetParam().runs) {
-        starts.push_back(runStart + len / 2);
-        starts.push_back(runStart);
-        runStart += len;
-    }
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pos(0, n - 1);
-    for (int i = 0; i < 40; ++i) starts.push_back(pos(rng));
-    for (std::int64_t s : starts) {
-        if (s < 0 || s >= n) continue;
-        for (int t = 0; t < 3; ++t) {
-            doc.SetReadPosition(int(s));
-            // Read on across the next block boundary, past the end where it is near.
-            const std::int64_t stop = std::min<std::int64_t>(s + 300, n + 3);
-            for (std::int64_t p = s; p < stop; ++p) ExpectSame(doc.Expected(t, p), doc.GetSample(t), "GetSample", p);
+    for (const bool wholeRows : {false, true}) {
+        SCOPED_TRACE(wholeRows ? "reader fills whole rows" : "reader fills some rows");
+        CScriptedHost host;
+        CGeneratedDoc doc(3, GetParam().runs);
+        doc.fillsWholeRows = wholeRows;
+        const int n = doc.GetNumSamples(0);
+        std::vector<std::int64_t> starts = {0, B - 1, B, B + 1, 2 * B - 1, 2 * B, n - B, n - B - 1, n - 1, n - 2};
+        // Inside each gap and in the middle of each run.
+        std::int64_t runStart = 0;
+        for (int len : GetParam().runs) {
+            starts.push_back(runStart + len / 2);
+            starts.push_back(runStart);
+            runStart += len;
         }
-        bool valid = false;
-        const std::int64_t q = std::min<std::int64_t>(s + 1, n - 1);
-        const float v = doc.GetSampleValidAt(2, int(q), &valid);
-        ExpectSame(doc.Expected(2, q), v, "GetSampleValidAt", q);
-        EXPECT_EQ(doc.ExpectedValid(2, q), valid) << q;
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> pos(0, n - 1);
+        for (int i = 0; i < 40; ++i) starts.push_back(pos(rng));
+        for (std::int64_t s : starts) {
+            if (s < 0 || s >= n) continue;
+            for (int t = 0; t < 3; ++t) {
+                doc.SetReadPosition(int(s));
+                // Read on across the next block boundary, past the end where it is near.
+                const std::int64_t stop = std::min<std::int64_t>(s + 300, n + 3);
+                for (std::int64_t p = s; p < stop; ++p)
+                    ExpectSame(doc.Expected(t, p), doc.GetSample(t), "GetSample", p);
+            }
+            bool valid = false;
+            const std::int64_t q = std::min<std::int64_t>(s + 1, n - 1);
+            const float v = doc.GetSampleValidAt(2, int(q), &valid);
+            ExpectSame(doc.Expected(2, q), v, "GetSampleValidAt", q);
+            EXPECT_EQ(doc.ExpectedValid(2, q), valid) << q;
+        }
+        EXPECT_TRUE(host.messages.empty());
     }
-    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_P(CacheLayouts, BlockReadsAndAllTraceReadsEqualBruteForce)
@@ -147,14 +152,38 @@ TEST(DataDocCache, LastSampleThenNaNAndThePositionKeepsAdvancing)
 
 TEST(DataDocCache, RefillLeavesNoStaleSamplesBeyondTheEnd)
 {
-    // The last block holds 100 samples; the earlier full block must not show through after them.
-    CGeneratedDoc doc(1, {B + 100});
-    doc.SetReadPosition(0);
-    const std::valarray<float> last = doc.GetValidDataFromFileBuf(0, B, B);
-    ASSERT_EQ(std::size_t(B), last.size());
-    for (int c = 0; c < 100; ++c) EXPECT_EQ(CGeneratedDoc::StoredValue(0, B + c), last[std::size_t(c)]);
-    for (int c = 100; c < B; ++c) ASSERT_EQ(0.0f, last[std::size_t(c)]) << c;
-    EXPECT_EQ(B, doc.GetReadPosition());
+    // The last block holds 100 samples; the earlier full block must not show through after them,
+    // also when the reader writes every sample it is given and the refill spares the clearing.
+    for (const bool wholeRows : {false, true}) {
+        SCOPED_TRACE(wholeRows ? "reader fills whole rows" : "reader fills some rows");
+        CGeneratedDoc doc(1, {B + 100});
+        doc.fillsWholeRows = wholeRows;
+        doc.SetReadPosition(0);
+        const std::valarray<float> last = doc.GetValidDataFromFileBuf(0, B, B);
+        ASSERT_EQ(std::size_t(B), last.size());
+        for (int c = 0; c < 100; ++c) EXPECT_EQ(CGeneratedDoc::StoredValue(0, B + c), last[std::size_t(c)]);
+        for (int c = 100; c < B; ++c) ASSERT_EQ(0.0f, last[std::size_t(c)]) << c;
+        EXPECT_EQ(B, doc.GetReadPosition());
+    }
+}
+
+TEST(DataDocCache, GapsReadZeroEvenWhenTheReaderClaimsWholeRows)
+{
+    // A gapped reader writes the valid runs only; a promise of whole rows must not leave the
+    // previous block's values in the gap.
+    CGeneratedDoc doc(2, {B, 100, B});
+    doc.fillsWholeRows = true;
+    doc.SetReadPosition(B + 100);   // valid samples in every column
+    const float before = doc.GetSampleValue(1, 2 * B);   // column B - 100
+    ASSERT_EQ(doc.Expected(1, 2 * B), before);
+    ASSERT_NE(0.0f, before);
+    doc.SetReadPosition(100);       // the gap B .. B + 99 lands in columns B - 100 .. B - 1
+    ASSERT_EQ(100, doc.GetCacheBlockStart());
+    for (int p = B; p < B + 100; ++p) {
+        bool valid = true;
+        ASSERT_EQ(0.0f, doc.GetSampleValidAt(1, p, &valid)) << p;
+        EXPECT_FALSE(valid) << p;
+    }
 }
 
 TEST(DataDocCache, GainsDivideTheCachedSamples)

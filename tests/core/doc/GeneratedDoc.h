@@ -1,7 +1,8 @@
 #pragma once
 // A data document over generated samples, for the cache and envelope tests: each trace stores only
 // its valid samples (as the native file does), sample j of trace t's stored samples being
-// StoredValue(t, j). The refill reads them through the document's refill helpers and counts itself.
+// StoredValue(t, j). The refill reads them through the document's refill helpers and counts itself;
+// with fillsWholeRows it tells the helpers it writes every sample (true only without gaps).
 // Expected() gives the value a read must return, worked out from the run lists alone.
 #include <cmath>
 #include <cstdint>
@@ -62,7 +63,7 @@ public:
     void FillCacheBlock() override
     {
         cBlockRange range;
-        if (!BeginCacheBlock(range)) return;
+        if (!BeginCacheBlock(range, fillsWholeRows ? ERowFill::kAll : ERowFill::kSome)) return;
         ++refills;
         for (int t = 0; t < GetNumTraces(); ++t)
             for (const cValidPiece& piece : GetValidPieces(t, range.start, range.count))
@@ -72,4 +73,5 @@ public:
     }
 
     int refills = 0;
+    bool fillsWholeRows = false;
 };
