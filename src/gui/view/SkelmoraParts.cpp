@@ -39,11 +39,6 @@ const int kPartCommandIds[] = {
     ID_NAV_NEXT_ANNOT, ID_NAV_PREV_ANNOT,
 };
 
-QRect ToQRect(const CRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
 }   // namespace
 
 const int* ViewPartCommandIdList(int* count)

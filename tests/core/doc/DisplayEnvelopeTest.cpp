@@ -196,7 +196,9 @@ TEST_P(EnvelopeCases, EqualsBruteForceForEveryZoomLevel)
                 const std::string where = "k " + std::to_string(k) + " trace " + std::to_string(t) + " point " + std::to_string(i);
                 ExpectSameFloat(e.max[t][i], mx[t][i], where);
                 ExpectSameFloat(e.min[t][i], mn[t][i], where);
-                if (doc.HasGaps()) ASSERT_EQ(e.valid[t][i], valid[t][i]) << where;
+                if (doc.HasGaps()) {
+                    ASSERT_EQ(e.valid[t][i], valid[t][i]) << where;
+                }
                 if (HasFailure()) return;
             }
     }

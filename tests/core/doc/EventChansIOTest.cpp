@@ -160,8 +160,9 @@ TEST_F(EventChansIO, SavingIntoAMissingFolderFailsCleanly)
     fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
     const bool refused = !m_set.SaveEventChannelFile(Path("keep.skmr-evt"), 0);
     fs::permissions(m_dir, fs::perms::owner_all);
-    if (refused)   // (root may write anyway)
+    if (refused) {   // (root may write anyway)
         EXPECT_EQ(ReadText("keep.skmr-evt"), "old");
+    }
 }
 
 TEST_F(EventChansIO, ClipboardBlockCopyAndPaste)

@@ -260,8 +260,12 @@ TEST_P(FixtureTest, AgreesWithReference)
         else
             EXPECT_NEAR(dump["sample_interval_ms"].get<double>(), 1000.0 / r["rate_hz"].get<double>(), c.intervalTolerance);
         EXPECT_EQ(d["n_samples"].get<std::int64_t>(), TotalSamples(r));
-        if (c.checks & kLabels) EXPECT_EQ(traces[t]["label"], r["name"]);
-        if (c.checks & kUnits) EXPECT_EQ(traces[t]["units"], r["units"]);
+        if (c.checks & kLabels) {
+            EXPECT_EQ(traces[t]["label"], r["name"]);
+        }
+        if (c.checks & kUnits) {
+            EXPECT_EQ(traces[t]["units"], r["units"]);
+        }
         const double scale =
             std::max({1e-30, std::fabs(r["min"].get<double>()), std::fabs(r["max"].get<double>())});
         const double tol = c.tolerance * scale;

@@ -131,7 +131,9 @@ TEST_F(ViewJumpsTest, JumpCommandsPlaceTheItemAtTheFocusPoint)
     for (const Row& r : rows) {
         const std::optional<double> got = FindJumpStart(doc, r.win, r.q);
         ASSERT_EQ(got.has_value(), r.expect.has_value()) << r.what;
-        if (got) EXPECT_DOUBLE_EQ(*got, *r.expect) << r.what;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *r.expect) << r.what;
+        }
     }
     // The update handler's search runs from the focus point itself: an annotation at the start
     // enables Prev from just after it.

@@ -110,7 +110,9 @@ TEST_F(ReaderShellTest, EveryRegistryClassJoinsItsTemplatesTheFilterAndTheFactor
             }
             // The document factory's own list, where it names the extension, leads to the class.
             for (const CDocFactory::SEntry& e : CDocFactory::ExtensionTable())
-                if (EqualNoCase(e.extension, t.m_Extension)) EXPECT_STREQ(e.docClass, r.m_DocClass);
+                if (EqualNoCase(e.extension, t.m_Extension)) {
+                    EXPECT_STREQ(e.docClass, r.m_DocClass);
+                }
         }
     }
     // An extension no template claims still goes to the first template, as before.

@@ -79,7 +79,7 @@ inline void TypeAndPress(QLineEdit* e, const QString& text, Qt::Key key)
     QWidget* window = e->window();
     if (!window->isActiveWindow()) {
         window->activateWindow();
-        QTest::qWaitForWindowActive(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
     e->setFocus();
     e->selectAll();
