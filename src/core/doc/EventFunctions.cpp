@@ -9,7 +9,7 @@
 #include "doc/EventStats.h"
 #include "doc/SampleReader.h"
 #include "doc/TraceSearch.h"
-#include "numerics/SpectralHelpers.h"
+#include "numerics/SignalHelpers.h"
 
 namespace {
 

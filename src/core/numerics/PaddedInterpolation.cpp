@@ -4,7 +4,7 @@
 
 #include "numerics/Allocators.h"
 #include "numerics/Fft.h"
-#include "numerics/SpectralHelpers.h"
+#include "numerics/SignalHelpers.h"
 #include "platform/Host.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "numerics/Allocators.h"
 #include "numerics/PaddedInterpolation.h"
-#include "numerics/SpectralHelpers.h"
+#include "numerics/SignalHelpers.h"
 
 namespace {
 

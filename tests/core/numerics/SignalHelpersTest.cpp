@@ -8,7 +8,7 @@
 
 #include "numerics/Fft.h"
 #include "numerics/MeanAndVariance.h"
-#include "numerics/SpectralHelpers.h"
+#include "numerics/SignalHelpers.h"
 #include "numerics/TroughAndPeak.h"
 #include "platform/ScriptedHost.h"
 

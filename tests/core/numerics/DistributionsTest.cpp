@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "numerics/Random.h"
-#include "numerics/SpecialFunctions.h"
+#include "numerics/Distributions.h"
 #include "platform/ScriptedHost.h"
 
-TEST(SpecialFunctions, LogGamma)
+TEST(Distributions, LogGamma)
 {
     struct Case { double x, want; } cases[] = {
         {0.5, 0.57236494292470009}, {10, 12.80182748008147}, {3.7, 1.4280723266653881},
@@ -21,7 +21,7 @@ TEST(SpecialFunctions, LogGamma)
     for (const auto& c : cases) EXPECT_NEAR(gammln(c.x), c.want, 1e-9) << c.x;
 }
 
-TEST(SpecialFunctions, IncompleteGamma)
+TEST(Distributions, IncompleteGamma)
 {
     struct Case { double a, x, q; } cases[] = {
         {0.5, 0.1, 0.65472084601857702}, {1, 2.5, 0.082084998623898795}, {3, 1, 0.9196986029286058},
@@ -43,7 +43,7 @@ TEST(SpecialFunctions, IncompleteGamma)
     EXPECT_EQ(p, 0.0);
 }
 
-TEST(SpecialFunctions, IncompleteGammaNonConvergence)
+TEST(Distributions, IncompleteGammaNonConvergence)
 {
     CScriptedHost host;
     double v = 0, gln = 0;
@@ -61,7 +61,7 @@ TEST(SpecialFunctions, IncompleteGammaNonConvergence)
     EXPECT_EQ(host.messages[0].type, static_cast<unsigned>(MB_ICONERROR));
 }
 
-TEST(SpecialFunctions, IncompleteBeta)
+TEST(Distributions, IncompleteBeta)
 {
     struct Case { float a, b, x; double want; } cases[] = {
         {2, 3, 0.4f, 0.5248}, {0.5f, 0.5f, 0.3f, 0.36901011956554538}, {5, 2, 0.9f, 0.885735},
@@ -72,7 +72,7 @@ TEST(SpecialFunctions, IncompleteBeta)
     for (const auto& c : cases) EXPECT_NEAR(BETAI(c.a, c.b, c.x), c.want, 2e-6) << c.a << ", " << c.b << ", " << c.x;
 }
 
-TEST(SpecialFunctions, IncompleteBetaFailures)
+TEST(Distributions, IncompleteBetaFailures)
 {
     CScriptedHost host;
     EXPECT_EQ(BETAI(2, 3, 1.5f), 0.5f);
@@ -87,7 +87,7 @@ TEST(SpecialFunctions, IncompleteBetaFailures)
     EXPECT_EQ(host.messages[0].text, "a or b too big, or ITMAX too small in BETACF");
 }
 
-TEST(SpecialFunctions, ChiSquareTail)
+TEST(Distributions, ChiSquareTail)
 {
     struct Case { double x; int n; double q; } cases[] = {
         {3.841, 1, 0.050013683763956699}, {10, 5, 0.075235246146512179}, {1, 3, 0.8012519569012008},
@@ -106,7 +106,7 @@ TEST(SpecialFunctions, ChiSquareTail)
     EXPECT_EQ(ChiSquareQ(3000, 2), 0.0);
 }
 
-TEST(SpecialFunctions, NormalTails)
+TEST(Distributions, NormalTails)
 {
     EXPECT_DOUBLE_EQ(NormalCDF(0), 0.5);
     EXPECT_EQ(NormalCDF(-7), 0.0);
@@ -117,7 +117,7 @@ TEST(SpecialFunctions, NormalTails)
     EXPECT_DOUBLE_EQ(NormalTwoTail(-1.5), NormalTwoTail(1.5));
 }
 
-TEST(SpecialFunctions, StudentAndFisherTails)
+TEST(Distributions, StudentAndFisherTails)
 {
     struct TCase { double t; int n; double p; } tcases[] = {
         {2.228, 10, 0.050011771817111367}, {1, 1, 0.5}, {2, 3, 0.13932596855884318}, {1.5, 4, 0.208},
@@ -137,7 +137,7 @@ TEST(SpecialFunctions, StudentAndFisherTails)
     for (const auto& c : fcases) EXPECT_NEAR(FisherF(c.f, c.d1, c.d2), c.p, 1e-12) << c.f << ", " << c.d1 << ", " << c.d2;
 }
 
-TEST(SpecialFunctions, InversesByBisection)
+TEST(Distributions, InversesByBisection)
 {
     // The bisection halves a step on u = 1/(1 + t) 19 times and returns the last t tried, so t is
     // only good to about 2e-6 (1 + t)^2; the values the routines are known to give are checked to
@@ -158,7 +158,7 @@ TEST(SpecialFunctions, InversesByBisection)
     EXPECT_LT(InverseStudentT(1.0, 5), 1e-5);
 }
 
-TEST(SpecialFunctions, BinomialCoefficient)
+TEST(Distributions, BinomialCoefficient)
 {
     struct Case { unsigned n; int k; unsigned want; } cases[] = {
         {5, 2, 10}, {5, 6, 0}, {5, -1, 0}, {0, 0, 1}, {7, 7, 1}, {7, 0, 1}, {10, 3, 120},
@@ -168,7 +168,7 @@ TEST(SpecialFunctions, BinomialCoefficient)
     EXPECT_THROW(BinomialCoefficient(35, 17), CNumericError);   // 4,537,567,650
 }
 
-TEST(SpecialFunctions, MixtureBinProbabilities)
+TEST(Distributions, MixtureBinProbabilities)
 {
     const std::vector<double> w1 = {1.0}, mu0 = {0.0}, sd1 = {1.0};
     // 2 Phi(1.96) - 1 from the normal CDF above.
@@ -193,7 +193,7 @@ TEST(SpecialFunctions, MixtureBinProbabilities)
     EXPECT_NEAR(PoissonMixtureBinProb(1.6, 3.4, wp, mup), want, 1e-14);
 }
 
-TEST(SpecialFunctions, MixtureBinRefusedParameters)
+TEST(Distributions, MixtureBinRefusedParameters)
 {
     CScriptedHost host;
     const std::vector<double> w = {1.0}, zero = {0.0}, one = {1.0}, neg = {-1.0};
@@ -209,7 +209,7 @@ TEST(SpecialFunctions, MixtureBinRefusedParameters)
     EXPECT_THROW(PoissonMixtureBinProb(0, 1, two, one), CNumericError);
 }
 
-TEST(SpecialFunctions, ProgramWideRandomNumbers)
+TEST(Distributions, ProgramWideRandomNumbers)
 {
     SeedRandomEngine(12345);
     std::vector<float> u, n;

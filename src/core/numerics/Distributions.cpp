@@ -1,4 +1,4 @@
-#include "numerics/SpecialFunctions.h"
+#include "numerics/Distributions.h"
 
 #include <boost/math/distributions/exponential.hpp>
 #include <boost/math/distributions/gamma.hpp>

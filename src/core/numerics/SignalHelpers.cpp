@@ -1,4 +1,4 @@
-#include "numerics/SpectralHelpers.h"
+#include "numerics/SignalHelpers.h"
 
 #include <cmath>
 
