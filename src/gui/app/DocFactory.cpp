@@ -8,18 +8,6 @@
 #include "platform/Document.h"
 #include "platform/Host.h"
 
-CQuietOpenScope::CQuietOpenScope(bool gapsToo) : m_QuietOpen(QuietOpen), m_GapsNoticeSuppressed(GapsNoticeSuppressed)
-{
-    QuietOpen = 1;
-    if (gapsToo) GapsNoticeSuppressed = 1;
-}
-
-CQuietOpenScope::~CQuietOpenScope()
-{
-    QuietOpen = m_QuietOpen;
-    GapsNoticeSuppressed = m_GapsNoticeSuppressed;
-}
-
 CDocFactory::~CDocFactory()
 {
     for (auto& d : m_TempDocs) d->OnCloseDocument();
@@ -40,7 +28,7 @@ const std::vector<CDocFactory::SEntry>& CDocFactory::ExtensionTable()
 CDocument* CDocFactory::FindOrCreateDocument(const std::string& path, bool* opened)
 {
     if (opened) *opened = false;
-    CQuietOpenScope quiet;
+    CQuietOpenFlags quiet;
     if (CDocument* open = m_Manager.FindDocumentSameFile(path)) return open;
 
     const std::string extension = GetPathExtension(path);

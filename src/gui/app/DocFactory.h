@@ -6,23 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/FormatRegistry.h"   // CQuietOpenFlags
+
 class CDataDoc;
 class CDocManager;
 class CDocument;
-
-// Sets QuietOpen and GapsNoticeSuppressed for its lifetime and puts back their former values on
-// every way out.
-class CQuietOpenScope {
-public:
-    explicit CQuietOpenScope(bool gapsToo = true);
-    ~CQuietOpenScope();
-    CQuietOpenScope(const CQuietOpenScope&) = delete;
-    CQuietOpenScope& operator=(const CQuietOpenScope&) = delete;
-
-private:
-    int m_QuietOpen;
-    int m_GapsNoticeSuppressed;
-};
 
 class CDocFactory {
 public:

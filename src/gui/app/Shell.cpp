@@ -284,7 +284,7 @@ void CShell::OnRewriteFile(WPARAM id)
         std::filesystem::remove(request.tempPath, ec);
     }
     if (reopen) {
-        CQuietOpenScope quiet(false);
+        CQuietOpenFlags quiet(false);
         OpenDocumentFile(request.filePath);
     }
 }
