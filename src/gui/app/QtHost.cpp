@@ -14,55 +14,7 @@
 #include "app/NotifyNoShowAgain.h"
 #include "app/Output.h"
 #include "app/Shell.h"
-
-QMessageBox::StandardButtons CQtHost::ButtonsFor(unsigned type)
-{
-    switch (type & 0xF) {
-    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MB_ABORTRETRYIGNORE: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
-    case MB_RETRYCANCEL: return QMessageBox::Retry | QMessageBox::Cancel;
-    default: return QMessageBox::Ok;
-    }
-}
-
-QMessageBox::StandardButton CQtHost::DefaultButtonFor(unsigned type)
-{
-    const bool second = (type & MB_DEFBUTTON2) != 0;
-    switch (type & 0xF) {
-    case MB_OKCANCEL: return second ? QMessageBox::Cancel : QMessageBox::Ok;
-    case MB_ABORTRETRYIGNORE: return second ? QMessageBox::Retry : QMessageBox::Abort;
-    case MB_YESNOCANCEL:
-    case MB_YESNO: return second ? QMessageBox::No : QMessageBox::Yes;
-    case MB_RETRYCANCEL: return second ? QMessageBox::Cancel : QMessageBox::Retry;
-    default: return QMessageBox::Ok;
-    }
-}
-
-QMessageBox::Icon CQtHost::IconFor(unsigned type)
-{
-    switch (type & 0xF0) {
-    case MB_ICONSTOP: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-}
-
-int CQtHost::ResultFor(QMessageBox::StandardButton button)
-{
-    switch (button) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Abort: return IDABORT;
-    case QMessageBox::Retry: return IDRETRY;
-    case QMessageBox::Ignore: return IDIGNORE;
-    default: return IDCANCEL;
-    }
-}
+#include "app/kit/MessageBox.h"
 
 QString CQtHost::ToQtFilter(const std::string& filter)
 {
@@ -85,14 +37,7 @@ QWidget* CQtHost::Parent() const
 
 int CQtHost::MessageBox(const std::string& text, unsigned type, const std::string& caption)
 {
-    QMessageBox box(IconFor(type), caption.empty() ? QStringLiteral("Skelmora") : QString::fromStdString(caption),
-                    QString::fromStdString(text), ButtonsFor(type), Parent());
-    box.setDefaultButton(DefaultButtonFor(type));
-    const int pressed = box.exec();
-    // Closing a box that has no Cancel answers with its only or default button.
-    QAbstractButton* clicked = box.clickedButton();
-    const auto button = clicked ? box.standardButton(clicked) : static_cast<QMessageBox::StandardButton>(pressed);
-    return ResultFor(button == QMessageBox::NoButton ? DefaultButtonFor(type) : button);
+    return AfxMessageBox(QString::fromStdString(text), type, QString::fromStdString(caption), Parent());
 }
 
 bool CQtHost::ShowNotice(const std::string& id, const std::string& text)

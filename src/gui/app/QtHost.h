@@ -26,12 +26,6 @@ public:
     std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title) override;
     void ShowReport(const std::string& title, const std::string& text) override;
 
-    // The buttons, default button and icon of a message-box type; the result for a button.
-    static QMessageBox::StandardButtons ButtonsFor(unsigned type);
-    static QMessageBox::StandardButton DefaultButtonFor(unsigned type);
-    static QMessageBox::Icon IconFor(unsigned type);
-    static int ResultFor(QMessageBox::StandardButton button);
-
     // "text (*.txt)|*.txt|all|*.*||" as the file dialog's filter list.
     static QString ToQtFilter(const std::string& filter);
 

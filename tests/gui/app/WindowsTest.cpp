@@ -23,6 +23,7 @@
 #include "app/Output.h"
 #include "app/PrivateMessages.h"
 #include "app/QtHost.h"
+#include "app/kit/MessageBox.h"
 #include "app/RetainSettings.h"
 #include "app/ShellCommands.h"
 
@@ -326,15 +327,15 @@ TEST(History, DelRemovesTheSelectionOrEverythingAndTabsStopAtSixteen)
 
 TEST(QtHost, MessageBoxTypesMapToButtonsDefaultsAndResults)
 {
-    EXPECT_EQ(CQtHost::ButtonsFor(MB_YESNOCANCEL | MB_ICONQUESTION),
+    EXPECT_EQ(MessageBoxButtons(MB_YESNOCANCEL | MB_ICONQUESTION),
               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    EXPECT_EQ(CQtHost::DefaultButtonFor(MB_YESNO | MB_DEFBUTTON2), QMessageBox::No);
-    EXPECT_EQ(CQtHost::DefaultButtonFor(MB_OKCANCEL), QMessageBox::Ok);
-    EXPECT_EQ(CQtHost::IconFor(MB_ICONSTOP), QMessageBox::Critical);
-    EXPECT_EQ(CQtHost::IconFor(MB_ICONEXCLAMATION | MB_OKCANCEL), QMessageBox::Warning);
-    EXPECT_EQ(CQtHost::IconFor(MB_OK), QMessageBox::NoIcon);
-    EXPECT_EQ(CQtHost::ResultFor(QMessageBox::Retry), IDRETRY);
-    EXPECT_EQ(CQtHost::ResultFor(QMessageBox::No), IDNO);
+    EXPECT_EQ(MessageBoxDefaultButton(MB_YESNO | MB_DEFBUTTON2), QMessageBox::No);
+    EXPECT_EQ(MessageBoxDefaultButton(MB_OKCANCEL), QMessageBox::Ok);
+    EXPECT_EQ(MessageBoxIcon(MB_ICONSTOP), QMessageBox::Critical);
+    EXPECT_EQ(MessageBoxIcon(MB_ICONEXCLAMATION | MB_OKCANCEL), QMessageBox::Warning);
+    EXPECT_EQ(MessageBoxIcon(MB_OK), QMessageBox::NoIcon);
+    EXPECT_EQ(MessageBoxResult(QMessageBox::Retry), IDRETRY);
+    EXPECT_EQ(MessageBoxResult(QMessageBox::No), IDNO);
     EXPECT_EQ(CQtHost::ToQtFilter("config (*.skmr-cfg)|*.skmr-cfg|All|*.a;*.b||"),
               QStringLiteral("config (*.skmr-cfg) (*.skmr-cfg);;All (*.a *.b)"));
 }

@@ -1,45 +1,69 @@
 #include "app/kit/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <vector>
 
-int AfxMessageBox(const QString& text, unsigned type)
+QMessageBox::StandardButtons MessageBoxButtons(unsigned type)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QStringLiteral("Skelmora"));
-    box.setText(text);
-    switch (type & 0xF0) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    struct Button { QMessageBox::StandardButton button; int id; };
-    std::vector<Button> buttons;
     switch (type & 0xF) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE:
-        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-        break;
-    case MB_YESNOCANCEL:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_ABORTRETRYIGNORE: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+    case MB_RETRYCANCEL: return QMessageBox::Retry | QMessageBox::Cancel;
+    default: return QMessageBox::Ok;
     }
-    QMessageBox::StandardButtons set;
-    for (const Button& b : buttons) set |= b.button;
-    box.setStandardButtons(set);
-    const std::size_t def = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
-    box.setDefaultButton((buttons.begin() + def)->button);
-    const int pressed = box.exec();
-    for (const Button& b : buttons)
-        if (pressed == b.button) return b.id;
-    // Closed without a button (Escape): Cancel where offered, else the only answer there is.
-    for (const Button& b : buttons)
-        if (b.id == IDCANCEL || b.id == IDNO) return b.id;
-    return buttons.begin()->id;
+}
+
+QMessageBox::StandardButton MessageBoxDefaultButton(unsigned type)
+{
+    const bool second = (type & MB_DEFBUTTON2) != 0;
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return second ? QMessageBox::Cancel : QMessageBox::Ok;
+    case MB_ABORTRETRYIGNORE: return second ? QMessageBox::Retry : QMessageBox::Abort;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return second ? QMessageBox::No : QMessageBox::Yes;
+    case MB_RETRYCANCEL: return second ? QMessageBox::Cancel : QMessageBox::Retry;
+    default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon MessageBoxIcon(unsigned type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int MessageBoxResult(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    default: return IDCANCEL;
+    }
+}
+
+int AfxMessageBox(const QString& text, unsigned type, const QString& caption, QWidget* parent)
+{
+    const QMessageBox::StandardButtons buttons = MessageBoxButtons(type);
+    QMessageBox box(MessageBoxIcon(type), caption.isEmpty() ? QStringLiteral("Skelmora") : caption, text, buttons,
+                    parent ? parent : QApplication::activeWindow());
+    box.setDefaultButton(MessageBoxDefaultButton(type));
+    box.exec();
+    if (QAbstractButton* clicked = box.clickedButton())
+        if (const QMessageBox::StandardButton b = box.standardButton(clicked); b != QMessageBox::NoButton)
+            return MessageBoxResult(b);
+    // Closed without a button (Escape): Cancel where offered, else No, else the default answer.
+    if (buttons & QMessageBox::Cancel) return IDCANCEL;
+    if (buttons & QMessageBox::No) return IDNO;
+    return MessageBoxResult(MessageBoxDefaultButton(type));
 }
