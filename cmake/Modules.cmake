@@ -1,12 +1,49 @@
-# One static library per subsystem folder, its sources found by glob, so that a new file
-# needs no build edit. Tests: one GoogleTest program per test folder.
+# One static library per subsystem folder. Each folder's CMakeLists.txt opens with a line saying
+# what the library is for and which libraries it may use, then calls skm_core_module or
+# skm_gui_module. Sources are found by glob (a new file needs no build edit); a subfolder with a
+# CMakeLists.txt of its own is a library of its own and is left out of its parent's glob.
+#
+# Layering: a library may include headers only of itself and of the libraries it may use (its DEPS,
+# followed through theirs). skm_check_layers(), called once after every library is declared, adds
+# a check to each library's build that fails, naming both libraries, on an include across a line
+# it may not cross.
 
-# skm_core_module(NAME DIR [DEPS lib...])
-function(skm_core_module name dir)
+set_property(GLOBAL PROPERTY SKM_MODULES "")
+
+# Sources of DIR, leaving out subfolders that are libraries of their own.
+function(_skm_sources out dir)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+  file(GLOB_RECURSE sublists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  foreach(l ${sublists})
+    get_filename_component(sub ${l} DIRECTORY)
+    list(FILTER all EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+function(_skm_register name dir root deps)
+  set_property(GLOBAL APPEND PROPERTY SKM_MODULES ${name})
+  set_property(GLOBAL PROPERTY SKM_DIR_${name} ${dir})
+  set_property(GLOBAL PROPERTY SKM_ROOT_${name} ${root})
+  set(own "")
+  foreach(d ${deps})
+    if(d MATCHES "^skm_|^skelmora_")
+      list(APPEND own ${d})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY SKM_DEPS_${name} "${own}")
+endfunction()
+
+# skm_core_module(NAME [DEPS lib...]): the library of the calling folder; plain C++, no Qt.
+function(skm_core_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT srcs)   # a folder with headers only, or none yet
-    add_library(${name} INTERFACE)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  _skm_sources(srcs ${dir})
+  _skm_register(${name} ${dir} core "${M_DEPS}")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)   # headers only, or nothing yet
+    add_library(${name} INTERFACE ${srcs})
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src/core)
     target_link_libraries(${name} INTERFACE ${M_DEPS})
     return()
@@ -14,20 +51,20 @@ function(skm_core_module name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
+  target_compile_options(${name} PRIVATE ${SKM_SRC_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM skm_pch_core)
 endfunction()
 
-# skm_gui_module(NAME DIR [EXCLUDE regex] [DEPS lib...])
-function(skm_gui_module name dir)
-  cmake_parse_arguments(M "" "EXCLUDE" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
-  if(M_EXCLUDE)
-    list(FILTER srcs EXCLUDE REGEX "${M_EXCLUDE}")
-  endif()
-  list(FILTER srcs INCLUDE REGEX "\\.(cpp|h|qrc)$")
+# skm_gui_module(NAME [DEPS lib...]): the Qt library of the calling folder.
+function(skm_gui_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  _skm_sources(srcs ${dir})
+  _skm_register(${name} ${dir} gui "${M_DEPS}")
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)
-    add_library(${name} INTERFACE)
+    add_library(${name} INTERFACE ${srcs})
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src/gui ${PROJECT_SOURCE_DIR}/src/core)
     target_link_libraries(${name} INTERFACE ${M_DEPS} Qt6::Widgets)
     return()
@@ -36,6 +73,60 @@ function(skm_gui_module name dir)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/gui ${PROJECT_SOURCE_DIR}/src/core)
   target_link_libraries(${name} PUBLIC ${M_DEPS} Qt6::Widgets)
+  target_compile_options(${name} PRIVATE ${SKM_SRC_WARNINGS})
+  target_precompile_headers(${name} REUSE_FROM skm_pch_gui)
+endfunction()
+
+# The libraries NAME may use: itself and its DEPS, followed through theirs.
+function(_skm_closure out name)
+  set(seen ${name})
+  set(todo ${name})
+  while(todo)
+    list(POP_FRONT todo cur)
+    get_property(deps GLOBAL PROPERTY SKM_DEPS_${cur})
+    foreach(d ${deps})
+      if(NOT d IN_LIST seen)
+        list(APPEND seen ${d})
+        list(APPEND todo ${d})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(skm_check_layers)
+  get_property(modules GLOBAL PROPERTY SKM_MODULES)
+  # One map of every library folder, for the check to find who owns an included header.
+  set(map "")
+  foreach(m ${modules})
+    get_property(d GLOBAL PROPERTY SKM_DIR_${m})
+    string(APPEND map "${m}=${d}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/layers/modules.txt "${map}")
+  foreach(m ${modules})
+    get_property(dir GLOBAL PROPERTY SKM_DIR_${m})
+    get_property(root GLOBAL PROPERTY SKM_ROOT_${m})
+    _skm_closure(allowed ${m})
+    _skm_sources(srcs ${dir})
+    list(FILTER srcs EXCLUDE REGEX "\\.qrc$")
+    if(root STREQUAL "gui")
+      set(roots "${PROJECT_SOURCE_DIR}/src/gui;${PROJECT_SOURCE_DIR}/src/core")
+    else()
+      set(roots "${PROJECT_SOURCE_DIR}/src/core")
+    endif()
+    string(REPLACE ";" "|" allowed_s "${allowed}")
+    string(REPLACE ";" "|" roots_s "${roots}")
+    file(WRITE ${CMAKE_BINARY_DIR}/layers/${m}.files "${srcs}")
+    set(stamp ${CMAKE_BINARY_DIR}/layers/${m}.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -DMODULE=${m} "-DALLOWED=${allowed_s}" "-DROOTS=${roots_s}"
+              -DFILES=${CMAKE_BINARY_DIR}/layers/${m}.files -DMAP=${CMAKE_BINARY_DIR}/layers/modules.txt
+              -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+      DEPENDS ${srcs} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+      COMMENT "Checking the includes of ${m}" VERBATIM)
+    add_custom_target(${m}_layers DEPENDS ${stamp})
+    add_dependencies(${m} ${m}_layers)
+  endforeach()
 endfunction()
 
 # skm_test(NAME DIR [GUI] [XVFB] [DEPS lib...]): every .cpp in DIR makes one test program.
@@ -46,15 +137,16 @@ function(skm_test name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
-  target_compile_definitions(${name} PRIVATE
-    SKM_TEST_DATA="${dir}/data" SKM_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+  target_link_libraries(${name} PRIVATE ${T_DEPS} skm_test_support GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+  target_compile_definitions(${name} PRIVATE SKM_TEST_DATA="${dir}/data")
   if(T_GUI)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE Qt6::Test)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/gui/GuiTestMain.cpp)
+    target_precompile_headers(${name} REUSE_FROM skm_pch_gui_test)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_precompile_headers(${name} REUSE_FROM skm_pch_core_test)
   endif()
   if(T_XVFB)
     add_test(NAME ${name} COMMAND xvfb-run -a env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${name}>)

@@ -18,6 +18,7 @@ extern int ExpandContractFocus;          // 1: Expand, Compress and go-to keep t
 extern int CancelSelectionAfterAction;   // non-zero: a selection is cancelled after an action on it
 extern int HitMargin;                    // pixels within which the mouse hits a line or event
 extern int EventChannelNumber;           // 26: event channels shown as letters a to z; 999: as numbers
+inline bool EventChansAsLetters() { return EventChannelNumber == 26; }
 extern int BootstrapReps;                // bootstrap repetitions of the statistics that offer them
 
 // Names of the options in the settings section "Options".

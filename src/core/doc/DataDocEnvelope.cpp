@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kEnvelopeNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kLowest = -3.4028235e38f;
 constexpr float kHighest = 3.4028235e38f;
 constexpr int kProgressEvery = 40;   // points between progress polls (100 steps)
@@ -76,8 +76,8 @@ bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first
         const std::int64_t s = first + i * n, e = s + n;
         // Samples before 0 read as NaN: they take both extremes until a sample of the data follows.
         if (s < 0) {
-            std::fill_n(mx, traces, kNaN);
-            std::fill_n(mn, traces, kNaN);
+            std::fill_n(mx, traces, kEnvelopeNaN);
+            std::fill_n(mn, traces, kEnvelopeNaN);
         }
         if (m_NoData) {
             // A document without samples has nothing to draw.
@@ -95,8 +95,8 @@ bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first
             }
             // Past the end every sample is NaN, and the last one read leaves NaN.
             if (e > end) {
-                std::fill_n(mx, traces, kNaN);
-                std::fill_n(mn, traces, kNaN);
+                std::fill_n(mx, traces, kEnvelopeNaN);
+                std::fill_n(mn, traces, kEnvelopeNaN);
             }
         }
         for (int t = 0; t < traces; ++t) {
@@ -120,8 +120,8 @@ bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMax
         if (e > end && !m_NoData) {
             // The data end within this point: it and every later point are invalid, NaN.
             for (int t = 0; t < traces; ++t) {
-                std::fill(rows[0][t] + i, rows[0][t] + kEnvelopePoints, kNaN);
-                std::fill(rows[1][t] + i, rows[1][t] + kEnvelopePoints, kNaN);
+                std::fill(rows[0][t] + i, rows[0][t] + kEnvelopePoints, kEnvelopeNaN);
+                std::fill(rows[1][t] + i, rows[1][t] + kEnvelopePoints, kEnvelopeNaN);
                 std::fill(validRows[t] + i, validRows[t] + kEnvelopePoints, false);
             }
             return true;

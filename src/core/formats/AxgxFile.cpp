@@ -19,7 +19,7 @@ constexpr std::size_t kReadChunkPoints = 1 << 15;
     throw CAxgxException(text, icon);
 }
 
-[[noreturn]] void Damaged(const std::string& detail)
+[[noreturn]] void AxgxDamaged(const std::string& detail)
 {
     Abandon("The AxoGraph file is truncated or damaged: " + detail + ".\r\nAbandoning load.");
 }
@@ -46,7 +46,7 @@ public:
     void Read(void* out, std::size_t n, const char* what)
     {
         if (n > Remaining())
-            Damaged(StrFormat("the file ends inside %s", what));
+            AxgxDamaged(StrFormat("the file ends inside %s", what));
         auto* dst = static_cast<std::uint8_t*>(out);
         while (n > 0) {
             if (m_bufPos == m_bufLen)
@@ -83,7 +83,7 @@ public:
         if (length <= 0)
             return {};
         if (length > kMaxTextBytes)
-            Damaged(StrFormat("%s claims %d bytes", what, length));
+            AxgxDamaged(StrFormat("%s claims %d bytes", what, length));
         std::vector<std::uint8_t> raw(static_cast<std::size_t>(length));
         Read(raw.data(), raw.size(), what);
         std::string s;
@@ -97,7 +97,7 @@ public:
     void Skip(std::uint64_t n, const char* what)
     {
         if (n > Remaining())
-            Damaged(StrFormat("the file ends inside %s", what));
+            AxgxDamaged(StrFormat("the file ends inside %s", what));
         const std::uint64_t inBuffer = m_bufLen - m_bufPos;
         if (n <= inBuffer) {
             m_bufPos += std::size_t(n);
@@ -115,7 +115,7 @@ private:
         m_bufLen = m_file.Read(m_buf.data(), std::size_t(std::min<std::uint64_t>(m_buf.size(), Remaining())));
         m_bufPos = 0;
         if (m_bufLen == 0)
-            Damaged("the file could not be read to its end");
+            AxgxDamaged("the file could not be read to its end");
     }
 
     CFile& m_file;
@@ -154,7 +154,7 @@ void CAxgxFile::Open(const std::string& path)
         Parse();
     } catch (const CFileException& e) {
         m_File.Abort();
-        Damaged(e.what());
+        AxgxDamaged(e.what());
     } catch (...) {
         m_File.Abort();
         throw;
@@ -183,7 +183,7 @@ void CAxgxFile::Parse()
     if (columns < 2)
         Abandon(StrFormat("Skelmora expects at least 2 columns in an AxoGraph file, but found %d", columns));
     if (std::uint64_t(columns) > in.Remaining() / 12)
-        Damaged(StrFormat("it announces %d columns", columns));
+        AxgxDamaged(StrFormat("it announces %d columns", columns));
 
     // The time base: first value and increment of an evenly spaced series, in seconds.
     const std::int32_t timePoints = in.Int("the time column");
@@ -192,11 +192,11 @@ void CAxgxFile::Parse()
     if (timeType != 9)
         Abandon("Skelmora expects the first column in the file to be timebase information. It was not. Abandoning load.");
     if (timePoints < 0)
-        Damaged(StrFormat("the time column has %d points", timePoints));
+        AxgxDamaged(StrFormat("the time column has %d points", timePoints));
     m_StartTime = in.Real("the time column");
     const double increment = in.Real("the time column");
     if (!(increment > 0.0) || !std::isfinite(increment) || !std::isfinite(m_StartTime))
-        Damaged(StrFormat("the time base has an increment of %g s", increment));
+        AxgxDamaged(StrFormat("the time base has an increment of %g s", increment));
     m_SampleInterval = increment * 1000.0;
 
     // Data column headers; the samples are skipped and their positions kept.
@@ -204,7 +204,7 @@ void CAxgxFile::Parse()
     for (auto& col : m_Columns) {
         const std::int32_t points = in.Int("a column header");
         if (points < 0)
-            Damaged(StrFormat("a column has %d points", points));
+            AxgxDamaged(StrFormat("a column has %d points", points));
         if (m_nPoints < 0)
             m_nPoints = points;
         else if (points != m_nPoints)
@@ -234,9 +234,9 @@ void CAxgxFile::Parse()
     // Trace headers: reading stops at the first of another version.
     const std::int32_t headerCount = in.Int("the number of trace headers");
     if (headerCount < 0)
-        Damaged(StrFormat("it announces %d trace headers", headerCount));
+        AxgxDamaged(StrFormat("it announces %d trace headers", headerCount));
     if (std::uint64_t(headerCount) > in.Remaining() / kTraceHeaderBytes)
-        Damaged(StrFormat("it announces %d trace headers", headerCount));
+        AxgxDamaged(StrFormat("it announces %d trace headers", headerCount));
     std::vector<TraceHeader> headers(static_cast<std::size_t>(headerCount));
     bool allRead = true;
     for (auto& h : headers) {

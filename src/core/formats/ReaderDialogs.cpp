@@ -2,12 +2,12 @@
 
 namespace {
 
-IReaderDialogs g_defaults;
+IReaderDialogs g_defaultDialogs;
 IReaderDialogs* g_dialogs = nullptr;
 
 } // namespace
 
-IReaderDialogs& ReaderDialogs() { return g_dialogs ? *g_dialogs : g_defaults; }
+IReaderDialogs& ReaderDialogs() { return g_dialogs ? *g_dialogs : g_defaultDialogs; }
 
 IReaderDialogs* SetReaderDialogs(IReaderDialogs* dialogs)
 {

@@ -2,12 +2,12 @@
 
 namespace {
 
-IReaderQuestions g_defaults;
+IReaderQuestions g_defaultQuestions;
 IReaderQuestions* g_questions = nullptr;
 
 } // namespace
 
-IReaderQuestions& ReaderQuestions() { return g_questions ? *g_questions : g_defaults; }
+IReaderQuestions& ReaderQuestions() { return g_questions ? *g_questions : g_defaultQuestions; }
 
 IReaderQuestions* SetReaderQuestions(IReaderQuestions* questions)
 {

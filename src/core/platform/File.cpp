@@ -223,11 +223,11 @@ void CMemFile::Write(const void* buffer, std::size_t count)
         return;
     if (count > m_data.max_size() || m_pos > m_data.max_size() - count)
         throw CFileException(CFileException::diskFull, m_path, "The data is too large for memory.");
-    const std::uint64_t end = m_pos + count;
-    if (end > m_data.size())
-        m_data.resize(std::size_t(end));
+    const std::uint64_t newEnd = m_pos + count;
+    if (newEnd > m_data.size())
+        m_data.resize(std::size_t(newEnd));
     std::memcpy(m_data.data() + m_pos, buffer, count);
-    m_pos = end;
+    m_pos = newEnd;
 }
 
 std::uint64_t CMemFile::Seek(std::int64_t offset, SeekPosition from)

@@ -10,34 +10,34 @@ int g_EventChangeKind = 0;
 
 namespace {
 
-using W = EAnalysisWnd;
+using Wnd = EAnalysisWnd;
 
 // The order in which each broadcast reaches the windows.
-constexpr W kActivationOrder[] = {
-    W::EventDWT, W::EventValAtTime, W::NTrodePCA, W::EventGraph, W::Event3D, W::EventHist, W::DrawStack,
-    W::EventEditSingle, W::EventChanProps, W::EventRhythmHelper, W::TimeConstLog, W::SpikeDetectThresh,
-    W::EventHillAnalysis, W::DetectEventLatencyPhaseGroups, W::EventSpectrum, W::EventBurstDetect,
-    W::EventRhythmDetect, W::EventOutlierDetect, W::EventThreshold, W::EventOsc, W::EventTimeFilter,
-    W::EventValueFilter, W::EventFreqFilter, W::PatternRecognition, W::MultiTracePatternRecognition,
-    W::StimRespRaster, W::AnalyseClick, W::CurveFit, W::ArrayView, W::CycleView,
+constexpr Wnd kActivationOrder[] = {
+    Wnd::EventDWT, Wnd::EventValAtTime, Wnd::NTrodePCA, Wnd::EventGraph, Wnd::Event3D, Wnd::EventHist, Wnd::DrawStack,
+    Wnd::EventEditSingle, Wnd::EventChanProps, Wnd::EventRhythmHelper, Wnd::TimeConstLog, Wnd::SpikeDetectThresh,
+    Wnd::EventHillAnalysis, Wnd::DetectEventLatencyPhaseGroups, Wnd::EventSpectrum, Wnd::EventBurstDetect,
+    Wnd::EventRhythmDetect, Wnd::EventOutlierDetect, Wnd::EventThreshold, Wnd::EventOsc, Wnd::EventTimeFilter,
+    Wnd::EventValueFilter, Wnd::EventFreqFilter, Wnd::PatternRecognition, Wnd::MultiTracePatternRecognition,
+    Wnd::StimRespRaster, Wnd::AnalyseClick, Wnd::CurveFit, Wnd::ArrayView, Wnd::CycleView,
 };
 
-constexpr W kTimeWindowOrder[] = {
-    W::EventThreshold, W::EventHillAnalysis, W::EventHist, W::EventGraph, W::Event3D, W::EventBurstDetect,
-    W::DrawStack, W::ArrayView, W::CycleView, W::CurveFit,
+constexpr Wnd kTimeWindowOrder[] = {
+    Wnd::EventThreshold, Wnd::EventHillAnalysis, Wnd::EventHist, Wnd::EventGraph, Wnd::Event3D, Wnd::EventBurstDetect,
+    Wnd::DrawStack, Wnd::ArrayView, Wnd::CycleView, Wnd::CurveFit,
 };
 
-constexpr W kVertDispOrder[] = {
-    W::DrawStack, W::TimeConstLog, W::EventValAtTime, W::EventDWT, W::EventThreshold, W::EventHillAnalysis,
-    W::ArrayView, W::CycleView, W::CurveFit,
+constexpr Wnd kVertDispOrder[] = {
+    Wnd::DrawStack, Wnd::TimeConstLog, Wnd::EventValAtTime, Wnd::EventDWT, Wnd::EventThreshold, Wnd::EventHillAnalysis,
+    Wnd::ArrayView, Wnd::CycleView, Wnd::CurveFit,
 };
 
-constexpr W kEventsOrder[] = {
-    W::EventDWT, W::EventValAtTime, W::NTrodePCA, W::DetectEventLatencyPhaseGroups, W::EventGraph, W::Event3D,
-    W::EventHist, W::DrawStack, W::EventEditSingle, W::TimeConstLog, W::EventRhythmHelper, W::EventBurstDetect,
-    W::EventRhythmDetect, W::EventOutlierDetect, W::EventSpectrum, W::EventThreshold, W::EventOsc,
-    W::EventTimeFilter, W::EventValueFilter, W::EventFreqFilter, W::PatternRecognition,
-    W::MultiTracePatternRecognition, W::StimRespRaster, W::EventChanProps, W::ArrayView,
+constexpr Wnd kEventsOrder[] = {
+    Wnd::EventDWT, Wnd::EventValAtTime, Wnd::NTrodePCA, Wnd::DetectEventLatencyPhaseGroups, Wnd::EventGraph, Wnd::Event3D,
+    Wnd::EventHist, Wnd::DrawStack, Wnd::EventEditSingle, Wnd::TimeConstLog, Wnd::EventRhythmHelper, Wnd::EventBurstDetect,
+    Wnd::EventRhythmDetect, Wnd::EventOutlierDetect, Wnd::EventSpectrum, Wnd::EventThreshold, Wnd::EventOsc,
+    Wnd::EventTimeFilter, Wnd::EventValueFilter, Wnd::EventFreqFilter, Wnd::PatternRecognition,
+    Wnd::MultiTracePatternRecognition, Wnd::StimRespRaster, Wnd::EventChanProps, Wnd::ArrayView,
 };
 
 }   // namespace
@@ -57,13 +57,13 @@ void CAnalysisWindowHub::Unregister(IAnalysisWindow* window)
 void CAnalysisWindowHub::BroadcastActivation(ITraceView* view, const std::function<void()>& clearHighlight)
 {
     // Each window is looked up when its turn comes: one may close itself while it is told.
-    for (W kind : kActivationOrder) {
+    for (Wnd kind : kActivationOrder) {
         IAnalysisWindow* w = Get(kind);
         if (!w)
             continue;
-        if (kind == W::EventEditSingle && clearHighlight)
+        if (kind == Wnd::EventEditSingle && clearHighlight)
             clearHighlight();
-        if (kind == W::TimeConstLog && w->BoundView() == view)
+        if (kind == Wnd::TimeConstLog && w->BoundView() == view)
             continue;
         w->ViewActivated(view);
     }
@@ -72,21 +72,21 @@ void CAnalysisWindowHub::BroadcastActivation(ITraceView* view, const std::functi
 
 void CAnalysisWindowHub::BroadcastTimeWindow(ITraceView* view)
 {
-    for (W kind : kTimeWindowOrder)
+    for (Wnd kind : kTimeWindowOrder)
         if (IAnalysisWindow* w = Get(kind))
             w->ViewChangedHorzDisp(view);
 }
 
 void CAnalysisWindowHub::BroadcastVertDisp(ITraceView* view)
 {
-    for (W kind : kVertDispOrder)
+    for (Wnd kind : kVertDispOrder)
         if (IAnalysisWindow* w = Get(kind))
             w->ViewChangedVertDisp(view);
 }
 
 void CAnalysisWindowHub::BroadcastEventsChanged(ITraceView* view, const std::function<void()>& finish)
 {
-    for (W kind : kEventsOrder)
+    for (Wnd kind : kEventsOrder)
         if (IAnalysisWindow* w = Get(kind))
             w->EventsChanged(view);
     const CDataDoc* doc = view ? view->GetTraceViewDocument() : nullptr;
@@ -99,33 +99,33 @@ void CAnalysisWindowHub::BroadcastEventsChanged(ITraceView* view, const std::fun
 
 void CAnalysisWindowHub::CursorsDropped(ITraceView* view, int numVert)
 {
-    if (IAnalysisWindow* w = Get(W::EventRhythmHelper))
+    if (IAnalysisWindow* w = Get(Wnd::EventRhythmHelper))
         w->CursorsChanged(view);
-    if (IAnalysisWindow* w = Get(W::CurveFit); w && numVert >= 2)
+    if (IAnalysisWindow* w = Get(Wnd::CurveFit); w && numVert >= 2)
         w->CursorsChanged(view);
 }
 
 void CAnalysisWindowHub::VertCursorAdded(ITraceView* view, int numVert)
 {
-    if (IAnalysisWindow* w = Get(W::CurveFit); w && numVert == 2)
+    if (IAnalysisWindow* w = Get(Wnd::CurveFit); w && numVert == 2)
         w->CursorsChanged(view);
 }
 
 void CAnalysisWindowHub::VertCursorDeleted(ITraceView* view)
 {
-    if (IAnalysisWindow* w = Get(W::CurveFit))
+    if (IAnalysisWindow* w = Get(Wnd::CurveFit))
         w->CursorsChanged(view);
 }
 
 void CAnalysisWindowHub::ViewResized(ITraceView* view, int numVert)
 {
-    if (IAnalysisWindow* w = Get(W::CurveFit); w && numVert > 1)
+    if (IAnalysisWindow* w = Get(Wnd::CurveFit); w && numVert > 1)
         w->CursorsChanged(view);
 }
 
 bool CAnalysisWindowHub::PickEvent(ITraceView* view, int chan, int idx)
 {
-    IAnalysisWindow* w = Get(W::EventEditSingle);
+    IAnalysisWindow* w = Get(Wnd::EventEditSingle);
     if (!w)
         return false;
     w->EventPicked(view, chan, idx);

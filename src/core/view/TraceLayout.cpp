@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kRowLimit = 4.0e6;   // far-off values stay a few million pixels away
 
-int ClampedRound(double x) { return RoundToInt(std::clamp(x, -kRowLimit, kRowLimit)); }
+int ClampedRowRound(double x) { return RoundToInt(std::clamp(x, -kRowLimit, kRowLimit)); }
 
 CViewLayout LayoutWithMargin(const CViewLayoutInput& in, int margin)
 {
@@ -68,7 +68,7 @@ int ValueToRowF(float v, const CAxisRows& rows, double max, double min)
     const float s = float(max - min) / float(rows.bottom - rows.top);
     const float q = (v - float(min)) / s;
     if (!std::isfinite(s) || s == 0.0f || std::isnan(q)) return (rows.top + rows.bottom) / 2;
-    return rows.bottom - ClampedRound(double(q));
+    return rows.bottom - ClampedRowRound(double(q));
 }
 
 int ValueToRow(double v, const CAxisRows& rows, double max, double min)
@@ -76,7 +76,7 @@ int ValueToRow(double v, const CAxisRows& rows, double max, double min)
     const double s = (max - min) / double(rows.bottom - rows.top);
     const double q = (min - v) / s;
     if (!std::isfinite(s) || s == 0.0 || std::isnan(q)) return (rows.top + rows.bottom) / 2;
-    return rows.bottom + ClampedRound(q);
+    return rows.bottom + ClampedRowRound(q);
 }
 
 double RowToValue(int y, const CAxisRows& rows, double max, double min)

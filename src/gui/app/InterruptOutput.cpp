@@ -11,7 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/TabStops.h"
+#include "kit/TabStops.h"
 
 CInterruptOutput::CInterruptOutput(QWidget* owner) : QDialog(owner)
 {

@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // CMsgNoShowAgain: a plain notice on the layout of CNotifyNoShowAgain, titled "Notification", with
 // OK and Cancel; the caller passes the box's first state and reads m_NoShowAgain after DoModal.
-#include "app/NotifyNoShowAgain.h"
+#include "kit/NotifyNoShowAgain.h"
 
 class CMsgNoShowAgain : public CNotifyNoShowAgain {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/TabStops.h"
+#include "kit/TabStops.h"
 #include "platform/Host.h"
 
 COutput::COutput(QWidget* parent) : QDialog(parent)

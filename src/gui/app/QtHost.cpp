@@ -11,10 +11,10 @@
 #include "app/InterruptOutput.h"
 #include "app/InterruptProg.h"
 #include "app/MainFrame.h"
-#include "app/NotifyNoShowAgain.h"
+#include "kit/NotifyNoShowAgain.h"
 #include "app/Output.h"
 #include "app/Shell.h"
-#include "app/kit/MessageBox.h"
+#include "kit/MessageBox.h"
 
 QString CQtHost::ToQtFilter(const std::string& filter)
 {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "app/DocFactory.h"
 #include "app/DocManager.h"
 #include "app/PrivateMessages.h"

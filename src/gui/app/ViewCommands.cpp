@@ -5,7 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/SelectTraces.h"
 #include "app/Shell.h"
-#include "app/kit/DoubleEdit.h"
+#include "kit/DoubleEdit.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"

@@ -3,7 +3,7 @@
 // the screen. m_Choice: 0 temporarily uncouple the cursor (preselected by the caller), 1 place the
 // cursor at the edge of the screen, 2 abandon the move, 3 delete the cursor. Closing the dialog
 // without OK leaves m_Choice as it was.
-#include "app/kit/ExTooltipDialog.h"
+#include "kit/ExTooltipDialog.h"
 
 class QRadioButton;
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/kit/EditEnter.h"
+#include "kit/EditEnter.h"
 #include "view/RadioIndex.h"
 
 CDatumHorzRel::CDatumHorzRel(QWidget* parent) : CExTooltipDialog(parent)

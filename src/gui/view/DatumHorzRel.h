@@ -2,7 +2,7 @@
 // CDatumHorzRel ("Horizontal Datum Line (Relative)"): places a horizontal cursor line relative to the
 // statistics of a trace between two vertical cursors: at mean + s.d. x factor 0, mean + (positive
 // peak - mean) x factor 1, or mean + (negative peak - mean) x factor 2.
-#include "app/kit/ExTooltipDialog.h"
+#include "kit/ExTooltipDialog.h"
 
 class CEditEnter;
 class QRadioButton;

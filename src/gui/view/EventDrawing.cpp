@@ -13,16 +13,13 @@
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "doc/ScaleBar.h"
+#include "kit/ClrButton.h"
 #include "view/EventLayers.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 
 namespace {
 
-QColor ColourOf(COLORREF c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 QPoint Q(const CPoint& p)
 {
@@ -117,7 +114,7 @@ void CSkelmora::DrawScaleBars(CViewPaint& p)
         bar->m_HitRect = g.hit;
         if (!g.label.empty()) {
             dc.setFont(FontOf(bar->m_Font));
-            dc.setPen(ColourOf(bar->m_Colour));
+            dc.setPen(CClrButton::ToQColor(bar->m_Colour));
             TextBottomLeft(dc, g.labelAt, QString::fromStdString(g.label));
         }
     }
@@ -129,13 +126,13 @@ void CSkelmora::DrawScaleBars(CViewPaint& p)
                 continue;
             const CScaleBarGeometry g = VertScaleBarGeometry(bar, m_rDrawArea, ValueToY(bar.m_Amplitude, bar.m_Trace),
                                                              ValueToY(0.0f, bar.m_Trace));
-            dc.setPen(QPen(ColourOf(m_Doc.GetTraceColour(bar.m_Trace)), std::max(1, bar.m_Thickness), Qt::SolidLine,
+            dc.setPen(QPen(CClrButton::ToQColor(m_Doc.GetTraceColour(bar.m_Trace)), std::max(1, bar.m_Thickness), Qt::SolidLine,
                            Qt::FlatCap));
             dc.drawLine(Q(g.from), Q(g.to));
             bar.m_HitRect = g.hit;
             if (!g.label.empty()) {
                 dc.setFont(FontOf(bar.m_Font));
-                dc.setPen(ColourOf(bar.m_Colour));
+                dc.setPen(CClrButton::ToQColor(bar.m_Colour));
                 TextBaselineLeft(dc, g.labelAt, QString::fromStdString(g.label));
             }
         }
@@ -172,7 +169,7 @@ void CSkelmora::DrawTraceAnnotations(CViewPaint& p)
             CPoint at;
             TimeValueToPoint(at, float(a.m_Time), a.m_Value, t);
             dc.setFont(FontOf(a.m_Font, scale));
-            dc.setPen(ColourOf(a.m_Colour));
+            dc.setPen(CClrButton::ToQColor(a.m_Colour));
             TextBaselineLeft(dc, CPoint(at.x + p.xs, at.y), QString::fromStdString(a.m_Label));
         }
     }
@@ -192,7 +189,7 @@ void CSkelmora::DrawTraceLabels(CViewPaint& p)
         const std::string text =
             TraceLabelText(t, m_Doc.GetTraceInfo(t), m_bShowTraceIDs != 0, m_bShowTraceLabels != 0);
         const CPoint at = TraceLabelPoint(GetAxisRect(pos), m_AxisMargin, stack[std::size_t(pos)]++);
-        dc.setPen(ColourOf(m_Doc.GetTraceColour(t)));
+        dc.setPen(CClrButton::ToQColor(m_Doc.GetTraceColour(t)));
         TextTopLeft(dc, at, QString::fromStdString(text));
     }
     dc.restore();
@@ -221,7 +218,7 @@ void CSkelmora::DrawEventChannels(CViewPaint& p)
         if (ch.GetNumEvents() == 0 || !ch.IsShown())
             continue;
         const int width = std::max(1, ch.GetLineWidth());
-        const QPen base(ColourOf(ch.GetColour()), width, Qt::SolidLine, Qt::FlatCap);
+        const QPen base(CClrButton::ToQColor(ch.GetColour()), width, Qt::SolidLine, Qt::FlatCap);
         const CEventChanGlyphs g = BuildEventChanGlyphs(ch, GetEventChanY(c), m_rDrawArea, w, si, p.xs,
                                                         c == m_HighlightChan ? m_HighlightEvent : -1);
         QPoint cur;
@@ -231,7 +228,7 @@ void CSkelmora::DrawEventChannels(CViewPaint& p)
                     dc.setPen(base);
                 } else {
                     const CEventSK& ev = *ch.GetEvent(s.event);
-                    dc.setPen(QPen(ColourOf(ev.GetColour()), ev.GetTag() ? 4 * width : width, Qt::SolidLine,
+                    dc.setPen(QPen(CClrButton::ToQColor(ev.GetColour()), ev.GetTag() ? 4 * width : width, Qt::SolidLine,
                                    Qt::FlatCap));
                 }
                 dc.drawLine(cur, Q(s.to));
@@ -245,7 +242,7 @@ void CSkelmora::DrawEventChannels(CViewPaint& p)
                 TextBaselineLeft(dc, at, QString::fromStdString(text));
         }
         if (m_bShowEventChanLabels) {
-            dc.setPen(ColourOf(ch.GetColour()));
+            dc.setPen(CClrButton::ToQColor(ch.GetColour()));
             TextBaselineRight(dc, g.labelAt, QString::fromStdString(EventChanLabelText(ch, c, EventChannelNumber)));
         }
     }

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/kit/EventChanEdit.h"
+#include "kit/EventChanEdit.h"
 
 CEventNavigate::CEventNavigate(QWidget* parent) : CExTooltipDialog(parent)
 {

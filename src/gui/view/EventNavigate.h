@@ -1,7 +1,7 @@
 #pragma once
 // CEventNavigate ("Event Navigation"): the event channel that the event, tag and label jumps search;
 // blank means any channel (m_Chan -1).
-#include "app/kit/ExTooltipDialog.h"
+#include "kit/ExTooltipDialog.h"
 
 class CEventChanEdit;
 

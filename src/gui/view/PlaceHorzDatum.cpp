@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/kit/EditEnter.h"
-#include "app/kit/MessageBox.h"
+#include "kit/EditEnter.h"
+#include "kit/MessageBox.h"
 
 CPlaceHorzDatum::CPlaceHorzDatum(QWidget* parent) : CExTooltipDialog(parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // CPlaceHorzDatum ("Place Horizontal Cursor"): asks for a value and the trace (one-based, 1 to the
 // number of traces, which the opener sets) relative to which a horizontal cursor line is placed.
-#include "app/kit/ExTooltipDialog.h"
+#include "kit/ExTooltipDialog.h"
 
 class CEditEnter;
 

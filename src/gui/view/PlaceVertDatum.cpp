@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/kit/EditEnter.h"
+#include "kit/EditEnter.h"
 
 CPlaceVertDatum::CPlaceVertDatum(QWidget* parent) : CExTooltipDialog(parent)
 {

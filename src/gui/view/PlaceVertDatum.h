@@ -1,7 +1,7 @@
 #pragma once
 // CPlaceVertDatum ("Place Vertical Cursor"): asks for the time (ms) at which to place a vertical
 // cursor line.
-#include "app/kit/ExTooltipDialog.h"
+#include "kit/ExTooltipDialog.h"
 
 class CEditEnter;
 

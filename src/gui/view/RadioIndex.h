@@ -2,7 +2,7 @@
 // A group of radio buttons exchanged as the index of the checked one (a dialog's choice member).
 #include <QRadioButton>
 
-#include "app/kit/DataExchange.h"
+#include "kit/DataExchange.h"
 
 inline void DDX_RadioIndex(CDataExchange* pDX, QRadioButton* const* buttons, int count, int& value)
 {

@@ -3,7 +3,7 @@
 // sets the value and the unit text ("grid division duration (ms)" ...) and reads the value after OK.
 #include <QString>
 
-#include "app/kit/ExTooltipDialog.h"
+#include "kit/ExTooltipDialog.h"
 
 class CEditEnter;
 class QLabel;

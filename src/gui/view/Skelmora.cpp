@@ -14,7 +14,7 @@
 #include <ctime>
 
 #include "app/Globals.h"
-#include "app/kit/DoubleEdit.h"
+#include "kit/DoubleEdit.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/ViewTemplateSettings.h"

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "app/NumberLists.h"
-#include "app/kit/LineDragTracker.h"
+#include "kit/LineDragTracker.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
+#include "view/ViewCursorIds.h"
 #include "view/Skelmora.h"
 #include "view/TraceLayout.h"
 #include "view/VertAxis.h"
 
 namespace {
 
-constexpr int IDC_MAGNIFY = 299;
 
 bool CtrlHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
 

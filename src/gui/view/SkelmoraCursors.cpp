@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/Globals.h"
-#include "app/kit/MessageBox.h"
+#include "kit/MessageBox.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
 #include "view/AnalysisWindowHub.h"

@@ -7,10 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "app/kit/DoubleEdit.h"
+#include "kit/DoubleEdit.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "numerics/Rounding.h"
+#include "kit/ClrButton.h"
 #include "view/Skelmora.h"
 #include "view/TraceLayout.h"
 #include "view/VertAxis.h"
@@ -22,7 +23,6 @@ const QColor kGridColour(192, 192, 224);
 const QColor kGapColour(192, 192, 192);
 constexpr int kBig = 100000;   // extent of the rectangles that anchor texts
 
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 QRect Q(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -314,7 +314,7 @@ void CSkelmora::DrawTraces(CViewPaint& paint)
         }
         dc.setClipRect(clip);
 
-        const QColor colour = ColourOf(m_Doc.GetTraceColour(t));
+        const QColor colour = CClrButton::ToQColor(m_Doc.GetTraceColour(t));
         const int lineWidth = std::clamp(m_Doc.GetTraceLineWidth(t), 1, 4);
         const bool dots = m_Doc.GetTraceLineMode(t) == 0;
         const QPen tracePen(colour, lineWidth);

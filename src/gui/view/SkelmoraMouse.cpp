@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/Globals.h"
-#include "app/kit/TrackDrag.h"
+#include "kit/TrackDrag.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/ScaleBar.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/Globals.h"
-#include "app/kit/DoubleEdit.h"
+#include "kit/DoubleEdit.h"
 #include "doc/DataDoc.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "app/Globals.h"
-#include "app/kit/TrackCursor.h"
+#include "kit/TrackCursor.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
 #include "view/AnalysisWindowHub.h"

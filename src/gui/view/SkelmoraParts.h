@@ -95,5 +95,4 @@ QFont DatumLabelFont();
 // A cursor of the view's own (IDC_PAN 297, IDC_MAGNIFY 299, IDC_MAGNIFY_IN 300, IDC_MAGNIFY_OUT 301,
 // IDC_PICK 1042, IDC_EDGE 1254) or a system one.
 QCursor ViewCursor(int id);
-enum : int { IDC_PAN = 297, IDC_MAGNIFY = 299, IDC_MAGNIFY_IN = 300, IDC_MAGNIFY_OUT = 301, IDC_PICK = 1042,
-             IDC_EDGE = 1254 };
+#include "view/ViewCursorIds.h"

@@ -5,20 +5,19 @@
 #include <cmath>
 
 #include "app/Globals.h"
-#include "app/kit/DoubleEdit.h"
-#include "app/kit/LineDragTracker.h"
-#include "app/kit/TrackDrag.h"
+#include "kit/DoubleEdit.h"
+#include "kit/LineDragTracker.h"
+#include "kit/TrackDrag.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "platform/Host.h"
+#include "view/ViewCursorIds.h"
 #include "view/SetTimebase.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 
 namespace {
 
-constexpr int IDC_PAN = 297;
-constexpr int IDC_MAGNIFY = 299;
 
 // The data-area fraction counts as 0 within this tolerance.
 bool IsZeroFraction(float f) { return std::fabs(f) < 1e-7f; }

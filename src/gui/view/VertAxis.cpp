@@ -1,3 +1,4 @@
+#include "view/ViewCursorIds.h"
 #include "view/VertAxis.h"
 
 #include <QContextMenuEvent>
@@ -7,9 +8,9 @@
 #include <algorithm>
 
 #include "app/NumberText.h"
-#include "app/kit/DataExchange.h"
-#include "app/kit/DoubleEdit.h"
-#include "app/kit/TrackCursor.h"
+#include "kit/DataExchange.h"
+#include "kit/DoubleEdit.h"
+#include "kit/TrackCursor.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-// Cursors of the scale drag.
-constexpr int IDC_MAGNIFY = 299;
-constexpr int IDC_MAGNIFY_IN = 300;
-constexpr int IDC_MAGNIFY_OUT = 301;
 // Largest number of significant figures the resolution question goes up to.
 constexpr int kMaxSigFigs = 6;
 

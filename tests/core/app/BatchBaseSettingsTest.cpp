@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "app/BatchBaseSettings.h"
 #include "app/SettingsRegistry.h"
 #include "platform/Archive.h"

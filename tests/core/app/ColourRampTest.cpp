@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "app/ColourRamp.h"
 
 namespace {

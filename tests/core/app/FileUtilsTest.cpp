@@ -4,7 +4,7 @@
 #include <regex>
 #include <set>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "app/FileUtils.h"
 #include "app/OperationAborted.h"
 #include "app/StdioFile.h"

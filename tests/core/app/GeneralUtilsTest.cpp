@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "app/GeneralUtils.h"
 #include "platform/Archive.h"
 #include "platform/File.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "DocTestUtil.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"

@@ -1,5 +1,6 @@
 // Damaged ABF files: truncated copies, impossible header values and random byte changes give a
 // CAbfException with a readable text, never a crash, an out-of-bounds read or a huge allocation.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "AbfTestFiles.h"
 #include "formats/AbfFile.h"
 
@@ -67,7 +68,7 @@ TEST(AbfDamage, TruncatedCopiesOfRecordingsAreRefusedClearly)
     const std::string path = dir.File("cut.abf");
     for (const char* name : kRecordings) {
         SCOPED_TRACE(name);
-        const auto bytes = Load(std::string(SKM_FIXTURES) + "/abf/" + name);
+        const auto bytes = Load(skmtest::FixturesDir() + "/abf/" + name);
         ASSERT_FALSE(bytes.empty());
         for (const std::size_t length : {std::size_t(0), std::size_t(3), std::size_t(100), std::size_t(511),
                                          std::size_t(600), std::size_t(2047), std::size_t(6143), bytes.size() / 2}) {
@@ -91,7 +92,7 @@ TEST(AbfDamage, RandomByteChangesInHeadersNeverCrash)
     std::mt19937 rng(20240601);
     for (const char* name : kRecordings) {
         SCOPED_TRACE(name);
-        const auto bytes = Load(std::string(SKM_FIXTURES) + "/abf/" + name);
+        const auto bytes = Load(skmtest::FixturesDir() + "/abf/" + name);
         // Header fields and section tables sit in the first blocks.
         const std::size_t span = std::min<std::size_t>(bytes.size(), 8192);
         int refused = 0;

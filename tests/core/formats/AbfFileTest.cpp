@@ -1,5 +1,6 @@
 // The ABF reader against real recordings (values from independent readers in reference.json) and
 // against small files built here for the cases the recordings do not cover.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "AbfTestFiles.h"
 #include "formats/AbfFile.h"
 
 namespace {
 
-const nlohmann::json& Reference()
+const nlohmann::json& AbfReference()
 {
     static const nlohmann::json ref = [] {
-        std::ifstream in(std::string(SKM_FIXTURES) + "/reference.json");
+        std::ifstream in(skmtest::FixturesDir() + "/reference.json");
         return nlohmann::json::parse(in);
     }();
     return ref;
@@ -57,9 +58,9 @@ class AbfFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AbfFixture, MatchesIndependentReaders)
 {
-    const nlohmann::json& ref = Reference().at("abf/" + GetParam());
+    const nlohmann::json& ref = AbfReference().at("abf/" + GetParam());
     CAbfFile abf;
-    abf.Open(std::string(SKM_FIXTURES) + "/abf/" + GetParam());
+    abf.Open(skmtest::FixturesDir() + "/abf/" + GetParam());
     EXPECT_EQ(abf.GetMajorVersion(), ref.at("format").get<std::string>().rfind("ABF2", 0) == 0 ? 2 : 1);
     EXPECT_EQ(abf.GetOperationMode(), ModeOf(ref.at("operation_mode")));
 
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, AbfFixture,
 TEST(AbfFile, HeaderTextsOfRecordings)
 {
     CAbfFile abf;
-    abf.Open(std::string(SKM_FIXTURES) + "/abf/File_axon_2.abf");
+    abf.Open(skmtest::FixturesDir() + "/abf/File_axon_2.abf");
     EXPECT_EQ(abf.GetStartDate(), 20050611u);
     EXPECT_EQ(abf.GetStartTimeMs(), 51300u * 1000u + 712u);
     EXPECT_FLOAT_EQ(abf.GetFileVersion(), 1.83f);
@@ -161,7 +162,7 @@ TEST(AbfFile, HeaderTextsOfRecordings)
     // A tag comment in the file's 8-bit code page arrives as UTF-8.
     EXPECT_EQ(abf.ReadTags(1, 1)[0].m_Comment, "C:\\Axon\\r\xC3\xA9sultats\\06-05\\11-06-05\\05611005.abf");
 
-    abf.Open(std::string(SKM_FIXTURES) + "/abf/2020_07_29_0062.abf");
+    abf.Open(skmtest::FixturesDir() + "/abf/2020_07_29_0062.abf");
     EXPECT_NEAR(abf.GetFileVersion(), 2.9f, 1e-6);
     EXPECT_EQ(abf.GetStartDate(), 20200729u);
     EXPECT_EQ(abf.GetChannel(0).m_nPhysical, 0);
@@ -173,7 +174,7 @@ TEST(AbfFile, ReadsAnywhereAgreeWithOneSequentialRead)
     // Windows at random places and of random sizes, across the read-ahead buffer's edges, give the
     // values of one pass over the whole recording.
     CAbfFile abf;
-    abf.Open(std::string(SKM_FIXTURES) + "/abf/2020_07_29_0062.abf");
+    abf.Open(skmtest::FixturesDir() + "/abf/2020_07_29_0062.abf");
     const std::int64_t total = abf.GetTotalSamples();
     std::vector<float> all0(static_cast<std::size_t>(total)), all1(static_cast<std::size_t>(total));
     float* both[] = {all0.data(), all1.data()};

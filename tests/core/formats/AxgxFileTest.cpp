@@ -1,5 +1,6 @@
 // The AxoGraph X reader against the sample file (values from an independent reader in
 // reference.json) and against small files built here, damaged ones included.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "AxgxTestFiles.h"
 #include "formats/AxgxFile.h"
 #include "platform/Host.h"
 
 namespace {
 
-const std::string kFixture = std::string(SKM_FIXTURES) + "/axgx/AxoGraph X File.axgx";
+const std::string kFixture = skmtest::FixturesDir() + "/axgx/AxoGraph X File.axgx";
 
 using namespace axgxtest;
 
@@ -53,7 +54,7 @@ protected:
 TEST_F(AxgxTest, SampleFileMatchesIndependentReader)
 {
     const nlohmann::json ref = [] {
-        std::ifstream in(std::string(SKM_FIXTURES) + "/reference.json");
+        std::ifstream in(skmtest::FixturesDir() + "/reference.json");
         return nlohmann::json::parse(in).at("axgx/AxoGraph X File.axgx");
     }();
     CAxgxFile f;

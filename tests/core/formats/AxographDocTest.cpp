@@ -1,5 +1,6 @@
 // The AxoGraph X document: traces and episodes, the gain rule of its refill, the small-signal
 // message, the information text and the messages of files it cannot show.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include "AxgxTestFiles.h"
@@ -32,7 +33,7 @@ protected:
 
 TEST_F(AxographDocTest, SampleFileOpensWithItsWarningsAndTheSmallSignalMessage)
 {
-    const std::string path = std::string(SKM_FIXTURES) + "/axgx/AxoGraph X File.axgx";
+    const std::string path = skmtest::FixturesDir() + "/axgx/AxoGraph X File.axgx";
     auto doc = Open(path);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetFileType(), 17);

@@ -1,5 +1,6 @@
 // The ABF document: the open's layout (traces, episodes in channel a, tags as markers), its texts
 // and messages, the refill and the side-car header, on a recording and on files built here.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +44,7 @@ constexpr double kStep = 10.0 / 32768.0;   // one ADC unit with unit gains
 
 TEST_F(AxonDocTest, GapFreeRecordingIsOneStretchWithTagMarkers)
 {
-    auto doc = Open(std::string(SKM_FIXTURES) + "/abf/File_axon_2.abf");
+    auto doc = Open(skmtest::FixturesDir() + "/abf/File_axon_2.abf");
     ASSERT_TRUE(doc);
     EXPECT_STREQ(doc->GetRuntimeClassName(), "CAxonDoc");
     EXPECT_EQ(doc->GetFileType(), 8);
@@ -73,7 +74,7 @@ TEST_F(AxonDocTest, GapFreeRecordingIsOneStretchWithTagMarkers)
 
     // A block read far into the file equals the reader's own values.
     CAbfFile abf;
-    abf.Open(std::string(SKM_FIXTURES) + "/abf/File_axon_2.abf");
+    abf.Open(skmtest::FixturesDir() + "/abf/File_axon_2.abf");
     float expected[3];
     abf.ReadChannelSamples(0, 1199997, 3, expected);
     const auto got = Samples(*doc, 0, 1199997, 3);

@@ -1,6 +1,7 @@
 // Real recordings opened by skmr-dump (the document factory, quietly) and compared with the values that
 // independent readers give in the shared fixtures' reference.json. A reader joins with rows in
 // kFixtureCases.
+#include "support/Fixtures.h"
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -63,9 +64,9 @@ const cFixtureCase kFixtureCases[] = {
     {"wdq/AUTO.WDQ", "CDataQDoc", kLabels | kWinDaq, 1e-6},
 };
 
-std::string FixturePath(const std::string& key) { return std::string(SKM_FIXTURES) + "/" + key; }
+std::string FixturePath(const std::string& key) { return skmtest::FixturesDir() + "/" + key; }
 
-const json& Reference()
+const json& FixtureReference()
 {
     static const json ref = [] {
         std::ifstream in(FixturePath("reference.json"));
@@ -236,8 +237,8 @@ class FixtureTest : public ::testing::TestWithParam<cFixtureCase> {};
 TEST_P(FixtureTest, AgreesWithReference)
 {
     const cFixtureCase& c = GetParam();
-    ASSERT_TRUE(Reference().contains(c.file)) << c.file;
-    const json& ref = Reference()[c.file];
+    ASSERT_TRUE(FixtureReference().contains(c.file)) << c.file;
+    const json& ref = FixtureReference()[c.file];
     const json dump = RunDump(FixturePath(c.file));
     ASSERT_TRUE(dump.is_object()) << "skmr-dump did not open " << c.file;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the Spike2, CFS and WinDaq reader tests: the fixtures' reference values, their
 // bytes, and damaged copies written to a temporary folder.
+#include "support/Fixtures.h"
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -13,13 +14,13 @@ namespace fmtfix {
 inline const nlohmann::json& Reference()
 {
     static const nlohmann::json ref = [] {
-        std::ifstream in(std::string(SKM_FIXTURES) + "/reference.json");
+        std::ifstream in(skmtest::FixturesDir() + "/reference.json");
         return nlohmann::json::parse(in);
     }();
     return ref;
 }
 
-inline std::string FixturePath(const std::string& key) { return std::string(SKM_FIXTURES) + "/" + key; }
+inline std::string FixturePath(const std::string& key) { return skmtest::FixturesDir() + "/" + key; }
 
 inline std::vector<std::uint8_t> ReadAll(const std::string& path)
 {

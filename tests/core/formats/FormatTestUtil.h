@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "formats/BinaryDoc.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "FormatFixtures.h"
 #include "doc/DocMarks.h"
 #include "doc/EventChans.h"

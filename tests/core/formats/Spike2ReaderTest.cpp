@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kBlock = CSpike2Reader::kBlockSize;
+constexpr int kSonBlock = CSpike2Reader::kBlockSize;
 
-std::vector<std::int16_t> Ramp(int n, int step = 1, int from = 0)
+std::vector<std::int16_t> SonRamp(int n, int step = 1, int from = 0)
 {
     std::vector<std::int16_t> v;
     for (int i = 0; i < n; ++i)
@@ -34,8 +34,8 @@ struct cRows {
     std::vector<std::vector<char>> ok;
     void Fill(CSpike2Reader& r, int start, bool withValidity = true)
     {
-        v.assign(std::size_t(r.GetNumTraces()), std::vector<float>(kBlock, -99.0f));
-        ok.assign(std::size_t(r.GetNumTraces()), std::vector<char>(kBlock, 1));
+        v.assign(std::size_t(r.GetNumTraces()), std::vector<float>(kSonBlock, -99.0f));
+        ok.assign(std::size_t(r.GetNumTraces()), std::vector<char>(kSonBlock, 1));
         std::vector<float*> rows;
         std::vector<bool*> flags;
         for (std::size_t t = 0; t < v.size(); ++t) {
@@ -51,8 +51,8 @@ TEST(Spike2Grid, DividesTenAndThirtyShareAGridOfTenTicks)
     CScriptedHost host;
     CScriptedSon son;
     son.m_MaxTime = 5000;
-    son.AddWave(10, 0, Ramp(400));
-    son.AddWave(30, 0, Ramp(140, 3));
+    son.AddWave(10, 0, SonRamp(400));
+    son.AddWave(30, 0, SonRamp(140, 3));
     CSpike2Reader r(son);
     Open(r);
     EXPECT_TRUE(r.DividesDiffer());
@@ -98,8 +98,8 @@ TEST(Spike2Grid, RateSpreadBeyond16384IsRefused)
     for (const auto& c : cases) {
         CScriptedSon son;
         son.m_MaxTime = 1000000;
-        son.AddWave(c.a, 0, Ramp(10));
-        son.AddWave(c.b, 0, Ramp(10));
+        son.AddWave(c.a, 0, SonRamp(10));
+        son.AddWave(c.b, 0, SonRamp(10));
         CSpike2Reader r(son);
         r.ScanChannels();
         r.ReadChannelSettings();
@@ -114,7 +114,7 @@ TEST(Spike2Grid, SlowerTraceIsInterpolatedAndPausesStayInvalid)
     CScriptedHost host;
     CScriptedSon son;
     son.m_MaxTime = 1000;
-    son.AddWave(10, 0, Ramp(20));
+    son.AddWave(10, 0, SonRamp(20));
     son.AddWave(30, 0, {0, 300, 600});
     CSpike2Reader r(son);
     Open(r);
@@ -138,8 +138,8 @@ TEST(Spike2Grid, PausesOfFullSpeedTracesLeaveInvalidZeros)
     CScriptedHost host;
     CScriptedSon son;
     son.m_MaxTime = 10000;
-    CScriptedSon::cChan& c = son.AddWave(10, 0, Ramp(100, 1, 1));
-    c.m_Runs.push_back({(100 + 299) * 10, Ramp(100, 1, 1000)});
+    CScriptedSon::cChan& c = son.AddWave(10, 0, SonRamp(100, 1, 1));
+    c.m_Runs.push_back({(100 + 299) * 10, SonRamp(100, 1, 1000)});
     CSpike2Reader r(son);
     Open(r);
     EXPECT_EQ(r.GetTrace(0).m_Segments, (std::vector<int>{100, 299, 100}));
@@ -161,8 +161,8 @@ TEST(Spike2Grid, ChannelsEndingApartEndInAGapOrAreCut)
     {
         CScriptedSon son;
         son.m_MaxTime = 20000;
-        son.AddWave(10, 0, Ramp(1000));
-        son.AddWave(10, 0, Ramp(500));
+        son.AddWave(10, 0, SonRamp(1000));
+        son.AddWave(10, 0, SonRamp(500));
         CSpike2Reader r(son);
         Open(r);
         EXPECT_EQ(r.GetSamplesPerChannel(), 1000);
@@ -172,8 +172,8 @@ TEST(Spike2Grid, ChannelsEndingApartEndInAGapOrAreCut)
     {
         CScriptedSon son;
         son.m_MaxTime = 20000;
-        son.AddWave(10, 0, Ramp(1000));
-        son.AddWave(10, 0, Ramp(999));
+        son.AddWave(10, 0, SonRamp(1000));
+        son.AddWave(10, 0, SonRamp(999));
         CSpike2Reader r(son);
         Open(r);
         EXPECT_EQ(r.GetSamplesPerChannel(), 999);   // within one divide: cut to the earliest end
@@ -202,7 +202,7 @@ TEST(Spike2Grid, BlocksThatNoCommonGridPointCanHoldAreStillReadCorrectly)
     const int position = 40000;
     const int start = r.GetBlockStart(position);
     EXPECT_LE(start, position);
-    EXPECT_GT(start + kBlock, position);
+    EXPECT_GT(start + kSonBlock, position);
     cRows rows;
     rows.Fill(r, start);
     auto expected = [&](const std::vector<std::int16_t>& s, int divide, int p) {
@@ -226,7 +226,7 @@ TEST(Spike2Grid, RefillWithoutValidityRows)
 {
     CScriptedSon son;
     son.m_MaxTime = 1000;
-    son.AddWave(10, 0, Ramp(50, 2));
+    son.AddWave(10, 0, SonRamp(50, 2));
     CSpike2Reader r(son);
     Open(r);
     cRows rows;
@@ -243,7 +243,7 @@ TEST(Spike2Channels, LabelsTitlesAndComments)
     CScriptedSon son;
     son.m_MaxTime = 100;
     for (const auto& c : cases) {
-        CScriptedSon::cChan& ch = son.AddWave(10, 0, Ramp(5));
+        CScriptedSon::cChan& ch = son.AddWave(10, 0, SonRamp(5));
         ch.m_Title = c.title;
         ch.m_Comment = c.comment;
         ch.m_Low = -2.5f;
@@ -264,7 +264,7 @@ TEST(Spike2Channels, TooManyTracesAndRealWaveformsAreReported)
     CScriptedHost host;
     CScriptedSon son;
     for (int c = 0; c < 130; ++c)
-        son.AddWave(10, 0, Ramp(5));
+        son.AddWave(10, 0, SonRamp(5));
     son.Add(kSonRealWave);
     CSpike2Reader r(son);
     r.ScanChannels();
@@ -315,7 +315,7 @@ TEST(Spike2Events, LevelsBecomeHighPeriods)
     for (const auto& c : cases) {
         CScriptedSon son;
         son.m_MaxTime = 100000;
-        son.AddWave(10, 0, Ramp(10));
+        son.AddWave(10, 0, SonRamp(10));
         CScriptedSon::cChan& level = son.Add(kSonEventBoth);
         level.m_Ticks = c.ticks;
         level.m_InitHigh = c.initHigh;
@@ -333,7 +333,7 @@ TEST(Spike2Events, LevelsBecomeHighPeriods)
     // More transitions than one batch: the level carries over from batch to batch.
     CScriptedSon son;
     son.m_MaxTime = 100000;
-    son.AddWave(10, 0, Ramp(10));
+    son.AddWave(10, 0, SonRamp(10));
     CScriptedSon::cChan& level = son.Add(kSonEventBoth);
     for (int i = 0; i < 130; ++i)
         level.m_Ticks.push_back(10 * (i + 1));
@@ -351,7 +351,7 @@ TEST(Spike2Events, MarkerCodesBecomeLabelsAndTextMarkersBecomeMarks)
 {
     CScriptedSon son;
     son.m_MaxTime = 100000;
-    son.AddWave(10, 0, Ramp(10));
+    son.AddWave(10, 0, SonRamp(10));
     CScriptedSon::cChan& m = son.Add(kSonMarker);
     const std::uint8_t codes[] = {65, 0, '#', 'z', 0xE9};
     for (int i = 0; i < 5; ++i) {
@@ -391,7 +391,7 @@ TEST(Spike2Events, WavemarkCodesPickColoursFromTheMap)
     CScriptedHost host;
     CScriptedSon son;
     son.m_MaxTime = 100000;
-    son.AddWave(10, 0, Ramp(10));
+    son.AddWave(10, 0, SonRamp(10));
     CScriptedSon::cChan& w = son.Add(kSonAdcMark);
     w.m_Divide = 10;
     w.m_Points = 32;
@@ -403,7 +403,7 @@ TEST(Spike2Events, WavemarkCodesPickColoursFromTheMap)
         mk.m_Codes[0] = codes[i];
         w.m_Marks.push_back(mk);
     }
-    w.m_Runs.push_back({1000, Ramp(32)});
+    w.m_Runs.push_back({1000, SonRamp(32)});
     CSpike2Reader r(son);
     Open(r);
     ASSERT_EQ(r.GetNumTraces(), 2);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempDir.h"
+#include "support/TempDir.h"
 #include "FormatFixtures.h"
 #include "ScriptedDataQSource.h"
 #include "formats/DataQReader.h"

@@ -14,7 +14,7 @@
 
 namespace {
 
-const CRect kArea(70, 10, 870, 410);   // 800 x 400
+const CRect kMouseArea(70, 10, 870, 410);   // 800 x 400
 
 TEST(MouseGeometryTest, TraceHitThroughTheEnvelope)
 {
@@ -80,16 +80,16 @@ using EventHitTest = EventChannels;
 TEST_F(EventHitTest, LinesBandsAndEvents)
 {
     const CEventChanSet& ch = doc.EventChans();
-    EXPECT_EQ(EventChanYIn(kArea, 0.25), 110);
-    EXPECT_EQ(EventChanYIn(kArea, 0.999), 409);   // truncated
+    EXPECT_EQ(EventChanYIn(kMouseArea, 0.25), 110);
+    EXPECT_EQ(EventChanYIn(kMouseArea, 0.999), 409);   // truncated
     struct LineRow {
         int y, expect;
     } lines[] = {{110, 0}, {112, 0}, {113, -1}, {108, 0}, {107, -1}, {210, -1}, {310, -1}};
-    for (const LineRow& r : lines) EXPECT_EQ(EventChanLineAt(ch, 26, kArea, r.y, 3), r.expect) << r.y;
+    for (const LineRow& r : lines) EXPECT_EQ(EventChanLineAt(ch, 26, kMouseArea, r.y, 3), r.expect) << r.y;
     struct RowRow {
         int y, expect;
     } bands[] = {{101, 0}, {109, 0}, {100, -1}, {110, -1}, {305, -1}};
-    for (const RowRow& r : bands) EXPECT_EQ(EventChanAtRow(ch, 26, kArea, r.y), r.expect) << r.y;
+    for (const RowRow& r : bands) EXPECT_EQ(EventChanAtRow(ch, 26, kMouseArea, r.y), r.expect) << r.y;
 
     struct EvRow {
         int s, chan, index;
@@ -105,7 +105,7 @@ TEST_F(EventHitTest, LinesBandsAndEvents)
     };
     for (const EvRow& r : events) {
         int c = -1, i = -1;
-        CEventSK* ev = EventAt(ch, 26, kArea, 105, r.s, c, i);
+        CEventSK* ev = EventAt(ch, 26, kMouseArea, 105, r.s, c, i);
         EXPECT_EQ(ev != nullptr, r.hit) << r.s;
         if (r.hit) {
             EXPECT_EQ(c, r.chan) << r.s;
@@ -115,7 +115,7 @@ TEST_F(EventHitTest, LinesBandsAndEvents)
     // Channel 1 is hit once channel 0 hands the search on (its events all end before the sample).
     doc.EventChans().DeleteEvent(0, 1);
     int c = -1, i = -1;
-    EXPECT_NE(EventAt(ch, 26, kArea, 105, 255, c, i), nullptr);
+    EXPECT_NE(EventAt(ch, 26, kMouseArea, 105, 255, c, i), nullptr);
     EXPECT_EQ(c, 1);
 }
 
@@ -129,10 +129,10 @@ TEST(MouseGeometryTest, MarkersAnnotationsAndTheStatusText)
         int x, y;
         int expect;
     } rows[] = {{150, 15, 0}, {152, 11, 0}, {153, 19, 1}, {147, 15, -1}, {150, 10, -1}, {150, 20, -1}};
-    for (const Row& r : rows) EXPECT_EQ(MarkerAt(marks, kArea, w, r.x, r.y, true, 3), r.expect) << r.x << "," << r.y;
-    EXPECT_EQ(MarkerAt(marks, kArea, w, 150, 15, false, 3), -1);
+    for (const Row& r : rows) EXPECT_EQ(MarkerAt(marks, kMouseArea, w, r.x, r.y, true, 3), r.expect) << r.x << "," << r.y;
+    EXPECT_EQ(MarkerAt(marks, kMouseArea, w, 150, 15, false, 3), -1);
     marks.SetMarkersLocked(true);
-    EXPECT_EQ(MarkerAt(marks, kArea, w, 150, 15, true, 3), -1);
+    EXPECT_EQ(MarkerAt(marks, kMouseArea, w, 150, 15, true, 3), -1);
 
     auto a = std::make_unique<CAnnotation>();
     a->m_Time = 500.0;
@@ -224,28 +224,28 @@ TEST(MouseGeometryTest, SliderPressesAndTimes)
     for (const Row& r : rows) EXPECT_EQ(SliderPressAt(thumb, CPoint(r.x, 495)), r.expect) << r.x;
     // A thumb of 10 pixels or fewer can only be moved.
     EXPECT_EQ(SliderPressAt(CRect(200, 492, 210, 500), CPoint(200, 495)), ESliderPress::Move);
-    EXPECT_EQ(SliderEdgeClip(thumb, kArea, ESliderPress::StartEdge), CRect(70, 492, 280, 500));
-    EXPECT_EQ(SliderEdgeClip(thumb, kArea, ESliderPress::EndEdge), CRect(220, 492, 870, 500));
-    EXPECT_DOUBLE_EQ(SliderTimeAt(270, kArea, 8000.0), 2000.0);
+    EXPECT_EQ(SliderEdgeClip(thumb, kMouseArea, ESliderPress::StartEdge), CRect(70, 492, 280, 500));
+    EXPECT_EQ(SliderEdgeClip(thumb, kMouseArea, ESliderPress::EndEdge), CRect(220, 492, 870, 500));
+    EXPECT_DOUBLE_EQ(SliderTimeAt(270, kMouseArea, 8000.0), 2000.0);
     EXPECT_DOUBLE_EQ(SliderTimeAt(270, CRect(70, 0, 70, 10), 8000.0), 0.0);
-    EXPECT_EQ(SliderCursorAt(thumb, kArea, CPoint(201, 495)), ESliderCursor::Edge);
-    EXPECT_EQ(SliderCursorAt(thumb, kArea, CPoint(250, 495)), ESliderCursor::SizeWE);
-    EXPECT_EQ(SliderCursorAt(CRect(70, 492, 870, 500), kArea, CPoint(450, 495)), ESliderCursor::None);
+    EXPECT_EQ(SliderCursorAt(thumb, kMouseArea, CPoint(201, 495)), ESliderCursor::Edge);
+    EXPECT_EQ(SliderCursorAt(thumb, kMouseArea, CPoint(250, 495)), ESliderCursor::SizeWE);
+    EXPECT_EQ(SliderCursorAt(CRect(70, 492, 870, 500), kMouseArea, CPoint(450, 495)), ESliderCursor::None);
 }
 
 TEST(MouseGeometryTest, AddInDrops)
 {
     const CTimeWindow w{1000, 1800};   // 1 ms per pixel
-    EXPECT_DOUBLE_EQ(MarkerDropTime(170, kArea, w), 1100.0);
-    EXPECT_DOUBLE_EQ(MarkerDropTime(900, kArea, w), 1800.0);   // beyond the window: its edge
-    EXPECT_DOUBLE_EQ(MarkerDropTime(0, kArea, w), 1000.0);
-    const CFractionPlace h = HorzScaleBarPlace(CRect(270, 106, 370, 110), kArea);
+    EXPECT_DOUBLE_EQ(MarkerDropTime(170, kMouseArea, w), 1100.0);
+    EXPECT_DOUBLE_EQ(MarkerDropTime(900, kMouseArea, w), 1800.0);   // beyond the window: its edge
+    EXPECT_DOUBLE_EQ(MarkerDropTime(0, kMouseArea, w), 1000.0);
+    const CFractionPlace h = HorzScaleBarPlace(CRect(270, 106, 370, 110), kMouseArea);
     EXPECT_FLOAT_EQ(h.x, 0.25f);
     EXPECT_FLOAT_EQ(h.y, 0.245f);
-    const CFractionPlace v = VertScaleBarPlace(CRect(468, 210, 472, 310), kArea);
+    const CFractionPlace v = VertScaleBarPlace(CRect(468, 210, 472, 310), kMouseArea);
     EXPECT_FLOAT_EQ(v.x, 0.5f);
     EXPECT_FLOAT_EQ(v.y, 0.5f);
-    EXPECT_DOUBLE_EQ(EventChanPosAt(110, kArea), 0.25);
+    EXPECT_DOUBLE_EQ(EventChanPosAt(110, kMouseArea), 0.25);
     EXPECT_DOUBLE_EQ(EventChanPosAt(110, CRect(0, 10, 100, 10)), 0.5);
 }
 

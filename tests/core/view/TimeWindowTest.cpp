@@ -8,7 +8,7 @@
 
 namespace {
 
-const CRect kArea(70, 10, 870, 400);   // 800 pixels wide
+const CRect kTimeArea(70, 10, 870, 400);   // 800 pixels wide
 
 TEST(TimeWindowTest, PixelsAndTimesMapLinearly)
 {
@@ -18,21 +18,21 @@ TEST(TimeWindowTest, PixelsAndTimesMapLinearly)
         double t;
     } rows[] = {{70, 100.0}, {870, 500.0}, {470, 300.0}, {71, 100.5}, {60, 95.0}};
     for (const Row& r : rows) {
-        EXPECT_DOUBLE_EQ(XToTimeIn(r.x, kArea, w), r.t) << r.x;
-        EXPECT_EQ(TimeToXIn(r.t, kArea, w), r.x) << r.t;
+        EXPECT_DOUBLE_EQ(XToTimeIn(r.x, kTimeArea, w), r.t) << r.x;
+        EXPECT_EQ(TimeToXIn(r.t, kTimeArea, w), r.x) << r.t;
     }
     // Halves away from zero: 100.25 ms is half a pixel right of the left edge, 99.75 half a pixel left.
-    EXPECT_EQ(TimeToXIn(100.25, kArea, w), 71);
-    EXPECT_EQ(TimeToXIn(99.75, kArea, w), 69);
+    EXPECT_EQ(TimeToXIn(100.25, kTimeArea, w), 71);
+    EXPECT_EQ(TimeToXIn(99.75, kTimeArea, w), 69);
 }
 
 TEST(TimeWindowTest, DegenerateMappingsDoNotDivideByZero)
 {
     EXPECT_DOUBLE_EQ(XToTimeIn(500, CRect(70, 10, 70, 400), {10, 20}), 10.0);
-    EXPECT_EQ(TimeToXIn(15.0, kArea, {10, 10}), 70);
+    EXPECT_EQ(TimeToXIn(15.0, kTimeArea, {10, 10}), 70);
     // A time millions of widths away stays within 32-bit pixels and keeps its side.
-    EXPECT_GT(TimeToXIn(1e15, kArea, {0, 1}), 1000000);
-    EXPECT_LT(TimeToXIn(-1e15, kArea, {0, 1}), -1000000);
+    EXPECT_GT(TimeToXIn(1e15, kTimeArea, {0, 1}), 1000000);
+    EXPECT_LT(TimeToXIn(-1e15, kTimeArea, {0, 1}), -1000000);
     EXPECT_EQ(TimeToEnvelopeIndexIn(5.0, 3.0, 3.0), 0);
 }
 
@@ -153,18 +153,18 @@ TEST(TimeWindowTest, ReadingTheTimeEdits)
 TEST(TimeWindowTest, SliderThumb)
 {
     // A window showing 10 % of the recording is a tenth of the data-area width.
-    CSliderThumb s = ComputeSliderThumb(kArea, 500, {200, 300}, 1000.0);
+    CSliderThumb s = ComputeSliderThumb(kTimeArea, 500, {200, 300}, 1000.0);
     EXPECT_FALSE(s.full);
     EXPECT_EQ(s.rect, CRect(230, 492, 310, 500));
     // The whole recording: the bar spans the data area.
-    s = ComputeSliderThumb(kArea, 500, {0, 1000}, 1000.0);
+    s = ComputeSliderThumb(kTimeArea, 500, {0, 1000}, 1000.0);
     EXPECT_TRUE(s.full);
     EXPECT_EQ(s.rect, CRect(70, 492, 870, 500));
     // A window past the end stays inside the data area.
-    s = ComputeSliderThumb(kArea, 500, {1500, 1600}, 1000.0);
+    s = ComputeSliderThumb(kTimeArea, 500, {1500, 1600}, 1000.0);
     EXPECT_EQ(s.rect, CRect(790, 492, 870, 500));
     // A recording without length draws the full bar instead of dividing by zero.
-    EXPECT_TRUE(ComputeSliderThumb(kArea, 500, {0, 10}, 0.0).full);
+    EXPECT_TRUE(ComputeSliderThumb(kTimeArea, 500, {0, 10}, 0.0).full);
 }
 
 // The zoom level and reload decisions the view makes from its window (sampling 0.1 ms).

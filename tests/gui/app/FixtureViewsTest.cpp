@@ -1,5 +1,6 @@
 // Every recording of the shared fixtures opens through the shell, quietly, in a trace view that
 // shows all of the document's traces and paints a picture with something drawn in it.
+#include "support/Fixtures.h"
 #include "ShellFixture.h"
 
 #include <QDialog>
@@ -8,7 +9,7 @@
 #include <cstdio>
 #include <set>
 
-#include "../kit/KitTestSupport.h"
+#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "doc/DataDoc.h"
 #include "formats/ScriptedReaderQuestions.h"
@@ -23,7 +24,7 @@ std::vector<fs::path> FixtureRecordings()
 {
     const std::set<std::string> formats = {"abf", "axgx", "cfs", "edf", "smr", "wav", "wdq"};
     std::vector<fs::path> files;
-    for (const auto& dir : fs::directory_iterator(SKM_FIXTURES)) {
+    for (const auto& dir : fs::directory_iterator(skmtest::FixturesDir())) {
         if (!dir.is_directory() || !formats.count(dir.path().filename().string())) continue;
         for (const auto& f : fs::directory_iterator(dir.path())) {
             const std::string name = f.path().filename().string();

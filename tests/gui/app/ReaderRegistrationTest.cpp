@@ -2,6 +2,7 @@
 // document factory; files open by extension whatever its case; the reader dialogs answer in a real
 // open; Set binary defaults; the new-view settings at start-up and their taking in the template
 // open mode.
+#include "support/Fixtures.h"
 #include "ShellFixture.h"
 
 #include <QAction>
@@ -13,13 +14,13 @@
 #include <cctype>
 #include <cstring>
 
-#include "../kit/KitTestSupport.h"
+#include "support/KitTestSupport.h"
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "app/MainFrame.h"
-#include "app/formats/BinaryFormat.h"
-#include "app/formats/FileDetails.h"
-#include "app/kit/EditEnter.h"
+#include "formats/BinaryFormat.h"
+#include "formats/FileDetails.h"
+#include "kit/EditEnter.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
@@ -136,7 +137,7 @@ TEST_F(ReaderShellTest, FilesOpenByExtensionInAnyCaseThroughTheShellAndTheFactor
 {
     CScriptedReaderDialogs dialogs;
     CScriptedReaderQuestions questions;
-    const std::string edfFixture = std::string(SKM_FIXTURES) + "/edf/short_psg.edf";
+    const std::string edfFixture = skmtest::FixturesDir() + "/edf/short_psg.edf";
     ASSERT_TRUE(fs::exists(edfFixture));
     struct SSample {
         const char* shellName;     // opened as File Open does

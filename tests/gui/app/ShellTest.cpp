@@ -11,7 +11,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ChildFrame.h"
-#include "app/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "app/DocFactory.h"
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <cmath>
 
-#include "../kit/KitTestSupport.h"
+#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameActions.h"
-#include "app/CommandIds.h"
-#include "app/formats/FloatDetails.h"
-#include "app/kit/EditEnter.h"
+#include "commands/CommandIds.h"
+#include "formats/FloatDetails.h"
+#include "kit/EditEnter.h"
 #include "doc/ScaleBar.h"
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "app/About.h"
-#include "app/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "app/History.h"
 #include "app/InterruptOutput.h"
 #include "app/InterruptProg.h"
 #include "app/MainFrame.h"
-#include "app/NotifyNoShowAgain.h"
+#include "kit/NotifyNoShowAgain.h"
 #include "app/OptionsDlg.h"
 #include "app/Output.h"
 #include "app/PrivateMessages.h"
 #include "app/QtHost.h"
-#include "app/kit/MessageBox.h"
+#include "kit/MessageBox.h"
 #include "app/RetainSettings.h"
 #include "app/ShellCommands.h"
 

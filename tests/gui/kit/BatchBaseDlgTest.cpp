@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <cstdint>
 
-#include "../../core/platform/TempDir.h"
-#include "KitTestSupport.h"
+#include "support/TempDir.h"
+#include "support/KitTestSupport.h"
 #include "app/BatchBaseSettings.h"
 #include "app/Globals.h"
-#include "app/kit/BatchBaseDlg.h"
+#include "kit/BatchBaseDlg.h"
 #include "platform/Archive.h"
 #include "platform/ScriptedHost.h"
 

@@ -5,13 +5,13 @@
 #include <QColorDialog>
 #include <QPushButton>
 
-#include "../../core/platform/TempDir.h"
-#include "KitTestSupport.h"
-#include "app/kit/ChooseColour.h"
-#include "app/kit/ClrButton.h"
-#include "app/kit/ColourMap.h"
-#include "app/kit/DialogPalette.h"
-#include "app/kit/EditEnter.h"
+#include "support/TempDir.h"
+#include "support/KitTestSupport.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
+#include "kit/ColourMap.h"
+#include "kit/DialogPalette.h"
+#include "kit/EditEnter.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "KitTestSupport.h"
-#include "app/kit/DialogBarTT.h"
-#include "app/kit/ExTooltipDialog.h"
-#include "app/kit/FixMinSizeDlg.h"
-#include "app/kit/PropSheetBar.h"
-#include "app/kit/ResizableDlg.h"
-#include "app/kit/ResizablePropPage.h"
-#include "app/kit/ResizablePropSheet.h"
+#include "support/KitTestSupport.h"
+#include "kit/DialogBarTT.h"
+#include "kit/ExTooltipDialog.h"
+#include "kit/FixMinSizeDlg.h"
+#include "kit/PropSheetBar.h"
+#include "kit/ResizableDlg.h"
+#include "kit/ResizablePropPage.h"
+#include "kit/ResizablePropSheet.h"
 #include "platform/Host.h"
 
 namespace {

@@ -7,18 +7,18 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
-#include "KitTestSupport.h"
+#include "support/KitTestSupport.h"
 #include "app/Globals.h"
-#include "app/kit/ActiveDocInfo.h"
-#include "app/kit/EvParamCombo.h"
-#include "app/kit/EventChanEdit.h"
-#include "app/kit/EventChanListEdit.h"
-#include "app/kit/EventIdEdit.h"
-#include "app/kit/ExTooltipDialog.h"
-#include "app/kit/IntEdit.h"
-#include "app/kit/NonSelEdit.h"
-#include "app/kit/TraceEdit.h"
-#include "app/kit/TraceListEdit.h"
+#include "kit/ActiveDocInfo.h"
+#include "kit/EvParamCombo.h"
+#include "kit/EventChanEdit.h"
+#include "kit/EventChanListEdit.h"
+#include "kit/EventIdEdit.h"
+#include "kit/ExTooltipDialog.h"
+#include "kit/IntEdit.h"
+#include "kit/NonSelEdit.h"
+#include "kit/TraceEdit.h"
+#include "kit/TraceListEdit.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <QVBoxLayout>
 
-#include "KitTestSupport.h"
-#include "app/kit/ExTooltipDialog.h"
-#include "app/kit/mEdit.h"
+#include "support/KitTestSupport.h"
+#include "kit/ExTooltipDialog.h"
+#include "kit/mEdit.h"
 
 namespace {
 struct CMaskDialog {

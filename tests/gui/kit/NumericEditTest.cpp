@@ -5,12 +5,12 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
-#include "KitTestSupport.h"
-#include "app/kit/DoubleEdit.h"
-#include "app/kit/ExTooltipDialog.h"
-#include "app/kit/NumericEditWithSpin.h"
-#include "app/kit/NumericSpinCntrlDblProps.h"
-#include "app/kit/SpinButton.h"
+#include "support/KitTestSupport.h"
+#include "kit/DoubleEdit.h"
+#include "kit/ExTooltipDialog.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/NumericSpinCntrlDblProps.h"
+#include "kit/SpinButton.h"
 
 namespace {
 

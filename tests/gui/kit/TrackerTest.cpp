@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "KitTestSupport.h"
+#include "support/KitTestSupport.h"
 #include "app/Globals.h"
-#include "app/kit/DragLine.h"
-#include "app/kit/LineDragTracker.h"
-#include "app/kit/PathDragTracker.h"
-#include "app/kit/TrackCursor.h"
-#include "app/kit/TrackDrag.h"
+#include "kit/DragLine.h"
+#include "kit/LineDragTracker.h"
+#include "kit/PathDragTracker.h"
+#include "kit/TrackCursor.h"
+#include "kit/TrackDrag.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "../kit/KitTestSupport.h"
+#include "support/KitTestSupport.h"
 #include "PartsTestDoc.h"
 #include "app/Globals.h"
-#include "app/kit/EditEnter.h"
+#include "kit/EditEnter.h"
 #include "doc/ScaleBar.h"
 #include "platform/ScriptedHost.h"
 #include "view/AnalysisWindowHub.h"

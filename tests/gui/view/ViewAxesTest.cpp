@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "app/kit/DoubleEdit.h"
+#include "kit/DoubleEdit.h"
 #include "ViewTestSupport.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "ViewTestSupport.h"
-#include "app/kit/DoubleEdit.h"
+#include "kit/DoubleEdit.h"
 #include "view/TraceLayout.h"
 
 namespace {
 
-const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kRedRgb = qRgb(255, 0, 0);
 const QRgb kGrey = qRgb(192, 192, 192);
 const QRgb kWhite = qRgb(255, 255, 255);
 
@@ -50,9 +50,9 @@ TEST_F(ViewDrawTest, EachPointIsAStrokeFromMaximumToMinimum)
     const QImage img = view->RenderPicture();
     const int yMax = view->ValueToY(500.0f, 0), yMin = view->ValueToY(-500.0f, 0);
     const int x = view->TimeToX(400.0);
-    for (int y = yMax; y <= yMin; ++y) EXPECT_EQ(img.pixel(x, y), kRed) << y;
-    EXPECT_NE(img.pixel(x, yMax - 3), kRed);
-    EXPECT_NE(img.pixel(x, yMin + 3), kRed);
+    for (int y = yMax; y <= yMin; ++y) EXPECT_EQ(img.pixel(x, y), kRedRgb) << y;
+    EXPECT_NE(img.pixel(x, yMax - 3), kRedRgb);
+    EXPECT_NE(img.pixel(x, yMin + 3), kRedRgb);
 }
 
 TEST_F(ViewDrawTest, TheTraceEndsWithTheData)
@@ -62,9 +62,9 @@ TEST_F(ViewDrawTest, TheTraceEndsWithTheData)
     view->SetTimeWindow({0.0, 200.0});
     const int y = view->ValueToY(500.0f, 0), y0 = view->ValueToY(0.0f, 0);
     QImage img = view->RenderPicture();
-    EXPECT_EQ(img.pixel(view->TimeToX(50.0), y), kRed);
+    EXPECT_EQ(img.pixel(view->TimeToX(50.0), y), kRedRgb);
     // Past the end: no trace; with the show-gaps flag a grey line at zero to the window's end.
-    EXPECT_EQ(CountInColumn(img, view->TimeToX(150.0), 10, 408, kRed), 0);
+    EXPECT_EQ(CountInColumn(img, view->TimeToX(150.0), 10, 408, kRedRgb), 0);
     EXPECT_EQ(img.pixel(view->TimeToX(150.0), y0), kGrey);
     EXPECT_EQ(img.pixel(view->m_rDrawArea.right - 1, y0), kGrey);
     doc.SetShowGaps(0);
@@ -81,16 +81,16 @@ TEST_F(ViewDrawTest, GapsGreyOnTheZeroRowOrHidden)
     const int y = view->ValueToY(500.0f, 0), y0 = view->ValueToY(0.0f, 0);
     const int xGap = view->TimeToX(125.0);
     QImage img = view->RenderPicture();
-    EXPECT_EQ(img.pixel(view->TimeToX(50.0), y), kRed);
-    EXPECT_EQ(img.pixel(view->TimeToX(300.0), y), kRed);
+    EXPECT_EQ(img.pixel(view->TimeToX(50.0), y), kRedRgb);
+    EXPECT_EQ(img.pixel(view->TimeToX(300.0), y), kRedRgb);
     EXPECT_EQ(img.pixel(xGap, y0), kGrey);
-    EXPECT_EQ(CountInColumn(img, xGap, 10, 408, kRed), 0);
+    EXPECT_EQ(CountInColumn(img, xGap, 10, 408, kRedRgb), 0);
     // Hidden: the gap is empty and nothing joins the two sides.
     doc.SetShowGaps(0);
     img = view->RenderPicture();
     EXPECT_EQ(img.pixel(xGap, y0), kWhite);
-    EXPECT_EQ(CountInColumn(img, xGap, 10, 408, kRed), 0);
-    EXPECT_EQ(img.pixel(view->TimeToX(300.0), y), kRed);
+    EXPECT_EQ(CountInColumn(img, xGap, 10, 408, kRedRgb), 0);
+    EXPECT_EQ(img.pixel(view->TimeToX(300.0), y), kRedRgb);
 }
 
 TEST_F(ViewDrawTest, ClippingToTheAxisBand)
@@ -107,20 +107,20 @@ TEST_F(ViewDrawTest, ClippingToTheAxisBand)
     const CRect band0 = view->GetAxisRect(0), band1 = view->GetAxisRect(1);
     const int x = view->TimeToX(400.0);
     QImage img = view->RenderPicture();
-    EXPECT_GT(CountInColumn(img, x, band1.top, band1.bottom, kRed), 0);
-    EXPECT_EQ(CountInColumn(img, x, 0, view->m_rDrawArea.top, kRed), 0);   // never outside the data area
+    EXPECT_GT(CountInColumn(img, x, band1.top, band1.bottom, kRedRgb), 0);
+    EXPECT_EQ(CountInColumn(img, x, 0, view->m_rDrawArea.top, kRedRgb), 0);   // never outside the data area
     // With the clip flag and "Clip with axes gap": only between its limit rows.
     doc.SetTraceClip(0, 1);
     img = view->RenderPicture();
-    EXPECT_EQ(CountInColumn(img, x, band1.top, band1.bottom, kRed), 0);
-    EXPECT_EQ(CountInColumn(img, x, band0.top, band0.top + view->m_AxisMargin, kRed), 0);
-    EXPECT_EQ(CountInColumn(img, x, band0.top + view->m_AxisMargin, band0.bottom - view->m_AxisMargin + 1, kRed),
+    EXPECT_EQ(CountInColumn(img, x, band1.top, band1.bottom, kRedRgb), 0);
+    EXPECT_EQ(CountInColumn(img, x, band0.top, band0.top + view->m_AxisMargin, kRedRgb), 0);
+    EXPECT_EQ(CountInColumn(img, x, band0.top + view->m_AxisMargin, band0.bottom - view->m_AxisMargin + 1, kRedRgb),
               band0.Height() - 2 * view->m_AxisMargin + 1);
     // Clipped to the axis window without the gap.
     doc.SetClipWithAxesGap(0);
     img = view->RenderPicture();
-    EXPECT_EQ(CountInColumn(img, x, band0.top, band0.bottom, kRed), band0.Height());
-    EXPECT_EQ(CountInColumn(img, x, band1.top + 1, band1.bottom, kRed), 0);
+    EXPECT_EQ(CountInColumn(img, x, band0.top, band0.bottom, kRedRgb), band0.Height());
+    EXPECT_EQ(CountInColumn(img, x, band1.top + 1, band1.bottom, kRedRgb), 0);
 }
 
 TEST_F(ViewDrawTest, ZeroScaleAxisDrawsOnItsMiddleRow)
@@ -131,8 +131,8 @@ TEST_F(ViewDrawTest, ZeroScaleAxisDrawsOnItsMiddleRow)
     const QImage img = view->RenderPicture();
     const CRect r = view->GetAxisRect(0);
     const int x = view->TimeToX(50.0);
-    EXPECT_EQ(img.pixel(x, (r.top + view->m_AxisMargin + r.bottom - view->m_AxisMargin) / 2), kRed);
-    EXPECT_EQ(CountInColumn(img, x, r.top, r.bottom, kRed), 1);
+    EXPECT_EQ(img.pixel(x, (r.top + view->m_AxisMargin + r.bottom - view->m_AxisMargin) / 2), kRedRgb);
+    EXPECT_EQ(CountInColumn(img, x, r.top, r.bottom, kRedRgb), 1);
 }
 
 TEST_F(ViewDrawTest, DotsOfMinimumSizeAreSinglePixels)
@@ -143,10 +143,10 @@ TEST_F(ViewDrawTest, DotsOfMinimumSizeAreSinglePixels)
     doc.SetDotSize(0);
     view->SetTimeWindow({0.0, 20.0});   // 200 samples over 720 pixels
     const QImage img = view->RenderPicture();
-    EXPECT_EQ(img.pixel(view->TimeToX(2.0), view->ValueToY(500.0f, 0)), kRed);
+    EXPECT_EQ(img.pixel(view->TimeToX(2.0), view->ValueToY(500.0f, 0)), kRedRgb);
     EXPECT_EQ(img.pixel(view->TimeToX(2.0) + 1, view->ValueToY(500.0f, 0)), kWhite);
     // Between two samples nothing joins them.
-    EXPECT_EQ(CountInColumn(img, view->TimeToX(2.0) + 2, view->m_rDrawArea.top, view->m_rDrawArea.bottom, kRed), 0);
+    EXPECT_EQ(CountInColumn(img, view->TimeToX(2.0) + 2, view->m_rDrawArea.top, view->m_rDrawArea.bottom, kRedRgb), 0);
     CCmdState s;
     ASSERT_TRUE(view->GetCommandState(32820, s));   // Dot size > Min: current, so greyed and checked
     EXPECT_TRUE(s.checked);
@@ -197,7 +197,7 @@ TEST_F(ViewDrawTest, NoTracesAtDataAreaZero)
     const QImage img = view->RenderPicture();
     int red = 0;
     for (int x = view->m_rDrawArea.left; x < view->m_rDrawArea.right; x += 7)
-        red += CountInColumn(img, x, view->m_rDrawArea.top, view->m_rDrawArea.bottom, kRed);
+        red += CountInColumn(img, x, view->m_rDrawArea.top, view->m_rDrawArea.bottom, kRedRgb);
     EXPECT_EQ(red, 0);
 }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/kit/DoubleEdit.h"
+#include "kit/DoubleEdit.h"
 #include "doc/TraceView.h"
 #include "view/TraceLayout.h"
 #include "ViewTestSupport.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "app/Globals.h"
-#include "app/kit/DoubleEdit.h"
-#include "app/kit/EditEnter.h"
+#include "kit/DoubleEdit.h"
+#include "kit/EditEnter.h"
 #include "view/SetTimebase.h"
 #include "ViewTestSupport.h"
 

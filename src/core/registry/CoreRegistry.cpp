@@ -1,0 +1,9 @@
+#include "registry/CoreRegistry.h"
+
+void RegisterCoreClasses()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Each subsystem's registration function is called here, in dependency order.
+}

@@ -1,8 +1,0 @@
-#include "app/formats/FileText.h"
-
-QString FromFileText(const std::string& text)
-{
-    QString s = QString::fromStdString(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}

@@ -1,8 +1,0 @@
-#include "app/kit/ResizablePropPage.h"
-
-#include <QSizePolicy>
-
-CResizablePropPage::CResizablePropPage(const QString& caption, QWidget* parent) : CExTTPropertyPage(caption, parent)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}

@@ -1,0 +1,125 @@
+#include "formats/QtReaderDialogs.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "formats/AxonDetails.h"
+#include "formats/BinaryFormat.h"
+#include "formats/CEDinfo.h"
+#include "formats/EDFAnnotLayout.h"
+#include "formats/EDFInfo.h"
+#include "formats/FileDetails.h"
+#include "formats/FloatDetails.h"
+#include "formats/FreeFileDetails.h"
+#include "formats/ReadAsc.h"
+#include "formats/ReadDataFormat.h"
+#include "formats/SONDetails.h"
+#include "formats/SONTraceTBInconsistency.h"
+#include "formats/SONUnsupportedChan.h"
+#include "formats/WavDetails.h"
+#include "formats/AxographDoc.h"
+#include "formats/AxonDoc.h"
+#include "formats/CEDDoc.h"
+#include "formats/Spike2Doc.h"
+#include "platform/Host.h"
+
+namespace {
+
+// Runs dialog TDlg on a copy of value (its member member); OK copies the edited value back.
+template <class TDlg, class TValue> bool AskWith(TValue& value, TValue TDlg::*member, QWidget* parent)
+{
+    TDlg dlg(parent);
+    dlg.*member = value;
+    if (dlg.DoModal() != IDOK) return false;
+    value = dlg.*member;
+    return true;
+}
+
+// The installed dialogs, for the native document's details hook (a plain function).
+const CQtReaderDialogs* g_pInstalled = nullptr;
+
+} // namespace
+
+bool CQtReaderDialogs::FloatDetailsHook(cFloatDetails& details)
+{
+    return ShowFloatDetails(details, g_pInstalled ? g_pInstalled->Parent() : nullptr);
+}
+
+CQtReaderDialogs::CQtReaderDialogs(std::function<QWidget*()> parent) : m_Parent(std::move(parent))
+{
+    m_pPreviousDialogs = SetReaderDialogs(this);
+    m_pPreviousQuestions = SetReaderQuestions(this);
+    m_pPreviousInstalled = g_pInstalled;
+    g_pInstalled = this;
+    m_PreviousFloatDetails = SetFloatDetailsDialog(&CQtReaderDialogs::FloatDetailsHook);
+}
+
+CQtReaderDialogs::~CQtReaderDialogs()
+{
+    // Put the previous ones back only while these are still the installed ones.
+    if (&ReaderDialogs() == this) SetReaderDialogs(m_pPreviousDialogs);
+    if (&ReaderQuestions() == this) SetReaderQuestions(m_pPreviousQuestions);
+    if (g_pInstalled == this) {
+        g_pInstalled = m_pPreviousInstalled;
+        SetFloatDetailsDialog(m_PreviousFloatDetails);
+    }
+}
+
+QWidget* CQtReaderDialogs::Parent() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return m_Parent ? m_Parent() : nullptr;
+}
+
+void CQtReaderDialogs::ShowFileDetails(cFileDetails& details)
+{
+    std::unique_ptr<CFileDetails> dlg;
+    if (const auto* edf = dynamic_cast<const cEDFDetails*>(&details)) dlg = std::make_unique<CEDFInfo>(*edf, Parent());
+    else if (const auto* wav = dynamic_cast<const cWavDetails*>(&details)) dlg = std::make_unique<CWavDetails>(*wav, Parent());
+    else if (const auto* abf = dynamic_cast<const cAxonDetails*>(&details)) dlg = std::make_unique<CAxonDetails>(*abf, Parent());
+    else if (const auto* text = dynamic_cast<const cFreeFileDetails*>(&details))
+        dlg = std::make_unique<CFreeFileDetails>(*text, Parent());
+    else if (const auto* son = dynamic_cast<const cSONDetails*>(&details)) dlg = std::make_unique<CSONDetails>(*son, Parent());
+    else if (const auto* cfs = dynamic_cast<const cCEDinfo*>(&details)) dlg = std::make_unique<CCEDinfo>(*cfs, Parent());
+    else dlg = std::make_unique<CFileDetails>(details, Parent());
+    dlg->DoModal();
+    details.m_Cancelled = dlg->m_Details.m_Cancelled;
+    details.m_NoShowAgain = dlg->m_Details.m_NoShowAgain;
+}
+
+bool CQtReaderDialogs::AskBinaryFormat(CBinaryFormatSettings& format)
+{
+    return AskWith(format, &CBinaryFormat::m_Format, Parent());
+}
+
+bool CQtReaderDialogs::AskTextFileProperties(CReadAscSettings& settings)
+{
+    return AskWith(settings, &CReadAsc::m_Settings, Parent());
+}
+
+bool CQtReaderDialogs::AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout)
+{
+    // A notice without a parent window.
+    CEDFAnnotLayout dlg(layout, nullptr);
+    const bool ok = dlg.DoModal() == IDOK;
+    layout = dlg.m_Layout;
+    return ok;
+}
+
+bool CQtReaderDialogs::AskReadDataFormat(CReadDataFormatSettings& format)
+{
+    return AskWith(format, &CReadDataFormat::m_Format, Parent());
+}
+
+bool CQtReaderDialogs::AskSONSampleRates(CSONTraceTBInconsistencySettings& rates)
+{
+    // A dialog without a parent window.
+    return AskWith(rates, &CSONTraceTBInconsistency::m_Rates, nullptr);
+}
+
+void CQtReaderDialogs::ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice)
+{
+    CSONUnsupportedChan dlg(notice, Parent());
+    dlg.DoModal();
+    notice.m_NoShowAgain = dlg.m_Notice.m_NoShowAgain;
+}

@@ -1,0 +1,179 @@
+#include "kit/DataExchange.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "app/NumberText.h"
+#include "kit/MessageBox.h"
+
+void CDataExchange::Fail(QWidget* control)
+{
+    if (control) {
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+    }
+    throw CUserException();
+}
+
+bool RunDataExchange(QWidget* dialog, bool saveAndValidate, const std::function<void(CDataExchange*)>& exchange)
+{
+    CDataExchange dx(dialog, saveAndValidate);
+    try {
+        exchange(&dx);
+    } catch (const CUserException&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string Text(QLineEdit* edit, int maxChars = -1)
+{
+    QString t = edit->text();
+    if (maxChars >= 0) t.truncate(maxChars);
+    return t.toStdString();
+}
+
+void Show(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
+
+[[noreturn]] void Refuse(CDataExchange* pDX, QLineEdit* edit, const char* message)
+{
+    AfxMessageBox(QString::fromUtf8(message), MB_ICONEXCLAMATION);
+    pDX->Fail(edit);
+}
+
+// Blanks, an optional sign, digits, blanks, the end.
+bool ScanWholeInt(const std::string& text, int& value)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t j = i;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t digitsStart = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j == digitsStart) return false;
+    std::size_t k = j;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+    if (k != text.size()) return false;
+    return ScanIntPrefix(text.substr(i, j - i), value);
+}
+
+} // namespace
+
+void DDX_Check(CDataExchange* pDX, QAbstractButton* button, int& value)
+{
+    if (!button) return;
+    if (pDX->m_bSaveAndValidate) {
+        value = button->isChecked() ? 1 : 0;
+    } else {
+        button->setChecked(value != 0);
+    }
+}
+
+void DDX_Check(CDataExchange* pDX, QAbstractButton* button, bool& value)
+{
+    int v = value ? 1 : 0;
+    DDX_Check(pDX, button, v);
+    value = v != 0;
+}
+
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, QString& value)
+{
+    if (!edit) return;
+    if (pDX->m_bSaveAndValidate) value = edit->text();
+    else edit->setText(value);
+}
+
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, std::string& value)
+{
+    if (!edit) return;
+    if (pDX->m_bSaveAndValidate) value = Text(edit);
+    else Show(edit, value);
+}
+
+namespace {
+
+// Saving: scan (the first maxChars characters of) the text, refusing with message; loading: show.
+template <typename T, typename Scan, typename Format>
+void ExchangeNumber(CDataExchange* pDX, QLineEdit* edit, T& value, int maxChars, Scan scan, const char* message, Format format)
+{
+    if (!edit) return;
+    if (pDX->m_bSaveAndValidate) {
+        T v{};
+        if (!scan(Text(edit, maxChars), v)) Refuse(pDX, edit, message);
+        value = v;
+    } else {
+        Show(edit, format(value));
+    }
+}
+
+bool ScanFloatStrict(const std::string& text, float& value)
+{
+    double v = 0;
+    if (!ScanDoubleStrict(text, v)) return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value)
+{
+    ExchangeNumber(pDX, edit, value, -1, ScanWholeInt, kParseIntMessage, [](int v) { return std::to_string(v); });
+}
+
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, float& value)
+{
+    ExchangeNumber(pDX, edit, value, -1, ScanFloatStrict, kParseRealMessage, [](float v) { return FormatGeneral(v, 6); });
+}
+
+void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value)
+{
+    ExchangeNumber(pDX, edit, value, -1, ScanDoubleStrict, kParseRealMessage, [](double v) { return FormatGeneral(v, 15); });
+}
+
+void DDX_FloatDigits(CDataExchange* pDX, QLineEdit* edit, float& value, int digits)
+{
+    if (digits == -1) return DDX_Text(pDX, edit, value);
+    ExchangeNumber(pDX, edit, value, 31, ScanFloatPrefix, kParseRealMessage, [digits](float v) { return FormatFixed(v, digits); });
+}
+
+void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
+{
+    ExchangeNumber(pDX, edit, value, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) { return FormatFixed(v, digits); });
+}
+
+void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
+{
+    if (digits < 1) return DDX_Text(pDX, edit, value);
+    ExchangeNumber(pDX, edit, value, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) { return FormatDoubleSig(v, digits); });
+}
+
+namespace {
+
+[[noreturn]] void FailRange(CDataExchange* pDX, QWidget* control, const std::string& message)
+{
+    AfxMessageBox(QString::fromStdString(message), MB_ICONEXCLAMATION);
+    pDX->Fail(control);
+}
+
+} // namespace
+
+void DDV_MinMaxInt(CDataExchange* pDX, QWidget* control, int value, int min, int max)
+{
+    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    FailRange(pDX, control, "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".");
+}
+
+void DDV_MinMaxFloat(CDataExchange* pDX, QWidget* control, float value, float min, float max)
+{
+    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    FailRange(pDX, control, "Please enter a number between " + FormatGeneral(min, 6) + " and " + FormatGeneral(max, 6) + ".");
+}
+
+void DDV_MinMaxDouble(CDataExchange* pDX, QWidget* control, double value, double min, double max)
+{
+    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    FailRange(pDX, control, "Please enter a number between " + FormatGeneral(min, 15) + " and " + FormatGeneral(max, 15) + ".");
+}

@@ -1,0 +1,96 @@
+#include "kit/ExTooltipDialog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include "kit/EditEnter.h"
+#include "platform/Host.h"
+
+CExTooltipDialog::CExTooltipDialog(QWidget* parent) : QDialog(parent) {}
+
+CExTooltipDialog::~CExTooltipDialog() = default;
+
+int CExTooltipDialog::DoModal()
+{
+    const int r = exec();
+    if (r == QDialog::Accepted) return IDOK;
+    if (r == QDialog::Rejected) return IDCANCEL;
+    return r;
+}
+
+void CExTooltipDialog::EndDialog(int result)
+{
+    done(result == IDCANCEL ? int(QDialog::Rejected) : result);
+}
+
+bool CExTooltipDialog::UpdateData(bool saveAndValidate)
+{
+    return RunDataExchange(this, saveAndValidate, [this](CDataExchange* pDX) { DoDataExchange(pDX); });
+}
+
+void CExTooltipDialog::AddToolTip(QWidget* control, const QString& text)
+{
+    if (control) control->setToolTip(text);
+}
+
+QRect CExTooltipDialog::PlaceBeside(const QRect& r, const QRect& d, const QRect& s)
+{
+    const int w = d.width();
+    const int rLeft = r.x();
+    const int rRight = r.x() + r.width();
+    const int sRight = s.x() + s.width();
+    QRect out = d;
+    if (rLeft > w) out.moveLeft(rLeft - w);            // room between x = 0 and the rectangle
+    else if (sRight - rRight > w) out.moveLeft(rRight);   // room to its right
+    return out;
+}
+
+void CExTooltipDialog::setVisible(bool visible)
+{
+    if (visible && !m_bInitDone) {
+        m_bInitDone = true;
+        ensurePolished();
+        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+bool CExTooltipDialog::OnInitDialog()
+{
+    if (!m_Title.isEmpty()) setWindowTitle(m_Title);
+    if (!IsAllZero(m_PlaceRect)) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect desktop = screen ? screen->geometry() : QRect();
+        // Where the dialog would open: as placed by the opener, else centred over its parent's
+        // window or the screen, as QDialog places it when shown.
+        // The frame is known once the platform window exists.
+        if (!windowHandle()) create();
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        QRect d = geometry().marginsAdded(frame);
+        if (!testAttribute(Qt::WA_Moved)) {
+            const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+            const QRect area = over ? over->frameGeometry() : (screen ? screen->availableGeometry() : QRect());
+            d.moveCenter(area.center());
+        }
+        const QRect placed = PlaceBeside(m_PlaceRect, d, desktop);
+        if (placed.x() != d.x()) move(placed.topLeft());   // move() places the frame
+    }
+    return true;
+}
+
+void CExTooltipDialog::DoDataExchange(CDataExchange*) {}
+
+void CExTooltipDialog::accept()
+{
+    if (!UpdateData(true)) return;
+    QDialog::accept();
+}
+
+void CExTooltipDialog::done(int result)
+{
+    // An edit has just refused an entry: its message comes next and the dialog stays open.
+    if (result != QDialog::Rejected && CEditEnter::HasPendingRefusal(this)) return;
+    QDialog::done(result);
+}

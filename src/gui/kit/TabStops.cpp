@@ -1,0 +1,49 @@
+#include "kit/TabStops.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocumentFragment>
+
+void TabStops::Apply(QPlainTextEdit* edit, int width)
+{
+    if (!edit) return;
+    const QFontMetricsF fm(edit->font());
+    edit->setTabStopDistance(width * fm.averageCharWidth() / 4.0);
+    edit->viewport()->update();
+}
+
+void TabStops::AddControls(QBoxLayout* row, QWidget* owner, std::function<void()> wider, std::function<void()> narrower)
+{
+    auto* widerButton = new QPushButton(QStringLiteral("<>"), owner);
+    widerButton->setToolTip(QObject::tr("Increment tab stops"));
+    auto* narrowerButton = new QPushButton(QStringLiteral("><"), owner);
+    narrowerButton->setToolTip(QObject::tr("Decrement tab stops"));
+    for (QPushButton* b : {widerButton, narrowerButton}) b->setAutoDefault(false);
+    row->addWidget(new QLabel(QObject::tr("Tabs"), owner));
+    row->addWidget(widerButton);
+    row->addWidget(narrowerButton);
+    QObject::connect(widerButton, &QPushButton::clicked, owner, std::move(wider));
+    QObject::connect(narrowerButton, &QPushButton::clicked, owner, std::move(narrower));
+}
+
+void CopyEditTextToClipboard(QPlainTextEdit* edit)
+{
+    QTextCursor c = edit->textCursor();
+    QApplication::clipboard()->setText(c.hasSelection() ? c.selection().toPlainText() : edit->toPlainText());
+    c.clearSelection();
+    edit->setTextCursor(c);
+}
+
+void SetEditTextAtEnd(QPlainTextEdit* edit, const QString& text)
+{
+    edit->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QTextCursor c = edit->textCursor();
+    c.movePosition(QTextCursor::End);
+    edit->setTextCursor(c);
+    edit->ensureCursorVisible();
+}
