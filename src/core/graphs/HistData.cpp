@@ -47,8 +47,10 @@ template <typename T> void CHistData::Bin(std::span<const T> values, double xmin
         if (v >= xmax) ++above;
         else if (v < xmin) ++below;
         else if (v == v) {   // NaN is counted nowhere
-            int i = int(dn * (v - xmin) / range);
-            if (i >= n) i = n - 1;   // just below the maximum, the product may round up to n
+            const double f = dn * (v - xmin) / range;
+            // Just below the maximum the division may round up to n; a degenerate (infinite) range
+            // gives no usable index at all.
+            const int i = f < dn ? (f >= 0.0 ? int(f) : 0) : n - 1;
             counts[i] += 1.0f;
             ++total;
         }

@@ -34,8 +34,16 @@ template <typename T> void CHist::Load(std::span<const T> values)
         return;
     }
     if (m_bAutoScaleX) {
-        const auto [mn, mx] = std::minmax_element(values.begin(), values.end());
-        SetXRangeFromData(double(*mn), double(*mx));
+        // The range of the values that are numbers (NaN is binned nowhere).
+        double mn = 0.0, mx = 0.0;
+        bool any = false;
+        for (const T v : values) {
+            if (v != v) continue;
+            mn = any ? std::min(mn, double(v)) : double(v);
+            mx = any ? std::max(mx, double(v)) : double(v);
+            any = true;
+        }
+        if (any) SetXRangeFromData(mn, mx);
     }
     m_Hist.ClearCounts();
     Bin(values);

@@ -59,7 +59,15 @@ template <typename G> struct CGraphHost {
         after->setGeometry(500, 0, 60, 20);
         QWidget::setTabOrder(before, graph->Edit(IDC_GRAPH_YMAX));
         QWidget::setTabOrder(graph->Edit(IDC_GRAPH_XMAX), after);
-        ShowExposed(&window);
+        // Active before anything is typed, so that no late activation moves the focus.
+        EXPECT_TRUE(ShowActive(&window));
+        Pump();
+    }
+    // Gives an edit the focus and lets the notices of the edit that lost it run first.
+    void Focus(QWidget* edit)
+    {
+        edit->setFocus(Qt::OtherFocusReason);
+        Pump();
     }
 };
 

@@ -95,6 +95,7 @@ TEST(GraphWindow, TypedLimitsAndTheRescaleNotices)
     QSignalSpy ys(&g, &CXYGraph::XYGraphYRescaled);
 
     // A new x maximum: the notice, and y refitted to the points inside 0..6.
+    h.Focus(g.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_XMAX), QStringLiteral("6"), Qt::Key_Return);
     Pump();
     ASSERT_EQ(xs.count(), 1);
@@ -103,12 +104,14 @@ TEST(GraphWindow, TypedLimitsAndTheRescaleNotices)
     EXPECT_EQ(g.GetYMax(), 5.0);
     EXPECT_EQ(EditText(g, IDC_GRAPH_YMAX), QStringLiteral("5.00"));
     // The same value again: nothing.
+    h.Focus(g.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_XMAX), QStringLiteral("6.00000001"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(xs.count(), 1);
 
     // A y limit with x auto-scaling off: no notice.
     g.SetAutoScaleY(0);
+    h.Focus(g.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_YMAX), QStringLiteral("50"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(g.GetYMax(), 50.0);
@@ -117,8 +120,7 @@ TEST(GraphWindow, TypedLimitsAndTheRescaleNotices)
     g.SetYMin(0.0);
     g.SetAutoScaleX(1, 0);
     EXPECT_TRUE(g.Edit(IDC_GRAPH_XMAX)->isReadOnly());
-    g.Edit(IDC_GRAPH_YMAX)->setFocus();   // the edit left reports at once, before the typing
-    Pump();
+    h.Focus(g.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_YMAX), QStringLiteral("4"), Qt::Key_Return);
     Pump();
     ASSERT_EQ(ys.count(), 1);
@@ -129,8 +131,7 @@ TEST(GraphWindow, TypedLimitsAndTheRescaleNotices)
     // Not a number: the class library's message, the limit kept.
     g.SetAutoScaleX(0, 0);
     CMessageCatcher catcher;
-    g.Edit(IDC_GRAPH_XMIN)->setFocus();
-    Pump();
+    h.Focus(g.Edit(IDC_GRAPH_XMIN));
     TypeAndPress(g.Edit(IDC_GRAPH_XMIN), QStringLiteral("abc"), Qt::Key_Return);
     ASSERT_TRUE(catcher.WaitFor(1));
     EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter a number."));

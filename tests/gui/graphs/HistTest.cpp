@@ -117,6 +117,12 @@ TEST(Hist, LoadingValuesWithAutoScale)
     EXPECT_EQ(f.h.GetXMin(), 10.0);
     EXPECT_DOUBLE_EQ(f.h.GetXMax(), 10.1);
     EXPECT_EQ(f.h.GetCount(0), 4.0f);
+    // NaN among the values: the range comes from the numbers, and NaN is counted nowhere.
+    f.h.SetData(std::vector<float>{NAN, 2.0f, 4.0f});
+    EXPECT_EQ(f.h.GetXMin(), 2.0);
+    EXPECT_DOUBLE_EQ(f.h.GetXMax(), 4.01);
+    EXPECT_EQ(f.h.GetTotal(), 2);
+    EXPECT_EQ(f.h.GetCountAbove() + f.h.GetCountBelow(), 0);
     // An empty sequence: zero counts and y 0 .. 0.1.
     f.h.SetData(std::vector<float>());
     EXPECT_EQ(f.h.GetTotal(), 0);
@@ -173,6 +179,7 @@ TEST(Hist, TypedLimits)
     QSignalSpy scaled(&h, &CHist::VertAxisScaled);
 
     // An x minimum typed above the maximum moves the maximum to it + 1, and asks for data.
+    host.Focus(h.Edit(IDC_GRAPH_XMIN));
     TypeAndPress(h.Edit(IDC_GRAPH_XMIN), QStringLiteral("5"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(h.GetXMin(), 5.0);
@@ -180,12 +187,14 @@ TEST(Hist, TypedLimits)
     EXPECT_EQ(h.Edit(IDC_GRAPH_XMAX)->text(), QStringLiteral("6.00"));
     EXPECT_EQ(feed.count(), 1);
     // An x maximum typed below the minimum moves the minimum to it - 1.
+    host.Focus(h.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(h.Edit(IDC_GRAPH_XMAX), QStringLiteral("2"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(h.GetXMin(), 1.0);
     EXPECT_EQ(h.GetXMax(), 2.0);
     EXPECT_EQ(feed.count(), 2);
     // Only a y limit: VertAxisScaled, no request for data.
+    host.Focus(h.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(h.Edit(IDC_GRAPH_YMAX), QStringLiteral("20"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(h.GetYMax(), 20.0);
@@ -194,6 +203,7 @@ TEST(Hist, TypedLimits)
     // A locked limit's edit takes no typing.
     h.LockXMax(1);
     EXPECT_TRUE(h.Edit(IDC_GRAPH_XMAX)->isReadOnly());
+    host.Focus(h.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(h.Edit(IDC_GRAPH_XMAX), QStringLiteral("9"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(h.GetXMax(), 2.0);

@@ -104,10 +104,12 @@ TEST(RasterPlot, SelectedEventsAndRequestsForTrials)
     EXPECT_EQ(r.GetSelectedEvents(), (std::vector<std::pair<int, int>>{{1, 7}}));
 
     QSignalSpy need(&r, &CRasterPlot::NeedData);
+    host.Focus(r.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(r.Edit(IDC_GRAPH_XMAX), QStringLiteral("300"), Qt::Key_Return);
     Pump();
     ASSERT_EQ(need.count(), 1);
     EXPECT_EQ(r.GetXMax(), 300.0);
+    host.Focus(r.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(r.Edit(IDC_GRAPH_XMAX), QStringLiteral("300.00000001"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(need.count(), 1);
@@ -158,6 +160,7 @@ TEST(MultiLineChart, EditsTabAndMouse)
     CGraphHost<CXYGraphMultiLine> host;
     CXYGraphMultiLine& c = *host.graph;
     ASSERT_TRUE(ShowActive(&host.window));
+    host.Focus(c.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(c.Edit(IDC_GRAPH_YMAX), QStringLiteral("25"), Qt::Key_Return);
     Pump();
     EXPECT_EQ(c.GetYMax(), 25.0);
