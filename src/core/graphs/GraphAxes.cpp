@@ -23,7 +23,7 @@ double ApplyLimitRounding(int mode, double value)
 int LimitEditDecimals(int axisDecimals, double value)
 {
     if (axisDecimals != -1) return axisDecimals;
-    return std::min(4, NumDecimalPlaces(value));
+    return std::min(4, numerics::NumDecimalPlaces(value));
 }
 
 bool CGraphAxes::SetLimit(EGraphLimit which, double value)

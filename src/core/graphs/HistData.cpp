@@ -73,7 +73,7 @@ void CHistData::SetCounts(std::span<const float> counts)
         sum += counts[i];
     }
     m_nBelow = m_nAbove = 0;
-    m_nTotal = RoundFloatToInt(float(sum));
+    m_nTotal = numerics::RoundFloatToInt(float(sum));
 }
 
 void CHistData::SetUpperErrors(std::span<const float> e)
@@ -96,9 +96,9 @@ int CHistData::GetMaxBinIndex() const
 
 std::pair<double, double> CHistData::XRangeFromData(double mn, double mx)
 {
-    double xmax = RoundUpSignificant(mx + std::fabs(mx / 500.0), 3);
-    const double xmin = RoundDownSignificant(mn, 3);
-    if (IsNearlyEqual(xmin, xmax, 1e-7)) xmax += 1.0;
+    double xmax = numerics::RoundUpSignificant(mx + std::fabs(mx / 500.0), 3);
+    const double xmin = numerics::RoundDownSignificant(mn, 3);
+    if (numerics::IsNearlyEqual(xmin, xmax, 1e-7)) xmax += 1.0;
     return {xmin, xmax};
 }
 

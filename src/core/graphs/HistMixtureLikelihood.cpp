@@ -10,11 +10,11 @@ CHistMixtureLikelihood::CHistMixtureLikelihood(unsigned kind, const std::valarra
                                                int total, bool logFlag)
     : m_Kind(kind), m_Counts(counts), m_nTotal(total), m_XMax(xmax), m_XMin(xmin), m_bLog(logFlag)
 {
-    m_nCounted = RoundFloatToInt(counts.sum());
+    m_nCounted = numerics::RoundFloatToInt(counts.sum());
     const double n = m_nCounted;
     m_Saturated = -n * (std::log(n / double(total)) + std::log(n));
     for (float c : counts) {
-        const int r = RoundFloatToInt(c);
+        const int r = numerics::RoundFloatToInt(c);
         if (r > 0) m_Saturated += r * std::log(double(r));
     }
     const std::size_t bins = counts.size();
@@ -80,11 +80,11 @@ double CHistMixtureLikelihood::BinProb(double a, double b, const std::vector<dou
 {
     switch (m_Kind) {
     case 0:
-    case 1: return GaussMixtureBinProb(a, b, weights, means, sds);
+    case 1: return numerics::GaussMixtureBinProb(a, b, weights, means, sds);
     case 2:
-    case 3: return GammaMixtureBinProb(a, b, weights, means, sds);
-    case 4: return ExponentialMixtureBinProb(a, b, weights, means);
-    default: return PoissonMixtureBinProb(a, b, weights, means);
+    case 3: return numerics::GammaMixtureBinProb(a, b, weights, means, sds);
+    case 4: return numerics::ExponentialMixtureBinProb(a, b, weights, means);
+    default: return numerics::PoissonMixtureBinProb(a, b, weights, means);
     }
 }
 
@@ -96,7 +96,7 @@ double CHistMixtureLikelihood::LogLikelihood(const std::vector<double>& p) const
     if (m_Kind == 5) {
         double lnL = -n * std::log(BinProb(m_XMin, m_XMax - 1.0, means, sds, weights));
         for (std::size_t i = 0; i < m_Counts.size(); ++i) {
-            const int r = RoundFloatToInt(m_Counts[i]);
+            const int r = numerics::RoundFloatToInt(m_Counts[i]);
             if (r <= 0) continue;
             const double lo = m_XMin + double(i) * m_BinWidth;
             lnL += r * std::log(BinProb(lo, lo + m_BinWidth - 1.0, means, sds, weights));
@@ -105,7 +105,7 @@ double CHistMixtureLikelihood::LogLikelihood(const std::vector<double>& p) const
     }
     double lnL = -n * std::log(BinProb(m_XMin, m_XMax, means, sds, weights));
     for (std::size_t i = 0; i < m_Counts.size(); ++i) {
-        const int r = RoundFloatToInt(m_Counts[i]);
+        const int r = numerics::RoundFloatToInt(m_Counts[i]);
         if (r <= 0) continue;
         lnL += r * std::log(BinProb(m_BinEdges[i].first, m_BinEdges[i].second, means, sds, weights));
     }

@@ -23,12 +23,12 @@ bool MultiLineAutoScale(const std::vector<cXYLine>& lines, SMultiLineLimits& lim
             ymin = std::min(ymin, *lo);
             ymax = std::max(ymax, *hi);
         }
-        if (IsNearlyEqualFloat(xmin, xmax, 1e-7f)) {
+        if (numerics::IsNearlyEqualFloat(xmin, xmax, 1e-7f)) {
             const float d = std::fabs(xmin) / 100.0f;
             xmin -= d;
             xmax += d;
         }
-        if (IsNearlyEqualFloat(ymin, ymax, 1e-7f)) {
+        if (numerics::IsNearlyEqualFloat(ymin, ymax, 1e-7f)) {
             const float d = std::fabs(ymin) / 100.0f;
             ymin -= d;
             ymax += d;
@@ -36,10 +36,10 @@ bool MultiLineAutoScale(const std::vector<cXYLine>& lines, SMultiLineLimits& lim
     }
     // Without any value the limits stay as they were (the fit has nothing to go by).
     if (!any || xmin > xmax || ymin > ymax) return false;
-    limits.xmax = RoundUpSignificantFloat(xmax, 2);
-    limits.xmin = RoundDownSignificantFloat(xmin, 2);
-    limits.ymax = RoundUpSignificantFloat(ymax, 2);
-    limits.ymin = RoundDownSignificantFloat(ymin, 2);
+    limits.xmax = numerics::RoundUpSignificantFloat(xmax, 2);
+    limits.xmin = numerics::RoundDownSignificantFloat(xmin, 2);
+    limits.ymax = numerics::RoundUpSignificantFloat(ymax, 2);
+    limits.ymin = numerics::RoundDownSignificantFloat(ymin, 2);
     return true;
 }
 

@@ -9,7 +9,7 @@ std::vector<int> RasterLabelTrials(int n)
 {
     std::vector<int> trials;
     if (n <= 0) return trials;
-    const int step = RoundFloatToInt(std::ceil(float(n) / 10.0f));
+    const int step = numerics::RoundFloatToInt(std::ceil(float(n) / 10.0f));
     for (int i = 0; i < 10; ++i) {
         const int t = i * step + 1;
         if (t > n) break;
@@ -31,5 +31,5 @@ bool RasterTickTrial(int t, int n)
 int RasterTickHeight(int plotHeight, int n)
 {
     if (n <= 0) return 2;
-    return std::max(2, RoundToInt(0.8 * double(plotHeight / n)));
+    return std::max(2, numerics::RoundToInt(0.8 * double(plotHeight / n)));
 }

@@ -17,7 +17,7 @@ std::pair<double, double> XYFitRange(double lo, double hi)
         hi += 1e-10;
         lo -= 1e-10;
     }
-    return {RoundUpSignificant(hi, 2), RoundDownSignificant(lo, 2)};
+    return {numerics::RoundUpSignificant(hi, 2), numerics::RoundDownSignificant(lo, 2)};
 }
 
 } // namespace
@@ -167,7 +167,7 @@ std::optional<std::pair<double, double>> CXYGraphData::AutoScaleXLimits() const
 {
     const auto [mx, mn] = GetXDataRange();
     if (mx == -kXYBig && mn == kXYBig) return std::nullopt;
-    return std::pair<double, double>{RoundUpSignificant(mx, 2), RoundDownSignificant(mn, 2)};
+    return std::pair<double, double>{numerics::RoundUpSignificant(mx, 2), numerics::RoundDownSignificant(mn, 2)};
 }
 
 std::pair<double, double> CXYGraphData::AutoScaleAxisLimits(int axis, bool xAutoScale, const CGraphAxes& axes) const

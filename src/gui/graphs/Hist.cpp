@@ -173,9 +173,9 @@ void CHist::OnEditLostFocus(int id)
     SetXMax(GetXMax());
     SetYMin(m_Axes.GetStoredYMin());
     SetYMax(GetYMax());
-    const bool xChanged = !IsNearlyEqual(xmin, GetXMin(), 1e-7) || !IsNearlyEqual(xmax, GetXMax(), 1e-7);
+    const bool xChanged = !numerics::IsNearlyEqual(xmin, GetXMin(), 1e-7) || !numerics::IsNearlyEqual(xmax, GetXMax(), 1e-7);
     if (!xChanged) {
-        if (IsNearlyEqual(ymin, GetYMin(), 1e-7) && IsNearlyEqual(ymax, GetYMax(), 1e-7)) return;
+        if (numerics::IsNearlyEqual(ymin, GetYMin(), 1e-7) && numerics::IsNearlyEqual(ymax, GetYMax(), 1e-7)) return;
         update();
         QMetaObject::invokeMethod(this, [this] { emit VertAxisScaled(this); }, Qt::QueuedConnection);
         return;
@@ -213,19 +213,19 @@ void CHist::DrawHistogram(QPainter& dc)
             int top = p.bottom;
             if (style == CHistData::kSigned) {
                 const int y0 = p.bottom - int(H * (-ymin) / range);
-                const int h = RoundToInt(H * std::fabs(k) / range);
+                const int h = numerics::RoundToInt(H * std::fabs(k) / range);
                 const int t = k > 0 ? y0 - h : y0, btm = k > 0 ? y0 : (k < 0 ? y0 + h : y0);
                 dc.fillRect(QRect(b.left, t, b.right - b.left, btm - t), bar);
                 continue;
             }
             const auto v = m_Hist.StyleValue(k, w);
             if (!v) continue;
-            const int h = RoundToInt(H * (*v - ymin) / range);
+            const int h = numerics::RoundToInt(H * (*v - ymin) / range);
             top = p.bottom - h;
             dc.fillRect(QRect(QPoint(b.left, std::min(top, p.bottom)), QPoint(b.right - 1, std::max(top, p.bottom) - 1)), bar);
             if (m_bShowErrorBars) {
                 const auto [u, d] = m_Hist.StyleErrors(i);
-                const int ul = RoundFloatToInt(float(u * H / range)), dl = RoundFloatToInt(float(d * H / range));
+                const int ul = numerics::RoundFloatToInt(float(u * H / range)), dl = numerics::RoundFloatToInt(float(d * H / range));
                 dc.setPen(errorPen);
                 dc.drawLine(b.centre, top - ul, b.centre, top + dl);
             }

@@ -187,7 +187,7 @@ void CRasterPlot::OnEditLostFocus(int id)
     (void)id;
     const double xmin = GetXMin(), xmax = GetXMax();
     UpdateData(true);
-    if (IsNearlyEqual(xmin, GetXMin(), 1e-7) && IsNearlyEqual(xmax, GetXMax(), 1e-7)) return;
+    if (numerics::IsNearlyEqual(xmin, GetXMin(), 1e-7) && numerics::IsNearlyEqual(xmax, GetXMax(), 1e-7)) return;
     UpdateData(false);
     emit NeedData(this);
     update();

@@ -259,14 +259,14 @@ void CXYGraph::OnEditLostFocus(int id)
     const double xmin = GetXMin(), xmax = GetXMax(), ymin = GetYMin(), ymax = GetYMax();
     UpdateData(true);
     if (id == IDC_GRAPH_XMIN || id == IDC_GRAPH_XMAX) {
-        if (!IsNearlyEqual(xmin, GetXMin(), 1e-7) || !IsNearlyEqual(xmax, GetXMax(), 1e-7)) {
+        if (!numerics::IsNearlyEqual(xmin, GetXMin(), 1e-7) || !numerics::IsNearlyEqual(xmax, GetXMax(), 1e-7)) {
             if (m_bAutoScaleY) {
                 AutoScaleAxis(0);
                 UpdateData(false);
             }
             emit XYGraphXRescaled(id);
         }
-    } else if ((!IsNearlyEqual(ymin, GetYMin(), 1e-7) || !IsNearlyEqual(ymax, GetYMax(), 1e-7)) && m_bAutoScaleX) {
+    } else if ((!numerics::IsNearlyEqual(ymin, GetYMin(), 1e-7) || !numerics::IsNearlyEqual(ymax, GetYMax(), 1e-7)) && m_bAutoScaleX) {
         AutoScaleXToVisibleY();
         UpdateData(false);
         emit XYGraphYRescaled(id);

@@ -155,7 +155,7 @@ void CXYGraph::DrawGraph(QPainter& dc)
             if (!(start <= xmax && end >= xmin)) continue;
             const double a = std::max(start, xmin), b = std::min(end, xmax);
             const int y = m_rcPlot.bottom + 5;
-            dc.drawLine(m_rcPlot.left + RoundToInt((a - xmin) * m_Scales.x), y, m_rcPlot.left + RoundToInt((b - xmin) * m_Scales.x), y);
+            dc.drawLine(m_rcPlot.left + numerics::RoundToInt((a - xmin) * m_Scales.x), y, m_rcPlot.left + numerics::RoundToInt((b - xmin) * m_Scales.x), y);
         }
         dc.restore();
     }

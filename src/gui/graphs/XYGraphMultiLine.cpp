@@ -108,10 +108,10 @@ void CXYGraphMultiLine::AutoScale()
 
 void CXYGraphMultiLine::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_XMAX), m_Limits.xmax, std::min(4, NumDecimalPlaces(m_Limits.xmax)));
-    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_XMIN), m_Limits.xmin, std::min(4, NumDecimalPlaces(m_Limits.xmin)));
-    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_YMAX), m_Limits.ymax, std::min(4, NumDecimalPlaces(m_Limits.ymax)));
-    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_YMIN), m_Limits.ymin, std::min(4, NumDecimalPlaces(m_Limits.ymin)));
+    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_XMAX), m_Limits.xmax, std::min(4, numerics::NumDecimalPlaces(m_Limits.xmax)));
+    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_XMIN), m_Limits.xmin, std::min(4, numerics::NumDecimalPlaces(m_Limits.xmin)));
+    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_YMAX), m_Limits.ymax, std::min(4, numerics::NumDecimalPlaces(m_Limits.ymax)));
+    DDX_DoubleDigits(pDX, Edit(IDC_GRAPH_YMIN), m_Limits.ymin, std::min(4, numerics::NumDecimalPlaces(m_Limits.ymin)));
 }
 
 bool CXYGraphMultiLine::UpdateData(bool saveAndValidate)
@@ -228,7 +228,7 @@ void CXYGraphMultiLine::DrawChart(QPainter& dc)
     DrawFrame(dc);
     if (IsMetafileDC(dc)) {
         const int l = m_rcPlot.left, t = m_rcPlot.top, r = m_rcPlot.right, b = m_rcPlot.bottom;
-        auto text = [](double v) { return QString::fromStdString(FormatFixed(v, std::min(4, NumDecimalPlaces(v)))); };
+        auto text = [](double v) { return QString::fromStdString(FormatFixed(v, std::min(4, numerics::NumDecimalPlaces(v)))); };
         GraphTextLeftTop(dc, l, b + 20, text(m_Limits.xmin));
         GraphTextRightTop(dc, r, b + 20, text(m_Limits.xmax));
         GraphTextRightTop(dc, l - 22, t + 5, text(m_Limits.ymax));
@@ -255,8 +255,8 @@ void CXYGraphMultiLine::OnEditLostFocus(int)
 {
     const SMultiLineLimits before = m_Limits;
     UpdateData(true);
-    if (IsNearlyEqual(before.xmin, m_Limits.xmin, 1e-7) && IsNearlyEqual(before.xmax, m_Limits.xmax, 1e-7) &&
-        IsNearlyEqual(before.ymin, m_Limits.ymin, 1e-7) && IsNearlyEqual(before.ymax, m_Limits.ymax, 1e-7))
+    if (numerics::IsNearlyEqual(before.xmin, m_Limits.xmin, 1e-7) && numerics::IsNearlyEqual(before.xmax, m_Limits.xmax, 1e-7) &&
+        numerics::IsNearlyEqual(before.ymin, m_Limits.ymin, 1e-7) && numerics::IsNearlyEqual(before.ymax, m_Limits.ymax, 1e-7))
         return;
     update(QRect(m_rcPlot.left - 1, m_rcPlot.top - 1, m_rcPlot.Width() + 2, m_rcPlot.Height() + 7));
 }

@@ -49,7 +49,7 @@ struct CExportFixture {
     void Click(Qt::KeyboardModifiers mods)
     {
         QTest::mouseClick(button, Qt::LeftButton, mods, QPoint(10, 12));
-        Pump();
+        Settle();
     }
 };
 

@@ -35,6 +35,13 @@ inline const QRgb kBlack = qRgb(0, 0, 0);
 inline constexpr COLORREF kRed = RGB(255, 0, 0);
 inline constexpr COLORREF kBlue = RGB(0, 0, 255);
 
+// Lets the queued notices run, including those that queued ones post in turn, whatever the load.
+inline void Settle()
+{
+    QTest::qWait(20);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
 // Shows a top-level window and waits until it is on the screen.
 inline void ShowExposed(QWidget* w)
 {
@@ -61,13 +68,13 @@ template <typename G> struct CGraphHost {
         QWidget::setTabOrder(graph->Edit(IDC_GRAPH_XMAX), after);
         // Active before anything is typed, so that no late activation moves the focus.
         EXPECT_TRUE(ShowActive(&window));
-        Pump();
+        Settle();
     }
     // Gives an edit the focus and lets the notices of the edit that lost it run first.
     void Focus(QWidget* edit)
     {
         edit->setFocus(Qt::OtherFocusReason);
-        Pump();
+        Settle();
     }
 };
 

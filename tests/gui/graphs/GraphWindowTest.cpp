@@ -97,7 +97,7 @@ TEST(GraphWindow, TypedLimitsAndTheRescaleNotices)
     // A new x maximum: the notice, and y refitted to the points inside 0..6.
     h.Focus(g.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_XMAX), QStringLiteral("6"), Qt::Key_Return);
-    Pump();
+    Settle();
     ASSERT_EQ(xs.count(), 1);
     EXPECT_EQ(xs.at(0).at(0).toInt(), IDC_GRAPH_XMAX);
     EXPECT_EQ(g.GetXMax(), 6.0);
@@ -106,14 +106,14 @@ TEST(GraphWindow, TypedLimitsAndTheRescaleNotices)
     // The same value again: nothing.
     h.Focus(g.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_XMAX), QStringLiteral("6.00000001"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(xs.count(), 1);
 
     // A y limit with x auto-scaling off: no notice.
     g.SetAutoScaleY(0);
     h.Focus(g.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_YMAX), QStringLiteral("50"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(g.GetYMax(), 50.0);
     EXPECT_EQ(ys.count(), 0);
     // With x auto-scaling on, x follows the points shown in the new y range (only (1, 1) in 0..4).
@@ -122,7 +122,7 @@ TEST(GraphWindow, TypedLimitsAndTheRescaleNotices)
     EXPECT_TRUE(g.Edit(IDC_GRAPH_XMAX)->isReadOnly());
     h.Focus(g.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(g.Edit(IDC_GRAPH_YMAX), QStringLiteral("4"), Qt::Key_Return);
-    Pump();
+    Settle();
     ASSERT_EQ(ys.count(), 1);
     EXPECT_EQ(ys.at(0).at(0).toInt(), IDC_GRAPH_YMAX);
     EXPECT_DOUBLE_EQ(g.GetXMax(), 1.1);
@@ -158,17 +158,17 @@ TEST(GraphWindow, TabMovesThroughTheEditsAndLeavesTheGraph)
     };
     for (const Case& c : cases) {
         g.Edit(c.from)->setFocus();
-        Pump();
+        Settle();
         QTest::keyClick(g.Edit(c.from), c.key);
-        Pump();
+        Settle();
         EXPECT_EQ(QApplication::focusWidget(), c.to) << c.from << (c.key == Qt::Key_Tab ? " Tab" : " Shift+Tab");
     }
     // Focus given to the graph itself goes to its first edit, or to its last when tabbing backwards.
     g.setFocus(Qt::OtherFocusReason);
-    Pump();
+    Settle();
     EXPECT_EQ(QApplication::focusWidget(), g.Edit(IDC_GRAPH_YMAX));
     g.setFocus(Qt::BacktabFocusReason);
-    Pump();
+    Settle();
     EXPECT_EQ(QApplication::focusWidget(), g.Edit(IDC_GRAPH_XMAX));
 }
 
@@ -214,7 +214,7 @@ TEST(GraphWindow, CursorsDraggedWithTheMouse)
 
     // The vertical cursor at 5 is drawn at x 230; dragged to 310 it moves to 7.5.
     ScriptMouse(&g, {{SMouseStep::press, 230, 100}, {SMouseStep::move, 300, 100}, {SMouseStep::release, 310, 100}});
-    Pump(50);
+    Settle();
     ASSERT_EQ(vMoved.count(), 1);
     EXPECT_EQ(vMoved.at(0).at(0).toInt(), 0);
     EXPECT_FLOAT_EQ(g.GetVertCursorPos(0), 7.5f);
@@ -223,13 +223,13 @@ TEST(GraphWindow, CursorsDraggedWithTheMouse)
     // Dragging beyond the plot stops at its edge.
     RenderGraph(g);
     ScriptMouse(&g, {{SMouseStep::press, 310, 100}, {SMouseStep::move, 395, 100}, {SMouseStep::release, 395, 100}});
-    Pump(50);
+    Settle();
     EXPECT_FLOAT_EQ(g.GetVertCursorPos(0), float(10.0 * 319 / 320));
 
     // The horizontal cursor at 5 lies on row 245 - 117 = 128; dropped on row 151 it reads 4.
     RenderGraph(g);
     ScriptMouse(&g, {{SMouseStep::press, 150, 128}, {SMouseStep::move, 150, 151}, {SMouseStep::release, 150, 151}});
-    Pump(50);
+    Settle();
     ASSERT_EQ(hMoved.count(), 1);
     EXPECT_EQ(hMoved.at(0).at(2).toBool(), false);
     EXPECT_FLOAT_EQ(g.GetHorzCursorPos(0), 4.0f);
@@ -254,7 +254,7 @@ TEST(GraphWindow, SecondAxisCursorStaysInTheLowerHalfWhenStacked)
     RenderGraph(g);   // the lower half runs from row 127 to 245: the cursor on 245 - 59 = 186
     QSignalSpy moved(&g, &CGraph::GraphVCursor2Moved);
     ScriptMouse(&g, {{SMouseStep::press, 200, 186}, {SMouseStep::move, 200, 20}, {SMouseStep::release, 200, 20}});
-    Pump(50);
+    Settle();
     ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved.at(0).at(2).toBool(), true);
     EXPECT_FLOAT_EQ(g.GetY2HorzCursorPos(0), 10.0f);
@@ -269,7 +269,7 @@ TEST(GraphWindow, SelectionRectangleAndItsTracker)
     // The parent starts a selection from the press it is told of.
     auto connection = QObject::connect(&g, &CGraph::GraphLButtonDown, &g, [&g] { g.SelectRegion(); });
     ScriptMouse(&g, {{SMouseStep::press, 100, 50}, {SMouseStep::move, 180, 120}, {SMouseStep::release, 200, 150}});
-    Pump(50);
+    Settle();
     QObject::disconnect(connection);
     ASSERT_TRUE(g.IsTrackerShown());
     EXPECT_EQ(g.GetSelOutline(), RectCorners(CRect(100, 50, 200, 150)));
@@ -279,12 +279,12 @@ TEST(GraphWindow, SelectionRectangleAndItsTracker)
 
     // Moved partly out of the plot: brought back inside with its size.
     ScriptMouse(&g, {{SMouseStep::press, 150, 100}, {SMouseStep::move, 90, 100}, {SMouseStep::release, 90, 100}});
-    Pump(50);
+    Settle();
     ASSERT_EQ(notify.count(), 1);
     EXPECT_EQ(g.GetSelOutline(), RectCorners(CRect(70, 50, 170, 150)));
     // Resized by its right handle beyond the plot: cut at the edge.
     ScriptMouse(&g, {{SMouseStep::press, 172, 100}, {SMouseStep::move, 398, 100}, {SMouseStep::release, 398, 100}});
-    Pump(50);
+    Settle();
     EXPECT_EQ(notify.count(), 2);
     EXPECT_EQ(g.GetSelOutline(), RectCorners(CRect(70, 50, 390, 150)));
 
@@ -318,7 +318,7 @@ TEST(GraphWindow, ModalLineDragsAndOutlines)
     auto c = QObject::connect(&g, &CGraph::GraphLButtonDown, &g, [&g] { g.TrackRubberBand(); });
     ScriptMouse(&g, {{SMouseStep::press, 100, 50}, {SMouseStep::move, 200, 60}, {SMouseStep::move, 150, 200},
                      {SMouseStep::release, 150, 200}});
-    Pump(50);
+    Settle();
     QObject::disconnect(c);
     EXPECT_EQ(g.GetSelOutline(), (std::vector<CPoint>{{100, 50}, {200, 60}, {150, 200}}));
     EXPECT_FALSE(g.IsTrackerShown());

@@ -157,16 +157,16 @@ TEST(Hist, RequestsForData)
     CHistFixture f;
     QSignalSpy feed(&f.h, &CHist::FeedHistogram);
     f.h.SetNumBins(3, true);    // the same number: nothing
-    Pump();
+    Settle();
     EXPECT_EQ(feed.count(), 0);
     f.h.SetNumBins(20, true);
     f.h.SetNumBins(20, true);
     EXPECT_EQ(feed.count(), 0);   // posted, not sent
-    Pump();
+    Settle();
     ASSERT_EQ(feed.count(), 1);
     EXPECT_EQ(feed.at(0).at(0).value<CHist*>(), &f.h);
     f.h.SetAutoScaleX(1, 1);
-    Pump();
+    Settle();
     EXPECT_EQ(feed.count(), 2);
 }
 
@@ -181,7 +181,7 @@ TEST(Hist, TypedLimits)
     // An x minimum typed above the maximum moves the maximum to it + 1, and asks for data.
     host.Focus(h.Edit(IDC_GRAPH_XMIN));
     TypeAndPress(h.Edit(IDC_GRAPH_XMIN), QStringLiteral("5"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(h.GetXMin(), 5.0);
     EXPECT_EQ(h.GetXMax(), 6.0);
     EXPECT_EQ(h.Edit(IDC_GRAPH_XMAX)->text(), QStringLiteral("6.00"));
@@ -189,14 +189,14 @@ TEST(Hist, TypedLimits)
     // An x maximum typed below the minimum moves the minimum to it - 1.
     host.Focus(h.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(h.Edit(IDC_GRAPH_XMAX), QStringLiteral("2"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(h.GetXMin(), 1.0);
     EXPECT_EQ(h.GetXMax(), 2.0);
     EXPECT_EQ(feed.count(), 2);
     // Only a y limit: VertAxisScaled, no request for data.
     host.Focus(h.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(h.Edit(IDC_GRAPH_YMAX), QStringLiteral("20"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(h.GetYMax(), 20.0);
     EXPECT_EQ(scaled.count(), 1);
     EXPECT_EQ(feed.count(), 2);
@@ -205,7 +205,7 @@ TEST(Hist, TypedLimits)
     EXPECT_TRUE(h.Edit(IDC_GRAPH_XMAX)->isReadOnly());
     host.Focus(h.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(h.Edit(IDC_GRAPH_XMAX), QStringLiteral("9"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(h.GetXMax(), 2.0);
     EXPECT_EQ(h.Edit(IDC_GRAPH_XMAX)->text(), QStringLiteral("2.00"));
     EXPECT_EQ(feed.count(), 2);
@@ -225,7 +225,7 @@ TEST(Hist, CursorsDraggedWithTheMouse)
 
     // Vertical cursor 0 at x 230, dropped at 310: 0 + 3 x 240 / 320 = 2.25.
     ScriptMouse(&f.h, {{SMouseStep::press, 230, 100}, {SMouseStep::move, 280, 100}, {SMouseStep::release, 310, 100}});
-    Pump(50);
+    Settle();
     ASSERT_EQ(dropped.count(), 1);
     EXPECT_EQ(dropped.at(0).at(0).toInt(), 1);
     EXPECT_DOUBLE_EQ(f.h.GetVertCursorPos(0), 2.25);
@@ -248,7 +248,7 @@ TEST(Hist, CursorsDraggedWithTheMouse)
     ASSERT_TRUE(f.h.HorzCursorPixel(cHistCursor{100.0, 0, 0, 1, true, true}, &y));
     EXPECT_EQ(y, 110);
     ScriptMouse(&f.h, {{SMouseStep::press, 120, 111}, {SMouseStep::move, 120, 150}, {SMouseStep::release, 120, 190}});
-    Pump(50);
+    Settle();
     ASSERT_EQ(dropped.count(), 2);
     EXPECT_EQ(dropped.at(1).at(0).toInt(), -1);
     EXPECT_DOUBLE_EQ(f.h.GetHorzCursorPos(0), 20.0);

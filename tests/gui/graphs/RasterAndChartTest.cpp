@@ -99,19 +99,19 @@ TEST(RasterPlot, SelectedEventsAndRequestsForTrials)
     // An outline around the left part of the plot takes the event at 10 ms of trial 1 only.
     auto c = QObject::connect(&r, &CGraph::GraphLButtonDown, &r, [&r] { r.SelectRegion(); });
     ScriptMouse(&r, {{SMouseStep::press, 100, 20}, {SMouseStep::move, 200, 240}, {SMouseStep::release, 200, 240}});
-    Pump(50);
+    Settle();
     QObject::disconnect(c);
     EXPECT_EQ(r.GetSelectedEvents(), (std::vector<std::pair<int, int>>{{1, 7}}));
 
     QSignalSpy need(&r, &CRasterPlot::NeedData);
     host.Focus(r.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(r.Edit(IDC_GRAPH_XMAX), QStringLiteral("300"), Qt::Key_Return);
-    Pump();
+    Settle();
     ASSERT_EQ(need.count(), 1);
     EXPECT_EQ(r.GetXMax(), 300.0);
     host.Focus(r.Edit(IDC_GRAPH_XMAX));
     TypeAndPress(r.Edit(IDC_GRAPH_XMAX), QStringLiteral("300.00000001"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(need.count(), 1);
 }
 
@@ -162,18 +162,18 @@ TEST(MultiLineChart, EditsTabAndMouse)
     ASSERT_TRUE(ShowActive(&host.window));
     host.Focus(c.Edit(IDC_GRAPH_YMAX));
     TypeAndPress(c.Edit(IDC_GRAPH_YMAX), QStringLiteral("25"), Qt::Key_Return);
-    Pump();
+    Settle();
     EXPECT_EQ(c.GetYMax(), 25.0);
     EXPECT_EQ(QApplication::focusWidget(), c.Edit(IDC_GRAPH_YMIN));
     c.Edit(IDC_GRAPH_XMAX)->setFocus();
-    Pump();
+    Settle();
     QTest::keyClick(c.Edit(IDC_GRAPH_XMAX), Qt::Key_Tab);
-    Pump();
+    Settle();
     EXPECT_EQ(QApplication::focusWidget(), host.after);
     c.Edit(IDC_GRAPH_YMAX)->setFocus();
-    Pump();
+    Settle();
     QTest::keyClick(c.Edit(IDC_GRAPH_YMAX), Qt::Key_Backtab);
-    Pump();
+    Settle();
     EXPECT_EQ(QApplication::focusWidget(), host.before);
 
     QSignalSpy inside(&c, &CXYGraphMultiLine::GraphMousePos);

@@ -207,7 +207,7 @@ TEST(XYGraph, PickSelectAndZoomWithTheMouse)
     auto sel = QObject::connect(&f.g, &CGraph::GraphLButtonDown, &f.g, [&] { f.g.SelectRegion(); });
     ScriptMouse(&f.g, {{SMouseStep::press, f.Px(0.5), f.Py(9.5)}, {SMouseStep::move, f.Px(6), f.Py(4)},
                        {SMouseStep::release, f.Px(6), f.Py(4)}});
-    Pump(50);
+    Settle();
     QObject::disconnect(sel);
     f.g.GetPointsInSel();
     ASSERT_EQ(f.g.GetNumSelected(), 2);   // (2, 8) and (5, 5); (1, 1) lies below the rectangle
