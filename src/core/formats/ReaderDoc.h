@@ -41,6 +41,14 @@ public:
     static bool HasExtension(const std::string& path, const char* ext);
     // Whether text contains part, ignoring ASCII case.
     static bool ContainsNoCase(const std::string& text, const char* part);
+    // The file beside path with the same name and extension ext (".fun"): path without its last
+    // four characters, followed by ext. When no such file exists, a file in the same folder whose name
+    // differs from it only in case is taken (recordings copied from systems that ignore case); else
+    // the first form is returned (and will not open). The path itself is never changed.
+    static std::string FindCompanionFile(const std::string& path, const char* ext);
+    // A run list made to span exactly samples: runs past the end are cut, a shortfall becomes a
+    // trailing gap (or lengthens the trailing gap). An empty list becomes one valid run of 0 first.
+    static CSegmentList FitRuns(CSegmentList runs, int samples);
 
 protected:
     // The record the details dialog shows; formats with their own dialog return a derived record.
