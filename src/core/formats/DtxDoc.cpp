@@ -115,15 +115,7 @@ bool CDtxDoc::OnOpenDocument(const std::string& path)
 {
     if (!CDataDoc::OnOpenDocument(path)) return false;
     BeginOpen(path);
-    if (!ContainsNoCase(path, ".dtx")) {
-        Host().MessageBox("You must select a .dtx file", MB_ICONERROR);
-        return FailOpen();
-    }
-    // Read-only, and kept open for the samples.
-    if (!OpenDataFile(path)) {
-        Host().MessageBox("Failed to open file.");
-        return FailOpen();
-    }
+    if (!OpenNamedDataFile(path, ".dtx", MB_ICONERROR)) return FailOpen();
     try {
         CArchive ar(GetDataFile(), CArchive::load);
         const bool ok = ReadFile(ar);

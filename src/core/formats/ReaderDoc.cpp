@@ -169,6 +169,19 @@ bool CReaderDoc::OpenDataFile(const std::string& path)
     return file.Open(path, CFile::modeRead | CFile::typeBinary);
 }
 
+bool CReaderDoc::OpenNamedDataFile(const std::string& path, const char* ext, unsigned icon)
+{
+    if (!ContainsNoCase(path, ext)) {
+        MessageBoxF(icon, "You must select a %s file", ext);
+        return false;
+    }
+    if (!OpenDataFile(path)) {
+        Host().MessageBox("Failed to open file.");
+        return false;
+    }
+    return true;
+}
+
 std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes)
 {
     auto* out = static_cast<std::uint8_t*>(dest);

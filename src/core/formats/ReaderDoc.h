@@ -79,6 +79,10 @@ protected:
     std::size_t ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes);
     // Opens path read-only into the data file; false (nothing shown) when it cannot be opened.
     bool OpenDataFile(const std::string& path);
+    // The first steps of the readers that keep their file open: a path without ext (".vet", any
+    // case) shows "You must select a .vet file" with icon; a file that does not open shows "Failed to
+    // open file.". False after either message.
+    bool OpenNamedDataFile(const std::string& path, const char* ext, unsigned icon);
     // "Couldn't read samples from file %s.\n%s" with the reason, once per document: a refill that
     // fails leaves its block 0 and reports nothing to its caller.
     void ShowReadError(const std::string& reason);

@@ -91,14 +91,7 @@ bool CSKMDoc::OnOpenDocument(const std::string& path)
 {
     if (!CDataDoc::OnOpenDocument(path)) return false;
     BeginOpen(path);
-    if (!ContainsNoCase(path, ".dtb")) {
-        Host().MessageBox("You must select a .dtb file", MB_ICONSTOP);
-        return FailOpen();
-    }
-    if (!OpenDataFile(path)) {
-        Host().MessageBox("Failed to open file.");
-        return FailOpen();
-    }
+    if (!OpenNamedDataFile(path, ".dtb", MB_ICONSTOP)) return FailOpen();
     if (!ReadHeader()) return FailOpen();
     ShowDetails();
     ReadHeaderIfWanted();

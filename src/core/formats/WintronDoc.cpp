@@ -86,14 +86,7 @@ bool CWintronDoc::OnOpenDocument(const std::string& path)
 {
     if (!CDataDoc::OnOpenDocument(path)) return false;
     BeginOpen(path);
-    if (!ContainsNoCase(path, ".vet")) {
-        Host().MessageBox("You must select a .vet file", MB_ICONSTOP);
-        return FailOpen();
-    }
-    if (!OpenDataFile(path)) {
-        Host().MessageBox("Failed to open file.");
-        return FailOpen();
-    }
+    if (!OpenNamedDataFile(path, ".vet", MB_ICONSTOP)) return FailOpen();
     if (!ReadHeader()) return FailOpen();
     ReadHeaderIfWanted();
     if (!RunDetailsUnlessQuiet()) return FailOpen();

@@ -179,23 +179,12 @@ protected:
     std::vector<cPart> parts;
 };
 
-json LabRunDump(const std::string& path)
-{
-    const std::string command = std::string(SKMR_DUMP) + " --neuroshare '" + SKM_NS_TEST_LIBRARY + "' '" + path + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return nullptr;
-    std::string out;
-    std::array<char, 65536> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-    return out.empty() ? json(nullptr) : json::parse(out, nullptr, false);
-}
 
 TEST_P(LabDamage, GeneratedFileOpensThroughSkmrDumpWithTheValuesWritten)
 {
     const cLabCase& c = GetParam();
     WriteParts(parts);
-    const json dump = LabRunDump(dir.File(parts[0].name));
+    const json dump = fmtfix::RunDump(dir.File(parts[0].name), "--neuroshare " + fmtfix::ShellQuoted(SKM_NS_TEST_LIBRARY));
     ASSERT_TRUE(dump.is_object());
     ASSERT_EQ(dump["traces"].size(), std::size_t(c.traces));
     EXPECT_NEAR(dump["sample_interval_ms"].get<double>(), c.interval, 1e-12);
