@@ -162,13 +162,11 @@ void CDtxDoc::FillCacheBlock()
     const int traces = GetNumTraces();
     if (m_DataKind == 0) {
         const std::size_t frameBytes = std::size_t(traces) * 2u;
-        const std::size_t total = frameBytes * std::size_t(range.count);
-        if (m_Frames.size() < total) m_Frames.resize(total);
-        ReadDataAt(m_DataOffset + std::uint64_t(range.start) * frameBytes, m_Frames.data(), total);
+        const std::uint8_t* frames = ReadBlockFrames(m_DataOffset, frameBytes, range);
         const std::uint32_t mask = std::uint32_t(m_Levels) - 1u;
         for (int t = 0; t < traces; ++t) {
             float* row = CacheRow(t);
-            const std::uint8_t* p = m_Frames.data() + std::size_t(t) * 2u;
+            const std::uint8_t* p = frames + std::size_t(t) * 2u;
             const double gain = m_BoardGains[std::size_t(t)];
             for (int i = 0; i < range.count; ++i) {
                 const std::uint16_t raw = GetU16LE(p + std::size_t(i) * frameBytes);
@@ -187,12 +185,10 @@ void CDtxDoc::FillCacheBlock()
         return;
     }
     // Floats, one trace after another, shown as stored.
-    const std::size_t bytes = std::size_t(range.count) * 4u;
-    if (m_Frames.size() < bytes) m_Frames.resize(bytes);
     for (int t = 0; t < traces; ++t) {
-        const std::uint64_t at = m_DataOffset + (std::uint64_t(t) * std::uint64_t(GetNumSamples(0)) + std::uint64_t(range.start)) * 4u;
-        ReadDataAt(at, m_Frames.data(), bytes);
+        const std::uint64_t traceStart = m_DataOffset + std::uint64_t(t) * std::uint64_t(GetNumSamples(0)) * 4u;
+        const std::uint8_t* values = ReadBlockFrames(traceStart, 4u, range);
         float* row = CacheRow(t);
-        for (int i = 0; i < range.count; ++i) row[i] = GetF32LE(m_Frames.data() + std::size_t(i) * 4u);
+        for (int i = 0; i < range.count; ++i) row[i] = GetF32LE(values + std::size_t(i) * 4u);
     }
 }

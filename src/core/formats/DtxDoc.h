@@ -64,5 +64,4 @@ private:
     double m_Levels = 0.0;
     std::array<double, kSlots> m_BoardGains{};
     std::uint64_t m_DataOffset = 0;
-    std::vector<std::uint8_t> m_Frames;
 };

@@ -169,12 +169,10 @@ void CECRDoc::FillCacheBlock()
     if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     const int traces = std::min(GetNumTraces(), m_StoredChannels);
     const std::size_t frameBytes = std::size_t(m_StoredChannels) * 2u;
-    const std::size_t total = frameBytes * std::size_t(range.count);
-    if (m_Frames.size() < total) m_Frames.resize(total);
-    ReadDataAt(std::uint64_t(range.start) * frameBytes, m_Frames.data(), total);
+    const std::uint8_t* frames = ReadBlockFrames(0, frameBytes, range);
     for (int t = 0; t < traces; ++t) {
         float* row = CacheRow(t);
-        const std::uint8_t* p = m_Frames.data() + std::size_t(t) * 2u;
+        const std::uint8_t* p = frames + std::size_t(t) * 2u;
         for (int i = 0; i < range.count; ++i)
             row[i] = float((double(GetU16LE(p + std::size_t(i) * frameBytes)) * 20.0 / 4096.0 - 10.0) * 1000.0);
     }

@@ -58,5 +58,4 @@ private:
     int m_BufferLength = 0;
     int m_Mode = 0;
     std::int64_t m_SampleFileBytes = 0;
-    std::vector<std::uint8_t> m_Frames;
 };

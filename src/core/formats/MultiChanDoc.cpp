@@ -129,7 +129,7 @@ bool CMultiChanDoc::OnOpenDocument(const std::string& path)
 bool CMultiChanDoc::ReadEntities()
 {
     NsFileLibrary& lib = *m_pLibrary;
-    std::uint32_t hidden = 0;
+    // A damaged entity count ends at the first entity the library refuses.
     for (std::uint32_t e = 0; e < m_EntityCount; ++e) {
         ns::ns_ENTITYINFO info{};
         if (lib.ns_GetEntityInfo(lib.GetFile(), e, &info, sizeof info) != ns::ns_OK) {
@@ -151,15 +151,11 @@ bool CMultiChanDoc::ReadEntities()
             break;
         case ns::ns_ENTITY_UNKNOWN:
         case ns::ns_ENTITY_NEURALEVENT:
-            ++hidden;
-            break;
+            break;   // not shown
         default:
             Host().MessageBox("Encountered unknonw entity in file. Sorry, Skelmora cannot read this file.", MB_ICONERROR);
             return false;
         }
-        // A file cannot hold more entities than its library reports without it saying so; a count that
-        // large is read one by one, so a damaged count ends at the first entity the library refuses.
-        (void)hidden;
     }
     if (m_Analog.empty()) {
         Host().MessageBox("There are no data traces in this file. Abandoning load.", MB_ICONERROR);

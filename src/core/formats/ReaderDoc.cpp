@@ -203,6 +203,14 @@ std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t by
     return got;
 }
 
+const std::uint8_t* CReaderDoc::ReadBlockFrames(std::uint64_t dataStart, std::size_t frameBytes, const cBlockRange& range)
+{
+    const std::size_t total = frameBytes * std::size_t(std::max(range.count, 0));
+    if (m_BlockFrames.size() < total) m_BlockFrames.resize(total);
+    ReadDataAt(dataStart + std::uint64_t(range.start) * frameBytes, m_BlockFrames.data(), total);
+    return m_BlockFrames.data();
+}
+
 void CReaderDoc::ShowReadError(const std::string& reason)
 {
     if (m_ReadErrorShown) return;

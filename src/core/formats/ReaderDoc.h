@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doc/DataDoc.h"
 #include "formats/ReaderDialogs.h"
@@ -83,10 +84,14 @@ protected:
     // case) shows "You must select a .vet file" with icon; a file that does not open shows "Failed to
     // open file.". False after either message.
     bool OpenNamedDataFile(const std::string& path, const char* ext, unsigned icon);
+    // The frames of a block: range.count frames of frameBytes bytes each from dataStart + range.start x
+    // frameBytes, in a buffer the document keeps until the next call (bytes past the end read as 0).
+    const std::uint8_t* ReadBlockFrames(std::uint64_t dataStart, std::size_t frameBytes, const cBlockRange& range);
     // "Couldn't read samples from file %s.\n%s" with the reason, once per document: a refill that
     // fails leaves its block 0 and reports nothing to its caller.
     void ShowReadError(const std::string& reason);
 
 private:
     bool m_ReadErrorShown = false;
+    std::vector<std::uint8_t> m_BlockFrames;
 };

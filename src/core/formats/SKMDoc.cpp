@@ -107,14 +107,12 @@ void CSKMDoc::FillCacheBlock()
     if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     const int traces = GetNumTraces();
     const std::size_t frameBytes = std::size_t(traces) * 2u;
-    const std::size_t total = frameBytes * std::size_t(range.count);
-    if (m_Frames.size() < total) m_Frames.resize(total);
-    ReadDataAt(std::uint64_t(GetDataStartOffset()) + std::uint64_t(range.start) * frameBytes, m_Frames.data(), total);
+    const std::uint8_t* frames = ReadBlockFrames(std::uint64_t(GetDataStartOffset()), frameBytes, range);
     for (int t = 0; t < traces; ++t) {
         float* row = CacheRow(t);
         // The two gains' product in single precision, the rest in double.
         const double gains = double(GetTraceGain(t) * m_BoardGains[std::size_t(t)]);
-        const std::uint8_t* p = m_Frames.data() + std::size_t(t) * 2u;
+        const std::uint8_t* p = frames + std::size_t(t) * 2u;
         for (int i = 0; i < range.count; ++i)
             row[i] = float(double(GetI16LE(p + std::size_t(i) * frameBytes)) * 20.0 / 65536.0 * 1000.0 / gains);
     }

@@ -42,5 +42,4 @@ private:
     void ShowDetails();
 
     std::array<float, kMaxTraces> m_BoardGains{};
-    std::vector<std::uint8_t> m_Frames;
 };

@@ -103,13 +103,11 @@ void CWintronDoc::FillCacheBlock()
     if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     const int traces = GetNumTraces();
     const std::size_t frameBytes = std::size_t(traces) * 2u;
-    const std::size_t total = frameBytes * std::size_t(range.count);
-    if (m_Frames.size() < total) m_Frames.resize(total);
-    ReadDataAt(std::uint64_t(kHeaderBytes) + std::uint64_t(range.start) * frameBytes, m_Frames.data(), total);
+    const std::uint8_t* frames = ReadBlockFrames(kHeaderBytes, frameBytes, range);
     for (int t = 0; t < traces; ++t) {
         float* row = CacheRow(t);
         const float scale = m_Scale[std::size_t(t)];
-        const std::uint8_t* p = m_Frames.data() + std::size_t(t) * 2u;
+        const std::uint8_t* p = frames + std::size_t(t) * 2u;
         for (int i = 0; i < range.count; ++i) row[i] = float(GetI16LE(p + std::size_t(i) * frameBytes)) * scale;
     }
     EndCacheBlock();   // divides by the experimental gains

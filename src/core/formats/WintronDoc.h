@@ -32,5 +32,4 @@ private:
     bool ReadHeader();
 
     std::array<float, kMaxTraces> m_Scale{};
-    std::vector<std::uint8_t> m_Frames;   // one refill's frames as read
 };
