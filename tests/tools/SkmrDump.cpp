@@ -29,6 +29,7 @@
 #include "formats/Spike2Doc.h"
 #include "formats/WinDaqFile.h"
 #include "platform/ScriptedHost.h"
+#include "registry/CoreRegistry.h"
 
 namespace {
 
@@ -265,6 +266,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: skmr-dump [--neuroshare /full/path/library.so] <file>\n";
         return 2;
     }
+    RegisterCoreClasses();
     CStderrHost host;   // installed for its lifetime
     std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(file);
     if (!doc) return 1;

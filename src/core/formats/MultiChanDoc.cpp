@@ -352,7 +352,7 @@ std::unique_ptr<cFileDetails> CMultiChanDoc::MakeFileDetails()
 void CMultiChanDoc::OnFileInfo()
 {
     std::unique_ptr<cFileDetails> d = MakeFileDetails();
-    ReaderDialogs().ShowFileDetails(*d);
+    AskUser(*d);
     SetOpenAborted(d->m_Cancelled && d->m_ShowCancel);
     QuietOpen = d->m_NoShowAgain ? 1 : 0;
     const auto* info = dynamic_cast<const cMultiChanInfo*>(d.get());

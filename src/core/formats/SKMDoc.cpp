@@ -82,7 +82,7 @@ void CSKMDoc::ShowDetails()
     d.m_NoShowAgain = QuietBoardFileDetails != 0;
     d.m_ShowCancel = true;
     for (int t = 0; t < 16; ++t) d.m_BoardGains[std::size_t(t)] = m_BoardGains[std::size_t(t)];
-    ReaderDialogs().ShowFileDetails(d);
+    AskUser(d);
     // Cancel does not stop the open; the box hides the details for the rest of the run.
     QuietBoardFileDetails = d.m_NoShowAgain ? 1 : 0;
 }

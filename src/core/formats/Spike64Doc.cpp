@@ -222,7 +222,7 @@ bool CSpike64Doc::ChooseTraces()
         }
         const CSONTraceTBInconsistencySettings offered = rates;
         for (;;) {
-            if (!ReaderQuestions().AskSONSampleRates(rates)) return false;
+            if (!AskUser(rates)) return false;
             const std::string refusal = rates.CheckOnOK();
             if (refusal.empty()) break;
             Host().MessageBox(refusal);
@@ -375,7 +375,7 @@ void CSpike64Doc::ShowUnsupportedChannels()
     CSONUnsupportedChanSettings notice;
     notice.m_RealMarker = m_RealMarkers;
     notice.m_AdcMarker = false;
-    ReaderQuestions().ShowSONUnsupportedChannels(notice);
+    AskUser(notice);
     QuietUnsupportedChans = notice.m_NoShowAgain ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "ScriptedSon64Source.h"
 #include "doc/Marker.h"
 #include "formats/ReaderQuestions.h"
+#include "formats/ScriptedReaderQuestions.h"
 #include "formats/Spike2Doc.h"
 
 namespace {
@@ -31,26 +32,14 @@ std::vector<std::int16_t> S64Ramp(int n, int from = 0, int step = 1)
     return v;
 }
 
-// Answers the rate question from a queue of keep lists; records what it was shown.
-struct cS64RateQuestions : IReaderQuestions {
-    cS64RateQuestions() { m_Previous = SetReaderQuestions(this); }
-    ~cS64RateQuestions() override { SetReaderQuestions(m_Previous); }
-    bool AskSONSampleRates(CSONTraceTBInconsistencySettings& rates) override
-    {
-        asked.push_back(rates);
-        if (answers.empty()) return true;
-        const std::vector<int> keep = answers.front();
-        answers.erase(answers.begin());
-        if (keep.empty()) return false;   // Cancel
-        rates.m_Keep = keep;
-        return true;
-    }
-    void ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice) override { notices.push_back(notice); }
-    std::vector<CSONTraceTBInconsistencySettings> asked;
-    std::vector<std::vector<int>> answers;
-    std::vector<CSONUnsupportedChanSettings> notices;
-    IReaderQuestions* m_Previous = nullptr;
-};
+// What the user leaves in the rate dialog: these traces ticked.
+CSONTraceTBInconsistencySettings S64Keep(std::vector<int> keep)
+{
+    CSONTraceTBInconsistencySettings s;
+    s.m_NumTraces = int(keep.size());
+    s.m_Keep = std::move(keep);
+    return s;
+}
 
 class Spike64DocTest : public ReaderTest {
 protected:
@@ -72,7 +61,7 @@ protected:
         return doc;
     }
     std::shared_ptr<CScriptedSon64Source> file;
-    cS64RateQuestions questions;
+    CScriptedReaderQuestions questions;
 };
 
 TEST_F(Spike64DocTest, ChannelsWithHolesAndFiveCommentLines)
@@ -126,21 +115,21 @@ TEST_F(Spike64DocTest, DividesTenAndTwentyAskWhichToKeep)
     file->chans[2] = S64Wave(20, 0, S64Ramp(100));
     auto doc = OpenScript();
     ASSERT_TRUE(doc);
-    ASSERT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(questions.asked[0].m_Interpolation, (std::vector<int>{1, 2}));
-    EXPECT_EQ(questions.asked[0].m_Divide, (std::vector<int>{10, 20}));
+    ASSERT_EQ(questions.rateOffered.size(), 1u);
+    EXPECT_EQ(questions.rateOffered[0].m_Interpolation, (std::vector<int>{1, 2}));
+    EXPECT_EQ(questions.rateOffered[0].m_Divide, (std::vector<int>{10, 20}));
     EXPECT_EQ(doc->GetNumTraces(), 2);
     // Trace 1 stretched: its sample i at position 2i, halves between.
     EXPECT_FLOAT_EQ(Samples(*doc, 1, 3, 1)[0], 1.5f);
 
-    questions.asked.clear();
-    questions.answers = {{1, 0}};
+    questions.rateOffered.clear();
+    questions.rateAnswers = {S64Keep({1, 0})};
     doc = OpenScript();
     ASSERT_TRUE(doc);
-    EXPECT_EQ(questions.asked.size(), 1u);   // the layout with trace 0 alone asks nothing
+    EXPECT_EQ(questions.rateOffered.size(), 1u);   // the layout with trace 0 alone asks nothing
     EXPECT_EQ(doc->GetNumTraces(), 1);
 
-    questions.answers = {{}};
+    questions.rateAnswers = {std::nullopt};   // Cancel
     EXPECT_FALSE(OpenScript());
 }
 
@@ -226,8 +215,8 @@ TEST_F(Spike64DocTest, LevelsMarkersAndTextMarkers)
     EXPECT_DOUBLE_EQ(doc->GetMarker(0)->m_Time, 500 * doc->GetSampleInterval());
     EXPECT_EQ(doc->GetMarker(0)->m_Label, "stim on");
     EXPECT_TRUE(doc->AreMarkersLocked());
-    ASSERT_EQ(questions.notices.size(), 1u);
-    EXPECT_TRUE(questions.notices[0].m_RealMarker);
+    ASSERT_EQ(questions.unsupportedShown.size(), 1u);
+    EXPECT_TRUE(questions.unsupportedShown[0].m_RealMarker);
 }
 
 TEST_F(Spike64DocTest, OpenRefusals)
