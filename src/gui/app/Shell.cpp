@@ -25,6 +25,7 @@
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
 #include "numerics/Random.h"
+#include "registry/CoreRegistry.h"
 
 namespace {
 CShell* g_pShell = nullptr;
@@ -93,6 +94,8 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     SetNewViewDefaults();
     if (!m_TakeViewTemplateSettings) m_TakeViewTemplateSettings = TakeActiveViewSettings;
 
+    // The settings classes and routines of every subsystem, for commands and batch runs alike.
+    RegisterCoreClasses();
     // Every reader of the format registry, then the program's own classes and views.
     RegisterFormatDocClasses(m_DocManager);
     RegisterDocClasses(m_DocManager);
@@ -259,15 +262,6 @@ void CShell::OnRewriteFile(WPARAM id)
     const SRewrite request = std::move(it->second);
     m_Rewrites.erase(it);
 
-    // Close the document when the user still has it open; a document closed meanwhile, or one that
-    // code is still working on without a window, is not touched.
-    bool reopen = false;
-    if (std::shared_ptr<CDocument> doc = request.doc.lock(); doc && m_DocManager.HoldsDocument(doc.get())) {
-        doc->SetModifiedFlag(false);   // its save has written everything
-        CloseDocument(doc.get());
-        reopen = true;
-    }
-
     const std::string extension = GetPathExtension(request.filePath);
     if (extension != ".flt" && extension != ".skmr-dat") {
         Host().MessageBox("ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not "
@@ -275,18 +269,35 @@ void CShell::OnRewriteFile(WPARAM id)
                           MB_OK);
         return;
     }
-    // The new file goes over the old one in one step: when that fails, the old file stays.
-    if (!ReplaceFileWith(request.filePath, request.tempPath)) {
+    // Close the document when the user still has it open; a document closed meanwhile, or one that
+    // code is still working on without a window, is not touched.
+    std::shared_ptr<CDocument> doc = request.doc.lock();
+    if (doc && m_DocManager.HoldsDocument(doc.get()))
+        doc->SetModifiedFlag(false);   // its save has written everything
+    else
+        doc.reset();
+    if (!ReplaceFileNow(doc.get(), request.filePath, request.tempPath, false)) {
         Host().MessageBox("File re-write failed for some reason. Keeping original. Please inform the author of "
                           "circumstances.",
                           MB_ICONEXCLAMATION);
         std::error_code ec;
         std::filesystem::remove(request.tempPath, ec);
     }
+}
+
+bool CShell::ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath, bool reopen)
+{
+    if (doc && m_DocManager.HoldsDocument(doc)) {
+        CloseDocument(doc);
+        reopen = true;
+    }
+    // The new file goes over the old one in one step: when that fails, the old file stays.
+    const bool replaced = ReplaceFileWith(filePath, tempPath);
     if (reopen) {
         CQuietOpenFlags quiet(false);
-        OpenDocumentFile(request.filePath);
+        OpenDocumentFile(filePath);
     }
+    return replaced;
 }
 
 void CShell::SaveRecentFiles()
