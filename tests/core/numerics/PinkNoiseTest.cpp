@@ -66,6 +66,6 @@ TEST(PinkNoise, GenerateTakesTwoDrawsOfOneTo65535FromTheProgramEngine)
         const float v = PinkNoiseSample();
         EXPECT_GE(v, -32768.0f / 8500.0f);
         EXPECT_LE(v, 32767.0f / 8500.0f);
-        EXPECT_EQ(v * 8500.0f, std::round(v * 8500.0f));
+        EXPECT_EQ(v, float(std::lround(v * 8500.0f)) / 8500.0f);   // steps of 1 / 8500
     }
 }
