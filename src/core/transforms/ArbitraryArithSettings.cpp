@@ -51,13 +51,13 @@ bool CArbitraryArithSettings::IsKindOf(std::string_view dialogClass) const
 bool CArbitraryArithSettings::CheckExpression(int numTraces, double interval) const
 {
     // The values start at 0: SetEquation's trial evaluation is the test.
-    EquationParser parser(numTraces, interval, "0");
+    numerics::EquationParser parser(numTraces, interval, "0");
     return parser.SetEquation(numTraces, interval, m_Expression);
 }
 
 void CArbitraryArithSettings::TestExpressionAtOne(int numTraces, double interval) const
 {
-    EquationParser parser(numTraces, interval, "0");
+    numerics::EquationParser parser(numTraces, interval, "0");
     for (double& v : parser.m_Values) v = 1.0;
     parser.m_Time = 1.0;
     if (parser.SetEquationText(m_Expression)) (void)parser.EvaluateAndReport();

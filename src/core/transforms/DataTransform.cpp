@@ -190,7 +190,7 @@ bool CDataTransform::PrepareArithParser(const CArbitraryArithSettings& settings)
         return true;
     m_pArithParser.reset();
     // Building the evaluator tries the expression once; one that does not parse is reported there.
-    auto parser = std::make_unique<EquationParser>(numTraces, m_Doc.GetSampleInterval(), settings.m_Expression);
+    auto parser = std::make_unique<numerics::EquationParser>(numTraces, m_Doc.GetSampleInterval(), settings.m_Expression);
     try {
         (void)parser->Evaluate();
     } catch (const mu::ParserError&) {
@@ -212,7 +212,7 @@ bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n
                                                   std::valarray<float>, std::valarray<float>& output)
 {
     if (!PrepareArithParser(settings)) return false;
-    EquationParser& parser = *m_pArithParser;
+    numerics::EquationParser& parser = *m_pArithParser;
     const double interval = m_Doc.GetSampleInterval();
     const std::int64_t p0 = m_Doc.GetReadPosition();
     if (!ar) output.resize(std::size_t(n));

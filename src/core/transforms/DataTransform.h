@@ -24,7 +24,7 @@ class CFloatDoc;
 class CTraceTimeshiftSettings;
 class CTransformSettings;
 class CTransformTraceSettings;
-class EquationParser;
+namespace numerics { class EquationParser; }
 
 class CDataTransform {
 public:
@@ -91,7 +91,7 @@ private:
     bool m_AddMode = false;
 
     // Trace arithmetic: the evaluator of the run and the trace values its expression reads.
-    std::unique_ptr<EquationParser> m_pArithParser;
+    std::unique_ptr<numerics::EquationParser> m_pArithParser;
     std::string m_ArithExpression;
     std::vector<int> m_ArithUsed;
 };

@@ -5,7 +5,7 @@
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
 
-CEquationCalculator::CEquationCalculator() : m_pParser(std::make_unique<EquationParser>(0, 1.0, "0"))
+CEquationCalculator::CEquationCalculator() : m_pParser(std::make_unique<numerics::EquationParser>(0, 1.0, "0"))
 {
     SetAllToOne();
     m_pParser->SetEquationText(m_Equation);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class EquationParser;
+namespace numerics { class EquationParser; }
 
 class CEquationCalculator {
 public:
@@ -31,7 +31,7 @@ public:
     std::string FormatResult(int decimals) const;
 
 private:
-    std::unique_ptr<EquationParser> m_pParser;
+    std::unique_ptr<numerics::EquationParser> m_pParser;
     std::string m_Equation = "x + 3*a";
     double m_Result = 0.0;
 };

@@ -13,7 +13,7 @@ int CTestCalculation::GetNumFields() const
 double CTestCalculation::Calculate()
 {
     const int n = GetNumFields();
-    EquationParser parser(n, 1.0, "0");
+    numerics::EquationParser parser(n, 1.0, "0");
     for (int i = 0; i < n; ++i) parser.m_Values[i] = m_X[std::size_t(i)];
     parser.m_Time = m_Xt;
     m_Result = parser.SetEquationText(m_Expression) ? parser.EvaluateAndReport()

@@ -25,7 +25,7 @@ void CTraceTimeshiftSettings::Serialize(CArchive& ar)
 
 int CTraceTimeshiftSettings::GetShiftSamples() const
 {
-    return RoundFloatToInt(m_ShiftTime / m_SampleInterval);
+    return numerics::RoundFloatToInt(m_ShiftTime / m_SampleInterval);
 }
 
 std::string CTraceTimeshiftSettings::GetLogHeader() const

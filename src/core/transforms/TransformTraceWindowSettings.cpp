@@ -49,7 +49,7 @@ bool CTransformTraceWindowSettings::IsKindOf(std::string_view dialogClass) const
 
 int CTransformTraceWindowSettings::HalfWindowSamples(float halfWindowTime, float sampleInterval)
 {
-    return RoundFloatToInt(halfWindowTime / sampleInterval);
+    return numerics::RoundFloatToInt(halfWindowTime / sampleInterval);
 }
 
 int CTransformTraceWindowSettings::GetHalfWindowSamples() const

@@ -37,12 +37,12 @@ CChartWnd::CChartWnd(QWidget* parent) : QWidget(parent)
 void CChartWnd::SetSampleInterval(float interval)
 {
     m_SampleInterval = interval;
-    m_NumPoints = RoundFloatToInt(m_SweepDur / interval) + 1;
+    m_NumPoints = numerics::RoundFloatToInt(m_SweepDur / interval) + 1;
 }
 
 void CChartWnd::SetStartTime(float time, bool notify)
 {
-    m_StartSample = RoundFloatToInt(time / m_SampleInterval);
+    m_StartSample = numerics::RoundFloatToInt(time / m_SampleInterval);
     m_StartTime = float(m_StartSample) * m_SampleInterval;
     UpdateEdits();
     if (notify) emit NeedData();
@@ -50,7 +50,7 @@ void CChartWnd::SetStartTime(float time, bool notify)
 
 void CChartWnd::SetSweepDur(float duration, bool notify)
 {
-    const int points = RoundFloatToInt(duration / m_SampleInterval) + 1;
+    const int points = numerics::RoundFloatToInt(duration / m_SampleInterval) + 1;
     if (points > kMaxPoints || points < 1) {
         AfxMessageBox(QStringLiteral("This facility cannot display more than %1 data points per trace. Ignoring request.")
                           .arg(kMaxPoints),

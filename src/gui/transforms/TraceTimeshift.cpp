@@ -55,7 +55,7 @@ int CTraceTimeshift::OnNumericEditChanged(int id)
     if (id == kSamplesEditId) {
         m_pTime->SetFloatValue(float(m_pSamples->GetIntValue()) * m_Settings.m_SampleInterval, false);
     } else if (id == kTimeEditId) {
-        m_pSamples->SetIntValue(RoundFloatToInt(m_pTime->GetFloatValue() / m_Settings.m_SampleInterval), false);
+        m_pSamples->SetIntValue(numerics::RoundFloatToInt(m_pTime->GetFloatValue() / m_Settings.m_SampleInterval), false);
     }
     m_Settings.m_ShiftTime = m_pTime->GetFloatValue();
     UpdatePreview();

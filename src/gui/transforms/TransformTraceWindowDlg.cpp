@@ -74,7 +74,7 @@ void CTransformTraceWindowDlg::SetHalfWindowTime(float ms, bool notify)
 {
     m_pHalfTime->SetFloatValue(ms, false);
     m_WindowSettings.m_HalfWindowTime = ms;
-    if (GetDoc()) m_pHalfSamples->SetIntValue(RoundToInt(ms / GetDoc()->GetSampleInterval()), notify);
+    if (GetDoc()) m_pHalfSamples->SetIntValue(numerics::RoundToInt(ms / GetDoc()->GetSampleInterval()), notify);
 }
 
 void CTransformTraceWindowDlg::SetHalfWindowSamples(int n, bool notify)
@@ -92,7 +92,7 @@ int CTransformTraceWindowDlg::OnNumericEditChanged(int id)
     if (id == kHalfWindowSamplesEditId)
         m_pHalfTime->SetFloatValue(float(m_pHalfSamples->GetIntValue()) * interval, false);
     else if (id == kHalfWindowTimeEditId)
-        m_pHalfSamples->SetIntValue(RoundFloatToInt(m_pHalfTime->GetFloatValue() / interval), false);
+        m_pHalfSamples->SetIntValue(numerics::RoundFloatToInt(m_pHalfTime->GetFloatValue() / interval), false);
     m_WindowSettings.m_HalfWindowTime = m_pHalfTime->GetFloatValue();
     if (m_pIterations) m_WindowSettings.m_Iterations = m_pIterations->GetIntValue();
     UpdatePreview();

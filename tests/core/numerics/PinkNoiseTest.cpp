@@ -50,7 +50,7 @@ TEST(PinkNoise, TheSumReachesMinus2To31WithoutWrapping)
 
 TEST(PinkNoise, GenerateTakesTwoDrawsOfOneTo65535FromTheProgramEngine)
 {
-    SeedRandomEngine(99);
+    numerics::SeedRandomEngine(99);
     CPinkNoise p;
     std::vector<int> got;
     for (int i = 0; i < 200; ++i) got.push_back(p.Generate());
@@ -63,7 +63,7 @@ TEST(PinkNoise, GenerateTakesTwoDrawsOfOneTo65535FromTheProgramEngine)
     }
     // Scaled by 8500 in single precision, within about +-3.855.
     for (int i = 0; i < 1000; ++i) {
-        const float v = PinkNoiseSample();
+        const float v = numerics::PinkNoiseSample();
         EXPECT_GE(v, -32768.0f / 8500.0f);
         EXPECT_LE(v, 32767.0f / 8500.0f);
         EXPECT_EQ(v, float(std::lround(v * 8500.0f)) / 8500.0f);   // steps of 1 / 8500

@@ -218,12 +218,12 @@ TEST_F(TransformBlocksTest, GaussMarkovNoiseCarriesOnFromBlockToBlock)
 {
     CMemDoc gapped(1, 30, 1.0, [](int, int) { return 0.0f; }, {10, 5, 15});
     CArbitraryArithSettings s = Arith("rndo(5)", 1, 0);
-    SeedRandomEngine(1234);
+    numerics::SeedRandomEngine(1234);
     auto out = TransformToFile(gapped, s, dir.File("ou.skmr-dat"));
     const auto v = ReadAllSamples(*out)[0];
     // One evaluator over the 25 valid samples in order (its trial and parse check take two steps).
-    SeedRandomEngine(1234);
-    EquationParser p(1, 1.0, "rndo(5)");
+    numerics::SeedRandomEngine(1234);
+    numerics::EquationParser p(1, 1.0, "rndo(5)");
     (void)p.Evaluate();
     std::vector<float> expected;
     for (int i = 0; i < 25; ++i) expected.push_back(float(p.Evaluate()));
