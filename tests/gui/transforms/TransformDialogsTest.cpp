@@ -13,6 +13,8 @@
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
+#include "commands/CommandTable.h"
+#include "doc/FloatDoc.h"
 #include "graphs/ChartWnd.h"
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
@@ -273,4 +275,78 @@ TEST_F(TransformDialogsTest, WindowDialogsKeepTheHalfWindowInTimeAndSamples)
     dlg.m_pApParam->click();
     EXPECT_EQ(dlg.m_Settings.m_Description, "Half window: samples 3, time 0.250000\r\n");
     dlg.reject();
+}
+
+TEST_F(TransformDialogsTest, EachCommandRunsFromItsMenuItem)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+
+    // Transform > Trace timeshift: trace 1, 0.2 ms later, in place.
+    QAction* shift = commands.Action(ID_TRANSFORM_TIMESHIFT);
+    ASSERT_NE(shift, nullptr);
+    ASSERT_TRUE(shift->isEnabled());
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CTraceTimeshift*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->m_pWriteNewFile->isEnabled());   // the runner allows the choice
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->m_pTime->SetFloatValue(0.2f, true);
+        dlg->accept();
+    });
+    shift->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        EXPECT_EQ(v[0][1], 0.0f);
+        EXPECT_EQ(v[0][5], 3.0f);
+        EXPECT_EQ(v[1][5], 105.0f);
+        EXPECT_EQ(out->GetTraceInfo(0), "L1Trace timeshift; ");
+    }
+    // The rewritten file is open again in a window.
+    CDocument* reopened = m_Shell.DocManager().FindDocumentSameFile(m_Path);
+    ASSERT_NE(reopened, nullptr);
+
+    // Transform > Trace arithmetic: trace 3 = x1 + x2, in place.
+    commands.UpdateAll();
+    QAction* arith = commands.Action(ID_TRANSFORM_TRACE_ARITHMETIC);
+    ASSERT_TRUE(arith->isEnabled());
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CArbitraryArith*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pExpression->setText(QStringLiteral("x1 + x2"));
+        dlg->m_pTarget->setText(QStringLiteral("3"));
+        dlg->accept();
+    });
+    arith->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        const auto v = ReadAllSamples(*out);
+        EXPECT_EQ(v[2][5], 3.0f + 105.0f);
+        EXPECT_EQ(out->GetTraceInfo(2), "L3 x1 + x2Trace arithmetic; ");
+    }
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+
+    // Analyse (external data) > Equation calculator: a modeless window in the frame's slot.
+    commands.UpdateAll();
+    QAction* calc = commands.Action(ID_EXT_EQUATION_CALCULATOR);
+    ASSERT_TRUE(calc->isEnabled());
+    calc->trigger();
+    QApplication::processEvents();
+    auto* window = qobject_cast<CEqnTest*>(commands.Host().OwnedWindow(kEqnTest));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->m_pResult->text(), QStringLiteral("4.000"));
+    calc->trigger();   // a second one opens beside it
+    QApplication::processEvents();
+    EXPECT_NE(commands.Host().OwnedWindow(kEqnTest), window);
+    window->close();
+    QApplication::processEvents();
 }
