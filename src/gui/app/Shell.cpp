@@ -74,7 +74,7 @@ CShell::~CShell()
 
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
 {
-    SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
+    numerics::SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));
