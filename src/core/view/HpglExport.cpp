@@ -86,7 +86,7 @@ bool WriteViewHpgl(CStdioFile& file, CDataDoc& doc, const CViewExportState& view
         char buf[64];
         for (int i = 0; i < count; ++i) {
             doc.GetNextSampleAllTraces(values.data());
-            const int x = RoundToInt(i * xs);
+            const int x = numerics::RoundToInt(i * xs);
             for (SHpglTrace* tr : all) {
                 const float v = values[std::size_t(tr->trace)];
                 if (i == 0) {

@@ -47,7 +47,7 @@ int CMakeWavSettings::GetSampleRate(double intervalMs) const
     case 0: return 11025;
     case 1: return 22050;
     case 2: return 44100;
-    default: return std::max(1, RoundToInt(1000.0 / intervalMs));
+    default: return std::max(1, numerics::RoundToInt(1000.0 / intervalMs));
     }
 }
 

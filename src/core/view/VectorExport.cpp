@@ -30,9 +30,9 @@ CVectorTarget ComputeVectorTarget(const CGraphicsFileFormatSettings& settings, i
     t.dpi = settings.GetDpi();
     t.widthInches = settings.m_WidthInches;
     if (srcWidth <= 0 || srcHeight <= 0) return t;
-    t.width = RoundFloatToInt(float(t.dpi) * settings.m_WidthInches);
+    t.width = numerics::RoundFloatToInt(float(t.dpi) * settings.m_WidthInches);
     t.aspect = float(srcHeight) / float(srcWidth);
-    t.height = RoundFloatToInt(float(t.width) * t.aspect);
+    t.height = numerics::RoundFloatToInt(float(t.width) * t.aspect);
     t.heightInches = t.aspect * settings.m_WidthInches;
     t.scale = float(t.height) / float(srcHeight);
     t.pixPerMs = spanMs > 0.0 ? float(t.width) / float(spanMs) : 0.0f;
@@ -95,7 +95,7 @@ struct SVecTraceJob {
     bool lines = true;
     COLORREF colour = 0;
     std::string body;    // the path, when walked ahead of writing
-    int y(float v) const { return RoundToInt(top + (max - double(v)) * g); }
+    int y(float v) const { return numerics::RoundToInt(top + (max - double(v)) * g); }
 };
 
 // The sample walk of one trace: which samples, where each lands across the target.
@@ -105,7 +105,7 @@ struct SVecWalk {
     int x0 = 0;
     float dt = 0.0f;
     float pixPerMs = 0.0f;
-    int X(int i) const { return RoundFloatToInt(float(i) * dt * pixPerMs) + x0; }
+    int X(int i) const { return numerics::RoundFloatToInt(float(i) * dt * pixPerMs) + x0; }
 };
 
 SVecWalk PlanVecWalk(const CDataDoc& doc, const CViewExportState& view, const CVectorTarget& target)
@@ -115,7 +115,7 @@ SVecWalk PlanVecWalk(const CDataDoc& doc, const CViewExportState& view, const CV
     const double span = view.endTime - view.startTime;
     const double r = std::fmod(view.startTime, dt);
     w.firstSample = doc.TimeToSampleTrunc(view.startTime) + (r > 0.0 ? 1 : 0);
-    w.x0 = r > 0.0 && span > 0.0 ? RoundToInt((dt - r) * target.width / span) : 0;
+    w.x0 = r > 0.0 && span > 0.0 ? numerics::RoundToInt((dt - r) * target.width / span) : 0;
     w.dt = float(dt);
     w.pixPerMs = target.pixPerMs;
     const int end = doc.GetNumSamples(0);
@@ -232,7 +232,7 @@ void CVecDocumentWriter::PlanJobs()
     const int shown = m_View.numVisibleAxes;
     if (shown <= 0 || m_Target.width <= 0) return;
     const int b = m_Target.height / shown;
-    const int m = RoundFloatToInt(10.0f * m_Target.scale);
+    const int m = numerics::RoundFloatToInt(10.0f * m_Target.scale);
     const int n = std::min<int>(m_View.numTraces, int(m_View.traceAxis.size()));
     int k = 0;
     for (int p = 0; p < n && p < int(m_View.axisVisible.size()); ++p) {
@@ -352,10 +352,10 @@ void CVecDocumentWriter::WriteVertScaleBars(const SVecTraceJob& job)
     for (int k = 0; k < m_Doc.GetNumVertScaleBars(); ++k) {
         const cVertScaleBar* bar = m_Doc.GetVertScaleBar(k);
         if (!bar || bar->m_Trace != job.trace) continue;
-        const int len = RoundToInt(double(bar->m_Amplitude) * job.g);
-        const int x = RoundToInt(double(W) * double(bar->m_XFraction));
-        const int y = RoundToInt(double(H) * double(bar->m_YFraction));
-        const int lx = x + RoundToInt(0.01 * W), ly = y + len;
+        const int len = numerics::RoundToInt(double(bar->m_Amplitude) * job.g);
+        const int x = numerics::RoundToInt(double(W) * double(bar->m_XFraction));
+        const int y = numerics::RoundToInt(double(H) * double(bar->m_YFraction));
+        const int lx = x + numerics::RoundToInt(0.01 * W), ly = y + len;
         if (Svg()) {
             Out(StrFormat("<polyline style=\"fill:none;stroke:%s;stroke-width:%f\"\n\t\t\t\t\t\t   points=\"%d,%d %d,%d\"/>\n",
                           SvgColour(job.colour).c_str(), 0.5, x, y, x, y + len));
@@ -378,10 +378,10 @@ void CVecDocumentWriter::WriteHorzScaleBar()
     const cHorzScaleBar* bar = m_Doc.GetHorzScaleBar();
     if (!bar || m_Span <= 0.0) return;
     const int W = m_Target.width, H = m_Target.height;
-    const int len = RoundToInt(double(W) * double(bar->m_Duration) / m_Span);
-    const int x = RoundToInt(double(W) * double(bar->m_XFraction));
-    const int y = RoundToInt(double(H) * double(bar->m_YFraction));
-    const int ly = y - RoundToInt(0.02 * H);
+    const int len = numerics::RoundToInt(double(W) * double(bar->m_Duration) / m_Span);
+    const int x = numerics::RoundToInt(double(W) * double(bar->m_XFraction));
+    const int y = numerics::RoundToInt(double(H) * double(bar->m_YFraction));
+    const int ly = y - numerics::RoundToInt(0.02 * H);
     if (Svg()) {
         Out(StrFormat("<polyline style=\"fill:none;stroke:#000000;stroke-width:%f\"\n\t\t\t\t   points=\"%d,%d %d,%d\"/>\n", 0.5,
                       x, y, x + len, y));
@@ -402,12 +402,12 @@ void CVecDocumentWriter::WriteMarkers()
 {
     if (m_Span <= 0.0) return;
     const int W = m_Target.width;
-    const int h = RoundFloatToInt(5.0f * m_Target.scale);
+    const int h = numerics::RoundFloatToInt(5.0f * m_Target.scale);
     if (!Svg()) Out("%markers\n");
     for (int k = 0; k < m_Doc.GetNumMarkers(); ++k) {
         const CMarker* marker = m_Doc.GetMarker(k);
         if (!marker || marker->m_Time < m_View.startTime || marker->m_Time > m_View.endTime) continue;
-        const int x = RoundToInt((marker->m_Time - m_View.startTime) * W / m_Span);
+        const int x = numerics::RoundToInt((marker->m_Time - m_View.startTime) * W / m_Span);
         if (Svg()) {
             const char* line = "<line style=\"fill:white;stroke:#000000;stroke-width:%f\"\n\t\t\t\t\t\t   x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\"/>";
             Out(StrFormat(line, 0.5, x - h, h + 2, x + h, h + 2));
@@ -433,8 +433,8 @@ void CVecDocumentWriter::WriteEventChannel(int c)
 {
     const int W = m_Target.width, H = m_Target.height;
     const double dt = m_Doc.GetSampleInterval();
-    const int y = RoundToInt(double(H) * m_Doc.GetEventChanDisplayPos(c));
-    const int u = y - RoundFloatToInt(10.0f * m_Target.scale);
+    const int y = numerics::RoundToInt(double(H) * m_Doc.GetEventChanDisplayPos(c));
+    const int u = y - numerics::RoundFloatToInt(10.0f * m_Target.scale);
     const COLORREF colour = m_Doc.GetEventChanColour(c);
     std::string path;
     auto add = [&](const char* eps, const char* svg, int a, int b = 0, int c2 = 0, int d = 0) {
@@ -452,8 +452,8 @@ void CVecDocumentWriter::WriteEventChannel(int c)
             }
             break;
         }
-        const int xOn = m_Span > 0.0 ? RoundToInt((start - dt / 2 - m_View.startTime) * W / m_Span) : 0;
-        const int xOff = m_Span > 0.0 ? RoundToInt((end - dt / 2 - m_View.startTime) * W / m_Span) : 0;
+        const int xOn = m_Span > 0.0 ? numerics::RoundToInt((start - dt / 2 - m_View.startTime) * W / m_Span) : 0;
+        const int xOff = m_Span > 0.0 ? numerics::RoundToInt((end - dt / 2 - m_View.startTime) * W / m_Span) : 0;
         if (xOn < 0) {
             add("\n%d %d m ", "%d,%d ", 0, u);
             begun = true;

@@ -192,12 +192,15 @@ private:
         std::vector<int> dashes;
         for (double d : s.dashes) dashes.push_back(std::max(1, int(std::lround(d))));
         const int width = std::max(1, int(std::lround(s.width)));
-        const PenKey key{s.colour.rgb(), width, int(s.cap), int(s.join), dashes};
+        const PenKey key{s.colour.rgb(), width, int(s.cap) * 16 + int(s.style), int(s.join), dashes};
         if (m_PenKey && *m_PenKey == key) return;
         m_PenKey = key;
         HPEN pen;
-        if (width <= 1 && dashes.empty()) {
-            pen = CreatePen(PS_SOLID, width, EmfColour(s.colour));
+        // Thin lines take the plain pen styles, which every reader draws.
+        const int plain = s.style == Qt::DashLine ? PS_DASH : s.style == Qt::DotLine ? PS_DOT
+                        : s.style == Qt::DashDotLine ? PS_DASHDOT : s.style == Qt::DashDotDotLine ? PS_DASHDOTDOT : PS_SOLID;
+        if (width <= 1 && (dashes.empty() || plain != PS_SOLID)) {
+            pen = CreatePen(plain, width, EmfColour(s.colour));
         } else {
             LOGBRUSH lb{BS_SOLID, EmfColour(s.colour), 0};
             const DWORD cap = s.cap == Qt::RoundCap ? PS_ENDCAP_ROUND : s.cap == Qt::SquareCap ? PS_ENDCAP_SQUARE : PS_ENDCAP_FLAT;

@@ -169,6 +169,7 @@ bool CVectorPaintEngine::StrokeOf(SStroke& s) const
     s.width = m_Pen.isCosmetic() ? m_Pen.widthF() : m_Pen.widthF() * scale;
     s.cap = m_Pen.capStyle();
     s.join = m_Pen.joinStyle();
+    s.style = m_Pen.style();
     if (m_Pen.style() != Qt::SolidLine) {
         const double unit = std::max(s.width, 1.0);
         for (qreal d : m_Pen.dashPattern()) s.dashes.push_back(d * unit);

@@ -44,6 +44,7 @@ protected:
         Qt::PenCapStyle cap = Qt::FlatCap;
         Qt::PenJoinStyle join = Qt::MiterJoin;
         std::vector<double> dashes;   // device units; empty: solid
+        Qt::PenStyle style = Qt::SolidLine;
     };
     // The format's side, all in device coordinates.
     virtual bool BeginFormat() = 0;

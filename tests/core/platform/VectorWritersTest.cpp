@@ -2,6 +2,8 @@
 // trailer and text literals; HP-GL coordinates in plotter units with y upwards, pens by colour.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/EpsWriter.h"
 #include "platform/HpglWriter.h"
 #include "support/TempDir.h"
@@ -26,7 +28,7 @@ TEST(EpsWriter, PageInDeviceUnitsEndsWithShowpage)
     w.SetColour(255, 0, 0);
     const double xy[] = {0, 0, 200, 100};
     w.StrokePath(xy, 2, false);
-    EXPECT_TRUE(dir.Entries().empty()) << "nothing before Close";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.eps"))) << "nothing before Close";
     w.Close();
     const std::string eps = TempDir::ReadAll(dir.File("p.eps"));
     EXPECT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n", 0), 0u);

@@ -161,13 +161,7 @@ bool IsSoundPlaying(const CSkelmora& view)
     return p && p->m_bSoundPlaying;
 }
 
-bool CanPlaySound(const CSkelmora& view)
-{
-    if (IsSoundPlaying(view)) return false;
-    for (int t = 0; t < view.GetNumTraces(); ++t)
-        if (view.IsTraceAxisSelected(t)) return true;
-    return false;
-}
+bool CanPlaySound(const CSkelmora& view) { return !IsSoundPlaying(view) && view.AnyAxisSelected(); }
 
 int SoundCursorX(const CSkelmora& view)
 {
