@@ -40,6 +40,14 @@ CVectorTarget ComputeVectorTarget(const CGraphicsFileFormatSettings& settings, i
     return t;
 }
 
+FileDialogSpec VectorFileDialogSpec(int format)
+{
+    FileDialogSpec spec;
+    spec.filter = format == 0 ? "EPS Files (*.eps)|*.eps||" : "SVG Files (*.svg)|*.svg||";
+    spec.defaultExt = format == 0 ? "eps" : "svg";
+    return spec;
+}
+
 int VectorDotRadius(int dotSize)
 {
     static const int kRadius[4] = {3, 6, 10, 25};

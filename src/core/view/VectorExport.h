@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Host.h"
 
 class CDataDoc;
 class CStdioFile;
@@ -86,6 +87,10 @@ bool ExportViewVectorFile(const std::string& path, CDataDoc& doc, const CViewExp
                           const CGraphicsFileFormatSettings& settings, IProgress* progress = nullptr);
 
 // ---- Pieces the writers share with the scope view's writer ----------------------------------------
+
+// The save dialog of a vector format (0 EPS, 1 SVG): "EPS Files (*.eps)|*.eps||" or
+// "SVG Files (*.svg)|*.svg||" with its default extension.
+FileDialogSpec VectorFileDialogSpec(int format);
 
 // Radius in target pixels of a dot of the document's dot size 0..3: 3, 6, 10, 25.
 int VectorDotRadius(int dotSize);

@@ -20,6 +20,7 @@
 #include "support/ExternalTools.h"
 #include "ExportTestDoc.h"
 #include "view/HpglExport.h"
+#include "view/WriteVectorPlot.h"
 #include "view/VectorExport.h"
 
 namespace {
@@ -455,4 +456,53 @@ TEST(VectorExportTools, Hp2xxReadsThePlot)
     EXPECT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(std::filesystem::exists(dir.File("p.pbm"))) << r.output;
     EXPECT_GT(std::filesystem::file_size(dir.File("p.pbm")), 20u);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The writer a window drives point by point (the scope view)
+
+TEST(WriteVectorPlot, PointsScaleBarsAndTheDocumentsEnds)
+{
+    CScriptedHost host;
+    TempDir dir;
+    for (int format : {1, 0}) {
+        const std::string path = dir.File(format ? "p.svg" : "p.eps");
+        host.fileChoices.push_back({path});
+        {
+            // A 200 x 100 drawing rectangle at (10, 20), 1 inch at 150 dpi: W = 150, H = 75, s = 0.75;
+            // a 30 ms sweep at 1 ms: 5 target pixels a sample.
+            WriteVectorPlot plot(Settings(format, 1.0f, 2), CRect(10, 20, 210, 120), 30.0f, 1.0f);
+            ASSERT_TRUE(plot.HasFile());
+            EXPECT_EQ(plot.m_TargetWidth, 150);
+            EXPECT_FLOAT_EQ(plot.m_PixPerSample, 5.0f);
+            // y = round((axisTop - 20) x 0.75) + round((max - (v + offset)) x pixPerUnit x 0.75).
+            for (int i = 0; i < 3; ++i) plot.AddPoint(60, 10.0f, 2.0f, float(i), 0.5f, 4, i, RGB(0, 0, 255));
+            plot.EndTrace();
+            plot.WriteHorzScaleBar(cHorzScaleBar(1, 10.0f, 0.1f, 0.9f, 2, LOGFONTW{}, 0));
+            plot.WriteVertScaleBar(cVertScaleBar(1, 1.0f, 0, 0.5f, 0.2f, 1, LOGFONTW{}, 0, "mV"), 10.0f, RGB(255, 0, 0));
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+        const std::string text = ReadTextFile(path);
+        if (format) {
+            // 30 + round(1.5 x 7.5) = 41, 30 + 4 = 34 (round(0.5 x 7.5) = 4), 30 + round(-0.5 x 7.5) = 26.
+            EXPECT_NE(text.find("style=\"fill:none;stroke:#0000ff;stroke-width:0.500000\"\n\t\t\t\t\t\t\t\tpoints=\"0,41 5,34 10,26 \"/>"),
+                      std::string::npos) << text;
+            EXPECT_NE(text.find("points=\"15,68 65,68\"/>\n\t\t\t\t\t\t <text x=\"15\" y=\"66\""), std::string::npos);
+            EXPECT_NE(text.find("font-size: 96px;\">1.00</text>"), std::string::npos);
+            EXPECT_EQ(text.substr(text.size() - 7), "</svg>\n");
+        } else {
+            EXPECT_NE(text.find("%Trace 4\nnewpath\n0.000000 0.000000 1.000000 setrgbcolor\n0 41 m\n5 34 l 10 26 l stroke\n"),
+                      std::string::npos) << text;
+            EXPECT_NE(text.find("newpath 0 0 0 setrgbcolor 1.000000 setlinewidth\n15 68 m 65 68 l stroke\n"), std::string::npos);
+            EXPECT_NE(text.find("%vertical scale bar\nnewpath 1.000000 0.000000 0.000000 setrgbcolor 0.500000 setlinewidth\n75 15 m 75 23 l "),
+                      std::string::npos);
+            EXPECT_EQ(text.substr(text.size() - 15), "showpage\n%%EOF\n");
+        }
+    }
+    // Cancel: no file, and every operation does nothing.
+    host.fileChoices.push_back({""});
+    WriteVectorPlot none(Settings(1, 1.0f, 2), CRect(0, 0, 100, 50), 10.0f, 1.0f);
+    EXPECT_FALSE(none.HasFile());
+    none.AddPoint(0, 1.0f, 1.0f, 0.0f, 0.0f, 0, 0, 0);
+    none.EndTrace();
 }

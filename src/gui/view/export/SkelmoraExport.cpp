@@ -96,9 +96,8 @@ void OnWriteEpsOrSvg(CSkelmora& view)
 {
     CGraphicsFileFormat dlg(&view);
     if (dlg.DoModal() != IDOK) return;
-    const bool svg = dlg.m_Settings.m_Format != 0;
-    const auto path = svg ? AskExportFile("SVG Files (*.svg)|*.svg||", "svg") : AskExportFile("EPS Files (*.eps)|*.eps||", "eps");
-    if (!path) return;
+    const auto path = Host().ChooseSaveFile(VectorFileDialogSpec(dlg.m_Settings.m_Format));
+    if (!path || path->empty()) return;
     CExportWaitCursor wait;
     const auto progress = Host().BeginProgress("Writing graphics file", true);
     RunExport([&] { ExportViewVectorFile(*path, *view.GetDocument(), MakeViewExportState(view), dlg.m_Settings, progress.get()); });
