@@ -86,6 +86,17 @@ std::string EpsHeader(const CVectorTarget& t, float lineWidth)
 
 std::string EpsTrailer() { return std::string("\n") + kEpsTrailer; }
 
+std::string EpsUprightLabel(int dpi, int x, int y, const std::string& text)
+{
+    return StrFormat("%d %d m\n%f %f scale\n(%s) show\n%f %f scale\n", x, y, dpi / 72.0, -dpi / 72.0, text.c_str(), 72.0 / dpi,
+                     -72.0 / dpi);
+}
+
+std::string SvgLabel(int x, int y, int size, const std::string& text)
+{
+    return StrFormat("<text x=\"%d\" y=\"%d\" style=\"font-family: Arial; font-size: %dpx;\">%s</text>\n", x, y, size, text.c_str());
+}
+
 namespace {
 
 // The font block of the EPS scale-bar labels, written as it stands.
@@ -367,16 +378,12 @@ void CVecDocumentWriter::WriteVertScaleBars(const SVecTraceJob& job)
         if (Svg()) {
             Out(StrFormat("<polyline style=\"fill:none;stroke:%s;stroke-width:%f\"\n\t\t\t\t\t\t   points=\"%d,%d %d,%d\"/>\n",
                           SvgColour(job.colour).c_str(), 0.5, x, y, x, y + len));
-            Out(StrFormat("<text x=\"%d\" y=\"%d\" style=\"font-family: Arial; font-size: 48px;\">%.2f</text>\n", lx, ly,
-                          double(bar->m_Amplitude)));
+            Out(SvgLabel(lx, ly, 48, StrFormat("%.2f", double(bar->m_Amplitude))));
         } else {
             Out(StrFormat("%%vertical scale bar trace %d\nnewpath\n%d %d m %d %d l\n", job.trace, x, y, x, y + len));
             Out("stroke\n");
             Out(kVecEpsFontBlock);
-            Out(StrFormat("%d %d m\n", lx, ly));
-            Out(StrFormat("%f %f scale\n", m_Target.dpi / 72.0, -m_Target.dpi / 72.0));
-            Out(StrFormat("(%.2f) show\n", double(bar->m_Amplitude)));
-            Out(StrFormat("%f %f scale\n", 72.0 / m_Target.dpi, -72.0 / m_Target.dpi));
+            Out(EpsUprightLabel(m_Target.dpi, lx, ly, StrFormat("%.2f", double(bar->m_Amplitude))));
         }
     }
 }
@@ -393,16 +400,12 @@ void CVecDocumentWriter::WriteHorzScaleBar()
     if (Svg()) {
         Out(StrFormat("<polyline style=\"fill:none;stroke:#000000;stroke-width:%f\"\n\t\t\t\t   points=\"%d,%d %d,%d\"/>\n", 0.5,
                       x, y, x + len, y));
-        Out(StrFormat("<text x=\"%d\" y=\"%d\" style=\"font-family: Arial; font-size: 48px;\">%.2f ms</text>\n", x, ly,
-                      double(bar->m_Duration)));
+        Out(SvgLabel(x, ly, 48, StrFormat("%.2f ms", double(bar->m_Duration))));
     } else {
         Out(StrFormat("%%horizontal scale bar\nnewpath\n%d %d m %d %d l ", x, y, x + len, y));
         Out("stroke\n");
         Out(kVecEpsFontBlock);
-        Out(StrFormat("%d %d m\n", x, ly));
-        Out(StrFormat("%f %f scale\n", m_Target.dpi / 72.0, -m_Target.dpi / 72.0));
-        Out(StrFormat("(%.2f ms) show\n", double(bar->m_Duration)));
-        Out(StrFormat("%f %f scale\n", 72.0 / m_Target.dpi, -72.0 / m_Target.dpi));
+        Out(EpsUprightLabel(m_Target.dpi, x, ly, StrFormat("%.2f ms", double(bar->m_Duration))));
     }
 }
 

@@ -105,3 +105,8 @@ std::string SvgHeader(const CVectorTarget& target);
 std::string EpsHeader(const CVectorTarget& target, float lineWidth);
 // The end of an EPS document: the page is shown.
 std::string EpsTrailer();
+// A scale-bar label in EPS: moved to (x, y) in target pixels, written upright in points ("(text)
+// show" between a scale to points and its inverse).
+std::string EpsUprightLabel(int dpi, int x, int y, const std::string& text);
+// A scale-bar label in SVG: a text element at (x, y) in Arial of size user units.
+std::string SvgLabel(int x, int y, int size, const std::string& text);

@@ -104,14 +104,12 @@ void WriteVectorPlot::WriteHorzScaleBar(const cHorzScaleBar& bar)
         Out(StrFormat("\n%%horizontal scale bar\nnewpath 0 0 0 setrgbcolor %f setlinewidth\n%d %d m %d %d l ", lw, x, y, x + len, y));
         Out("stroke\n");
         Out(std::string(kPlotFontBlockHead) + "newpath 0 0 0 setrgbcolor\t% Start a new path\n");
-        Out(StrFormat("%f setlinewidth\n%d %d m\n", double(m_LineWidth), x, ly));
-        Out(StrFormat("%f %f scale\n(%.2f ms) show\n%f %f scale\n", m_Dpi / 72.0, -m_Dpi / 72.0, double(bar.m_Duration),
-                      72.0 / m_Dpi, -72.0 / m_Dpi));
+        Out(StrFormat("%f setlinewidth\n", double(m_LineWidth)));
+        Out(EpsUprightLabel(m_Dpi, x, ly, StrFormat("%.2f ms", double(bar.m_Duration))));
     } else {
         Out(StrFormat("<polyline style=\"fill:none;stroke:#000000;stroke-width:%f\"\npoints=\"%d,%d %d,%d\"/>\n", lw, x, y,
                       x + len, y));
-        Out(StrFormat("\t\t\t\t\t\t <text x=\"%d\" y=\"%d\" style=\"font-family: Arial; font-size: 48px;\">%.2f ms</text>\n", x, ly,
-                      double(bar.m_Duration)));
+        Out("\t\t\t\t\t\t " + SvgLabel(x, ly, 48, StrFormat("%.2f ms", double(bar.m_Duration))));
     }
 }
 
@@ -128,13 +126,11 @@ void WriteVectorPlot::WriteVertScaleBar(const cVertScaleBar& bar, float pixPerUn
                       lw, x, y, x, y + len));
         Out("stroke\n");
         Out(std::string(kPlotFontBlockHead) + "newpath 0 0 0 setrgbcolor\t% Start a new path\n");
-        Out(StrFormat("%f setlinewidth\n%d %d m\n", double(m_LineWidth), lx, y + len));
-        Out(StrFormat("%f %f scale\n(%.2f) show\n%f %f scale\n", m_Dpi / 72.0, -m_Dpi / 72.0, double(bar.m_Amplitude),
-                      72.0 / m_Dpi, -72.0 / m_Dpi));
+        Out(StrFormat("%f setlinewidth\n", double(m_LineWidth)));
+        Out(EpsUprightLabel(m_Dpi, lx, y + len, StrFormat("%.2f", double(bar.m_Amplitude))));
     } else {
         Out(StrFormat("<polyline style=\"fill:none;stroke:%s;stroke-width:%f\"\npoints=\"%d,%d %d,%d\"/>\n", SvgColour(colour).c_str(),
                       lw, x, y, x, y + len));
-        Out(StrFormat("<text x=\"%d\" y=\"%d\" style=\"font-family: Arial; font-size: 96px;\">%.2f</text>\n", lx, y + len,
-                      double(bar.m_Amplitude)));
+        Out(SvgLabel(lx, y + len, 96, StrFormat("%.2f", double(bar.m_Amplitude))));
     }
 }

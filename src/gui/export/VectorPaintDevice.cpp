@@ -1,6 +1,7 @@
 #include "export/VectorPaintDevice.h"
 
 #include <QPainterPath>
+#include <functional>
 #include <cmath>
 #include <climits>
 
@@ -44,36 +45,74 @@ namespace {
 
 QString ExportErrorText(const std::exception& e) { return QString::fromStdString(e.what()); }
 
-// ---- EPS ------------------------------------------------------------------------------------------
+std::vector<double> FlatPoints(const QPolygonF& p)
+{
+    std::vector<double> xy;
+    xy.reserve(std::size_t(p.size()) * 2);
+    for (const QPointF& q : p) {
+        xy.push_back(q.x());
+        xy.push_back(q.y());
+    }
+    return xy;
+}
 
-class CEpsPaintEngine : public CVectorPaintEngine {
-public:
-    CEpsPaintEngine(const QString& path, QSize size, int dpi, const QString& title)
-        : m_Path(path), m_Size(size), m_Dpi(dpi), m_Title(title) {}
+// The points of several polygons in one array, with the count of each.
+void FlatPolygons(const std::vector<QPolygonF>& polys, std::vector<double>& xy, std::vector<int>& counts)
+{
+    for (const QPolygonF& p : polys) {
+        const auto f = FlatPoints(p);
+        xy.insert(xy.end(), f.begin(), f.end());
+        counts.push_back(int(p.size()));
+    }
+}
 
+// An engine over one of core's file writers: made when painting begins, closed (the file put in
+// place) when it ends; any failure is kept as the device's error and the unfinished file dropped.
+template <class TWriter> class CWriterPaintEngine : public CVectorPaintEngine {
 protected:
+    using Maker = std::function<std::unique_ptr<TWriter>()>;
+    explicit CWriterPaintEngine(Maker make) : m_Make(std::move(make)) {}
+
     bool BeginFormat() override
     {
+        return Run([this] { m_Writer = m_Make(); });
+    }
+    bool EndFormat() override
+    {
+        if (!m_Writer) return false;
+        if (Error().isEmpty()) Run([this] { m_Writer->Close(); });
+        m_Writer.reset();
+        return Error().isEmpty();
+    }
+    // Runs a write, keeping its failure; false when it failed.
+    template <class F> bool Run(F&& f)
+    {
         try {
-            m_Writer = std::make_unique<CEpsWriter>(m_Path.toStdString(), m_Size.width(), m_Size.height(), m_Dpi,
-                                                    m_Title.toStdString());
+            f();
             return true;
         } catch (const std::exception& e) {
             Fail(ExportErrorText(e));
             return false;
         }
     }
-    bool EndFormat() override
+    std::unique_ptr<TWriter> m_Writer;
+
+private:
+    Maker m_Make;
+};
+
+// ---- EPS ------------------------------------------------------------------------------------------
+
+class CEpsPaintEngine : public CWriterPaintEngine<CEpsWriter> {
+public:
+    CEpsPaintEngine(const QString& path, QSize size, int dpi, const QString& title)
+        : CWriterPaintEngine([=] {
+              return std::make_unique<CEpsWriter>(path.toStdString(), size.width(), size.height(), dpi, title.toStdString());
+          })
     {
-        if (!m_Writer) return false;
-        try {
-            if (Error().isEmpty()) m_Writer->Close();
-        } catch (const std::exception& e) {
-            Fail(ExportErrorText(e));
-        }
-        m_Writer.reset();   // an unfinished file is dropped
-        return Error().isEmpty();
     }
+
+protected:
     void StrokePolyline(const QPolygonF& pts, bool closed, const SStroke& s) override
     {
         if (!m_Writer) return;
@@ -81,18 +120,15 @@ protected:
         m_Writer->SetLineWidth(s.width);
         m_Writer->SetLineStyle(s.cap == Qt::RoundCap ? 1 : s.cap == Qt::SquareCap ? 2 : 0,
                                s.join == Qt::RoundJoin ? 1 : s.join == Qt::BevelJoin ? 2 : 0, s.dashes);
-        Run([&] { m_Writer->StrokePath(Flat(pts).data(), int(pts.size()), closed); });
+        const auto xy = FlatPoints(pts);
+        Run([&] { m_Writer->StrokePath(xy.data(), int(pts.size()), closed); });
     }
     void FillPolygons(const std::vector<QPolygonF>& polys, const QColor& c, bool evenOdd) override
     {
         if (!m_Writer) return;
         std::vector<double> xy;
         std::vector<int> counts;
-        for (const QPolygonF& p : polys) {
-            const auto f = Flat(p);
-            xy.insert(xy.end(), f.begin(), f.end());
-            counts.push_back(int(p.size()));
-        }
+        FlatPolygons(polys, xy, counts);
         m_Writer->SetColour(c.red(), c.green(), c.blue());
         Run([&] { m_Writer->FillPath(xy.data(), counts.data(), int(counts.size()), evenOdd); });
     }
@@ -119,66 +155,23 @@ protected:
         if (r) m_Writer->ClipRect(r->x(), r->y(), r->width(), r->height());
         else m_Writer->ResetClip();
     }
-
-private:
-    static std::vector<double> Flat(const QPolygonF& p)
-    {
-        std::vector<double> xy;
-        xy.reserve(std::size_t(p.size()) * 2);
-        for (const QPointF& q : p) {
-            xy.push_back(q.x());
-            xy.push_back(q.y());
-        }
-        return xy;
-    }
-    template <class F> void Run(F&& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            Fail(ExportErrorText(e));
-        }
-    }
-    QString m_Path;
-    QSize m_Size;
-    int m_Dpi;
-    QString m_Title;
-    std::unique_ptr<CEpsWriter> m_Writer;
 };
 
 // ---- HP-GL ----------------------------------------------------------------------------------------
 
-class CHpglPaintEngine : public CVectorPaintEngine {
+class CHpglPaintEngine : public CWriterPaintEngine<CHpglWriter> {
 public:
-    CHpglPaintEngine(const QString& path, QSize size, int dpi) : m_Path(path), m_Size(size), m_Dpi(dpi) {}
+    CHpglPaintEngine(const QString& path, QSize size, int dpi)
+        : CWriterPaintEngine([=] { return std::make_unique<CHpglWriter>(path.toStdString(), size.width(), size.height(), dpi); })
+    {
+    }
 
 protected:
-    bool BeginFormat() override
-    {
-        try {
-            m_Writer = std::make_unique<CHpglWriter>(m_Path.toStdString(), m_Size.width(), m_Size.height(), m_Dpi);
-            return true;
-        } catch (const std::exception& e) {
-            Fail(ExportErrorText(e));
-            return false;
-        }
-    }
-    bool EndFormat() override
-    {
-        if (!m_Writer) return false;
-        try {
-            if (Error().isEmpty()) m_Writer->Close();
-        } catch (const std::exception& e) {
-            Fail(ExportErrorText(e));
-        }
-        m_Writer.reset();
-        return Error().isEmpty();
-    }
     void StrokePolyline(const QPolygonF& pts, bool closed, const SStroke& s) override
     {
         if (!m_Writer || IsWhite(s.colour)) return;   // a plotter draws no white ink
         m_Writer->SetColour(s.colour.red(), s.colour.green(), s.colour.blue());
-        const auto xy = Points(pts);
+        const auto xy = FlatPoints(pts);
         Run([&] { m_Writer->StrokePath(xy.data(), int(pts.size()), closed); });
     }
     void FillPolygons(const std::vector<QPolygonF>& polys, const QColor& c, bool) override
@@ -186,11 +179,7 @@ protected:
         if (!m_Writer || IsWhite(c)) return;   // paper is white already
         std::vector<double> xy;
         std::vector<int> counts;
-        for (const QPolygonF& p : polys) {
-            const auto f = Points(p);
-            xy.insert(xy.end(), f.begin(), f.end());
-            counts.push_back(int(p.size()));
-        }
+        FlatPolygons(polys, xy, counts);
         m_Writer->SetColour(c.red(), c.green(), c.blue());
         Run([&] { m_Writer->FillPath(xy.data(), counts.data(), int(counts.size())); });
     }
@@ -204,27 +193,6 @@ protected:
 
 private:
     static bool IsWhite(const QColor& c) { return c.red() > 250 && c.green() > 250 && c.blue() > 250; }
-    static std::vector<double> Points(const QPolygonF& p)
-    {
-        std::vector<double> xy;
-        for (const QPointF& q : p) {
-            xy.push_back(q.x());
-            xy.push_back(q.y());
-        }
-        return xy;
-    }
-    template <class F> void Run(F&& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            Fail(ExportErrorText(e));
-        }
-    }
-    QString m_Path;
-    QSize m_Size;
-    int m_Dpi;
-    std::unique_ptr<CHpglWriter> m_Writer;
 };
 
 } // namespace
