@@ -8,8 +8,8 @@
 // base, clipped to the plot.
 //
 // One drawing routine, DrawGraph(QPainter&), paints the window and every picture export: PNG and
-// the clipboard's bitmap are the window's pixels; SVG, the metafile and the other vector exports
-// record DrawGraph, which then writes the six limit values as text beside the brackets.
+// the clipboard's bitmap are the window's pixels; the enhanced metafile (and SVG) record DrawGraph,
+// which then writes the six limit values as text beside the brackets.
 //
 // It tells its parent through signals, called directly (the window messages they stand for are
 // sent): mouse moves and leaving, presses that hit no cursor, cursor drags and tracker moves.
@@ -156,8 +156,8 @@ public:
     void OnCopy(Qt::KeyboardModifiers keys);
     bool CopyBitmapToClipboard();
     bool CopyImageToClipboard();
-    // The vector picture: to the clipboard with an empty name, else into that file (".svg" SVG,
-    // otherwise the metafile).
+    // The vector picture: to the clipboard with an empty name, else into that file (an enhanced
+    // metafile; SVG when the name ends ".svg").
     bool CopyImageWithTitle(const QString& name);
     // Asks for a file and records the picture into it.
     bool SaveImage();

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include "graphs/Graph.h"
 #include "graphs/GraphExportFiles.h"

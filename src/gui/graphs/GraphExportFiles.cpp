@@ -1,58 +1,24 @@
 #include "graphs/GraphExportFiles.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <QWidget>
 
 #include "app/FileUtils.h"
 #include "app/StdioFile.h"
-#include "platform/AtomicFile.h"
+#include "export/PictureExport.h"
 
 namespace {
 
-QByteArray RecordSvg(QWidget* window, const GraphPictureDraw& draw)
+// The recorded picture: white ground, then the graph's drawing in client coordinates.
+PaintFunction GraphPictureOnWhite(QWidget* window, const GraphPictureDraw& draw)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator gen;
-    gen.setOutputDevice(&buffer);
-    gen.setSize(window->size());
-    gen.setViewBox(QRect(QPoint(0, 0), window->size()));
-    gen.setResolution(window->logicalDpiX());
-    gen.setTitle(QStringLiteral("Skelmora graph"));
-    gen.setDescription(QStringLiteral("Skelmora Copy"));
-    {
-        QPainter dc(&gen);
+    return [window, &draw](QPainter& dc) {
         dc.fillRect(QRect(QPoint(0, 0), window->size()), Qt::white);
         draw(dc);
-    }
-    return buffer.data();
-}
-
-QImage RenderPicture(QWidget* window, const GraphPictureDraw& draw)
-{
-    QImage image(window->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter dc(&image);
-    draw(dc);
-    return image;
-}
-
-bool WriteBytesAtomically(const QString& path, const QByteArray& bytes)
-{
-    try {
-        CAtomicFile f(path.toStdString());
-        f.Write(bytes.constData(), std::size_t(bytes.size()));
-        f.Commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    };
 }
 
 } // namespace
@@ -72,44 +38,45 @@ QImage GrabWindowWithBorder(QWidget* window)
 
 bool CopyPictureToClipboard(QWidget* window, const GraphPictureDraw& draw)
 {
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("image/svg+xml"), RecordSvg(window, draw));
-    mime->setImageData(RenderPicture(window, draw));
-    QApplication::clipboard()->setMimeData(mime);
-    return true;
+    try {
+        ::CopyPictureToClipboard(window->size(), GraphPictureOnWhite(window, draw));
+        return true;
+    } catch (const CPictureExportError&) {
+        return false;
+    }
 }
 
 bool WritePictureFile(QWidget* window, const GraphPictureDraw& draw, const QString& path)
 {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("svg")) return WriteBytesAtomically(path, RecordSvg(window, draw));
-    return false;
+    const EPictureFormat format =
+        QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0 ? EPictureFormat::Svg : EPictureFormat::Emf;
+    try {
+        ::WritePictureFile(format, path, window->size(), GraphPictureOnWhite(window, draw), window->logicalDpiX(),
+                           QStringLiteral("Skelmora graph"));
+        return true;
+    } catch (const CPictureExportError&) {
+        return false;   // not reported: the save commands ignore the result
+    }
 }
 
 FileDialogSpec PictureFileSpec()
 {
     FileDialogSpec spec;
     spec.title = "Save graph image";
-    spec.filter = "scalable vector graphics (*.svg)|*.svg||";
-    spec.defaultExt = "svg";
+    spec.filter = "enhanced metafile (*.emf)|*.emf||";
+    spec.defaultExt = "emf";
     spec.initialName = "Image";
     return spec;
 }
 
 bool SaveWindowPng(const QImage& image)
 {
-    FileDialogSpec spec;
-    spec.title = "Save graph image";
-    spec.filter = "image (*.png)|*.png||";
-    spec.defaultExt = "png";
-    spec.initialName = "image";
-    const auto path = Host().ChooseSaveFile(spec);
-    if (!path || path->empty()) return false;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return false;
-    return WriteBytesAtomically(QString::fromStdString(*path), bytes);
+    try {
+        return SaveImageAsPng(image, "Save graph image");
+    } catch (const CPictureExportError& e) {
+        Host().MessageBox(e.what(), MB_ICONSTOP);
+        return false;
+    }
 }
 
 bool CopyGraphText(const std::string& text)

@@ -19,10 +19,11 @@ using GraphPictureDraw = std::function<void(QPainter&)>;
 QImage GrabWindowWithBorder(QWidget* window);
 
 // Records draw (in the window's client coordinates, on white) as a vector picture and puts it on
-// the clipboard, with a bitmap rendering beside it for programs that take no vector picture.
+// the clipboard: an enhanced metafile, the same as SVG, and a bitmap rendering for programs that
+// take no vector picture.
 bool CopyPictureToClipboard(QWidget* window, const GraphPictureDraw& draw);
-// Records draw into the file path; its extension chooses the format (".svg" SVG). False (and
-// nothing written) when the format is unknown or the file cannot be written.
+// Records draw into the file path as an enhanced metafile (as SVG when the name ends ".svg").
+// False (and nothing written) when the file cannot be written.
 bool WritePictureFile(QWidget* window, const GraphPictureDraw& draw, const QString& path);
 // The save dialog of the vector pictures.
 FileDialogSpec PictureFileSpec();

@@ -1,6 +1,7 @@
 // Copying and saving graphs through the "Copy" button and its menu: the bitmap (the window's
-// pixels with a one-pixel border), the vector picture (with the limit values as text, checked by an
-// independent SVG reader), the data texts and their files, and cancelled save dialogs.
+// pixels with a one-pixel border), the vector picture (an enhanced metafile, or SVG, with the limit
+// values as text; the SVG checked by an independent reader), the data texts and their files, and
+// cancelled save dialogs.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -135,16 +136,39 @@ TEST(GraphExport, PicturesFromTheMenu)
         EXPECT_GT(dark, 200);
     }
 
-    // Copy metafile: the same picture on the clipboard.
+    // Save metafile under the dialog's own extension: an enhanced metafile (" EMF" at byte 40 of its
+    // header) whose text records carry the limit values (UTF-16).
+    const auto utf16 = [](const char* s) {
+        QByteArray b;
+        for (; *s; ++s) b.append(*s).append('\0');
+        return b;
+    };
+    const std::string emf = f.dir.File("Image.emf");
+    f.host.fileChoices.push_back({emf});
+    f.button->Action(ID_GRAPH_SAVE_METAFILE)->trigger();
+    EXPECT_EQ(f.host.fileDialogs.back().title, "Save graph image");
+    EXPECT_EQ(f.host.fileDialogs.back().filter, "enhanced metafile (*.emf)|*.emf||");
+    EXPECT_EQ(f.host.fileDialogs.back().defaultExt, "emf");
+    const QByteArray emfBytes = QByteArray::fromStdString(ReadAll(emf));
+    ASSERT_GT(emfBytes.size(), 44);
+    EXPECT_EQ(emfBytes.mid(40, 4), QByteArray(" EMF"));
+    EXPECT_TRUE(emfBytes.contains(utf16("10.0")));
+
+    // Copy metafile: the same picture on the clipboard, as a metafile and as SVG.
     f.button->Action(ID_GRAPH_COPY_METAFILE)->trigger();
-    const QByteArray clip = QApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml"));
+    const QMimeData* clipMime = QApplication::clipboard()->mimeData();
+    const QByteArray clip = clipMime->data(QStringLiteral("image/svg+xml"));
     EXPECT_TRUE(clip.contains(">10.0<"));
+    const QByteArray clipEmf = clipMime->data(QStringLiteral("image/x-emf"));
+    EXPECT_EQ(clipEmf.mid(40, 4), QByteArray(" EMF"));
+    EXPECT_TRUE(clipEmf.contains(utf16("10.0")));
 
     // Cancelled: nothing written.
+    std::filesystem::remove(emf);
     const std::size_t dialogs = f.host.fileDialogs.size();
     f.button->Action(ID_GRAPH_SAVE_METAFILE)->trigger();
     EXPECT_EQ(f.host.fileDialogs.size(), dialogs + 1);
-    EXPECT_FALSE(std::filesystem::exists(f.dir.File("Image.svg")));
+    EXPECT_FALSE(std::filesystem::exists(emf));
 }
 
 TEST(GraphExport, TextsFromTheMenu)
