@@ -22,6 +22,7 @@ class CChangeTimebaseSettings;
 class CConcatGapsSettings;
 class CEventOnlyActiveSettings;
 class CShortenSettings;
+class CTraceAlignSettings;
 class CFileAppendSettings;
 class CInterpolateSettings;
 class CReduceSettings;
@@ -77,6 +78,9 @@ public:
     // without the listed traces.
     bool SubtractTrace(CFile& out, CSubtractTraceSettings& settings);
     bool DeleteTraces(CFile& out, CTraceDeleteSettings& settings);
+    // Each listed trace plus the constant that brings its mean between the cursor times to the
+    // master trace's; the master and unlisted traces unchanged.
+    bool AlignTraces(CFile& out, CTraceAlignSettings& settings);
     // Joining (TransformJoin.cpp): the stretches valid in every trace joined into one episodic file
     // (channel 1: the block starts); the chosen documents appended to this one.
     bool ConcatenateGaps(CFile& out, CConcatGapsSettings& settings);

@@ -10,6 +10,7 @@
 #include "transforms/ReduceSettings.h"
 #include "transforms/ShortenSettings.h"
 #include "transforms/SubtractTraceSettings.h"
+#include "transforms/TraceAlignSettings.h"
 #include "transforms/TraceDeleteSettings.h"
 #include "transforms/DataTransform.h"
 #include "transforms/TraceTimeshiftSettings.h"
@@ -28,6 +29,7 @@ void RegisterTransformSettings(CSettingsRegistry& registry)
     registry.Add<CFileAppendSettings>();
     registry.Add<CEventOnlyActiveSettings>();
     registry.Add<CShortenSettings>();
+    registry.Add<CTraceAlignSettings>();
 }
 
 namespace {
@@ -61,6 +63,7 @@ void RegisterTransformRoutines(CTransformDispatch& dispatch)
     SetWholeFileRoutine<CFileAppendSettings>(dispatch, "CFileAppend", &CDataTransform::AppendFiles);
     SetWholeFileRoutine<CEventOnlyActiveSettings>(dispatch, "CEventOnlyActive", &CDataTransform::MakeEventDataActive);
     SetWholeFileRoutine<CShortenSettings>(dispatch, "CShorten", &CDataTransform::ExtractSubFiles);
+    SetWholeFileRoutine<CTraceAlignSettings>(dispatch, "CTraceAlign", &CDataTransform::AlignTraces);
     dispatch.SetBlockRoutine<CArbitraryArithSettings>("CArbitraryArith", &CDataTransform::ArbitraryArithTransformBlock);
     dispatch.SetBlockRoutine<CTraceTimeshiftSettings>("CTraceTimeshift", &CDataTransform::TraceTimeshiftTransformBlock);
 }

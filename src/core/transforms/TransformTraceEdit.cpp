@@ -14,6 +14,7 @@
 #include "platform/Host.h"
 #include "transforms/DataTransform.h"
 #include "transforms/SubtractTraceSettings.h"
+#include "transforms/TraceAlignSettings.h"
 #include "transforms/TraceDeleteSettings.h"
 #include "transforms/TraceRuns.h"
 
@@ -164,6 +165,65 @@ bool CDataTransform::DeleteTraces(CFile& out, CTraceDeleteSettings& settings)
         for (int t = 1; t < 128; ++t) output.SetTraceSegments(t, {});
         output.SetHasGaps(1);
         output.WriteFloatHeader(ar);
+    }
+    WriteOutputTail(ar, settings, MakeOutputComment(settings));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Align trace baselines
+
+bool CDataTransform::AlignTraces(CFile& out, CTraceAlignSettings& settings)
+{
+    if (!settings.m_HaveCursorTimes) {
+        Host().MessageBox("You need at least 1 vertical datum line to define the voltage on which to align. Aborting.",
+                          MB_ICONEXCLAMATION);
+        return false;
+    }
+    const double tStart = settings.m_StartTime, tEnd = settings.m_EndTime;
+    if (tStart > tEnd) {
+        Host().MessageBox("The end cursor must be after the start cursor. Aborting.", MB_ICONEXCLAMATION);
+        return false;
+    }
+    const int numTraces = m_Doc.GetNumTraces();
+    const int master = settings.m_MasterTrace - 1;
+    if (master < 0 || master >= numTraces) {
+        Host().MessageBox(kNoSuchTraceText, MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::array<int, 128> selected{};
+    const int count = ParseTraceSelection(numTraces, settings.m_TraceList, selected, 0);
+    if (count == 0) return false;
+    if (count == 1 && selected[std::size_t(master)]) {
+        Host().MessageBox("You have only selected the master trace to process; need at least one more trace.",
+                          MB_ICONEXCLAMATION);
+        return false;
+    }
+
+    CFloatDoc& output = MakeOutputDoc();
+    SEditOutputGuard guard{*this};
+    CArchive ar(out, CArchive::store, 32768);
+    output.WriteFloatHeader(ar);
+    float sd = 0.0f;
+    int used = 0;
+    const float masterMean = m_Doc.GetMeanSDAtTime(float(tStart), float(tEnd - tStart), master, sd, used);
+    std::vector<float> buffer(32768);
+    for (int t = 0; t < numTraces; ++t) {
+        if (!selected[std::size_t(t)]) {
+            m_Doc.WriteTraceSamples(ar, t);
+            continue;
+        }
+        const float offset =
+            t == master ? 0.0f : masterMean - m_Doc.GetMeanSDAtTime(float(tStart), float(tEnd - tStart), t, sd, used);
+        // Only the valid samples are stored, each shifted.
+        for (const auto& [lo, hi] : ValidIntervalsOfRuns(GetStoredRuns(t)))
+            for (std::int64_t p = lo; p < hi;) {
+                const int k = int(std::min<std::int64_t>(32768, hi - p));
+                m_Doc.ReadSamples(t, int(p), k, buffer.data());
+                for (int i = 0; i < k; ++i) buffer[std::size_t(i)] += offset;
+                ar.Write(buffer.data(), std::size_t(k) * sizeof(float));
+                p += k;
+            }
     }
     WriteOutputTail(ar, settings, MakeOutputComment(settings));
     return true;

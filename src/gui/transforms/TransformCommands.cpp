@@ -16,7 +16,9 @@
 #include "transforms/Reduce.h"
 #include "transforms/Shorten.h"
 #include "transforms/SubtractTrace.h"
+#include "transforms/TraceAlign.h"
 #include "transforms/TraceDelete.h"
+#include "view/Skelmora.h"
 #include "transforms/EqnTest.h"
 #include "transforms/TraceTimeshift.h"
 #include "transforms/TransformRun.h"
@@ -61,7 +63,10 @@ void RegisterTransformCommands(CCommandTable& table)
         {ID_TRANSFORM_SUBTRACT_TRACE, R::TracesGt1, RunTransformDialogCommand<CSubtractTrace>},
         {ID_TRANSFORM_AVERAGE_TRACES, R::TracesGt1},
         {ID_TRANSFORM_AVERAGE_TRACES_COLOUR, R::TracesGt1},
-        {ID_TRANSFORM_ALIGN_BASELINES, R::TracesGt1},
+        {ID_TRANSFORM_ALIGN_BASELINES, R::TracesGt1,
+         [](SCommandContext& c) {
+             RunTraceAlignCommand(c.Doc(), dynamic_cast<CSkelmora*>(c.host.ActiveMainView()), c.host.MainWindow());
+         }},
         {ID_TRANSFORM_SET_VALUE_IN_EVENTS, R::Events},
         {ID_TRANSFORM_EVENTS_TO_DATA, R::Events},
         {ID_TRANSFORM_EVENT_DATA_ACTIVE, R::Events, RunTransformDialogCommand<CEventOnlyActive>},

@@ -16,6 +16,7 @@
 #include "transforms/InterpolateSettings.h"
 #include "transforms/ReduceSettings.h"
 #include "transforms/SubtractTraceSettings.h"
+#include "transforms/TraceAlignSettings.h"
 #include "transforms/TraceDeleteSettings.h"
 #include "transforms/TransformRunner.h"
 
@@ -311,4 +312,51 @@ TEST_F(TransformRateTest, DeleteTracesRenumbersSettingsChannelsAndAnnotations)
     s.m_TraceList = "4";
     EXPECT_FALSE(Run(doc, s));
     EXPECT_EQ(host.LastMessage(), "The selected data trace does not exist");
+}
+
+TEST_F(TransformRateTest, AlignTracesShiftsEachListedTraceToTheMastersMeanBetweenTheCursors)
+{
+    // Trace t sample i = 10 t + i, with a gap at 6-7 in every trace; cursors at 2 and 4 ms (samples
+    // 2-4): means 3, 13, 23.
+    CMemDoc doc(3, 12, 1.0, [](int t, int i) { return float(10 * t + i); }, {6, 2, 4});
+    CTraceAlignSettings s;
+    s.m_MasterTrace = 1;
+    s.m_TraceList = "1-3";
+    s.m_HaveCursorTimes = true;
+    s.m_StartTime = 2.0;
+    s.m_EndTime = 4.0;
+    auto out = Run(doc, s);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetTraceSegments(2), (CSegmentList{6, 2, 4}));
+    EXPECT_EQ(Valid(*out, 0), Valid(doc, 0));
+    EXPECT_EQ(Valid(*out, 1), Valid(doc, 0));
+    EXPECT_EQ(Valid(*out, 2), Valid(doc, 0));
+
+    // Equal cursors: one sample each (sample 5: 5 and 15).
+    s.m_EndTime = 2.0;
+    s.m_StartTime = 2.0;
+    s.m_TraceList = "2";
+    out = Run(doc, s);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(Valid(*out, 1), Valid(doc, 0));
+    EXPECT_EQ(Valid(*out, 2), Valid(doc, 2));   // not listed
+
+    struct Case {
+        double start, end;
+        int master;
+        std::string list, message;
+    } refusals[] = {
+        {4.0, 2.0, 1, "1-3", "The end cursor must be after the start cursor. Aborting."},
+        {2.0, 4.0, 2, "2", "You have only selected the master trace to process; need at least one more trace."},
+        {2.0, 4.0, 1, "2 5", "The selected data trace does not exist"},
+    };
+    for (const Case& c : refusals) {
+        s.m_StartTime = c.start;
+        s.m_EndTime = c.end;
+        s.m_MasterTrace = c.master;
+        s.m_TraceList = c.list;
+        host.messages.clear();
+        EXPECT_FALSE(Run(doc, s)) << c.message;
+        EXPECT_EQ(host.LastMessage(), c.message);
+    }
 }

@@ -30,7 +30,9 @@
 #include "transforms/Interpolate.h"
 #include "transforms/Reduce.h"
 #include "transforms/SubtractTrace.h"
+#include "transforms/TraceAlign.h"
 #include "transforms/TraceDelete.h"
+#include "view/Skelmora.h"
 #include "transforms/EqnTest.h"
 #include "transforms/TestCalculator.h"
 #include "transforms/TraceTimeshift.h"
@@ -556,5 +558,47 @@ TEST_F(TransformDialogsTest, EventDataActiveAndExtractRunFromTheirMenuItems)
     ASSERT_EQ(out->GetNumSamples(0), 100);
     EXPECT_EQ(ReadAllSamples(*out)[0][0], 50.0f);
     EXPECT_EQ(out->GetTraceSegments(1), (CSegmentList{0, 50, 50}));   // trace 2 valid from 10 ms only
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+TEST_F(TransformDialogsTest, AlignBaselinesRunsFromItsMenuItemOnTheViewsCursors)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* align = commands.Action(ID_TRANSFORM_ALIGN_BASELINES);
+    ASSERT_TRUE(align && align->isEnabled());
+    // Without a vertical cursor: the command's message and no dialog.
+    align->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Messages(), "You need at least 1 vertical datum line to define the voltage on which to align. Aborting. | ");
+    m_Forward->messages.clear();
+
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    view->AddVertCursorAtTime(2.0);
+    view->AddVertCursorAtTime(4.0);
+    ASSERT_EQ(view->GetNumVertCursors(), 2);
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CTraceAlign*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_pStartCursor->text(), QStringLiteral("1"));
+        EXPECT_EQ(d->m_pEndCursor->text(), QStringLiteral("2"));
+        // "Shift scales" disables what only the transform uses; "Shift data" brings it back.
+        d->m_pShiftScales->click();
+        EXPECT_FALSE(d->m_pEndCursor->isEnabled());
+        EXPECT_FALSE(d->m_pDescription->isEnabled());
+        d->m_pShiftData->click();
+        EXPECT_TRUE(d->m_pEndCursor->isEnabled());
+        d->m_pTraceList->setText(QStringLiteral("1-2"));
+        d->m_pWriteNewFile->setChecked(false);
+        d->accept();
+    });
+    align->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    EXPECT_FLOAT_EQ(v[1][25], 25.0f);    // trace 2 brought down to trace 1 (means 130 and 30)
+    EXPECT_FLOAT_EQ(v[2][25], 225.0f);   // not listed
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
 }
