@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -102,26 +103,35 @@ void PlainCopy(benchmark::State& state, bool sync)
 void BM_PlainCopy(benchmark::State& state) { PlainCopy(state, false); }
 void BM_PlainCopySynced(benchmark::State& state) { PlainCopy(state, true); }
 
-void BM_TraceArithmeticIdentity(benchmark::State& state)
+// Runs the settings that make() gives on the recording, into a new native file.
+void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr<CTransformSettings>()>& make)
 {
     CRecording& rec = Recording();
     CBenchHost host;
     QuietOpen = 1;
     GapsNoticeSuppressed = 1;
     for (auto _ : state) {
-        CArbitraryArithSettings s;
-        s.m_Expression = "x1*1";
-        s.m_TargetTrace = 1;
-        s.m_AddMode = 0;
-        s.m_Batch = 1;
-        s.m_WriteNewFile = 1;
-        s.SetTraceListToTarget();
-        if (RunTransform(nullptr, s, {rec.Path()}) != 1) state.SkipWithError("the transform wrote nothing");
+        std::unique_ptr<CTransformSettings> s = make();
+        s->m_Batch = 1;
+        s->m_WriteNewFile = 1;
+        if (RunTransform(nullptr, *s, {rec.Path()}) != 1) state.SkipWithError("the transform wrote nothing");
         state.PauseTiming();
         std::filesystem::remove(rec.File("hour_tr.skmr-dat"));
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * rec.Bytes());
+}
+
+void BM_TraceArithmeticIdentity(benchmark::State& state)
+{
+    RunOnRecording(state, [] {
+        auto s = std::make_unique<CArbitraryArithSettings>();
+        s->m_Expression = "x1*1";
+        s->m_TargetTrace = 1;
+        s->m_AddMode = 0;
+        s->SetTraceListToTarget();
+        return s;
+    });
 }
 
 // Reads the whole file in 1 MiB pieces, writing nothing.
@@ -140,22 +150,12 @@ void BM_PlainRead(benchmark::State& state)
 
 void BM_ReduceBy10(benchmark::State& state)
 {
-    CRecording& rec = Recording();
-    CBenchHost host;
-    QuietOpen = 1;
-    GapsNoticeSuppressed = 1;
-    for (auto _ : state) {
-        CReduceSettings s;
-        s.m_Factor = 10;
-        s.m_Mode = CReduceSettings::kAverage;
-        s.m_Batch = 1;
-        s.m_WriteNewFile = 1;
-        if (RunTransform(nullptr, s, {rec.Path()}) != 1) state.SkipWithError("the transform wrote nothing");
-        state.PauseTiming();
-        std::filesystem::remove(rec.File("hour_tr.skmr-dat"));
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * rec.Bytes());
+    RunOnRecording(state, [] {
+        auto s = std::make_unique<CReduceSettings>();
+        s->m_Factor = 10;
+        s->m_Mode = CReduceSettings::kAverage;
+        return s;
+    });
 }
 
 }  // namespace

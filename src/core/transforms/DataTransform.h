@@ -139,6 +139,8 @@ public:
                                       std::valarray<float> input, std::valarray<float>& output);
 
 private:
+    // Interval / m, run lengths and event positions x m.
+    void ScaleUpOutput(CFloatDoc& output, int m) const;
     void WriteUpsampledTrace(CArchive& ar, int trace, int multiplier, int kind, const std::vector<double>& filter);
     bool RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings);
     bool PrepareArithParser(const CArbitraryArithSettings& settings);

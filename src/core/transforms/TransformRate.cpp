@@ -243,8 +243,21 @@ bool CDataTransform::IncreaseSampleRate(CFile& out, CInterpolateSettings& settin
     const int numTraces = m_Doc.GetNumTraces();
     CFloatDoc& output = MakeOutputDoc();
     SRateOutputGuard guard{*this};
+    ScaleUpOutput(output, m);
+    const std::vector<double> filter = linear ? std::vector<double>{} : InterpolationFilter(m);
+    CArchive ar(out, CArchive::store, 131072);
+    output.WriteFloatHeader(ar);
+    for (int t = 0; t < numTraces; ++t)
+        WriteUpsampledTrace(ar, t, m, linear ? kUpsampleLinear : kUpsampleFilter, filter);
+    WriteOutputTail(ar, settings, MakeOutputComment(settings));
+    SetAllTracesRewritten(numTraces);
+    return true;
+}
+
+void CDataTransform::ScaleUpOutput(CFloatDoc& output, int m) const
+{
     output.SetSampleInterval(m_Doc.GetSampleInterval() / m);
-    for (int t = 0; t < numTraces; ++t) {
+    for (int t = 0; t < m_Doc.GetNumTraces(); ++t) {
         CSegmentList runs = GetStoredRuns(t);
         for (int& r : runs) r *= m;
         output.SetTraceSegments(t, runs);
@@ -257,34 +270,13 @@ bool CDataTransform::IncreaseSampleRate(CFile& out, CInterpolateSettings& settin
             ev->SetEnd(int(std::min<std::int64_t>(INT_MAX, std::int64_t(ev->GetEnd()) * m)));
         }
     }
-    const std::vector<double> filter = linear ? std::vector<double>{} : InterpolationFilter(m);
-    CArchive ar(out, CArchive::store, 131072);
-    output.WriteFloatHeader(ar);
-    for (int t = 0; t < numTraces; ++t)
-        WriteUpsampledTrace(ar, t, m, linear ? kUpsampleLinear : kUpsampleFilter, filter);
-    WriteOutputTail(ar, settings, MakeOutputComment(settings));
-    SetAllTracesRewritten(numTraces);
-    return true;
 }
 
 void CDataTransform::WriteZeroFilled(CFile& out, CInterpolateSettings& settings)
 {
     const int m = settings.m_Multiplier;
     CFloatDoc copy(m_Doc);
-    copy.SetSampleInterval(m_Doc.GetSampleInterval() / m);
-    for (int t = 0; t < m_Doc.GetNumTraces(); ++t) {
-        CSegmentList runs = GetStoredRuns(t);
-        for (int& r : runs) r *= m;
-        copy.SetTraceSegments(t, runs);
-    }
-    for (int c = 0; c < kMaxEventChans; ++c) {
-        CEventChan* chan = copy.GetEventChan(c);
-        for (int i = 0; i < chan->GetNumEvents(); ++i) {
-            CEventSK* ev = chan->GetEvent(i);
-            ev->SetStart(int(std::min<std::int64_t>(INT_MAX, std::int64_t(ev->GetStart()) * m)));
-            ev->SetEnd(int(std::min<std::int64_t>(INT_MAX, std::int64_t(ev->GetEnd()) * m)));
-        }
-    }
+    ScaleUpOutput(copy, m);
     CArchive ar(out, CArchive::store, 131072);
     copy.WriteFloatHeader(ar);
     for (int t = 0; t < m_Doc.GetNumTraces(); ++t) WriteUpsampledTrace(ar, t, m, kUpsampleZeroFill, {});
