@@ -71,7 +71,6 @@ CShell::CShell(QObject* parent) : QObject(parent)
             if (CDataDoc* data = d->AsDataDoc()) docs.push_back(data);
         return docs;
     });
-    host.SetOpenDocumentsSource([this] { return m_DocManager.GetAllDocuments(); });
 }
 
 CShell::~CShell()

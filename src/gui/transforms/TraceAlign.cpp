@@ -85,12 +85,12 @@ void CTraceAlign::DoDataExchange(CDataExchange* pDX)
 void CTraceAlign::OnMethodChanged()
 {
     UpdateData(true);
-    const bool data = m_Settings.m_Method == 0;
-    m_pEndCursor->setEnabled(data);
-    m_pBatchCheck->setEnabled(data);
-    m_pWriteNewFile->setEnabled(data && m_Settings.m_WriteNewFileAllowed);
-    m_pDescription->setEnabled(data);
-    m_pExplanation->setText(QString::fromLatin1(data ? kShiftDataText : kShiftScalesText));
+    const bool shiftData = m_Settings.m_Method == 0;
+    m_pEndCursor->setEnabled(shiftData);
+    m_pBatchCheck->setEnabled(shiftData);
+    m_pWriteNewFile->setEnabled(shiftData && m_Settings.m_WriteNewFileAllowed);
+    m_pDescription->setEnabled(shiftData);
+    m_pExplanation->setText(QString::fromLatin1(shiftData ? kShiftDataText : kShiftScalesText));
 }
 
 bool AlignTraceScales(CSkelmora& view, int masterTrace, const std::string& traceList, double time)

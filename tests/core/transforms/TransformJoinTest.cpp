@@ -114,11 +114,12 @@ TEST_F(TransformJoinTest, ConcatenateGapsWithoutGapsAndWithoutValidData)
 
 TEST_F(TransformJoinTest, AppendJoinsRunsShiftsMarksAndMarksFileStarts)
 {
-    CMemDoc a(2, 20, 0.5, [](int t, int i) { return float(100 * t + i); }, {15, 5});
-    a.SetTraceSegments(1, {20});
+    CMemDoc a(2, 20, 0.5, [](int t, int i) { return float(100 * t + i); });
+    a.SetTraceSegments(0, {15, 5});
     a.SetHasGaps(1);
-    CMemDoc b(2, 10, 0.5, [](int t, int i) { return float(1000 + 100 * t + i); }, {0, 3, 7});
-    b.SetTraceSegments(1, {10});
+    CMemDoc b(2, 10, 0.5, [](int t, int i) { return float(1000 + 100 * t + i); });
+    b.SetTraceSegments(0, {0, 3, 7});
+    b.SetHasGaps(1);
     CMemDoc c(2, 5, 0.5, [](int t, int i) { return float(2000 + 100 * t + i); });
     AddEvent(a, 0, 4, 6);
     AddEvent(b, 29, 3, 4);   // channel 30: carried although 26 channels are in use

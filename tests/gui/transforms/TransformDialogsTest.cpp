@@ -384,6 +384,7 @@ TEST_F(TransformDialogsTest, RateAndTraceCommandsRunFromTheirMenuItems)
         });
         action->trigger();
         QApplication::processEvents();
+        EXPECT_TRUE(m_Forward->messages.empty()) << id << ": " << Messages();
         return OpenNativeDataFile(m_Path);
     };
 
@@ -426,14 +427,14 @@ TEST_F(TransformDialogsTest, RateAndTraceCommandsRunFromTheirMenuItems)
     EXPECT_FLOAT_EQ(v[1][7], 100.0f);
     EXPECT_FLOAT_EQ(v[2][7], 274.5f);
 
-    // Transform > Delete trace: trace 1.
+    // Transform > Delete trace: trace 3 (trace 1, the one the view shows, stays).
     out = run(ID_TRANSFORM_DELETE_TRACE, [](QWidget* w) {
-        qobject_cast<CTraceDelete*>(w)->m_pList->setText(QStringLiteral("1"));
+        qobject_cast<CTraceDelete*>(w)->m_pList->setText(QStringLiteral("3"));
     });
     ASSERT_TRUE(out);
     ASSERT_EQ(out->GetNumTraces(), 2);
     v = ReadAllSamples(*out);
-    EXPECT_FLOAT_EQ(v[0][7], 100.0f);
+    EXPECT_FLOAT_EQ(v[1][7], 100.0f);
 
     // Transform > Increase frequency: linear, by 2.
     out = run(ID_TRANSFORM_INCREASE_FREQUENCY, [](QWidget* w) {
@@ -444,9 +445,9 @@ TEST_F(TransformDialogsTest, RateAndTraceCommandsRunFromTheirMenuItems)
     ASSERT_TRUE(out);
     EXPECT_DOUBLE_EQ(out->GetSampleInterval(), 0.125);
     v = ReadAllSamples(*out);
-    ASSERT_EQ(v[1].size(), 400u);
-    EXPECT_FLOAT_EQ(v[1][0], 204.5f);
-    EXPECT_FLOAT_EQ(v[1][1], 209.5f);   // half way to the next sample, 214.5
+    ASSERT_EQ(v[0].size(), 400u);
+    EXPECT_FLOAT_EQ(v[0][0], 4.5f);
+    EXPECT_FLOAT_EQ(v[0][1], 9.5f);   // half way to the next sample, 14.5
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
 }
 
@@ -454,6 +455,7 @@ TEST_F(TransformDialogsTest, ConcatenateAndAppendRunFromTheFileMenu)
 {
     // A second file with a gap: 3 traces, 1,000 valid, 500 gap, 500 valid samples.
     CMemDoc gapped(3, 2000, 0.1, [](int t, int i) { return float(1000 * t + i); }, {1000, 500, 500});
+    for (int t = 0; t < 3; ++t) gapped.SetTraceFlag(t, 1);
     const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "gapped.skmr-dat").string();
     WriteNativeCopy(gapped, path);
     ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
@@ -492,7 +494,7 @@ TEST_F(TransformDialogsTest, ConcatenateAndAppendRunFromTheFileMenu)
         EXPECT_EQ(d->m_pSelectedText->toPlainText(), QStringLiteral("rec.skmr-dat\n"));
         d->m_pSetMarkers->setChecked(true);
         d->m_pWriteNewFile->setChecked(false);
-        d->accept();
+        static_cast<QDialog*>(d)->accept();   // the dialog's own OK
     });
     append->trigger();
     QApplication::processEvents();
@@ -526,7 +528,7 @@ TEST_F(TransformDialogsTest, EventDataActiveAndExtractRunFromTheirMenuItems)
         EXPECT_TRUE(d->m_pTraceList->isEnabled());
         d->m_pTraceList->setText(QStringLiteral("2"));
         d->m_pWriteNewFile->setChecked(false);
-        d->accept();
+        static_cast<QDialog*>(d)->accept();   // the dialog's own OK
     });
     active->trigger();
     QApplication::processEvents();
@@ -549,7 +551,7 @@ TEST_F(TransformDialogsTest, EventDataActiveAndExtractRunFromTheirMenuItems)
         d->m_pStart->setText(QStringLiteral("5"));
         d->m_pLength->setText(QStringLiteral("10"));
         d->m_pWriteNewFile->setChecked(false);
-        d->accept();
+        static_cast<QDialog*>(d)->accept();   // the dialog's own OK
     });
     extract->trigger();
     QApplication::processEvents();
