@@ -1,7 +1,8 @@
 // The transform runner on a 1-hour recording of 16 traces at 20 kHz (72,000,000 samples per trace,
 // 4.6 GB): trace arithmetic "x1*1" replacing trace 1 (one trace evaluated sample by sample, fifteen
 // copied) written as a new native file, next to a plain copy of the same file (read and write in
-// 1 MiB pieces) in the same run. Both report the recording's bytes per second; the goal is the
+// 1 MiB pieces) in the same run; and the sample rate reduced by 10 (averaging) next to a plain read
+// of the file. Both report the recording's bytes per second; the goal is the
 // transform within 2x of the copy. The recording is generated in a temporary folder at the first
 // use and removed at exit; the figures are for a warm page cache. Needs about 14 GB of free disk.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
 #include "transforms/ArbitraryArithSettings.h"
+#include "transforms/ReduceSettings.h"
 #include "transforms/TransformRunner.h"
 
 namespace {
@@ -100,21 +103,18 @@ void PlainCopy(benchmark::State& state, bool sync)
 void BM_PlainCopy(benchmark::State& state) { PlainCopy(state, false); }
 void BM_PlainCopySynced(benchmark::State& state) { PlainCopy(state, true); }
 
-void BM_TraceArithmeticIdentity(benchmark::State& state)
+// Runs the settings that make() gives on the recording, into a new native file.
+void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr<CTransformSettings>()>& make)
 {
     CRecording& rec = Recording();
     CBenchHost host;
     QuietOpen = 1;
     GapsNoticeSuppressed = 1;
     for (auto _ : state) {
-        CArbitraryArithSettings s;
-        s.m_Expression = "x1*1";
-        s.m_TargetTrace = 1;
-        s.m_AddMode = 0;
-        s.m_Batch = 1;
-        s.m_WriteNewFile = 1;
-        s.SetTraceListToTarget();
-        if (RunTransform(nullptr, s, {rec.Path()}) != 1) state.SkipWithError("the transform wrote nothing");
+        std::unique_ptr<CTransformSettings> s = make();
+        s->m_Batch = 1;
+        s->m_WriteNewFile = 1;
+        if (RunTransform(nullptr, *s, {rec.Path()}) != 1) state.SkipWithError("the transform wrote nothing");
         state.PauseTiming();
         std::filesystem::remove(rec.File("hour_tr.skmr-dat"));
         state.ResumeTiming();
@@ -122,8 +122,46 @@ void BM_TraceArithmeticIdentity(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * rec.Bytes());
 }
 
+void BM_TraceArithmeticIdentity(benchmark::State& state)
+{
+    RunOnRecording(state, [] {
+        auto s = std::make_unique<CArbitraryArithSettings>();
+        s->m_Expression = "x1*1";
+        s->m_TargetTrace = 1;
+        s->m_AddMode = 0;
+        s->SetTraceListToTarget();
+        return s;
+    });
+}
+
+// Reads the whole file in 1 MiB pieces, writing nothing.
+void BM_PlainRead(benchmark::State& state)
+{
+    CRecording& rec = Recording();
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        const int in = ::open(rec.Path().c_str(), O_RDONLY);
+        while (::read(in, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(in);
+    }
+    state.SetBytesProcessed(state.iterations() * rec.Bytes());
+}
+
+void BM_ReduceBy10(benchmark::State& state)
+{
+    RunOnRecording(state, [] {
+        auto s = std::make_unique<CReduceSettings>();
+        s->m_Factor = 10;
+        s->m_Mode = CReduceSettings::kAverage;
+        return s;
+    });
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ReduceBy10)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlainCopySynced)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_TraceArithmeticIdentity)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -33,7 +33,7 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     const int numTraces = m_Doc.GetNumTraces();
     if (ParseTraceSelection(numTraces, settings.m_TraceList, m_Selection, m_AddMode ? 1 : 0) == 0) return false;
 
-    m_pOutput = std::make_unique<CFloatDoc>(m_Doc);
+    MakeOutputDoc();
     struct SReset {
         std::unique_ptr<CFloatDoc>& p;
         ~SReset() { p.reset(); }
@@ -52,13 +52,7 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
         }
     }
 
-    // The history names the source whatever document the settings point at.
-    CDataDoc* had = settings.GetDoc();
-    settings.SetDoc(&m_Doc);
-    m_pOutput->AppendHistory(settings.GetLogHeader());
-    settings.SetDoc(had);
-    m_pOutput->WriteFloatTail(ar, MakeOutputComment(settings), -1, -1);
-    ar.Close();
+    WriteOutputTail(ar, settings, MakeOutputComment(settings));
 
     if (!m_AddMode) TraceRewrittenFlags = m_Selection;
     return true;
@@ -154,6 +148,41 @@ int CDataTransform::GetOutputTraceIndex(int trace, const int* selection, bool ad
 std::string CDataTransform::MakeOutputComment(const CTransformSettings& settings) const
 {
     return m_Doc.GetFileComment() + "\r\n" + settings.m_Description;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The output document and the native tail
+
+CFloatDoc& CDataTransform::MakeOutputDoc()
+{
+    m_pOutput = std::make_unique<CFloatDoc>(m_Doc);
+    // The copy holds the channels in use; a file keeps all of them whatever the channel option.
+    for (int c = std::clamp(EventChannelNumber, 0, kMaxEventChans); c < kMaxEventChans; ++c) {
+        const CEventChan* src = m_Doc.GetEventChan(c);
+        CEventChan* dest = m_pOutput->GetEventChan(c);
+        dest->Copy(*src);
+        dest->SetDisplayPos(src->GetDisplayPos());
+    }
+    return *m_pOutput;
+}
+
+void CDataTransform::ReleaseOutputDoc() { m_pOutput.reset(); }
+
+void CDataTransform::WriteOutputTail(CArchive& ar, CTransformSettings& settings, const std::string& comment)
+{
+    // The history names the source whatever document the settings point at.
+    CDataDoc* had = settings.GetDoc();
+    settings.SetDoc(&m_Doc);
+    m_pOutput->AppendHistory(settings.GetLogHeader());
+    settings.SetDoc(had);
+    m_pOutput->WriteFloatTail(ar, comment, -1, -1);
+    ar.Close();
+}
+
+std::vector<int> CDataTransform::GetStoredRuns(int t) const
+{
+    if (!m_Doc.HasGaps()) return {m_Doc.GetNumSamples(0)};
+    return m_Doc.GetTraceSegments(t);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -18,6 +18,16 @@
 
 class CArbitraryArithSettings;
 class CArchive;
+class CChangeTimebaseSettings;
+class CConcatGapsSettings;
+class CEventOnlyActiveSettings;
+class CShortenSettings;
+class CTraceAlignSettings;
+class CFileAppendSettings;
+class CInterpolateSettings;
+class CReduceSettings;
+class CSubtractTraceSettings;
+class CTraceDeleteSettings;
 class CDataDoc;
 class CFile;
 class CFloatDoc;
@@ -54,6 +64,54 @@ public:
     bool RunTraceFilter(CArchive* ar, int trace, int n, CTransformTraceSettings& settings,
                         const std::valarray<float>& input, std::valarray<float>& output);
 
+    // Sample rate and timebase (TransformRate.cpp): a new native file at interval x factor (each group
+    // of factor samples reduced to one, or per two groups to their maximum and minimum), at interval /
+    // M (M samples per valid source sample, linear or low-pass interpolated), or with the samples
+    // unchanged at a new nominal interval. Event positions follow the new sample rate.
+    bool ReduceSampleRate(CFile& out, CReduceSettings& settings);
+    void ReduceTrace(int trace, int groups, int groupSize, int mode, CArchive& ar);
+    bool IncreaseSampleRate(CFile& out, CInterpolateSettings& settings);
+    // The zero-filled file of the filter method (M x each valid sample, then M - 1 zeros).
+    void WriteZeroFilled(CFile& out, CInterpolateSettings& settings);
+    bool ChangeTimebase(CFile& out, CChangeTimebaseSettings& settings);
+    // Trace editing (TransformTraceEdit.cpp): every listed trace minus the source trace; a copy
+    // without the listed traces.
+    bool SubtractTrace(CFile& out, CSubtractTraceSettings& settings);
+    bool DeleteTraces(CFile& out, CTraceDeleteSettings& settings);
+    // Each listed trace plus the constant that brings its mean between the cursor times to the
+    // master trace's; the master and unlisted traces unchanged.
+    bool AlignTraces(CFile& out, CTraceAlignSettings& settings);
+    // Joining (TransformJoin.cpp): the stretches valid in every trace joined into one episodic file
+    // (channel 1: the block starts); the chosen documents appended to this one.
+    bool ConcatenateGaps(CFile& out, CConcatGapsSettings& settings);
+    bool AppendFiles(CFile& out, CFileAppendSettings& settings);
+    // A copy in which, in the chosen traces, only the data within the channel's events stay valid,
+    // or the data within them become gaps (TransformEventActive.cpp).
+    bool MakeEventDataActive(CFile& out, CEventOnlyActiveSettings& settings);
+    // Extract sub-files (TransformExtract.cpp): one window into out, the data within a channel's
+    // events joined into out, or one file per event (or per stretch between event starts) of its
+    // own, listed in GetSubFiles for the runner to name and put in place.
+    bool ExtractSubFiles(CFile& out, CShortenSettings& settings);
+    // The native file of n samples from start (past the end: a trailing gap) with the marks and
+    // events of that window moved to its start; clearChannel >= 0 is emptied.
+    bool WriteSubFile(CFile& file, int start, int n, const std::string& comment, const std::string& text,
+                      int clearChannel);
+    struct SSubFile {
+        std::string tempPath;   // written and closed
+        std::string suffix;     // " 2 stim A": appended to the output's name before its extension
+    };
+    const std::vector<SSubFile>& GetSubFiles() const { return m_SubFiles; }
+
+    // The output document of a whole-file routine: a copy of the source's settings, marks and every
+    // one of the 999 event channels, kept as GetOutputDoc() until the routine ends.
+    CFloatDoc& MakeOutputDoc();
+    void ReleaseOutputDoc();
+    // The shared end of every whole-file routine: the settings' history entry (naming the source),
+    // then the native tail of the output document with comment; closes ar.
+    void WriteOutputTail(CArchive& ar, CTransformSettings& settings, const std::string& comment);
+    // The run list of trace t as the native file stores it (one run when the document has no gaps).
+    std::vector<int> GetStoredRuns(int t) const;
+
     // The output trace that holds the transform of trace: trace itself in replace mode; in add mode
     // trace plus the number of selected traces up to and including it (0 past 128 traces).
     static int GetOutputTraceIndex(int trace, const int* selection, bool add);
@@ -81,12 +139,16 @@ public:
                                       std::valarray<float> input, std::valarray<float>& output);
 
 private:
+    // Interval / m, run lengths and event positions x m.
+    void ScaleUpOutput(CFloatDoc& output, int m) const;
+    void WriteUpsampledTrace(CArchive& ar, int trace, int multiplier, int kind, const std::vector<double>& filter);
     bool RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings);
     bool PrepareArithParser(const CArbitraryArithSettings& settings);
     void RecordArithLabel(int trace, const CArbitraryArithSettings& settings);
 
     CDataDoc& m_Doc;
     std::unique_ptr<CFloatDoc> m_pOutput;
+    std::vector<SSubFile> m_SubFiles;
     std::array<int, 128> m_Selection{};
     bool m_AddMode = false;
 

@@ -2,6 +2,16 @@
 
 #include "app/SettingsRegistry.h"
 #include "transforms/ArbitraryArithSettings.h"
+#include "transforms/ChangeTimebaseSettings.h"
+#include "transforms/ConcatGapsSettings.h"
+#include "transforms/EventOnlyActiveSettings.h"
+#include "transforms/FileAppendSettings.h"
+#include "transforms/InterpolateSettings.h"
+#include "transforms/ReduceSettings.h"
+#include "transforms/ShortenSettings.h"
+#include "transforms/SubtractTraceSettings.h"
+#include "transforms/TraceAlignSettings.h"
+#include "transforms/TraceDeleteSettings.h"
 #include "transforms/DataTransform.h"
 #include "transforms/TraceTimeshiftSettings.h"
 #include "transforms/TransformDispatch.h"
@@ -10,7 +20,32 @@ void RegisterTransformSettings(CSettingsRegistry& registry)
 {
     registry.Add<CArbitraryArithSettings>();
     registry.Add<CTraceTimeshiftSettings>();
+    registry.Add<CReduceSettings>();
+    registry.Add<CInterpolateSettings>();
+    registry.Add<CChangeTimebaseSettings>();
+    registry.Add<CSubtractTraceSettings>();
+    registry.Add<CTraceDeleteSettings>();
+    registry.Add<CConcatGapsSettings>();
+    registry.Add<CFileAppendSettings>();
+    registry.Add<CEventOnlyActiveSettings>();
+    registry.Add<CShortenSettings>();
+    registry.Add<CTraceAlignSettings>();
 }
+
+namespace {
+
+// The file routine of settings class S: a member of CDataTransform taking S.
+template <class S>
+void SetWholeFileRoutine(CTransformDispatch& dispatch, const char* dialogClass,
+                         bool (CDataTransform::*routine)(CFile&, S&))
+{
+    dispatch.SetFileRoutine(dialogClass, [routine](CDataTransform& t, CFile& out, CTransformSettings& s) {
+        auto* own = dynamic_cast<S*>(&s);
+        return own && (t.*routine)(out, *own);
+    });
+}
+
+}  // namespace
 
 void RegisterTransformRoutines(CTransformDispatch& dispatch)
 {
@@ -19,6 +54,16 @@ void RegisterTransformRoutines(CTransformDispatch& dispatch)
         auto* traces = dynamic_cast<CTransformTraceSettings*>(&s);
         return traces && t.TransformTraces(out, *traces);
     });
+    SetWholeFileRoutine<CReduceSettings>(dispatch, "CReduce", &CDataTransform::ReduceSampleRate);
+    SetWholeFileRoutine<CInterpolateSettings>(dispatch, "CInterpolate", &CDataTransform::IncreaseSampleRate);
+    SetWholeFileRoutine<CChangeTimebaseSettings>(dispatch, "CChangeTimebase", &CDataTransform::ChangeTimebase);
+    SetWholeFileRoutine<CSubtractTraceSettings>(dispatch, "CSubtractTrace", &CDataTransform::SubtractTrace);
+    SetWholeFileRoutine<CTraceDeleteSettings>(dispatch, "CTraceDelete", &CDataTransform::DeleteTraces);
+    SetWholeFileRoutine<CConcatGapsSettings>(dispatch, "CConcatGaps", &CDataTransform::ConcatenateGaps);
+    SetWholeFileRoutine<CFileAppendSettings>(dispatch, "CFileAppend", &CDataTransform::AppendFiles);
+    SetWholeFileRoutine<CEventOnlyActiveSettings>(dispatch, "CEventOnlyActive", &CDataTransform::MakeEventDataActive);
+    SetWholeFileRoutine<CShortenSettings>(dispatch, "CShorten", &CDataTransform::ExtractSubFiles);
+    SetWholeFileRoutine<CTraceAlignSettings>(dispatch, "CTraceAlign", &CDataTransform::AlignTraces);
     dispatch.SetBlockRoutine<CArbitraryArithSettings>("CArbitraryArith", &CDataTransform::ArbitraryArithTransformBlock);
     dispatch.SetBlockRoutine<CTraceTimeshiftSettings>("CTraceTimeshift", &CDataTransform::TraceTimeshiftTransformBlock);
 }

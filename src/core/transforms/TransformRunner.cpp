@@ -75,6 +75,53 @@ std::vector<std::string> GetFilesToProcess(const CDataDoc& doc, bool batch)
     return SelectFilesToProcess({});
 }
 
+// Puts each sub-file in place as the output's name without extension, its suffix and the native
+// extension. Existing files are replaced only after the user agrees. True when any was put in place.
+static bool TransformPlaceSubFiles(const std::string& output, const std::vector<CDataTransform::SSubFile>& subFiles, bool batch)
+{
+    const std::string stem = RemovePathExtension(output);
+    std::vector<std::string> finals;
+    std::vector<std::string> existing;
+    for (const auto& f : subFiles) {
+        finals.push_back(stem + f.suffix + kNativeExtension);
+        if (FileExists(finals.back())) existing.push_back(finals.back());
+    }
+    bool replaceExisting = true;
+    if (!existing.empty())
+        replaceExisting = Host().MessageBox(StrFormat("%zu of the sub-files already exist, among them\n%s\n\nDo you want to "
+                                                      "replace them?\n(No: those files are left as they are.)",
+                                                      existing.size(), existing.front().c_str()),
+                                            MB_YESNO | MB_ICONQUESTION) == IDYES;
+    bool any = false;
+    for (std::size_t i = 0; i < subFiles.size(); ++i) {
+        const std::string& target = finals[i];
+        const std::string& temp = subFiles[i].tempPath;
+        CDataDoc* onTarget = Host().FindOpenDocument(target);
+        const bool exists = FileExists(target);
+        if (exists && !replaceExisting) {
+            TransformRemoveTemp(temp);
+            continue;
+        }
+        if (onTarget && onTarget->IsModified() &&
+            Host().MessageBox(StrFormat("%s is open and has changes that are not saved.\nReplacing it with the extracted "
+                                        "file loses them. Replace it?",
+                                        target.c_str()),
+                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            TransformRemoveTemp(temp);
+            continue;
+        }
+        if (!DocShell().ReplaceFileNow(onTarget, target, temp, onTarget != nullptr || !batch)) {
+            Host().MessageBox(StrFormat("Couldn't put the extracted file in place of %s. That file is unchanged.",
+                                        target.c_str()),
+                              MB_ICONSTOP);
+            TransformRemoveTemp(temp);
+            continue;
+        }
+        any = true;
+    }
+    return any;
+}
+
 int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths)
 {
     CQuietOpenFlags quiet;   // restored on every way out
@@ -174,9 +221,11 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             break;
         }
         bool ok = false;
+        std::vector<CDataTransform::SSubFile> subFiles;
         try {
             CDataTransform transform(*doc);
             ok = dispatch.RunFileRoutine(transform, file, settings);
+            subFiles = transform.GetSubFiles();
             if (ok) file.Flush();   // on the disk before it takes the output's place
             file.Close();
         } catch (const COperationAborted&) {
@@ -195,6 +244,12 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             continue;
         }
         closeIfOpened();
+        if (!subFiles.empty()) {
+            // The routine wrote files of its own: each takes the output's name with its suffix.
+            TransformRemoveTemp(temp);
+            written += TransformPlaceSubFiles(output, subFiles, batch) ? 1 : 0;
+            continue;
+        }
 
         // A document open on the output is closed for the replacement and opened again afterwards.
         // Unsaved changes of it are lost only when the user agrees; the source's own are in the output.

@@ -29,6 +29,7 @@
 #include "numerics/Random.h"
 #include "registry/CoreRegistry.h"
 #include "view/Skelmora.h"
+#include "transforms/TransformRun.h"
 
 namespace {
 CShell* g_pShell = nullptr;
@@ -64,6 +65,12 @@ CShell::CShell(QObject* parent) : QObject(parent)
     host.SetActiveDocumentSource([this] { return GetActiveDocument(); });
     host.SetMainWindowSource([this]() -> QWidget* { return m_pMainFrame.get(); });
     host.SetActiveMainViewSource([]() -> QWidget* { return GetActiveSkelmora(); });
+    SetOpenDataDocumentsSource([this] {
+        std::vector<CDataDoc*> docs;
+        for (CDocument* d : m_DocManager.GetAllDocuments())
+            if (CDataDoc* data = d->AsDataDoc()) docs.push_back(data);
+        return docs;
+    });
 }
 
 CShell::~CShell()
@@ -77,6 +84,7 @@ CShell::~CShell()
         SetDocShell(m_pPreviousShell);
     }
     if (g_pShell == this) g_pShell = nullptr;
+    SetOpenDataDocumentsSource({});
 }
 
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)

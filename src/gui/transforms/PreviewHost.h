@@ -13,8 +13,9 @@ public:
     virtual void UpdatePreview() {}
     virtual bool IsPreviewBusy() const { return false; }
 
-    CTransformPreview* GetPreview() const { return m_pPreview; }
-    void SetPreview(CTransformPreview* preview) { m_pPreview = preview; }
+    // Out of line: the preview's class is complete only there (TransformPreview.cpp).
+    CTransformPreview* GetPreview() const;
+    void SetPreview(CTransformPreview* preview);
 
 protected:
     QPointer<CTransformPreview> m_pPreview;   // empties itself when the preview is destroyed

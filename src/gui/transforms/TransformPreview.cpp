@@ -228,3 +228,7 @@ void CTransformPreview::OnEqualScale()
 {
     m_pChart->SetAxisRange(1, m_pChart->GetAxisMax(0), m_pChart->GetAxisMin(0));
 }
+
+CTransformPreview* CPreviewHost::GetPreview() const { return m_pPreview; }
+
+void CPreviewHost::SetPreview(CTransformPreview* preview) { m_pPreview = preview; }

@@ -6,6 +6,24 @@
 #include "transforms/TransformRunner.h"
 #include "transforms/TransformSettings.h"
 
+namespace {
+std::function<std::vector<CDataDoc*>()>& OpenDataDocumentsSource()
+{
+    static std::function<std::vector<CDataDoc*>()> source;
+    return source;
+}
+}  // namespace
+
+void SetOpenDataDocumentsSource(std::function<std::vector<CDataDoc*>()> source)
+{
+    OpenDataDocumentsSource() = std::move(source);
+}
+
+std::vector<CDataDoc*> GetOpenDataDocuments()
+{
+    return OpenDataDocumentsSource() ? OpenDataDocumentsSource()() : std::vector<CDataDoc*>{};
+}
+
 bool RunTransformDialog(CTransformDlg& dialog)
 {
     dialog.TransformSettings().m_WriteNewFileAllowed = 1;

@@ -2,8 +2,16 @@
 // How a transform command runs (the document's handler pattern T): the dialog runs modally on the
 // document with "Write new file" allowed; on OK the files to process are the document's own, or the
 // files the user picks in batch mode, and the core's transform runner writes each result.
+#include <functional>
+#include <vector>
+
 class CDataDoc;
 class CTransformDlg;
+
+// The open data documents, in the order of the document templates: the program installs the source
+// at start-up (the file-append dialog lists them).
+void SetOpenDataDocumentsSource(std::function<std::vector<CDataDoc*>()> source);
+std::vector<CDataDoc*> GetOpenDataDocuments();
 
 // Allows "Write new file" and runs the dialog; true on OK.
 bool RunTransformDialog(CTransformDlg& dialog);

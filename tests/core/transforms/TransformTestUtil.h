@@ -156,6 +156,10 @@ inline void WriteNativeCopy(CDataDoc& doc, const std::string& path)
     CFile file(path, CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
     CArchive ar(file, CArchive::store);
     CFloatDoc copy(doc);
+    // The copy holds the channels in use; the file gets every channel the document has.
+    for (int c = 0; c < kMaxEventChans; ++c)
+        if (copy.GetEventChan(c)->GetNumEvents() == 0 && doc.GetEventChan(c)->GetNumEvents() > 0)
+            copy.GetEventChan(c)->Copy(*doc.GetEventChan(c));
     copy.WriteFloatHeader(ar);
     doc.WriteAllTraceSamples(ar);
     copy.WriteFloatTail(ar, doc.GetFileComment(), -1, -1);

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
@@ -19,6 +22,17 @@
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
 #include "transforms/ArbitraryArith.h"
+#include "transforms/ChangeTimebase.h"
+#include "transforms/ConcatGaps.h"
+#include "transforms/EventOnlyActive.h"
+#include "transforms/Shorten.h"
+#include "transforms/FileAppend.h"
+#include "transforms/Interpolate.h"
+#include "transforms/Reduce.h"
+#include "transforms/SubtractTrace.h"
+#include "transforms/TraceAlign.h"
+#include "transforms/TraceDelete.h"
+#include "view/Skelmora.h"
 #include "transforms/EqnTest.h"
 #include "transforms/TestCalculator.h"
 #include "transforms/TraceTimeshift.h"
@@ -349,4 +363,244 @@ TEST_F(TransformDialogsTest, EachCommandRunsFromItsMenuItem)
     EXPECT_NE(commands.Host().OwnedWindow(kEqnTest), window);
     window->close();
     QApplication::processEvents();
+}
+
+TEST_F(TransformDialogsTest, RateAndTraceCommandsRunFromTheirMenuItems)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    // Runs the command id with the dialog filled by fill (in place, no new file); the file reread.
+    auto run = [&](int id, const std::function<void(QWidget*)>& fill) {
+        commands.UpdateAll();
+        QAction* action = commands.Action(id);
+        EXPECT_NE(action, nullptr);
+        EXPECT_TRUE(action && action->isEnabled()) << id;
+        if (!action) return std::unique_ptr<CFloatDoc>();
+        OnNextModal([fill](QWidget* w) {
+            auto* dlg = qobject_cast<CTransformDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->m_pWriteNewFile->setChecked(false);
+            fill(w);
+            dlg->accept();
+        });
+        action->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(m_Forward->messages.empty()) << id << ": " << Messages();
+        return OpenNativeDataFile(m_Path);
+    };
+
+    // Transform > Reduce frequency: by 10, averaging. Trace t sample i = 100 t + i % 100.
+    auto out = run(ID_TRANSFORM_REDUCE_FREQUENCY, [](QWidget* w) {
+        auto* d = qobject_cast<CReduce*>(w);
+        d->m_pFactor->setText(QStringLiteral("10"));
+        d->m_pModes[0]->setChecked(true);
+    });
+    ASSERT_TRUE(out);
+    EXPECT_DOUBLE_EQ(out->GetSampleInterval(), 1.0);
+    ASSERT_EQ(out->GetNumSamples(0), 200);
+    auto v = ReadAllSamples(*out);
+    EXPECT_FLOAT_EQ(v[0][3], 34.5f);
+    EXPECT_FLOAT_EQ(v[2][12], 200.0f + 24.5f);
+
+    // Transform > Change data timebase: leaving the interval box shows the frequency.
+    out = run(ID_TRANSFORM_CHANGE_TIMEBASE, [](QWidget* w) {
+        auto* d = qobject_cast<CChangeTimebase*>(w);
+        d->m_pInterval->setText(QStringLiteral("0.05"));
+        d->OnKillFocusInterval();
+        EXPECT_EQ(d->m_pFrequency->text().toDouble(), 20.0);
+        d->m_pFrequency->setText(QStringLiteral("4"));
+        d->OnKillFocusFrequency();
+        EXPECT_EQ(d->m_pInterval->text().toDouble(), 0.25);
+    });
+    ASSERT_TRUE(out);
+    EXPECT_DOUBLE_EQ(out->GetSampleInterval(), 0.25);
+    EXPECT_EQ(ReadAllSamples(*out), v);
+
+    // Transform > Subtract trace: trace 1 from trace 2.
+    out = run(ID_TRANSFORM_SUBTRACT_TRACE, [](QWidget* w) {
+        auto* d = qobject_cast<CSubtractTrace*>(w);
+        EXPECT_EQ(d->m_pCount->text(), QStringLiteral("3"));
+        EXPECT_EQ(d->m_pList->text(), QStringLiteral("1-3"));
+        d->m_pList->setText(QStringLiteral("2"));
+    });
+    ASSERT_TRUE(out);
+    v = ReadAllSamples(*out);
+    EXPECT_FLOAT_EQ(v[1][7], 100.0f);
+    EXPECT_FLOAT_EQ(v[2][7], 274.5f);
+
+    // Transform > Delete trace: trace 3 (trace 1, the one the view shows, stays).
+    out = run(ID_TRANSFORM_DELETE_TRACE, [](QWidget* w) {
+        qobject_cast<CTraceDelete*>(w)->m_pList->setText(QStringLiteral("3"));
+    });
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumTraces(), 2);
+    v = ReadAllSamples(*out);
+    EXPECT_FLOAT_EQ(v[1][7], 100.0f);
+
+    // Transform > Increase frequency: linear, by 2.
+    out = run(ID_TRANSFORM_INCREASE_FREQUENCY, [](QWidget* w) {
+        auto* d = qobject_cast<CInterpolate*>(w);
+        d->m_pMultiplier->setText(QStringLiteral("2"));
+        d->m_pLinear->setChecked(true);
+    });
+    ASSERT_TRUE(out);
+    EXPECT_DOUBLE_EQ(out->GetSampleInterval(), 0.125);
+    v = ReadAllSamples(*out);
+    ASSERT_EQ(v[0].size(), 400u);
+    EXPECT_FLOAT_EQ(v[0][0], 4.5f);
+    EXPECT_FLOAT_EQ(v[0][1], 9.5f);   // half way to the next sample, 14.5
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+TEST_F(TransformDialogsTest, ConcatenateAndAppendRunFromTheFileMenu)
+{
+    // A second file with a gap: 3 traces, 1,000 valid, 500 gap, 500 valid samples.
+    CMemDoc gapped(3, 2000, 0.1, [](int t, int i) { return float(1000 * t + i); }, {1000, 500, 500});
+    for (int t = 0; t < 3; ++t) gapped.SetTraceFlag(t, 1);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "gapped.skmr-dat").string();
+    WriteNativeCopy(gapped, path);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    CCommandTable& commands = m_Shell.Commands();
+
+    // File > Concatenate gaps, in place.
+    commands.UpdateAll();
+    QAction* concat = commands.Action(ID_FILE_CONCAT_GAPS);
+    ASSERT_NE(concat, nullptr);
+    ASSERT_TRUE(concat->isEnabled());
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CConcatGaps*>(w);
+        ASSERT_NE(d, nullptr);
+        d->m_pWriteNewFile->setChecked(false);
+        d->accept();
+    });
+    concat->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(path);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumSamples(0), 1500);
+    EXPECT_EQ(ReadAllSamples(*out)[1][1000], 2500.0f);
+    EXPECT_EQ(out->GetNumEvents(0), 2);
+
+    // File > Append: the first file (same rate and traces) after the joined one, with file starts.
+    commands.UpdateAll();
+    QAction* append = commands.Action(ID_FILE_APPEND);
+    ASSERT_TRUE(append->isEnabled());
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CFileAppend*>(w);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->m_pAvailable->count(), 1);
+        EXPECT_EQ(d->m_pAvailable->item(0)->text(), QStringLiteral("rec.skmr-dat"));
+        d->OnSelChangeAvailable(0);
+        EXPECT_EQ(d->m_pSelectedText->toPlainText(), QStringLiteral("rec.skmr-dat\n"));
+        d->m_pSetMarkers->setChecked(true);
+        d->m_pWriteNewFile->setChecked(false);
+        static_cast<QDialog*>(d)->accept();   // the dialog's own OK
+    });
+    append->trigger();
+    QApplication::processEvents();
+    out = OpenNativeDataFile(path);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumSamples(0), 3500);
+    const auto v = ReadAllSamples(*out);
+    EXPECT_EQ(v[2][1499], 2000.0f + 1999.0f);
+    EXPECT_EQ(v[2][1505], 205.0f);
+    ASSERT_EQ(out->GetNumEvents(0), 2);
+    EXPECT_EQ(out->GetEventStart(0, 1), 1500);
+    EXPECT_EQ(out->GetEventChan(0)->GetName(), "File start times");
+    EXPECT_EQ(out->GetNumEvents(1), 2);   // the block starts moved to channel 2
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+TEST_F(TransformDialogsTest, EventDataActiveAndExtractRunFromTheirMenuItems)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(100, 300, 0.0f, 0, 0));
+
+    // Transform > Make data in events active/inactive: only the event's data stay valid in trace 2.
+    commands.UpdateAll();
+    QAction* active = commands.Action(ID_TRANSFORM_EVENT_DATA_ACTIVE);
+    ASSERT_TRUE(active && active->isEnabled());
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CEventOnlyActive*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->m_pTraceList->isEnabled());   // "All" is on
+        d->m_pAll->setChecked(false);
+        EXPECT_TRUE(d->m_pTraceList->isEnabled());
+        d->m_pTraceList->setText(QStringLiteral("2"));
+        d->m_pWriteNewFile->setChecked(false);
+        static_cast<QDialog*>(d)->accept();   // the dialog's own OK
+    });
+    active->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetTraceSegments(1), (CSegmentList{0, 100, 200, 1700}));
+    EXPECT_EQ(out->GetTraceSegments(0), (CSegmentList{2000}));
+
+    // File > Extract sub-file(s): 10 ms from 5 ms, in place.
+    commands.UpdateAll();
+    QAction* extract = commands.Action(ID_FILE_EXTRACT_SUBFILES);
+    ASSERT_TRUE(extract && extract->isEnabled());
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CShorten*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->m_pTiming[3]->isEnabled());   // the file has events
+        d->m_pTiming[0]->setChecked(true);
+        d->OnTimingChanged(0);
+        EXPECT_TRUE(d->m_pStart->isEnabled());
+        d->m_pStart->setText(QStringLiteral("5"));
+        d->m_pLength->setText(QStringLiteral("10"));
+        d->m_pWriteNewFile->setChecked(false);
+        static_cast<QDialog*>(d)->accept();   // the dialog's own OK
+    });
+    extract->trigger();
+    QApplication::processEvents();
+    out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumSamples(0), 100);
+    EXPECT_EQ(ReadAllSamples(*out)[0][0], 50.0f);
+    EXPECT_EQ(out->GetTraceSegments(1), (CSegmentList{0, 50, 50}));   // trace 2 valid from 10 ms only
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+TEST_F(TransformDialogsTest, AlignBaselinesRunsFromItsMenuItemOnTheViewsCursors)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* align = commands.Action(ID_TRANSFORM_ALIGN_BASELINES);
+    ASSERT_TRUE(align && align->isEnabled());
+    // Without a vertical cursor: the command's message and no dialog.
+    align->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Messages(), "You need at least 1 vertical datum line to define the voltage on which to align. Aborting. | ");
+    m_Forward->messages.clear();
+
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    view->AddVertCursorAtTime(2.0);
+    view->AddVertCursorAtTime(4.0);
+    ASSERT_EQ(view->GetNumVertCursors(), 2);
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CTraceAlign*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_pStartCursor->text(), QStringLiteral("1"));
+        EXPECT_EQ(d->m_pEndCursor->text(), QStringLiteral("2"));
+        // "Shift scales" disables what only the transform uses; "Shift data" brings it back.
+        d->m_pShiftScales->click();
+        EXPECT_FALSE(d->m_pEndCursor->isEnabled());
+        EXPECT_FALSE(d->m_pDescription->isEnabled());
+        d->m_pShiftData->click();
+        EXPECT_TRUE(d->m_pEndCursor->isEnabled());
+        d->m_pTraceList->setText(QStringLiteral("1-2"));
+        d->m_pWriteNewFile->setChecked(false);
+        d->accept();
+    });
+    align->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    EXPECT_FLOAT_EQ(v[1][25], 25.0f);    // trace 2 brought down to trace 1 (means 130 and 30)
+    EXPECT_FLOAT_EQ(v[2][25], 225.0f);   // not listed
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
 }
