@@ -96,7 +96,7 @@ bool CDataTransform::RunPiece(CArchive& ar, int trace, int start, int n, CTransf
 {
     if (n <= 0) return true;
     m_Doc.SetReadPosition(start);
-    if (n <= kMaxInMemoryBlock) {
+    if (n <= m_MaxInMemoryBlock) {
         std::valarray<float> samples;
         ReadTraceSamples(samples, trace, n);
         m_Doc.SetReadPosition(start);
