@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSignal.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "filters/FilterRCSettings.h"
 #include "filters/NarrowBandSettings.h"
@@ -15,14 +16,6 @@
 #include "transforms/DataTransform.h"
 
 namespace {
-
-// sin(2 pi i / 16) + (i >= 20) + 0.3 ((7 i mod 5) - 2) / 2 as float32, 40 samples at 0.1 ms.
-const std::vector<float> kRcSignal = {
-    -0.3f,       0.3826834f, 1.007107f,    0.7738795f,  1.15f,      0.6238796f,     0.7071068f, 0.6826834f,
-    -0.15f,      -0.2326834f, -1.007107f,  -0.9238795f, -0.7f,      -1.073879f,     -0.5571068f, -0.6826834f,
-    -2.449294e-16f, 0.6826834f, 0.5571068f, 1.073879f,  1.7f,       1.92388f,       2.007107f,  1.232683f,
-    1.15f,       0.3173166f, 0.2928932f,   0.3761205f,  -0.15f,     0.2261205f,     -0.007106781f, 0.6173165f,
-    1.3f,        1.232683f,  1.857107f,    1.62388f,    2.0f,       2.22388f,       1.557107f,  1.532683f};
 
 // scipy.signal.lfilter 1.10.1, alpha = exp(-0.1 / 0.5): low-pass b = [1 - alpha], a = [1, -alpha].
 const std::vector<float> kLowPass = {
@@ -85,7 +78,7 @@ protected:
     CTransformGlobals globals;
     CTransformTestHost host;
     TempDir dir;
-    CMemDoc doc{1, 40, 0.1, [](int, int i) { return kRcSignal[std::size_t(i)]; }};
+    CMemDoc doc{1, 40, 0.1, [](int, int i) { return kFilterSignal[std::size_t(i)]; }};
 };
 
 TEST_F(RecursiveFilterTest, RcFilterMatchesLfilterInMemoryAndStreamed)

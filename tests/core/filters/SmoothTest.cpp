@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/doc/DocTestUtil.h"
+#include "FilterTestSignal.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "filters/GenSmoothSettings.h"
 #include "filters/SmoothBlocks.h"
@@ -19,15 +20,6 @@
 #include "transforms/DataTransform.h"
 
 namespace {
-
-// x[i] = sin(2 pi i / 16) + (i >= 20) + 0.3 ((7 i mod 5) - 2) / 2, as float32: a sine, a step and a
-// repeating ripple, 40 samples at 0.1 ms.
-const std::vector<float> kSignal = {
-    -0.3f,       0.3826834f, 1.007107f,    0.7738795f,  1.15f,      0.6238796f,     0.7071068f, 0.6826834f,
-    -0.15f,      -0.2326834f, -1.007107f,  -0.9238795f, -0.7f,      -1.073879f,     -0.5571068f, -0.6826834f,
-    -2.449294e-16f, 0.6826834f, 0.5571068f, 1.073879f,  1.7f,       1.92388f,       2.007107f,  1.232683f,
-    1.15f,       0.3173166f, 0.2928932f,   0.3761205f,  -0.15f,     0.2261205f,     -0.007106781f, 0.6173165f,
-    1.3f,        1.232683f,  1.857107f,    1.62388f,    2.0f,       2.22388f,       1.557107f,  1.532683f};
 
 struct SReference {
     const char* name;
@@ -38,7 +30,7 @@ struct SReference {
     std::vector<float> expected;
 };
 
-// Computed once with scipy 1.10.1 / numpy 1.24 in double precision from kSignal.
+// Computed once with scipy 1.10.1 / numpy 1.24 in double precision from kFilterSignal.
 const SReference kReferences[] = {
     // numpy: mean of x[max(0, i-2) : i+3] (the windows shrink at the ends).
     {"moving average h=2", 0, 0.2f, 50, 0, 2, 100.0f,
@@ -183,7 +175,7 @@ protected:
     CTransformGlobals globals;
     CTransformTestHost host;
     TempDir dir;
-    CMemDoc doc{1, 40, 0.1, [](int, int i) { return kSignal[std::size_t(i)]; }};
+    CMemDoc doc{1, 40, 0.1, [](int, int i) { return kFilterSignal[std::size_t(i)]; }};
 };
 
 TEST_F(SmoothTest, EachTypeMatchesScipyInMemoryAndStreamed)
@@ -356,9 +348,9 @@ TEST_F(SmoothTest, StreamedFilesEqualInMemoryFilesAndLeaveNoTemporaryFile)
     for (int i = 0; i < 1200; ++i) first[std::size_t(i)] = value(0, i);
     for (int i = 0; i < 1500; ++i) second[std::size_t(i)] = value(0, 1500 + i);
     const std::valarray<float> a = GetMovingAverageIter(2, 15, first), b = GetMovingAverageIter(2, 15, second);
-    ASSERT_EQ(whole[0].size(), 2700u);   // only the valid runs are stored
+    ASSERT_EQ(whole[0].size(), 3000u);
     for (int i = 0; i < 1200; ++i) ASSERT_EQ(whole[0][std::size_t(i)], a[std::size_t(i)]) << i;
-    for (int i = 0; i < 1500; ++i) ASSERT_EQ(whole[0][std::size_t(1200 + i)], b[std::size_t(i)]) << i;
+    for (int i = 0; i < 1500; ++i) ASSERT_EQ(whole[0][std::size_t(1500 + i)], b[std::size_t(i)]) << i;
     EXPECT_TRUE(host.messages.empty());
 }
 
