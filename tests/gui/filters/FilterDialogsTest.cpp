@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
+#include <filesystem>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
