@@ -1,6 +1,8 @@
 #include "filters/FilterRegistration.h"
 
 #include "app/SettingsRegistry.h"
+#include "filters/DigitalFIRSettings.h"
+#include "filters/FIRFilter.h"
 #include "filters/FilterRCSettings.h"
 #include "filters/GenSmoothSettings.h"
 #include "filters/IntegrateSettings.h"
@@ -18,6 +20,7 @@ void RegisterFilterSettings(CSettingsRegistry& registry)
     registry.Add<CNarrowBandSettings>();
     registry.Add<CRemoveLocalDCSettings>();
     registry.Add<CIntegrateSettings>();
+    registry.Add<CDigitalFIRSettings>();
 }
 
 void RegisterFilterRoutines(CTransformDispatch& dispatch)
@@ -26,6 +29,7 @@ void RegisterFilterRoutines(CTransformDispatch& dispatch)
     dispatch.SetBlockRoutine<CNarrowBandSettings>("CNarrowBandDlg", &NarrowBandTransformBlock);
     dispatch.SetBlockRoutine<CRemoveLocalDCSettings>("CRemoveLocalDC", &RemoveLocalDCTransformBlock);
     dispatch.SetBlockRoutine<CIntegrateSettings>("CIntegrate", &IntegrateTransformBlock);
+    dispatch.SetBlockRoutine<CDigitalFIRSettings>("CDigitalFIR", &FIRTransformBlock);
     // The dispatcher gives the RC filter no source file (the spike detector's pre-filter may).
     dispatch.SetBlockRoutine<CFilterRCSettings>(
         "CFilterRCDlg", [](CDataTransform& t, int trace, CArchive* ar, int n, CFilterRCSettings& s,

@@ -3,6 +3,7 @@
 #include "filters/FilterCommands.h"
 
 #include "commands/CommandTable.h"
+#include "filters/DigitalFIR.h"
 #include "filters/FilterRCDlg.h"
 #include "filters/GenSmooth.h"
 #include "filters/Integrate.h"
@@ -33,6 +34,7 @@ void RegisterFilterCommands(CCommandTable& table)
     using R = ECommandRule;
     using S = CGenSmoothSettings;
     table.Add({
+        {ID_FILTER_FIR, R::Document, RunFilterDialogCommand<CDigitalFIR>},
         {ID_FILTER_RC, R::Document, RunFilterDialogCommand<CFilterRCDlg>},
         {ID_FILTER_NARROW_BAND, R::Document, RunFilterDialogCommand<CNarrowBandDlg>},
         {ID_FILTER_REMOVE_LOCAL_DC, R::Document, RunFilterDialogCommand<CRemoveLocalDC>},
