@@ -1,5 +1,5 @@
-// The smoothing dialog: each Transform > Filter > Smooth command opens it with its type and only
-// that type's controls enabled, the type-dependent minimums, and a run through the menu.
+// The filter dialogs: each Transform > Filter command opens its dialog (the smoothing types with
+// only their controls enabled and their minimums) and runs through the menu.
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -13,6 +13,8 @@
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
 #include "doc/FloatDoc.h"
+#include "filters/DigitalFIR.h"
+#include "filters/FIRFilter.h"
 #include "filters/FilterRCDlg.h"
 #include "filters/GenSmooth.h"
 #include "filters/Integrate.h"
@@ -279,5 +281,47 @@ TEST_F(FilterDialogsTest, RemoveLocalDCAndIntegrateRunFromTheMenu)
         for (int i = 0; i < 100; ++i) sum += double(Sample(1, i));
         EXPECT_NEAR(v[1][99], sum * 0.1, 1e-3);
     }
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, FirRefusesOddOrdersListsItsTapsAndRunsFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    OnNextModal([this](QWidget* w) {
+        auto* dlg = qobject_cast<CDigitalFIR*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("FIR Filter"));
+        EXPECT_EQ(dlg->m_pNyquist->text(), QStringLiteral("5000"));
+        dlg->m_pOrder->setText(QStringLiteral("21"));
+        dlg->OnOrderKillFocus();
+        EXPECT_EQ(m_Forward->LastMessage(), "Filter order must be an even number. Resetting.");
+        EXPECT_EQ(dlg->m_pOrder->text(), QStringLiteral("200"));
+        dlg->m_pOrder->setText(QStringLiteral("20"));
+        dlg->m_pLower->setText(QStringLiteral("500"));
+        dlg->m_pUpper->setText(QStringLiteral("1500"));
+        dlg->OnUpperKillFocus();
+        dlg->OnBnClickedCoeffs();
+        EXPECT_EQ(m_Forward->LastMessage().rfind("Coefficients\r\n  0\t", 0), 0u);
+        m_Forward->messages.clear();
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_FIR)->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    std::vector<float> raw(2000);
+    for (int i = 0; i < 2000; ++i) raw[std::size_t(i)] = Sample(0, i);
+    CDigitalFIRSettings design;
+    design.m_Order = 20;
+    design.m_LowerCutOff = 500.0f;
+    design.m_UpperCutOff = 1500.0f;
+    CFIRFilter filter(design.Design(10000.0));
+    const std::vector<float> expected = filter.Apply(raw);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
     EXPECT_TRUE(m_Forward->messages.empty());
 }
