@@ -57,9 +57,7 @@ std::vector<float> RunFir(CDataDoc& doc, int n, CDigitalFIRSettings& s, bool str
     CArchive ar(file, CArchive::store);
     EXPECT_TRUE(tr.RunTraceFilter(&ar, 0, n, s, in, out));
     ar.Close();
-    std::vector<float> v(file.Data().size() / sizeof(float));
-    std::memcpy(v.data(), file.Data().data(), v.size() * sizeof(float));
-    return v;
+    return FloatsOf(file);
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ std::vector<float> RunBoth(CDataDoc& doc, int n, CTransformTraceSettings& s, std
     EXPECT_TRUE(tr.RunTraceFilter(&ar, 0, n, s, none, unused));
     EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);
     ar.Close();
-    streamed->resize(file.Data().size() / sizeof(float));
-    std::memcpy(streamed->data(), file.Data().data(), streamed->size() * sizeof(float));
+    *streamed = FloatsOf(file);
     return std::vector<float>(std::begin(out), std::end(out));
 }
 

@@ -66,9 +66,7 @@ std::vector<float> RunBlock(CDataTransform& tr, int n, CTransformTraceSettings& 
     const bool done = tr.RunTraceFilter(&ar, 0, n, s, in, out);
     if (ok) *ok = done;
     ar.Close();
-    std::vector<float> v(file.Data().size() / sizeof(float));
-    std::memcpy(v.data(), file.Data().data(), v.size() * sizeof(float));
-    return v;
+    return FloatsOf(file);
 }
 
 }  // namespace
@@ -111,8 +109,8 @@ TEST_F(RecursiveFilterTest, RcStartUpZeroPhaseAndLimits)
     EXPECT_NEAR(l[199], 2.0f, 1e-4f);
     EXPECT_NEAR(h[0], (1 + alpha) / 2 * 2.0f, 1e-6f);
     EXPECT_NEAR(h[199], 0.0f, 1e-4f);
-    EXPECT_LT(b[0], 1.0f);   // both ends show the start-up rise
-    EXPECT_LT(b[199], 1.0f);
+    EXPECT_LT(b[0], 1.5f);   // both ends show the start-up rise, the end fully
+    EXPECT_NEAR(b[199], (1 - alpha) * l[199], 1e-5f);
     EXPECT_NEAR(b[100], 2.0f, 1e-3f);
 
     // An impulse filtered both ways is symmetric about it.

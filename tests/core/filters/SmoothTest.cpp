@@ -120,9 +120,7 @@ std::vector<float> Streamed(CDataTransform& tr, int n, CTransformTraceSettings& 
     else EXPECT_TRUE(done);
     if (done) EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);   // exactly the block read
     ar.Close();
-    std::vector<float> v(file.Data().size() / sizeof(float));
-    std::memcpy(v.data(), file.Data().data(), v.size() * sizeof(float));
-    return v;
+    return FloatsOf(file);
 }
 
 void ExpectNear(const std::vector<float>& got, const std::vector<float>& expected, float tolerance, const char* name)
