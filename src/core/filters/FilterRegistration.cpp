@@ -8,6 +8,8 @@
 #include "filters/IntegrateSettings.h"
 #include "filters/LocalFilters.h"
 #include "filters/NarrowBandSettings.h"
+#include "filters/NormalizeBlock.h"
+#include "filters/NormalizeSettings.h"
 #include "filters/RecursiveFilter.h"
 #include "filters/RemoveLocalDCSettings.h"
 #include "filters/SmoothBlocks.h"
@@ -21,6 +23,7 @@ void RegisterFilterSettings(CSettingsRegistry& registry)
     registry.Add<CRemoveLocalDCSettings>();
     registry.Add<CIntegrateSettings>();
     registry.Add<CDigitalFIRSettings>();
+    registry.Add<CNormalizeSettings>();
 }
 
 void RegisterFilterRoutines(CTransformDispatch& dispatch)
@@ -30,6 +33,7 @@ void RegisterFilterRoutines(CTransformDispatch& dispatch)
     dispatch.SetBlockRoutine<CRemoveLocalDCSettings>("CRemoveLocalDC", &RemoveLocalDCTransformBlock);
     dispatch.SetBlockRoutine<CIntegrateSettings>("CIntegrate", &IntegrateTransformBlock);
     dispatch.SetBlockRoutine<CDigitalFIRSettings>("CDigitalFIR", &FIRTransformBlock);
+    dispatch.SetBlockRoutine<CNormalizeSettings>("CNormalize", &NormalizeTransformBlock);
     // The dispatcher gives the RC filter no source file (the spike detector's pre-filter may).
     dispatch.SetBlockRoutine<CFilterRCSettings>(
         "CFilterRCDlg", [](CDataTransform& t, int trace, CArchive* ar, int n, CFilterRCSettings& s,

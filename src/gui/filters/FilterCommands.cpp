@@ -8,6 +8,7 @@
 #include "filters/GenSmooth.h"
 #include "filters/Integrate.h"
 #include "filters/NarrowBandDlg.h"
+#include "filters/Normalize.h"
 #include "filters/RemoveLocalDC.h"
 #include "transforms/TransformRun.h"
 
@@ -27,6 +28,13 @@ template <int Type> void RunSmoothCommand(SCommandContext& c)
     RunTransformCommand(c.Doc(), dialog);
 }
 
+template <int Choice> void RunNormalizeCommand(SCommandContext& c)
+{
+    CNormalize dialog(c.host.MainWindow());
+    dialog.SetRangeChoice(Choice);
+    RunTransformCommand(c.Doc(), dialog);
+}
+
 }  // namespace
 
 void RegisterFilterCommands(CCommandTable& table)
@@ -39,6 +47,10 @@ void RegisterFilterCommands(CCommandTable& table)
         {ID_FILTER_NARROW_BAND, R::Document, RunFilterDialogCommand<CNarrowBandDlg>},
         {ID_FILTER_REMOVE_LOCAL_DC, R::Document, RunFilterDialogCommand<CRemoveLocalDC>},
         {ID_TRANSFORM_INTEGRATE, R::Document, RunFilterDialogCommand<CIntegrate>},
+        {ID_NORMALIZE_MIN_MAX_0_1, R::Document, RunNormalizeCommand<CNormalizeSettings::kZeroOne>},
+        {ID_NORMALIZE_MIN_MAX_M1_1, R::Document, RunNormalizeCommand<CNormalizeSettings::kMinusOneOne>},
+        {ID_NORMALIZE_0_MAX_0_1, R::Document, RunNormalizeCommand<CNormalizeSettings::kByMax>},
+        {ID_NORMALIZE_DELTA_F, R::Document, RunNormalizeCommand<CNormalizeSettings::kDeltaF>},
         {ID_SMOOTH_MOVING_AVERAGE, R::Document, RunSmoothCommand<S::kMovingAverage>},
         {ID_SMOOTH_MOVING_MEDIAN, R::Document, RunSmoothCommand<S::kMovingMedian>},
         {ID_SMOOTH_MOVING_PERCENTILE, R::Document, RunSmoothCommand<S::kMovingPercentile>},

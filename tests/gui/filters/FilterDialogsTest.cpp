@@ -20,6 +20,7 @@
 #include "filters/Integrate.h"
 #include "filters/RemoveLocalDC.h"
 #include "filters/NarrowBandDlg.h"
+#include "filters/Normalize.h"
 #include "filters/RecursiveFilter.h"
 #include "filters/Smoothers.h"
 #include "kit/EditEnter.h"
@@ -323,5 +324,55 @@ TEST_F(FilterDialogsTest, FirRefusesOddOrdersListsItsTapsAndRunsFromTheMenu)
     CFIRFilter filter(design.Design(10000.0));
     const std::vector<float> expected = filter.Apply(raw);
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, NormalizeEnablesBySourceAndRunsFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    // Transform > Normalize > delta F/F0: only the F0 controls of the chosen source are enabled.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CNormalize*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Normalize"));
+        EXPECT_TRUE(dlg->m_Range[3]->isChecked());
+        EXPECT_FALSE(dlg->m_pTreatSections->isEnabled());   // neither episodic nor gapped
+        EXPECT_TRUE(dlg->m_Source[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pStart->isEnabled());
+        EXPECT_FALSE(dlg->m_pPercentile->isEnabled());
+        EXPECT_TRUE(dlg->m_pCamera->isEnabled());
+        dlg->m_Source[3]->click();
+        EXPECT_TRUE(dlg->m_pPercentile->isEnabled());
+        EXPECT_TRUE(dlg->m_pHalfTime->isEnabled());
+        EXPECT_FLOAT_EQ(dlg->m_pHalfTime->GetFloatValue(), 5.0f);   // 50 sample intervals
+        dlg->m_Source[2]->click();
+        EXPECT_TRUE(dlg->m_pUserF0->isEnabled());
+        EXPECT_FALSE(dlg->m_pCamera->isEnabled());
+        dlg->m_Range[0]->click();
+        EXPECT_FALSE(dlg->m_Source[0]->isEnabled());
+        dlg->reject();
+    });
+    commands.Action(ID_NORMALIZE_DELTA_F)->trigger();
+    QApplication::processEvents();
+
+    // Transform > Normalize > min : max -> 0 : 1 on trace 2 in place.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CNormalize*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->accept();
+        EXPECT_EQ(dlg->m_Settings.GetBatchName(), "Normalize: min : max -> 0 : 1");
+    });
+    commands.Action(ID_NORMALIZE_MIN_MAX_0_1)->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    float lo = Sample(1, 0), hi = lo;
+    for (int i = 0; i < 2000; ++i) lo = std::min(lo, Sample(1, i)), hi = std::max(hi, Sample(1, i));
+    for (int i : {0, 7, 1999}) EXPECT_FLOAT_EQ(v[1][std::size_t(i)], (Sample(1, i) - lo) / (hi - lo)) << i;
     EXPECT_TRUE(m_Forward->messages.empty());
 }
