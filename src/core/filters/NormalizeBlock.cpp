@@ -213,7 +213,7 @@ bool NormalizeTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, 
     }
 
     // The lowest window: the smallest float running sum of W samples of x - cb.
-    std::vector<float> ring(std::size_t(w));
+    std::vector<float> ring(static_cast<std::size_t>(w));
     float sum = 0.0f, lowest = std::numeric_limits<float>::max();
     source.VisitAll([&](int i, float x) {
         const float v = x - camera;

@@ -87,7 +87,9 @@ std::vector<float> RunNormalize(CDataDoc& doc, int n, CNormalizeSettings& s, boo
         CMemFile file;
         CArchive ar(file, CArchive::store);
         done = tr.RunTraceFilter(&ar, 0, n, s, in, out);
-        if (done) EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);
+        if (done) {
+            EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);
+        }
         ar.Close();
         result = FloatsOf(file);
     }
@@ -205,7 +207,7 @@ TEST_F(NormalizeTest, SectionsAreNormalisedTogetherUnlessAsked)
             EXPECT_FLOAT_EQ(v[9], 1.0f);    // each run reaches 1
             EXPECT_FLOAT_EQ(v[15], 0.0f);   // and starts at 0
         } else {
-            EXPECT_FLOAT_EQ(v[9], 9.0f / 109.0f);   // the range spans both runs (the gap reads 0)
+            EXPECT_FLOAT_EQ(v[9], 9.0f / 109.0f);   // the range spans both runs
             EXPECT_FLOAT_EQ(v[24], 1.0f);
         }
     }

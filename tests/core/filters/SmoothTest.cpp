@@ -118,7 +118,9 @@ std::vector<float> Streamed(CDataTransform& tr, int n, CTransformTraceSettings& 
     const bool done = tr.RunTraceFilter(&ar, 0, n, s, none, out);
     if (ok) *ok = done;
     else EXPECT_TRUE(done);
-    if (done) EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);   // exactly the block read
+    if (done) {
+        EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);   // exactly the block read
+    }
     ar.Close();
     return FloatsOf(file);
 }
