@@ -13,12 +13,14 @@
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
 #include "view/ViewCommands.h"
+#include "view/export/ExportCommands.h"
 
 void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
 {
     shell.Register(table);
     RegisterDocCommands(table);
     RegisterViewCommands(table);
+    RegisterViewExportCommands(table);
     RegisterTransformCommands(table);
     RegisterFilterCommands(table);
     RegisterEventEditCommands(table);
