@@ -70,7 +70,7 @@ namespace {
 bool RunJoinedRuns(CDataTransform& t, CArchive& ar, int trace, const std::vector<std::pair<int, int>>& runs, int n,
                    CTransformTraceSettings& settings)
 {
-    std::valarray<float> samples(std::size_t(n)), result;
+    std::valarray<float> samples(static_cast<std::size_t>(n)), result;
     std::size_t at = 0;
     for (const auto& [start, count] : runs) {
         t.GetDoc().SetReadPosition(start);
