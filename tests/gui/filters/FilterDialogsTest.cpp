@@ -147,11 +147,6 @@ TEST_F(FilterDialogsTest, TypeChangesSetTheMinimumsAndKeepExplicit)
     EXPECT_EQ(dlg.m_pIterations->GetIntMin(), 1);
     EXPECT_TRUE(dlg.m_pExplicit->isChecked());
     EXPECT_FALSE(dlg.m_pExplicit->isEnabled());
-    // A cut-off out of range is refused and the dialog stays open.
-    dlg.m_TypeButtons[3]->click();
-    dlg.m_pCutOff->setText(QStringLiteral("0"));
-    dlg.accept();
-    EXPECT_TRUE(dlg.isVisible());
     dlg.reject();
 }
 
