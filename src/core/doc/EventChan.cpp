@@ -594,6 +594,21 @@ bool CEventChan::Copy(const CEventChan& src)
     return true;
 }
 
+bool CEventChan::MoveFrom(CEventChan& src)
+{
+    if (IsLocked())
+        return false;
+    if (&src == this)
+        return true;
+    CopyParamsFrom(src);
+    m_Events = std::move(src.m_Events);
+    src.m_Events.clear();
+    m_Extra = std::move(src.m_Extra);
+    m_HasExtra = src.m_HasExtra;
+    src.FreeExtraValues();
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Extra values
 

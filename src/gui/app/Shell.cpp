@@ -25,6 +25,7 @@
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
 #include "numerics/Random.h"
+#include "registry/CoreRegistry.h"
 
 namespace {
 CShell* g_pShell = nullptr;
@@ -75,6 +76,7 @@ CShell::~CShell()
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
 {
     SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
+    RegisterCoreClasses();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));
