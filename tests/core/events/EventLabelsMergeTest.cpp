@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "doc/Marker.h"
-#include "events/edit/ConvertMarkerToEvent.h"
-#include "events/edit/EventFromLabel.h"
-#include "events/edit/EventLabelFilter.h"
-#include "events/edit/EventMergeOverlap.h"
-#include "events/edit/MergeEventChannels.h"
+#include "events/edit/ConvertMarkerToEventSettings.h"
+#include "events/edit/EventFromLabelSettings.h"
+#include "events/edit/EventLabelFilterSettings.h"
+#include "events/edit/EventMergeOverlapSettings.h"
+#include "events/edit/MergeEventChannelsSettings.h"
 #include "numerics/ProcessErrors.h"
 #include "EventTestDoc.h"
 

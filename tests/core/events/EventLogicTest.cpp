@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Globals.h"
-#include "events/edit/EventLogic.h"
+#include "events/edit/EventLogicSettings.h"
 #include "events/edit/EventOperationRunner.h"
 #include "registry/CoreRegistry.h"
 #include "EventTestDoc.h"

@@ -1,10 +1,10 @@
 // Adjusting times, aligning on a crafted trace, durations and the time filter.
 #include <gtest/gtest.h>
 
-#include "events/edit/EventAdjustTimes.h"
-#include "events/edit/EventAlign.h"
-#include "events/edit/EventDuration.h"
-#include "events/edit/EventTimeFilter.h"
+#include "events/edit/EventAdjustTimesSettings.h"
+#include "events/edit/EventAlignSettings.h"
+#include "events/edit/EventDurationSettings.h"
+#include "events/edit/EventTimeFilterSettings.h"
 #include "numerics/ProcessErrors.h"
 #include "numerics/Random.h"
 #include "EventTestDoc.h"

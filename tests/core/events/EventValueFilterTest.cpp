@@ -6,7 +6,7 @@
 #include <random>
 
 #include "doc/EventMeasures.h"
-#include "events/edit/EventValueFilter.h"
+#include "events/edit/EventValueFilterSettings.h"
 #include "numerics/ProcessErrors.h"
 #include "EventTestDoc.h"
 

@@ -12,6 +12,7 @@
 
 const char* const kSameSourceDestText = "You must set different source and destination event channels.";
 const char* const kNeedParentTraceText = "The source event channel needs a parent trace for this operation.";
+const char* const kChooseDestText = "Please choose a destination event channel.";
 
 namespace {
 
@@ -58,6 +59,11 @@ void CEventBaseSettings::InitChannels(const CDataDoc* doc)
 
 bool CEventBaseSettings::ValidateChans() const
 {
+    // Possible when every channel holds events: the dialog opens without a destination.
+    if (m_HasDest && !ValidChan(m_DestChan)) {
+        Host().MessageBox(kChooseDestText, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (m_HasSource && m_HasDest && m_SourceChan == m_DestChan && !m_AllowSameSourceDest) {
         Host().MessageBox(kSameSourceDestText, MB_OK | MB_ICONERROR);
         return false;

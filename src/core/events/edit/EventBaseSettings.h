@@ -35,9 +35,9 @@ public:
     // (-1 when none) and the parent trace the source's.
     void InitChannels(const CDataDoc* doc);
 
-    // What OK checks (each test only where the operation offers the choices it involves): the same
-    // channel as source and destination where that is refused (message 863), a missing parent trace
-    // where one is needed (message 901).
+    // What OK checks (each test only where the operation offers the choices it involves): a
+    // destination chosen, the same channel as source and destination where that is refused (message
+    // 863), a missing parent trace where one is needed (message 901).
     bool ValidateChans() const;
     // True, after the channel's locked message, when the destination is a locked channel.
     bool IsDestChanLocked(const CDataDoc& doc) const;
@@ -87,6 +87,7 @@ public:
     std::string GetLogHeader() const override;
 };
 
-// Text of message 863 and 901.
+// Text of message 863 and 901, and of a missing destination.
 extern const char* const kSameSourceDestText;
 extern const char* const kNeedParentTraceText;
+extern const char* const kChooseDestText;

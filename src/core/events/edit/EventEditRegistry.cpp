@@ -3,20 +3,20 @@
 #include <memory>
 
 #include "app/SettingsRegistry.h"
-#include "events/edit/ConvertMarkerToEvent.h"
-#include "events/edit/EventAdjustTimes.h"
-#include "events/edit/EventAlign.h"
-#include "events/edit/EventDataAssoc.h"
-#include "events/edit/EventDelList.h"
-#include "events/edit/EventDuration.h"
-#include "events/edit/EventFromLabel.h"
-#include "events/edit/EventLabelFilter.h"
-#include "events/edit/EventLogic.h"
-#include "events/edit/EventMergeOverlap.h"
+#include "events/edit/ConvertMarkerToEventSettings.h"
+#include "events/edit/EventAdjustTimesSettings.h"
+#include "events/edit/EventAlignSettings.h"
+#include "events/edit/EventDataAssocSettings.h"
+#include "events/edit/EventDelListSettings.h"
+#include "events/edit/EventDurationSettings.h"
+#include "events/edit/EventFromLabelSettings.h"
+#include "events/edit/EventLabelFilterSettings.h"
+#include "events/edit/EventLogicSettings.h"
+#include "events/edit/EventMergeOverlapSettings.h"
 #include "events/edit/EventOperationRunner.h"
-#include "events/edit/EventTimeFilter.h"
-#include "events/edit/EventValueFilter.h"
-#include "events/edit/MergeEventChannels.h"
+#include "events/edit/EventTimeFilterSettings.h"
+#include "events/edit/EventValueFilterSettings.h"
+#include "events/edit/MergeEventChannelsSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "events/edit/EventLogic.h"
+#include "events/edit/EventLogicSettings.h"
 
 #include <algorithm>
 #include <climits>

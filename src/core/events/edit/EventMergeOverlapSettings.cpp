@@ -1,4 +1,4 @@
-#include "events/edit/EventMergeOverlap.h"
+#include "events/edit/EventMergeOverlapSettings.h"
 
 #include "app/NumberLists.h"
 #include "doc/DataDoc.h"

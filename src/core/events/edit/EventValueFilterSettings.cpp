@@ -1,4 +1,4 @@
-#include "events/edit/EventValueFilter.h"
+#include "events/edit/EventValueFilterSettings.h"
 
 #include <cstdint>
 #include <memory>

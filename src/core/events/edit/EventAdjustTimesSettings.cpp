@@ -1,4 +1,4 @@
-#include "events/edit/EventAdjustTimes.h"
+#include "events/edit/EventAdjustTimesSettings.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "events/edit/EventDelList.h"
+#include "events/edit/EventDelListSettings.h"
 
 #include "app/Globals.h"
 #include "app/NumberLists.h"

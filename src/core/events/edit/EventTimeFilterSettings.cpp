@@ -1,4 +1,4 @@
-#include "events/edit/EventTimeFilter.h"
+#include "events/edit/EventTimeFilterSettings.h"
 
 #include <algorithm>
 #include <cstdint>

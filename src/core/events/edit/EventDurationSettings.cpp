@@ -1,4 +1,4 @@
-#include "events/edit/EventDuration.h"
+#include "events/edit/EventDurationSettings.h"
 
 #include <memory>
 #include <vector>

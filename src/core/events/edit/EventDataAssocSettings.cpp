@@ -1,4 +1,4 @@
-#include "events/edit/EventDataAssoc.h"
+#include "events/edit/EventDataAssocSettings.h"
 
 #include "doc/DataDoc.h"
 

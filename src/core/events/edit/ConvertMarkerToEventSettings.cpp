@@ -1,4 +1,4 @@
-#include "events/edit/ConvertMarkerToEvent.h"
+#include "events/edit/ConvertMarkerToEventSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -6,7 +6,7 @@
 
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"
-#include "events/edit/EventLabelFilter.h"
+#include "events/edit/EventLabelFilterSettings.h"
 #include "numerics/Rounding.h"
 #include "platform/Archive.h"
 

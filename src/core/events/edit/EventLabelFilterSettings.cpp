@@ -1,4 +1,4 @@
-#include "events/edit/EventLabelFilter.h"
+#include "events/edit/EventLabelFilterSettings.h"
 
 #include <algorithm>
 #include <cctype>

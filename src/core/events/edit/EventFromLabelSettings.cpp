@@ -1,11 +1,11 @@
-#include "events/edit/EventFromLabel.h"
+#include "events/edit/EventFromLabelSettings.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "doc/DataDoc.h"
-#include "events/edit/EventLabelFilter.h"
+#include "events/edit/EventLabelFilterSettings.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
 

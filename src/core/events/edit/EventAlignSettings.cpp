@@ -1,4 +1,4 @@
-#include "events/edit/EventAlign.h"
+#include "events/edit/EventAlignSettings.h"
 
 #include <cmath>
 #include <memory>

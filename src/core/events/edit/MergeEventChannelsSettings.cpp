@@ -1,4 +1,4 @@
-#include "events/edit/MergeEventChannels.h"
+#include "events/edit/MergeEventChannelsSettings.h"
 
 #include <cstdint>
 
