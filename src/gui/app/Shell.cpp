@@ -21,6 +21,7 @@
 #include "app/ShellCommands.h"
 #include "app/FormatDocClasses.h"
 #include "formats/QtReaderDialogs.h"
+#include "kit/ActiveDocInfo.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
@@ -77,6 +78,9 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
 {
     SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
     RegisterCoreClasses();
+    // The channel and trace edits of the dialogs show what the active document holds.
+    static CDataDocInfo activeDocInfo([] { return GetActiveDataDoc(); });
+    SetActiveDocInfo(&activeDocInfo);
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));

@@ -36,6 +36,16 @@ CEventBaseDlg::CEventBaseDlg(std::unique_ptr<CEventBaseSettings> settings, QWidg
 
 CEventBaseDlg::~CEventBaseDlg() = default;
 
+void CEventBaseDlg::UseDocument(CDataDoc* doc)
+{
+    if (doc == m_pDoc) return;
+    SetDoc(doc);
+    m_pSettings->InitChannels(doc);
+    if (m_pTraceEdit && doc) m_pTraceEdit->SetMaxTrace(std::max(0, doc->GetNumTraces() - 1));
+    UpdateData(false);
+    ShowCounts();
+}
+
 QGridLayout* CEventBaseDlg::AddChannelControls(const QString& sourceText, const QString& secondText,
                                                const QString& destText)
 {

@@ -38,6 +38,9 @@ public:
     ~CEventBaseDlg() override;
 
     CEventBaseSettings& EventSettings() const { return *m_pSettings; }
+    // Makes doc the dialog's document; a document other than the one it was made on gives the
+    // channel choice a new start from doc (before the dialog shows).
+    void UseDocument(CDataDoc* doc);
 
     // Refills the controls from the document: the parent trace of the source (or destination, or
     // second source), the event counts, label and description of the destination (or source).
