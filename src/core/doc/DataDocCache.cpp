@@ -336,7 +336,7 @@ std::pair<float, float> CDataDoc::GetSegmentExtremeLevels(int t, int start, int 
 {
     if (count <= 0) return {kNaN, kNaN};
     const auto rank = [count](float fraction) {
-        return std::clamp(RoundToInt(double(count) * fraction), 1, count);
+        return std::clamp(numerics::RoundToInt(double(count) * fraction), 1, count);
     };
     // The k1 smallest and the k2 largest in bounded heaps: one pass, k1 + k2 floats.
     CRangeHeaps heaps(rank(lowFraction), rank(highFraction));
@@ -348,7 +348,7 @@ std::pair<float, float> CDataDoc::GetSegmentExtremeLevels(int t, int start, int 
 float CDataDoc::GetMeanSDAtTime(float start, float duration, int t, float& sd, int& count)
 {
     const int first = TimeToSample(start);
-    count = duration > 0.0f ? std::max(1, RoundToInt(double(duration) / m_SampleInterval) + 1) : 1;
+    count = duration > 0.0f ? std::max(1, numerics::RoundToInt(double(duration) / m_SampleInterval) + 1) : 1;
     std::vector<float> v(static_cast<std::size_t>(count));
     ReadSamples(t, first, count, v.data());
     double sum = 0.0;

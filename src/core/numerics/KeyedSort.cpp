@@ -5,6 +5,8 @@
 
 #include "numerics/Allocators.h"   // CNumericError
 
+namespace numerics {
+
 void SwapRows(CSharedMatrix<double>::RowRef a, CSharedMatrix<double>::RowRef b)
 {
     const std::uint32_t n = std::min(a.GetSize(), b.GetSize());
@@ -100,3 +102,5 @@ double VectorMedian(const std::valarray<double>& values)
     const double lower = *std::max_element(work.begin(), work.begin() + h);
     return (lower + upper) / 2.0;
 }
+
+}  // namespace numerics

@@ -1,5 +1,7 @@
 #include "numerics/MeanAndVariance.h"
 
+namespace numerics {
+
 void MeanAndVarianceDouble(const double* data, unsigned n, double& mean, double& variance)
 {
     mean = 0.0;
@@ -20,3 +22,5 @@ void MeanAndVarianceDouble(const double* data, unsigned n, double& mean, double&
     }
     variance = (dev2 - dev * dev / n) / (n - 1);
 }
+
+}  // namespace numerics

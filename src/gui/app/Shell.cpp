@@ -76,7 +76,7 @@ CShell::~CShell()
 
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
 {
-    SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
+    numerics::SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
     RegisterCoreClasses();
     // The channel and trace edits of the dialogs show what the active document holds.
     static CDataDocInfo activeDocInfo([] { return GetActiveDataDoc(); });

@@ -137,7 +137,7 @@ void CSkelmora::DrawPicture(QPainter& dc, bool picture)
     dc.setFont(small);
     const double width = m_EndTime - m_StartTime;
     const int xs = m_VideoLeadTime < 0 && width > 0
-                       ? RoundToInt(-m_VideoLeadTime * m_rDrawArea.Width() / width)
+                       ? numerics::RoundToInt(-m_VideoLeadTime * m_rDrawArea.Width() / width)
                        : 0;
     CViewPaint p{dc, xs, picture, small};
     const bool noTraces = IsZeroFraction(m_DataAreaFraction);

@@ -68,13 +68,13 @@ TEST(EventLabelFilter, RefusesEmptyTextAndSameChannel)
     EXPECT_EQ(host.LastMessage(), kSameSourceDestText);
 
     // A batch entry with the same channel would empty the source before reading it: refused.
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     auto doc = CArrayDoc::Blank(100);
     PutLabelled(*doc, 3, {{10, "x"}});
     EXPECT_FALSE(FilterEventsByLabel(*doc, s));
     EXPECT_EQ(doc->GetNumEvents(3), 1);
-    EXPECT_FALSE(ProcessErrorText().empty());
-    ProcessErrorText().clear();
+    EXPECT_FALSE(numerics::ProcessErrorText().empty());
+    numerics::ProcessErrorText().clear();
 }
 
 TEST(EventFromLabel, PairsAndPointProcesses)
@@ -176,7 +176,7 @@ TEST(MergeOverlappingEvents, RunsOfEachListedChannel)
 
 TEST(MergeOverlappingEvents, EmptySourcesAndChannelsPastTheLast)
 {
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     auto doc = CArrayDoc::Blank(1000);
     PutEvents(*doc, 0, {{10, 20}});
     PutEvents(*doc, 997, {{1, 2}});
@@ -186,7 +186,7 @@ TEST(MergeOverlappingEvents, EmptySourcesAndChannelsPastTheLast)
     ASSERT_TRUE(MergeOverlappingEvents(*doc, s));
     EXPECT_EQ(TableOf(*doc, 997), (CTable{{1, 2}}));   // its source was empty: left as it was
     EXPECT_EQ(TableOf(*doc, 998), (CTable{{10, 20}}));
-    EXPECT_NE(ProcessErrorText().find("No events in source channel b (2)."), std::string::npos);
-    EXPECT_NE(ProcessErrorText().find("No destination channel after channel 999"), std::string::npos);
-    ProcessErrorText().clear();
+    EXPECT_NE(numerics::ProcessErrorText().find("No events in source channel b (2)."), std::string::npos);
+    EXPECT_NE(numerics::ProcessErrorText().find("No destination channel after channel 999"), std::string::npos);
+    numerics::ProcessErrorText().clear();
 }

@@ -78,7 +78,7 @@ TEST(EventOperationRunner, UnknownAndUnavailableOperations)
 {
     cRegistered r;
     CScriptedHost host;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     auto doc = CArrayDoc::Blank(100);
     CNamedSettings unknown("CEventSomethingElse");
     RunEventOperation(unknown, {""}, doc.get());
@@ -86,9 +86,9 @@ TEST(EventOperationRunner, UnknownAndUnavailableOperations)
     CNamedSettings later("CMakePointProcess");
     const cEventRunSummary sum = RunEventOperation(later, {""}, doc.get());
     EXPECT_EQ(sum.changed, 0);
-    EXPECT_EQ(ProcessErrorText(), "test.skmr-dat\r\n\tNamed: This event operation is not available yet.\r\n");
+    EXPECT_EQ(numerics::ProcessErrorText(), "test.skmr-dat\r\n\tNamed: This event operation is not available yet.\r\n");
     EXPECT_FALSE(doc->IsModified());
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
 }
 
 TEST(EventOperationRunner, LockedDestinationChangesNothingAndWritesNoHistory)
@@ -263,7 +263,7 @@ TEST(EventOperationRunner, EventListFilesBesideTheDataFile)
 {
     TempDir dir;
     CScriptedHost host;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     const CEventOperationTable table = SideFileTable();
     auto doc = CArrayDoc::Blank(10);
     doc->SetPathName(dir.File("rec1.skmr-dat"));
@@ -280,15 +280,15 @@ TEST(EventOperationRunner, EventListFilesBesideTheDataFile)
     s.m_ToWindow = false;
     doc->SetPathName(dir.File("missing/rec2.skmr-dat"));
     EXPECT_EQ(RunEventOperation(s, {""}, doc.get(), table).changed, 0);
-    EXPECT_EQ(ProcessErrorText(), "rec2.skmr-dat\r\n\tList: The event list file could not be written.\r\n");
-    ProcessErrorText().clear();
+    EXPECT_EQ(numerics::ProcessErrorText(), "rec2.skmr-dat\r\n\tList: The event list file could not be written.\r\n");
+    numerics::ProcessErrorText().clear();
 }
 
 TEST(EventOperationRunner, SpectrumSideFilesInBatchMode)
 {
     TempDir dir;
     CScriptedHost host;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     const CEventOperationTable table = SideFileTable();
     auto a = CArrayDoc::Blank(10, 0.5);
     a->SetPathName(dir.File("rec1.skmr-dat"));
@@ -319,7 +319,7 @@ TEST(EventOperationRunner, SpectrumSideFilesInBatchMode)
     s.m_CarrierOnly = false;
     RunEventOperation(s, {a->GetPathName()}, nullptr, table);
     EXPECT_EQ(ReadText(dir.File("rec1_c1.txt")), "1.000000\t1.000000e+01\t1.000000\r\n2.000000\t5.000000e-01\t-0.301030\r\n");
-    EXPECT_TRUE(ProcessErrorText().empty());
+    EXPECT_TRUE(numerics::ProcessErrorText().empty());
 }
 
 TEST(EventOperationRunner, BatchOverRecordingsGoesOnAfterABadFile)
@@ -328,7 +328,7 @@ TEST(EventOperationRunner, BatchOverRecordingsGoesOnAfterABadFile)
     cRegistered r;
     TempDir dir;
     CFileOpeningHost host;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     const std::string fx = skmtest::FixturesDir();
     for (const char* f : {"physiology.smr", "Spike_SCR_Marker.smr", "tremor_kinetic.smr"})
         fs::copy_file(fx + "/smr/" + f, dir.File(f));
@@ -358,7 +358,7 @@ TEST(EventOperationRunner, BatchOverRecordingsGoesOnAfterABadFile)
     EXPECT_EQ(host.progressTexts, (std::vector<std::string>{"Event time filter", "editing events in file number = 1",
                                                             "editing events in file number = 3",
                                                             "editing events in file number = 4"}));
-    EXPECT_EQ(ProcessErrorText(), "broken.smr\r\n\tEvent time filter: The file could not be opened.\r\n"
+    EXPECT_EQ(numerics::ProcessErrorText(), "broken.smr\r\n\tEvent time filter: The file could not be opened.\r\n"
                                   "tremor_kinetic.smr\r\n\tEvent time filter: No events in source channel.\r\n");
     // Each result is in the file's side-car header: opened again, the destination holds it.
     for (const auto& [f, events] : before) {
@@ -368,7 +368,7 @@ TEST(EventOperationRunner, BatchOverRecordingsGoesOnAfterABadFile)
         EXPECT_NE(doc->GetHistoryText().find("Event time filter"), std::string::npos) << f;
     }
     EXPECT_FALSE(fs::exists(dir.File("tremor_kinetic.skmr-hdr")));
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
 }
 
 TEST(EventOperationRunner, BatchSaveFailureIsReportedAndCancelStops)
@@ -377,7 +377,7 @@ TEST(EventOperationRunner, BatchSaveFailureIsReportedAndCancelStops)
     cRegistered r;
     TempDir dir;
     CFileOpeningHost host;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     fs::copy_file(skmtest::FixturesDir() + "/smr/physiology.smr", dir.File("a.smr"));
     fs::copy_file(skmtest::FixturesDir() + "/smr/physiology.smr", dir.File("b.smr"));
     fs::create_directory(dir.File("a.skmr-hdr"));   // the header cannot be put in place
@@ -390,8 +390,8 @@ TEST(EventOperationRunner, BatchSaveFailureIsReportedAndCancelStops)
     EXPECT_TRUE(sum.cancelled);
     EXPECT_EQ(sum.files, 1);
     EXPECT_EQ(sum.saved, 0);
-    EXPECT_EQ(ProcessErrorText(), "a.smr\r\n\tEvent time filter: The changes could not be saved.\r\n");
+    EXPECT_EQ(numerics::ProcessErrorText(), "a.smr\r\n\tEvent time filter: The changes could not be saved.\r\n");
     EXPECT_FALSE(fs::exists(dir.File("b.skmr-hdr")));
     EXPECT_EQ(host.closedCount, 2);
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
 }

@@ -67,7 +67,7 @@ TEST(AdjustEventTimes, BatchModeShowsNothingAndJitterUsesTheSD)
     auto s = AdjustSettings(CEventAdjustTimesSettings::kOffset, 0.0f, 0.0f);
     s.m_SD = 5.0f;
     s.SetBatchMode(1);
-    SeedRandomEngine(7);
+    numerics::SeedRandomEngine(7);
     ASSERT_TRUE(AdjustEventTimes(*doc, s));
     EXPECT_TRUE(host.messages.empty());
     double sum2 = 0.0;
@@ -103,12 +103,12 @@ TEST(AdjustEventTimes, BracketPeakOnACraftedTrace)
     EXPECT_EQ(TableOf(doc, 1), (CTable{{4, 9}}));
 
     // Without a parent trace (a batch entry can bypass OK's check): a process error, no change.
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     s.m_ParentTrace = -1;
     EXPECT_FALSE(AdjustEventTimes(doc, s));
-    EXPECT_NE(ProcessErrorText().find("Source event needs a parent trace for Bracket Peak operation."), std::string::npos);
+    EXPECT_NE(numerics::ProcessErrorText().find("Source event needs a parent trace for Bracket Peak operation."), std::string::npos);
     EXPECT_EQ(TableOf(doc, 1), (CTable{{4, 9}}));
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
 }
 
 TEST(AlignEvents, PeaksAndTroughsLineUpWithTheMaster)
@@ -156,11 +156,11 @@ TEST(AlignEvents, FirstOfEqualMaximaAndMissingMaster)
     EXPECT_FALSE(s.ValidateMaster(doc));
     EXPECT_EQ(host.LastMessage(),
               "There are only 1 events in the selected channel: enter an event number in this range.");
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     EXPECT_FALSE(AlignEventsToData(doc, s));   // a batch file with too few events
     EXPECT_EQ(doc.GetNumEvents(1), 0);
-    EXPECT_NE(ProcessErrorText().find("no master event 2"), std::string::npos);
-    ProcessErrorText().clear();
+    EXPECT_NE(numerics::ProcessErrorText().find("no master event 2"), std::string::npos);
+    numerics::ProcessErrorText().clear();
 }
 
 TEST(SetEventDurations, RoundingAndTheOneSampleFloor)
@@ -185,7 +185,7 @@ TEST(SetEventDurations, RoundingAndTheOneSampleFloor)
     s.m_DestChan = 3;
     s.m_Duration = 1.0f;
     s.m_SD = 10.0f;
-    SeedRandomEngine(3);
+    numerics::SeedRandomEngine(3);
     ASSERT_TRUE(SetEventDurations(*doc, s));
     int ones = 0;
     for (int i = 0; i < 200; ++i) {
@@ -228,7 +228,7 @@ TEST(TimeFilterEvents, MergeGapsAndDurationLimits)
 
 TEST(EventOperations, EmptySourceReportsAndLeavesTheDestination)
 {
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     auto doc = CArrayDoc::Blank(100);
     PutEvents(*doc, 1, {{1, 2}});
     CEventTimeFilterSettings t;
@@ -241,8 +241,8 @@ TEST(EventOperations, EmptySourceReportsAndLeavesTheDestination)
     d.m_Duration = 1.0f;
     EXPECT_FALSE(SetEventDurations(*doc, d));
     EXPECT_EQ(TableOf(*doc, 1), (CTable{{1, 2}}));
-    EXPECT_EQ(ProcessErrorText(), "test.skmr-dat\r\n\tEvent time filter: No events in source channel.\r\n"
+    EXPECT_EQ(numerics::ProcessErrorText(), "test.skmr-dat\r\n\tEvent time filter: No events in source channel.\r\n"
                                   "test.skmr-dat\r\n\tSet event duration: No events in source channel.\r\n");
     EXPECT_TRUE(doc->GetHistoryText().empty());
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
 }

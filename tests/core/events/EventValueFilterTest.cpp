@@ -201,7 +201,7 @@ TEST(EventValueFilter, LimitsFromTheEventsThemselves)
 TEST(EventValueFilter, LimitsFromTaggedEvents)
 {
     using S = CEventValueFilterSettings;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     auto doc = ValuesDoc({1, 2, 5, 10, 11});
     auto mx = std::make_unique<CEventSK>(0, 1, 10.0f, 0, 0);
     mx->SetLabel("Max");
@@ -217,29 +217,29 @@ TEST(EventValueFilter, LimitsFromTaggedEvents)
     EXPECT_EQ(s.m_Min, 2.0f);
     EXPECT_EQ(s.m_Max, 10.0f);
     EXPECT_EQ(ValuesOf(*doc, 5), (std::vector<float>{5}));
-    EXPECT_TRUE(ProcessErrorText().empty());
+    EXPECT_TRUE(numerics::ProcessErrorText().empty());
 
     // No "Min" event: event 0 stands in; reported only when the lower limit is used.
     doc->GetEvent(7, 1)->SetLabel("other");
     s.m_LimitType = S::kMax;
     ASSERT_TRUE(s.RunFilter(*doc));
-    EXPECT_TRUE(ProcessErrorText().empty());
+    EXPECT_TRUE(numerics::ProcessErrorText().empty());
     s.m_LimitType = S::kMin;
     ASSERT_TRUE(s.RunFilter(*doc));
     EXPECT_EQ(s.m_Min, 10.0f);
     EXPECT_EQ(ValuesOf(*doc, 5), (std::vector<float>{11}));
-    EXPECT_EQ(ProcessErrorText(), "test.skmr-dat\r\n\tValue filter: Can't find event with tag 'Min'. Used first event "
+    EXPECT_EQ(numerics::ProcessErrorText(), "test.skmr-dat\r\n\tValue filter: Can't find event with tag 'Min'. Used first event "
                                   "instead.\r\n");
 
     // A tag channel without events: reported, and the typed limits stand.
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     s.m_TagChan = 8;
     s.m_Min = 4.0f;
     ASSERT_TRUE(s.RunFilter(*doc));
     EXPECT_EQ(s.m_Min, 4.0f);
     EXPECT_EQ(ValuesOf(*doc, 5), (std::vector<float>{5, 10, 11}));
-    EXPECT_NE(ProcessErrorText().find("'User value' used instead."), std::string::npos);
-    ProcessErrorText().clear();
+    EXPECT_NE(numerics::ProcessErrorText().find("'User value' used instead."), std::string::npos);
+    numerics::ProcessErrorText().clear();
 }
 
 TEST(EventValueFilter, SourceTakesTheParentTraceAndTheDestinationTheTexts)

@@ -236,6 +236,7 @@ class FixtureTest : public ::testing::TestWithParam<cFixtureCase> {};
 
 TEST_P(FixtureTest, AgreesWithReference)
 {
+    SKM_REQUIRE_FIXTURES();
     const cFixtureCase& c = GetParam();
     ASSERT_TRUE(FixtureReference().contains(c.file)) << c.file;
     const json& ref = FixtureReference()[c.file];
@@ -307,6 +308,7 @@ TEST(SkmrDumpTest, FailsCleanlyOnFilesItCannotOpen)
 // An EDF+ file of annotations alone has no traces to show: refused with a message, no JSON.
 TEST(SkmrDumpTest, AnnotationOnlyEdfIsRefused)
 {
+    SKM_REQUIRE_FIXTURES();
     EXPECT_TRUE(RunDump(FixturePath("edf/SC4001EC-Hypnogram.edf")).is_null());
 }
 

@@ -12,6 +12,8 @@
 #include "numerics/TroughAndPeak.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 std::valarray<double> RandomData(size_t n, unsigned seed)

@@ -209,7 +209,7 @@ TEST(EventValueFilterDlg, DerivedLimitsShowAndTheTraceChangesAtOnce)
     EXPECT_NEAR(dlg.m_pMaxEdit->text().toDouble(), 4.0 + 2.7386128, 1e-4);
     EXPECT_TRUE(dlg.m_pMinEdit->isReadOnly());
     dlg.m_pDestEdit->SetChan(5, false);
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     dlg.OnBnClickedApply();
     // Heights 2..6 lie strictly inside.
     EXPECT_EQ(doc->GetNumEvents(5), 5);
@@ -246,7 +246,7 @@ TEST(EventTimeFilterDlg, ApplyRunsAndTheWindowFollowsTheActiveDocument)
         AnalysisWindows().BroadcastActivation(&viewB);
         EXPECT_EQ(dlg->GetDoc(), docB.get());
         // Its source is empty there: Apply reports it and changes nothing.
-        ProcessErrorText().clear();
+        numerics::ProcessErrorText().clear();
         dlg->m_pDestEdit->SetChan(7, false);
         dlg->OnBnClickedApply();
         EXPECT_EQ(host.messages.back().text.find("dialogs.skmr-dat\r\n\tEvent time filter: No events in source channel."),
@@ -265,17 +265,17 @@ TEST(RunEventDialog, CancelChangesNothing)
     RegisterCoreClasses();
     auto doc = MakeDoc();
     doc->AddMarker(new CMarker(5.0, "m"));
-    ProcessErrorText() = "kept";
+    numerics::ProcessErrorText() = "kept";
     CConvertMarkerToEvent dlg;
     OnNextModalDialog([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(RunEventDialog(dlg, *doc));
-    EXPECT_EQ(ProcessErrorText(), "kept");
+    EXPECT_EQ(numerics::ProcessErrorText(), "kept");
     EXPECT_FALSE(doc->IsModified());
     CConvertMarkerToEvent ok;
     OnNextModalDialog([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     EXPECT_TRUE(RunEventDialog(ok, *doc));
     EXPECT_EQ(doc->GetNumEvents(2), 1);
-    EXPECT_TRUE(ProcessErrorText().empty());
+    EXPECT_TRUE(numerics::ProcessErrorText().empty());
 }
 
 TEST(EventSel1SourceDest, HidesTheFileAndBatchControls)

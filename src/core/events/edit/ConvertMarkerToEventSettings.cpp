@@ -41,7 +41,7 @@ bool ConvertMarkersToEvents(CDataDoc& doc, const CConvertMarkerToEventSettings& 
     std::vector<std::unique_ptr<CEventSK>> made;
     for (int i = 0; i < doc.GetNumMarkers(); ++i) {
         const CMarker& m = *doc.GetMarker(i);
-        const int start = RoundToInt(m.m_Time / dt);
+        const int start = numerics::RoundToInt(m.m_Time / dt);
         auto e = std::make_unique<CEventSK>(start, WrapAdd(start, 1), 0.0f, 0, 0);
         e->SetLabel(m.m_Label);
         made.push_back(std::move(e));

@@ -99,19 +99,19 @@ bool AdjustEventTimes(CDataDoc& doc, const CEventAdjustTimesSettings& s)
         const int duration = e->GetDuration();
         if (s.m_Mode == CEventAdjustTimesSettings::kOffset) {
             float offset = s.m_StartParam;
-            if (s.m_SD > 0.0f) offset += RandomNormalFloat() * s.m_SD;
-            e->MoveBy(RoundToInt(offset / dt));
+            if (s.m_SD > 0.0f) offset += numerics::RandomNormalFloat() * s.m_SD;
+            e->MoveBy(numerics::RoundToInt(offset / dt));
             if (e->GetStart() < 0) {
                 e->MoveTo(0);
                 negativeStart = true;
             }
         } else {
             const int startShift = s.m_Mode == CEventAdjustTimesSettings::kStartEnd
-                                       ? RoundToInt(s.m_StartParam / dt)
-                                       : RoundFloatToInt(float(duration) * s.m_StartParam);
+                                       ? numerics::RoundToInt(s.m_StartParam / dt)
+                                       : numerics::RoundFloatToInt(float(duration) * s.m_StartParam);
             const int endShift = s.m_Mode == CEventAdjustTimesSettings::kStartEnd
-                                     ? RoundToInt(s.m_EndParam / dt)
-                                     : RoundFloatToInt(float(duration) * s.m_EndParam);
+                                     ? numerics::RoundToInt(s.m_EndParam / dt)
+                                     : numerics::RoundFloatToInt(float(duration) * s.m_EndParam);
             e->MoveStartBy(startShift);
             if (e->GetStart() < 0) {
                 e->SetStart(0);

@@ -37,7 +37,7 @@ void AppendProcessError(const CDataDoc& doc, const std::string& batchName, const
 {
     std::string name = GetPathFileName(doc.GetPathName());
     if (name.empty()) name = doc.GetTitle();
-    ProcessErrorText() += name + "\r\n\t" + batchName + ": " + problem + "\r\n";
+    numerics::ProcessErrorText() += name + "\r\n\t" + batchName + ": " + problem + "\r\n";
 }
 
 CEventBaseSettings::CEventBaseSettings() = default;

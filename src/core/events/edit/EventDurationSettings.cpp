@@ -35,7 +35,7 @@ bool SetEventDurations(CDataDoc& doc, const CEventDurationSettings& s)
     std::vector<std::unique_ptr<CEventSK>> events;
     events.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        const float d = RandomNormalFloat() * s.m_SD + s.m_Duration;
+        const float d = numerics::RandomNormalFloat() * s.m_SD + s.m_Duration;
         int samples = doc.TimeToSample(d);
         if (samples < 1) samples = 1;
         auto e = std::make_unique<CEventSK>(*source.GetEvent(i));

@@ -195,7 +195,7 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
         CDataDoc* doc = RunnerDocumentFor(paths[std::size_t(i)], current, opened);
         if (!doc) {
             // The opener has said why; the batch report names the file too.
-            ProcessErrorText() += GetPathFileName(paths[std::size_t(i)]) + "\r\n\t" + settings.GetBatchName() +
+            numerics::ProcessErrorText() += GetPathFileName(paths[std::size_t(i)]) + "\r\n\t" + settings.GetBatchName() +
                                   ": The file could not be opened.\r\n";
             continue;
         }
@@ -233,6 +233,6 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
         if (opened) Host().CloseTempDocument(doc);
     }
     if (!carrier.Close())
-        ProcessErrorText() += "carrier_freq.txt\r\n\t" + settings.GetBatchName() + ": The file could not be written.\r\n";
+        numerics::ProcessErrorText() += "carrier_freq.txt\r\n\t" + settings.GetBatchName() + ": The file could not be written.\r\n";
     return summary;
 }

@@ -42,10 +42,10 @@ void CEventBaseNonModalDlg::OnBnClickedApply()
         return;
     }
     if (IsDestChanLocked() || !UpdateData(true)) return;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     const std::vector<std::string> files = m_pDoc->GetFilesToProcess(IsBatchMode());
     RunEventOperation(EventSettings(), files, m_pDoc);
-    ShowProcessErrors();
+    numerics::ShowProcessErrors();
 }
 
 void CEventBaseNonModalDlg::accept()

@@ -10,9 +10,9 @@ bool RunEventDialog(CBatchBaseDlg& dlg, CDataDoc& doc)
     if (auto* eventDlg = dynamic_cast<CEventBaseDlg*>(&dlg)) eventDlg->UseDocument(&doc);
     else dlg.SetDoc(&doc);
     if (dlg.DoModal() != IDOK) return false;
-    ProcessErrorText().clear();
+    numerics::ProcessErrorText().clear();
     const std::vector<std::string> files = doc.GetFilesToProcess(dlg.IsBatchMode());
     if (!files.empty()) RunEventOperation(dlg.GetSettings(), files, &doc);
-    ShowProcessErrors();
+    numerics::ShowProcessErrors();
     return true;
 }
