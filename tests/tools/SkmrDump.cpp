@@ -26,6 +26,7 @@
 #include "formats/Spike2Doc.h"
 #include "formats/WinDaqFile.h"
 #include "platform/ScriptedHost.h"
+#include "registry/CoreRegistry.h"
 
 namespace {
 
@@ -252,6 +253,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: skmr-dump <file>\n";
         return 2;
     }
+    RegisterCoreClasses();
     CStderrHost host;   // installed for its lifetime
     std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[1]);
     if (!doc) return 1;

@@ -64,7 +64,7 @@ void CReaderDoc::FillFileDetails(cFileDetails& d)
 void CReaderDoc::OnFileInfo()
 {
     std::unique_ptr<cFileDetails> d = MakeFileDetails();
-    ReaderDialogs().ShowFileDetails(*d);
+    AskUser(*d);
     SetOpenAborted(d->m_Cancelled && d->m_ShowCancel);
     QuietOpen = d->m_NoShowAgain ? 1 : 0;
 }

@@ -104,7 +104,7 @@ bool CSpike2Doc::ChooseTraces()
         }
         const CSONTraceTBInconsistencySettings offered = rates;
         for (;;) {
-            if (!ReaderQuestions().AskSONSampleRates(rates)) return false;
+            if (!AskUser(rates)) return false;
             // The dialog does not close without a trace ticked.
             const std::string refusal = rates.CheckOnOK();
             if (refusal.empty()) break;
@@ -160,7 +160,7 @@ void CSpike2Doc::ShowUnsupportedChannels()
     CSONUnsupportedChanSettings notice;
     notice.m_RealMarker = m_Reader->HasRealMarkers();
     notice.m_AdcMarker = false;   // ADC markers are read as wavemarks
-    ReaderQuestions().ShowSONUnsupportedChannels(notice);
+    AskUser(notice);
     QuietUnsupportedChans = notice.m_NoShowAgain ? 1 : 0;
 }
 

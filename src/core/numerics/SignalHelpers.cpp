@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "numerics/Fft.h"
-#include "numerics/MeanAndVariance.h"
+#include "numerics/Statistics.h"
 #include "numerics/TroughAndPeak.h"
 #include "platform/Host.h"
 

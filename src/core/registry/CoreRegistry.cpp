@@ -1,5 +1,6 @@
 #include "registry/CoreRegistry.h"
 
+#include "app/SettingsRegistry.h"
 #include "events/edit/EventEditRegistry.h"
 
 void RegisterCoreClasses()
@@ -7,6 +8,7 @@ void RegisterCoreClasses()
     static bool done = false;
     if (done) return;
     done = true;
-    // Each subsystem's registration function is called here, in dependency order.
-    RegisterEventEditClasses();
+    // Each subsystem's registration function, in dependency order, one line each:
+    //     RegisterTransformSettings(CSettingsRegistry::Instance());   // src/core/transforms
+    RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
 }

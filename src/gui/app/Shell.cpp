@@ -14,11 +14,13 @@
 #include "app/About.h"
 #include "app/AppSettings.h"
 #include "app/ChildFrame.h"
+#include "app/CommandList.h"
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "app/ShellCommands.h"
+#include "app/ViewHooks.h"
 #include "app/FormatDocClasses.h"
 #include "formats/QtReaderDialogs.h"
 #include "kit/ActiveDocInfo.h"
@@ -27,6 +29,7 @@
 #include "doc/ViewTemplateSettings.h"
 #include "numerics/Random.h"
 #include "registry/CoreRegistry.h"
+#include "view/Skelmora.h"
 
 namespace {
 CShell* g_pShell = nullptr;
@@ -58,7 +61,10 @@ CShell* CShell::Current() { return g_pShell; }
 
 CShell::CShell(QObject* parent) : QObject(parent)
 {
-    m_Commands.SetActiveDocument([this] { return GetActiveDocument(); });
+    CCommandHost& host = m_Commands.Host();
+    host.SetActiveDocumentSource([this] { return GetActiveDocument(); });
+    host.SetMainWindowSource([this]() -> QWidget* { return m_pMainFrame.get(); });
+    host.SetActiveMainViewSource([]() -> QWidget* { return GetActiveSkelmora(); });
 }
 
 CShell::~CShell()
@@ -77,7 +83,6 @@ CShell::~CShell()
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
 {
     numerics::SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
-    RegisterCoreClasses();
     // The channel and trace edits of the dialogs show what the active document holds.
     static CDataDocInfo activeDocInfo([] { return GetActiveDataDoc(); });
     SetActiveDocInfo(&activeDocInfo);
@@ -99,7 +104,9 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     SetNewViewDefaults();
     if (!m_TakeViewTemplateSettings) m_TakeViewTemplateSettings = TakeActiveViewSettings;
 
-    // Every reader of the format registry, then the program's own classes and views.
+    // The core's named classes (settings and runner routines), every reader of the format registry,
+    // then the program's own classes and views.
+    RegisterCoreClasses();
     RegisterFormatDocClasses(m_DocManager);
     RegisterDocClasses(m_DocManager);
     if (options.registerClasses) options.registerClasses(m_DocManager);
@@ -118,6 +125,9 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
                                   m_DocManager.FindTemplateByView("CDTGenAcqView"),
                                   m_DocManager.FindTemplateByView("CDTRefrAcqView"));
     m_pCommands = std::make_unique<CShellCommands>(*this);
+    RegisterProgramCommands(m_Commands, *m_pCommands);
+    m_pCommands->ConnectFrame();
+    JoinViewToShell();
     RefreshRecentFiles();
 
     if (options.showFrame) m_pMainFrame->show();

@@ -35,35 +35,33 @@ template <class TDlg, class TValue> bool AskWith(TValue& value, TValue TDlg::*me
     return true;
 }
 
-// The installed dialogs, for the native document's details hook (a plain function).
-const CQtReaderDialogs* g_pInstalled = nullptr;
-
 } // namespace
-
-bool CQtReaderDialogs::FloatDetailsHook(cFloatDetails& details)
-{
-    return ShowFloatDetails(details, g_pInstalled ? g_pInstalled->Parent() : nullptr);
-}
 
 CQtReaderDialogs::CQtReaderDialogs(std::function<QWidget*()> parent) : m_Parent(std::move(parent))
 {
-    m_pPreviousDialogs = SetReaderDialogs(this);
-    m_pPreviousQuestions = SetReaderQuestions(this);
-    m_pPreviousInstalled = g_pInstalled;
-    g_pInstalled = this;
-    m_PreviousFloatDetails = SetFloatDetailsDialog(&CQtReaderDialogs::FloatDetailsHook);
+    // A request that only shows something answers true; its record carries what the user did.
+    const auto shown = [](auto show) {
+        return [show](auto& request) {
+            show(request);
+            return true;
+        };
+    };
+    m_Scope.Handle<cFileDetails>(shown([this](cFileDetails& d) { ShowFileDetails(d); }));
+    m_Scope.Handle<CBinaryFormatSettings>([this](CBinaryFormatSettings& f) { return AskBinaryFormat(f); });
+    m_Scope.Handle<CReadAscSettings>([this](CReadAscSettings& s) { return AskTextFileProperties(s); });
+    m_Scope.Handle<CEDFAnnotLayoutSettings>([this](CEDFAnnotLayoutSettings& l) { return AskEDFAnnotLayout(l); });
+    m_Scope.Handle<CReadDataFormatSettings>([this](CReadDataFormatSettings& f) { return AskReadDataFormat(f); });
+    m_Scope.Handle<CSONTraceTBInconsistencySettings>(
+        [this](CSONTraceTBInconsistencySettings& r) { return AskSONSampleRates(r); });
+    m_Scope.Handle<CSONUnsupportedChanSettings>(
+        shown([this](CSONUnsupportedChanSettings& n) { ShowSONUnsupportedChannels(n); }));
+    m_Scope.Handle<cFloatDetails>([this](cFloatDetails& d) {
+        d.m_Cancelled = ShowFloatDetails(d, Parent());
+        return !d.m_Cancelled;
+    });
 }
 
-CQtReaderDialogs::~CQtReaderDialogs()
-{
-    // Put the previous ones back only while these are still the installed ones.
-    if (&ReaderDialogs() == this) SetReaderDialogs(m_pPreviousDialogs);
-    if (&ReaderQuestions() == this) SetReaderQuestions(m_pPreviousQuestions);
-    if (g_pInstalled == this) {
-        g_pInstalled = m_pPreviousInstalled;
-        SetFloatDetailsDialog(m_PreviousFloatDetails);
-    }
-}
+CQtReaderDialogs::~CQtReaderDialogs() = default;
 
 QWidget* CQtReaderDialogs::Parent() const
 {

@@ -1,7 +1,5 @@
 #include "events/edit/EventEditRegistry.h"
 
-#include <memory>
-
 #include "app/SettingsRegistry.h"
 #include "events/edit/ConvertMarkerToEventSettings.h"
 #include "events/edit/EventAdjustTimesSettings.h"
@@ -20,37 +18,32 @@
 
 namespace {
 
-template <typename T> void RegisterEventSettings()
+// A settings class and its routine (taking the settings as const), bound to a row.
+template <typename T> void RegisterEventRow(CSettingsRegistry& registry, EEventOpRow row, bool (*op)(CDataDoc&, const T&))
 {
-    CSettingsRegistry::Instance().Register(T().GetRuntimeClassName(), [] { return std::make_unique<T>(); });
-}
-
-// A routine taking its settings as const, bound to a row.
-template <typename T> void RegisterEventRow(EEventOpRow row, bool (*op)(CDataDoc&, const T&))
-{
-    RegisterEventSettings<T>();
+    registry.Add<T>();
     CEventOperationTable::Instance().Register<T>(row, [op](CDataDoc& doc, T& s) { return op(doc, s); });
 }
 
 }  // namespace
 
-void RegisterEventEditClasses()
+void RegisterEventEditClasses(CSettingsRegistry& registry)
 {
     CEventOperationTable& table = CEventOperationTable::Instance();
-    RegisterEventRow<CEventAdjustTimesSettings>(EEventOpRow::AdjustTimes, &AdjustEventTimes);
-    RegisterEventRow<CEventDataAssocSettings>(EEventOpRow::DataAssoc, &AssociateEventChan);
-    RegisterEventRow<CEventTimeFilterSettings>(EEventOpRow::TimeFilter, &TimeFilterEvents);
-    RegisterEventRow<CEventDurationSettings>(EEventOpRow::Duration, &SetEventDurations);
-    RegisterEventSettings<CEventValueFilterSettings>();
+    RegisterEventRow<CEventAdjustTimesSettings>(registry, EEventOpRow::AdjustTimes, &AdjustEventTimes);
+    RegisterEventRow<CEventDataAssocSettings>(registry, EEventOpRow::DataAssoc, &AssociateEventChan);
+    RegisterEventRow<CEventTimeFilterSettings>(registry, EEventOpRow::TimeFilter, &TimeFilterEvents);
+    RegisterEventRow<CEventDurationSettings>(registry, EEventOpRow::Duration, &SetEventDurations);
+    registry.Add<CEventValueFilterSettings>();
     table.Register<CEventValueFilterSettings>(EEventOpRow::ValueFilter,
                                               [](CDataDoc& doc, CEventValueFilterSettings& s) { return s.RunFilter(doc); });
-    RegisterEventSettings<CEventLogicSettings>();
+    registry.Add<CEventLogicSettings>();
     table.Register<CEventLogicSettings>(EEventOpRow::Logic, &RunEventLogic);
-    RegisterEventRow<CEventDelListSettings>(EEventOpRow::DelList, &DeleteEventChanList);
-    RegisterEventRow<CMergeEventChannelsSettings>(EEventOpRow::MergeChannels, &MergeEventChans);
-    RegisterEventRow<CEventAlignSettings>(EEventOpRow::Align, &AlignEventsToData);
-    RegisterEventRow<CEventLabelFilterSettings>(EEventOpRow::LabelFilter, &FilterEventsByLabel);
-    RegisterEventRow<CEventFromLabelSettings>(EEventOpRow::FromLabel, &MakeEventsFromLabels);
-    RegisterEventRow<CConvertMarkerToEventSettings>(EEventOpRow::MarkersToEvents, &ConvertMarkersToEvents);
-    RegisterEventRow<CEventMergeOverlapSettings>(EEventOpRow::MergeOverlap, &MergeOverlappingEvents);
+    RegisterEventRow<CEventDelListSettings>(registry, EEventOpRow::DelList, &DeleteEventChanList);
+    RegisterEventRow<CMergeEventChannelsSettings>(registry, EEventOpRow::MergeChannels, &MergeEventChans);
+    RegisterEventRow<CEventAlignSettings>(registry, EEventOpRow::Align, &AlignEventsToData);
+    RegisterEventRow<CEventLabelFilterSettings>(registry, EEventOpRow::LabelFilter, &FilterEventsByLabel);
+    RegisterEventRow<CEventFromLabelSettings>(registry, EEventOpRow::FromLabel, &MakeEventsFromLabels);
+    RegisterEventRow<CConvertMarkerToEventSettings>(registry, EEventOpRow::MarkersToEvents, &ConvertMarkersToEvents);
+    RegisterEventRow<CEventMergeOverlapSettings>(registry, EEventOpRow::MergeOverlap, &MergeOverlappingEvents);
 }

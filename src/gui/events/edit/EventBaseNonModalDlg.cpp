@@ -58,6 +58,12 @@ void CEventBaseNonModalDlg::accept()
     close();
 }
 
+void CEventBaseNonModalDlg::reject()
+{
+    CEventBaseDlg::reject();
+    if (!m_bModalUse && testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
+}
+
 void CEventBaseNonModalDlg::ViewActivated(ITraceView*)
 {
     CheckChangeDoc();

@@ -33,6 +33,8 @@ protected:
     // The standard button row with Apply before OK.
     QHBoxLayout* CreateApplyButtonRow();
     void accept() override;
+    // Cancel: modelessly the window goes (it is deleted when it closes); modally the dialog ends.
+    void reject() override;
     void showEvent(QShowEvent* e) override;
 
 private:
