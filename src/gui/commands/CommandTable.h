@@ -21,6 +21,10 @@
 //         });
 //     }
 //
+// A handler is void(SCommandContext& c): c.Doc() is the active data document, c.host the command
+// host (c.host.MainWindow() parents dialogs), c.id the command. A new command: name its id in
+// CommandIds.h, place its item in the menu table, and add its row to its subsystem's table.
+//
 // A command is enabled while a handler is bound and its rule holds (and, with a window slot, while
 // that window is closed); an update handler then runs and may check the item or change its
 // enabling further. A handler runs only while its command is enabled, so a document command
