@@ -205,6 +205,11 @@ std::string FormatNumberList(const std::vector<int>& indices) { return FormatLis
 
 std::string FormatLetterList(const std::vector<int>& indices) { return FormatList(indices, LetterText); }
 
+std::string ChanListToText(const std::vector<int>& indices)
+{
+    return LetterMode() ? FormatLetterList(indices) : FormatNumberList(indices);
+}
+
 std::string EventChanLabel(int index) { return LetterMode() ? LetterText(index) : NumberText(index); }
 
 bool DDX_EventChan(bool save, std::string& text, int& channel)

@@ -38,6 +38,10 @@ std::string FormatNumberList(const std::vector<int>& indices);
 // The same with letters: 0 1 2 -> "a-c ". An index outside 0 to 25 is shown as its number.
 std::string FormatLetterList(const std::vector<int>& indices);
 
+// A channel list as the channel-list edits show it: FormatLetterList in 26-channel mode, else
+// FormatNumberList.
+std::string ChanListToText(const std::vector<int>& indices);
+
 // Label of one event channel: the letter a + index in 26-channel mode (indices 0 to 25), otherwise
 // the number index + 1.
 std::string EventChanLabel(int index);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/FileUtils.h"
+#include "doc/TraceView.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 
@@ -258,6 +260,19 @@ void CDataDoc::LayoutEventChannels()
 {
     m_EventChans.LayoutEventChannels();
     UpdateAllViews();
+}
+
+void CDataDoc::OnEventChansChanged()
+{
+    SetModifiedFlag(true);
+    if (auto* view = dynamic_cast<ITraceView*>(GetFirstView())) view->UpdateEventWindows();
+    UpdateAllViews();
+}
+
+std::vector<std::string> CDataDoc::GetFilesToProcess(int batchMode) const
+{
+    if (!batchMode) return {GetPathName()};
+    return SelectFilesToProcess({});
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -444,6 +444,13 @@ public:
     bool ResetAllEventChans() { return m_EventChans.ResetAllEventChans(); }
     // Default positions of all channels (0-25 stacked from the top, the rest at 0.5), then an update.
     void LayoutEventChannels();
+    // After an edit of event channels: marks the document modified, lets the first view (when it is
+    // a main trace view) tell the event windows, and updates all views.
+    void OnEventChansChanged();
+
+    // The data files an operation runs on: this document's own path, or in batch mode the files the
+    // user picks ("Select ALL Files to Process"; none when cancelled).
+    std::vector<std::string> GetFilesToProcess(int batchMode) const;
 
     // ======================================================================================
     // Markers, annotations and scale bars (owned, forwarded to the marks)

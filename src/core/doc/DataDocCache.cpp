@@ -314,7 +314,7 @@ std::pair<float, float> CDataDoc::GetSegmentExtremeLevels(int t, int start, int 
     const auto rank = [count](float fraction) {
         return std::clamp(numerics::RoundToInt(double(count) * fraction), 1, count);
     };
-    // One pass, memory for k1 + k2 floats.
+    // The k1 smallest and the k2 largest in bounded heaps: one pass, k1 + k2 floats.
     CRangeHeaps heaps(rank(lowFraction), rank(highFraction));
     SetReadPosition(start);
     for (int i = 0; i < count; ++i) heaps.Add(GetSample(t));

@@ -94,8 +94,9 @@ bool CEventChan::AddEvents(std::vector<std::unique_ptr<CEventSK>> events)
         return true;
     }
     // Sort keys rather than the records: (start, arrival) pairs keep equal starts in arrival order
-    // and spare the cache a walk through a million scattered records.
-    {
+    // and spare the cache a walk through a million scattered records. Events that come in order (as
+    // the event operations make them) need no sorting.
+    if (!std::is_sorted(events.begin(), events.end(), StartLess)) {
         std::vector<std::pair<int, std::uint32_t>> keys(events.size());
         for (std::size_t i = 0; i < events.size(); ++i)
             keys[i] = {events[i]->GetStart(), std::uint32_t(i)};
@@ -591,6 +592,21 @@ bool CEventChan::Copy(const CEventChan& src)
         m_Extra = src.m_Extra;
         m_HasExtra = true;
     }
+    return true;
+}
+
+bool CEventChan::MoveFrom(CEventChan& src)
+{
+    if (IsLocked())
+        return false;
+    if (&src == this)
+        return true;
+    CopyParamsFrom(src);
+    m_Events = std::move(src.m_Events);
+    src.m_Events.clear();
+    m_Extra = std::move(src.m_Extra);
+    m_HasExtra = src.m_HasExtra;
+    src.FreeExtraValues();
     return true;
 }
 

@@ -167,6 +167,9 @@ public:
     bool CopyEventsFrom(const CEventChan& src);
     bool CopyEventsTo(CEventChan& dest, int first) const;
     bool Copy(const CEventChan& src);
+    // For a reset channel, Copy's result without copying: src's parameters, events and extra values
+    // replace this channel's (src's events are moved, src is left without events). Refused when locked.
+    bool MoveFrom(CEventChan& src);
 
     // Per-event extra values (principal-component weights 1-3), one row per event.
     bool HasExtraValues() const { return m_HasExtra; }

@@ -11,7 +11,14 @@ public:
 
 class CFloatHeap {
 public:
-    explicit CFloatHeap(int capacity) : m_Data(std::size_t(capacity > 0 ? capacity : 0)) {}
+    explicit CFloatHeap(int capacity = 0) { Setup(capacity); }
+
+    // Empties the heap and gives it room for capacity values.
+    void Setup(int capacity)
+    {
+        m_Data.assign(std::size_t(capacity > 0 ? capacity : 0), 0.0f);
+        m_Last = -1;
+    }
 
     int GetSize() const { return m_Last + 1; }
     int GetCapacity() const { return int(m_Data.size()); }

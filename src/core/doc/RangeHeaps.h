@@ -5,10 +5,20 @@
 
 class CRangeHeaps {
 public:
-    CRangeHeaps(int m, int k) : m_Low(m), m_High(k), m_LowCapacity(m), m_HighCapacity(k) {}
+    CRangeHeaps(int m, int k) { Setup(m, k); }
+
+    // Starts again, keeping the m smallest and the k largest of the values added from now on.
+    void Setup(int m, int k)
+    {
+        m_Low.Setup(m);
+        m_High.Setup(k);
+        m_LowCapacity = m;
+        m_HighCapacity = k;
+    }
 
     void Add(float v);
-    // The m-th smallest value added (ties count separately).
+    // The m-th smallest value added (ties count separately); with fewer than m values added, the
+    // largest of them.
     float GetLow() const { return -m_Low.Top(); }
     // The k-th largest value added.
     float GetHigh() const { return m_High.Top(); }
@@ -16,6 +26,6 @@ public:
 private:
     CFloatHeap m_Low;
     CFloatHeap m_High;
-    int m_LowCapacity;
-    int m_HighCapacity;
+    int m_LowCapacity = 0;
+    int m_HighCapacity = 0;
 };

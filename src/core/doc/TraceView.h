@@ -19,6 +19,9 @@ public:
     virtual double GetTraceAxisMax(int t) const = 0;
     virtual double GetTraceAxisMin(int t) const = 0;
     virtual int GetTraceNumber(int t) const = 0;
+    // Event channels of the document changed: the view tells the open event windows and redraws its
+    // events.
+    virtual void UpdateEventWindows() {}
 };
 
 // The active main trace view, or null. Without an installed provider there is none.

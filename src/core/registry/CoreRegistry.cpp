@@ -2,6 +2,7 @@
 
 #include "app/SettingsRegistry.h"
 #include "filters/FilterRegistration.h"
+#include "events/edit/EventEditRegistry.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformRegistration.h"
 
@@ -15,4 +16,5 @@ void RegisterCoreClasses()
     RegisterTransformRoutines(CTransformDispatch::Instance());
     RegisterFilterSettings(CSettingsRegistry::Instance());      // src/core/filters
     RegisterFilterRoutines(CTransformDispatch::Instance());
+    RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
 }

@@ -263,6 +263,7 @@ const SItem kMenu[] = {
     {kDoc, "Event edit/Align", ID_EVENT_ALIGN},
     {kDoc, "Event edit/Set parent trace", ID_EVENT_SET_PARENT_TRACE},
     {kDoc, "Event edit/Define from label text", ID_EVENT_FROM_LABEL_TEXT},
+    {kDoc, "Event edit/Convert markers to events", ID_MARKERS_TO_EVENTS},
     {kDoc, "Event edit/Set colours from time", ID_EVENT_COLOURS_FROM_TIME},
     {kDoc, "Event edit/Re-order\\/compact", ID_EVENT_REORDER_COMPACT},
     {kDoc, "Event edit/Map edit", ID_EVENT_MAP_EDIT},

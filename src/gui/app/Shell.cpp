@@ -23,6 +23,7 @@
 #include "app/ViewHooks.h"
 #include "app/FormatDocClasses.h"
 #include "formats/QtReaderDialogs.h"
+#include "kit/ActiveDocInfo.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
@@ -90,6 +91,9 @@ CShell::~CShell()
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
 {
     numerics::SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
+    // The channel and trace edits of the dialogs show what the active document holds.
+    static CDataDocInfo activeDocInfo([] { return GetActiveDataDoc(); });
+    SetActiveDocInfo(&activeDocInfo);
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));

@@ -3,6 +3,7 @@
 // document (the document of the active view): event counts, channel names and descriptions, value
 // names, parent traces, trace labels. The application installs one implementation over its active
 // document; with none installed, or none active, the edits' linked displays stay empty.
+#include <functional>
 #include <string>
 
 class CDataDoc;
@@ -28,3 +29,20 @@ IActiveDocInfo* GetActiveDocInfo();
 IActiveDocInfo* SetActiveDocInfo(IActiveDocInfo* info);
 // The installed implementation when it has an active document, else null.
 IActiveDocInfo* ActiveDocument();
+
+// The implementation over a data document that a function gives (the program's: the document of the
+// active trace view).
+class CDataDocInfo : public IActiveDocInfo {
+public:
+    explicit CDataDocInfo(std::function<CDataDoc*()> source) : m_Source(std::move(source)) {}
+    CDataDoc* GetDoc() const override { return m_Source ? m_Source() : nullptr; }
+    int GetNumEvents(int chan) const override;
+    std::string GetEventChanName(int chan) const override;
+    std::string GetEventChanDescription(int chan) const override;
+    std::string GetEventChanValueName(int chan) const override;
+    int GetEventChanParentTrace(int chan) const override;
+    std::string GetTraceInfo(int trace) const override;
+
+private:
+    std::function<CDataDoc*()> m_Source;
+};

@@ -318,7 +318,7 @@ public:
 
     // The time-window, vertical-display, activation and event-channel broadcasts to the open
     // analysis windows, and the resize notice (curve fit with two cursors).
-    virtual void UpdateEventWindows();
+    void UpdateEventWindows() override;
     virtual void BroadcastTimeWindow();
     virtual void BroadcastVertDisplay();
     virtual void BroadcastActivation();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <random>
 
 #include "doc/RangeHeaps.h"
@@ -69,4 +71,50 @@ TEST(SharedMatrixOps, DifferenceOfSharedHandlesIsZeroAndLeavesTheBlock)
     const CSharedMatrix<double> e = a - c;
     EXPECT_EQ(e.At(1, 2), 3.5);
     EXPECT_EQ(a.At(1, 2), 4.5);
+}
+
+TEST(RangeHeaps, AgreeWithPartialSort)
+{
+    // The documented cases first.
+    CRangeHeaps a(2, 2);
+    for (float v : {5.f, 1.f, 4.f, 2.f, 3.f}) a.Add(v);
+    EXPECT_EQ(a.GetLow(), 2.0f);
+    EXPECT_EQ(a.GetHigh(), 4.0f);
+    CRangeHeaps few(5, 1);
+    for (float v : {3.f, -1.f, 7.f}) few.Add(v);
+    EXPECT_EQ(few.GetLow(), 7.0f);   // fewer values than kept: the largest of them
+
+    // Streams of several sizes and k, m against std::partial_sort of a copy (ties included).
+    std::mt19937 rng(21);
+    std::normal_distribution<float> normal(0.0f, 10.0f);
+    CRangeHeaps h(1, 1);
+    for (int n : {1, 7, 100, 5000}) {
+        std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
+        for (float& x : v) x = std::round(normal(rng) * 4.0f) / 4.0f;
+        for (int k : {1, 2, 13, 250}) {
+            if (k > n) continue;
+            const int m = std::max(1, k / 2);
+            h.Setup(k, m);
+            for (float x : v) h.Add(x);
+            std::vector<float> lo = v, hi = v;
+            std::partial_sort(lo.begin(), lo.begin() + k, lo.end());
+            std::partial_sort(hi.begin(), hi.begin() + m, hi.end(), std::greater<float>());
+            EXPECT_EQ(h.GetLow(), lo[std::size_t(k - 1)]) << n << " " << k;
+            EXPECT_EQ(h.GetHigh(), hi[std::size_t(m - 1)]) << n << " " << m;
+        }
+    }
+}
+
+TEST(FloatHeap, SetupEmptiesAndResizes)
+{
+    CFloatHeap h(2);
+    h.Push(1);
+    h.Push(2);
+    h.Setup(3);
+    EXPECT_EQ(h.GetSize(), 0);
+    EXPECT_EQ(h.GetCapacity(), 3);
+    h.Push(4);
+    h.Push(3);
+    h.Push(5);
+    EXPECT_EQ(h.Top(), 3.0f);
 }
