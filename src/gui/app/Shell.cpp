@@ -271,6 +271,16 @@ void CShell::OnRewriteFile(WPARAM id)
     const SRewrite request = std::move(it->second);
     m_Rewrites.erase(it);
 
+    // Only a native file is ever replaced; anything else is refused before the document closes, so
+    // that the user keeps it open with everything in it.
+    const std::string extension = GetPathExtension(request.filePath);
+    if (extension != ".flt" && extension != ".skmr-dat") {
+        Host().MessageBox("ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not "
+                          "happen. Alert author",
+                          MB_OK);
+        return;
+    }
+
     // Close the document when the user still has it open; a document closed meanwhile, or one that
     // code is still working on without a window, is not touched.
     bool reopen = false;
@@ -278,14 +288,6 @@ void CShell::OnRewriteFile(WPARAM id)
         doc->SetModifiedFlag(false);   // its save has written everything
         CloseDocument(doc.get());
         reopen = true;
-    }
-
-    const std::string extension = GetPathExtension(request.filePath);
-    if (extension != ".flt" && extension != ".skmr-dat") {
-        Host().MessageBox("ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not "
-                          "happen. Alert author",
-                          MB_OK);
-        return;
     }
     // The new file goes over the old one in one step: when that fails, the old file stays.
     if (!ReplaceFileWith(request.filePath, request.tempPath)) {

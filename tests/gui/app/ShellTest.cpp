@@ -403,7 +403,7 @@ TEST_F(ShellTest, RewriteThatCannotRenameKeepsTheOriginal)
     EXPECT_NE(m_Shell.DocManager().FindDocumentExact(path), nullptr);   // reopened unchanged
 }
 
-TEST_F(ShellTest, RewriteOfANonNativeExtensionAbortsAndLeavesBothFiles)
+TEST_F(ShellTest, RewriteOfANonNativeExtensionAbortsAndLeavesBothFilesAndTheDocumentOpen)
 {
     const std::string path = WriteFile(m_Dir, "caps.FLT", "old");
     const std::string temp = WriteFile(m_Dir, "dat9.tmp", "new");
@@ -416,7 +416,8 @@ TEST_F(ShellTest, RewriteOfANonNativeExtensionAbortsAndLeavesBothFiles)
               "ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not happen. Alert author");
     EXPECT_EQ(ReadLine(path), "old");
     EXPECT_EQ(ReadLine(temp), "new");
-    EXPECT_TRUE(m_Shell.DocManager().GetAllDocuments().empty());   // its window closed
+    // Refused before anything closes: the document stays open as it was.
+    EXPECT_EQ(m_Shell.DocManager().FindDocumentExact(path), doc);
 }
 
 TEST_F(ShellTest, RewriteAfterTheDocumentClosedStillReplacesButDoesNotReopen)
