@@ -6,13 +6,17 @@
 #include "formats/AxonDetails.h"
 #include "formats/BinaryFormat.h"
 #include "formats/CEDinfo.h"
+#include "formats/DtxDetails.h"
 #include "formats/EDFAnnotLayout.h"
 #include "formats/EDFInfo.h"
 #include "formats/FileDetails.h"
 #include "formats/FloatDetails.h"
 #include "formats/FreeFileDetails.h"
+#include "formats/Info.h"
+#include "formats/MultiChanInfo.h"
 #include "formats/ReadAsc.h"
 #include "formats/ReadDataFormat.h"
+#include "formats/SKMDetails.h"
 #include "formats/SONDetails.h"
 #include "formats/SONTraceTBInconsistency.h"
 #include "formats/SONUnsupportedChan.h"
@@ -79,10 +83,18 @@ void CQtReaderDialogs::ShowFileDetails(cFileDetails& details)
         dlg = std::make_unique<CFreeFileDetails>(*text, Parent());
     else if (const auto* son = dynamic_cast<const cSONDetails*>(&details)) dlg = std::make_unique<CSONDetails>(*son, Parent());
     else if (const auto* cfs = dynamic_cast<const cCEDinfo*>(&details)) dlg = std::make_unique<CCEDinfo>(*cfs, Parent());
+    else if (const auto* skm = dynamic_cast<const cSKMDetails*>(&details)) dlg = std::make_unique<CSKMDetails>(*skm, Parent());
+    else if (const auto* ecr = dynamic_cast<const cECRInfo*>(&details)) dlg = std::make_unique<CInfo>(*ecr, Parent());
+    else if (const auto* dtx = dynamic_cast<const cDtxDetails*>(&details)) dlg = std::make_unique<CDtxDetails>(*dtx, Parent());
+    else if (const auto* mcd = dynamic_cast<const cMultiChanInfo*>(&details))
+        dlg = std::make_unique<CMultiChanInfo>(*mcd, Parent());
     else dlg = std::make_unique<CFileDetails>(details, Parent());
     dlg->DoModal();
     details.m_Cancelled = dlg->m_Details.m_Cancelled;
     details.m_NoShowAgain = dlg->m_Details.m_NoShowAgain;
+    // "Check for gaps on exit dialog" goes back to the reader, which acts on it.
+    if (auto* mcd = dynamic_cast<cMultiChanInfo*>(&details))
+        mcd->m_CheckForGaps = static_cast<CMultiChanInfo*>(dlg.get())->m_Info.m_CheckForGaps;
 }
 
 bool CQtReaderDialogs::AskBinaryFormat(CBinaryFormatSettings& format)

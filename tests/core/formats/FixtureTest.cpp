@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "FormatFixtures.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -75,21 +77,7 @@ const json& FixtureReference()
     return ref;
 }
 
-// Runs skmr-dump on path; the JSON it printed, or null when it failed.
-json RunDump(const std::string& path)
-{
-    std::string quoted = "'";
-    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    const std::string command = std::string(SKMR_DUMP) + " " + quoted + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return nullptr;
-    std::string out;
-    std::array<char, 65536> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-    return out.empty() ? json(nullptr) : json::parse(out, nullptr, false);
-}
+using fmtfix::RunDump;
 
 std::int64_t TotalSamples(const json& channel)
 {
