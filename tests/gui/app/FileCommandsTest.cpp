@@ -477,13 +477,15 @@ TEST_F(FileCommandsTest, EventChannelSavedToAFileLoadsIntoAnotherChannel)
     doc->GetEventChan(0)->SetName("stim");
     doc->GetEvent(0, 1)->SetLabel("second");
 
-    m_Host->fileChoices.push_back({Path("a")});
+    m_Host->fileChoices.push_back({Path("a.skmr-evt")});   // the dialog adds the default extension
     {
         CModalSequence dialogs({Channel(0)});
         ASSERT_TRUE(Menu(QStringLiteral("Event edit/File/Save")));
         EXPECT_TRUE(dialogs.Done());
     }
     ASSERT_TRUE(fs::exists(Path("a.skmr-evt"))) << m_Host->LastMessage();
+    ASSERT_FALSE(m_Host->fileDialogs.empty());
+    EXPECT_EQ(m_Host->fileDialogs.back().defaultExt, "skmr-evt");
     EXPECT_FALSE(doc->IsModified());   // saving a channel changes nothing in the document
 
     // Load into channel c (the proposal is b, the first empty channel; the count is the file's).
