@@ -13,6 +13,7 @@
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
 #include "view/ViewCommands.h"
+#include "view/export/ExportCommands.h"
 
 void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
 {
@@ -20,6 +21,7 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterDocCommands(table);
     RegisterDocFileCommands(table);
     RegisterViewCommands(table);
+    RegisterViewExportCommands(table);
     RegisterTransformCommands(table);
     RegisterEventEditCommands(table);
     RegisterEventDetectCommands(table);
