@@ -76,6 +76,7 @@ struct SExportView {
         for (int t = 0; t < kTraces; ++t) {
             doc.SetTraceMax(t, 1200.0);
             doc.SetTraceMin(t, -300.0);
+            doc.SetTraceFlag(t, 1);   // every trace on its own shown axis
         }
         view = std::make_unique<CSkelmora>(doc);
         view->resize(1200, 900);
@@ -101,6 +102,8 @@ void VectorExportBench(benchmark::State& state, int format)
         if (!ExportViewVectorFile(path, v.doc, s, settings)) state.SkipWithError("export failed");
     }
     state.counters["file_MB"] = double(std::filesystem::file_size(path)) / 1e6;
+    for (int p = 0; p < kTraces; ++p)
+        if (!v.view->IsAxisVisible(p)) state.SkipWithError("not every trace shown");
     state.counters["samples_per_s"] = benchmark::Counter(double(state.iterations()) * double(kSamples) * kTraces,
                                                          benchmark::Counter::kIsRate);
 }

@@ -31,6 +31,7 @@ public:
     std::vector<std::string> notices;
     std::vector<std::string> traces;
     std::vector<std::string> progressTexts;
+    std::vector<FileDialogSpec> fileDialogs;   // every file dialog asked for, answered or not
     long progressPolls = 0;
 
     int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
@@ -38,8 +39,6 @@ public:
     void Trace(const std::string& text) override { traces.push_back(text); }
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
     std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override;
-    // The specs of the file dialogs asked for, in order.
-    std::vector<FileDialogSpec> fileDialogs;
     std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
     CDataDoc* FindOpenDocument(const std::string&) override { return nullptr; }
     CDataDoc* FindOrCreateDocument(const std::string&, bool* opened) override;

@@ -87,8 +87,6 @@ protected:
     std::string File(const char* name) const { return (std::filesystem::path(m_Dir.path().toStdString()) / name).string(); }
 };
 
-} // namespace
-
 TEST_F(ViewExportMenusTest, EveryExportItemStandsInItsMenuAndReachesTheView)
 {
     CMainFrame* frame = m_Shell.MainFrame();
@@ -191,3 +189,5 @@ TEST_F(ViewExportMenusTest, EveryExportItemStandsInItsMenuAndReachesTheView)
     SetAudioOutputFactory(previousAudio);
     EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();
 }
+
+} // namespace
