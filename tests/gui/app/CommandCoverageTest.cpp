@@ -72,10 +72,10 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
 
 // Items that carry a check mark only: "variable" of Traces > Line width is checked when the traces'
 // widths differ and has no command of its own.
-const std::set<int> kCheckOnly = {ID_LINE_WIDTH_VARIABLE};
+const std::set<int> kCoverageCheckOnly = {ID_LINE_WIDTH_VARIABLE};
 
 // A mono 16-bit WAV recording of n samples at 10 kHz.
-void WriteWav(const std::string& path, int n)
+void WriteCoverageWav(const std::string& path, int n)
 {
     std::string b = "RIFF";
     const auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
@@ -100,7 +100,7 @@ TEST(CommandCoverage, EveryMenuCommandHasAHandlerUnlessItsSubsystemIsStillToCome
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string wav = dir.filePath(QStringLiteral("rec.wav")).toStdString();
-    WriteWav(wav, 20000);
+    WriteCoverageWav(wav, 20000);
 
     QProcess tool;
     tool.setProcessChannelMode(QProcess::SeparateChannels);
@@ -118,7 +118,7 @@ TEST(CommandCoverage, EveryMenuCommandHasAHandlerUnlessItsSubsystemIsStillToCome
         const int id = c.at("id").get<int>();
         byId[id] = c;
         const bool shown = !c.at("menus").empty() || !c.at("toolbars").empty();
-        if (!shown || kCheckOnly.count(id) || waiting.count(id)) continue;
+        if (!shown || kCoverageCheckOnly.count(id) || waiting.count(id)) continue;
         EXPECT_TRUE(c.at("handler").get<bool>()) << c.at("name").get<std::string>() << " on "
                                                  << (c.at("menus").empty() ? std::string("a toolbar")
                                                                            : c.at("menus")[0].get<std::string>());
