@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 #include "platform/Geometry.h"
 
 class QPainter;
