@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -181,4 +182,30 @@ bool SaveTextToFile(const std::string& path, const std::string& text)
         return false;
     }
     return true;
+}
+
+int SplitLineToDoubles(const std::string& line, const std::string& separators, std::vector<double>& numbers,
+                       const std::string& decimalSeparator)
+{
+    numbers.clear();
+    int tokens = 0;
+    std::size_t p = 0;
+    while (p < line.size()) {
+        p = line.find_first_not_of(separators, p);
+        if (p == std::string::npos) break;
+        std::size_t q = line.find_first_of(separators, p);
+        if (q == std::string::npos) q = line.size();
+        std::string token = line.substr(p, q - p);
+        ++tokens;
+        // Numbers are read in the C locale: the user's decimal separator becomes '.'.
+        if (!decimalSeparator.empty() && decimalSeparator != ".") {
+            for (std::size_t at = token.find(decimalSeparator); at != std::string::npos;
+                 at = token.find(decimalSeparator, at + 1))
+                token.replace(at, decimalSeparator.size(), ".");
+        }
+        double v = 0.0;
+        if (std::sscanf(token.c_str(), "%lf", &v) == 1) numbers.push_back(v);
+        p = q;
+    }
+    return tokens;
 }

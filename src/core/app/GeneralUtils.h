@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers used all over the program: plot coordinates, number texts, and a few file helpers.
 #include <string>
+#include <vector>
 
 #include "platform/Geometry.h"
 
@@ -27,6 +28,12 @@ int CountNumericFields(const std::string& line);
 // value = the leading number of text; returns the count of leading white space plus the characters of
 // the following token (up to white space or the end).
 int ReadFloatToken(const char* text, float& value);
+// Cuts line into tokens at any of the separator characters (consecutive separators count as one),
+// reads each token as a number ("%lf", so a token that starts with a number reads as that number)
+// and appends the numbers read to numbers (emptied first). Tokens take decimalSeparator as their
+// decimal point. Returns the number of tokens, read or not.
+int SplitLineToDoubles(const std::string& line, const std::string& separators, std::vector<double>& numbers,
+                       const std::string& decimalSeparator = ".");
 // qsort comparator of floats for descending order: 1 when *a < *b, -1 when *a > *b, else 0.
 int CompareFloatsDescending(const void* a, const void* b);
 

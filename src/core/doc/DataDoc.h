@@ -118,6 +118,12 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     // A modified document asks whether to close without saving (OK) or stay open (Cancel).
     bool SaveModified() override;
+    // File > Save: a foreign format writes its side-car header beside its data file (the data file is
+    // never written); the native file rewrites its own tail (CFloatDoc). False when nothing was saved
+    // (a message said why, unless there was nothing to save to).
+    virtual bool OnFileSave();
+    // Whether File > Save has a file to write: the document was read from a data file.
+    virtual bool CanFileSave() const { return !m_DataFilePath.empty(); }
 
     // Views (listeners).
     using CDocument::UpdateAllViews;
@@ -157,6 +163,7 @@ public:
     void SetDataFilePath(const std::string& path) { m_DataFilePath = path; }
     // The data file a format keeps open for sample reads; closed by the destructor.
     CFile& GetDataFile() { return m_DataFile; }
+    const CFile& GetDataFile() const { return m_DataFile; }
     const std::string& GetRewritePath() const { return m_RewritePath; }
     void SetRewritePath(const std::string& path) { m_RewritePath = path; }
     int GetDataStartOffset() const { return m_DataStartOffset; }
@@ -178,7 +185,11 @@ public:
     void WriteFloatTailAll(CArchive& ar);
     // Writes the whole document as a new native data file and opens it.
     void SaveAsNativeFile(const std::string& path, const std::string& text);
-    void ExportText(const std::string& path, const std::string& comment, bool interactive);
+    // All traces and event channels as tab-separated text; comment first becomes the file comment.
+    // interactive asks about gaps and shows its own progress; a caller's progress (a batch) is polled
+    // instead when given. True when the whole file was written (Cancel leaves no file behind).
+    bool ExportText(const std::string& path, const std::string& comment, bool interactive,
+                    IProgress* progress = nullptr);
     // Marker and annotation sections (loading appends; layouts by the archive's load version).
     void SerializeMarkers(CArchive& ar) { m_Marks.SerializeMarkers(ar); }
     void SerializeAnnotations(CArchive& ar) { m_Marks.SerializeAnnotations(ar); }

@@ -26,6 +26,12 @@ bool CDataDoc::OnSaveDocument(const std::string& path)
     return CDocument::OnSaveDocument(path);
 }
 
+bool CDataDoc::OnFileSave()
+{
+    if (!CanFileSave()) return false;
+    return WriteHeaderFile(false);
+}
+
 bool CDataDoc::SaveModified()
 {
     if (!IsModified()) return CDocument::SaveModified();

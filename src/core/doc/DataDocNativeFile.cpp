@@ -173,8 +173,9 @@ bool WriteWholeFile(const std::string& path, const std::function<void(CArchive&)
     std::unique_ptr<CAtomicFile> file;
     try {
         file = std::make_unique<CAtomicFile>(path);
-    } catch (const CFileException&) {
-        Host().MessageBox("Couldn't open file", MB_OK);
+    } catch (const CFileException& e) {
+        // The reason (a folder that cannot be written, a missing folder) follows the message.
+        Host().MessageBox(std::string("Couldn't open file\n") + e.what(), MB_OK);
         return false;
     }
     try {

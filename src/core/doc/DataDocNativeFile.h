@@ -30,7 +30,8 @@ void WriteWindowedAddIns(CDataDoc& doc, CArchive& ar, double t0, double t1);
 void ClipEventChanToWindow(const CEventChan& src, CEventChan& dest, int start, int end, bool dropEmpty);
 
 // Writes a file completely or not at all: write fills a storing archive (4,096-byte buffer) on a new
-// file beside path, which then takes path's place. When that file cannot be made: "Couldn't open file";
+// file beside path, which then takes path's place. When that file cannot be made: "Couldn't open file"
+// and the reason on a second line;
 // when writing fails: "Couldn't save file <path>" with the reason, path untouched. False in both cases.
 bool WriteWholeFile(const std::string& path, const std::function<void(CArchive&)>& write);
 

@@ -69,9 +69,14 @@ std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterI
                           MB_OK);
         target = RenamePathExtension(path, text ? "txt" : "skmr-dat");
     }
-    if (text)
+    if (text) {
+        // The comment goes into the new file only: the open document keeps its own.
+        const std::string own = doc.GetFileComment();
+        const bool modified = doc.IsModified();
         doc.ExportText(target, comment, true);
-    else
+        doc.SetFileComment(own);
+        doc.SetModifiedFlag(modified);
+    } else
         doc.SaveAsNativeFile(target, comment);
     return target;
 }

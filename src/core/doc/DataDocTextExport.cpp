@@ -7,16 +7,17 @@
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
 
-void CDataDoc::ExportText(const std::string& path, const std::string& comment, bool interactive)
+bool CDataDoc::ExportText(const std::string& path, const std::string& comment, bool interactive, IProgress* progress)
 {
     if (m_HasGaps && interactive &&
         Host().MessageBox("This file has gaps, which will be saved as zero-valued data. Continue?",
                           MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
+        return false;
     CStdioFile file;
-    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText)) {
-        Host().MessageBox("Couldn't open file");
-        return;
+    CFileException error;
+    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText, &error)) {
+        Host().MessageBox(std::string("Couldn't open file\n") + error.what());
+        return false;
     }
     SetFileComment(comment);
 
@@ -52,20 +53,21 @@ void CDataDoc::ExportText(const std::string& path, const std::string& comment, b
             line += "on time\tduration\t";
         file.WriteString(line + "\r\n");
 
-        std::unique_ptr<IProgress> progress;
-        if (interactive) {
-            progress = Host().BeginProgress("Writing text", true);
-            progress->SetRange(0, 100);
+        std::unique_ptr<IProgress> own;
+        if (interactive && !progress) {
+            own = Host().BeginProgress("Writing text", true);
+            own->SetRange(0, 100);
+            progress = own.get();
         }
         std::vector<float> values(std::size_t(std::max(n, 1)));
         SetReadPosition(0);
         char buf[64];
         for (std::size_t r = 0; r < rows; ++r) {
             if (progress && r % 65536 == 0) {
-                progress->SetPos(std::int64_t(r * 100 / rows));
+                if (own) own->SetPos(std::int64_t(r * 100 / rows));
                 if (progress->Cancelled()) {
                     file.Abort();
-                    return;
+                    return false;
                 }
             }
             line.clear();
@@ -95,5 +97,7 @@ void CDataDoc::ExportText(const std::string& path, const std::string& comment, b
     } catch (const std::exception& e) {
         file.Abort();
         MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+        return false;
     }
+    return true;
 }

@@ -58,7 +58,9 @@ public:
     void WriteTraceSamples(CArchive& ar, int t) override;
 
     // File > Save. False when nothing was saved (a message says why).
-    bool OnFileSave();
+    bool OnFileSave() override;
+    // The document keeps its file open to write into.
+    bool CanFileSave() const override { return !GetDataFilePath().empty() && GetDataFile().IsOpen(); }
     // File > Info: the details dialog; records whether the user cancelled it.
     void OnFileInfo();
     // Prepares a copied document for an output in which each trace flagged in added (128 ints) is

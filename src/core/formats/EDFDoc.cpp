@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "app/Globals.h"
 #include "formats/ForeignText.h"
 #include "formats/ReaderQuestions.h"
 #include "platform/Host.h"
@@ -86,6 +87,13 @@ bool CEDFDoc::ReadFile(const std::string& path)
         MessageBoxF(MB_ICONSTOP, "Couldn't read the EDF file %s.\n%s", path.c_str(), e.what());
         return false;
     }
+
+    // Data signals beyond the 128 traces a document holds are left out, saying how many.
+    if (const int omitted = m_Edf.GetNumOmittedDataSignals(); omitted > 0 && !QuietOpen)
+        MessageBoxF(MB_ICONEXCLAMATION,
+                    "This EDF file has %d data signals and Skelmora can show %d traces: the first %d are shown and "
+                    "the other %d are left out.",
+                    CEdfFile::kMaxDataSignals + omitted, CEdfFile::kMaxDataSignals, CEdfFile::kMaxDataSignals, omitted);
 
     // Each record of a discontinuous file is one block, its start marked in channel a.
     if (m_Edf.GetKind() == CEdfFile::kEdfPlusDiscontinuous) SetEpisodic(1);

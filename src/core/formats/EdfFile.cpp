@@ -150,12 +150,15 @@ void CEdfFile::ReadHeader(const ReadFn& read, std::uint64_t fileLength)
                            "at least one.",
                            int(s) + 1, SignalName(sig).c_str(), (long long)perRecord));
         sig.m_SamplesPerRecord = int(perRecord);
-        (sig.m_Annotation ? m_AnnotationSignals : m_DataSignals).push_back(int(s));
+        // Data signals beyond the traces a document holds are left out (their samples stay in the
+        // records, which keep their layout).
+        if (sig.m_Annotation)
+            m_AnnotationSignals.push_back(int(s));
+        else if (m_DataSignals.size() < std::size_t(kMaxDataSignals))
+            m_DataSignals.push_back(int(s));
+        else
+            ++m_OmittedDataSignals;
     }
-    if (m_DataSignals.size() > std::size_t(kMaxDataSignals))
-        Fail(CEdfException::tooManySignals,
-             StrFormat("The EDF file has %d data signals; no more than %d traces can be shown.", int(m_DataSignals.size()),
-                       kMaxDataSignals));
     if (m_DataSignals.empty())
         Fail(CEdfException::noDataSignals,
              "The EDF file holds annotations only and no data signals, so there are no traces to show.");
@@ -178,7 +181,7 @@ void CEdfFile::ReadHeader(const ReadFn& read, std::uint64_t fileLength)
         offset += sig.m_SamplesPerRecord;
         sig.m_SamplesInFile = std::int64_t(sig.m_SamplesPerRecord) * m_NumRecords;
         sig.m_Gain = (sig.m_PhysMax - sig.m_PhysMin) / (double(sig.m_DigMax) - double(sig.m_DigMin));
-        if (sig.m_Annotation) continue;
+        if (sig.m_Annotation || !IsDataSignal(int(s))) continue;
         sig.m_SampleInterval = m_RecordDuration * 1000.0 / double(sig.m_SamplesPerRecord);
         if (!std::isfinite(sig.m_PhysMin) || !std::isfinite(sig.m_PhysMax))
             Fail(CEdfException::badHeader,

@@ -12,6 +12,7 @@
 //
 // EDF+ annotation signals (label containing "EDF Annotations") carry time-stamped annotation lists
 // (TALs) instead of samples: "onset [0x15 duration] 0x14 text 0x14 text 0x14 ... 0x00".
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -24,7 +25,6 @@ public:
     enum Cause {
         badVersion,      // the version field is not "0       "
         badHeader,       // a header value is impossible
-        tooManySignals,  // more data signals than the document holds
         noDataSignals,   // annotation signals only: nothing to show as traces
         sizeMismatch,    // the file is not as long as its header says
     };
@@ -73,8 +73,14 @@ public:
     int GetNumSignals() const { return int(m_Signals.size()); }
     const CEdfSignal& GetSignal(int s) const { return m_Signals[std::size_t(s)]; }
     const std::vector<CEdfSignal>& GetSignals() const { return m_Signals; }
-    // Signal indexes of the data signals (the traces, in file order) and of the annotation signals.
+    // Signal indexes of the data signals shown as traces (the first 128 of the file, in file order)
+    // and of the annotation signals; the data signals left out beyond the first 128.
     const std::vector<int>& GetDataSignals() const { return m_DataSignals; }
+    int GetNumOmittedDataSignals() const { return m_OmittedDataSignals; }
+    bool IsDataSignal(int s) const
+    {
+        return std::find(m_DataSignals.begin(), m_DataSignals.end(), s) != m_DataSignals.end();
+    }
     const std::vector<int>& GetAnnotationSignals() const { return m_AnnotationSignals; }
     int GetNumRecords() const { return m_NumRecords; }
     double GetRecordDuration() const { return m_RecordDuration; }   // seconds
@@ -122,6 +128,7 @@ private:
     std::vector<CEdfSignal> m_Signals;
     std::vector<int> m_DataSignals;
     std::vector<int> m_AnnotationSignals;
+    int m_OmittedDataSignals = 0;
     std::int64_t m_SamplesPerRecord = 0;
     int m_CommonSamplesPerRecord = 1;
     std::uint64_t m_DataOffset = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "formats/ForeignText.h"
 #include "platform/Host.h"
 
 namespace {
@@ -81,7 +82,8 @@ bool CPicoMatDoc::ParseFile()
         if (dataPos > fileLength) return refuse();   // the file ends inside a name
         std::vector<char> nameBytes(std::size_t(nameLength) + 1, '\0');
         ReadDataAt(namePos, nameBytes.data(), std::size_t(nameLength));
-        const std::string name(nameBytes.data());
+        // Names are 8-bit text of the writer's code page, taken as Latin-1 where they are not UTF-8.
+        const std::string name = ForeignTextToUtf8(nameBytes.data());
         if (dataPos + dataBytes > fileLength) {
             MessageBoxF(MB_ICONSTOP, "The .mat file is shorter than its variable \"%s\" says: %llu bytes found, %llu expected.",
                         name.c_str(), static_cast<unsigned long long>(fileLength - dataPos),

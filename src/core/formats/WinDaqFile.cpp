@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "formats/FormatBytes.h"
+#include "formats/ForeignText.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void CWinDaqFile::Parse()
         cChannel& ch = m_Channels[std::size_t(c)];
         ch.m_Slope = GetF64LE(r + 8);
         ch.m_Intercept = GetF64LE(r + 16);
-        ch.m_Units = TrimRight(GetZeroEndedString(r + 24, 6));
+        ch.m_Units = ForeignTextToUtf8(TrimRight(GetZeroEndedString(r + 24, 6)));
     }
 
     // The trailer: event markers, annotations, comments.
@@ -113,8 +114,8 @@ void CWinDaqFile::Parse()
     std::size_t at = annotationsAt;
     for (int c = 0; c < channels && at < annotationsAt + annotationBytes; ++c) {
         const std::string text = GetZeroEndedString(trailer.data() + at, annotationsAt + annotationBytes - at);
-        m_Channels[std::size_t(c)].m_Annotation = text;
-        at += text.size() + 1;
+        m_Channels[std::size_t(c)].m_Annotation = ForeignTextToUtf8(text);
+        at += text.size() + 1;   // the bytes in the file, before conversion
     }
     for (std::size_t e = 0; e + 4 <= eventBytes; e += 4) {
         const std::int32_t p = GetI32LE(trailer.data() + e);
@@ -127,8 +128,8 @@ void CWinDaqFile::Parse()
                 const std::size_t offset = extra & 0x7FFFFFFFu;
                 if (offset >= trailer.size() - annotationsAt)
                     Damaged("an event comment lies outside the file");
-                ev.m_Comment = GetZeroEndedString(trailer.data() + annotationsAt + offset,
-                                                  trailer.size() - annotationsAt - offset);
+                ev.m_Comment = ForeignTextToUtf8(GetZeroEndedString(trailer.data() + annotationsAt + offset,
+                                                                    trailer.size() - annotationsAt - offset));
             }
         }
         m_Events.push_back(ev);

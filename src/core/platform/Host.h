@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDataDoc;
@@ -57,6 +58,14 @@ public:
     virtual ~IFileChooser() = default;
     // Empty optional on Cancel.
     virtual std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) = 0;
+    // The same, with the filter the user chose (1 for the first of spec.filter), for the commands whose
+    // filter decides the file's kind. The default reports the first filter.
+    virtual std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec)
+    {
+        std::optional<std::string> path = ChooseSaveFile(spec);
+        if (!path) return std::nullopt;
+        return std::make_pair(*path, 1);
+    }
     virtual std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) = 0;
 };
 

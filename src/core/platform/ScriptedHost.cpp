@@ -23,6 +23,18 @@ bool CScriptedHost::ShowNotice(const std::string& id, const std::string& text)
     return true;
 }
 
+std::optional<std::pair<std::string, int>> CScriptedHost::ChooseSaveFileAndFilter(const FileDialogSpec& spec)
+{
+    std::optional<std::string> path = ChooseSaveFile(spec);
+    int filter = 1;
+    if (!filterChoices.empty()) {
+        filter = filterChoices.front();
+        filterChoices.pop_front();
+    }
+    if (!path) return std::nullopt;
+    return std::make_pair(*path, filter);
+}
+
 std::optional<std::string> CScriptedHost::ChooseSaveFile(const FileDialogSpec& spec)
 {
     fileDialogs.push_back(spec);

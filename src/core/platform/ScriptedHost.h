@@ -21,6 +21,8 @@ public:
     // Queued answers: message-box buttons, file choices (empty string = Cancel).
     std::deque<int> answers;
     std::deque<std::vector<std::string>> fileChoices;
+    // The filter chosen with the next save file (1 for the first); the first when none is queued.
+    std::deque<int> filterChoices;
     // Progress: Cancelled() returns true once it has been polled cancelAfterPolls times (-1: never).
     long cancelAfterPolls = -1;
 
@@ -36,6 +38,7 @@ public:
     bool ShowNotice(const std::string& id, const std::string& text) override;
     void Trace(const std::string& text) override { traces.push_back(text); }
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
+    std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override;
     std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
     CDataDoc* FindOpenDocument(const std::string&) override { return nullptr; }
     CDataDoc* FindOrCreateDocument(const std::string&, bool* opened) override;

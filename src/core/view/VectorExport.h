@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "platform/Geometry.h"
 #include "platform/Host.h"
 

@@ -4,6 +4,7 @@
 #include "app/CommandList.h"
 
 #include "app/DocCommands.h"
+#include "app/FileCommands.h"
 #include "app/ShellCommands.h"
 #include "events/analysis/EventAnalysisCommands.h"
 #include "events/detect/EventDetectCommands.h"
@@ -19,6 +20,7 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
 {
     shell.Register(table);
     RegisterDocCommands(table);
+    RegisterDocFileCommands(table);
     RegisterViewCommands(table);
     RegisterViewExportCommands(table);
     RegisterTransformCommands(table);

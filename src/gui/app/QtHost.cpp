@@ -52,13 +52,22 @@ void CQtHost::Trace(const std::string& text) { qDebug().noquote() << QString::fr
 
 std::optional<std::string> CQtHost::ChooseSaveFile(const FileDialogSpec& spec)
 {
+    std::optional<std::pair<std::string, int>> chosen = ChooseSaveFileAndFilter(spec);
+    if (!chosen) return std::nullopt;
+    return chosen->first;
+}
+
+std::optional<std::pair<std::string, int>> CQtHost::ChooseSaveFileAndFilter(const FileDialogSpec& spec)
+{
     QFileDialog dlg(Parent(), QString::fromStdString(spec.title));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilter(ToQtFilter(spec.filter));
+    const QString filters = ToQtFilter(spec.filter);
+    dlg.setNameFilter(filters);
     dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
     if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return dlg.selectedFiles().front().toStdString();
+    const int filter = int(filters.split(QStringLiteral(";;")).indexOf(dlg.selectedNameFilter())) + 1;
+    return std::make_pair(dlg.selectedFiles().front().toStdString(), std::max(filter, 1));
 }
 
 std::optional<std::vector<std::string>> CQtHost::ChooseOpenFiles(const FileDialogSpec& spec)

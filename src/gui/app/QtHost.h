@@ -18,6 +18,7 @@ public:
     bool ShowNotice(const std::string& id, const std::string& text) override;
     void Trace(const std::string& text) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
+    std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override;
     std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
     CDataDoc* FindOpenDocument(const std::string& path) override;
     CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override;

@@ -283,6 +283,16 @@ void CShell::OnRewriteFile(WPARAM id)
     const SRewrite request = std::move(it->second);
     m_Rewrites.erase(it);
 
+    // Only a native file is ever replaced; anything else is refused before the document closes, so
+    // that the user keeps it open with everything in it.
+    const std::string extension = GetPathExtension(request.filePath);
+    if (extension != ".flt" && extension != ".skmr-dat") {
+        Host().MessageBox("ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not "
+                          "happen. Alert author",
+                          MB_OK);
+        return;
+    }
+
     // Close the document when the user still has it open; a document closed meanwhile, or one that
     // code is still working on without a window, is not touched.
     std::shared_ptr<CDocument> doc = request.doc.lock();
@@ -290,14 +300,6 @@ void CShell::OnRewriteFile(WPARAM id)
         doc->SetModifiedFlag(false);   // its save has written everything
     else
         doc.reset();
-    const std::string extension = GetPathExtension(request.filePath);
-    if (extension != ".flt" && extension != ".skmr-dat") {
-        if (doc) CloseDocument(doc.get());
-        Host().MessageBox("ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not "
-                          "happen. Alert author",
-                          MB_OK);
-        return;
-    }
     if (!ReplaceFileNow(doc.get(), request.filePath, request.tempPath, false)) {
         Host().MessageBox("File re-write failed for some reason. Keeping original. Please inform the author of "
                           "circumstances.",

@@ -8,6 +8,7 @@
 
 #include "app/About.h"
 #include "app/ChildFrame.h"
+#include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "app/HelpWindow.h"
 #include "app/OptionsDlg.h"
@@ -15,6 +16,7 @@
 #include "app/Shell.h"
 #include "commands/CommandTable.h"
 #include "formats/BinaryFormat.h"
+#include "doc/BatchConvert.h"
 #include "doc/FloatDoc.h"
 #include "formats/ReaderDoc.h"
 #include "platform/Host.h"
@@ -52,6 +54,9 @@ void CShellCommands::Register(CCommandTable& table)
         {ID_FILE_CLOSE, R::Always, [this](SCommandContext&) { OnFileClose(); },
          [&shell](SCommandContext&, QAction& a) { a.setEnabled(shell.GetActiveDocument() != nullptr); }},
         {ID_APP_EXIT, R::Always, [&frame](SCommandContext&) { frame.close(); }},
+        {ID_FILE_SAVE_ALL, R::Always, [this](SCommandContext&) { OnFileSaveAll(); },
+         [](SCommandContext& c, QAction& a) { a.setEnabled(c.host.ActiveMainView() != nullptr); }},
+        {ID_BATCH_CONVERT_TO_TXT, R::Always, [](SCommandContext&) { BatchConvertToText(SelectFilesToProcess(kBatchConvertFilter)); }},
         {ID_FILE_INFO, R::Always, [this](SCommandContext&) { OnFileInfo(); },
          [this](SCommandContext&, QAction& a) { a.setEnabled(HasFileInfo(m_Shell.GetActiveDocument())); }},
 
@@ -189,6 +194,15 @@ void CShellCommands::OnOpenTemplate()
 void CShellCommands::OnHelp(const QString& anchor) { ShowHelpWindow(m_Shell.MainFrame(), anchor); }
 
 void CShellCommands::OnLicence() { Host().MessageBox(kLicence, MB_OK, "Licence conditions"); }
+
+void CShellCommands::OnFileSaveAll()
+{
+    // Every document the user has open, modified or not: native files rewrite their tails, the
+    // others write their side-car headers.
+    for (CDocument* d : m_Shell.DocManager().GetAllDocuments())
+        if (CDataDoc* doc = d->AsDataDoc(); doc && doc->CanFileSave()) doc->OnFileSave();
+    m_Shell.Commands().UpdateAll();
+}
 
 void CShellCommands::OnFileClose()
 {

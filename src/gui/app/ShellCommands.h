@@ -1,8 +1,9 @@
 #pragma once
 // CShellCommands: the shell's own commands, those of the application and the main frame (open,
-// close, exit, open options, general options, toolbars and status bar, help, About, licence, window
-// arrangement) with their enabling and check rules, and File > Info, the details of the active
-// document's file (a reader's or the native file's); also the recent-file entries of the File menu.
+// close, save all, batch conversion to text, exit, open options, general options, toolbars and status
+// bar, help, About, licence, window arrangement) with their enabling and check rules, and File > Info,
+// the details of the active document's file (a reader's or the native file's); also the recent-file
+// entries of the File menu.
 #include <QString>
 
 class CCommandTable;
@@ -26,6 +27,8 @@ public:
     void OnHelp(const QString& anchor = {});
     void OnLicence();
     void OnFileClose();
+    // File > Save all: every open document saved (File > Save of each), modified or not.
+    void OnFileSaveAll();
     // File > Info: the active document's details dialog, without Cancel; its box sets QuietOpen.
     void OnFileInfo();
     // Whether doc has file details to show (the format readers and the native file).

@@ -3,14 +3,33 @@
 // without a handler shows its items disabled until its command is built.
 #include "sorting/SortingCommands.h"
 
+#include <algorithm>
+
+#include "app/Globals.h"
 #include "commands/CommandTable.h"
+#include "doc/DataDoc.h"
+
+namespace {
+
+// Event analyse > ... > Principal component analysis > Clear: the per-event component values of every
+// channel in use are freed.
+void OnClearPCA(SCommandContext& c)
+{
+    CDataDoc& doc = c.Doc();
+    const int n = std::clamp(EventChannelNumber, 0, kMaxEventChans);
+    for (int chan = 0; chan < n; ++chan) doc.GetEventChan(chan)->FreeExtraValues();
+    doc.SetModifiedFlag(true);
+    doc.UpdateAllViews(0);
+}
+
+} // namespace
 
 void RegisterSortingCommands(CCommandTable& table)
 {
     using R = ECommandRule;
     table.Add({
         {ID_EVENT_PCA_QUICK, R::Events},
-        {ID_EVENT_PCA_CLEAR, R::PCValues},
+        {ID_EVENT_PCA_CLEAR, R::PCValues, OnClearPCA},
         {ID_SPIKE_SORTER_WIZARD, R::UsedGt0},
         {ID_ANALYSE_SPIKE_SHAPE, R::Events},
     });

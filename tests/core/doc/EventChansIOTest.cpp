@@ -154,7 +154,9 @@ TEST_F(EventChansIO, SavingIntoAMissingFolderFailsCleanly)
 {
     Add(0, 1, 2);
     EXPECT_FALSE(m_set.SaveEventChannelFile(Path("no/such/folder/x.skmr-evt"), 0));
-    EXPECT_EQ(m_host.LastMessage(), "Couldn't open file");
+    // The message says why: the folder is missing.
+    EXPECT_EQ(m_host.LastMessage().rfind("Couldn't open file\n", 0), 0u) << m_host.LastMessage();
+    EXPECT_NE(m_host.LastMessage().find("No such file or directory"), std::string::npos) << m_host.LastMessage();
     // A failed save leaves an existing file as it was.
     WriteText("keep.skmr-evt", "old");
     fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);

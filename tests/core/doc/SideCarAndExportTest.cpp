@@ -248,6 +248,8 @@ TEST(SaveAs, ExtensionAndFilterChooseTheWriter)
         EXPECT_EQ(written, dir.File(c.written)) << c.name;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.written}) << c.name;
         EXPECT_EQ(host.LastMessage(), c.message) << c.name;
+        // The comment typed for the new file goes into that file only.
+        EXPECT_EQ(doc.GetFileComment(), "own") << c.name;
     }
 }
 

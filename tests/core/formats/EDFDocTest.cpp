@@ -249,6 +249,34 @@ TEST_F(EDFDocTest, DetailsShowTheFileAndEveryChannel)
     EXPECT_FALSE(doc->IsOpenAborted());
 }
 
+TEST_F(EDFDocTest, MoreThan128DataSignalsOpenTheFirst128AndSayHowManyWereLeftOut)
+{
+    // 130 data signals, each with its own saw; the two left out need not even be scalable.
+    edftest::Spec spec;
+    spec.records = 2;
+    spec.signals.clear();
+    for (int s = 0; s < 130; ++s) spec.signals.push_back(Data("S" + std::to_string(s + 1), 4, s + 1));
+    spec.signals[129].digMin = spec.signals[129].digMax = "7";
+    auto doc = OpenEdf(WriteEdf(spec));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetNumTraces(), 128);
+    EXPECT_EQ(doc->GetNumSamples(0), 8);
+    EXPECT_EQ(doc->GetTraceInfo(127), "S128");
+    for (int t : {0, 64, 127})
+        for (int p : {0, 5, 7}) EXPECT_NEAR(doc->GetSampleValue(t, p), Phys(Saw(t + 1)(p)), 1e-4) << t << " " << p;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "This EDF file has 130 data signals and Skelmora can show 128 traces: the first 128 "
+                                     "are shown and the other 2 are left out.");
+
+    // A quiet open says nothing and opens the same.
+    host.messages.clear();
+    QuietOpen = 1;
+    auto quiet = OpenEdf(WriteEdf(spec, "quiet.edf"));
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->GetNumTraces(), 128);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(EDFDocTest, CancelInTheDetailsLeavesNoDocumentAndQuietOpenShowsNone)
 {
     const std::string path = WriteEdf(edftest::Spec{});

@@ -53,6 +53,17 @@ TEST_F(PicoMatDocTest, VariablesInAnyOrderAndARepeatedLength)
     EXPECT_EQ(Samples(*doc, 0, 0, 3), (std::vector<float>{1.0f, 2.0f, 3.0f}));
 }
 
+TEST_F(PicoMatDocTest, VariableNamesInAnEightBitCodePageBecomeUtf8Labels)
+{
+    CMatV4Writer w;
+    // "Kanal µ" in Latin-1, and a name already in UTF-8.
+    w.Double("Tinterval", 1e-3).Int("Length", 2).Singles("Kanal \xB5", {1.0f, 2.0f}).Singles("\xC3\x9C", {3.0f, 4.0f});
+    auto doc = Open(Write("names.mat", w.str()));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetTraceInfo(0), "Kanal \xC2\xB5");
+    EXPECT_EQ(doc->GetTraceInfo(1), "\xC3\x9C");
+}
+
 TEST_F(PicoMatDocTest, SixteenChannelsAtMost)
 {
     CMatV4Writer w;

@@ -176,6 +176,29 @@ TEST_F(WinDaqDamage, TruncatedAndDamagedCopiesGiveAMessage)
     EXPECT_EQ(Open(bytes), "");
 }
 
+TEST_F(WinDaqDamage, UnitsAnnotationsAndEventCommentsAreReadAsLatin1)
+{
+    // The recording's texts with one 8-bit character each: "VÖLT", "DÜTY CYCLE", "bégin test".
+    std::vector<std::uint8_t> b = bytes;
+    const auto patch = [&b](const std::string& text, std::size_t from, std::size_t to, std::size_t at, std::uint8_t c) {
+        const auto it = std::search(b.begin() + long(from), b.begin() + long(to), text.begin(), text.end());
+        ASSERT_NE(it, b.begin() + long(to)) << text;
+        *(it + long(at)) = c;
+    };
+    patch(std::string("VOLT"), 0, 1156, 1, 0xD6);
+    patch(std::string("DUTY CYCLE", 11), 49960, b.size(), 1, 0xDC);
+    patch(std::string("begin test", 11), 49960, b.size(), 1, 0xE9);
+    const std::string path = dir.File("latin1.wdq");
+    fmtfix::WriteAll(path, b);
+    CWinDaqFile f(path);
+    EXPECT_EQ(f.GetChannel(1).m_Units, "V\xC3\x96LT");
+    EXPECT_EQ(f.GetChannelText(0), "D\xC3\x9CTY CYCLE");
+    ASSERT_FALSE(f.GetEvents().empty());
+    EXPECT_EQ(f.GetEvents()[0].m_Comment, "b\xC3\xA9gin test");
+    // The channel after the changed annotation is still found.
+    EXPECT_EQ(f.GetChannelText(1), "GEAR POSITION");
+}
+
 TEST_F(WinDaqDamage, RandomDamageIsRefusedOrReadSafely)
 {
     fmtfix::cRng rng;

@@ -4,7 +4,12 @@
 // acts on the next modal dialog.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/DocManager.h"
 #include "app/Globals.h"
@@ -94,6 +100,59 @@ inline void OnNextModal(std::function<void(QWidget*)> action)
         }
     });
     timer->start();
+}
+
+// Answers the modal dialogs that the code under test opens, one action per dialog, in order: each
+// new modal widget gets the next action. Done() tells whether every action ran.
+class CModalSequence {
+public:
+    explicit CModalSequence(std::vector<std::function<void(QWidget*)>> actions) : m_Actions(std::move(actions))
+    {
+        m_Timer.setInterval(10);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w == m_Last || m_Next >= m_Actions.size()) return;
+            m_Last = w;
+            m_Actions[m_Next++](w);
+        });
+        m_Timer.start();
+    }
+    bool Done() const { return m_Next == m_Actions.size(); }
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_Actions;
+    std::size_t m_Next = 0;
+    QPointer<QWidget> m_Last;
+    QTimer m_Timer;
+};
+
+// A menu item by its path as the menus read ("File/Open options/Load hdr if available"), the marks
+// of mnemonics and the keys after a tab left out; null when there is none.
+inline QString MenuText(QString text)
+{
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+inline QAction* FindMenuItem(QMainWindow* frame, const QStringList& path)
+{
+    QList<QAction*> actions = frame->menuBar()->actions();
+    for (int i = 0; i < path.size(); ++i) {
+        QAction* found = nullptr;
+        for (QAction* a : actions)
+            if (!a->isSeparator() && MenuText(a->text()) == path[i]) {
+                found = a;
+                break;
+            }
+        if (!found) return nullptr;
+        if (i + 1 == path.size()) return found;
+        if (!found->menu()) return nullptr;
+        actions = found->menu()->actions();
+    }
+    return nullptr;
 }
 
 // A started shell with test documents; a scripted host answers every message.

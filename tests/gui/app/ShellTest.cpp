@@ -40,7 +40,8 @@ TEST_F(ShellTest, PlainStartOpensNoDocumentAndShowsTheFrameMenu)
     EXPECT_TRUE(t.Action(ID_APP_ABOUT)->isEnabled());
     EXPECT_FALSE(t.Action(ID_RECORD_ARDUINO)->isEnabled());
     EXPECT_FALSE(t.Action(ID_EXT_HISTOGRAM)->isEnabled());
-    EXPECT_FALSE(t.Action(ID_BATCH_CONVERT_TO_TXT)->isEnabled());
+    EXPECT_TRUE(t.Action(ID_BATCH_CONVERT_TO_TXT)->isEnabled());   // works on files, no document needed
+    EXPECT_FALSE(t.Action(ID_BATCH_MULTI_PROCESS)->isEnabled());
     EXPECT_FALSE(t.Action(32901)->isEnabled());   // Transform > Filter > RC-type: needs a document
 
     // Open options: Load hdr checked; Template disabled and unchecked without a data document.
@@ -403,7 +404,7 @@ TEST_F(ShellTest, RewriteThatCannotRenameKeepsTheOriginal)
     EXPECT_NE(m_Shell.DocManager().FindDocumentExact(path), nullptr);   // reopened unchanged
 }
 
-TEST_F(ShellTest, RewriteOfANonNativeExtensionAbortsAndLeavesBothFiles)
+TEST_F(ShellTest, RewriteOfANonNativeExtensionAbortsAndLeavesBothFilesAndTheDocumentOpen)
 {
     const std::string path = WriteFile(m_Dir, "caps.FLT", "old");
     const std::string temp = WriteFile(m_Dir, "dat9.tmp", "new");
@@ -416,7 +417,8 @@ TEST_F(ShellTest, RewriteOfANonNativeExtensionAbortsAndLeavesBothFiles)
               "ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not happen. Alert author");
     EXPECT_EQ(ReadLine(path), "old");
     EXPECT_EQ(ReadLine(temp), "new");
-    EXPECT_TRUE(m_Shell.DocManager().GetAllDocuments().empty());   // its window closed
+    // Refused before anything closes: the document stays open as it was.
+    EXPECT_EQ(m_Shell.DocManager().FindDocumentExact(path), doc);
 }
 
 TEST_F(ShellTest, RewriteAfterTheDocumentClosedStillReplacesButDoesNotReopen)

@@ -1,0 +1,157 @@
+// Every command of the menus and toolbars, as skmr-commands prints them with a recording open: a
+// command has a handler unless it is listed below as still waiting for the subsystem that builds it,
+// and the document's file commands are enabled with the recording open.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/CommandIds.h"
+
+namespace {
+
+// Commands whose items are on the menus but whose dialogs or windows are not in the program yet, by
+// the subsystem each waits for. A command leaves this table when its subsystem binds its handler.
+const std::map<std::string, std::vector<int>>& WaitingCommands()
+{
+    static const std::map<std::string, std::vector<int>> table = {
+        {"acquisition", {ID_FILE_LOAD_CONFIG, ID_RECORD_ARDUINO, ID_RECORD_DT_BOARD, ID_RECORD_LOAD_CONFIG,
+                         ID_RECORD_MICROPHONE}},
+        {"events/analysis",
+         {ID_EVENT_CORRELATION_INDEX, ID_EVENT_EVOKED_COUNTS, ID_EVENT_FREQUENCY_SPECTRUM, ID_EVENT_JPSTH,
+          ID_EVENT_LORENZ_PLOT, ID_EVENT_MULTI_CHAN_LATENCY, ID_EVENT_SAVE_WAVEFORMS, ID_EVENT_SOJOURN,
+          ID_EVENT_STIM_RESPONSE_RASTER}},
+        {"events/detect",
+         {ID_EVENT_ACTIVITY_LEVEL, ID_EVENT_BURST_DETECT, ID_EVENT_HILL_VALLEY, ID_EVENT_INSERT_POINT_PROCESS,
+          ID_EVENT_RHYTHM_IN_DATA, ID_EVENT_RHYTHM_IN_EVENTS, ID_EVENT_THRESHOLD}},
+        {"events/edit",
+         {ID_EVENT_ADJUST_TIMES, ID_EVENT_ALIGN, ID_EVENT_COLOURS_FROM_TIME, ID_EVENT_DELETE_CHANNEL_LIST,
+          ID_EVENT_DELETE_GROUP, ID_EVENT_DELETE_ONE, ID_EVENT_FREQ_FILTER, ID_EVENT_FROM_LABEL_TEXT,
+          ID_EVENT_HIDE_SHOW_CHANNELS, ID_EVENT_INSERT_FROM_CURSORS, ID_EVENT_INSERT_MANUAL, ID_EVENT_LABEL_FILTER,
+          ID_EVENT_LOGIC_AND, ID_EVENT_LOGIC_AND_NOT, ID_EVENT_LOGIC_EQUALS, ID_EVENT_LOGIC_NOT, ID_EVENT_LOGIC_OR,
+          ID_EVENT_LOGIC_XOR, ID_EVENT_MAKE_POINT_PROCESS, ID_EVENT_MAP_EDIT, ID_EVENT_MERGE_CHANNELS,
+          ID_EVENT_MERGE_IN_CHANNEL, ID_EVENT_MERGE_OVERLAPPING, ID_EVENT_REORDER_COMPACT, ID_EVENT_SET_DURATION,
+          ID_EVENT_SET_PARENT_TRACE, ID_EVENT_SHUFFLE_INTERVALS, ID_EVENT_TIME_FILTER, ID_EVENT_VALUE_FILTER,
+          ID_MARKERS_TO_EVENTS}},
+        {"filters",
+         {ID_FILTER_DEBUZZ, ID_FILTER_FIR, ID_FILTER_NARROW_BAND, ID_FILTER_RC, ID_FILTER_REMOVE_LOCAL_DC,
+          ID_FILTER_WAVELET_DENOISE, ID_SMOOTH_GAUSSIAN, ID_SMOOTH_LOWESS, ID_SMOOTH_MOVING_AVERAGE,
+          ID_SMOOTH_MOVING_MEDIAN, ID_SMOOTH_MOVING_PERCENTILE, ID_SMOOTH_SAVITZKY_GOLAY}},
+        {"fitting", {ID_EXT_CURVE_FIT, ID_EXT_ROBUST_FIT}},
+        {"graphs",
+         {ID_ANALYSE_AMPLITUDE_HISTOGRAM, ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION,
+          ID_ANALYSE_PHASE_PLANE, ID_EXT_3D_GRAPH, ID_EXT_HISTOGRAM, ID_EXT_INTERPOLATE, ID_EXT_MOVING_LINE_CHART}},
+        {"sorting", {ID_ANALYSE_SPIKE_SHAPE, ID_EVENT_PCA_QUICK, ID_SPIKE_SORTER_WIZARD}},
+        {"transforms",
+         {ID_BATCH_MULTI_PROCESS, ID_EDIT_PASTE_TRACE_CONTIGUOUS, ID_EDIT_PASTE_TRACE_SPARSE,
+          ID_EVENT_ANALYSIS_TO_DATA, ID_FILE_APPEND, ID_FILE_CONCAT_GAPS, ID_FILE_EXTRACT_SUBFILES,
+          ID_NEW_CLIPBOARD_CONTIGUOUS, ID_NEW_CLIPBOARD_SPARSE, ID_NEW_USER_DEFINED, ID_NORMALIZE_0_MAX_0_1,
+          ID_NORMALIZE_DELTA_F, ID_NORMALIZE_MIN_MAX_0_1, ID_NORMALIZE_MIN_MAX_M1_1, ID_TRANSFORM_ALIGN_BASELINES,
+          ID_TRANSFORM_AVERAGE_TRACES, ID_TRANSFORM_AVERAGE_TRACES_COLOUR, ID_TRANSFORM_CHANGE_TIMEBASE,
+          ID_TRANSFORM_DELETE_TRACE, ID_TRANSFORM_DERIVATIVE, ID_TRANSFORM_EVENTS_TO_DATA,
+          ID_TRANSFORM_EVENT_DATA_ACTIVE, ID_TRANSFORM_IMPORT_TRACE, ID_TRANSFORM_INCREASE_FREQUENCY,
+          ID_TRANSFORM_INTEGRATE, ID_TRANSFORM_LOCAL_ENERGY, ID_TRANSFORM_MULTI_PROCESS, ID_TRANSFORM_NEW_TRACE,
+          ID_TRANSFORM_REDUCE_FREQUENCY, ID_TRANSFORM_SET_VALUE_IN_EVENTS, ID_TRANSFORM_SUBTRACT_TRACE,
+          ID_TRANSFORM_UNITARY}},
+        {"view",
+         {ID_ADDINS_FONT, ID_ANALYSE_MEASURE_BOX, ID_ANALYSE_MEASURE_RE_EVENTS, ID_ANALYSE_TRACE_STATISTICS,
+          ID_EDIT_COPY_VIEW, ID_FILE_PRINT, ID_TRACE_INFORMATION}},
+    };
+    return table;
+}
+
+// Items that carry a check mark only: "variable" of Traces > Line width is checked when the traces'
+// widths differ and has no command of its own.
+const std::set<int> kCoverageCheckOnly = {ID_LINE_WIDTH_VARIABLE};
+
+// A mono 16-bit WAV recording of n samples at 10 kHz.
+void WriteCoverageWav(const std::string& path, int n)
+{
+    std::string b = "RIFF";
+    const auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
+    const auto u16 = [&b](std::uint16_t v) { b += char(v & 0xFF), b += char(v >> 8); };
+    u32(36 + 2 * std::uint32_t(n));
+    b += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(10000);
+    u32(20000);
+    u16(2);
+    u16(16);
+    b += "data";
+    u32(2 * std::uint32_t(n));
+    for (int i = 0; i < n; ++i) u16(std::uint16_t(std::int16_t(i % 200 - 100)));
+    std::ofstream(path, std::ios::binary) << b;
+}
+
+TEST(CommandCoverage, EveryMenuCommandHasAHandlerUnlessItsSubsystemIsStillToCome)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string wav = dir.filePath(QStringLiteral("rec.wav")).toStdString();
+    WriteCoverageWav(wav, 20000);
+
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::SeparateChannels);
+    tool.start(QStringLiteral(SKMR_COMMANDS), {QString::fromStdString(wav)});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const nlohmann::json out = nlohmann::json::parse(tool.readAllStandardOutput().toStdString());
+    EXPECT_EQ(out.at("document").get<std::string>(), "rec.wav");
+
+    std::set<int> waiting;
+    for (const auto& [subsystem, ids] : WaitingCommands()) waiting.insert(ids.begin(), ids.end());
+
+    std::map<int, nlohmann::json> byId;
+    for (const nlohmann::json& c : out.at("commands")) {
+        const int id = c.at("id").get<int>();
+        byId[id] = c;
+        const bool shown = !c.at("menus").empty() || !c.at("toolbars").empty();
+        if (!shown || kCoverageCheckOnly.count(id) || waiting.count(id)) continue;
+        EXPECT_TRUE(c.at("handler").get<bool>()) << c.at("name").get<std::string>() << " on "
+                                                 << (c.at("menus").empty() ? std::string("a toolbar")
+                                                                           : c.at("menus")[0].get<std::string>());
+    }
+    ASSERT_GT(byId.size(), 200u);
+
+    // The document's file commands: on their menus with handlers, enabled with a recording open.
+    const std::map<int, std::string> fileCommands = {
+        {ID_FILE_SAVE, "File/Save"},
+        {ID_FILE_SAVE_AS, "File/Save As..."},
+        {ID_FILE_SAVE_LEGACY, "File/Save As Legacy (v10.0)"},
+        {ID_FILE_SAVE_ALL, "File/Save all"},
+        {ID_FILE_COMMENT, "File/Comment"},
+        {ID_FILE_HISTORY, "File/History"},
+        {ID_BATCH_CONVERT_TO_TXT, "File/Batch convert to txt"},
+        {ID_EVENT_FILE_LOAD, "Event edit/File/Load"},
+        {ID_EVENT_FILE_IMPORT, "Event edit/File/Import"},
+    };
+    for (const auto& [id, path] : fileCommands) {
+        ASSERT_TRUE(byId.count(id)) << path;
+        const nlohmann::json& c = byId[id];
+        EXPECT_TRUE(c.at("handler").get<bool>()) << path;
+        EXPECT_TRUE(c.at("enabled").get<bool>()) << path;
+        const auto& menus = c.at("menus");
+        EXPECT_NE(std::find(menus.begin(), menus.end(), path), menus.end()) << path << ": " << menus.dump();
+    }
+    // Ctrl+S and the toolbar's button are File > Save.
+    const nlohmann::json& save = byId[ID_FILE_SAVE];
+    EXPECT_FALSE(save.at("toolbars").empty());
+    EXPECT_NE(save.at("keys").dump().find("Ctrl+S"), std::string::npos) << save.at("keys").dump();
+    // With no event in the recording, the commands that need events stay disabled though bound.
+    EXPECT_TRUE(byId[ID_EVENT_FILE_SAVE].at("handler").get<bool>());
+    EXPECT_FALSE(byId[ID_EVENT_FILE_SAVE].at("enabled").get<bool>());
+}
+
+} // namespace
