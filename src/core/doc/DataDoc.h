@@ -142,8 +142,11 @@ public:
     static bool CheckFileVersion(int version);
     std::uint16_t GetFileVersion() const { return m_FileVersion; }
     void SetFileVersion(std::uint16_t v) { m_FileVersion = v; }
-    // WriteTraceSamples for every trace, 0 first.
-    void WriteAllTraceSamples(CArchive& ar);
+    // Every trace's samples as WriteTraceSamples writes them, trace 0 first. The base reads the
+    // cache block by block, all traces of a block together, and places each trace's part at its
+    // offset in the output (which must be seekable); formats that copy straight from their own
+    // file trace by trace override it.
+    virtual void WriteAllTraceSamples(CArchive& ar);
     // Only the valid samples among the first count samples of trace t.
     void WriteTraceSamplesValidOnly(CArchive& ar, int t, int count);
     // Every trace's run list as a counted i32 list. Loading checks each list (no negative run, a
