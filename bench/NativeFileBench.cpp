@@ -21,7 +21,6 @@
 #include "doc/DisplayEnvelope.h"
 #include "doc/FloatDoc.h"
 #include "doc/NativeFileHeader.h"
-#include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/ScriptedHost.h"
 

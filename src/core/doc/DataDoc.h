@@ -35,6 +35,7 @@
 #include "platform/Archive.h"    // CArchive, COLORREF, LOGFONTW
 #include "platform/Document.h"
 #include "platform/File.h"
+#include "platform/GdiTypes.h"
 
 class CProgressPoll;
 class IProgress;
