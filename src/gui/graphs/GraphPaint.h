@@ -10,6 +10,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Geometry.h"
+#include "platform/GdiTypes.h"
 
 class QPainter;
 
