@@ -6,7 +6,9 @@
 // run list of valid and gap runs; the 999 event channels, markers, annotations and scale bars; the
 // display settings the files store; the file comment and the history text. Samples are never held
 // whole: every read goes through one sequential read position and a block cache of 32,768 samples
-// per trace, which the format refills through FillCacheBlock when a read leaves the cached block.
+// per trace, which the format refills through FillCacheBlock when a sample outside the cached block
+// is read. The cache keeps a few blocks (HeldBlockCount), so that a caller reading one trace after
+// another over the same span gets each block refilled once per pass, not once per trace.
 //
 // Units: times in ms (f64), sample positions as i32 indices from 0, samples as f32. Traces are
 // indexed 0-127 (shown from 1), event channels 0-998 (shown 1-999, the first 26 also a-z).
@@ -35,6 +37,7 @@
 #include "platform/File.h"
 #include "platform/GdiTypes.h"
 
+class CProgressPoll;
 class IProgress;
 class ITraceView;
 
@@ -146,8 +149,11 @@ public:
     static bool CheckFileVersion(int version);
     std::uint16_t GetFileVersion() const { return m_FileVersion; }
     void SetFileVersion(std::uint16_t v) { m_FileVersion = v; }
-    // WriteTraceSamples for every trace, 0 first.
-    void WriteAllTraceSamples(CArchive& ar);
+    // Every trace's samples as WriteTraceSamples writes them, trace 0 first. The base reads the
+    // cache block by block, all traces of a block together, and places each trace's part at its
+    // offset in the output (which must be seekable); formats that copy straight from their own
+    // file trace by trace override it.
+    virtual void WriteAllTraceSamples(CArchive& ar);
     // Only the valid samples among the first count samples of trace t.
     void WriteTraceSamplesValidOnly(CArchive& ar, int t, int count);
     // Every trace's run list as a counted i32 list. Loading checks each list (no negative run, a
@@ -334,14 +340,20 @@ public:
     // ======================================================================================
     // Sample reading through the cache
     // ======================================================================================
-    // Stores p; refills when p lies in the data and outside the cached block.
-    void SetReadPosition(int p);
+    // Stores p. Nothing is refilled until a sample outside the held blocks is read, so moving the
+    // position (by a read past a block's end, or to save and restore it) costs nothing.
+    void SetReadPosition(int p) { m_ReadPosition = p; }
     int GetReadPosition() const { return m_ReadPosition; }
     void AdvanceReadPosition(int n);
     void SetReadPositionTime(double ms) { SetReadPosition(TimeToSample(ms)); }
+    // Start of the block the last read was served from.
     int GetCacheBlockStart() const { return m_BlockStart; }
-    // Forgets the cached block (after the format's source changed).
+    // Forgets every cached block (after the format's source changed).
     void InvalidateCache();
+    // Blocks of all traces the cache keeps at most: 2 to 8, as many as fit in 32 MB.
+    int HeldBlockCount() const;
+    // Refills (calls of FillCacheBlock by the cache) since the document was made.
+    std::int64_t GetRefillCount() const { return m_RefillCount; }
 
     // The sample of trace t at the read position, then one step on. Outside the data (past the end,
     // or before 0) NaN; without data 0. Validity is not consulted (gaps read as 0).
@@ -351,10 +363,8 @@ public:
         if (p >= 0 && p < m_NumSamples && !m_NoData) {
             const std::int64_t col = std::int64_t(p) - m_BlockStart;
             if (col >= 0 && col < kCacheBlockSize) {
-                const float v = m_SampleCache[t][col];
                 m_ReadPosition = p + 1;
-                if (col == kCacheBlockSize - 1) SetReadPosition(m_ReadPosition);
-                return v;
+                return m_SampleCache[t][col];
             }
         }
         return GetSampleSlow(t, nullptr);
@@ -407,7 +417,8 @@ public:
     // (rows[0][t]) and minimum (rows[1][t]) of 2^k samples (one when k <= 0). Points that reach past
     // the end hold NaN. With gaps validRows[t][i] says whether any valid sample was seen; invalid
     // points hold 0, and from the end of the data on every point is invalid with NaN extremes.
-    // Above 256 samples per point a "Reading data" progress runs; false when the user cancelled.
+    // Above 256 samples per point a "Reading data" progress runs, polled every 25 ms; false when the
+    // user cancelled.
     bool FillDisplayEnvelope(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], double startTime, int k,
                              bool showCancel);
 
@@ -545,9 +556,15 @@ protected:
 
 private:
     float GetSampleSlow(int t, bool* valid);
-    // Refills from p (which becomes the read position) when p lies outside the cached block; false
-    // when the cache still does not hold p.
+    // Makes the block holding p the current one: a held block when one holds p, else a refill from p
+    // (which becomes the read position) into the least recently used place. False when the cache
+    // still does not hold p.
     bool EnsureBlock(int p);
+    void SelectBlock(int p);
+    bool HoldsAllRows(const CMatrix<float>& samples, const CMatrix<bool>& valid) const
+    {
+        return samples.GetNumRows() >= m_NumTraces && (!m_HasGaps || valid.GetNumRows() >= m_NumTraces);
+    }
     void RecountSamples();
     bool InData(int p) const { return p >= 0 && p < m_NumSamples; }
     bool InBlock(int p) const
@@ -555,11 +572,11 @@ private:
         const std::int64_t col = std::int64_t(p) - m_BlockStart;
         return col >= 0 && col < kCacheBlockSize;
     }
-    bool FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first, std::int64_t n, IProgress* progress,
+    bool FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first, std::int64_t n, CProgressPoll& poll,
                             bool cancellable);
     bool FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], std::int64_t first, std::int64_t n,
-                          IProgress* progress, bool cancellable);
-    static bool EnvelopeCancelled(IProgress* progress, bool cancellable, int point);
+                          CProgressPoll& poll, bool cancellable);
+    static bool EnvelopeCancelled(CProgressPoll& poll, bool cancellable, int point);
 
     // File and opening state.
     std::string m_DataFilePath;
@@ -574,9 +591,21 @@ private:
     int m_Episodic = 0;
     int m_HasGaps = 0;
     std::uint8_t m_NoData = 0;
+    // The current block (the one reads are served from and refills write into)...
     CMatrix<float> m_SampleCache;
     int m_BlockStart = std::numeric_limits<int>::min();   // nothing cached yet
     CMatrix<bool> m_ValidCache;
+    std::uint64_t m_BlockUsed = 0;
+    // ... and the other blocks held, swapped in when a read needs one of them.
+    struct cHeldBlock {
+        CMatrix<float> samples;
+        CMatrix<bool> valid;
+        int start = std::numeric_limits<int>::min();
+        std::uint64_t used = 0;   // m_UseClock when it was last current
+    };
+    std::vector<std::unique_ptr<cHeldBlock>> m_HeldBlocks;
+    std::uint64_t m_UseClock = 0;
+    std::int64_t m_RefillCount = 0;
     int m_ReadPosition = 0;
     int m_NumSamples = 0;            // samples of trace 0, kept with the run lists
 

@@ -35,18 +35,24 @@ numerics::MeanVariance DocRunMeanVariance(CDataDoc& doc, int t, int start, int c
 // ---------------------------------------------------------------------------------------------------
 // Position and refill
 
-void CDataDoc::SetReadPosition(int p)
-{
-    m_ReadPosition = p;
-    if (InData(p) && !InBlock(p)) FillCacheBlock();
-}
-
 void CDataDoc::AdvanceReadPosition(int n)
 {
-    SetReadPosition(int(std::clamp<std::int64_t>(std::int64_t(m_ReadPosition) + n, INT_MIN, INT_MAX)));
+    m_ReadPosition = int(std::clamp<std::int64_t>(std::int64_t(m_ReadPosition) + n, INT_MIN, INT_MAX));
 }
 
-void CDataDoc::InvalidateCache() { m_BlockStart = std::numeric_limits<int>::min(); }
+void CDataDoc::InvalidateCache()
+{
+    m_BlockStart = std::numeric_limits<int>::min();
+    m_HeldBlocks.clear();
+}
+
+int CDataDoc::HeldBlockCount() const
+{
+    constexpr std::int64_t kBudget = std::int64_t(32) << 20;
+    const std::int64_t perSample = sizeof(float) + (m_HasGaps ? sizeof(bool) : 0);
+    const std::int64_t block = std::max(1, m_NumTraces) * std::int64_t(kCacheBlockSize) * perSample;
+    return int(std::clamp<std::int64_t>(kBudget / block, 2, 8));
+}
 
 void CDataDoc::FillCacheBlock()
 {
@@ -114,13 +120,43 @@ void CDataDoc::ApplyGainsToCache()
 
 bool CDataDoc::EnsureBlock(int p)
 {
-    if (!InBlock(p) || (m_HasGaps && m_ValidCache.GetNumRows() < m_NumTraces)) {
-        m_ReadPosition = p;   // the refill starts its block at the read position
-        FillCacheBlock();
-    }
+    if (!InBlock(p) || !HoldsAllRows(m_SampleCache, m_ValidCache)) SelectBlock(p);
     // A format whose refill did not take the position (it should) reads as gap.
-    return InBlock(p) && m_SampleCache.GetNumRows() >= m_NumTraces &&
-           (!m_HasGaps || m_ValidCache.GetNumRows() >= m_NumTraces);
+    return InBlock(p) && HoldsAllRows(m_SampleCache, m_ValidCache);
+}
+
+void CDataDoc::SelectBlock(int p)
+{
+    const auto makeCurrent = [this](cHeldBlock& h) {
+        m_SampleCache.Swap(h.samples);
+        m_ValidCache.Swap(h.valid);
+        std::swap(m_BlockStart, h.start);
+        std::swap(m_BlockUsed, h.used);
+    };
+    for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks) {
+        const std::int64_t col = std::int64_t(p) - h->start;
+        if (col >= 0 && col < kCacheBlockSize && HoldsAllRows(h->samples, h->valid)) {
+            makeCurrent(*h);
+            m_BlockUsed = ++m_UseClock;
+            return;
+        }
+    }
+    // The current block is kept among the held ones unless there is none yet; the refill goes into a
+    // new place while the budget allows, else into the least recently used one.
+    if (m_BlockStart != std::numeric_limits<int>::min() && HoldsAllRows(m_SampleCache, m_ValidCache)) {
+        if (int(m_HeldBlocks.size()) + 1 < HeldBlockCount()) {
+            m_HeldBlocks.push_back(std::make_unique<cHeldBlock>());
+            makeCurrent(*m_HeldBlocks.back());
+        } else if (!m_HeldBlocks.empty()) {
+            const auto lru = std::min_element(m_HeldBlocks.begin(), m_HeldBlocks.end(),
+                                              [](const auto& a, const auto& b) { return a->used < b->used; });
+            makeCurrent(**lru);
+        }
+    }
+    m_ReadPosition = p;   // the refill starts its block at the read position
+    ++m_RefillCount;
+    FillCacheBlock();
+    m_BlockUsed = ++m_UseClock;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -270,6 +306,7 @@ std::valarray<float> CDataDoc::GetValidDataFromFileBuf(int t, int start, int cou
     if (!InData(start)) return std::valarray<float>(kNaN, 1);
     count = std::max(0, count);
     m_ReadPosition = start;
+    ++m_RefillCount;
     FillCacheBlock();
     if (!EnsureBlock(start) || m_BlockStart != start) return std::valarray<float>(kNaN, 1);
     const float* row = m_SampleCache[t];

@@ -9,13 +9,14 @@
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "platform/Host.h"
+#include "platform/ProgressPoll.h"
 
 namespace {
 
 constexpr float kEnvelopeNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kLowest = -3.4028235e38f;
 constexpr float kHighest = 3.4028235e38f;
-constexpr int kProgressEvery = 40;   // points between progress polls (100 steps)
+constexpr int kProgressStep = 40;   // points per step of the progress bar (100 steps)
 
 // With gaps: the extremes of the valid samples only; seen tells whether there was one.
 void FoldValid(const float* x, const bool* valid, int n, float& max, float& min, bool& seen)
@@ -48,29 +49,29 @@ bool CDataDoc::FillDisplayEnvelope(float* rows[2][kMaxTraces], bool* validRows[k
     const double firstD = std::trunc(startTime / m_SampleInterval);
     const std::int64_t first = std::isfinite(firstD) ? std::int64_t(std::clamp(firstD, -1e15, 1e15)) : 0;
     SetReadPosition(int(std::clamp<std::int64_t>(first, INT_MIN, INT_MAX)));
-    const bool done = m_HasGaps ? FillEnvelopeGaps(rows, validRows, first, n, progress.get(), showCancel)
-                                : FillEnvelopeNoGaps(rows, first, n, progress.get(), showCancel);
+    CProgressPoll poll(progress.get());
+    const bool done = m_HasGaps ? FillEnvelopeGaps(rows, validRows, first, n, poll, showCancel)
+                                : FillEnvelopeNoGaps(rows, first, n, poll, showCancel);
     // The read position ends after the samples read, as a one-by-one read would leave it.
     if (done) SetReadPosition(int(std::clamp<std::int64_t>(first + kEnvelopePoints * n, INT_MIN, INT_MAX)));
     return done;
 }
 
-bool CDataDoc::EnvelopeCancelled(IProgress* progress, bool cancellable, int point)
+bool CDataDoc::EnvelopeCancelled(CProgressPoll& poll, bool cancellable, int point)
 {
-    if (!progress || point % kProgressEvery) return false;
-    progress->SetPos(point / kProgressEvery);
-    // Without a Cancel button the poll only keeps the user interface alive.
-    return progress->Cancelled() && cancellable;
+    // Polled by elapsed time, between points and between the blocks of one point (a point may span
+    // many blocks). Without a Cancel button the poll only keeps the user interface alive.
+    return poll.Poll(point / kProgressStep) && cancellable;
 }
 
 bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first, std::int64_t n,
-                                  IProgress* progress, bool cancellable)
+                                  CProgressPoll& poll, bool cancellable)
 {
     const int traces = m_NumTraces;
     const std::int64_t end = m_NumSamples;
     float mx[kMaxTraces], mn[kMaxTraces];
     for (int i = 0; i < kEnvelopePoints; ++i) {
-        if (EnvelopeCancelled(progress, cancellable, i)) return false;
+        if (EnvelopeCancelled(poll, cancellable, i)) return false;
         std::fill_n(mx, traces, kLowest);
         std::fill_n(mn, traces, kHighest);
         const std::int64_t s = first + i * n, e = s + n;
@@ -87,6 +88,7 @@ bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first
             std::int64_t p = std::max<std::int64_t>(s, 0);
             const std::int64_t stop = std::min(e, end);
             while (p < stop) {
+                if (EnvelopeCancelled(poll, cancellable, i)) return false;
                 if (!EnsureBlock(int(p))) break;
                 const int col = int(p - m_BlockStart);
                 const int len = int(std::min<std::int64_t>(stop - p, kCacheBlockSize - col));
@@ -108,14 +110,14 @@ bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first
 }
 
 bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], std::int64_t first,
-                                std::int64_t n, IProgress* progress, bool cancellable)
+                                std::int64_t n, CProgressPoll& poll, bool cancellable)
 {
     const int traces = m_NumTraces;
     const std::int64_t end = m_NumSamples;
     float mx[kMaxTraces], mn[kMaxTraces];
     bool seen[kMaxTraces];
     for (int i = 0; i < kEnvelopePoints; ++i) {
-        if (EnvelopeCancelled(progress, cancellable, i)) return false;
+        if (EnvelopeCancelled(poll, cancellable, i)) return false;
         const std::int64_t s = first + i * n, e = s + n;
         if (e > end && !m_NoData) {
             // The data end within this point: it and every later point are invalid, NaN.
@@ -132,6 +134,7 @@ bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMax
         // Samples before 0 count as invalid.
         std::int64_t p = m_NoData ? e : std::max<std::int64_t>(s, 0);
         while (p < e) {
+            if (EnvelopeCancelled(poll, cancellable, i)) return false;
             if (!EnsureBlock(int(p))) break;
             const int col = int(p - m_BlockStart);
             const int len = int(std::min<std::int64_t>(e - p, kCacheBlockSize - col));

@@ -2,6 +2,7 @@
 // of trace samples and run lists that every native data file is built from.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "app/Globals.h"
@@ -76,7 +77,52 @@ void CopySamples(CDataDoc& doc, CArchive& ar, int t, std::int64_t count, std::ve
 
 void CDataDoc::WriteAllTraceSamples(CArchive& ar)
 {
-    for (int t = 0; t < m_NumTraces; ++t) WriteTraceSamples(ar, t);
+    const int traces = m_NumTraces;
+    if (traces <= 0) return;
+    // Each trace's bytes in the output: every sample, or with gaps the samples of its valid runs.
+    std::vector<std::uint64_t> offset(std::size_t(traces) + 1, 0);
+    for (int t = 0; t < traces; ++t)
+        offset[std::size_t(t) + 1] =
+            offset[std::size_t(t)] + std::uint64_t(m_HasGaps ? GetNumValidSamples(t) : GetNumSamples(0)) * 4u;
+    ar.Flush();
+    CFile& out = ar.GetFile();
+    const std::uint64_t base = out.GetPosition();
+    std::vector<std::uint64_t> written(std::size_t(traces), 0);
+    // With gaps: per trace, the run the cursor is in and where that run starts.
+    std::vector<std::size_t> run(std::size_t(traces), 0);
+    std::vector<std::int64_t> runStart(std::size_t(traces), 0);
+    std::vector<float> buffer(kCacheBlockSize);
+    const auto put = [&](int t, std::int64_t start, int count) {
+        SetReadPosition(int(start));
+        GetNextSamples(t, count, buffer.data());
+        out.Seek(std::int64_t(base + offset[std::size_t(t)] + written[std::size_t(t)]), CFile::begin);
+        out.Write(buffer.data(), std::size_t(count) * sizeof(float));
+        written[std::size_t(t)] += std::uint64_t(count) * 4u;
+    };
+    const std::int64_t n = GetNumSamples(0);
+    for (std::int64_t b = 0; b < n; b += kCacheBlockSize) {
+        const std::int64_t e = std::min<std::int64_t>(n, b + kCacheBlockSize);
+        EnsureBlock(int(b));   // the block from b, once for every trace, whatever part of it each reads
+        for (int t = 0; t < traces; ++t) {
+            if (!m_HasGaps) {
+                put(t, b, int(e - b));
+                continue;
+            }
+            // The parts of valid (even-numbered) runs inside this block.
+            const CSegmentList& runs = m_Segments[t];
+            std::size_t& i = run[std::size_t(t)];
+            std::int64_t& s = runStart[std::size_t(t)];
+            while (i < runs.size()) {
+                const std::int64_t end = s + std::max(0, runs[i]);
+                const std::int64_t from = std::max(s, b), to = std::min(end, e);
+                if (i % 2 == 0 && to > from) put(t, from, int(to - from));
+                if (end > e) break;
+                s = end;
+                ++i;
+            }
+        }
+    }
+    out.Seek(std::int64_t(base + offset.back()), CFile::begin);
 }
 
 void CDataDoc::WriteTraceSamples(CArchive& ar, int t)

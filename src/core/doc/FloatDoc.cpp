@@ -1,5 +1,6 @@
 // CFloatDoc: loading the native data file, opening it and refilling the sample cache from it.
 #include "doc/FloatDoc.h"
+#include "doc/SaveJournal.h"
 
 #include <algorithm>
 #include <climits>
@@ -287,6 +288,18 @@ void CFloatDoc::CheckEpisodicBoundaries()
 
 bool CFloatDoc::OnOpenDocument(const std::string& path)
 {
+    // A journal beside the file means a save in place was interrupted: the file is put back first.
+    try {
+        if (CSaveJournal::RecoverInterruptedSave(path))
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "The last save of %s was interrupted. The file has been put back as it was before that save.",
+                        path.c_str());
+    } catch (const std::exception& e) {
+        MessageBoxF(MB_ICONEXCLAMATION,
+                    "The last save of %s was interrupted, and the file could not be put back as it was before that "
+                    "save:\n%s",
+                    path.c_str(), e.what());
+    }
     if (!CDataDoc::OnOpenDocument(path))
         return false;
     SetOpening(true);
@@ -325,6 +338,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
 
     SetReadPosition(0);
     FillCacheBlock();
+    m_OpenedStamp = StampOfPath(dataPath);
 
     for (int t = 0; t < kMaxTraces; ++t) {
         if (!TraceRewrittenFlags[std::size_t(t)])
@@ -380,8 +394,16 @@ void CFloatDoc::ReadAt(std::uint64_t pos, void* dest, std::size_t bytes)
                 break;
             got += r;
         }
-        if (got < bytes)
-            std::memset(out + got, 0, bytes - got);   // a file cut short after opening reads as 0
+        if (got < bytes) {
+            std::memset(out + got, 0, bytes - got);   // a file cut short after opening reads as 0, and says so once
+            if (!m_ShortReadShown) {
+                m_ShortReadShown = true;
+                MessageBoxF(MB_ICONEXCLAMATION,
+                            "The file %s has become shorter since it was opened: samples that are no longer in it "
+                            "read as 0.",
+                            GetDataFilePath().c_str());
+            }
+        }
     } catch (const CFileException& e) {
         std::memset(dest, 0, bytes);
         if (!m_ReadErrorShown) {

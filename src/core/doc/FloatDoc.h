@@ -56,6 +56,9 @@ public:
     // Copies the trace's stored samples straight from this document's file (divided by the gain);
     // files before version 22 go through the cache.
     void WriteTraceSamples(CArchive& ar, int t) override;
+    // Trace by trace straight from the file where WriteTraceSamples copies from it (the file holds
+    // the traces one after another), else block by block through the cache.
+    void WriteAllTraceSamples(CArchive& ar) override;
 
     // File > Save. False when nothing was saved (a message says why).
     bool OnFileSave() override;
@@ -85,6 +88,8 @@ private:
     std::uint64_t m_TailPos = 0;
     bool m_ReadOnly = false;            // the file could be opened for reading only
     bool m_ReadErrorShown = false;      // a failed sample read is reported once
+    bool m_ShortReadShown = false;      // so is a file that became shorter while open
+    cFileStamp m_OpenedStamp;           // the file as it was opened or last saved here
     bool m_DetailsCancelled = false;
 };
 

@@ -9,6 +9,7 @@
 #include "doc/Annotation.h"
 #include "doc/DocTailSettings.h"
 #include "doc/FloatDoc.h"
+#include "doc/SaveJournal.h"
 #include "doc/Marker.h"
 #include "doc/NativeFileHeader.h"
 #include "platform/Archive.h"
@@ -116,6 +117,15 @@ int CFloatDoc::MakeRoomForAddedTraces(const int* added)
 // ---------------------------------------------------------------------------------------------------
 // Native sample copy
 
+void CFloatDoc::WriteAllTraceSamples(CArchive& ar)
+{
+    if (GetFileVersion() < cNativeFileHeader::kTraceMajorVersion || !GetDataFile().IsOpen()) {
+        CDataDoc::WriteAllTraceSamples(ar);
+        return;
+    }
+    for (int t = 0; t < GetNumTraces(); ++t) WriteTraceSamples(ar, t);
+}
+
 void CFloatDoc::WriteTraceSamples(CArchive& ar, int t)
 {
     CFile& file = GetDataFile();
@@ -160,6 +170,18 @@ bool CFloatDoc::OnFileSave()
         Host().MessageBox(kReadOnlyText, MB_ICONSTOP);
         return false;
     }
+    // The file must still be the one that was opened: a save into a file deleted, replaced or changed
+    // by another program would go nowhere or mix two files.
+    if (m_OpenedStamp.exists) {
+        const std::string change = DescribeFileChange(m_OpenedStamp, StampOfPath(path));
+        if (!change.empty()) {
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "Couldn't save file %s: %s since it was opened here.\nYour changes are kept: use File > Save "
+                        "As to save them to a new file.",
+                        path.c_str(), change.c_str());
+            return false;
+        }
+    }
     const bool ok = GetFileVersion() >= cNativeFileHeader::kTraceMajorVersion ? SaveInPlace() : SaveWhole();
     if (ok)
         SetModifiedFlag(false);
@@ -188,7 +210,9 @@ bool CFloatDoc::SaveInPlace()
         if (!file.IsOpen())
             throw CFileException(CFileException::generic, path, "the file is not open.");
 
-        // What the save overwrites is kept, so that a failed write can put the file back as it was.
+        // What the save overwrites, and the old length, go to a journal beside the file before the file
+        // is touched: a failed write puts them back at once, and a save cut short (a crash, a kill,
+        // the power) is put back when the file is next opened.
         const std::uint64_t oldLength = file.GetLength();
         const std::uint64_t keep = std::min<std::uint64_t>(tail.Data().size(), oldLength > m_TailPos ? oldLength - m_TailPos : 0);
         std::vector<std::uint8_t> oldTail(static_cast<std::size_t>(keep));
@@ -199,6 +223,11 @@ bool CFloatDoc::SaveInPlace()
         file.Seek(0, CFile::begin);
         if (file.Read(oldHead.data(), oldHead.size()) != oldHead.size())
             throw CFileException(CFileException::endOfFile, path, "the file is shorter than its header says.");
+        CSaveJournal journal(path);
+        journal.SetOldLength(oldLength);
+        journal.Add(m_TailPos, std::move(oldTail));
+        journal.Add(0, std::move(oldHead));
+        journal.Commit();
 
         try {
             // The tail first; only a complete tail gets the new version stamped in the header.
@@ -210,18 +239,15 @@ bool CFloatDoc::SaveInPlace()
             file.Flush();
         } catch (...) {
             try {
-                file.Seek(0, CFile::begin);
-                file.Write(oldHead.data(), oldHead.size());
-                file.Seek(std::int64_t(m_TailPos), CFile::begin);
-                file.Write(oldTail.data(), oldTail.size());
-                if (file.GetLength() > oldLength)
-                    file.SetLength(oldLength);
-                file.Flush();
+                journal.RollBack(file);
+                journal.Remove();
             } catch (...) {
-                // The first error is the one reported.
+                // The first error is the one reported; the journal stays for the next opening.
             }
             throw;
         }
+        journal.Remove();
+        m_OpenedStamp = StampOfPath(path);
     } catch (const std::exception& e) {
         MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
         return false;

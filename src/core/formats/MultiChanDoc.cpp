@@ -319,6 +319,11 @@ void CMultiChanDoc::FillCacheBlock()
     // The experimental gain is not applied.
 }
 
+void CMultiChanDoc::WriteAllTraceSamples(CArchive& ar)
+{
+    for (int t = 0; t < GetNumTraces(); ++t) WriteTraceSamples(ar, t);
+}
+
 void CMultiChanDoc::WriteTraceSamples(CArchive& ar, int t)
 {
     const std::int64_t n = GetNumSamples(0);

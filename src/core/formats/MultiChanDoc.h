@@ -41,6 +41,8 @@ public:
     bool OnOpenDocument(const std::string& path) override;
     void FillCacheBlock() override;
     void WriteTraceSamples(CArchive& ar, int t) override;
+    // Trace by trace: the library reads one trace at a time.
+    void WriteAllTraceSamples(CArchive& ar) override;
     void OnFileInfo() override;
 
     const std::string& GetLoadLog() const { return m_LoadLog; }

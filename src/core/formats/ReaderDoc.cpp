@@ -142,6 +142,7 @@ void CReaderDoc::StartCache()
 {
     InvalidateCache();
     SetReadPosition(0);
+    FillCacheBlock();   // the first block is read by the open, so that a reader's read error shows then
 }
 
 bool CReaderDoc::EndOpen()

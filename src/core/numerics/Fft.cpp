@@ -1,7 +1,20 @@
 #include "numerics/Fft.h"
 
+#include <fftw3.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <utility>
+
+// The transforms are computed by FFTW. A plan is made once for each kind, size, direction and
+// alignment of the caller's arrays (FFTW's SIMD code depends on it) and kept for the rest of the run;
+// calls execute it on the caller's arrays through FFTW's new-array interface. Planning uses
+// FFTW_ESTIMATE on scratch arrays, so the caller's data are never touched by the planner.
 
 namespace numerics {
 
@@ -11,123 +24,200 @@ const char* const kFour1Text = "n must be power of 2 in four1";
 
 bool IsPowerOfTwoLong(unsigned long n) { return n >= 2 && (n & (n - 1)) == 0; }
 
-// The twiddle factor wr + i wi, advanced by e^(i step) through the recurrence
-// w <- w + w (-2 sin^2(step/2) + i sin(step)), whose round-off grows slowly with the step count.
-struct CTwiddle {
-    double wr, wi, wpr, wpi;
-    explicit CTwiddle(double step, double r = 1.0, double i = 0.0) : wr(r), wi(i)
+enum class EPlanKind { kComplexDouble, kComplexFloat, kRealForward, kRealInverse, kSplit, kSine, kCosine1,
+                       kCosine2, kCosine2Inverse };
+
+// Kind, size, sign, and the alignment offsets of up to four arrays.
+using cPlanKey = std::tuple<EPlanKind, std::int64_t, int, int, int, int, int>;
+
+// Memory with the given offset from FFTW's own alignment, for planning.
+class CScratch {
+public:
+    CScratch(std::size_t bytes, int offset) : m_Base(static_cast<char*>(fftw_malloc(bytes + 64)))
     {
-        const double h = std::sin(0.5 * step);
-        wpr = -2.0 * h * h;
-        wpi = std::sin(step);
+        if (!m_Base) throw CFourierError("Couldn't allocate memory for a Fourier transform");
+        m_Data = m_Base + offset;
     }
-    void Advance()
-    {
-        const double t = wr;
-        wr = wr * wpr - wi * wpi + wr;
-        wi = wi * wpr + t * wpi + wi;
-    }
+    ~CScratch() { fftw_free(m_Base); }
+    CScratch(const CScratch&) = delete;
+    CScratch& operator=(const CScratch&) = delete;
+    template <class T> T* As() const { return reinterpret_cast<T*>(m_Data); }
+
+private:
+    char* m_Base;
+    char* m_Data;
 };
 
-// Bit-reversal reordering and Danielson-Lanczos butterflies on 2*nn interleaved values (zero-based).
-// The twiddle factor advances by w <- w e^(i theta) with the classic -2 sin^2(theta/2), sin(theta)
-// recurrence, accumulated in double; T is the storage type.
-template <class T>
-void Four1Core(T* d, unsigned long nn, int isign)
+int AlignmentOf(const void* p) { return fftw_alignment_of(const_cast<double*>(static_cast<const double*>(p))); }
+
+// The plans of the run; never destroyed (FFTW's planner keeps its own data until exit as well).
+class CPlanCache {
+public:
+    static CPlanCache& Get()
+    {
+        static CPlanCache* cache = new CPlanCache;
+        return *cache;
+    }
+
+    // The plan for key, made by make(key) on first use. make gets no caller data.
+    template <class Make> void* Find(const cPlanKey& key, Make make)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto it = m_Plans.find(key);
+        if (it != m_Plans.end()) return it->second;
+        void* plan = make();
+        if (!plan) throw CFourierError("Couldn't plan a Fourier transform");
+        m_Plans.emplace(key, plan);
+        return plan;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::map<cPlanKey, void*> m_Plans;
+};
+
+constexpr unsigned kPlanFlags = FFTW_ESTIMATE;
+
+fftw_plan FindPlan(const cPlanKey& key, fftw_plan (*make)(const cPlanKey&))
 {
-    const unsigned long n = nn << 1;
-    unsigned long j = 0;
-    for (unsigned long i = 0; i < n; i += 2) {
-        if (j > i) {
-            std::swap(d[j], d[i]);
-            std::swap(d[j + 1], d[i + 1]);
-        }
-        unsigned long m = nn;
-        while (m >= 2 && j >= m) {
-            j -= m;
-            m >>= 1;
-        }
-        j += m;
-    }
-    // Butterflies of growing span mmax (in values, twice the points). The twiddle factor of pair m of
-    // a span is reached by the same recurrence from 1 in every block, so the blocks can be walked
-    // one after the other (in order through memory) with results identical to walking m outermost.
-    unsigned long mmax = 2;
-    while (n > mmax) {
-        const unsigned long istep = mmax << 1;
-        const CTwiddle start(isign * (6.28318530717959 / mmax));
-        for (unsigned long block = 0; block < n; block += istep) {
-            CTwiddle w = start;
-            for (unsigned long i = block; i < block + mmax; i += 2) {
-                const unsigned long k = i + mmax;
-                const T tempr = static_cast<T>(w.wr * d[k] - w.wi * d[k + 1]);
-                const T tempi = static_cast<T>(w.wr * d[k + 1] + w.wi * d[k]);
-                d[k] = d[i] - tempr;
-                d[k + 1] = d[i + 1] - tempi;
-                d[i] += tempr;
-                d[i + 1] += tempi;
-                w.Advance();
-            }
-        }
-        mmax = istep;
-    }
+    return static_cast<fftw_plan>(CPlanCache::Get().Find(key, [&] { return static_cast<void*>(make(key)); }));
 }
 
-// The out-of-place transform on split arrays, for double and float storage.
-template <class T>
-void SplitFft(unsigned n, int inverse, const T* realIn, const T* imagIn, T* realOut, T* imagOut)
-{
-    if (!realIn) throw CFourierError("Error in fft_float():  RealIn == NULL");
-    if (!realOut) throw CFourierError("Error in fft_float():  RealOut == NULL");
-    if (!imagOut) throw CFourierError("Error in fft_float():  ImagOut == NULL");
-    if (!IsPowerOfTwo(n)) throw CFourierError("Error in fft_float():  n must be a power of 2 of at least 2");
+std::int64_t KeySize(const cPlanKey& k) { return std::get<1>(k); }
 
-    const unsigned bits = BitsForSize(n);
-    double a = 6.283185307179586;
-    if (inverse) a = -a;
-
-    for (unsigned i = 0; i < n; ++i) {
-        const unsigned j = ReverseBits(i, bits);
-        realOut[j] = realIn[i];
-        imagOut[j] = imagIn ? imagIn[i] : T(0);
-    }
-
-    // Butterflies on blocks of 2, 4, ..., n. The twiddle factor of point j in a block is
-    // cos(j delta) + i sin(j delta), delta = a / blockSize; in each block it advances from 1 by the
-    // CTwiddle recurrence, whose round-off grows far more slowly than that of the three-term
-    // (Chebyshev) recurrence w_{j+1} = 2 cos(delta) w_j - w_{j-1}.
-    unsigned blockEnd = 1;
-    for (unsigned blockSize = 2; blockSize <= n; blockSize <<= 1) {
-        const CTwiddle start(a / blockSize);
-        for (unsigned i = 0; i < n; i += blockSize) {
-            CTwiddle w = start;
-            for (unsigned j = i; j < i + blockEnd; ++j) {
-                const unsigned k = j + blockEnd;
-                const double tr = w.wr * realOut[k] - w.wi * imagOut[k];
-                const double ti = w.wr * imagOut[k] + w.wi * realOut[k];
-                realOut[k] = static_cast<T>(realOut[j] - tr);
-                imagOut[k] = static_cast<T>(imagOut[j] - ti);
-                realOut[j] = static_cast<T>(realOut[j] + tr);
-                imagOut[j] = static_cast<T>(imagOut[j] + ti);
-                w.Advance();
+// A buffer of one thread, kept and grown as needed (the real transforms' packed spectrum, the
+// float transform's double copies, the zero imaginary input).
+class CThreadBuffer {
+public:
+    ~CThreadBuffer() { fftw_free(m_Data); }
+    double* Get(std::size_t doubles)
+    {
+        if (doubles > m_Size) {
+            fftw_free(m_Data);
+            m_Data = static_cast<double*>(fftw_malloc(doubles * sizeof(double)));
+            if (!m_Data) {
+                m_Size = 0;
+                throw CFourierError("Couldn't allocate memory for a Fourier transform");
             }
+            m_Size = doubles;
         }
-        blockEnd = blockSize;
+        return m_Data;
     }
 
-    if (inverse) {
-        const double denom = n;
-        for (unsigned i = 0; i < n; ++i) {
-            realOut[i] = static_cast<T>(realOut[i] / denom);
-            imagOut[i] = static_cast<T>(imagOut[i] / denom);
+private:
+    double* m_Data = nullptr;
+    std::size_t m_Size = 0;
+};
+
+thread_local CThreadBuffer tSpectrum, tSplitA, tSplitB, tSplitC, tSplitD;
+
+// In-place complex transform on interleaved doubles; sign +1 is FFTW's backward direction.
+void ComplexDouble(double* data, std::int64_t n, int sign)
+{
+    const cPlanKey key{EPlanKind::kComplexDouble, n, sign, AlignmentOf(data), 0, 0, 0};
+    const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
+        CScratch a(std::size_t(2 * KeySize(k)) * sizeof(double), std::get<3>(k));
+        fftw_iodim64 dim{KeySize(k), 1, 1};
+        return fftw_plan_guru64_dft(1, &dim, 0, nullptr, a.As<fftw_complex>(), a.As<fftw_complex>(),
+                                    std::get<2>(k) > 0 ? FFTW_BACKWARD : FFTW_FORWARD, kPlanFlags);
+    });
+    fftw_execute_dft(plan, reinterpret_cast<fftw_complex*>(data), reinterpret_cast<fftw_complex*>(data));
+}
+
+void ComplexFloat(float* data, std::int64_t n, int sign)
+{
+    const cPlanKey key{EPlanKind::kComplexFloat, n, sign, fftwf_alignment_of(data), 0, 0, 0};
+    void* p = CPlanCache::Get().Find(key, [&key] {
+        CScratch a(std::size_t(2 * KeySize(key)) * sizeof(float), std::get<3>(key));
+        fftwf_iodim64 dim{KeySize(key), 1, 1};
+        return static_cast<void*>(fftwf_plan_guru64_dft(1, &dim, 0, nullptr, a.As<fftwf_complex>(),
+                                                        a.As<fftwf_complex>(),
+                                                        std::get<2>(key) > 0 ? FFTW_BACKWARD : FFTW_FORWARD,
+                                                        kPlanFlags));
+    });
+    fftwf_execute_dft(static_cast<fftwf_plan>(p), reinterpret_cast<fftwf_complex*>(data),
+                      reinterpret_cast<fftwf_complex*>(data));
+}
+
+// In-place real-to-real transform of n doubles at data.
+void RealToReal(EPlanKind kind, double* data, std::int64_t n)
+{
+    const cPlanKey key{kind, n, 0, AlignmentOf(data), 0, 0, 0};
+    const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
+        CScratch a(std::size_t(KeySize(k)) * sizeof(double), std::get<3>(k));
+        fftw_iodim64 dim{KeySize(k), 1, 1};
+        fftw_r2r_kind r2r = FFTW_RODFT00;
+        switch (std::get<0>(k)) {
+        case EPlanKind::kCosine1: r2r = FFTW_REDFT00; break;
+        case EPlanKind::kCosine2: r2r = FFTW_REDFT10; break;
+        case EPlanKind::kCosine2Inverse: r2r = FFTW_REDFT01; break;
+        default: break;
         }
-    }
+        return fftw_plan_guru64_r2r(1, &dim, 0, nullptr, a.As<double>(), a.As<double>(), &r2r, kPlanFlags);
+    });
+    fftw_execute_r2r(plan, data, data);
+}
+
+// RealToReal and a scaling of every value by 0.5: FFTW's r2r transforms count each term twice.
+void HalfRealToReal(EPlanKind kind, double* data, std::int64_t n)
+{
+    RealToReal(kind, data, n);
+    for (std::int64_t i = 0; i < n; ++i) data[i] *= 0.5;
 }
 
 // RealFFT, SineTransform and the cosine transforms need n a power of two >= 4.
 void CheckRealSize(std::size_t n)
 {
     if (n < 4 || n > 0x80000000u || !IsPowerOfTwo(static_cast<unsigned>(n))) throw CFourierError(kFour1Text);
+}
+
+// The out-of-place transform on split arrays (double), + sign forward, - sign and 1/n inverse.
+// FFTW's split transform has the - sign; the + sign is the same transform with real and imaginary
+// parts exchanged on both sides.
+void SplitDouble(std::int64_t n, bool inverse, const double* realIn, const double* imagIn, double* realOut,
+                 double* imagOut)
+{
+    const std::size_t un = std::size_t(n);
+    double* ri = const_cast<double*>(realIn);
+    double* ii = const_cast<double*>(imagIn);
+    if (!ii) {
+        ii = tSplitA.Get(un);
+        std::fill_n(ii, un, 0.0);
+    }
+    // The plan is out of place: an input that is also an output is copied first.
+    const auto overlaps = [&](const double* in) { return in == realOut || in == imagOut; };
+    if (overlaps(ri)) ri = std::copy_n(ri, un, tSplitB.Get(un)) - un;
+    if (overlaps(ii)) ii = std::copy_n(ii, un, tSplitC.Get(un)) - un;
+    if (!inverse) {
+        std::swap(ri, ii);
+        std::swap(realOut, imagOut);
+    }
+    const cPlanKey key{EPlanKind::kSplit, n, 0, AlignmentOf(ri), AlignmentOf(ii), AlignmentOf(realOut),
+                       AlignmentOf(imagOut)};
+    const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
+        const std::size_t bytes = std::size_t(KeySize(k)) * sizeof(double);
+        CScratch a(bytes, std::get<3>(k)), b(bytes, std::get<4>(k)), c(bytes, std::get<5>(k)),
+            d(bytes, std::get<6>(k));
+        fftw_iodim64 dim{KeySize(k), 1, 1};
+        return fftw_plan_guru64_split_dft(1, &dim, 0, nullptr, a.As<double>(), b.As<double>(), c.As<double>(),
+                                          d.As<double>(), kPlanFlags);
+    });
+    fftw_execute_split_dft(plan, ri, ii, realOut, imagOut);
+    if (inverse) {
+        const double scale = 1.0 / double(n);
+        for (std::size_t i = 0; i < un; ++i) {
+            realOut[i] *= scale;
+            imagOut[i] *= scale;
+        }
+    }
+}
+
+void CheckSplitArguments(unsigned n, const void* realIn, const void* realOut, const void* imagOut)
+{
+    if (!realIn) throw CFourierError("Error in fft_float():  RealIn == NULL");
+    if (!realOut) throw CFourierError("Error in fft_float():  RealOut == NULL");
+    if (!imagOut) throw CFourierError("Error in fft_float():  ImagOut == NULL");
+    if (!IsPowerOfTwo(n)) throw CFourierError("Error in fft_float():  n must be a power of 2 of at least 2");
 }
 
 }  // namespace
@@ -149,7 +239,7 @@ unsigned NextPowerOfTwo(unsigned n)
 void four1(double* data, unsigned n, int isign)
 {
     if (!IsPowerOfTwo(n)) throw CFourierError(kFour1Text);
-    Four1Core(data, n, isign);
+    ComplexDouble(data, std::int64_t(n), isign >= 0 ? 1 : -1);
 }
 
 void four1(std::vector<double>& data, int isign)
@@ -169,65 +259,80 @@ void four1(std::vector<std::complex<double>>& data, int isign)
 void four1(float* data, unsigned long n, int isign)
 {
     if (!IsPowerOfTwoLong(n)) throw CFourierError(kFour1Text);
-    Four1Core(data + 1, n, isign);
+    ComplexFloat(data + 1, std::int64_t(n), isign >= 0 ? 1 : -1);
 }
 
 void RealFFT(std::vector<double>& data, int isign)
 {
     const std::size_t n = data.size();
     CheckRealSize(n);
-    // One-based view, so that the split step reads as its textbook form.
-    auto d = [&data](std::size_t k) -> double& { return data[k - 1]; };
-
-    const double c1 = 0.5;
-    double c2;
-    double theta = 3.141592653589793 / static_cast<double>(n >> 1);
+    const std::size_t half = n / 2;
+    double* d = data.data();
+    // FFTW's spectrum of real data, Y_k = sum x_j e^(-2 pi i j k / n) for k = 0 .. n/2, interleaved:
+    // the packed + sign spectrum holds conj(Y_k).
+    double* y = tSpectrum.Get(n + 2);
     if (isign == 1) {
-        c2 = -0.5;
-        four1(data.data(), static_cast<unsigned>(n >> 1), 1);
-    } else {
-        c2 = 0.5;
-        theta = -theta;
+        const cPlanKey key{EPlanKind::kRealForward, std::int64_t(n), 0, AlignmentOf(d), AlignmentOf(y), 0, 0};
+        const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
+            const std::size_t m = std::size_t(KeySize(k));
+            CScratch in(m * sizeof(double), std::get<3>(k)), out((m + 2) * sizeof(double), std::get<4>(k));
+            fftw_iodim64 dim{KeySize(k), 1, 1};
+            return fftw_plan_guru64_dft_r2c(1, &dim, 0, nullptr, in.As<double>(), out.As<fftw_complex>(),
+                                            kPlanFlags);
+        });
+        fftw_execute_dft_r2c(plan, d, reinterpret_cast<fftw_complex*>(y));
+        d[0] = y[0];
+        d[1] = y[n];
+        for (std::size_t k = 1; k < half; ++k) {
+            d[2 * k] = y[2 * k];
+            d[2 * k + 1] = -y[2 * k + 1];
+        }
+        return;
     }
-    CTwiddle w(theta);
-    w.Advance();   // the split step starts at frequency 1
-    const std::size_t np3 = n + 3;
-    for (std::size_t i = 2; i <= (n >> 2); ++i) {
-        const std::size_t i1 = i + i - 1;
-        const std::size_t i2 = 1 + i1;
-        const std::size_t i3 = np3 - i2;
-        const std::size_t i4 = 1 + i3;
-        const double h1r = c1 * (d(i1) + d(i3));
-        const double h1i = c1 * (d(i2) - d(i4));
-        const double h2r = -c2 * (d(i2) + d(i4));
-        const double h2i = c2 * (d(i1) - d(i3));
-        d(i1) = h1r + w.wr * h2r - w.wi * h2i;
-        d(i2) = h1i + w.wr * h2i + w.wi * h2r;
-        d(i3) = h1r - w.wr * h2r + w.wi * h2i;
-        d(i4) = -h1i + w.wr * h2i + w.wi * h2r;
-        w.Advance();
+    // The inverse gives n/2 times the samples: FFTW's (which gives n times) of half the spectrum.
+    y[0] = 0.5 * d[0];
+    y[1] = 0.0;
+    y[n] = 0.5 * d[1];
+    y[n + 1] = 0.0;
+    for (std::size_t k = 1; k < half; ++k) {
+        y[2 * k] = 0.5 * d[2 * k];
+        y[2 * k + 1] = -0.5 * d[2 * k + 1];
     }
-    const double h1r = d(1);
-    if (isign == 1) {
-        d(1) = h1r + d(2);
-        d(2) = h1r - d(2);
-    } else {
-        d(1) = c1 * (h1r + d(2));
-        d(2) = c1 * (h1r - d(2));
-        four1(data.data(), static_cast<unsigned>(n >> 1), -1);
-    }
+    const cPlanKey key{EPlanKind::kRealInverse, std::int64_t(n), 0, AlignmentOf(y), AlignmentOf(d), 0, 0};
+    const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
+        const std::size_t m = std::size_t(KeySize(k));
+        CScratch in((m + 2) * sizeof(double), std::get<3>(k)), out(m * sizeof(double), std::get<4>(k));
+        fftw_iodim64 dim{KeySize(k), 1, 1};
+        return fftw_plan_guru64_dft_c2r(1, &dim, 0, nullptr, in.As<fftw_complex>(), out.As<double>(), kPlanFlags);
+    });
+    fftw_execute_dft_c2r(plan, reinterpret_cast<fftw_complex*>(y), d);
 }
 
 void ComplexFFTDouble(unsigned n, int inverse, const double* realIn, const double* imagIn,
                       double* realOut, double* imagOut)
 {
-    SplitFft(n, inverse, realIn, imagIn, realOut, imagOut);
+    CheckSplitArguments(n, realIn, realOut, imagOut);
+    SplitDouble(std::int64_t(n), inverse != 0, realIn, imagIn, realOut, imagOut);
 }
 
 void fft_float(unsigned n, int inverse, const float* realIn, const float* imagIn,
                float* realOut, float* imagOut)
 {
-    SplitFft(n, inverse, realIn, imagIn, realOut, imagOut);
+    CheckSplitArguments(n, realIn, realOut, imagOut);
+    // In double, as the double transform, then stored as float.
+    const std::size_t un = n;
+    double* ri = tSplitA.Get(un);
+    double* ii = tSplitB.Get(un);
+    double* ro = tSplitC.Get(un);
+    double* io = tSplitD.Get(un);
+    std::copy_n(realIn, un, ri);
+    if (imagIn)
+        std::copy_n(imagIn, un, ii);
+    else
+        std::fill_n(ii, un, 0.0);
+    SplitDouble(std::int64_t(n), inverse != 0, ri, ii, ro, io);
+    std::copy_n(ro, un, realOut);
+    std::copy_n(io, un, imagOut);
 }
 
 unsigned BitsForSize(unsigned n)
@@ -252,110 +357,27 @@ void SineTransform(std::vector<double>& data)
 {
     const std::size_t n = data.size();
     CheckRealSize(n);
-    auto y = [&data](std::size_t k) -> double& { return data[k - 1]; };
-    const std::size_t n2 = n + 2;
-    CTwiddle w(3.14159265358979 / static_cast<double>(n));
-    y(1) = 0.0;
-    // Auxiliary sequence whose real transform gives the sine transform.
-    for (std::size_t j = 2; j <= (n >> 1) + 1; ++j) {
-        w.Advance();
-        const double y1 = w.wi * (y(j) + y(n2 - j));
-        const double y2 = 0.5 * (y(j) - y(n2 - j));
-        y(j) = y1 + y2;
-        y(n2 - j) = y1 - y2;
-    }
-    RealFFT(data, 1);
-    y(1) *= 0.5;
-    double sum = 0.0;
-    y(2) = 0.0;
-    for (std::size_t j = 1; j <= n - 1; j += 2) {
-        sum += y(j);
-        y(j) = y(j + 1);
-        y(j + 1) = sum;
-    }
+    // FFTW's RODFT00 of the n - 1 values from y[1] is twice the sine transform's F_1 .. F_{n-1}.
+    HalfRealToReal(EPlanKind::kSine, data.data() + 1, std::int64_t(n - 1));
+    data[0] = 0.0;
 }
 
 void CosineTransform1(std::vector<double>& data)
 {
     if (data.empty()) throw CFourierError(kFour1Text);
-    const std::size_t n = data.size() - 1;
-    CheckRealSize(n);
-    auto y = [&data](std::size_t k) -> double& { return data[k - 1]; };
-    CTwiddle w(3.141592653589793 / static_cast<double>(n));
-    double sum = 0.5 * (y(1) - y(n + 1));
-    y(1) = 0.5 * (y(1) + y(n + 1));
-    const std::size_t n2 = n + 2;
-    for (std::size_t j = 2; j <= (n >> 1); ++j) {
-        w.Advance();
-        const double y1 = 0.5 * (y(j) + y(n2 - j));
-        const double y2 = y(j) - y(n2 - j);
-        y(j) = y1 - w.wi * y2;
-        y(n2 - j) = y1 + w.wi * y2;
-        sum += w.wr * y2;
-    }
-    std::vector<double> aux(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
-    RealFFT(aux, 1);
-    std::copy(aux.begin(), aux.end(), data.begin());
-    y(n + 1) = y(2);
-    y(2) = sum;
-    for (std::size_t j = 4; j <= n; j += 2) {
-        sum += y(j);
-        y(j) = sum;
-    }
+    CheckRealSize(data.size() - 1);
+    // FFTW's REDFT00 of the n + 1 values is twice this transform.
+    HalfRealToReal(EPlanKind::kCosine1, data.data(), std::int64_t(data.size()));
 }
 
 void CosineTransform2(std::vector<double>& data, int isign)
 {
     if (isign != 1 && isign != -1) return;
-    const std::size_t n = data.size();
-    CheckRealSize(n);
-    auto y = [&data](std::size_t k) -> double& { return data[k - 1]; };
-    const double theta = 0.5 * 3.141592653589793 / static_cast<double>(n);
-    // Both factors step by 2 theta: w1 from theta (the pre- and post-processing), w from 0.
-    CTwiddle w1(2.0 * theta, std::cos(theta), std::sin(theta));
-    CTwiddle w(2.0 * theta);
-    if (isign == 1) {
-        for (std::size_t i = 1; i <= n / 2; ++i) {
-            const double y1 = 0.5 * (y(i) + y(n - i + 1));
-            const double y2 = w1.wi * (y(i) - y(n - i + 1));
-            y(i) = y1 + y2;
-            y(n - i + 1) = y1 - y2;
-            w1.Advance();
-        }
-        RealFFT(data, 1);
-        for (std::size_t i = 3; i <= n; i += 2) {
-            w.Advance();
-            const double y1 = y(i) * w.wr - y(i + 1) * w.wi;
-            const double y2 = y(i + 1) * w.wr + y(i) * w.wi;
-            y(i) = y1;
-            y(i + 1) = y2;
-        }
-        double sum = 0.5 * y(2);
-        for (std::size_t i = n; i >= 2; i -= 2) {
-            const double sum1 = sum;
-            sum += y(i);
-            y(i) = sum1;
-        }
-    } else {
-        const double ytemp = y(n);
-        for (std::size_t i = n; i >= 4; i -= 2) y(i) = y(i - 2) - y(i);
-        y(2) = 2.0 * ytemp;
-        for (std::size_t i = 3; i <= n; i += 2) {
-            w.Advance();
-            const double y1 = y(i) * w.wr + y(i + 1) * w.wi;
-            const double y2 = y(i + 1) * w.wr - y(i) * w.wi;
-            y(i) = y1;
-            y(i + 1) = y2;
-        }
-        RealFFT(data, -1);
-        for (std::size_t i = 1; i <= n / 2; ++i) {
-            const double y1 = y(i) + y(n - i + 1);
-            const double y2 = (0.5 / w1.wi) * (y(i) - y(n - i + 1));
-            y(i) = 0.5 * (y1 + y2);
-            y(n - i + 1) = 0.5 * (y1 - y2);
-            w1.Advance();
-        }
-    }
+    CheckRealSize(data.size());
+    // REDFT10 is twice the staggered transform; REDFT01 of that transform gives n times the data,
+    // so half of it is the inverse times n/2.
+    HalfRealToReal(isign == 1 ? EPlanKind::kCosine2 : EPlanKind::kCosine2Inverse, data.data(),
+                   std::int64_t(data.size()));
 }
 
 double IndexToFrequency(unsigned n, unsigned index)

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 template <typename T>
 class CVector;
@@ -75,6 +76,14 @@ public:
             return;
         Free();
         Create(rows, cols);
+    }
+
+    // Exchanges storage and shape with other (no element is copied).
+    void Swap(CMatrix& other) noexcept
+    {
+        std::swap(m_ppRows, other.m_ppRows);
+        std::swap(m_nRows, other.m_nRows);
+        std::swap(m_nCols, other.m_nCols);
     }
 
     // Sets every element to T() (0, false).

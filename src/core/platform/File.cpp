@@ -97,8 +97,44 @@ void CFile::CheckOpen() const
         throw CFileException(CFileException::generic, m_path, "The file is not open.");
 }
 
+namespace {
+FileFaultHook gFileFaultHook = nullptr;
+
+// count, or fewer when a fault is injected (closing asks with 0, so that a test can stop there too).
+std::size_t AllowedByFaultHook(std::size_t count)
+{
+    return gFileFaultHook ? std::min(count, gFileFaultHook(count)) : count;
+}
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { gFileFaultHook = hook; }
+
+cFileStamp StampOfPath(const std::string& path)
+{
+    cFileStamp s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.device = std::uint64_t(st.st_dev);
+    s.inode = std::uint64_t(st.st_ino);
+    s.size = std::uint64_t(st.st_size);
+    s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+std::string DescribeFileChange(const cFileStamp& was, const cFileStamp& now)
+{
+    if (!now.exists) return "it was deleted";
+    if (now.device != was.device || now.inode != was.inode) return "it was replaced by another file";
+    if (now.size != was.size)
+        return "its size changed from " + std::to_string(was.size) + " to " + std::to_string(now.size) + " bytes";
+    if (now.modifiedNs != was.modifiedNs) return "it was changed by another program";
+    return {};
+}
+
 void CFile::Close()
 {
+    AllowedByFaultHook(0);
     if (m_fd < 0)
         return;
     const int fd = m_fd;
@@ -109,6 +145,7 @@ void CFile::Close()
 
 void CFile::Abort()
 {
+    AllowedByFaultHook(0);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -137,9 +174,10 @@ void CFile::Write(const void* buffer, std::size_t count)
 {
     CheckOpen();
     const auto* p = static_cast<const std::uint8_t*>(buffer);
+    const std::size_t allowed = AllowedByFaultHook(count);
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(m_fd, p + done, count - done);
+    while (done < allowed) {
+        const ssize_t n = ::write(m_fd, p + done, allowed - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -149,6 +187,8 @@ void CFile::Write(const void* buffer, std::size_t count)
             throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
         done += std::size_t(n);
     }
+    if (done < count)
+        throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
@@ -182,6 +222,7 @@ std::uint64_t CFile::GetLength() const
 void CFile::SetLength(std::uint64_t length)
 {
     CheckOpen();
+    if (AllowedByFaultHook(1) < 1) throw CFileException::FromErrno(EIO, "Cannot set the length of the file", m_path);
     if (length > std::uint64_t(std::numeric_limits<off_t>::max()))
         throw CFileException::FromErrno(EFBIG, "Cannot set the length of the file", m_path);
     int r;
@@ -195,6 +236,7 @@ void CFile::SetLength(std::uint64_t length)
 void CFile::Flush()
 {
     CheckOpen();
+    if (AllowedByFaultHook(1) < 1) throw CFileException::FromErrno(EIO, "Cannot flush the file", m_path);
     int r;
     do {
         r = ::fsync(m_fd);

@@ -18,6 +18,26 @@ public:
     std::string m_strFileName;
 };
 
+// Test seam for fault injection: when set, it is called before every Write, SetLength and Flush of a
+// disk file with the bytes about to be written (0 for the other two) and returns how many of them
+// may go through; a call allowed fewer writes those and fails as a full disk would. Null in use.
+using FileFaultHook = std::size_t (*)(std::size_t count);
+void SetFileFaultHook(FileFaultHook hook);
+
+// What tells one state of a file on disk from another: which file (device, inode), its size and
+// its modification time.
+struct cFileStamp {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+};
+// The stamp of the file at path (through symbolic links); exists false when there is none.
+cFileStamp StampOfPath(const std::string& path);
+// Empty when now is the same file in the same state as was; else what happened to it, as a clause
+// ("it was deleted", "it was replaced by another file", "its size changed from 10 to 4 bytes",
+// "it was changed by another program").
+std::string DescribeFileChange(const cFileStamp& was, const cFileStamp& now);
+
 class CFile {
 public:
     enum OpenFlags : unsigned {

@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "platform/GdiTypes.h"
 #include "platform/Geometry.h"
+#include "platform/GdiTypes.h"
 
 class QPainter;
 

@@ -116,24 +116,58 @@ INSTANTIATE_TEST_SUITE_P(DataDocCache, CacheLayouts, ::testing::ValuesIn(kLayout
                              return s;
                          });
 
-TEST(DataDocCache, RefillsOnlyWhenThePositionLeavesTheBlock)
+TEST(DataDocCache, RefillsOnlyWhenASampleOutsideTheHeldBlocksIsRead)
 {
     CGeneratedDoc doc(1, {5 * B});
+    // Moving the position refills nothing; the first read does, from the position.
     doc.SetReadPosition(2 * B + 10);
+    doc.SetReadPosition(4 * B);
+    EXPECT_EQ(0, doc.refills);
+    doc.SetReadPosition(2 * B + 10);
+    EXPECT_EQ(doc.Expected(0, 2 * B + 10), doc.GetSample(0));
     EXPECT_EQ(1, doc.refills);
     EXPECT_EQ(2 * B + 10, doc.GetCacheBlockStart());
-    doc.SetReadPosition(2 * B + 10 + B - 1);   // last column of the block
-    doc.SetReadPosition(2 * B + 500);
+    // Reading up to the block's last sample leaves the position past it without a refill.
+    std::vector<float> rest(std::size_t(B) - 1);
+    doc.GetNextSamples(0, B - 1, rest.data());
+    EXPECT_EQ(3 * B + 10, doc.GetReadPosition());
     EXPECT_EQ(1, doc.refills);
-    doc.SetReadPosition(2 * B + 9);            // one before the block
+    // One before the block: a new block, from there; back inside the first: held, no refill.
+    doc.SetReadPosition(2 * B + 9);
+    EXPECT_EQ(doc.Expected(0, 2 * B + 9), doc.GetSample(0));
     EXPECT_EQ(2, doc.refills);
     EXPECT_EQ(2 * B + 9, doc.GetCacheBlockStart());
-    doc.SetReadPosition(2 * B + 9 + B);        // block start + 32,768
-    EXPECT_EQ(3, doc.refills);
+    doc.SetReadPosition(3 * B + 9);
+    EXPECT_EQ(doc.Expected(0, 3 * B + 9), doc.GetSample(0));
+    EXPECT_EQ(2, doc.refills);
+    EXPECT_EQ(2 * B + 10, doc.GetCacheBlockStart());
+    EXPECT_EQ(doc.GetRefillCount(), doc.refills);
     // Outside the data nothing is refilled.
     doc.SetReadPosition(5 * B);
+    EXPECT_TRUE(std::isnan(doc.GetSample(0)));
     doc.SetReadPosition(-1);
-    EXPECT_EQ(3, doc.refills);
+    EXPECT_TRUE(std::isnan(doc.GetSample(0)));
+    EXPECT_EQ(2, doc.refills);
+}
+
+// Reading one trace after another over the same span refills each block of the span once, however
+// many traces there are, and gives the same values as reading all traces together.
+TEST(DataDocCache, TraceAfterTraceOverASpanRefillsEachBlockOnce)
+{
+    for (const int traces : {2, 16, 64}) {
+        SCOPED_TRACE(traces);
+        CGeneratedDoc doc(traces, {6 * B + 123});
+        const int span = 2 * B + 7;   // three blocks from an unaligned start
+        std::vector<float> got(static_cast<std::size_t>(span));
+        for (int t = 0; t < traces; ++t) {
+            doc.SetReadPosition(B / 2);
+            doc.GetNextSamples(t, span, got.data());
+            for (int i = 0; i < span; i += 997) ASSERT_EQ(doc.Expected(t, B / 2 + i), got[std::size_t(i)]) << t << " " << i;
+        }
+        EXPECT_EQ(3, doc.refills);
+        EXPECT_LE(doc.HeldBlockCount(), 8);
+        EXPECT_GE(doc.HeldBlockCount(), 2);
+    }
 }
 
 TEST(DataDocCache, LastSampleThenNaNAndThePositionKeepsAdvancing)
@@ -174,10 +208,12 @@ TEST(DataDocCache, GapsReadZeroEvenWhenTheReaderClaimsWholeRows)
     CGeneratedDoc doc(2, {B, 100, B});
     doc.fillsWholeRows = true;
     doc.SetReadPosition(B + 100);   // valid samples in every column
+    doc.FillCacheBlock();
     const float before = doc.GetSampleValue(1, 2 * B);   // column B - 100
     ASSERT_EQ(doc.Expected(1, 2 * B), before);
     ASSERT_NE(0.0f, before);
     doc.SetReadPosition(100);       // the gap B .. B + 99 lands in columns B - 100 .. B - 1
+    doc.FillCacheBlock();
     ASSERT_EQ(100, doc.GetCacheBlockStart());
     for (int p = B; p < B + 100; ++p) {
         bool valid = true;

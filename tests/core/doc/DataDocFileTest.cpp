@@ -161,6 +161,42 @@ TEST(DataDocFile, WriteTraceSamplesWithGapsWritesTheValidRuns)
     for (int j = 0; j < 130; ++j) EXPECT_EQ(CGeneratedDoc::StoredValue(0, j), v[std::size_t(j)]);
 }
 
+// All traces in one pass through the cache: each block is refilled once for every trace, and the
+// bytes are those of the traces written one after another (with and without gaps, runs crossing
+// block boundaries, bytes of the archive before and after).
+TEST(DataDocFile, WriteAllTraceSamplesReadsEachBlockOnce)
+{
+    const struct { const char* name; int traces; std::vector<CSegmentList> runs; int blocks; } rows[] = {
+        {"no gaps", 5, {{3 * kCacheBlockSize + 17}}, 4},
+        {"gaps across blocks", 3,
+         {{40000, 30000, 5}, {70005}, {1, 1, 32766, 37237}}, 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        CGeneratedDoc doc(r.traces, r.runs[0]);
+        for (int t = 1; t < r.traces; ++t) doc.SetTraceSegments(t, r.runs[std::size_t(t) % r.runs.size()]);
+        doc.SetHasGaps(r.runs.size() > 1 ? 1 : 0);
+        std::vector<float> expected{-1.0f};
+        for (int t = 0; t < r.traces; ++t) {
+            std::int64_t p = 0;
+            const CSegmentList& runs = doc.GetTraceSegments(t);
+            for (std::size_t i = 0; i < runs.size(); p += runs[i], ++i)
+                if (i % 2 == 0)
+                    for (std::int64_t k = p; k < p + runs[i]; ++k) expected.push_back(doc.Expected(t, k));
+        }
+        expected.push_back(-2.0f);
+        doc.refills = 0;
+        const std::vector<float> v = AsFloats(Store([&](CArchive& ar) {
+            ar << -1.0f;
+            doc.WriteAllTraceSamples(ar);
+            ar << -2.0f;
+        }));
+        EXPECT_EQ(r.blocks, doc.refills);
+        ASSERT_EQ(expected.size(), v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) ASSERT_EQ(expected[i], v[i]) << i;
+    }
+}
+
 TEST(DataDocFile, WriteTraceSamplesValidOnly)
 {
     // Exactly 32,768 valid samples: one full buffer and nothing after it.

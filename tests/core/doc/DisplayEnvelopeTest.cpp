@@ -2,6 +2,8 @@
 // FillDisplayEnvelope against a brute-force min/max over the same samples for every zoom level.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -255,21 +257,25 @@ TEST(DisplayEnvelope, ProgressAndCancel)
         CScriptedHost host;
         ASSERT_TRUE(doc.FillDisplayEnvelope(rows, validRows, 0.0, 7, true));
         EXPECT_TRUE(host.progressTexts.empty());   // up to 128 samples per point: no progress
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(doc.FillDisplayEnvelope(rows, validRows, 0.0, 8, true));
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         ASSERT_EQ(1u, host.progressTexts.size());
         EXPECT_EQ("Reading data", host.progressTexts[0]);
-        EXPECT_EQ(100, host.progressPolls);        // every 40 points
+        // Polled at the start and then by elapsed time (every 25 ms), not for every few points.
+        EXPECT_GE(host.progressPolls, 1);
+        EXPECT_LE(host.progressPolls, 1 + ms.count() / 25);
     }
     {
         CScriptedHost host;
-        host.cancelAfterPolls = 3;
+        host.cancelAfterPolls = 1;
         EXPECT_FALSE(doc.FillDisplayEnvelope(rows, validRows, 0.0, 9, true));
-        EXPECT_EQ(3, host.progressPolls);
+        EXPECT_EQ(1, host.progressPolls);
     }
     {
         // Without a Cancel button a press does not stop the fill.
         CScriptedHost host;
-        host.cancelAfterPolls = 3;
+        host.cancelAfterPolls = 1;
         EXPECT_TRUE(doc.FillDisplayEnvelope(rows, validRows, 0.0, 9, false));
     }
 }

@@ -310,6 +310,7 @@ TEST_F(AscDocTest, LongTablesRefillAtAnyPositionAndDivideByTheGain)
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetNumSamples(0), 70000);
     doc->SetReadPosition(40000);
+    doc->FillCacheBlock();
     EXPECT_EQ(doc->GetCacheBlockStart(), 40000);
     EXPECT_EQ(doc->GetSampleValue(1, 40000), -40000.0f);
     EXPECT_EQ(doc->GetSampleValue(0, 69999), 69999.0f);

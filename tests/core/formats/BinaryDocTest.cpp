@@ -152,17 +152,20 @@ TEST_F(BinaryDocTest, RefillFollowsTheBlockContract)
 
     // Reading sample 40,000 after sample 0 refills with samples 40,000 to 72,767.
     doc.SetReadPosition(40000);
+    doc.FillCacheBlock();
     EXPECT_EQ(doc.GetCacheBlockStart(), 40000);
     EXPECT_EQ(doc.CacheRow(0)[0], float(40000 % 30000));
     EXPECT_EQ(doc.CacheRow(1)[kCacheBlockSize - 1], -float(72767 % 30000));
 
     // The last block is zero beyond the last sample; a position at the end changes nothing.
     doc.SetReadPosition(75000);
+    doc.FillCacheBlock();
     EXPECT_EQ(doc.GetCacheBlockStart(), 75000);
     EXPECT_EQ(doc.CacheRow(0)[n - 75000 - 1], float((n - 1) % 30000));
     EXPECT_EQ(doc.CacheRow(0)[n - 75000], 0.0f);
     EXPECT_EQ(doc.CacheRow(1)[kCacheBlockSize - 1], 0.0f);
     doc.SetReadPosition(n);
+    doc.FillCacheBlock();
     EXPECT_EQ(doc.GetCacheBlockStart(), 75000);
 
     // The gain divides the values read.
@@ -180,15 +183,18 @@ TEST_F(BinaryDocTest, ShortReadShowsZerosNotAnEarlierBlock)
     dialogs.binaryAnswers.push_back(CBinaryFormatSettings{1, 1.0f, kBinaryInt16, 0});
     ASSERT_TRUE(doc.OnOpenDocument(path));
     doc.SetReadPosition(40000);
+    doc.FillCacheBlock();
     ASSERT_EQ(doc.CacheRow(0)[100], 1000.0f);
 
     // The file loses its end while open: what is gone reads as 0.
     std::filesystem::resize_file(path, 2 * 20000);
     doc.SetReadPosition(0);
+    doc.FillCacheBlock();
     EXPECT_EQ(doc.CacheRow(0)[19999], 1000.0f);
     EXPECT_EQ(doc.CacheRow(0)[20000], 0.0f);
     EXPECT_EQ(doc.CacheRow(0)[kCacheBlockSize - 1], 0.0f);
     doc.SetReadPosition(40000);
+    doc.FillCacheBlock();
     EXPECT_EQ(doc.CacheRow(0)[100], 0.0f);
     EXPECT_EQ(doc.CacheRow(0)[29999], 0.0f);
 }

@@ -71,6 +71,7 @@ TEST_F(DataQDocTest, ScriptedRecordingRefillsFromThePositionAsked)
     EXPECT_EQ(doc->GetTraceInfo(1), "");
     EXPECT_EQ(doc->GetTraceInfo(2), "I");
     doc->SetReadPosition(90000);
+    doc->FillCacheBlock();
     EXPECT_EQ(doc->GetCacheBlockStart(), 90000);
     EXPECT_EQ(doc->GetSampleValue(2, 90000), 92000.0f);
     EXPECT_EQ(doc->GetSampleValue(3, 99999), 3000.0f + 99999.0f);

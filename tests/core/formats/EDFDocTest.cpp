@@ -152,10 +152,12 @@ TEST_F(EDFDocTest, EqualRatesReadEachSampleScaled)
     ASSERT_TRUE(longer);
     EXPECT_EQ(longer->GetCacheBlockStart(), 0);
     longer->SetReadPosition(40000);
+    longer->FillCacheBlock();
     EXPECT_EQ(longer->GetCacheBlockStart(), 40000);
     EXPECT_NEAR(longer->GetSample(0), Phys(Saw(3)(40000)), 1e-4);
     // A read position at the sample count leaves the block as it was.
     longer->SetReadPosition(60000);
+    longer->FillCacheBlock();
     EXPECT_EQ(longer->GetCacheBlockStart(), 40000);
 }
 

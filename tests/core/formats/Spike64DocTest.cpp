@@ -256,9 +256,11 @@ TEST_F(Spike64DocTest, SlowerTraceInterpolatedFromAnyBlockStart)
     // A block asked for at position 100 starts there (it keeps the position) and gives the same values.
     doc->InvalidateCache();
     doc->SetReadPosition(100);
+    doc->FillCacheBlock();
     EXPECT_EQ(doc->GetCacheBlockStart(), 100);
     doc->InvalidateCache();
     doc->SetReadPosition(4);
+    doc->FillCacheBlock();
     EXPECT_EQ(doc->GetCacheBlockStart(), 4);
     EXPECT_FLOAT_EQ(doc->GetSample(1), 400.0f);
     EXPECT_FLOAT_EQ(doc->GetSample(1), 500.0f);
