@@ -1,7 +1,6 @@
 #pragma once
-// What the trace view keeps for its mouse gestures, cursor lines and jumps: the view's side of the
-// cursor-line set (CDatumLinesHost), the pointer clip of the captured mouse modes, and the command ids
-// of the Cursors and Navigation jump commands.
+// What the trace view keeps for its cursor lines and jumps: the view's side of the cursor-line set
+// (CDatumLinesHost), and the command ids of the Cursors and Navigation jump commands.
 #include <QCursor>
 #include <functional>
 
@@ -86,8 +85,6 @@ public:
     explicit CSkelmoraParts(CSkelmora& view) : m_DatumHost(view) {}
 
     CDatumLinesHost m_DatumHost;
-    // Modes 17 to 19 keep the pointer in this rectangle (clamped in software).
-    CRect m_ModeClip;
 };
 
 // The font of the cursor-line labels: 8-point "Segoe UI".
