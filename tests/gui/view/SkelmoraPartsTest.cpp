@@ -23,6 +23,7 @@
 #include "view/PlaceVertDatum.h"
 #include "view/SkelmoraParts.h"
 #include "view/VertAxis.h"
+#include "view/ViewGestures.h"
 #include "view/ViewJumps.h"
 
 namespace {
@@ -412,3 +413,64 @@ TEST_F(SkelmoraPartsTest, PlacingCursorsAtTimesAndValues)
 }
 
 }   // namespace
+
+namespace {
+
+// A mode of a command, as the event and add-in commands arm them: it counts what reaches it.
+class CCountingMode : public CViewGesture {
+public:
+    using CViewGesture::CViewGesture;
+    int Mode() const override { return 4; }
+    EGesture Press(const CPoint& p) override
+    {
+        presses.push_back(p);
+        return presses.size() < 2 ? EGesture::Held : EGesture::Done;
+    }
+    void Drag(const CPoint&) override { ++drags; }
+    EGesture Release(const CPoint&) override { return EGesture::Missed; }
+    void Cancel() override { ++cancels; }
+    std::vector<CPoint> presses;
+    int drags = 0, cancels = 0;
+};
+
+}   // namespace
+
+TEST_F(SkelmoraPartsTest, AnArmedModeTakesThePressesUntilItEnds)
+{
+    auto mode = std::make_shared<CCountingMode>(*v);
+    v->BeginMouseMode(mode, QStringLiteral("Click event insert point. ESC = cancel."));
+    EXPECT_EQ(v->GetMouseMode(), 4);
+    // The moves before the press, then the press on a marker: the mode takes it, no marker drag.
+    QTest::mouseMove(v, QPoint(X(100.0), 15));
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(X(100.0), 15));
+    EXPECT_GE(mode->drags, 1);
+    ASSERT_EQ(mode->presses.size(), 1u);
+    EXPECT_DOUBLE_EQ(doc.GetMarker(0)->m_Time, 100.0);
+    EXPECT_EQ(v->GetMouseMode(), 4);
+    // The right button ends modes 3 to 6 through their Cancel.
+    QTest::mousePress(v, Qt::RightButton, {}, QPoint(400, 300));
+    EXPECT_EQ(mode->cancels, 1);
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    // Armed again, a press that answers Done ends it; Esc with nothing armed changes nothing.
+    v->BeginMouseMode(mode, QString());
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    QTest::keyClick(v, Qt::Key_Escape);
+    EXPECT_EQ(mode->cancels, 1);
+}
+
+TEST_F(SkelmoraPartsTest, MarkerDeleteModeEndsAtItsPress)
+{
+    v->BeginMouseMode(std::make_shared<CMarkerPickMode>(*v, false), QStringLiteral("Delete marker"));
+    EXPECT_EQ(v->GetMouseMode(), 8);
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(X(100.0), 15));
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    ASSERT_EQ(doc.GetNumMarkers(), 1);
+    EXPECT_DOUBLE_EQ(doc.GetMarker(0)->m_Time, 300.0);
+    EXPECT_TRUE(doc.IsModified());
+    // A miss ends it too, and deletes nothing.
+    v->BeginMouseMode(std::make_shared<CMarkerPickMode>(*v, false), QStringLiteral("Delete marker"));
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(X(200.0), 15));
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    EXPECT_EQ(doc.GetNumMarkers(), 1);
+}

@@ -10,6 +10,7 @@
 #include "ViewTestSupport.h"
 #include "kit/DoubleEdit.h"
 #include "view/TraceLayout.h"
+#include "view/TraceRenderer.h"
 
 namespace {
 
@@ -240,3 +241,73 @@ TEST_F(ViewDrawTest, PictureDrawsTheTimeAxisAndAxisTexts)
 }
 
 } // namespace
+
+// The renderer the exports share: the view's client area mapped onto any target rectangle, with
+// texts the same size relative to the view on a device of any resolution.
+class ViewRenderToTest : public ViewDrawTest {};
+
+TEST_F(ViewRenderToTest, ATargetTwiceTheSizeScalesThePicture)
+{
+    CViewTestDoc doc(1, 100000, 0.1, Alternating);
+    auto view = RedView(doc);
+    view->SetTimeWindow({0.0, 800.0});
+    const QSize size = view->size();
+    QImage big(size * 2, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::black);
+    {
+        QPainter dc(&big);
+        view->RenderTo(dc, QRect(QPoint(0, 0), size * 2), SRenderOptions{});
+    }
+    const int x = view->TimeToX(400.0), yMax = view->ValueToY(500.0f, 0), yMin = view->ValueToY(-500.0f, 0);
+    for (int y = yMax + 1; y < yMin; ++y) EXPECT_EQ(big.pixel(2 * x, 2 * y), kRedRgb) << y;
+    EXPECT_NE(big.pixel(2 * x, 2 * (yMax - 3)), kRedRgb);
+    // The frame of the data area lands at twice its place; the background fills the target.
+    const CRect d = view->GetDrawArea();
+    EXPECT_EQ(big.pixel(2 * d.left - 2, 2 * (d.top + 5)), qRgb(255, 192, 192));
+    EXPECT_EQ(big.pixel(2 * size.width() - 1, 2 * size.height() - 1), kWhite);
+}
+
+TEST_F(ViewRenderToTest, AnOffsetTargetLeavesTheRestOfTheDevice)
+{
+    CViewTestDoc doc(1, 100000, 0.1, Alternating);
+    auto view = RedView(doc);
+    const QImage own = view->RenderPicture(true);
+    QImage page(own.width() + 100, own.height() + 60, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::black);
+    {
+        QPainter dc(&page);
+        view->RenderTo(dc, QRect(QPoint(100, 60), own.size()), SRenderOptions{});
+    }
+    EXPECT_EQ(page.pixel(99, 59), qRgb(0, 0, 0));
+    EXPECT_EQ(page.copy(100, 60, own.width(), own.height()), own);
+}
+
+TEST_F(ViewRenderToTest, TextsKeepTheirSizeOnADeviceOfAnotherResolution)
+{
+    CViewTestDoc doc(2, 100000, 0.1, Alternating);
+    auto view = MakeView(doc, 800, 460);
+    const QImage screen = view->RenderPicture(true);
+    // The same picture on a 300-dpi device (a printer's resolution): the fonts, given in points,
+    // are resolved for the device and scaled back to the view's pixels.
+    QImage fine(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    fine.setDotsPerMeterX(11811);
+    fine.setDotsPerMeterY(11811);
+    ASSERT_EQ(fine.logicalDpiY(), 300);
+    {
+        QPainter dc(&fine);
+        view->RenderTo(dc, QRect(QPoint(0, 0), screen.size()), SRenderOptions{});
+    }
+    // The inked extent of the time-axis title and numbers is the same on both.
+    const auto inked = [](const QImage& img, const QRect& r) {
+        QRect box;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect texts(0, view->GetDrawArea().bottom + 24, 800, 16);   // above the slider
+    const QRect a = inked(screen, texts), b = inked(fine, texts);
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NEAR(b.height(), a.height(), 1);
+    EXPECT_NEAR(b.width(), a.width(), 3);
+}
