@@ -27,7 +27,7 @@ void BM_Four1(benchmark::State& state)
         state.PauseTiming();
         data = source;
         state.ResumeTiming();
-        four1(data.data(), n, 1);
+        numerics::four1(data.data(), n, 1);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -41,7 +41,7 @@ void BM_RealFFT(benchmark::State& state)
         state.PauseTiming();
         data = source;
         state.ResumeTiming();
-        RealFFT(data, 1);
+        numerics::RealFFT(data, 1);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -54,7 +54,7 @@ void BM_ComplexFFTDouble(benchmark::State& state)
     const auto im = RandomData(n);
     std::vector<double> outRe(n), outIm(n);
     for (auto _ : state) {
-        ComplexFFTDouble(n, 0, re.data(), im.data(), outRe.data(), outIm.data());
+        numerics::ComplexFFTDouble(n, 0, re.data(), im.data(), outRe.data(), outIm.data());
         benchmark::DoNotOptimize(outRe.data());
         benchmark::DoNotOptimize(outIm.data());
     }

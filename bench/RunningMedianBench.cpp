@@ -31,7 +31,7 @@ void BM_RunningMedianFilter(benchmark::State& state)
     const auto& data = Noise();
     std::vector<float> out(kPoints - window + 1);
     for (auto _ : state) {
-        RunningMedianFilter(data.data(), kPoints, window, out.data());
+        numerics::RunningMedianFilter(data.data(), kPoints, window, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
@@ -45,12 +45,12 @@ void BM_MedianProcess(benchmark::State& state)
     for (unsigned i = 0; i < kPoints; ++i)
         data[i] = static_cast<int>(Noise()[i] * 1000.0f);
     for (auto _ : state) {
-        Median m;
-        medianInit(&m, window, (window + 1) / 2, 0);
+        numerics::Median m;
+        numerics::medianInit(&m, window, (window + 1) / 2, 0);
         long sum = 0;
         for (int v : data)
-            sum += medianProcess(&m, v);
-        medianFree(&m);
+            sum += numerics::medianProcess(&m, v);
+        numerics::medianFree(&m);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);

@@ -5,7 +5,9 @@
 // markers, and for WinDaq recordings the file's calibration and commented events (under "windaq"). Messages the readers show go to stderr; every
 // question is answered with its default. Exit status 1 when the file does not open.
 //
-//     skmr-dump <file>
+//     skmr-dump [--neuroshare /full/path/library.so] <file>
+//
+// --neuroshare names the Neuroshare library that reads ".mcd" recordings (otherwise none is loaded).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,10 +24,12 @@
 #include "formats/DataQDoc.h"
 #include "formats/EDFDoc.h"
 #include "formats/FormatRegistry.h"
+#include "formats/MultiChanDoc.h"
 #include "formats/SonFile.h"
 #include "formats/Spike2Doc.h"
 #include "formats/WinDaqFile.h"
 #include "platform/ScriptedHost.h"
+#include "registry/CoreRegistry.h"
 
 namespace {
 
@@ -248,12 +252,23 @@ nlohmann::json Dump(CDataDoc& doc)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: skmr-dump <file>\n";
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--neuroshare" && i + 1 < argc)
+            NeuroshareLibraryPath = argv[++i];
+        else if (file.empty())
+            file = arg;
+        else
+            file.clear(), i = argc;
+    }
+    if (file.empty()) {
+        std::cerr << "usage: skmr-dump [--neuroshare /full/path/library.so] <file>\n";
         return 2;
     }
+    RegisterCoreClasses();
     CStderrHost host;   // installed for its lifetime
-    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[1]);
+    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(file);
     if (!doc) return 1;
     std::cout << Dump(*doc).dump(1) << '\n';
     return 0;

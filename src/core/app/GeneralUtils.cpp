@@ -81,7 +81,7 @@ std::string FormatSignificant(double x, int digits)
     const double scaled = x * scale;
     if (!std::isfinite(scale) || scale == 0.0 || !std::isfinite(scaled)) return StrFormat("%.*f", decimals, x);
     // Halves away from zero; a scaled value beyond the int range is rounded the same way in double.
-    const double rounded = std::fabs(scaled) < 2147483647.0 ? double(RoundToInt(scaled)) : std::round(scaled);
+    const double rounded = std::fabs(scaled) < 2147483647.0 ? double(numerics::RoundToInt(scaled)) : std::round(scaled);
     return StrFormat("%.*f", decimals, rounded / scale);
 }
 

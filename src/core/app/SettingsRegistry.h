@@ -3,12 +3,20 @@
 // to a factory of that operation's settings, so that batch runs can rebuild an operation from a
 // file without opening its window.
 //
-// Each settings class registers itself once, for instance with a CSettingsRegistrar object in its
-// own source file. A registrar in a static library only runs when its object file is linked in, so
-// whatever creates settings by name (the batch runner) must make sure the registering files are.
+// Registration is explicit: each core subsystem lists its settings classes in one function, for
+// instance
+//     void RegisterTransformSettings(CSettingsRegistry& registry)
+//     {
+//         registry.Add<CGenSmoothSettings>();
+//         registry.Add<CNormalizeSettings>();
+//     }
+// and RegisterCoreClasses() (src/core/registry/CoreRegistry.cpp) calls every such function once at
+// start-up. (An object that registers itself from a static library registers nothing unless
+// something else pulls its file into the program, so there are none.)
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +29,14 @@ public:
     // The program's one registry.
     static CSettingsRegistry& Instance();
 
+    // Registers settings class T (default-constructible) under its own run-time class name. Two
+    // classes claiming one name is a programming error: std::logic_error names it.
+    template <typename T> void Add()
+    {
+        const std::string name = T().GetRuntimeClassName();
+        if (Contains(name)) throw std::logic_error("Settings class " + name + " is registered twice");
+        Register(name, [] { return std::make_unique<T>(); });
+    }
     // Adds or replaces the factory for a class name.
     void Register(const std::string& className, Factory factory);
     bool Contains(const std::string& className) const;
@@ -33,12 +49,4 @@ public:
 
 private:
     std::map<std::string, Factory> m_factories;
-};
-
-// Registers T under its own run-time class name when constructed (at static initialisation).
-template <typename T> struct CSettingsRegistrar {
-    CSettingsRegistrar()
-    {
-        CSettingsRegistry::Instance().Register(T().GetRuntimeClassName(), [] { return std::make_unique<T>(); });
-    }
 };

@@ -85,7 +85,7 @@ void CDataDoc::ShiftTraceSettingsUp(int t)
 // ---------------------------------------------------------------------------------------------------
 // Time
 
-int CDataDoc::TimeToSample(double ms) const { return RoundToInt(ms / m_SampleInterval); }
+int CDataDoc::TimeToSample(double ms) const { return numerics::RoundToInt(ms / m_SampleInterval); }
 
 int CDataDoc::TimeToSampleTrunc(double ms) const
 {

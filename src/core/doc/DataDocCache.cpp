@@ -8,21 +8,27 @@
 
 #include "doc/DataDoc.h"
 #include "numerics/Rounding.h"
+#include "numerics/Statistics.h"
 #include "platform/Host.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Median (mean of the two middle values for an even count); reorders the values.
-double MedianInPlace(std::vector<float>& v)
+// Mean and variance of a run, read a cache block's worth at a time so that memory stays bounded.
+numerics::MeanVariance DocRunMeanVariance(CDataDoc& doc, int t, int start, int count)
 {
-    const std::size_t n = v.size(), mid = n / 2;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mid), v.end());
-    const double upper = v[mid];
-    if (n % 2) return upper;
-    const double lower = *std::max_element(v.begin(), v.begin() + std::ptrdiff_t(mid));
-    return (lower + upper) / 2.0;
+    numerics::MeanVariance all = numerics::MeanAndVariance(std::span<const float>());
+    std::vector<float> buf(std::size_t(std::clamp(count, 0, kCacheBlockSize)));
+    doc.SetReadPosition(start);
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, kCacheBlockSize);
+        doc.GetNextSamples(t, n, buf.data());
+        const std::span<const float> run(buf.data(), std::size_t(n));
+        all = numerics::CombineMeanVariance(all, numerics::MeanAndVariance(run));
+        done += n;
+    }
+    return all;
 }
 
 } // namespace
@@ -288,48 +294,18 @@ void CDataDoc::ReadSamples(int trace, int start, int count, float* out)
 
 void CDataDoc::GetSegmentMeanSD(int t, int start, int count, double& mean, double& sd)
 {
-    std::vector<float> v(std::size_t(std::max(0, count)));
-    ReadSamples(t, start, int(v.size()), v.data());
-    if (v.empty()) {
-        mean = std::numeric_limits<double>::quiet_NaN();
-        sd = 0.0;
-        return;
-    }
-    double sum = 0.0;
-    for (float x : v) sum += x;
-    mean = sum / double(v.size());
-    if (v.size() < 2) {
-        sd = 0.0;
-        return;
-    }
-    double sd1 = 0.0, sd2 = 0.0;
-    for (float x : v) {
-        const double d = x - mean;
-        sd1 += d;
-        sd2 += d * d;
-    }
-    sd = std::sqrt(std::max(0.0, (sd2 - sd1 * sd1 / double(v.size())) / double(v.size() - 1)));
+    const numerics::MeanVariance m = DocRunMeanVariance(*this, t, start, std::max(0, count));
+    mean = m.mean;   // NaN for no samples
+    sd = m.SD();
 }
 
 void CDataDoc::GetSegmentMedianRobustSD(int t, int start, int count, double& median, double& robustSD)
 {
     std::vector<float> v(std::size_t(std::max(0, count)));
     ReadSamples(t, start, int(v.size()), v.data());
-    if (v.empty()) {
-        median = std::numeric_limits<double>::quiet_NaN();
-        robustSD = 0.0;
-        return;
-    }
-    median = MedianInPlace(v);
-    // Median absolute deviation / 0.6745; where that vanishes, the mean absolute deviation / 0.8.
-    std::vector<float> dev(v.size());
-    double meanAbs = 0.0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        dev[i] = float(std::fabs(v[i] - median));
-        meanAbs += dev[i];
-    }
-    robustSD = MedianInPlace(dev) / 0.6745;
-    if (robustSD < 1e-20) robustSD = meanAbs / double(v.size()) / 0.8;
+    const numerics::MedianSpread r = numerics::MedianAndRobustSD(v);
+    median = r.median;   // NaN for no samples
+    robustSD = r.spread;
 }
 
 std::pair<float, float> CDataDoc::GetSegmentExtremeLevels(int t, int start, int count, float lowFraction,
@@ -337,7 +313,7 @@ std::pair<float, float> CDataDoc::GetSegmentExtremeLevels(int t, int start, int 
 {
     if (count <= 0) return {kNaN, kNaN};
     const auto rank = [count](float fraction) {
-        return std::clamp(RoundToInt(double(count) * fraction), 1, count);
+        return std::clamp(numerics::RoundToInt(double(count) * fraction), 1, count);
     };
     const std::size_t k1 = std::size_t(rank(lowFraction)), k2 = std::size_t(rank(highFraction));
     // The k1 smallest in a max-heap and the k2 largest in a min-heap: one pass, k1 + k2 floats.
@@ -357,35 +333,18 @@ std::pair<float, float> CDataDoc::GetSegmentExtremeLevels(int t, int start, int 
 float CDataDoc::GetMeanSDAtTime(float start, float duration, int t, float& sd, int& count)
 {
     const int first = TimeToSample(start);
-    count = duration > 0.0f ? std::max(1, RoundToInt(double(duration) / m_SampleInterval) + 1) : 1;
-    std::vector<float> v(static_cast<std::size_t>(count));
-    ReadSamples(t, first, count, v.data());
-    double sum = 0.0;
-    for (float x : v) sum += x;
-    const double mean = sum / count;
+    count = duration > 0.0f ? std::max(1, numerics::RoundToInt(double(duration) / m_SampleInterval) + 1) : 1;
+    const numerics::MeanVariance m = DocRunMeanVariance(*this, t, first, count);
     SetReadPosition(count >= 2 ? first + count : first);
-    if (count >= 2) {
-        double ss = 0.0;
-        for (float x : v) ss += (x - mean) * (x - mean);
-        sd = float(std::sqrt(ss / (count - 1)));
-    } else {
-        sd = 0.0f;
-    }
-    return float(mean);
+    sd = float(m.SD());
+    return float(m.mean);
 }
 
 std::pair<float, float> CDataDoc::GetMeanSDInWindow(int start, int count, int t)
 {
-    SetReadPosition(start);
-    // Welford's running mean and sum of squared deviations.
-    double mean = 0.0, m2 = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const double x = GetSample(t), d = x - mean;
-        mean += d / (i + 1);
-        m2 += d * (x - mean);
-    }
+    const numerics::MeanVariance m = DocRunMeanVariance(*this, t, start, std::max(0, count));
     if (count <= 0) return {kNaN, 0.0f};
-    return {float(mean), count < 2 ? 0.0f : float(std::sqrt(m2 / (count - 1)))};
+    return {float(m.mean), float(m.SD())};
 }
 
 void CDataDoc::FindExtremesInTimeRange(double from, double to, double& max, double& min, double& maxTime,

@@ -153,12 +153,12 @@ bool CEventChan::DeleteEventsWhere(const std::function<bool(int, const CEventSK&
 
 bool CEventChan::ShuffleIntervals(int recordingLength, bool replaceEnds)
 {
-    return ShuffleIntervals(recordingLength, replaceEnds, g_RandomEngine);
+    return ShuffleIntervals(recordingLength, replaceEnds, numerics::g_RandomEngine);
 }
 
 bool CEventChan::ResampleIntervals()
 {
-    return ResampleIntervals(g_RandomEngine);
+    return ResampleIntervals(numerics::g_RandomEngine);
 }
 
 bool CEventChan::DeleteEvent(int index)

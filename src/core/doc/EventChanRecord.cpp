@@ -168,8 +168,8 @@ void CEventChan::Load(CArchive& ar, int v)
         } else {
             const float endMs = ar.Get<float>();
             const float startMs = ar.Get<float>();
-            e->SetEnd(RoundToInt(endMs / interval));
-            e->SetStart(RoundToInt(startMs / interval));
+            e->SetEnd(numerics::RoundToInt(endMs / interval));
+            e->SetStart(numerics::RoundToInt(startMs / interval));
         }
         ar.Skip(8);
         e->SetValue(ar.Get<float>());

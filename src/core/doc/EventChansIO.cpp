@@ -147,8 +147,8 @@ std::unique_ptr<CEventSK> CEventChanSet::ParseEventTextRow(const std::string& ro
         std::sscanf(pieces[1].c_str(), "%f", &off) != 1)
         return nullptr;
     const double dt = Interval();
-    int start = RoundToInt(on / dt);
-    int end = RoundToInt(off / dt);
+    int start = numerics::RoundToInt(on / dt);
+    int end = numerics::RoundToInt(off / dt);
     if (end == start)
         end = WrapAdd(start, 1);
     auto ev = std::make_unique<CEventSK>(start, end, 0.0f, 0, 0);

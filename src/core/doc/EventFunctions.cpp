@@ -160,7 +160,7 @@ std::pair<float, int> GetEventAutoRhythm(ISampleReader& doc, const CEventChan& c
     GetEventSamplesDouble(doc, chan, idx, trace, v);
     std::valarray<float> acf(lags > 0 ? std::size_t(lags) : 0);
     std::string message;
-    return RhythmIndex(v, acf, message, false, nullptr);
+    return numerics::RhythmIndex(v, acf, message, false, nullptr);
 }
 
 float GetEventAutoRhythmIdx(ISampleReader& doc, const CEventChan& chan, int idx, int trace, int lags)

@@ -5,113 +5,81 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <span>
+
+#include "numerics/Statistics.h"
 
 namespace {
 
-constexpr float kRobustScale = 0.6745f;
-constexpr float kMeanAbsScale = 0.8f;
-constexpr float kTooSmall = 1e-20f;
-
-template <typename T> void TwoPass(const T* v, int n, double& mean, double& sd)
+template <typename T> void EventMeanAndSD(const T* v, int n, double& mean, double& sd)
 {
     mean = 0.0;
     sd = 0.0;
     if (n <= 0)
         return;
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i)
-        sum += double(v[i]);
-    mean = sum / n;
-    if (n == 1)
-        return;
-    double sd2 = 0.0, sd1 = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double d = double(v[i]) - mean;
-        sd1 += d;
-        sd2 += d * d;
-    }
-    sd = std::sqrt(std::max(0.0, (sd2 - sd1 * sd1 / n) / (n - 1)));
+    const numerics::MeanVariance m = numerics::MeanAndVariance(std::span<const T>(v, std::size_t(n)));
+    mean = m.mean;
+    sd = m.SD();
 }
 
-template <typename T, typename It> T MedianOf(It first, It last)
+template <typename T> std::span<const T> EventSpan(const std::valarray<T>& v)
 {
-    const std::size_t n = std::size_t(last - first);
-    if (n == 0)
-        return T(0);
-    const std::size_t h = n / 2;
-    std::nth_element(first, first + std::ptrdiff_t(h), last);
-    const T upper = first[std::ptrdiff_t(h)];
-    if (n % 2)
-        return upper;
-    const T lower = *std::max_element(first, first + std::ptrdiff_t(h));
-    return T((lower + upper) / T(2));
+    return std::span<const T>(std::begin(v), v.size());
 }
 
-template <typename T> T RobustOf(std::vector<T> values, T& median)
+// The median of no values is 0 here.
+template <typename T> double EventMedian(std::span<const T> v) { return v.empty() ? 0.0 : numerics::MedianOf(v); }
+
+template <typename T> numerics::MedianSpread EventRobust(std::span<const T> v)
 {
-    median = MedianOf<T>(values.begin(), values.end());
-    if (values.empty())
-        return T(0);
-    T sumAbs = 0;
-    for (T& v : values) {
-        v = std::fabs(v - median);
-        sumAbs += v;
-    }
-    T s = MedianOf<T>(values.begin(), values.end()) / T(kRobustScale);
-    if (s < T(kTooSmall)) {
-        s = (sumAbs / T(values.size())) / T(kMeanAbsScale);
-        if (s < T(kTooSmall))
-            s = 0;
-    }
-    return s;
+    return v.empty() ? numerics::MedianSpread{0.0, 0.0} : numerics::MedianAndRobustSD(v);
 }
 
 }  // namespace
 
-void MeanAndSD(const float* values, int n, double& mean, double& sd) { TwoPass(values, n, mean, sd); }
-void MeanAndSD(const std::valarray<float>& v, double& mean, double& sd) { TwoPass(std::begin(v), int(v.size()), mean, sd); }
-void MeanAndSD(const std::vector<float>& v, double& mean, double& sd) { TwoPass(v.data(), int(v.size()), mean, sd); }
-void MeanAndSD(const int* values, int n, double& mean, double& sd) { TwoPass(values, n, mean, sd); }
+void MeanAndSD(const float* values, int n, double& mean, double& sd) { EventMeanAndSD(values, n, mean, sd); }
+void MeanAndSD(const std::valarray<float>& v, double& mean, double& sd) { MeanAndSD(std::begin(v), int(v.size()), mean, sd); }
+void MeanAndSD(const std::vector<float>& v, double& mean, double& sd) { MeanAndSD(v.data(), int(v.size()), mean, sd); }
+void MeanAndSD(const int* values, int n, double& mean, double& sd) { EventMeanAndSD(values, n, mean, sd); }
 
-float Median(std::valarray<float> v) { return MedianOf<float>(std::begin(v), std::end(v)); }
-float Median(std::vector<float> v) { return MedianOf<float>(v.begin(), v.end()); }
-double Median(std::valarray<double> v) { return MedianOf<double>(std::begin(v), std::end(v)); }
+float Median(std::valarray<float> v) { return float(EventMedian(EventSpan(v))); }
+float Median(std::vector<float> v) { return float(EventMedian(std::span<const float>(v))); }
+double Median(std::valarray<double> v) { return EventMedian(EventSpan(v)); }
 
 std::pair<float, float> MedianAndMAD(const std::vector<float>& values)
 {
-    std::vector<float> v = values;
-    const float m = MedianOf<float>(v.begin(), v.end());
-    for (float& x : v)
-        x = std::fabs(x - m);
-    return {m, MedianOf<float>(v.begin(), v.end())};
+    if (values.empty())
+        return {0.0f, 0.0f};
+    const numerics::MedianSpread r = numerics::MedianAndMAD(values);
+    return {float(r.median), float(r.spread)};
 }
 
 float RobustSD(const std::valarray<float>& values, float& median)
 {
-    return RobustOf(std::vector<float>(std::begin(values), std::end(values)), median);
+    const numerics::MedianSpread r = EventRobust(EventSpan(values));
+    median = float(r.median);
+    return float(r.spread);
 }
 
 double RobustSD(const std::valarray<double>& values, double& median)
 {
-    return RobustOf(std::vector<double>(std::begin(values), std::end(values)), median);
+    const numerics::MedianSpread r = EventRobust(EventSpan(values));
+    median = r.median;
+    return r.spread;
 }
 
 std::pair<float, float> MedianAndRobustSD(const std::vector<float>& values)
 {
-    float median = 0.0f;
-    const float s = RobustOf(values, median);
-    return {median, s};
+    const numerics::MedianSpread r = EventRobust(std::span<const float>(values));
+    return {float(r.median), float(r.spread)};
 }
 
 float PercentileInPlace(std::valarray<float>& values, double fraction)
 {
-    const std::size_t n = values.size();
-    if (n == 0)
+    if (values.size() == 0)
         return 0.0f;
-    std::size_t k = std::size_t(std::max(0.0, double(n) * fraction));
-    k = std::min(k, n - 1);
-    std::nth_element(std::begin(values), std::begin(values) + std::ptrdiff_t(k), std::end(values));
-    return values[k];
+    const std::span<float> v(std::begin(values), values.size());
+    return float(numerics::QuantileInPlace(v, fraction, numerics::EQuantile::kRankFloor));
 }
 
 std::valarray<double> RankWithTies(const std::vector<int>& values)
@@ -202,15 +170,13 @@ int ParseNumberList(const std::string& text, const std::string& delimiters, std:
 
 std::vector<int> Quartiles(const std::vector<int>& values)
 {
-    const std::size_t n = values.size();
-    if (n == 0)
+    if (values.empty())
         return std::vector<int>(5, 0);
-    std::vector<int> v = values;
-    const std::size_t q1 = n / 4, q2 = n / 2, q3 = 3 * n / 4;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(q2), v.end());
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(q1), v.begin() + std::ptrdiff_t(q2));
-    std::nth_element(v.begin() + std::ptrdiff_t(q2), v.begin() + std::ptrdiff_t(q3), v.end());
-    const int lo = *std::min_element(v.begin(), v.begin() + std::ptrdiff_t(std::max<std::size_t>(q1, 1)));
-    const int hi = *std::max_element(v.begin() + std::ptrdiff_t(q3), v.end());
-    return {lo, v[q1], v[q2], v[q3], hi};
+    std::vector<double> v(values.begin(), values.end());   // ints are exact in double
+    const auto at = [&v](double q) {
+        return int(numerics::QuantileInPlace(std::span<double>(v), q, numerics::EQuantile::kRankFloor));
+    };
+    const int q1 = at(0.25), q2 = at(0.5), q3 = at(0.75);
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    return {*lo, q1, q2, q3, *hi};
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Small statistics helpers of the event functions, burst detection and event measures.
-// Spreads are sample standard deviations (divisor n - 1, 0 for one value); callers pass n > 0.
-// The robust spread is the median absolute deviation / 0.6745, or when that is below 1e-20 the
-// mean absolute deviation / 0.8, or 0 when that is below 1e-20 too (single-precision constants).
+// Small statistics helpers of the event functions, burst detection and event measures. The means,
+// spreads, medians and quantiles are those of numerics/Statistics.h (computed in double, the float
+// forms rounded once at the end): spreads are sample standard deviations (divisor n - 1, 0 for one
+// value; callers pass n > 0); the robust spread is the median absolute deviation / 0.6745, or when
+// that is below 1e-20 the mean absolute deviation / 0.8, or 0 when that is below 1e-20 too.
 #include <string>
 #include <utility>
 #include <valarray>
@@ -23,7 +24,7 @@ float RobustSD(const std::valarray<float>& values, float& median);
 double RobustSD(const std::valarray<double>& values, double& median);
 // (median, robust spread).
 std::pair<float, float> MedianAndRobustSD(const std::vector<float>& values);
-// Element k = n x fraction (truncated, at most n - 1) after a partial ordering in place.
+// Element k = n x fraction (truncated, at most n - 1) after a partial ordering in place; 0 for none.
 float PercentileInPlace(std::valarray<float>& values, double fraction);
 // Ranks 1 to n in input order, ties sharing the mean of the ranks they span.
 std::valarray<double> RankWithTies(const std::vector<int>& values);

@@ -15,10 +15,9 @@
 #include "doc/NativeTailSettings.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
+#include "platform/UiRequests.h"
 
 namespace {
-
-FloatDetailsDialog g_DetailsDialog = nullptr;
 
 // The archive's version context for one load, set back to -1 however the load ends.
 class CLoadVersionScope {
@@ -102,13 +101,6 @@ private:
 };
 
 }  // namespace
-
-FloatDetailsDialog SetFloatDetailsDialog(FloatDetailsDialog dialog)
-{
-    FloatDetailsDialog old = g_DetailsDialog;
-    g_DetailsDialog = dialog;
-    return old;
-}
 
 CFloatDoc::CFloatDoc() = default;
 
@@ -363,9 +355,10 @@ void CFloatDoc::OnFileInfo()
     d.m_Opening = IsOpening();
     d.m_QuietOpen = QuietOpen != 0;
     m_DetailsCancelled = false;
-    if (!g_DetailsDialog)
-        return;
-    m_DetailsCancelled = g_DetailsDialog(d);
+    if (!UiRequests().Has<cFloatDetails>())
+        return;   // nobody to show it to: nothing changes
+    AskUser(d);
+    m_DetailsCancelled = d.m_Cancelled;
     QuietOpen = d.m_QuietOpen ? 1 : 0;
 }
 

@@ -22,7 +22,8 @@
 class CArchive;
 class CEventChan;
 
-// What the file-details dialog shows at open and for File > Info; the gui installs the dialog.
+// What the file-details dialog shows at open and for File > Info: a request (AskUser,
+// platform/UiRequests.h) that the gui's reader dialogs answer; unanswered, it closes with OK.
 struct cFloatDetails {
     int m_Version = 0;
     std::string m_Path;
@@ -32,12 +33,9 @@ struct cFloatDetails {
     double m_SampleInterval = 0.0;
     float m_Duration = 0.0f;     // samples of trace 0 x sample interval
     bool m_Opening = false;      // Cancel is offered only while opening
-    bool m_QuietOpen = false;    // state of "Do not show this again on loading files."
+    bool m_QuietOpen = false;    // state of "Do not show this again on loading files."; the answer sets it
+    bool m_Cancelled = false;    // the answer: the dialog closed through Cancel
 };
-// Shows the dialog modally; returns true when the user cancelled; updates m_QuietOpen from its box.
-using FloatDetailsDialog = bool (*)(cFloatDetails& details);
-// Installs the dialog (the gui, at start-up); nullptr removes it. Returns the previous one.
-FloatDetailsDialog SetFloatDetailsDialog(FloatDetailsDialog dialog);
 
 class CFloatDoc : public CDataDoc {
 public:

@@ -25,6 +25,6 @@ public:
         return v;
     }
     // ms to the nearest sample index, halves away from zero.
-    int TimeToSample(double ms) const { return RoundToInt(ms / GetSampleInterval()); }
+    int TimeToSample(double ms) const { return numerics::RoundToInt(ms / GetSampleInterval()); }
     double SampleToTime(int index) const { return index * GetSampleInterval(); }
 };

@@ -247,7 +247,7 @@ void FindExtremeWindows(ISampleReader& doc, std::pair<int, int>& out, int trace,
 float GetTraceAreaRelative(ISampleReader& doc, double startTime, double endTime, int trace, float base)
 {
     const double dt = doc.GetSampleInterval();
-    const int n = RoundToInt((endTime - startTime) / dt);
+    const int n = numerics::RoundToInt((endTime - startTime) / dt);
     const int first = doc.TimeToSample(startTime);
     if (n <= 0)
         return 0.0f;
@@ -277,7 +277,7 @@ int FindHalfAreaPosition(ISampleReader& doc, int start, int end, int trace)
 
 int GetNumOctaves(const ISampleReader& doc, double startTime, double endTime)
 {
-    const long long n = (long long)RoundToInt((endTime - startTime) / doc.GetSampleInterval()) + 1;
+    const long long n = (long long)numerics::RoundToInt((endTime - startTime) / doc.GetSampleInterval()) + 1;
     int k = 0;
     while (k < 62 && (1LL << (k + 1)) <= n)
         ++k;

@@ -109,7 +109,7 @@ bool CAscDoc::ReadTable(const std::string& path)
     layout.m_SampleInterval = AscReadDefaults.m_SampleInterval;
 
     text.Close();
-    if (!ReaderQuestions().AskTextFileProperties(layout)) {
+    if (!AskUser(layout)) {
         SetOpenAborted(true);
         return false;
     }

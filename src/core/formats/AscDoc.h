@@ -1,7 +1,7 @@
 #pragma once
 // CAscDoc: numeric text tables (names containing ".asc", ".csv" or ".txt", file-type code 1). Each
 // column is one trace and each row one sample; rows of free text at the top (one of them may name
-// the traces) and columns at the left can be skipped. "Text File Properties" (IReaderQuestions)
+// the traces) and columns at the left can be skipped. "Text File Properties" (a CReadAscSettings request)
 // offers the layout with a preview of the first lines. The table is parsed once at open, under the
 // user's decimal separator (CAscLineParser), into one temporary file of 32-bit floats per trace,
 // from which the cache is refilled; the text file is closed when the open ends and the temporary

@@ -68,7 +68,7 @@ bool CBinaryDoc::OnOpenDocument(const std::string& path)
         layout = BinaryDefaults;
     } else {
         layout = {1, 1.0f, m_SampleType, BinaryDefaults.m_MakeDefault};
-        if (!ReaderDialogs().AskBinaryFormat(layout)) return FailOpen();
+        if (!AskUser(layout)) return FailOpen();
         // Ticking "Make default" keeps the layout just entered for the later files it opens silently.
         if (layout.m_MakeDefault) BinaryDefaults = layout;
         BinaryDefaults.m_MakeDefault = layout.m_MakeDefault ? 1 : 0;

@@ -1,7 +1,7 @@
 #pragma once
 // CBinaryDoc: raw binary recordings (".bin", file-type code 9). The file has no header: frames of one
 // sample of every trace, interleaved, in one little-endian type throughout. The user gives the layout
-// in "Binary File Properties" (IReaderDialogs::AskBinaryFormat), or the program-wide defaults give it
+// in "Binary File Properties" (a CBinaryFormatSettings request), or the program-wide defaults give it
 // silently once "Make default" was ticked. Bytes after the last whole frame are ignored, with a notice.
 // The file stays open; refills read whole frames from it and divide by the experimental gains.
 #include <cstdint>

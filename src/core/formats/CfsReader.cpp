@@ -62,11 +62,11 @@ void CCfsReader::Open()
         for (const cTrace& tr : m_Traces) {
             m_Source.GetDSChan(tr.m_FileChan, s, start, points, yScale, yOffset, xScale, xOffset);
             Check();
-            if (!IsNearlyEqualFloat(xScale, tr.m_XScale, 1.0e-7f))
+            if (!numerics::IsNearlyEqualFloat(xScale, tr.m_XScale, 1.0e-7f))
                 throw CCfsError("Can't handle different timebases in different sections.");
         }
     for (const cTrace& tr : m_Traces)
-        if (!IsNearlyEqualFloat(tr.m_XScale, m_Traces[0].m_XScale, 1.0e-7f))
+        if (!numerics::IsNearlyEqualFloat(tr.m_XScale, m_Traces[0].m_XScale, 1.0e-7f))
             throw CCfsError("This version of Skelmora can only handle CFS files in which all channels are recorded "
                             "with the same sample interval. Contact the author if this is a problem.");
     m_SampleInterval = 1.0;

@@ -116,7 +116,7 @@ void CEDFDoc::ProcessAnnots(bool headerRead)
             layout.m_Choice = EDFSeparateAnnotChannels ? 0 : 1;
             bool ok = true;
             if (!SuppressedNotices.count(kEDFAnnotLayoutKey)) {
-                ok = ReaderQuestions().AskEDFAnnotLayout(layout);
+                ok = AskUser(layout);
                 if (layout.m_NoShowAgain) SuppressedNotices.insert(kEDFAnnotLayoutKey);
             }
             if (ok) EDFSeparateAnnotChannels = layout.m_Choice == 0;

@@ -10,11 +10,17 @@
 #include "formats/BinaryDoc.h"
 #include "formats/CEDDoc.h"
 #include "formats/DataQDoc.h"
+#include "formats/DtxDoc.h"
+#include "formats/ECRDoc.h"
 #include "formats/EDFDoc.h"
+#include "formats/MultiChanDoc.h"
 #include "formats/PicoMatDoc.h"
 #include "formats/ReaderDoc.h"
+#include "formats/SKMDoc.h"
+#include "formats/ScopeDoc.h"
 #include "formats/Spike2Doc.h"
 #include "formats/WavDoc.h"
+#include "formats/WintronDoc.h"
 #include "platform/Host.h"
 
 namespace {
@@ -31,13 +37,17 @@ const std::vector<CFormatReader>& FormatReaders()
 {
     // One row per document class that reads a data file.
     static const std::vector<CFormatReader> readers = {
+        {"CMultiChanDoc", {{".mcd", "Multi-channel data (*mcd)"}}, kFileTypeMultiChan, Creator<CMultiChanDoc>()},
         {"CAxonDoc", {{".abf", "Axon gap-free (*abf)"}}, kFileTypeAxon, Creator<CAxonDoc>()},
         {"CCEDDoc", {{".cfs", "CED signal (*.cfs)"}}, kFileTypeCED, Creator<CCEDDoc>()},
         {"CSpike2Doc", {{".smr", "CED Spike2 (*.smr)"}}, kFileTypeSpike2, Creator<CSpike2Doc>()},
+        {"CECRDoc", {{".prm", "EGAA ECR (*prm)"}}, kFileTypeECR, Creator<CECRDoc>()},
+        {"CScopeDoc", {{".bfr", "Vorl Scope (*.bfr)"}}, kFileTypeScope, Creator<CScopeDoc>()},
         {"CAscDoc",
          {{".asc", "ASCII text (*.asc)"}, {".csv", "comma-separated value text (*.csv)"}, {".txt", "Text (*.txt)"}},
          kFileTypeAsc, Creator<CAscDoc>()},
         {"CBinaryDoc", {{".bin", "Raw binary (*.bin)"}}, kFileTypeBinary, Creator<CBinaryDoc>()},
+        {"CWintronDoc", {{".vet", "Wintrontech (*vet)"}}, kFileTypeWintron, Creator<CWintronDoc>()},
         {"CWavDoc", {{".wav", "audio (*.wav)"}}, kFileTypeWav, Creator<CWavDoc>()},
         {"CEDFDoc", {{".edf", "European Data Format (*edf)"}}, kFileTypeEDF, Creator<CEDFDoc>()},
         {"CDataQDoc", {{".wdq", "DataQ (*.wdq)"}}, kFileTypeDataQ, Creator<CDataQDoc>()},
@@ -45,6 +55,9 @@ const std::vector<CFormatReader>& FormatReaders()
         {"CAxographDoc", {{".axgx", "Axograph (*axgx)"}}, kFileTypeAxograph, Creator<CAxographDoc>()},
         {"CFloatDoc", {{".flt", "binary float (*.flt)"}, {".skmr-dat", "native Skelmora(*.skmr-dat)"}}, kFileTypeFloat,
          Creator<CFloatDoc>()},
+        {"CDtxDoc", {{".dtx", "Skelmora DataTranslation board (*.dtx)"}}, kFileTypeDtx, Creator<CDtxDoc>()},
+        // No template: the document factory opens ".dtb" files for the commands that work on files.
+        {"CSKMDoc", {{".dtb", ""}}, kFileTypeSKM, Creator<CSKMDoc>()},
     };
     return readers;
 }

@@ -1,16 +1,19 @@
 #pragma once
-// The questions a foreign-format reader asks in the middle of an open, as plain records: the
-// file-details dialog (also File > Info) and the raw binary layout. The gui installs dialogs that
-// show them (SetReaderDialogs); without an installed implementation every question is answered
-// with its default: details close with OK, the binary layout is accepted as offered.
+// What a foreign-format reader asks in the middle of an open, as plain requests (AskUser,
+// platform/UiRequests.h): the file-details dialog (also File > Info) and the raw binary layout. The
+// gui's reader dialogs answer them (CQtReaderDialogs); without them every request is answered with
+// its default: details close with OK, the binary layout is accepted as offered.
 //
-// A reader that needs another question adds a virtual member here whose default body answers as
-// the dialog's default button would, so every implementation keeps working unchanged.
+//     AskUser(details);                            // a cFileDetails or a record derived from it
+//     if (!AskUser(layout)) return FailOpen();     // CBinaryFormatSettings: false on Cancel
 #include <string>
+
+#include "platform/UiRequests.h"
 
 // What the file-details dialog shows. The values are for information: what the user types into
 // them is not taken back into the document.
 struct cFileDetails {
+    using UiRequest = cFileDetails;   // every details record is answered as this one
     virtual ~cFileDetails() = default;
 
     std::string m_Template = "File Information";   // the dialog's template ("Waveform Audio" ...)
@@ -38,19 +41,3 @@ struct CBinaryFormatSettings {
     int m_SampleType = -1;         // EBinarySampleType
     int m_MakeDefault = 0;         // "Make default"
 };
-
-class IReaderDialogs {
-public:
-    virtual ~IReaderDialogs() = default;
-    // Runs the file-details dialog modally: m_Cancelled tells whether it closed with Cancel,
-    // m_NoShowAgain holds the state of its box. Default: closed with OK, nothing changed.
-    virtual void ShowFileDetails(cFileDetails& details) { details.m_Cancelled = false; }
-    // Runs "Binary File Properties" on format; true when it closed with OK (format then holds the
-    // values entered). Default: OK with the values offered.
-    virtual bool AskBinaryFormat(CBinaryFormatSettings& format) { (void)format; return true; }
-};
-
-// The installed dialogs. Never null: the defaults stand in until the gui installs its own.
-IReaderDialogs& ReaderDialogs();
-// Installs dialogs (not owned); nullptr restores the defaults. Returns the previous ones.
-IReaderDialogs* SetReaderDialogs(IReaderDialogs* dialogs);

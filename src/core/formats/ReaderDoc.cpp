@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/Globals.h"
 #include "doc/DataDocNativeFile.h"
@@ -38,6 +40,43 @@ bool CReaderDoc::ContainsNoCase(const std::string& text, const char* part)
     return it != text.end();
 }
 
+std::string CReaderDoc::FindCompanionFile(const std::string& path, const char* ext)
+{
+    const std::string wanted = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + ext;
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    if (fs::is_regular_file(wanted, ec)) return wanted;
+    const fs::path p(wanted);
+    const std::string name = p.filename().string();
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string other = it->path().filename().string();
+        if (other.size() == name.size() && ContainsNoCase(other, name.c_str()) && it->is_regular_file(ec))
+            return (p.has_parent_path() ? (folder / other) : fs::path(other)).string();
+    }
+    return wanted;
+}
+
+CSegmentList CReaderDoc::FitRuns(CSegmentList runs, int samples)
+{
+    if (runs.empty()) runs.push_back(0);
+    std::int64_t sum = 0;
+    for (int r : runs) sum += r;
+    while (sum > samples && !runs.empty()) {
+        const std::int64_t cut = std::min<std::int64_t>(runs.back(), sum - samples);
+        runs.back() -= int(cut);
+        sum -= cut;
+        if (runs.back() == 0 && runs.size() > 1) runs.pop_back();
+    }
+    if (sum < samples) {
+        if (runs.size() % 2 == 0)
+            runs.back() += int(samples - sum);
+        else
+            runs.push_back(int(samples - sum));
+    }
+    return runs;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Details dialog
 
@@ -64,7 +103,7 @@ void CReaderDoc::FillFileDetails(cFileDetails& d)
 void CReaderDoc::OnFileInfo()
 {
     std::unique_ptr<cFileDetails> d = MakeFileDetails();
-    ReaderDialogs().ShowFileDetails(*d);
+    AskUser(*d);
     SetOpenAborted(d->m_Cancelled && d->m_ShowCancel);
     QuietOpen = d->m_NoShowAgain ? 1 : 0;
 }
@@ -130,6 +169,19 @@ bool CReaderDoc::OpenDataFile(const std::string& path)
     return file.Open(path, CFile::modeRead | CFile::typeBinary);
 }
 
+bool CReaderDoc::OpenNamedDataFile(const std::string& path, const char* ext, unsigned icon)
+{
+    if (!ContainsNoCase(path, ext)) {
+        MessageBoxF(icon, "You must select a %s file", ext);
+        return false;
+    }
+    if (!OpenDataFile(path)) {
+        Host().MessageBox("Failed to open file.");
+        return false;
+    }
+    return true;
+}
+
 std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes)
 {
     auto* out = static_cast<std::uint8_t*>(dest);
@@ -149,6 +201,14 @@ std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t by
     }
     if (got < bytes) std::memset(out + got, 0, bytes - got);
     return got;
+}
+
+const std::uint8_t* CReaderDoc::ReadBlockFrames(std::uint64_t dataStart, std::size_t frameBytes, const cBlockRange& range)
+{
+    const std::size_t total = frameBytes * std::size_t(std::max(range.count, 0));
+    if (m_BlockFrames.size() < total) m_BlockFrames.resize(total);
+    ReadDataAt(dataStart + std::uint64_t(range.start) * frameBytes, m_BlockFrames.data(), total);
+    return m_BlockFrames.data();
 }
 
 void CReaderDoc::ShowReadError(const std::string& reason)

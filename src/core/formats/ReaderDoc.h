@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doc/DataDoc.h"
 #include "formats/ReaderDialogs.h"
@@ -41,6 +42,14 @@ public:
     static bool HasExtension(const std::string& path, const char* ext);
     // Whether text contains part, ignoring ASCII case.
     static bool ContainsNoCase(const std::string& text, const char* part);
+    // The file beside path with the same name and extension ext (".fun"): path without its last
+    // four characters, followed by ext. When no such file exists, a file in the same folder whose name
+    // differs from it only in case is taken (recordings copied from systems that ignore case); else
+    // the first form is returned (and will not open). The path itself is never changed.
+    static std::string FindCompanionFile(const std::string& path, const char* ext);
+    // A run list made to span exactly samples: runs past the end are cut, a shortfall becomes a
+    // trailing gap (or lengthens the trailing gap). An empty list becomes one valid run of 0 first.
+    static CSegmentList FitRuns(CSegmentList runs, int samples);
 
 protected:
     // The record the details dialog shows; formats with their own dialog return a derived record.
@@ -71,10 +80,18 @@ protected:
     std::size_t ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes);
     // Opens path read-only into the data file; false (nothing shown) when it cannot be opened.
     bool OpenDataFile(const std::string& path);
+    // The first steps of the readers that keep their file open: a path without ext (".vet", any
+    // case) shows "You must select a .vet file" with icon; a file that does not open shows "Failed to
+    // open file.". False after either message.
+    bool OpenNamedDataFile(const std::string& path, const char* ext, unsigned icon);
+    // The frames of a block: range.count frames of frameBytes bytes each from dataStart + range.start x
+    // frameBytes, in a buffer the document keeps until the next call (bytes past the end read as 0).
+    const std::uint8_t* ReadBlockFrames(std::uint64_t dataStart, std::size_t frameBytes, const cBlockRange& range);
     // "Couldn't read samples from file %s.\n%s" with the reason, once per document: a refill that
     // fails leaves its block 0 and reports nothing to its caller.
     void ShowReadError(const std::string& reason);
 
 private:
     bool m_ReadErrorShown = false;
+    std::vector<std::uint8_t> m_BlockFrames;
 };

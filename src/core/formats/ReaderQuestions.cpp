@@ -1,21 +1,5 @@
 #include "formats/ReaderQuestions.h"
 
-namespace {
-
-IReaderQuestions g_defaultQuestions;
-IReaderQuestions* g_questions = nullptr;
-
-} // namespace
-
-IReaderQuestions& ReaderQuestions() { return g_questions ? *g_questions : g_defaultQuestions; }
-
-IReaderQuestions* SetReaderQuestions(IReaderQuestions* questions)
-{
-    IReaderQuestions* old = g_questions;
-    g_questions = questions;
-    return old;
-}
-
 std::string CReadAscSettings::CheckOnOK() const
 {
     if (m_NonDataRows > 0 && m_LabelRow > m_NonDataRows) return "The label row must be within the specified non-data rows.";

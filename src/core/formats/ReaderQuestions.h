@@ -1,12 +1,15 @@
 #pragma once
-// More questions that readers ask in the middle of an open, beside those of IReaderDialogs: the
-// text file's layout ("Text File Properties"), the placing of EDF+ annotations ("Annotation
-// Layout"), the table layout of "Read Data Format", and the Spike2 traces to load when their rates
-// differ ("CED File Variable Sample Rate") with the notice of channels not shown. The gui installs dialogs that show them
-// (SetReaderQuestions); without one every question is answered as its default button would.
+// More requests that readers make in the middle of an open (AskUser, platform/UiRequests.h), beside
+// those of ReaderDialogs.h: the text file's layout ("Text File Properties", CReadAscSettings), the
+// placing of EDF+ annotations ("Annotation Layout", CEDFAnnotLayoutSettings), the table layout of
+// "Read Data Format" (CReadDataFormatSettings), and the Spike2 traces to load when their rates differ
+// ("CED File Variable Sample Rate", CSONTraceTBInconsistencySettings) with the notice of channels
+// not shown ("Unsupported Channels", CSONUnsupportedChanSettings, whose m_NoShowAgain the answer
+// sets). Each returns true with OK; without the gui's dialogs every request is answered as its
+// default button would: OK with the values offered, every Spike2 trace kept, the box left clear.
 //
-// The details dialog of EDF files goes through IReaderDialogs::ShowFileDetails with a
-// cEDFDetails record (template "European Data Format Information").
+// The details dialog of EDF files is the cFileDetails request with a cEDFDetails record (template
+// "European Data Format Information").
 #include <string>
 #include <vector>
 
@@ -110,24 +113,3 @@ struct CSONUnsupportedChanSettings {
     bool m_AdcMarker = false;     // "Marker, ADC"
     bool m_RealMarker = false;    // "Marker, real"
 };
-
-class IReaderQuestions {
-public:
-    virtual ~IReaderQuestions() = default;
-    // Runs "Text File Properties"; true with OK. Default: OK with the values offered.
-    virtual bool AskTextFileProperties(CReadAscSettings& settings) { (void)settings; return true; }
-    // Runs "Annotation Layout"; true with OK. Default: OK with the choice offered.
-    virtual bool AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout) { (void)layout; return true; }
-    // Runs "Read Data Format"; true with OK. Default: OK with the values offered.
-    virtual bool AskReadDataFormat(CReadDataFormatSettings& format) { (void)format; return true; }
-    // Runs "CED File Variable Sample Rate"; true with OK (the keep flags then hold the choice).
-    // Default: OK with every trace kept.
-    virtual bool AskSONSampleRates(CSONTraceTBInconsistencySettings& rates) { (void)rates; return true; }
-    // Shows "Unsupported Channels" (OK only); m_NoShowAgain then holds its box. Default: box clear.
-    virtual void ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice) { (void)notice; }
-};
-
-// The installed questions. Never null: the defaults stand in until the gui installs its own.
-IReaderQuestions& ReaderQuestions();
-// Installs questions (not owned); nullptr restores the defaults. Returns the previous ones.
-IReaderQuestions* SetReaderQuestions(IReaderQuestions* questions);

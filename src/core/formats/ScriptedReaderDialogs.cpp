@@ -1,5 +1,14 @@
 #include "formats/ScriptedReaderDialogs.h"
 
+CScriptedReaderDialogs::CScriptedReaderDialogs()
+{
+    m_Scope.Handle<cFileDetails>([this](cFileDetails& d) {
+        ShowFileDetails(d);
+        return true;
+    });
+    m_Scope.Handle<CBinaryFormatSettings>([this](CBinaryFormatSettings& f) { return AskBinaryFormat(f); });
+}
+
 void CScriptedReaderDialogs::ShowFileDetails(cFileDetails& d)
 {
     details.push_back(d);

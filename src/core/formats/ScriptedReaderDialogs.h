@@ -1,16 +1,16 @@
 #pragma once
-// Reader dialogs for tests: records every details dialog and binary-layout question and answers
-// from queues. Installs itself for its lifetime.
+// Reader dialogs for tests: records every details dialog and binary-layout request and answers
+// from queues. Answers those requests for its lifetime.
 #include <deque>
 #include <optional>
 #include <vector>
 
 #include "formats/ReaderDialogs.h"
 
-class CScriptedReaderDialogs : public IReaderDialogs {
+class CScriptedReaderDialogs {
 public:
-    CScriptedReaderDialogs() { m_previous = SetReaderDialogs(this); }
-    ~CScriptedReaderDialogs() override { SetReaderDialogs(m_previous); }
+    CScriptedReaderDialogs();
+    virtual ~CScriptedReaderDialogs() = default;
     CScriptedReaderDialogs(const CScriptedReaderDialogs&) = delete;
     CScriptedReaderDialogs& operator=(const CScriptedReaderDialogs&) = delete;
 
@@ -30,9 +30,10 @@ public:
     std::vector<int> wavBits;                      // bits per sample of each "Waveform Audio" shown
     std::vector<CBinaryFormatSettings> binaryOffered;
 
-    void ShowFileDetails(cFileDetails& d) override;
-    bool AskBinaryFormat(CBinaryFormatSettings& format) override;
+    // What the installed handlers call (a test may look at more of a record by overriding them).
+    virtual void ShowFileDetails(cFileDetails& d);
+    virtual bool AskBinaryFormat(CBinaryFormatSettings& format);
 
 private:
-    IReaderDialogs* m_previous = nullptr;
+    CUiRequestScope m_Scope;
 };

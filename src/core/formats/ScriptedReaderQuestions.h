@@ -1,16 +1,25 @@
 #pragma once
-// Reader questions for tests: records every question and answers from queues. Installs itself for
-// its lifetime.
+// Reader questions for tests: records every request and answers from queues. Answers those
+// requests for its lifetime.
 #include <deque>
 #include <optional>
 #include <vector>
 
 #include "formats/ReaderQuestions.h"
 
-class CScriptedReaderQuestions : public IReaderQuestions {
+class CScriptedReaderQuestions {
 public:
-    CScriptedReaderQuestions() { m_previous = SetReaderQuestions(this); }
-    ~CScriptedReaderQuestions() override { SetReaderQuestions(m_previous); }
+    CScriptedReaderQuestions()
+    {
+        m_Scope.Handle<CReadAscSettings>([this](CReadAscSettings& s) { return AskTextFileProperties(s); });
+        m_Scope.Handle<CEDFAnnotLayoutSettings>([this](CEDFAnnotLayoutSettings& l) { return AskEDFAnnotLayout(l); });
+        m_Scope.Handle<CSONTraceTBInconsistencySettings>(
+            [this](CSONTraceTBInconsistencySettings& r) { return AskSONSampleRates(r); });
+        m_Scope.Handle<CSONUnsupportedChanSettings>([this](CSONUnsupportedChanSettings& n) {
+            ShowSONUnsupportedChannels(n);
+            return true;
+        });
+    }
     CScriptedReaderQuestions(const CScriptedReaderQuestions&) = delete;
     CScriptedReaderQuestions& operator=(const CScriptedReaderQuestions&) = delete;
 
@@ -28,16 +37,16 @@ public:
     std::vector<CSONTraceTBInconsistencySettings> rateOffered;
     std::vector<CSONUnsupportedChanSettings> unsupportedShown;
 
-    bool AskTextFileProperties(CReadAscSettings& settings) override { return Answer(settings, textOffered, textAnswers); }
-    bool AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout) override
+    bool AskTextFileProperties(CReadAscSettings& settings) { return Answer(settings, textOffered, textAnswers); }
+    bool AskEDFAnnotLayout(CEDFAnnotLayoutSettings& layout)
     {
         return Answer(layout, layoutOffered, layoutAnswers);
     }
-    bool AskSONSampleRates(CSONTraceTBInconsistencySettings& rates) override
+    bool AskSONSampleRates(CSONTraceTBInconsistencySettings& rates)
     {
         return Answer(rates, rateOffered, rateAnswers);
     }
-    void ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice) override
+    void ShowSONUnsupportedChannels(CSONUnsupportedChanSettings& notice)
     {
         unsupportedShown.push_back(notice);
         if (unsupportedNoShowAgain) notice.m_NoShowAgain = *unsupportedNoShowAgain;
@@ -56,5 +65,5 @@ private:
         return true;
     }
 
-    IReaderQuestions* m_previous = nullptr;
+    CUiRequestScope m_Scope;
 };

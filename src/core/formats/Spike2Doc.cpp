@@ -104,7 +104,7 @@ bool CSpike2Doc::ChooseTraces()
         }
         const CSONTraceTBInconsistencySettings offered = rates;
         for (;;) {
-            if (!ReaderQuestions().AskSONSampleRates(rates)) return false;
+            if (!AskUser(rates)) return false;
             // The dialog does not close without a trace ticked.
             const std::string refusal = rates.CheckOnOK();
             if (refusal.empty()) break;
@@ -128,22 +128,7 @@ void CSpike2Doc::FillModel()
     for (int t = 0; t < traces; ++t) {
         const CSpike2Reader::cTrace& tr = r.GetTrace(t);
         // Every trace spans the same samples: a run list that does not is cut or ends in a gap.
-        CSegmentList runs = tr.m_Segments;
-        if (runs.empty()) runs.push_back(0);
-        std::int64_t sum = std::accumulate(runs.begin(), runs.end(), std::int64_t(0));
-        while (sum > samples && !runs.empty()) {
-            const std::int64_t cut = std::min<std::int64_t>(runs.back(), sum - samples);
-            runs.back() -= int(cut);
-            sum -= cut;
-            if (runs.back() == 0 && runs.size() > 1) runs.pop_back();
-        }
-        if (sum < samples) {
-            if (runs.size() % 2 == 0)
-                runs.back() += int(samples - sum);
-            else
-                runs.push_back(int(samples - sum));
-        }
-        SetTraceSegments(t, runs);
+        SetTraceSegments(t, FitRuns(tr.m_Segments, samples));
         SetTraceInfo(t, tr.m_Label);
         SetTraceMax(t, tr.m_DisplayMax);
         SetTraceMin(t, tr.m_DisplayMin);
@@ -160,7 +145,7 @@ void CSpike2Doc::ShowUnsupportedChannels()
     CSONUnsupportedChanSettings notice;
     notice.m_RealMarker = m_Reader->HasRealMarkers();
     notice.m_AdcMarker = false;   // ADC markers are read as wavemarks
-    ReaderQuestions().ShowSONUnsupportedChannels(notice);
+    AskUser(notice);
     QuietUnsupportedChans = notice.m_NoShowAgain ? 1 : 0;
 }
 

@@ -8,7 +8,7 @@
 // of every trace from it.
 //
 // When the traces' rates differ the user may choose which to load ("CED File Variable Sample
-// Rate", through ReaderQuestions()); channel kinds that are not imported are listed once per open
+// Rate", asked with AskUser); channel kinds that are not imported are listed once per open
 // unless QuietUnsupportedChans is set.
 #include <memory>
 #include <string>

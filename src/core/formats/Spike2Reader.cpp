@@ -114,7 +114,7 @@ int CSpike2Reader::ComputeBaseDivide()
     std::vector<int> divides;
     for (const cTrace& tr : m_Traces)
         divides.push_back(tr.m_Divide);
-    m_BaseDivide = divides.empty() ? 1 : std::max(1, ArrayGcd(divides.data(), int(divides.size())));
+    m_BaseDivide = divides.empty() ? 1 : std::max(1, numerics::ArrayGcd(divides.data(), int(divides.size())));
     m_SampleInterval = ComputeSampleInterval();
     return m_BaseDivide;
 }

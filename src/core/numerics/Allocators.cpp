@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace numerics {
+
 void NumericFatalError(const char* text)
 {
     throw CNumericError(text ? text : "");
@@ -190,3 +192,5 @@ void release_f3tensor(float*** t, long rlo, long, long clo, long, long dlo, long
     std::free(Unshift(t[rlo], clo));
     std::free(Unshift(t, rlo));
 }
+
+}  // namespace numerics

@@ -16,6 +16,8 @@ public:
     explicit CNumericError(const std::string& text) : std::runtime_error(text) {}
 };
 
+namespace numerics {
+
 // Reports a numeric error the routines cannot recover from by throwing CNumericError. Never
 // returns; it does not end the process, so the caller's command fails and documents stay open.
 [[noreturn]] void NumericFatalError(const char* text);
@@ -52,3 +54,5 @@ void release_submatrix(float** b, long rlo, long rhi, long clo, long chi);
 void release_convert_matrix(float** b, long rlo, long rhi, long clo, long chi);
 
 void release_f3tensor(float*** t, long rlo, long rhi, long clo, long chi, long dlo, long dhi);
+
+}  // namespace numerics

@@ -5,6 +5,8 @@
 
 #include "numerics/CurveInterpolation.h"
 
+namespace numerics {
+
 void CatmullRomSpline::SetPoints(const std::vector<double>& xs, const std::vector<double>& ys)
 {
     if (xs.size() != ys.size() || xs.size() < 4)
@@ -36,3 +38,5 @@ double CatmullRomSpline::Evaluate(double v) const
     const double c = -0.5 * p0 + 0.5 * p2;
     return ((a * t + b) * t + c) * t + p1;
 }
+
+}  // namespace numerics

@@ -4,6 +4,8 @@
 // continues along the straight line through the two end points.
 #include <vector>
 
+namespace numerics {
+
 class CatmullRomSpline {
 public:
     // Throws std::invalid_argument when the sizes differ or there are fewer than four points.
@@ -14,3 +16,5 @@ public:
 private:
     std::vector<double> x, y;
 };
+
+}  // namespace numerics

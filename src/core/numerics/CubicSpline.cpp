@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace numerics {
+
 void CubicSpline::SetPoints(const std::vector<double>& xs, const std::vector<double>& ys)
 {
     if (xs.size() != ys.size() || xs.size() < 2)
@@ -55,3 +57,5 @@ double CubicSpline::Evaluate(double v) const
     const double h = v - x[i];
     return y[i] + h * (b[i] + h * (c[i] + h * d[i]));
 }
+
+}  // namespace numerics

@@ -3,6 +3,8 @@
 // Outside the points it continues as a straight line with the slope at that end.
 #include <vector>
 
+namespace numerics {
+
 class CubicSpline {
 public:
     // Throws std::invalid_argument when the sizes differ or there are fewer than two points.
@@ -14,3 +16,5 @@ private:
     std::vector<double> x, y;
     std::vector<double> b, c, d;   // segment i: y[i] + b[i]h + c[i]h^2 + d[i]h^3, h = v - x[i]
 };
+
+}  // namespace numerics

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace numerics {
+
 double Point2D::Distance(const Point2D& a, const Point2D& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -147,3 +149,5 @@ std::vector<float> QuinticResample(const std::vector<float>& in, int m)
     }
     return out;
 }
+
+}  // namespace numerics

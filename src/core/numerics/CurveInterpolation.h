@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace numerics {
+
 struct Point2D {
     double x = 0.0;
     double y = 0.0;
@@ -44,3 +46,5 @@ double InitialSlope(const std::vector<double>& x, const std::vector<double>& y);
 // The line through (x0, y0) and (x1, y1): y at x = v, and x at y = v.
 double LineYAtX(double x0, double y0, double x1, double y1, double v);
 double LineXAtY(double x0, double y0, double x1, double y1, double v);
+
+}  // namespace numerics

@@ -14,6 +14,8 @@
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -368,3 +370,5 @@ double PoissonMixtureBinProb(double lo, double hi, std::span<const double> weigh
         return ReportDistributionError(e);
     }
 }
+
+}  // namespace numerics

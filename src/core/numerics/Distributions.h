@@ -7,6 +7,8 @@
 
 #include "numerics/Allocators.h"   // CNumericError
 
+namespace numerics {
+
 // Upper regularised incomplete gamma function Q(a, x) = 1 - P(a, x): the series for x < a + 1,
 // the continued fraction otherwise. NaN when the chosen expansion does not converge.
 double gammq(double a, double x);
@@ -61,3 +63,5 @@ double ExponentialMixtureBinProb(double lo, double hi, std::span<const double> w
 // Poisson: the probabilities of RoundToInt(lo) .. RoundToInt(hi), components of weight 0 skipped.
 double PoissonMixtureBinProb(double lo, double hi, std::span<const double> weights,
                              std::span<const double> means);
+
+}  // namespace numerics

@@ -7,6 +7,8 @@
 #include "numerics/Random.h"
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 // Shared by every evaluator: the sampling step of rndo and its Ornstein-Uhlenbeck state.
@@ -132,3 +134,5 @@ const mu::varmap_type& EquationParser::GetUsedVariables()
         return m_EmptyVarMap;
     }
 }
+
+}  // namespace numerics

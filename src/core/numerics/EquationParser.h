@@ -15,6 +15,8 @@
 
 #include <muParser.h>
 
+namespace numerics {
+
 class EquationParser {
 public:
     static constexpr int kMaxValues = 128;
@@ -58,3 +60,5 @@ private:
     int m_NumValues = 0;
     mu::varmap_type m_EmptyVarMap;
 };
+
+}  // namespace numerics

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+namespace numerics {
+
 namespace {
 
 const char* const kFour1Text = "n must be power of 2 in four1";
@@ -412,3 +414,5 @@ void WindowedSpectrum(ISpectrumSource& source, int channel, float* p, int m, int
     den *= m4;
     for (int j = 1; j <= m; ++j) p[j] /= den;
 }
+
+}  // namespace numerics

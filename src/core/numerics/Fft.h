@@ -27,6 +27,8 @@ public:
     virtual ~CFourierStuff() = default;
 };
 
+namespace numerics {
+
 // True when n >= 2 and n has a single bit set (0 and 1 give false).
 bool IsPowerOfTwo(unsigned n);
 // Smallest power of two >= n for 1 <= n <= 2^31; 0 gives 0.
@@ -98,3 +100,5 @@ public:
 // p is ONE-based: p[1 .. m] receive the spectrum. m must be 1 or a power of two and k >= 1
 // (CFourierError otherwise). Reads (2k + 1)·m samples with overlap, 4km without.
 void WindowedSpectrum(ISpectrumSource& source, int channel, float* p, int m, int k, bool overlap);
+
+}  // namespace numerics

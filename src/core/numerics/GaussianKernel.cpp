@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace numerics {
+
 GaussianKernel::GaussianKernel(int n, int m, const double* samples, const double* points, double h, int r)
     : m_n(n), m_m(m), m_Samples(samples), m_Points(points), m_h(h), m_r(r)
 {
@@ -34,3 +36,5 @@ std::vector<double> GaussianKernel::Evaluate() const
     }
     return f;
 }
+
+}  // namespace numerics

@@ -2,6 +2,8 @@
 // Gaussian kernel density estimate of a sample, or its r-th derivative, at a set of points.
 #include <vector>
 
+namespace numerics {
+
 class GaussianKernel {
 public:
     // samples (n values) and points (m values) are not copied and must outlive Evaluate.
@@ -20,3 +22,5 @@ private:
 
 // Probabilists' Hermite polynomial He_r(u) by its recursion (He_0 = 1, He_1 = u).
 double HermiteHe(int r, double u);
+
+}  // namespace numerics

@@ -1,5 +1,7 @@
 #include "numerics/Gcd.h"
 
+namespace numerics {
+
 namespace {
 
 // Remainder with the dividend's sign; x % -1 is 0 without evaluating the overflowing INT_MIN % -1.
@@ -54,3 +56,5 @@ std::int64_t ArrayGcd64(const std::int64_t* values, int count) { return Fold(val
 int Lcm(const int* a, const int* b) { return LcmStep(*a, *b); }
 int ArrayLcm(const int* values, int count) { return Fold(values, count, LcmStep<int>); }
 std::int64_t ArrayLcm64(const std::int64_t* values, int count) { return Fold(values, count, LcmStep<std::int64_t>); }
+
+}  // namespace numerics

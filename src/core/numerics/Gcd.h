@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace numerics {
+
 int Gcd(const int* a, const int* b);
 std::int64_t Gcd64(const std::int64_t* a, const std::int64_t* b);
 
@@ -20,3 +22,5 @@ std::int64_t ArrayGcd64(const std::int64_t* values, int count);
 int Lcm(const int* a, const int* b);
 int ArrayLcm(const int* values, int count);
 std::int64_t ArrayLcm64(const std::int64_t* values, int count);
+
+}  // namespace numerics

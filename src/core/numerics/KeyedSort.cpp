@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "numerics/Allocators.h"   // CNumericError
+#include "numerics/Statistics.h"
+
+namespace numerics {
 
 void SwapRows(CSharedMatrix<double>::RowRef a, CSharedMatrix<double>::RowRef b)
 {
@@ -88,15 +91,9 @@ void KeyedQuickSort(CSharedMatrix<double>& m, int key)
 
 double VectorMedian(const std::valarray<double>& values)
 {
-    const size_t n = values.size();
-    if (n == 0)
+    if (values.size() == 0)
         throw CNumericError("VectorMedian: no values.");
-    std::vector<double> work(std::begin(values), std::end(values));
-    const size_t h = n / 2;
-    std::nth_element(work.begin(), work.begin() + h, work.end());
-    if (n % 2)
-        return work[h];
-    const double upper = work[h];
-    const double lower = *std::max_element(work.begin(), work.begin() + h);
-    return (lower + upper) / 2.0;
+    return MedianOf(std::span<const double>(std::begin(values), values.size()));
 }
+
+}  // namespace numerics

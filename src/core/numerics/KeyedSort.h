@@ -5,6 +5,8 @@
 
 #include "numerics/SharedMatrix.h"
 
+namespace numerics {
+
 // Sorts the rows of m into ascending order of column key (quicksort with median-of-three
 // partitioning, straight insertion below 7 rows; not stable). Throws CNumericError for a key
 // column outside the matrix.
@@ -14,3 +16,5 @@ void SwapRows(CSharedMatrix<double>::RowRef a, CSharedMatrix<double>::RowRef b);
 // The median (the mean of the two middle values for an even count); the array is not changed.
 // Throws CNumericError for an empty array.
 double VectorMedian(const std::valarray<double>& values);
+
+}  // namespace numerics

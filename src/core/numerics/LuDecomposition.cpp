@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace numerics {
+
 void LUDCMP(double** a, int n, int* indx, double& parity)
 {
     const double kTiny = 1.0e-20;
@@ -76,3 +78,5 @@ void lubksb(double** a, int n, const int* indx, double* b)
         b[i] = sum / a[i][i];
     }
 }
+
+}  // namespace numerics

@@ -10,6 +10,8 @@ public:
     using CNumericError::CNumericError;
 };
 
+namespace numerics {
+
 // Replaces a (1..n x 1..n) by its LU factors (L's unit diagonal not stored), records the row
 // permutation in indx[1..n] and sets parity to +1 or -1 (even or odd number of interchanges).
 // A pivot of exactly 0 becomes 1e-20, so a matrix that turns singular during the elimination still
@@ -19,3 +21,5 @@ void LUDCMP(double** a, int n, int* indx, double& parity);
 // Solves A x = b for the factored A; b[1..n] is overwritten with x. a and indx are not changed,
 // so one factorisation serves several right-hand sides.
 void lubksb(double** a, int n, const int* indx, double* b);
+
+}  // namespace numerics

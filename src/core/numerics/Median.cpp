@@ -9,6 +9,8 @@
 #include "numerics/Allocators.h"
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 // A heap position exists when, taken as unsigned, it is below n (so "negative" ones do not).
@@ -214,3 +216,5 @@ int medianSelfTest(bool verbose)
     medianFree(&slow);
     return failed;
 }
+
+}  // namespace numerics

@@ -7,6 +7,8 @@
 // the root being the centre); positions r .. n - 1 a heap of the values not larger than it.
 #include <cstdint>
 
+namespace numerics {
+
 struct Median {
     uint32_t n = 0;             // window length
     uint32_t r = 0;             // rank reported: 1 = maximum, n = minimum
@@ -29,3 +31,5 @@ int slowProcess(Median* m, int value);
 void medianPrint(const Median* m);
 // Feeds the same pseudo-random digits to medianProcess and slowProcess; 1 when they ever disagreed.
 int medianSelfTest(bool verbose);
+
+}  // namespace numerics

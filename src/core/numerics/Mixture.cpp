@@ -5,6 +5,8 @@
 
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 const long kMaxIterations = 100000;
@@ -141,3 +143,5 @@ int mixture(int kind, int nComp, int nClass, int, const float* X, const int* fre
         if (converged) return 0;
     }
 }
+
+}  // namespace numerics

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace numerics {
+
 // Finite mixture of normal, exponential, Poisson-type or binomial-type components fitted to
 // grouped data by expectation-maximisation. Arrays are ONE-based.
 
@@ -20,3 +23,5 @@ enum : int { MIXTURE_NORMAL = 1, MIXTURE_EXPONENTIAL = 2, MIXTURE_POISSON = 3, M
 // The arguments marked unused are accepted for the callers' sake and ignored.
 int mixture(int kind, int nComp, int nClass, int unused1, const float* X, const int* freq, float* P,
             float* mean, float* sd, float tolerance, int total, int unused2, int unused3);
+
+}  // namespace numerics

@@ -6,6 +6,8 @@
 #include "numerics/Allocators.h"
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 const int kIterationsBeforeAsking = 500;
@@ -141,3 +143,5 @@ void NIPALS_PCA_Tol(CMatrix<float>& X, CMatrix<float>& scores, int nComp, double
         for (int i = 0; i < rows; ++i) scores[i][c] = -bufB[i];
     }
 }
+
+}  // namespace numerics

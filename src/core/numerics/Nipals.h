@@ -7,6 +7,8 @@
 #include "numerics/Matrix.h"
 #include "numerics/SharedMatrix.h"
 
+namespace numerics {
+
 // Scores (rows(X) x nComp) of the first nComp components, tolerance 0.001 on the squared change of
 // the scores. Answering No to the question gives a result of zeros. Throws CNumericError for a
 // negative nComp.
@@ -15,3 +17,5 @@ CSharedFloatMatrix NIPALS_PCA(CSharedFloatMatrix& X, int nComp);
 // The same on a CMatrix with the caller's tolerance; scores is resized to rows(X) x nComp. Answering
 // No returns at once, leaving the columns not yet computed unwritten.
 void NIPALS_PCA_Tol(CMatrix<float>& X, CMatrix<float>& scores, int nComp, double tolerance);
+
+}  // namespace numerics

@@ -7,6 +7,8 @@
 #include "numerics/SignalHelpers.h"
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 void CheckArguments(const std::valarray<float>& in, unsigned factor)
@@ -54,3 +56,5 @@ std::valarray<float> InterpolateFFTTrimmed(const std::valarray<float>& in, unsig
     const std::size_t first = static_cast<std::size_t>(edges) * factor;
     return all[std::slice(first, (in.size() - 2 * static_cast<std::size_t>(edges)) * factor, 1)];
 }
+
+}  // namespace numerics

@@ -8,6 +8,8 @@
 // 2 * edges < input length. Anything else throws CNumericError. Factor 1 returns a copy.
 #include <valarray>
 
+namespace numerics {
+
 // input length x factor samples; sample k x factor lies at input sample k.
 std::valarray<float> InterpolateFFTPadded(const std::valarray<float>& in, unsigned factor);
 // The same, assigned to out (which takes the result's length).
@@ -15,3 +17,5 @@ void InterpolateFFTPaddedInto(const std::valarray<float>& in, std::valarray<floa
 // The interpolated waveform without edges input samples at each end: (length - 2 edges) x factor
 // samples starting at interpolated sample edges x factor.
 std::valarray<float> InterpolateFFTTrimmed(const std::valarray<float>& in, unsigned edges, unsigned factor);
+
+}  // namespace numerics

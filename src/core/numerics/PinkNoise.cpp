@@ -35,13 +35,17 @@ int CPinkNoise::Renew(unsigned r1, unsigned r2)
 
 int CPinkNoise::Generate()
 {
-    const unsigned r1 = static_cast<unsigned>((*m_pDist)(g_RandomEngine));
-    const unsigned r2 = static_cast<unsigned>((*m_pDist)(g_RandomEngine));
+    const unsigned r1 = static_cast<unsigned>((*m_pDist)(numerics::g_RandomEngine));
+    const unsigned r2 = static_cast<unsigned>((*m_pDist)(numerics::g_RandomEngine));
     return Renew(r1, r2);
 }
+
+namespace numerics {
 
 float PinkNoiseSample()
 {
     static CPinkNoise generator;
     return static_cast<float>(generator.Generate()) / 8500.0f;
 }
+
+}  // namespace numerics

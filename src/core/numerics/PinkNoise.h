@@ -27,6 +27,10 @@ private:
     std::unique_ptr<std::uniform_int_distribution<int>> m_pDist;
 };
 
+namespace numerics {
+
 // The expression evaluator's rndp(): one program-wide generator, created on first use, whose
 // Generate() is divided by 8500 in single precision.
 float PinkNoiseSample();
+
+}  // namespace numerics

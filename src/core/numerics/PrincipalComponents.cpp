@@ -8,6 +8,8 @@
 #include "numerics/LuDecomposition.h"
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 // Frees one-based blocks of the allocators when the analysis ends, also by an exception.
@@ -327,3 +329,5 @@ float SelectKthSmallest(unsigned long k, unsigned long n, float* arr)
         if (j <= k) l = i;
     }
 }
+
+}  // namespace numerics

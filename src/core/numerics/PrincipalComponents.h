@@ -12,6 +12,8 @@ public:
     using CNumericError::CNumericError;
 };
 
+namespace numerics {
+
 // PCA of data[1..nObs][1..nVar] (one row per observation):
 // - data is centred in place (every column); columns 1..nComp are then replaced by the scores of
 //   components 1..nComp (plus the projection of the column means when addMean is set);
@@ -52,3 +54,5 @@ void CrossProductMatrix(float** data, int n, int m, float** symmat);
 // Rearranges arr[1..n] until arr[k] holds the k-th smallest value (smaller ones before it, larger
 // after) and returns it. Needs 1 <= k <= n (CNumericError otherwise).
 float SelectKthSmallest(unsigned long k, unsigned long n, float* arr);
+
+}  // namespace numerics

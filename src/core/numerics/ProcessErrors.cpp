@@ -2,6 +2,8 @@
 
 #include "platform/Host.h"
 
+namespace numerics {
+
 std::string& ProcessErrorText()
 {
     static std::string text;
@@ -16,3 +18,5 @@ void ShowProcessErrors()
     Host().ShowReport("Process errors", text);
     text.clear();
 }
+
+}  // namespace numerics

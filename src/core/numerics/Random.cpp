@@ -1,5 +1,7 @@
 #include "numerics/Random.h"
 
+namespace numerics {
+
 std::mt19937 g_RandomEngine;
 std::uniform_real_distribution<double> g_UniformDistribution(0.0, 1.0);
 std::normal_distribution<double> g_NormalDistribution(0.0, 1.0);
@@ -14,3 +16,5 @@ void SeedRandomEngine(std::uint32_t seed)
 float RandomUniformFloat() { return static_cast<float>(g_UniformDistribution(g_RandomEngine)); }
 
 float RandomNormalFloat() { return static_cast<float>(g_NormalDistribution(g_RandomEngine)); }
+
+}  // namespace numerics

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <random>
 
+namespace numerics {
+
 extern std::mt19937 g_RandomEngine;
 extern std::uniform_real_distribution<double> g_UniformDistribution;   // [0, 1)
 extern std::normal_distribution<double> g_NormalDistribution;          // mean 0, s.d. 1
@@ -16,3 +18,5 @@ void SeedRandomEngine(std::uint32_t seed);
 float RandomUniformFloat();
 // Next number of the normal distribution as float.
 float RandomNormalFloat();
+
+}  // namespace numerics

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace numerics {
+
 int RoundToInt(double x)
 {
     // The range checks come before the conversion: converting a NaN or an out-of-range double
@@ -220,3 +222,5 @@ float PointDistance(int x1, int y1, int x2, int y2)
     const double dy = static_cast<double>(static_cast<std::int64_t>(y2) - y1);
     return std::sqrt(static_cast<float>(dx * dx + dy * dy));
 }
+
+}  // namespace numerics

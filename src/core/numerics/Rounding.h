@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace numerics {
+
 // Rounds halves away from zero (2.5 -> 3, -2.5 -> -3). NaN, and values whose rounded magnitude
 // does not fit in 32 bits, give INT_MIN (-2147483648) instead of undefined behaviour.
 int RoundToInt(double x);
@@ -48,3 +50,5 @@ int WrapDegrees(const int* angle);
 
 // Distance between the integer points (x1, y1) and (x2, y2), in single precision.
 float PointDistance(int x1, int y1, int x2, int y2);
+
+}  // namespace numerics

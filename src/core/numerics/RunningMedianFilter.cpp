@@ -8,6 +8,8 @@
 
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 // One window value. The list is ordered by (value ascending, stamp descending): the stamp is a
@@ -157,3 +159,5 @@ void RunningMedianFilter(const float* data, unsigned length, unsigned window, fl
         out[i - window + 1] = w.Median();
     }
 }
+
+}  // namespace numerics

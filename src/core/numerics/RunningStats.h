@@ -2,6 +2,8 @@
 // Streaming count, sum and sum of squares with the sample variance.
 #include <cstdint>
 
+namespace numerics {
+
 class RunningStats {
 public:
     RunningStats& Add(double x)
@@ -23,3 +25,5 @@ private:
     double m_Sum = 0.0;
     double m_SumSquares = 0.0;
 };
+
+}  // namespace numerics

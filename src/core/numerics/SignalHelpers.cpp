@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "numerics/Fft.h"
-#include "numerics/MeanAndVariance.h"
+#include "numerics/Statistics.h"
 #include "numerics/TroughAndPeak.h"
 #include "platform/Host.h"
+
+namespace numerics {
 
 bool AutoCorrelation(std::valarray<double>& data, std::valarray<float>& acf, std::string& message,
                      bool rawMode, IProgress* progress)
@@ -258,3 +260,5 @@ void DesignNarrowBand(float freq, float bandwidth, double b[3], double a[3], boo
         b[2] = static_cast<double>(R) * R - K;
     }
 }
+
+}  // namespace numerics

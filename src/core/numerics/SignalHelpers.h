@@ -9,6 +9,8 @@
 
 class IProgress;
 
+namespace numerics {
+
 // Autocorrelation coefficients at lags 1 .. acf.size() (acf[k] is lag k + 1). Normal mode centres
 // data in place (the caller's array changes) and divides each lag's sum of products by n times
 // the sample variance; raw mode divides by (n - lag) times the mean square. Returns false with the
@@ -42,3 +44,5 @@ void DesignBandFIR(double sampleRate, float upperFreq, float lowerFreq, double* 
 // Two-pole narrow band-pass or notch at freq with bandwidth (both fractions of the sample rate).
 // The filter runs y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2] (a0 = 1 unused).
 void DesignNarrowBand(float freq, float bandwidth, double b[3], double a[3], bool notch);
+
+}  // namespace numerics

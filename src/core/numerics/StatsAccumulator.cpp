@@ -6,6 +6,8 @@
 #include "numerics/Allocators.h"   // CNumericError
 #include "platform/Host.h"
 
+namespace numerics {
+
 namespace {
 
 constexpr double kSqrt2Pi = 2.5066282746310002;
@@ -293,3 +295,5 @@ double StatsAccumulator::Distribution(const std::vector<double>& p)
 {
     return Estimate(p, true);
 }
+
+}  // namespace numerics

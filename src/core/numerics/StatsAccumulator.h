@@ -5,6 +5,8 @@
 // solving the Gaussian bandwidth equation (secant or bisection).
 #include <vector>
 
+namespace numerics {
+
 class StatsAccumulator {
 public:
     enum Kernel { Gaussian = 1, Uniform = 2, Epanechnikov = 3 };
@@ -61,3 +63,5 @@ private:
     int m_Kernel = Gaussian;
     unsigned m_CurrentVariable = 0;
 };
+
+}  // namespace numerics

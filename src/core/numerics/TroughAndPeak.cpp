@@ -1,5 +1,7 @@
 #include "numerics/TroughAndPeak.h"
 
+namespace numerics {
+
 std::pair<int, int> FindFirstTroughAndPeak(const float* a, unsigned n)
 {
     if (n < 3)
@@ -19,3 +21,5 @@ std::pair<int, int> FindFirstTroughAndPeak(const float* a, unsigned n)
         return {trough, -1};
     return {trough, static_cast<int>(i) - 1};
 }
+
+}  // namespace numerics

@@ -5,4 +5,8 @@
 // off the end means no peak). Indices are -1 when not found; fewer than 3 values find neither.
 #include <utility>
 
+namespace numerics {
+
 std::pair<int, int> FindFirstTroughAndPeak(const float* a, unsigned n);
+
+}  // namespace numerics

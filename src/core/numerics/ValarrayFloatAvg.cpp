@@ -26,7 +26,7 @@ std::valarray<float> CValarrayFloatAvg::GetAverage()
     CheckReset();
     m_Sums /= static_cast<double>(m_Count);
     m_Reset = false;
-    return ToFloatValarray(m_Sums);
+    return numerics::ToFloatValarray(m_Sums);
 }
 
 void CValarrayFloatAvg::Reset()
@@ -35,6 +35,8 @@ void CValarrayFloatAvg::Reset()
     m_Sums = 0.0;
     m_Count = 0;
 }
+
+namespace numerics {
 
 std::valarray<double> ToDoubleValarray(const std::valarray<float>& a)
 {
@@ -51,3 +53,5 @@ std::valarray<float> ToFloatValarray(const std::valarray<double>& a)
         f[i] = static_cast<float>(a[i]);
     return f;
 }
+
+}  // namespace numerics

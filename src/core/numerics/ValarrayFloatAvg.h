@@ -27,6 +27,10 @@ private:
     bool m_Reset = true;
 };
 
+namespace numerics {
+
 // Element-wise widening and narrowing.
 std::valarray<double> ToDoubleValarray(const std::valarray<float>& a);
 std::valarray<float> ToFloatValarray(const std::valarray<double>& a);
+
+}  // namespace numerics

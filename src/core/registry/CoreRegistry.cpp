@@ -1,9 +1,12 @@
 #include "registry/CoreRegistry.h"
 
+#include "app/SettingsRegistry.h"
+
 void RegisterCoreClasses()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    // Each subsystem's registration function is called here, in dependency order.
+    // Each subsystem's registration function, in dependency order, one line each:
+    //     RegisterTransformSettings(CSettingsRegistry::Instance());   // src/core/transforms
 }

@@ -18,7 +18,7 @@ constexpr double kPixelLimit = 4.0e6;
 int ClampedRound(double x)
 {
     if (std::isnan(x)) return 0;
-    return RoundToInt(std::clamp(x, -kPixelLimit, kPixelLimit));
+    return numerics::RoundToInt(std::clamp(x, -kPixelLimit, kPixelLimit));
 }
 
 } // namespace
@@ -122,7 +122,7 @@ double TimeUnitFactor(int units) { return units == 1 ? 1000.0 : units == 2 ? 600
 
 int TimeEditDecimals(double sampleInterval, int units)
 {
-    const int d = NumDecimalPlaces(sampleInterval);
+    const int d = numerics::NumDecimalPlaces(sampleInterval);
     return units == 1 ? d + 3 : units == 2 ? d + 4 : d;
 }
 

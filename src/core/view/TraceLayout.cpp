@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kRowLimit = 4.0e6;   // far-off values stay a few million pixels away
 
-int ClampedRowRound(double x) { return RoundToInt(std::clamp(x, -kRowLimit, kRowLimit)); }
+int ClampedRowRound(double x) { return numerics::RoundToInt(std::clamp(x, -kRowLimit, kRowLimit)); }
 
 CViewLayout LayoutWithMargin(const CViewLayoutInput& in, int margin)
 {
@@ -21,7 +21,7 @@ CViewLayout LayoutWithMargin(const CViewLayoutInput& in, int margin)
     int top = 0, bottom = 0, n = 0;
     if (in.showAxes) {
         const int A = H - 60;
-        const int T = RoundFloatToInt(float(A) * f);
+        const int T = numerics::RoundFloatToInt(float(A) * f);
         n = N > 0 ? T / N : 0;
         top = 10 + (A - T);
         bottom = top + n * N;
@@ -33,7 +33,7 @@ CViewLayout LayoutWithMargin(const CViewLayoutInput& in, int margin)
             L.placeAxes = false;
             return L;
         }
-        top = RoundFloatToInt((1.0f - f) * float(H));
+        top = numerics::RoundFloatToInt((1.0f - f) * float(H));
         n = N > 0 ? (H - top) / N : 0;
         bottom = top + n * N;
         L.drawArea.bottom = L.traceArea.bottom = bottom;

@@ -3,8 +3,6 @@
 //     manager.RegisterDocClass<CFloatDoc>("CFloatDoc");
 //     manager.RegisterViewClass("CSkelmora", [](CDocument& doc, QWidget* parent) { ... });
 #include "app/DocManager.h"
-#include "app/Shell.h"
-#include "app/ViewCommands.h"
 #include "doc/FloatDoc.h"
 #include "view/Skelmora.h"
 
@@ -15,7 +13,6 @@ void RegisterDocClasses(CDocManager& manager)
     manager.RegisterViewClass("CSkelmora", [](CDocument& doc, QWidget* parent) -> QWidget* {
         CDataDoc* data = doc.AsDataDoc();
         if (!data) return nullptr;
-        if (CShell* shell = CShell::Current()) BindViewCommands(*shell);
         auto* view = new CSkelmora(*data, parent);
         view->OnInitialUpdate();
         return view;

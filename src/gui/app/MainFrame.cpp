@@ -55,7 +55,7 @@ CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
 
 CMainFrame::~CMainFrame()
 {
-    for (QPointer<QWidget>& w : m_Owned) delete w.data();
+    m_Shell.Commands().Host().DeleteOwnedWindows();
 }
 
 CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTemplate* tmpl)
@@ -96,18 +96,6 @@ void CMainFrame::SetStatusText(const QString& text) { m_pPane1->setText(text); }
 void CMainFrame::SetEventPaneText(int channel)
 {
     m_pPane2->setText(channel >= 0 ? QStringLiteral("event: ") + QString::fromStdString(EventChanLabel(channel)) : QString());
-}
-
-QWidget* CMainFrame::GetOwnedWindow(EOwnedWnd slot) const
-{
-    return slot >= 1 && slot <= kOwnedWndCount ? m_Owned[slot].data() : nullptr;
-}
-
-void CMainFrame::SetOwnedWindow(EOwnedWnd slot, QWidget* window)
-{
-    if (slot >= 1 && slot <= kOwnedWndCount) m_Owned[slot] = window;
-    m_Shell.Commands().UpdateAll();
-    if (window) connect(window, &QObject::destroyed, this, [this] { m_Shell.Commands().UpdateAll(); });
 }
 
 void CMainFrame::SetAcqTemplates(CDocTemplate* mic, CDocTemplate* ard, CDocTemplate* genBoard, CDocTemplate* refr)

@@ -1,12 +1,12 @@
 #pragma once
 // CMainFrame: the program's one top-level window: an MDI area of document windows (CChildFrame),
 // the menus, the main toolbar, the event toolbar (hidden at start) and a three-pane status bar. It
-// keeps one slot per kind of modeless analysis window, the four recording templates and the font of
-// new scale bars, takes dropped files and handles REWRITE_FILE. Its commands are bound by
-// CShellCommands; the document work it asks for is done by CShell.
+// keeps the four recording templates and the font of new scale bars, takes dropped files and handles
+// REWRITE_FILE. Its modeless analysis windows sit in the command host's slots (CCommandHost), which
+// it deletes when it goes. Its commands are the shell's (CShellCommands); the document work it asks
+// for is done by CShell.
 #include <QFont>
 #include <QMainWindow>
-#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -25,17 +25,6 @@ class QMdiSubWindow;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    // The modeless windows the frame owns, one slot each.
-    enum EOwnedWnd : int {
-        kCurveFit = 1, kAnalyseClick, kMeasureFromFile, kEventGraph, kEvent3D, kTimeConstLog, kEventDWT,
-        kEventValAtTime, kEventHist, kEventRhythmHelper, kStimRespRaster, kEventHillAnalysis, kEventSpectrum,
-        kEventThreshold, kEventOsc, kPatternRecognition, kMultiTracePatternRecognition, kSpikeDetectThresh,
-        kDrawStack, kArrayView, kCycleView, kEventEditSingle, kEventChanProps, kEventFreqFilter,
-        kEventTimeFilter, kEventValueFilter, kFreeForm3D, kCurveFitGen, kGeneralHist,
-        kDetectEventLatencyPhaseGroups, kRobustFitGen, kInterpolateGen, kMovingLineChart, kEqnTest,
-        kSpikeDetectPk2Pk, kNTrodePCA, kEventBurstDetect, kEventRhythmDetect, kEventOutlierDetect,
-        kOwnedWndCount = kEventOutlierDetect
-    };
     enum EAcqTemplate { kMicTemplate, kArdTemplate, kGenBoardTemplate, kRefrTemplate, kAcqTemplateCount };
 
     explicit CMainFrame(CShell& shell, QWidget* parent = nullptr);
@@ -55,11 +44,6 @@ public:
     // channel >= 0: "event: " and the channel's label; negative: empty.
     void SetEventPaneText(int channel);
     QLabel* StatusPane(int pane) const { return pane == 1 ? m_pPane1 : pane == 2 ? m_pPane2 : nullptr; }
-
-    // Owned modeless windows: null while that window does not exist (the slot empties itself when
-    // the window is destroyed).
-    QWidget* GetOwnedWindow(EOwnedWnd slot) const;
-    void SetOwnedWindow(EOwnedWnd slot, QWidget* window);
 
     CDocTemplate* GetAcqTemplate(EAcqTemplate which) const { return m_AcqTemplates[which]; }
     void SetAcqTemplates(CDocTemplate* mic, CDocTemplate* ard, CDocTemplate* genBoard, CDocTemplate* refr);
@@ -88,6 +72,5 @@ private:
     CMainFrameActions m_Actions;
     QLabel* m_pPane1 = nullptr;
     QLabel* m_pPane2 = nullptr;
-    std::array<QPointer<QWidget>, kOwnedWndCount + 1> m_Owned;
     std::array<CDocTemplate*, kAcqTemplateCount> m_AcqTemplates{};
 };

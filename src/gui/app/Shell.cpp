@@ -14,17 +14,21 @@
 #include "app/About.h"
 #include "app/AppSettings.h"
 #include "app/ChildFrame.h"
+#include "app/CommandList.h"
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "app/ShellCommands.h"
+#include "app/ViewHooks.h"
 #include "app/FormatDocClasses.h"
 #include "formats/QtReaderDialogs.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
 #include "numerics/Random.h"
+#include "registry/CoreRegistry.h"
+#include "view/Skelmora.h"
 
 namespace {
 CShell* g_pShell = nullptr;
@@ -56,7 +60,10 @@ CShell* CShell::Current() { return g_pShell; }
 
 CShell::CShell(QObject* parent) : QObject(parent)
 {
-    m_Commands.SetActiveDocument([this] { return GetActiveDocument(); });
+    CCommandHost& host = m_Commands.Host();
+    host.SetActiveDocumentSource([this] { return GetActiveDocument(); });
+    host.SetMainWindowSource([this]() -> QWidget* { return m_pMainFrame.get(); });
+    host.SetActiveMainViewSource([]() -> QWidget* { return GetActiveSkelmora(); });
 }
 
 CShell::~CShell()
@@ -74,7 +81,7 @@ CShell::~CShell()
 
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
 {
-    SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
+    numerics::SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));
@@ -93,7 +100,9 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     SetNewViewDefaults();
     if (!m_TakeViewTemplateSettings) m_TakeViewTemplateSettings = TakeActiveViewSettings;
 
-    // Every reader of the format registry, then the program's own classes and views.
+    // The core's named classes (settings and runner routines), every reader of the format registry,
+    // then the program's own classes and views.
+    RegisterCoreClasses();
     RegisterFormatDocClasses(m_DocManager);
     RegisterDocClasses(m_DocManager);
     if (options.registerClasses) options.registerClasses(m_DocManager);
@@ -112,6 +121,9 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
                                   m_DocManager.FindTemplateByView("CDTGenAcqView"),
                                   m_DocManager.FindTemplateByView("CDTRefrAcqView"));
     m_pCommands = std::make_unique<CShellCommands>(*this);
+    RegisterProgramCommands(m_Commands, *m_pCommands);
+    m_pCommands->ConnectFrame();
+    JoinViewToShell();
     RefreshRecentFiles();
 
     if (options.showFrame) m_pMainFrame->show();

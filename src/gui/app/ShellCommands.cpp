@@ -8,23 +8,18 @@
 
 #include "app/About.h"
 #include "app/ChildFrame.h"
-#include "commands/CommandIds.h"
 #include "app/Globals.h"
 #include "app/HelpWindow.h"
 #include "app/OptionsDlg.h"
 #include "app/RetainSettings.h"
 #include "app/Shell.h"
+#include "commands/CommandTable.h"
 #include "formats/BinaryFormat.h"
 #include "doc/FloatDoc.h"
 #include "formats/ReaderDoc.h"
 #include "platform/Host.h"
 
 namespace {
-
-void Checkable(CCommandTable& table, int id)
-{
-    for (QAction* a : table.Actions(id)) a->setCheckable(true);
-}
 
 const char* const kLicence =
     "Skelmora is provided as it is, without warranty of any kind, express or implied, including the warranties "
@@ -35,84 +30,96 @@ const char* const kLicence =
 
 } // namespace
 
-CShellCommands::CShellCommands(CShell& shell) : m_Shell(shell)
+CShellCommands::CShellCommands(CShell& shell) : m_Shell(shell) {}
+
+void CShellCommands::Register(CCommandTable& table)
 {
-    CCommandTable& t = shell.Commands();
+    using R = ECommandRule;
+    CShell& shell = m_Shell;
     CMainFrame& frame = *shell.MainFrame();
-    CMainFrameActions& actions = frame.Actions();
-
-    t.SetHandler(ID_FILE_OPEN, [&shell] { shell.OnFileOpen(); },
-                 [&shell](QAction& a) { a.setEnabled(!shell.DocManager().GetOpenFilter().isEmpty()); });
-    t.SetHandler(ID_FILE_CLOSE, [this] { OnFileClose(); },
-                 [&shell](QAction& a) { a.setEnabled(shell.GetActiveDocument() != nullptr); });
-    t.SetHandler(ID_APP_EXIT, [&frame] { frame.close(); });
-    t.SetHandler(ID_FILE_INFO, [this] { OnFileInfo(); },
-                 [this](QAction& a) { a.setEnabled(HasFileInfo(m_Shell.GetActiveDocument())); });
-
-    for (int id : {ID_LOAD_HDR_IF_AVAILABLE, ID_OPEN_FROM_FILE_DEFAULT, ID_OPEN_TEMPLATE, ID_VIEW_TOOLBAR,
-                   ID_VIEW_EVENT_TOOLBAR, ID_VIEW_STATUS_BAR})
-        Checkable(t, id);
-    t.SetHandler(ID_LOAD_HDR_IF_AVAILABLE, [] { LoadHeaderIfAvailable = !LoadHeaderIfAvailable; },
-                 [](QAction& a) { a.setChecked(LoadHeaderIfAvailable != 0); });
-    t.SetHandler(ID_OPEN_FROM_FILE_DEFAULT, [] { TemplateOpenMode = TemplateOpenMode ? 0 : 1; },
-                 [](QAction& a) { a.setChecked(TemplateOpenMode == 0); });
-    t.SetHandler(ID_OPEN_TEMPLATE, [this] { OnOpenTemplate(); }, [this](QAction& a) {
-        if (!DataDocumentActive()) TemplateOpenMode = 0;   // the mode needs a view to take from
-        a.setEnabled(DataDocumentActive());
-        a.setChecked(TemplateOpenMode == 1);
-    });
-    t.SetHandler(ID_GENERAL_OPTIONS, [this] { OnGeneralOptions(); });
-    t.SetHandler(ID_SET_BINARY_DEFAULTS, [] { CBinaryFormat::EditBinaryDefaults(); });
-
-    QToolBar* mainBar = actions.MainToolBar();
-    QToolBar* eventBar = actions.EventToolBar();
-    t.SetHandler(ID_VIEW_TOOLBAR, [mainBar] { mainBar->setVisible(!mainBar->isVisible()); },
-                 [mainBar](QAction& a) { a.setChecked(!mainBar->isHidden()); });
-    t.SetHandler(ID_VIEW_EVENT_TOOLBAR, [eventBar] { eventBar->setVisible(!eventBar->isVisible()); },
-                 [eventBar](QAction& a) { a.setChecked(!eventBar->isHidden()); });
-    t.SetHandler(ID_VIEW_STATUS_BAR, [&frame] { frame.statusBar()->setVisible(!frame.statusBar()->isVisible()); },
-                 [&frame](QAction& a) { a.setChecked(!frame.statusBar()->isHidden()); });
-
-    for (int id : {ID_HELP_FINDER, ID_HELP, ID_DEFAULT_HELP, ID_CONTEXT_HELP}) t.SetHandler(id, [this] { OnHelp(); });
-    t.SetHandler(ID_HELP_TUTORIAL, [this] { OnHelp(QStringLiteral("tutorial")); });
-    t.SetHandler(ID_APP_ABOUT, [this] { OnAppAbout(); });
-    t.SetHandler(ID_HELP_LICENCE, [this] { OnLicence(); });
-
+    QToolBar* mainBar = frame.Actions().MainToolBar();
+    QToolBar* eventBar = frame.Actions().EventToolBar();
     QMdiArea* area = frame.MdiArea();
-    t.SetHandler(ID_WINDOW_CASCADE, [area] { area->cascadeSubWindows(); });
-    t.SetHandler(ID_WINDOW_TILE, [area] { area->tileSubWindows(); });
+    const auto check = [](QAction& a, bool on) {
+        a.setCheckable(true);
+        a.setChecked(on);
+    };
+    const auto help = [this](SCommandContext&) { OnHelp(); };
 
+    table.Add({
+        {ID_FILE_OPEN, R::Always, [&shell](SCommandContext&) { shell.OnFileOpen(); },
+         [&shell](SCommandContext&, QAction& a) { a.setEnabled(!shell.DocManager().GetOpenFilter().isEmpty()); }},
+        {ID_FILE_CLOSE, R::Always, [this](SCommandContext&) { OnFileClose(); },
+         [&shell](SCommandContext&, QAction& a) { a.setEnabled(shell.GetActiveDocument() != nullptr); }},
+        {ID_APP_EXIT, R::Always, [&frame](SCommandContext&) { frame.close(); }},
+        {ID_FILE_INFO, R::Always, [this](SCommandContext&) { OnFileInfo(); },
+         [this](SCommandContext&, QAction& a) { a.setEnabled(HasFileInfo(m_Shell.GetActiveDocument())); }},
+
+        // Open options.
+        {ID_LOAD_HDR_IF_AVAILABLE, R::Always,
+         [](SCommandContext&) { LoadHeaderIfAvailable = !LoadHeaderIfAvailable; },
+         [check](SCommandContext&, QAction& a) { check(a, LoadHeaderIfAvailable != 0); }},
+        {ID_OPEN_FROM_FILE_DEFAULT, R::Always,
+         [](SCommandContext&) { TemplateOpenMode = TemplateOpenMode ? 0 : 1; },
+         [check](SCommandContext&, QAction& a) { check(a, TemplateOpenMode == 0); }},
+        {ID_OPEN_TEMPLATE, R::Always, [this](SCommandContext&) { OnOpenTemplate(); },
+         [this, check](SCommandContext&, QAction& a) {
+             if (!DataDocumentActive()) TemplateOpenMode = 0;   // the mode needs a view to take from
+             a.setEnabled(DataDocumentActive());
+             check(a, TemplateOpenMode == 1);
+         }},
+        {ID_GENERAL_OPTIONS, R::Always, [this](SCommandContext&) { OnGeneralOptions(); }},
+        {ID_SET_BINARY_DEFAULTS, R::Always,
+         [](SCommandContext&) { CBinaryFormat::EditBinaryDefaults(); }},
+
+        // Toolbars and status bar.
+        {ID_VIEW_TOOLBAR, R::Always,
+         [mainBar](SCommandContext&) { mainBar->setVisible(!mainBar->isVisible()); },
+         [mainBar, check](SCommandContext&, QAction& a) { check(a, !mainBar->isHidden()); }},
+        {ID_VIEW_EVENT_TOOLBAR, R::Always,
+         [eventBar](SCommandContext&) { eventBar->setVisible(!eventBar->isVisible()); },
+         [eventBar, check](SCommandContext&, QAction& a) { check(a, !eventBar->isHidden()); }},
+        {ID_VIEW_STATUS_BAR, R::Always,
+         [&frame](SCommandContext&) { frame.statusBar()->setVisible(!frame.statusBar()->isVisible()); },
+         [&frame, check](SCommandContext&, QAction& a) { check(a, !frame.statusBar()->isHidden()); }},
+
+        // Help.
+        {ID_HELP_FINDER, R::Always, help},
+        {ID_HELP, R::Always, help},
+        SCommand(ID_DEFAULT_HELP, R::Always, help).FromCodeOnly(),
+        {ID_CONTEXT_HELP, R::Always, help},
+        {ID_HELP_TUTORIAL, R::Always,
+         [this](SCommandContext&) { OnHelp(QStringLiteral("tutorial")); }},
+        {ID_APP_ABOUT, R::Always, [this](SCommandContext&) { OnAppAbout(); }},
+        {ID_HELP_LICENCE, R::Always, [this](SCommandContext&) { OnLicence(); }},
+
+        // Window arrangement.
+        {ID_WINDOW_CASCADE, R::Always, [area](SCommandContext&) { area->cascadeSubWindows(); }},
+        {ID_WINDOW_TILE, R::Always, [area](SCommandContext&) { area->tileSubWindows(); }},
+    });
+}
+
+void CShellCommands::ConnectFrame()
+{
+    CCommandTable& t = m_Shell.Commands();
+    CMainFrame& frame = *m_Shell.MainFrame();
+    CMainFrameActions& actions = frame.Actions();
     // Menus and toolbar states are brought up to date before a menu shows.
     for (QMenu* menu : frame.findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, &t, [&t] { t.UpdateAll(); });
     // Toolbar visibility changes move the View menu's check marks.
-    for (QToolBar* bar : {mainBar, eventBar})
+    for (QToolBar* bar : {actions.MainToolBar(), actions.EventToolBar()})
         QObject::connect(bar, &QToolBar::visibilityChanged, &t, [&t] { t.UpdateAll(); });
 
     // The recent-file entries.
     if (QMenu* file = actions.FindMenu(QStringLiteral("File"))) {
+        CShell& shell = m_Shell;
         QObject::connect(file, &QMenu::triggered, &t, [&shell, &actions](QAction* a) {
             if (!actions.RecentFileActions().contains(a)) return;
             const QString path = a->data().toString();
             shell.OpenDocumentFile(path.toStdString());
         });
     }
-}
-
-void CShellCommands::BindOwnedWindow(int id, CMainFrame::EOwnedWnd slot, std::function<QWidget*()> create)
-{
-    CMainFrame& frame = *m_Shell.MainFrame();
-    m_Shell.Commands().SetHandler(
-        id,
-        [&frame, slot, create] {
-            if (frame.GetOwnedWindow(slot)) return;
-            QWidget* w = create();
-            if (!w) return;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            frame.SetOwnedWindow(slot, w);
-            w->show();
-        },
-        [&frame, slot](QAction& a) { a.setEnabled(frame.GetOwnedWindow(slot) == nullptr); });
 }
 
 bool CShellCommands::HasFileInfo(CDocument* doc)

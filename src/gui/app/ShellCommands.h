@@ -1,24 +1,23 @@
 #pragma once
-// CShellCommands: binds the commands that need no document (the application's and the main frame's:
-// open, open options, general options, toolbars and status bar, help, About, licence, window
-// arrangement, the recent-file list) to the command table, with their enabling and check rules, and
-// File > Info, the details of the active document's file (a reader's or the native file's).
-// Commands of subsystems that are not part of the program stay unbound, and so disabled.
-#include <functional>
+// CShellCommands: the shell's own commands, those of the application and the main frame (open,
+// close, exit, open options, general options, toolbars and status bar, help, About, licence, window
+// arrangement) with their enabling and check rules, and File > Info, the details of the active
+// document's file (a reader's or the native file's); also the recent-file entries of the File menu.
+#include <QString>
 
-#include "app/MainFrame.h"
-
+class CCommandTable;
 class CDocument;
 class CShell;
-class QWidget;
 
 class CShellCommands {
 public:
     explicit CShellCommands(CShell& shell);
 
-    // Binds a command that opens a modeless window kept in one of the frame's slots: enabled while
-    // that window does not exist.
-    void BindOwnedWindow(int id, CMainFrame::EOwnedWnd slot, std::function<QWidget*()> create);
+    // Registers the shell's command table (from the program's command list).
+    void Register(CCommandTable& table);
+    // Brings the commands up to date before a menu shows and when a toolbar shows or hides, and
+    // opens the recent files chosen in the File menu. Once the frame is built.
+    void ConnectFrame();
 
     void ShowAboutAtStart();
     void OnAppAbout();

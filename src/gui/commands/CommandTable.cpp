@@ -2,6 +2,32 @@
 
 #include <QAction>
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Host.h"
+
+CCommandTable::CCommandTable(QObject* parent) : QObject(parent), m_pHost(std::make_unique<CCommandHost>(*this)) {}
+
+CCommandTable::~CCommandTable() = default;
+
+void CCommandTable::Add(const SCommand& command)
+{
+    SEntry& e = m_Commands[command.id];
+    if (e.registered) {
+        const char* name = CommandIdName(command.id);
+        throw std::logic_error("Command " + std::string(name ? name : std::to_string(command.id)) +
+                               " is registered twice");
+    }
+    e.command = command;
+    e.registered = true;
+    UpdateCommand(e);
+}
+
+void CCommandTable::Add(std::initializer_list<SCommand> commands)
+{
+    for (const SCommand& c : commands) Add(c);
+}
 
 QAction* CCommandTable::AddAction(int id, const QString& text, QObject* parent)
 {
@@ -31,63 +57,90 @@ std::vector<QAction*> CCommandTable::Actions(int id) const
     return it == m_Commands.end() ? std::vector<QAction*>() : it->second.actions;
 }
 
-void CCommandTable::SetHandler(int id, Handler handler, Update update)
-{
-    SCommand& c = m_Commands[id];
-    c.handler = std::move(handler);
-    c.update = std::move(update);
-    UpdateCommand(id, c);
-}
-
-void CCommandTable::SetDocHandler(int id, DocHandler handler)
-{
-    SCommand& c = m_Commands[id];
-    c.docHandler = std::move(handler);
-    UpdateCommand(id, c);
-}
-
-ECommandRule CCommandTable::GetRule(int id) const
+bool CCommandTable::IsRegistered(int id) const
 {
     auto it = m_Commands.find(id);
-    return it == m_Commands.end() ? ECommandRule::None : it->second.rule;
+    return it != m_Commands.end() && it->second.registered;
 }
 
 bool CCommandTable::HasHandler(int id) const
 {
     auto it = m_Commands.find(id);
-    return it != m_Commands.end() && (it->second.handler || it->second.docHandler);
+    return it != m_Commands.end() && it->second.command.handler;
+}
+
+ECommandRule CCommandTable::GetRule(int id) const
+{
+    auto it = m_Commands.find(id);
+    return it == m_Commands.end() ? ECommandRule::Document : it->second.command.rule;
+}
+
+std::vector<int> CCommandTable::Ids() const
+{
+    std::vector<int> ids;
+    for (const auto& [id, e] : m_Commands) ids.push_back(id);
+    return ids;
+}
+
+std::vector<int> CCommandTable::RegisteredWithoutItems() const
+{
+    std::vector<int> ids;
+    for (const auto& [id, e] : m_Commands)
+        if (e.registered && !e.command.noMenu && e.actions.empty()) ids.push_back(id);
+    return ids;
+}
+
+bool CCommandTable::RuleHolds(const SEntry& e) const
+{
+    if (!e.registered) return false;
+    const SCommand& c = e.command;
+    if (c.window != kNoOwnedWnd && m_pHost->OwnedWindow(c.window)) return false;
+    if (c.rule == ECommandRule::Always) return true;
+    const CDataDoc* doc = m_pHost->ActiveDataDoc();
+    return doc && CommandRuleHolds(c.rule, *doc);
+}
+
+bool CCommandTable::UpdateAction(SEntry& e, QAction& action)
+{
+    const bool holds = RuleHolds(e);
+    action.setEnabled(holds && e.command.handler);
+    if (holds && e.command.update) {
+        SCommandContext context{e.command.id, *m_pHost, m_pHost->ActiveDataDoc()};
+        e.command.update(context, action);
+    }
+    return action.isEnabled();
+}
+
+void CCommandTable::UpdateCommand(SEntry& e)
+{
+    for (QAction* a : e.actions) UpdateAction(e, *a);
+}
+
+bool CCommandTable::IsEnabled(int id)
+{
+    auto it = m_Commands.find(id);
+    if (it == m_Commands.end()) return false;
+    SEntry& e = it->second;
+    UpdateCommand(e);
+    if (!e.actions.empty()) return e.actions.front()->isEnabled();
+    QAction scratch;   // a command without items: its update handler decides on a stand-in
+    return UpdateAction(e, scratch);
 }
 
 void CCommandTable::Execute(int id)
 {
-    auto it = m_Commands.find(id);
-    if (it == m_Commands.end()) return;
-    SCommand& c = it->second;
-    UpdateCommand(id, c);   // the state may have changed since the menu showed
-    if (!c.actions.empty() && !c.actions.front()->isEnabled()) return;
-    if (c.handler) {
-        c.handler();
-    } else if (c.docHandler) {
-        if (CDocument* doc = m_ActiveDocument ? m_ActiveDocument() : nullptr) c.docHandler(*doc);
-    }
-}
-
-void CCommandTable::UpdateCommand(int id, SCommand& c)
-{
-    bool enabled = false;
-    if (c.handler) {
-        enabled = true;
-    } else if (c.docHandler) {
-        CDocument* doc = m_ActiveDocument ? m_ActiveDocument() : nullptr;
-        enabled = doc && (c.rule == ECommandRule::None || (m_RuleEvaluator && m_RuleEvaluator(*doc, c.rule, id)));
-    }
-    for (QAction* a : c.actions) {
-        a->setEnabled(enabled);
-        if (enabled && c.update) c.update(*a);
+    if (!IsEnabled(id)) return;   // the state may have changed since the menu showed
+    SEntry& e = m_Commands.at(id);
+    SCommandContext context{id, *m_pHost, m_pHost->ActiveDataDoc()};
+    const SCommand::Handler handler = e.command.handler;   // the handler may change the table
+    try {
+        handler(context);
+    } catch (const std::exception& ex) {
+        ::Host().MessageBox(ex.what(), MB_ICONEXCLAMATION);
     }
 }
 
 void CCommandTable::UpdateAll()
 {
-    for (auto& [id, c] : m_Commands) UpdateCommand(id, c);
+    for (auto& [id, e] : m_Commands) UpdateCommand(e);
 }

@@ -1,81 +1,160 @@
 #pragma once
-// CCommandTable: the program's commands by id. Menus, toolbars and accelerators show QActions made
-// from it (one id may appear in several places). A command does something only once a handler is
-// bound to it; until then its items stay visible and disabled. Update handlers set the enabled and
-// checked state before menus show and whenever the active window changes.
+// CCommandTable: the program's commands by id. Each subsystem owns one table of its commands (id,
+// enabling rule, handler, update handler where needed) in its own gui folder and adds it here
+// through one registration function; the program calls those functions from one list
+// (src/gui/app/CommandList.cpp). Menus, toolbars and accelerators (src/gui/app/MainFrameActions.cpp)
+// only lay the commands out: they show QActions made from this table, several per id where an id
+// shows in several places.
 //
-// Document commands are bound with SetDocHandler: they act on the active document and are enabled
-// while there is one and the command's enabling rule (ECommandRule) holds for it.
+// A subsystem's commands, for instance src/gui/transforms/TransformCommands.cpp:
+//
+//     void RegisterTransformCommands(CCommandTable& table)
+//     {
+//         using R = ECommandRule;
+//         table.Add({
+//             {ID_TRANSFORM_DELETE_TRACE, R::TracesGt1, OnDeleteTrace},
+//             SCommand(ID_EVENT_TIME_FILTER, R::Document,
+//                      [](SCommandContext& c) { c.host.OpenModelessWindow(kEventTimeFilter, ...); })
+//                 .Window(kEventTimeFilter),
+//             {ID_MARKERS_LOCK, R::Document, OnMarkersLock,
+//              [](SCommandContext& c, QAction& a) { a.setCheckable(true); a.setChecked(...); }},
+//         });
+//     }
+//
+// A handler is void(SCommandContext& c): c.Doc() is the active data document, c.host the command
+// host (c.host.MainWindow() parents dialogs), c.id the command. A new command: name its id in
+// CommandIds.h, place its item in the menu table, and add its row to its subsystem's table.
+//
+// A command is enabled while a handler is bound and its rule holds (and, with a window slot, while
+// that window is closed); an update handler then runs and may check the item or change its
+// enabling further. A handler runs only while its command is enabled, so a document command
+// always gets the active data document. Exceptions a handler lets out are shown in a message box.
+// The handler patterns of the document's commands (modeless windows kept in the frame's slots, new
+// windows of a kind) are CCommandHost's.
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <vector>
 
-class CDocument;
+#include "commands/CommandHost.h"
+#include "commands/CommandIds.h"
+#include "commands/OwnedWindows.h"
+
+class CDataDoc;
 class QAction;
 
-// The enabling rules of the document commands.
+// When a command is enabled.
 enum class ECommandRule {
-    None,            // enabled whenever a document is active
-    Events,          // some event channel holds an event
-    EventsInUse,     // some channel in use holds an event
-    UsedGt0, UsedGt1, UsedGe3,   // number of channels holding events
+    Always,          // with or without a document (the frame's commands)
+    Document,        // while a data document is active (the document's commands without a rule)
+    Events,          // some of the 999 event channels holds an event
+    EventsInUse,     // some channel in use (the first 26 or 999) holds an event
+    UsedGt0, UsedGt1, UsedGe3,   // the number of channels holding events is > 0, > 1, >= 3
     FirstUsed,       // some channel holds events
     TracesGt0, TracesGt1, TracesLt128,
-    FreeChannel,     // some event channel is free
-    WindowClosed,    // the command's modeless window is not open
+    FreeChannel,     // some event channel is empty
     Markers,         // the document holds a marker
-    PCValues,        // a channel in use holds principal-component values
-    Gaps, GapsData,
+    PCValues,        // a channel in use holds per-event principal-component values
+    Gaps,            // the document has gaps
+    GapsData,        // it has gaps and holds samples
     PasteText,       // fewer than 128 traces and text on the clipboard
-    Episodic, NotEpisodic,
-    EventsAndWindowClosed,
+    Episodic,        // the episodic flag is set
+    NotEpisodic,     // channel a holds events and the episodic flag is clear
+};
+
+// Whether rule holds for doc (rules other than Always and Document).
+bool CommandRuleHolds(ECommandRule rule, const CDataDoc& doc);
+
+// What a handler works with.
+struct SCommandContext {
+    int id;
+    CCommandHost& host;
+    CDataDoc* doc;   // the active data document; null only for commands with rule Always
+    CDataDoc& Doc() const { return *doc; }
+};
+
+// One row of a subsystem's command table: id, enabling rule, handler and optional update handler;
+// .Window(slot) keeps the command disabled while that modeless window is open, .FromCodeOnly()
+// marks a command that no menu, toolbar or key carries (run by the configuration loader).
+struct SCommand {
+    using Handler = std::function<void(SCommandContext& context)>;
+    using Update = std::function<void(SCommandContext& context, QAction& action)>;
+
+    // An empty handler shows the command disabled until its subsystem binds one. The update
+    // handler runs while the rule holds, after the item has been enabled; it sets check marks and
+    // may disable the item.
+    SCommand(int commandId, ECommandRule enabling, Handler run = {}, Update refresh = {})
+        : id(commandId), rule(enabling), handler(std::move(run)), update(std::move(refresh))
+    {
+    }
+    SCommand& Window(EOwnedWnd slot)
+    {
+        window = slot;
+        return *this;
+    }
+    SCommand& FromCodeOnly()
+    {
+        noMenu = true;
+        return *this;
+    }
+
+    int id;
+    ECommandRule rule;
+    Handler handler;
+    Update update;
+    EOwnedWnd window = kNoOwnedWnd;
+    bool noMenu = false;
 };
 
 class CCommandTable : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<void()>;
-    using Update = std::function<void(QAction& action)>;
-    using DocHandler = std::function<void(CDocument& doc)>;
-    // Decides a rule for a document; installed by the document model.
-    using RuleEvaluator = std::function<bool(CDocument& doc, ECommandRule rule, int id)>;
-    using ActiveDocument = std::function<CDocument*()>;
+    explicit CCommandTable(QObject* parent = nullptr);
+    ~CCommandTable() override;
 
-    explicit CCommandTable(QObject* parent = nullptr) : QObject(parent) {}
+    // The active document, view, main window and modeless-window slots the handlers use.
+    CCommandHost& Host() { return *m_pHost; }
 
-    // A new action for id (several may share one id: each place that shows it has its own).
+    // Registration. An id registered twice is a programming error: std::logic_error names it.
+    void Add(const SCommand& command);
+    void Add(std::initializer_list<SCommand> commands);
+
+    // A new action for id, disabled until the table updates it (menus, toolbars, accelerators).
     QAction* AddAction(int id, const QString& text, QObject* parent);
     // The first action of id, or null; all actions of id.
     QAction* Action(int id) const;
     std::vector<QAction*> Actions(int id) const;
+    // Whether id has an action or a registration.
     bool Has(int id) const { return m_Commands.count(id) != 0; }
-
-    void SetHandler(int id, Handler handler, Update update = {});
-    void SetDocHandler(int id, DocHandler handler);
-    void SetRule(int id, ECommandRule rule) { m_Commands[id].rule = rule; }
-    ECommandRule GetRule(int id) const;
+    bool IsRegistered(int id) const;
     bool HasHandler(int id) const;
-    void SetRuleEvaluator(RuleEvaluator evaluator) { m_RuleEvaluator = std::move(evaluator); }
-    void SetActiveDocument(ActiveDocument active) { m_ActiveDocument = std::move(active); }
+    ECommandRule GetRule(int id) const;
+    // Every id that has an action or a registration, in order.
+    std::vector<int> Ids() const;
+    // Registered ids that no menu, toolbar or accelerator carries, apart from those marked noMenu.
+    std::vector<int> RegisteredWithoutItems() const;
 
-    // Runs the command's handler (as a click on its item does).
+    // Runs the command's handler, as a click on its item does, when the command is enabled.
     void Execute(int id);
+    // Whether the command is enabled now (its rule, window and update handler).
+    bool IsEnabled(int id);
     // Brings every action's enabled and checked state up to date.
     void UpdateAll();
 
 private:
-    struct SCommand {
+    struct SEntry {
         std::vector<QAction*> actions;
-        Handler handler;
-        Update update;
-        DocHandler docHandler;
-        ECommandRule rule = ECommandRule::None;
+        SCommand command{0, ECommandRule::Document};
+        bool registered = false;
     };
-    void UpdateCommand(int id, SCommand& c);
+    bool RuleHolds(const SEntry& e) const;
+    // Sets action's state from the entry; true when it ends enabled.
+    bool UpdateAction(SEntry& e, QAction& action);
+    void UpdateCommand(SEntry& e);
 
-    std::map<int, SCommand> m_Commands;
-    RuleEvaluator m_RuleEvaluator;
-    ActiveDocument m_ActiveDocument;
+    std::map<int, SEntry> m_Commands;
+    std::unique_ptr<CCommandHost> m_pHost;
 };

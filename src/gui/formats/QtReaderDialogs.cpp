@@ -6,13 +6,17 @@
 #include "formats/AxonDetails.h"
 #include "formats/BinaryFormat.h"
 #include "formats/CEDinfo.h"
+#include "formats/DtxDetails.h"
 #include "formats/EDFAnnotLayout.h"
 #include "formats/EDFInfo.h"
 #include "formats/FileDetails.h"
 #include "formats/FloatDetails.h"
 #include "formats/FreeFileDetails.h"
+#include "formats/Info.h"
+#include "formats/MultiChanInfo.h"
 #include "formats/ReadAsc.h"
 #include "formats/ReadDataFormat.h"
+#include "formats/SKMDetails.h"
 #include "formats/SONDetails.h"
 #include "formats/SONTraceTBInconsistency.h"
 #include "formats/SONUnsupportedChan.h"
@@ -35,35 +39,33 @@ template <class TDlg, class TValue> bool AskWith(TValue& value, TValue TDlg::*me
     return true;
 }
 
-// The installed dialogs, for the native document's details hook (a plain function).
-const CQtReaderDialogs* g_pInstalled = nullptr;
-
 } // namespace
-
-bool CQtReaderDialogs::FloatDetailsHook(cFloatDetails& details)
-{
-    return ShowFloatDetails(details, g_pInstalled ? g_pInstalled->Parent() : nullptr);
-}
 
 CQtReaderDialogs::CQtReaderDialogs(std::function<QWidget*()> parent) : m_Parent(std::move(parent))
 {
-    m_pPreviousDialogs = SetReaderDialogs(this);
-    m_pPreviousQuestions = SetReaderQuestions(this);
-    m_pPreviousInstalled = g_pInstalled;
-    g_pInstalled = this;
-    m_PreviousFloatDetails = SetFloatDetailsDialog(&CQtReaderDialogs::FloatDetailsHook);
+    // A request that only shows something answers true; its record carries what the user did.
+    const auto shown = [](auto show) {
+        return [show](auto& request) {
+            show(request);
+            return true;
+        };
+    };
+    m_Scope.Handle<cFileDetails>(shown([this](cFileDetails& d) { ShowFileDetails(d); }));
+    m_Scope.Handle<CBinaryFormatSettings>([this](CBinaryFormatSettings& f) { return AskBinaryFormat(f); });
+    m_Scope.Handle<CReadAscSettings>([this](CReadAscSettings& s) { return AskTextFileProperties(s); });
+    m_Scope.Handle<CEDFAnnotLayoutSettings>([this](CEDFAnnotLayoutSettings& l) { return AskEDFAnnotLayout(l); });
+    m_Scope.Handle<CReadDataFormatSettings>([this](CReadDataFormatSettings& f) { return AskReadDataFormat(f); });
+    m_Scope.Handle<CSONTraceTBInconsistencySettings>(
+        [this](CSONTraceTBInconsistencySettings& r) { return AskSONSampleRates(r); });
+    m_Scope.Handle<CSONUnsupportedChanSettings>(
+        shown([this](CSONUnsupportedChanSettings& n) { ShowSONUnsupportedChannels(n); }));
+    m_Scope.Handle<cFloatDetails>([this](cFloatDetails& d) {
+        d.m_Cancelled = ShowFloatDetails(d, Parent());
+        return !d.m_Cancelled;
+    });
 }
 
-CQtReaderDialogs::~CQtReaderDialogs()
-{
-    // Put the previous ones back only while these are still the installed ones.
-    if (&ReaderDialogs() == this) SetReaderDialogs(m_pPreviousDialogs);
-    if (&ReaderQuestions() == this) SetReaderQuestions(m_pPreviousQuestions);
-    if (g_pInstalled == this) {
-        g_pInstalled = m_pPreviousInstalled;
-        SetFloatDetailsDialog(m_PreviousFloatDetails);
-    }
-}
+CQtReaderDialogs::~CQtReaderDialogs() = default;
 
 QWidget* CQtReaderDialogs::Parent() const
 {
@@ -81,10 +83,18 @@ void CQtReaderDialogs::ShowFileDetails(cFileDetails& details)
         dlg = std::make_unique<CFreeFileDetails>(*text, Parent());
     else if (const auto* son = dynamic_cast<const cSONDetails*>(&details)) dlg = std::make_unique<CSONDetails>(*son, Parent());
     else if (const auto* cfs = dynamic_cast<const cCEDinfo*>(&details)) dlg = std::make_unique<CCEDinfo>(*cfs, Parent());
+    else if (const auto* skm = dynamic_cast<const cSKMDetails*>(&details)) dlg = std::make_unique<CSKMDetails>(*skm, Parent());
+    else if (const auto* ecr = dynamic_cast<const cECRInfo*>(&details)) dlg = std::make_unique<CInfo>(*ecr, Parent());
+    else if (const auto* dtx = dynamic_cast<const cDtxDetails*>(&details)) dlg = std::make_unique<CDtxDetails>(*dtx, Parent());
+    else if (const auto* mcd = dynamic_cast<const cMultiChanInfo*>(&details))
+        dlg = std::make_unique<CMultiChanInfo>(*mcd, Parent());
     else dlg = std::make_unique<CFileDetails>(details, Parent());
     dlg->DoModal();
     details.m_Cancelled = dlg->m_Details.m_Cancelled;
     details.m_NoShowAgain = dlg->m_Details.m_NoShowAgain;
+    // "Check for gaps on exit dialog" goes back to the reader, which acts on it.
+    if (auto* mcd = dynamic_cast<cMultiChanInfo*>(&details))
+        mcd->m_CheckForGaps = static_cast<CMultiChanInfo*>(dlg.get())->m_Info.m_CheckForGaps;
 }
 
 bool CQtReaderDialogs::AskBinaryFormat(CBinaryFormatSettings& format)

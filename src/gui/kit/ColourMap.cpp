@@ -80,7 +80,7 @@ int CColourMap::ZeroLineHeight(float bottom, float top)
     if (bottom == 0.0f || top == bottom) return -1;
     const float f = -bottom / (top - bottom);
     if (!(f > 0.0f && f < 1.0f)) return -1;
-    return 2 * RoundFloatToInt(256.0f * f);
+    return 2 * numerics::RoundFloatToInt(256.0f * f);
 }
 
 bool CColourMap::OnInitDialog()

@@ -139,7 +139,7 @@ void CNumericEditWithSpin::SetFloatValue(float value, bool notify)
         return;
     }
     const QString text = FormatFloat(value);
-    if (IsNearlyEqualFloat(value, GetFloatValue(), 1e-7f)) {
+    if (numerics::IsNearlyEqualFloat(value, GetFloatValue(), 1e-7f)) {
         setText(text);
         return;
     }

@@ -3,38 +3,18 @@
 #include <cmath>
 
 #include "app/Globals.h"
+#include "commands/CommandIds.h"
 #include "kit/DoubleEdit.h"
 #include "doc/DataDoc.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
-#include "view/ViewCommandIds.h"
 
 namespace {
-
-const int kViewCommands[] = {
-    ID_NAV_COMPRESS, ID_NAV_EXPAND, ID_NAV_START, ID_NAV_END, ID_NAV_LEFT_PAGE, ID_NAV_LEFT_PERCENT,
-    ID_NAV_RIGHT_PERCENT, ID_NAV_RIGHT_PAGE, ID_NAV_SHOW_ALL, ID_NAV_ONE_TO_ONE, ID_NAV_MAGNIFY_HORZ,
-    ID_NAV_SET_TIMEBASE, ID_NAV_FOCUS_LEFT_EDGE, ID_TIMEBASE_PER_DIVISION, ID_TIMEBASE_PER_VIEWPORT,
-    ID_TIME_UNITS_MS, ID_TIME_UNITS_SEC, ID_TIME_UNITS_MIN, ID_SHOW_SLIDER, ID_TRACE_MOVE_DOWN, ID_TRACE_MOVE_UP,
-    ID_TRACE_INCREASE_GAIN, ID_TRACE_DECREASE_GAIN, ID_TRACE_AUTOSCALE, ID_TRACE_SAME_SCALE, ID_TRACE_SELECT_AXES,
-    ID_TRACE_MAGNIFY_VERT, ID_DATA_AREA_0, ID_DATA_AREA_25, ID_DATA_AREA_50, ID_DATA_AREA_75, ID_DATA_AREA_100,
-    ID_SHOW_AXES, ID_SHOW_GRID, ID_SHOW_EVENTS, ID_SHOW_MARKERS, ID_SHOW_SCALE_BARS, ID_SHOW_TRACE_LABELS,
-    ID_SHOW_TRACE_IDS, ID_SHOW_TRACE_ANNOTATIONS, ID_SHOW_EVENT_LABELS, ID_SHOW_EVENT_CHAN_LABELS,
-    ID_SHOW_INACTIVE_DATA, ID_DOT_SIZE_MIN, ID_DOT_SIZE_SMALL, ID_DOT_SIZE_MEDIUM, ID_DOT_SIZE_LARGE, ID_ALL_DOTS,
-    ID_ALL_LINES, ID_DRAW_MODE_VARIABLE, ID_SIG_FIGS_DEFAULT, ID_SIG_FIGS_1, ID_SIG_FIGS_1 + 1, ID_SIG_FIGS_1 + 2,
-    ID_SIG_FIGS_1 + 3, ID_SIG_FIGS_1 + 4, ID_SIG_FIGS_6,
-};
 
 // The data-area fraction of a View > Data display area command.
 float DataAreaOf(int id) { return float(ID_DATA_AREA_0 - id) * 0.25f; }
 
 } // namespace
-
-const int* ViewCommandIdList(int* count)
-{
-    *count = int(std::size(kViewCommands));
-    return kViewCommands;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Display options
@@ -210,10 +190,5 @@ bool CSkelmora::GetCommandState(int id, CCmdState& s) const
     default: break;
     }
     if (id >= ID_SIG_FIGS_DEFAULT && id <= ID_SIG_FIGS_6) return radio(m_Doc.GetAxisScaleFigures() == id - ID_SIG_FIGS_DEFAULT);
-    for (const int known : kViewCommands)
-        if (known == id) {
-            s.enabled = true;
-            return true;
-        }
     return GetPartCommandState(id, s);
 }

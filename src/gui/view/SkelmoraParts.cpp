@@ -15,6 +15,7 @@
 #include "view/AnalysisWindowHub.h"
 #include "view/CoupledCursorError.h"
 #include "view/Skelmora.h"
+#include "view/ViewCommands.h"
 #include "view/ViewJumps.h"
 
 // The view's own cursors (pan, magnify, pick, edge) live in a resource file of this library.
@@ -25,27 +26,6 @@ static void InitViewCursors()
         return true;
     }();
     (void)done;
-}
-
-namespace {
-
-const int kPartCommandIds[] = {
-    ID_CURSOR_ADD_VERT, ID_CURSOR_MULTI_ADD_VERT, ID_CURSOR_PLACE_AT_TIME, ID_CURSOR_ADD_HORZ,
-    ID_CURSOR_MULTI_ADD_HORZ, ID_CURSOR_PLACE_AT_VALUE, ID_CURSOR_ADD_HORZ_RELATIVE, ID_CURSOR_COUPLE,
-    ID_CURSOR_DEL_VERT, ID_CURSOR_DEL_HORZ, ID_CURSOR_DEL_ALL_VERT, ID_CURSOR_DEL_ALL_HORZ, ID_CURSOR_DEL_ALL,
-    ID_CURSOR_NUMERIC_NONE, ID_CURSOR_NUMERIC_IDS, ID_CURSOR_NUMERIC_TIMES, ID_CURSOR_NUMERIC_VALUES,
-    ID_CURSOR_RESET_LABELS, ID_NAV_SELECT_EVENT_CHAN, ID_NAV_NEXT_EVENT, ID_NAV_PREV_EVENT, ID_NAV_NEXT_TAG,
-    ID_NAV_PREV_TAG, ID_NAV_NEXT_LABEL, ID_NAV_PREV_LABEL, ID_NAV_NEXT_MARKER, ID_NAV_PREV_MARKER,
-    ID_NAV_NEXT_ANNOT, ID_NAV_PREV_ANNOT,
-};
-
-}   // namespace
-
-const int* ViewPartCommandIdList(int* count)
-{
-    if (count)
-        *count = int(std::size(kPartCommandIds));
-    return kPartCommandIds;
 }
 
 QFont DatumLabelFont()
@@ -303,11 +283,7 @@ bool CSkelmora::GetPartCommandState(int id, CCmdState& state) const
     case ID_NAV_PREV_MARKER: state.enabled = found(kJumpMarker, false, 0); return true;
     case ID_NAV_NEXT_ANNOT: state.enabled = found(kJumpAnnotation, true, 0); return true;
     case ID_NAV_PREV_ANNOT: state.enabled = found(kJumpAnnotation, false, 0); return true;
-    default: {
-        int n = 0;
-        const int* ids = ViewPartCommandIdList(&n);
-        return std::find(ids, ids + n, id) != ids + n;   // always enabled
-    }
+    default: return IsViewCommand(id);   // always enabled
     }
 }
 

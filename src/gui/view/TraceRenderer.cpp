@@ -135,7 +135,7 @@ void CTraceRenderer::DrawPicture(QPainter& dc, bool picture)
     dc.setFont(m_SmallFont);
     const double width = m_View.GetEndTime() - m_View.GetStartTime();
     const double lead = m_View.GetVideoLeadTime();
-    m_xs = lead < 0 && width > 0 ? RoundToInt(-lead * area.Width() / width) : 0;
+    m_xs = lead < 0 && width > 0 ? numerics::RoundToInt(-lead * area.Width() / width) : 0;
     const bool noTraces = ZeroDataArea(s.m_DataAreaFraction);
 
     DrawBackground(dc);

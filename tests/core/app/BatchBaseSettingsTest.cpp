@@ -163,3 +163,20 @@ TEST(SettingsRegistry, CreatesSettingsByClassNameAndFromFile)
     StoreSettingsFile(unknown, dir.File("u.skmr-cfg"));
     EXPECT_EQ(reg.CreateFromFile(dir.File("u.skmr-cfg")), nullptr);
 }
+
+TEST(SettingsRegistry, AddRegistersByTheClassOwnNameAndRefusesASecondClaim)
+{
+    struct CDespikeSettings : CTestTransformSettings {
+        CDespikeSettings() : CTestTransformSettings("CDespikeTest") {}
+    };
+    struct CImpostorSettings : CTestTransformSettings {
+        CImpostorSettings() : CTestTransformSettings("CDespikeTest") {}
+        int m_Extra = 7;
+    };
+    CSettingsRegistry& reg = CSettingsRegistry::Instance();
+    reg.Add<CDespikeSettings>();
+    auto made = reg.Create("CDespikeTest");
+    ASSERT_NE(dynamic_cast<CDespikeSettings*>(made.get()), nullptr);
+    EXPECT_THROW(reg.Add<CImpostorSettings>(), std::logic_error);
+    EXPECT_NE(dynamic_cast<CDespikeSettings*>(reg.Create("CDespikeTest").get()), nullptr);   // the first stands
+}

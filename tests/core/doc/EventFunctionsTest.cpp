@@ -57,6 +57,7 @@ TEST(EventStats, MediansAndSpreads)
     EXPECT_EQ(ParseNumberList("1, x  3", ", ", nums), 3);
     EXPECT_EQ(nums, (std::vector<double>{1, 3}));
     EXPECT_EQ(Quartiles({}), (std::vector<int>(5, 0)));
+    EXPECT_EQ(Quartiles({7}), (std::vector<int>(5, 7)));
     EXPECT_EQ(Quartiles({8, 1, 5, 3, 9, 2, 7, 4}), (std::vector<int>{1, 3, 5, 8, 9}));   // at 2, 4, 6 of the order
 }
 

@@ -64,6 +64,7 @@ std::string OpenAndRead(const std::string& path)
 
 TEST(AbfDamage, TruncatedCopiesOfRecordingsAreRefusedClearly)
 {
+    SKM_REQUIRE_FIXTURES();
     TempDir dir;
     const std::string path = dir.File("cut.abf");
     for (const char* name : kRecordings) {
@@ -87,6 +88,7 @@ TEST(AbfDamage, TruncatedCopiesOfRecordingsAreRefusedClearly)
 
 TEST(AbfDamage, RandomByteChangesInHeadersNeverCrash)
 {
+    SKM_REQUIRE_FIXTURES();
     TempDir dir;
     const std::string path = dir.File("noisy.abf");
     std::mt19937 rng(20240601);

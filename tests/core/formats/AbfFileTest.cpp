@@ -58,6 +58,7 @@ class AbfFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AbfFixture, MatchesIndependentReaders)
 {
+    SKM_REQUIRE_FIXTURES();
     const nlohmann::json& ref = AbfReference().at("abf/" + GetParam());
     CAbfFile abf;
     abf.Open(skmtest::FixturesDir() + "/abf/" + GetParam());
@@ -153,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, AbfFixture,
 
 TEST(AbfFile, HeaderTextsOfRecordings)
 {
+    SKM_REQUIRE_FIXTURES();
     CAbfFile abf;
     abf.Open(skmtest::FixturesDir() + "/abf/File_axon_2.abf");
     EXPECT_EQ(abf.GetStartDate(), 20050611u);
@@ -171,6 +173,7 @@ TEST(AbfFile, HeaderTextsOfRecordings)
 
 TEST(AbfFile, ReadsAnywhereAgreeWithOneSequentialRead)
 {
+    SKM_REQUIRE_FIXTURES();
     // Windows at random places and of random sizes, across the read-ahead buffer's edges, give the
     // values of one pass over the whole recording.
     CAbfFile abf;

@@ -53,6 +53,7 @@ protected:
 
 TEST_F(AxgxTest, SampleFileMatchesIndependentReader)
 {
+    SKM_REQUIRE_FIXTURES();
     const nlohmann::json ref = [] {
         std::ifstream in(skmtest::FixturesDir() + "/reference.json");
         return nlohmann::json::parse(in).at("axgx/AxoGraph X File.axgx");
@@ -277,6 +278,7 @@ TEST_F(AxgxTest, HeadersOfAnotherVersionShowEveryColumnAsATrace)
 
 TEST_F(AxgxTest, TruncatedAndNoisyCopiesOfTheSampleFileNeverCrash)
 {
+    SKM_REQUIRE_FIXTURES();
     std::ifstream in(kFixture, std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     ASSERT_GT(bytes.size(), 2000u);

@@ -33,6 +33,7 @@ protected:
 
 TEST_F(AxographDocTest, SampleFileOpensWithItsWarningsAndTheSmallSignalMessage)
 {
+    SKM_REQUIRE_FIXTURES();
     const std::string path = skmtest::FixturesDir() + "/axgx/AxoGraph X File.axgx";
     auto doc = Open(path);
     ASSERT_TRUE(doc);

@@ -44,6 +44,7 @@ constexpr double kStep = 10.0 / 32768.0;   // one ADC unit with unit gains
 
 TEST_F(AxonDocTest, GapFreeRecordingIsOneStretchWithTagMarkers)
 {
+    SKM_REQUIRE_FIXTURES();
     auto doc = Open(skmtest::FixturesDir() + "/abf/File_axon_2.abf");
     ASSERT_TRUE(doc);
     EXPECT_STREQ(doc->GetRuntimeClassName(), "CAxonDoc");

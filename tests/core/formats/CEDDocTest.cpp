@@ -1,6 +1,7 @@
 // The CFS document: the open's layout (traces, sections end to end with their events in channel a,
 // episodes), its messages and details, the side-car header, and the refill through the document
 // against the reader on its own.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,7 @@ protected:
 
 TEST_F(CEDDocTest, RecordingOpensAsEpisodesWithTheirStartEvents)
 {
+    SKM_REQUIRE_FIXTURES();
     auto doc = Open(fixture);
     ASSERT_TRUE(doc);
     EXPECT_STREQ(doc->GetRuntimeClassName(), "CCEDDoc");
@@ -77,6 +79,7 @@ TEST_F(CEDDocTest, RecordingOpensAsEpisodesWithTheirStartEvents)
 
 TEST_F(CEDDocTest, RefillAcrossSectionsEqualsTheReader)
 {
+    SKM_REQUIRE_FIXTURES();
     auto doc = OpenDataDocumentQuietly(fixture);
     ASSERT_TRUE(doc);
     CCfsFile file(fixture);
@@ -100,6 +103,7 @@ TEST_F(CEDDocTest, RefillAcrossSectionsEqualsTheReader)
 
 TEST_F(CEDDocTest, SideCarHeaderKeepsItsEventsAndRanges)
 {
+    SKM_REQUIRE_FIXTURES();
     const std::string copy = dir.File("copy.cfs");
     std::filesystem::copy_file(fixture, copy);
     {
@@ -182,6 +186,7 @@ TEST_F(CEDDocTest, FilesTheDocumentRefusesShowWhy)
 
 TEST_F(CEDDocTest, CancelledDetailsLeaveNoDocument)
 {
+    SKM_REQUIRE_FIXTURES();
     ced.cancel = true;
     EXPECT_FALSE(Open(fixture));
     EXPECT_EQ(ced.shown.size(), 1u);

@@ -1,6 +1,7 @@
 // Damaged Spike2, CFS and WinDaq files through the documents: cut short, changed at random, or cut
 // short while open. A copy either opens and every sample reads (the sanitizers watch), or the open
 // fails after a message and hands out no document.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,7 +33,11 @@ const cDamageCase kCases[] = {
 
 class CedDataQDocDamage : public ::testing::TestWithParam<cDamageCase> {
 protected:
-    void SetUp() override { bytes = fmtfix::ReadAll(fmtfix::FixturePath(GetParam().fixture)); }
+    void SetUp() override
+    {
+        SKM_REQUIRE_FIXTURES();
+        bytes = fmtfix::ReadAll(fmtfix::FixturePath(GetParam().fixture));
+    }
 
     // Opens b quietly: true when it opened (and every sample was read), false after a message.
     bool OpenCopy(const std::vector<std::uint8_t>& b)

@@ -1,5 +1,6 @@
 // The CFS file reader and the CFS reader's work: the real recording (values from independent
 // readers in reference.json), scripted files for the cases it does not cover, and damaged copies.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ struct cRows {
 
 TEST(CfsFixture, MatchesIndependentReaders)
 {
+    SKM_REQUIRE_FIXTURES();
     CScriptedHost host;
     const nlohmann::json& ref = Reference().at("cfs/test_file.cfs");
     CCfsFile f(fmtfix::FixturePath("cfs/test_file.cfs"));
@@ -198,6 +200,7 @@ TEST(CfsSections, FilesTheReaderRefuses)
 
 TEST(CfsSections, OneSectionIsNotEpisodic)
 {
+    SKM_REQUIRE_FIXTURES();
     CScriptedCfs cfs;
     cfs.AddChan({100});
     CCfsReader r(cfs);
@@ -213,6 +216,7 @@ TEST(CfsSections, OneSectionIsNotEpisodic)
 
 class CfsDamage : public ::testing::Test {
 protected:
+    void SetUp() override { SKM_REQUIRE_FIXTURES(); }
     TempDir dir;
     std::vector<std::uint8_t> bytes = fmtfix::ReadAll(fmtfix::FixturePath("cfs/test_file.cfs"));
 

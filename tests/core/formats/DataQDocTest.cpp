@@ -1,5 +1,6 @@
 // The DataQ document: the open's layout and details on the recording and on a scripted one, its
 // messages, and the refill through the document against the reader on its own.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +27,7 @@ protected:
 
 TEST_F(DataQDocTest, RecordingOpensWithLabelledCalibratedTraces)
 {
+    SKM_REQUIRE_FIXTURES();
     auto doc = Open(fixture);
     ASSERT_TRUE(doc);
     EXPECT_STREQ(doc->GetRuntimeClassName(), "CDataQDoc");
@@ -88,6 +90,7 @@ TEST_F(DataQDocTest, ScriptedRecordingRefillsFromThePositionAsked)
 
 TEST_F(DataQDocTest, RefusalsShowWhyAndLeaveNoDocument)
 {
+    SKM_REQUIRE_FIXTURES();
     EXPECT_FALSE(Open(Write("not.wdq", std::string(40, 'x'))));
     ASSERT_FALSE(host.messages.empty());
     EXPECT_NE(host.LastMessage().find("is not a WinDaq recording, or it is damaged"), std::string::npos);

@@ -1,21 +1,26 @@
 #pragma once
 // Reader dialogs for the tests of formats with their own details record: keeps every record of type
 // TDetails whole as shown (the scripted dialogs keep their common part only) and answers with Cancel
-// and the do-not-show-again box as set. Installs itself for its lifetime.
+// and the do-not-show-again box as set. Answers the details requests for its lifetime.
 #include <optional>
 #include <vector>
 
 #include "formats/ReaderDialogs.h"
 
 template <class TDetails>
-class CDetailsCapture : public IReaderDialogs {
+class CDetailsCapture {
 public:
-    CDetailsCapture() { m_previous = SetReaderDialogs(this); }
-    ~CDetailsCapture() override { SetReaderDialogs(m_previous); }
+    CDetailsCapture()
+    {
+        m_Scope.Handle<cFileDetails>([this](cFileDetails& d) {
+            ShowFileDetails(d);
+            return true;
+        });
+    }
     CDetailsCapture(const CDetailsCapture&) = delete;
     CDetailsCapture& operator=(const CDetailsCapture&) = delete;
 
-    void ShowFileDetails(cFileDetails& d) override
+    void ShowFileDetails(cFileDetails& d)
     {
         if (const auto* x = dynamic_cast<const TDetails*>(&d)) shown.push_back(*x);
         d.m_Cancelled = cancel && d.m_ShowCancel;   // Cancel is hidden when not offered
@@ -27,5 +32,5 @@ public:
     std::optional<bool> tick;   // the box as the user leaves it; unset: as shown
 
 private:
-    IReaderDialogs* m_previous = nullptr;
+    CUiRequestScope m_Scope;
 };

@@ -1,6 +1,7 @@
 // The shared EDF recordings: the stretched traces agree with their signals at the signals' own sample
 // times; the annotations become the events reference.json lists; the annotation-only file is refused
 // cleanly.
+#include "support/Fixtures.h"
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ protected:
 // traces at the common rate must pass through every one of their signal's samples.
 TEST_P(EDFFixtureTest, TracesPassThroughEverySampleOfTheirSignal)
 {
+    SKM_REQUIRE_FIXTURES();
     const std::string key = std::string("edf/") + GetParam();
     const json& channels = fmtfix::Reference().at(key)["channels"];
     QuietOpen = 1;
@@ -61,6 +63,7 @@ protected:
 
 TEST_F(EDFFixtureEventsTest, AnnotationsBecomeEventsAndRecordStarts)
 {
+    SKM_REQUIRE_FIXTURES();
     const std::string key = "edf/test_generator.edf";
     QuietOpen = 1;
     CEDFDoc doc;
@@ -81,6 +84,7 @@ TEST_F(EDFFixtureEventsTest, AnnotationsBecomeEventsAndRecordStarts)
 
 TEST_F(EDFFixtureEventsTest, TheAnnotationOnlyFileIsRefusedCleanly)
 {
+    SKM_REQUIRE_FIXTURES();
     QuietOpen = 1;
     CEDFDoc doc;
     EXPECT_FALSE(doc.OnOpenDocument(fmtfix::FixturePath("edf/SC4001EC-Hypnogram.edf")));

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "FormatFixtures.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -75,21 +77,7 @@ const json& FixtureReference()
     return ref;
 }
 
-// Runs skmr-dump on path; the JSON it printed, or null when it failed.
-json RunDump(const std::string& path)
-{
-    std::string quoted = "'";
-    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    const std::string command = std::string(SKMR_DUMP) + " " + quoted + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return nullptr;
-    std::string out;
-    std::array<char, 65536> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-    return out.empty() ? json(nullptr) : json::parse(out, nullptr, false);
-}
+using fmtfix::RunDump;
 
 std::int64_t TotalSamples(const json& channel)
 {
@@ -236,6 +224,7 @@ class FixtureTest : public ::testing::TestWithParam<cFixtureCase> {};
 
 TEST_P(FixtureTest, AgreesWithReference)
 {
+    SKM_REQUIRE_FIXTURES();
     const cFixtureCase& c = GetParam();
     ASSERT_TRUE(FixtureReference().contains(c.file)) << c.file;
     const json& ref = FixtureReference()[c.file];
@@ -307,6 +296,7 @@ TEST(SkmrDumpTest, FailsCleanlyOnFilesItCannotOpen)
 // An EDF+ file of annotations alone has no traces to show: refused with a message, no JSON.
 TEST(SkmrDumpTest, AnnotationOnlyEdfIsRefused)
 {
+    SKM_REQUIRE_FIXTURES();
     EXPECT_TRUE(RunDump(FixturePath("edf/SC4001EC-Hypnogram.edf")).is_null());
 }
 

@@ -2,7 +2,10 @@
 // Shared helpers of the Spike2, CFS and WinDaq reader tests: the fixtures' reference values, their
 // bytes, and damaged copies written to a temporary folder.
 #include "support/Fixtures.h"
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -44,6 +47,27 @@ inline void PutI16(std::vector<std::uint8_t>& b, std::size_t at, std::int16_t v)
 {
     b[at] = std::uint8_t(std::uint16_t(v));
     b[at + 1] = std::uint8_t(std::uint16_t(v) >> 8);
+}
+
+// Single-quoted for the shell.
+inline std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs skmr-dump (with options before the path) on path; the JSON it printed, or null when it failed.
+inline nlohmann::json RunDump(const std::string& path, const std::string& options = {})
+{
+    const std::string command = std::string(SKMR_DUMP) + " " + options + " " + ShellQuoted(path) + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return nullptr;
+    std::string out;
+    std::array<char, 65536> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
+    return out.empty() ? nlohmann::json(nullptr) : nlohmann::json::parse(out, nullptr, false);
 }
 
 // A deterministic generator for damaged copies (xorshift).

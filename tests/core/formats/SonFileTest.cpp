@@ -1,5 +1,6 @@
 // The Spike2 file reader and the Spike2 reader's work on real recordings (values read by an
 // independent reader, in reference.json), and on damaged copies of them.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,7 @@ class SonFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SonFixture, ChannelsMatchIndependentReader)
 {
+    SKM_REQUIRE_FIXTURES();
     const nlohmann::json& ref = Reference().at("smr/" + GetParam());
     CSonFile f(fmtfix::FixturePath("smr/" + GetParam()));
     const double tick = TickSeconds(f);
@@ -201,6 +203,7 @@ class Spike2ReaderFixture : public ::testing::TestWithParam<cReaderCase> {};
 
 TEST_P(Spike2ReaderFixture, LaysOutTracesAndRefillsFromTheFile)
 {
+    SKM_REQUIRE_FIXTURES();
     const cReaderCase& c = GetParam();
     CScriptedHost host;
     CSonFile f(fmtfix::FixturePath(std::string("smr/") + c.file));
@@ -261,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, Spike2ReaderFixture,
 
 TEST(Spike2ReaderEvents, EventMarkerAndLevelChannelsBecomeEventChannels)
 {
+    SKM_REQUIRE_FIXTURES();
     CScriptedHost host;
     {
         CSonFile f(fmtfix::FixturePath("smr/physiology.smr"));
@@ -298,6 +302,7 @@ TEST(Spike2ReaderEvents, EventMarkerAndLevelChannelsBecomeEventChannels)
 
 TEST(Spike2ReaderEvents, WavemarksBecomeTracesAndColouredEvents)
 {
+    SKM_REQUIRE_FIXTURES();
     CScriptedHost host;
     CSonFile f(fmtfix::FixturePath("smr/motor_units.smr"));
     const std::unique_ptr<CSpike2Reader> r = OpenReader(f);
@@ -320,6 +325,7 @@ TEST(Spike2ReaderEvents, WavemarksBecomeTracesAndColouredEvents)
 
 class SonDamage : public ::testing::Test {
 protected:
+    void SetUp() override { SKM_REQUIRE_FIXTURES(); }
     TempDir dir;
     std::vector<std::uint8_t> bytes = fmtfix::ReadAll(fmtfix::FixturePath("smr/motor_units.smr"));
 

@@ -1,6 +1,7 @@
 // The Spike2 document: the open's steps and messages on the recordings and on scripted files (rate
 // dialog, rate spread, gaps notice, dummy trace, unsupported channels, colours, markers, details),
 // and the refill through the document against the reader on its own.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ protected:
 
 TEST_F(Spike2DocTest, RecordingOpensWithItsTracesEventsAndDetails)
 {
+    SKM_REQUIRE_FIXTURES();
     auto doc = Open(Fixture("physiology.smr"));
     ASSERT_TRUE(doc);
     EXPECT_STREQ(doc->GetRuntimeClassName(), "CSpike2Doc");
@@ -103,6 +105,7 @@ TEST_F(Spike2DocTest, RecordingOpensWithItsTracesEventsAndDetails)
 
 TEST_F(Spike2DocTest, MixedRatesAskWhichTracesToLoad)
 {
+    SKM_REQUIRE_FIXTURES();
     // 25 kHz and 1 kHz channels: the rate dialog lists each trace's divide and factor.
     {
         auto doc = Open(Fixture("motor_units.smr"));
@@ -152,6 +155,7 @@ TEST_F(Spike2DocTest, MixedRatesAskWhichTracesToLoad)
 
 TEST_F(Spike2DocTest, FileWithoutWaveformsOpensAsDummyTraceWithEvents)
 {
+    SKM_REQUIRE_FIXTURES();
     auto doc = Open(Fixture("Spike_SCR_Marker.smr"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Count("There are no waveform data channels in this file. Creating a read-only 0-filled dummy."), 1);
@@ -176,6 +180,7 @@ TEST_F(Spike2DocTest, FileWithoutWaveformsOpensAsDummyTraceWithEvents)
 // reader's own fill of a block at the same start.
 TEST_F(Spike2DocTest, RefillEqualsTheReaderOnItsOwn)
 {
+    SKM_REQUIRE_FIXTURES();
     for (const char* name : {"physiology.smr", "motor_units.smr", "tremor_kinetic.smr"}) {
         SCOPED_TRACE(name);
         auto doc = OpenDataDocumentQuietly(Fixture(name));
@@ -354,6 +359,7 @@ TEST_F(Spike2DocTest, MarkersColoursAndGain)
 
 TEST_F(Spike2DocTest, CancelledDetailsLeaveNoDocument)
 {
+    SKM_REQUIRE_FIXTURES();
     son.cancel = true;
     EXPECT_FALSE(Open(Fixture("tremor_kinetic.smr")));
     ASSERT_EQ(son.shown.size(), 1u);

@@ -1,5 +1,6 @@
 // The WinDaq file reader and the DataQ reader's work: the real recording (values from an independent
 // reader in reference.json), a scripted recording for the refill, and damaged copies.
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ using fmtfix::Reference;
 
 TEST(WinDaqFixture, CalibratedChannelsAndCommentedEvents)
 {
+    SKM_REQUIRE_FIXTURES();
     const nlohmann::json& ref = Reference().at("wdq/AUTO.WDQ");
     CWinDaqFile f(fmtfix::FixturePath("wdq/AUTO.WDQ"));
     const auto& channels = ref.at("channels");
@@ -69,6 +71,7 @@ TEST(WinDaqFixture, CalibratedChannelsAndCommentedEvents)
 
 TEST(WinDaqFixture, DataQReaderFillsTracesFromTheFile)
 {
+    SKM_REQUIRE_FIXTURES();
     const nlohmann::json& ref = Reference().at("wdq/AUTO.WDQ");
     CWinDaqFile f(fmtfix::FixturePath("wdq/AUTO.WDQ"));
     CDataQReader r(f);
@@ -129,6 +132,7 @@ TEST(DataQReader, RefillFromAPositionAndLabels)
 
 class WinDaqDamage : public ::testing::Test {
 protected:
+    void SetUp() override { SKM_REQUIRE_FIXTURES(); }
     TempDir dir;
     std::vector<std::uint8_t> bytes = fmtfix::ReadAll(fmtfix::FixturePath("wdq/AUTO.WDQ"));
 

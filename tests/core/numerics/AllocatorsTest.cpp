@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 TEST(Allocators, VectorsCoverTheirBounds)

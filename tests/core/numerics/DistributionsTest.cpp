@@ -11,6 +11,8 @@
 #include "numerics/Distributions.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 TEST(Distributions, LogGamma)
 {
     struct Case { double x, want; } cases[] = {

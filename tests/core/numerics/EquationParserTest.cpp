@@ -10,6 +10,8 @@
 #include "numerics/Random.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 TEST(EquationParser, NamesAndFunctions)
 {
     CScriptedHost host;

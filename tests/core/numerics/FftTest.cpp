@@ -9,6 +9,8 @@
 
 #include "numerics/Fft.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 using cplx = std::complex<long double>;

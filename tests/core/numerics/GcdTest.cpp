@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 TEST(Gcd, PairsWithSigns)

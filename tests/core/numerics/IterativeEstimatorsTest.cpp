@@ -17,6 +17,8 @@
 #include "numerics/PrincipalComponents.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 // Rows of 4 variables driven by two latent factors of clearly different size plus noise.

@@ -7,6 +7,8 @@
 #include "numerics/Allocators.h"
 #include "numerics/KeyedSort.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 using Rows = std::vector<std::vector<double>>;

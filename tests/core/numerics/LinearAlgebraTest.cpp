@@ -13,6 +13,8 @@
 #include "numerics/PrincipalComponents.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 // A one-based double matrix filled from rows, freed on scope exit.

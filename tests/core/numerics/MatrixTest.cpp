@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 TEST(Matrix, ShapesAndStorage)

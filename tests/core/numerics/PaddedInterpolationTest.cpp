@@ -9,6 +9,8 @@
 #include "numerics/PaddedInterpolation.h"
 #include "numerics/SignalHelpers.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 template <class F>

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -11,6 +11,8 @@
 #include "numerics/RunningMedianFilter.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 // r-th largest of the last n values fed, with the window starting full of `initial`.

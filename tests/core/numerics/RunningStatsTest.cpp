@@ -12,6 +12,8 @@
 #include "numerics/ValarrayFloatAvg.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 TEST(RunningStats, VarianceHandComputed)
 {
     struct Case { std::vector<double> values; double variance; } cases[] = {

@@ -6,6 +6,8 @@
 #include <valarray>
 #include <vector>
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 using FState = CSharedFloatMatrix::CacheState;

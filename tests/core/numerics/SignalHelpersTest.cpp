@@ -7,10 +7,11 @@
 #include <random>
 
 #include "numerics/Fft.h"
-#include "numerics/MeanAndVariance.h"
 #include "numerics/SignalHelpers.h"
 #include "numerics/TroughAndPeak.h"
 #include "platform/ScriptedHost.h"
+
+using namespace numerics;   // the library under test
 
 namespace {
 
@@ -40,18 +41,6 @@ std::complex<double> FirResponse(const std::vector<double>& taps, double w)
 }
 
 }  // namespace
-
-TEST(MeanAndVariance, HandComputed)
-{
-    const double v[] = {2, 4, 4, 4, 5, 5, 7, 9};
-    double mean, var;
-    MeanAndVarianceDouble(v, 8, mean, var);
-    EXPECT_DOUBLE_EQ(mean, 5.0);
-    EXPECT_DOUBLE_EQ(var, 32.0 / 7.0);
-    MeanAndVarianceDouble(v, 1, mean, var);
-    EXPECT_EQ(mean, 2.0);
-    EXPECT_EQ(var, 0.0);
-}
 
 TEST(AutoCorrelation, NotEnoughDataAndZeroVariance)
 {

@@ -10,6 +10,8 @@
 #include "numerics/CubicSpline.h"
 #include "numerics/CurveInterpolation.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 std::vector<double> RandomIncreasing(std::mt19937& rng, size_t n)

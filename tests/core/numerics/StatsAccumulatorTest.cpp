@@ -10,6 +10,8 @@
 #include "numerics/StatsAccumulator.h"
 #include "platform/ScriptedHost.h"
 
+using namespace numerics;   // the library under test
+
 namespace {
 
 // Rule-of-thumb bandwidth computed directly: (3n/4)^-0.2 times the population deviation.

@@ -74,6 +74,7 @@ TEST_F(FixtureViewsTest, EveryRecordingOpensInATraceViewAndPaints)
     });
     watchdog.start(50);
 
+    SKM_REQUIRE_FIXTURES();
     const std::vector<fs::path> files = FixtureRecordings();
     ASSERT_GE(files.size(), 16u);
     CMainFrame* frame = m_Shell.MainFrame();

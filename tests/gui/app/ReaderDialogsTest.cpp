@@ -20,6 +20,7 @@
 #include "formats/QtReaderDialogs.h"
 #include "formats/ReadAsc.h"
 #include "formats/ReadDataFormat.h"
+#include "formats/ScriptedReaderDialogs.h"
 #include "formats/WavDetails.h"
 #include "kit/EditEnter.h"
 #include "formats/AxographDoc.h"
@@ -123,35 +124,39 @@ TEST(BinaryFormat, ShowsTheLayoutOfferedAndOkHandsBackTheOneEntered)
 TEST(QtReaderDialogs, BinaryLayoutComesBackOnOkAndStaysOnCancel)
 {
     CQtReaderDialogs dialogs;
-    EXPECT_EQ(&ReaderDialogs(), &dialogs);
+    EXPECT_TRUE(UiRequests().Has<CBinaryFormatSettings>());
     CBinaryFormatSettings format{2, 0.5f, 1, 0};
     WhenShown<CBinaryFormat>([](CBinaryFormat* dlg) {
         dlg->TracesEdit()->setText(QStringLiteral("5"));
         dlg->reject();
     });
-    EXPECT_FALSE(ReaderDialogs().AskBinaryFormat(format));
+    EXPECT_FALSE(AskUser(format));
     EXPECT_EQ(format.m_NumTraces, 2);
     WhenShown<CBinaryFormat>([](CBinaryFormat* dlg) {
         dlg->TracesEdit()->setText(QStringLiteral("5"));
         dlg->OkButton()->click();
     });
-    EXPECT_TRUE(ReaderDialogs().AskBinaryFormat(format));
+    EXPECT_TRUE(AskUser(format));
     EXPECT_EQ(format.m_NumTraces, 5);
     EXPECT_FLOAT_EQ(format.m_SampleInterval, 0.5f);
     EXPECT_EQ(format.m_SampleType, 1);
 }
 
-TEST(QtReaderDialogs, InstallsItselfAndPutsThePreviousOnesBack)
+TEST(QtReaderDialogs, AnswerWhileTheyLiveAndTheAnswerersBeforeThemAfterwards)
 {
-    IReaderDialogs* const before = &ReaderDialogs();
-    IReaderQuestions* const questionsBefore = &ReaderQuestions();
+    CScriptedReaderDialogs scripted;   // OK with the layout offered
+    CBinaryFormatSettings format{2, 0.5f, 1, 0};
     {
         CQtReaderDialogs dialogs;
-        EXPECT_EQ(&ReaderDialogs(), static_cast<IReaderDialogs*>(&dialogs));
-        EXPECT_EQ(&ReaderQuestions(), static_cast<IReaderQuestions*>(&dialogs));
+        WhenShown<CBinaryFormat>([](CBinaryFormat* dlg) { dlg->reject(); });
+        EXPECT_FALSE(AskUser(format));
+        EXPECT_TRUE(scripted.binaryOffered.empty());
+        EXPECT_TRUE(UiRequests().Has<cFloatDetails>());
+        EXPECT_TRUE(UiRequests().Has<CSONUnsupportedChanSettings>());
     }
-    EXPECT_EQ(&ReaderDialogs(), before);
-    EXPECT_EQ(&ReaderQuestions(), questionsBefore);
+    EXPECT_TRUE(AskUser(format));
+    EXPECT_EQ(scripted.binaryOffered.size(), 1u);
+    EXPECT_FALSE(UiRequests().Has<cFloatDetails>());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -266,13 +271,13 @@ TEST(ReadAsc, OkHandsBackTheLayoutAndTheTabButtonsStepBySixteenDialogUnits)
         d->SkipColumnsEdit()->setText(QStringLiteral("9"));
         d->reject();
     });
-    EXPECT_FALSE(ReaderQuestions().AskTextFileProperties(layout));
+    EXPECT_FALSE(AskUser(layout));
     EXPECT_EQ(layout.m_SkipColumns, 1);
     WhenShown<CReadAsc>([](CReadAsc* d) {
         d->SkipColumnsEdit()->setText(QStringLiteral("9"));
         d->OkButton()->click();
     });
-    EXPECT_TRUE(ReaderQuestions().AskTextFileProperties(layout));
+    EXPECT_TRUE(AskUser(layout));
     EXPECT_EQ(layout.m_SkipColumns, 9);
     EXPECT_EQ(layout.m_NonDataRows, 2);
 }
@@ -302,7 +307,7 @@ TEST(EDFAnnotLayout, OffersTheCurrentChoiceAndOkTakesTheNewOneAndTheBox)
         d->CheckBox()->setChecked(true);
         d->accept();
     });
-    EXPECT_TRUE(ReaderQuestions().AskEDFAnnotLayout(layout));
+    EXPECT_TRUE(AskUser(layout));
     EXPECT_EQ(seen.title, QStringLiteral("Annotation Layout"));
     EXPECT_EQ(seen.count, QStringLiteral("12"));
     EXPECT_TRUE(seen.second);
@@ -318,7 +323,7 @@ TEST(EDFAnnotLayout, OffersTheCurrentChoiceAndOkTakesTheNewOneAndTheBox)
         d->CheckBox()->setChecked(true);
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    EXPECT_FALSE(ReaderQuestions().AskEDFAnnotLayout(layout));
+    EXPECT_FALSE(AskUser(layout));
     EXPECT_EQ(layout.m_Choice, 0);
     EXPECT_FALSE(layout.m_NoShowAgain);
 }
@@ -365,7 +370,7 @@ TEST(ReadDataFormat, ShowsTheSourceTableAndHandsBackTheFiveNumbers)
         d->Edit(CReadDataFormat::kTopRows)->setText(QStringLiteral("1"));
         d->accept();
     });
-    EXPECT_TRUE(ReaderQuestions().AskReadDataFormat(format));
+    EXPECT_TRUE(AskUser(format));
     EXPECT_EQ(format.m_TopRows, 1);
 }
 
@@ -549,7 +554,7 @@ TEST(QtReaderDialogs, EachDetailsRecordGetsItsOwnDialogAndItsAnswersComeBack)
             });
         });
         c.record->m_NoShowAgain = false;
-        ReaderDialogs().ShowFileDetails(*c.record);
+        AskUser(*c.record);
         EXPECT_EQ(shownClass, QString::fromLatin1(c.dialogClass));
         EXPECT_EQ(shownTitle, QString::fromLatin1(c.title));
         EXPECT_EQ(c.record->m_Cancelled, c.cancel);

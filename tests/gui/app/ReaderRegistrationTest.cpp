@@ -135,6 +135,7 @@ TEST_F(ReaderShellTest, EveryRegistryClassJoinsItsTemplatesTheFilterAndTheFactor
 
 TEST_F(ReaderShellTest, FilesOpenByExtensionInAnyCaseThroughTheShellAndTheFactory)
 {
+    SKM_REQUIRE_FIXTURES();
     CScriptedReaderDialogs dialogs;
     CScriptedReaderQuestions questions;
     const std::string edfFixture = skmtest::FixturesDir() + "/edf/short_psg.edf";

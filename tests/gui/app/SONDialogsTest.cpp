@@ -97,7 +97,7 @@ TEST(SONTraceTBInconsistency, FewTracesHaveOnePageAndCancelReachesTheReader)
         d->KeepCheck(0)->setChecked(false);
         d->reject();
     });
-    EXPECT_FALSE(ReaderQuestions().AskSONSampleRates(rates));
+    EXPECT_FALSE(AskUser(rates));
     EXPECT_FALSE(pageEnabled);
     EXPECT_FALSE(thirdRowEnabled);
     EXPECT_EQ(rates.m_Keep, (std::vector<int>{1, 1}));
@@ -106,7 +106,7 @@ TEST(SONTraceTBInconsistency, FewTracesHaveOnePageAndCancelReachesTheReader)
         d->KeepCheck(0)->setChecked(false);
         d->OkButton()->click();
     });
-    EXPECT_TRUE(ReaderQuestions().AskSONSampleRates(rates));
+    EXPECT_TRUE(AskUser(rates));
     EXPECT_EQ(rates.m_Keep, (std::vector<int>{0, 1}));
 }
 
@@ -157,7 +157,7 @@ TEST(SONUnsupportedChan, ShowsTheKindsAndTakesBackTheBox)
         d->NoShowAgainCheck()->setChecked(true);
         d->accept();
     });
-    ReaderQuestions().ShowSONUnsupportedChannels(notice);
+    AskUser(notice);
     EXPECT_EQ(title, QStringLiteral("Unsupported Channels"));
     EXPECT_TRUE(real);
     EXPECT_FALSE(adc);

@@ -66,6 +66,21 @@ TEST_F(ShellTest, PlainStartOpensNoDocumentAndShowsTheFrameMenu)
     EXPECT_TRUE(frame->StatusPane(2)->text().isEmpty());
 }
 
+TEST_F(ShellTest, EveryRegisteredCommandHasAnItemAndEveryItemANamedId)
+{
+    CCommandTable& t = m_Shell.Commands();
+    // Each subsystem's table names only commands that the menus, toolbars or keys carry.
+    EXPECT_EQ(t.RegisteredWithoutItems(), std::vector<int>());
+    // Every id that an item carries is in the one list of names.
+    for (int id : t.Ids()) EXPECT_NE(CommandIdName(id), nullptr) << "item with the unnamed id " << id;
+    // The rules moved to the subsystems' tables: a sample of each kind.
+    EXPECT_EQ(t.GetRule(ID_TRANSFORM_DELETE_TRACE), ECommandRule::TracesGt1);
+    EXPECT_EQ(t.GetRule(ID_EVENT_JPSTH), ECommandRule::UsedGe3);
+    EXPECT_EQ(t.GetRule(ID_EDIT_PASTE_TRACE_SPARSE), ECommandRule::PasteText);
+    EXPECT_EQ(t.GetRule(ID_FILE_CONCAT_GAPS), ECommandRule::GapsData);
+    EXPECT_TRUE(t.HasHandler(ID_NAV_SHOW_ALL));   // the view's commands are bound from the start
+}
+
 TEST(AppSettings, OptionsRoundTripThroughTheSettingsAndBadValuesGiveDefaults)
 {
     CTempSettings temp;

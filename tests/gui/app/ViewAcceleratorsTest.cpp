@@ -22,7 +22,6 @@
 #include "platform/AtomicFile.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
-#include "view/ViewCommandIds.h"
 #include "view/ViewJumps.h"
 
 namespace {

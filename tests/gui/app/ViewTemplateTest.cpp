@@ -12,7 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "view/Skelmora.h"
-#include "view/ViewCommandIds.h"
+#include "commands/CommandIds.h"
 
 namespace {
 

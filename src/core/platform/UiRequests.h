@@ -1,0 +1,96 @@
+#pragma once
+// The one seam through which core asks the user for something in the middle of its work (a dialog's
+// settings, a choice, a details window) without showing anything itself.
+//
+// A request is a plain struct of what the dialog edits, defined beside the core code that asks
+// (CReadAscSettings, CBinaryFormatSettings, cFileDetails ...). Core asks with
+//     if (!AskUser(layout)) return FailOpen();   // true: OK, layout holds what the user left
+// and the gui library that owns the dialog answers through the handler it installs for that type
+// (CUiRequestScope::Handle, for instance in CQtReaderDialogs). Tests install scripted answers the
+// same way. Without a handler a request is answered as its dialog's default button would: OK with
+// the values offered (true, the request unchanged). A request that only shows something (a details
+// window) returns what its struct says (m_Cancelled ...) and ignores the result.
+//
+// Requests are told apart by type. A family of records that one handler answers (the details
+// records derived from cFileDetails) names its base in the base struct,
+//     using UiRequest = cFileDetails;
+// so that asking with a derived record reaches the base's handler.
+#include <functional>
+#include <map>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+// The type a request is answered as: T, or T::UiRequest where T names one.
+template <class T, class = void> struct SUiRequestKey {
+    using type = T;
+};
+template <class T> struct SUiRequestKey<T, std::void_t<typename T::UiRequest>> {
+    using type = typename T::UiRequest;
+};
+
+class CUiRequests {
+public:
+    template <class T> using Handler = std::function<bool(T& request)>;
+
+    // Whether a handler answers requests of type T.
+    template <class T> bool Has() const
+    {
+        return m_Handlers.count(std::type_index(typeid(typename SUiRequestKey<T>::type))) != 0;
+    }
+    // Asks the handler of T installed last; true when none is installed.
+    template <class T> bool Ask(T& request) const
+    {
+        using Key = typename SUiRequestKey<T>::type;
+        const auto it = m_Handlers.find(std::type_index(typeid(Key)));
+        if (it == m_Handlers.end()) return true;
+        const std::function<bool(void*)> call = it->second.back().call;   // it may uninstall itself
+        Key& asked = request;
+        return call(&asked);
+    }
+
+private:
+    friend class CUiRequestScope;
+    struct SEntry {
+        std::function<bool(void*)> call;
+        unsigned serial = 0;
+    };
+    // Installs a handler of type over those installed before; returns its serial.
+    unsigned Push(std::type_index type, std::function<bool(void*)> call);
+    // Removes the handler of that serial, wherever it stands.
+    void Remove(std::type_index type, unsigned serial);
+
+    std::map<std::type_index, std::vector<SEntry>> m_Handlers;
+    unsigned m_NextSerial = 1;
+};
+
+// The program's requests (never null).
+CUiRequests& UiRequests();
+
+// Asks the user through the installed handler of T (see above).
+template <class T> bool AskUser(T& request) { return UiRequests().Ask(request); }
+
+// Installs handlers for its lifetime; the handler installed last answers. When a scope goes, its
+// handlers go with it, and each type is answered again by the one installed before.
+class CUiRequestScope {
+public:
+    CUiRequestScope() = default;
+    ~CUiRequestScope();
+    CUiRequestScope(const CUiRequestScope&) = delete;
+    CUiRequestScope& operator=(const CUiRequestScope&) = delete;
+
+    template <class T> void Handle(CUiRequests::Handler<T> handler)
+    {
+        static_assert(std::is_same_v<T, typename SUiRequestKey<T>::type>, "handle the family's base request");
+        const std::type_index type(typeid(T));
+        auto call = [handler = std::move(handler)](void* request) { return handler(*static_cast<T*>(request)); };
+        m_Installed.push_back({type, UiRequests().Push(type, std::move(call))});
+    }
+
+private:
+    struct SInstalled {
+        std::type_index type;
+        unsigned serial;
+    };
+    std::vector<SInstalled> m_Installed;
+};

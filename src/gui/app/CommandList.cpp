@@ -1,0 +1,27 @@
+// Every subsystem's command table joins the program here, with one line (and its header). A
+// subsystem keeps its table in its own gui folder (src/gui/<subsystem>/<Name>Commands.cpp, see
+// commands/CommandTable.h); the menu layout is in MainFrameActions.cpp.
+#include "app/CommandList.h"
+
+#include "app/DocCommands.h"
+#include "app/ShellCommands.h"
+#include "events/analysis/EventAnalysisCommands.h"
+#include "events/detect/EventDetectCommands.h"
+#include "events/edit/EventEditCommands.h"
+#include "sorting/SortingCommands.h"
+#include "spectral/SpectralCommands.h"
+#include "transforms/TransformCommands.h"
+#include "view/ViewCommands.h"
+
+void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
+{
+    shell.Register(table);
+    RegisterDocCommands(table);
+    RegisterViewCommands(table);
+    RegisterTransformCommands(table);
+    RegisterEventEditCommands(table);
+    RegisterEventDetectCommands(table);
+    RegisterEventAnalysisCommands(table);
+    RegisterSpectralCommands(table);
+    RegisterSortingCommands(table);
+}

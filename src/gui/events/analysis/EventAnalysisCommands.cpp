@@ -1,0 +1,22 @@
+// The commands of event analysis: one row per command with its enabling rule, handler and, where
+// needed, an update handler (see commands/CommandTable.h). A row without a handler shows its items
+// disabled until its command is built.
+#include "events/analysis/EventAnalysisCommands.h"
+
+#include "commands/CommandTable.h"
+
+void RegisterEventAnalysisCommands(CCommandTable& table)
+{
+    using R = ECommandRule;
+    table.Add({
+        SCommand(ID_EVENT_BURST_DETECT, R::Events).Window(kEventBurstDetect),
+        {ID_EVENT_EVOKED_COUNTS, R::UsedGt1},
+        {ID_EVENT_LORENZ_PLOT, R::UsedGt0},
+        {ID_EVENT_SOJOURN, R::Events},
+        {ID_EVENT_JPSTH, R::UsedGe3},
+        {ID_EVENT_MULTI_CHAN_LATENCY, R::FirstUsed},
+        {ID_EVENT_CORRELATION_INDEX, R::UsedGt1},
+        {ID_EVENT_ANALYSIS_TO_DATA, R::Events},
+        {ID_ANALYSE_MEASURE_RE_EVENTS, R::Events},
+    });
+}

@@ -1,0 +1,24 @@
+// The commands of the trace transforms (the dialog runs, then the transform runner writes the result):
+// one row per command with its enabling rule, handler and, where needed, an update handler (see
+// commands/CommandTable.h). A row without a handler shows its items disabled until its command is
+// built.
+#include "transforms/TransformCommands.h"
+
+#include "commands/CommandTable.h"
+
+void RegisterTransformCommands(CCommandTable& table)
+{
+    using R = ECommandRule;
+    table.Add({
+        {ID_FILE_CONCAT_GAPS, R::GapsData},
+        {ID_TRANSFORM_DELETE_TRACE, R::TracesGt1},
+        {ID_TRANSFORM_IMPORT_TRACE, R::TracesLt128},
+        {ID_TRANSFORM_SUBTRACT_TRACE, R::TracesGt1},
+        {ID_TRANSFORM_AVERAGE_TRACES, R::TracesGt1},
+        {ID_TRANSFORM_AVERAGE_TRACES_COLOUR, R::TracesGt1},
+        {ID_TRANSFORM_ALIGN_BASELINES, R::TracesGt1},
+        {ID_TRANSFORM_SET_VALUE_IN_EVENTS, R::Events},
+        {ID_TRANSFORM_EVENTS_TO_DATA, R::Events},
+        {ID_TRANSFORM_EVENT_DATA_ACTIVE, R::Events},
+    });
+}
