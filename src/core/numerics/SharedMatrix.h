@@ -153,7 +153,7 @@ public:
         std::uint32_t cols = 0;
     };
     struct CacheState {
-        CacheSlot slots[4];
+        CacheSlot cacheSlots[4];
         int liveBlocks = 0;
         int nesting = 0;
     };
@@ -161,8 +161,8 @@ public:
     {
         CacheState state;
         for (int i = 0; i < 4; ++i) {
-            if (const Block* b = s_Manager.slots[i])
-                state.slots[i] = {b, b->rows, b->cols};
+            if (const Block* b = s_Manager.cacheSlots[i])
+                state.cacheSlots[i] = {b, b->rows, b->cols};
         }
         state.liveBlocks = s_Manager.liveBlocks;
         state.nesting = s_Manager.nesting;
@@ -375,7 +375,7 @@ private:
     enum { kAcquire = 0, kRelease = 1, kCount = 2 };
 
     struct Manager {
-        Block* slots[4];
+        Block* cacheSlots[4];
         int liveBlocks;
         int nesting;
     };
@@ -432,7 +432,7 @@ private:
         case kAcquire: {
             ++s.nesting;
             if (s.nesting == 1) {
-                for (Block*& slot : s.slots) {
+                for (Block*& slot : s.cacheSlots) {
                     if (slot && slot->rows == rows && slot->cols == cols) {
                         Block* b = slot;
                         slot = nullptr;
@@ -453,7 +453,7 @@ private:
             --s.liveBlocks;
             ++s.nesting;
             if (s.liveBlocks == 0) {
-                for (Block*& slot : s.slots) {
+                for (Block*& slot : s.cacheSlots) {
                     delete slot;
                     slot = nullptr;
                 }
@@ -462,7 +462,7 @@ private:
                 // Push in at the front; occupied slots move back up to the first empty one, and a
                 // block pushed out of slot 3 is destroyed.
                 Block* carry = released;
-                for (Block*& slot : s.slots) {
+                for (Block*& slot : s.cacheSlots) {
                     std::swap(slot, carry);
                     if (!carry)
                         break;

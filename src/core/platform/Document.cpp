@@ -111,6 +111,20 @@ bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std
     return !ec;
 }
 
+bool IDocumentShell::ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath,
+                                    bool reopen)
+{
+    if (doc) {
+        CloseDocument(doc);
+        reopen = true;
+    }
+    std::string why;
+    const bool replaced = ReplaceFileWith(filePath, tempPath, &why);
+    if (!replaced) Host().Trace("In ReplaceFileNow: " + why);
+    if (reopen) OpenDocumentFile(filePath);
+    return replaced;
+}
+
 namespace {
 
 // Without a program around the documents: files are replaced at once, nothing is opened.

@@ -78,6 +78,10 @@ public:
     // After the current command returns: close doc, put tempPath (a complete new file) in place of
     // filePath and open filePath again. The paths are copied: nothing dangles if doc goes first.
     virtual void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath) = 0;
+    // At once: closes doc when given (a document open on filePath), moves tempPath (a complete new
+    // file) over filePath in one step and opens filePath again when doc was open or reopen is set.
+    // False when the move failed: filePath is then as it was (and is reopened as it was).
+    virtual bool ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath, bool reopen);
 };
 
 // The installed shell. Never null: a default stands in until one is installed.

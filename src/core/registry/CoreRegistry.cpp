@@ -1,12 +1,15 @@
 #include "registry/CoreRegistry.h"
 
 #include "app/SettingsRegistry.h"
+#include "transforms/TransformDispatch.h"
+#include "transforms/TransformRegistration.h"
 
 void RegisterCoreClasses()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    // Each subsystem's registration function, in dependency order, one line each:
-    //     RegisterTransformSettings(CSettingsRegistry::Instance());   // src/core/transforms
+    // Each subsystem's registration function, in dependency order, one line each.
+    RegisterTransformSettings(CSettingsRegistry::Instance());   // src/core/transforms
+    RegisterTransformRoutines(CTransformDispatch::Instance());
 }

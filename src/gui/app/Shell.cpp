@@ -273,32 +273,41 @@ void CShell::OnRewriteFile(WPARAM id)
 
     // Close the document when the user still has it open; a document closed meanwhile, or one that
     // code is still working on without a window, is not touched.
-    bool reopen = false;
-    if (std::shared_ptr<CDocument> doc = request.doc.lock(); doc && m_DocManager.HoldsDocument(doc.get())) {
+    std::shared_ptr<CDocument> doc = request.doc.lock();
+    if (doc && m_DocManager.HoldsDocument(doc.get()))
         doc->SetModifiedFlag(false);   // its save has written everything
-        CloseDocument(doc.get());
-        reopen = true;
-    }
-
+    else
+        doc.reset();
     const std::string extension = GetPathExtension(request.filePath);
     if (extension != ".flt" && extension != ".skmr-dat") {
+        if (doc) CloseDocument(doc.get());
         Host().MessageBox("ABORTING: program attempting to delete non-FLT or non- skmr-dat file - this should not "
                           "happen. Alert author",
                           MB_OK);
         return;
     }
-    // The new file goes over the old one in one step: when that fails, the old file stays.
-    if (!ReplaceFileWith(request.filePath, request.tempPath)) {
+    if (!ReplaceFileNow(doc.get(), request.filePath, request.tempPath, false)) {
         Host().MessageBox("File re-write failed for some reason. Keeping original. Please inform the author of "
                           "circumstances.",
                           MB_ICONEXCLAMATION);
         std::error_code ec;
         std::filesystem::remove(request.tempPath, ec);
     }
+}
+
+bool CShell::ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath, bool reopen)
+{
+    if (doc && m_DocManager.HoldsDocument(doc)) {
+        CloseDocument(doc);
+        reopen = true;
+    }
+    // The new file goes over the old one in one step: when that fails, the old file stays.
+    const bool replaced = ReplaceFileWith(filePath, tempPath);
     if (reopen) {
         CQuietOpenFlags quiet(false);
-        OpenDocumentFile(request.filePath);
+        OpenDocumentFile(filePath);
     }
+    return replaced;
 }
 
 void CShell::SaveRecentFiles()

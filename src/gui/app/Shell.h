@@ -60,6 +60,9 @@ public:
     CDocument* OpenDocumentFile(const std::string& path) override;
     void CloseDocument(CDocument* doc) override;
     void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath) override;
+    // Closes doc when the user has it open (its windows too), moves the file over and reopens it.
+    bool ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath,
+                        bool reopen) override;
 
     // One document per path, in order; a failure does not stop the others.
     void OpenFiles(const QStringList& paths);

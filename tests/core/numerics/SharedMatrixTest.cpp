@@ -23,7 +23,7 @@ protected:
         const FState s = CSharedFloatMatrix::GetCacheState();
         EXPECT_EQ(s.liveBlocks, 0);
         EXPECT_EQ(s.nesting, 0);
-        for (const auto& slot : s.slots)
+        for (const auto& slot : s.cacheSlots)
             EXPECT_EQ(slot.block, nullptr);
     }
 
@@ -52,13 +52,13 @@ TEST_F(SharedMatrixTest, FiveReleasesKeepTheNewestFour)
     EXPECT_EQ(s.liveBlocks, 1);
     const std::uint32_t expectedCols[4] = {6, 5, 4, 3};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(s.slots[i].block, ids[static_cast<size_t>(4 - i)]) << "slot " << i;
-        EXPECT_EQ(s.slots[i].rows, 1u);
-        EXPECT_EQ(s.slots[i].cols, expectedCols[i]) << "slot " << i;
+        EXPECT_EQ(s.cacheSlots[i].block, ids[static_cast<size_t>(4 - i)]) << "slot " << i;
+        EXPECT_EQ(s.cacheSlots[i].rows, 1u);
+        EXPECT_EQ(s.cacheSlots[i].cols, expectedCols[i]) << "slot " << i;
     }
     // The 1x2 block was pushed out of slot 3 and destroyed: a 1x2 request makes a new one.
     CSharedFloatMatrix again(1, 2);
-    EXPECT_EQ(CSharedFloatMatrix::GetCacheState().slots[3].cols, 3u);
+    EXPECT_EQ(CSharedFloatMatrix::GetCacheState().cacheSlots[3].cols, 3u);
 }
 
 TEST_F(SharedMatrixTest, DuplicateShapeTakesLowerSlotAndLeavesAHole)
@@ -82,16 +82,16 @@ TEST_F(SharedMatrixTest, DuplicateShapeTakesLowerSlotAndLeavesAHole)
     EXPECT_EQ(taken.GetBlockId(), idB);
     EXPECT_EQ(taken[1][2], 205.0f);      // contents as B left them
     FState s = CSharedFloatMatrix::GetCacheState();
-    EXPECT_EQ(s.slots[0].block, idC);
-    EXPECT_EQ(s.slots[1].block, nullptr);
-    EXPECT_EQ(s.slots[2].block, idA);
+    EXPECT_EQ(s.cacheSlots[0].block, idC);
+    EXPECT_EQ(s.cacheSlots[1].block, nullptr);
+    EXPECT_EQ(s.cacheSlots[2].block, idA);
 
     d.reset();   // fills slot 0, shifting only as far as the hole
     s = CSharedFloatMatrix::GetCacheState();
-    EXPECT_EQ(s.slots[0].block, idD);
-    EXPECT_EQ(s.slots[1].block, idC);
-    EXPECT_EQ(s.slots[2].block, idA);
-    EXPECT_EQ(s.slots[3].block, nullptr);
+    EXPECT_EQ(s.cacheSlots[0].block, idD);
+    EXPECT_EQ(s.cacheSlots[1].block, idC);
+    EXPECT_EQ(s.cacheSlots[2].block, idA);
+    EXPECT_EQ(s.cacheSlots[3].block, nullptr);
 }
 
 TEST_F(SharedMatrixTest, ReusedBlocksKeepValuesNewOnesAreZero)
@@ -131,7 +131,7 @@ TEST_F(SharedMatrixTest, FillConstructorNeverUsesTheCache)
     }
     CSharedFloatMatrix filled(2, 2, 0.5f);
     EXPECT_NE(filled.GetBlockId(), cached);
-    EXPECT_EQ(CSharedFloatMatrix::GetCacheState().slots[0].block, cached);
+    EXPECT_EQ(CSharedFloatMatrix::GetCacheState().cacheSlots[0].block, cached);
     EXPECT_EQ(CSharedFloatMatrix::GetCacheState().liveBlocks, 2);   // counted as live
     EXPECT_EQ(filled.Sum(), 2.0f);
 }
@@ -327,9 +327,9 @@ TEST(SharedMatrixInt, OwnCacheAndCounts)
         CSharedFloatMatrix f(2, 2);
     }
     // Released float blocks never reach the integer cache.
-    for (const auto& slot : CSharedIntMatrix::GetCacheState().slots)
+    for (const auto& slot : CSharedIntMatrix::GetCacheState().cacheSlots)
         EXPECT_EQ(slot.block, nullptr);
-    EXPECT_NE(CSharedFloatMatrix::GetCacheState().slots[0].block, nullptr);
+    EXPECT_NE(CSharedFloatMatrix::GetCacheState().cacheSlots[0].block, nullptr);
 
     CSharedIntMatrix counts(2, 3);
     counts[1][2] += 1;

@@ -1,0 +1,306 @@
+#include "transforms/DataTransform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include <muParser.h>
+
+#include "app/Globals.h"
+#include "app/NumberLists.h"
+#include "doc/DataDoc.h"
+#include "doc/FloatDoc.h"
+#include "numerics/EquationParser.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
+#include "platform/Host.h"
+#include "transforms/ArbitraryArithSettings.h"
+#include "transforms/TraceTimeshiftSettings.h"
+#include "transforms/TransformDispatch.h"
+#include "transforms/TransformTraceSettings.h"
+
+CDataTransform::CDataTransform(CDataDoc& doc) : m_Doc(doc) {}
+
+CDataTransform::~CDataTransform() = default;
+
+// ---------------------------------------------------------------------------------------------------
+// The per-trace file routine
+
+bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settings)
+{
+    m_AddMode = settings.IsAddMode();
+    m_Selection.fill(0);
+    const int numTraces = m_Doc.GetNumTraces();
+    if (ParseTraceSelection(numTraces, settings.m_TraceList, m_Selection, m_AddMode ? 1 : 0) == 0) return false;
+
+    m_pOutput = std::make_unique<CFloatDoc>(m_Doc);
+    struct SReset {
+        std::unique_ptr<CFloatDoc>& p;
+        ~SReset() { p.reset(); }
+    } reset{m_pOutput};
+    const int outCount = m_AddMode ? m_pOutput->MakeRoomForAddedTraces(m_Selection.data()) : numTraces;
+
+    CArchive ar(out, CArchive::store, 32768);
+    m_Doc.WriteFloatHeaderSubset(ar, m_Selection.data(), outCount);
+    for (int t = 0; t < numTraces; ++t) {
+        if (!m_Selection[std::size_t(t)] || m_AddMode) m_Doc.WriteTraceSamples(ar, t);
+        if (!m_Selection[std::size_t(t)]) continue;
+        if (!TransformOneTrace(ar, t, settings)) return false;
+        if (settings.LabelsTransformedTraces()) {
+            const int o = GetOutputTraceIndex(t, m_Selection.data(), m_AddMode);
+            m_pOutput->SetTraceInfo(o, m_pOutput->GetTraceInfo(o) + settings.GetBatchName() + "; ");
+        }
+    }
+
+    // The history names the source whatever document the settings point at.
+    CDataDoc* had = settings.GetDoc();
+    settings.SetDoc(&m_Doc);
+    m_pOutput->AppendHistory(settings.GetLogHeader());
+    settings.SetDoc(had);
+    m_pOutput->WriteFloatTail(ar, MakeOutputComment(settings), -1, -1);
+    ar.Close();
+
+    if (!m_AddMode) TraceRewrittenFlags = m_Selection;
+    return true;
+}
+
+bool CDataTransform::TransformOneTrace(CArchive& ar, int trace, CTransformTraceSettings& settings)
+{
+    const int total = m_Doc.GetNumSamples(trace);
+    const bool honour = settings.HonoursSegments();
+    if (honour && m_Doc.HasGaps()) {
+        // Only the valid runs are stored; each is a stretch of its own.
+        for (int run = 0; run < m_Doc.GetNumSegments(trace); ++run) {
+            int start = 0, end = 0;
+            if (!m_Doc.GetSegmentBounds(trace, run, start, end) || start == end) continue;
+            if (!RunPiece(ar, trace, start, end - start, settings)) return false;
+        }
+        return true;
+    }
+    if (honour && m_Doc.IsEpisodic()) {
+        // Episodes begin at the events of channel a. Whatever precedes the first one is a stretch of
+        // its own, so that the output keeps every sample.
+        std::vector<int> bounds{0, total};
+        for (int i = 0; i < m_Doc.GetNumEvents(0); ++i)
+            bounds.push_back(std::clamp(m_Doc.GetEventStart(0, i), 0, total));
+        std::sort(bounds.begin(), bounds.end());
+        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+            if (!RunPiece(ar, trace, bounds[i], bounds[i + 1] - bounds[i], settings)) return false;
+        return true;
+    }
+    return RunPiece(ar, trace, 0, total, settings);
+}
+
+bool CDataTransform::RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings)
+{
+    if (n <= 0) return true;
+    m_Doc.SetReadPosition(start);
+    if (n <= kMaxInMemoryBlock) {
+        std::valarray<float> samples;
+        ReadTraceSamples(samples, trace, n);
+        m_Doc.SetReadPosition(start);
+        std::valarray<float> result;
+        if (!RunTraceFilter(nullptr, trace, n, settings, samples, result)) return false;
+        if (result.size() != std::size_t(n)) {
+            // Anything else would shift every later sample of the file.
+            Host().MessageBox(StrFormat("Internal error: the transform gave %zu samples for a stretch of %d. The "
+                                        "file was not written. Please inform the author.",
+                                        result.size(), n),
+                              MB_ICONSTOP);
+            return false;
+        }
+        ar.Write(&result[0], std::size_t(n) * sizeof(float));
+        return true;
+    }
+    const std::uint64_t before = ar.GetPosition();
+    std::valarray<float> none, result;
+    if (!RunTraceFilter(&ar, trace, n, settings, none, result)) return false;
+    if (ar.GetPosition() - before != std::uint64_t(n) * sizeof(float)) {
+        Host().MessageBox(StrFormat("Internal error: the transform wrote %llu bytes for a stretch of %d samples. "
+                                    "The file was not written. Please inform the author.",
+                                    static_cast<unsigned long long>(ar.GetPosition() - before), n),
+                          MB_ICONSTOP);
+        return false;
+    }
+    return true;
+}
+
+bool CDataTransform::RunTraceFilter(CArchive* ar, int trace, int n, CTransformTraceSettings& settings,
+                                    const std::valarray<float>& input, std::valarray<float>& output)
+{
+    if (n == 0) return true;
+    const CTransformDispatch& dispatch = CTransformDispatch::Instance();
+    const CTransformDispatch::SBlockRow* row = dispatch.FindBlockRow(settings);
+    if (!row) {
+        Host().MessageBox(CTransformDispatch::kUnrecognizedText, MB_ICONERROR);
+        return false;
+    }
+    if (!row->routine) {
+        Host().MessageBox(CTransformDispatch::NotAvailableText(settings, row->dialogClass), MB_ICONEXCLAMATION);
+        return false;
+    }
+    return row->routine(*this, trace, ar, n, settings, input, output);
+}
+
+int CDataTransform::GetOutputTraceIndex(int trace, const int* selection, bool add)
+{
+    if (!add) return trace;
+    int index = trace;
+    for (int t = 0; t <= trace && t < 128; ++t) index += selection[t] ? 1 : 0;
+    return index < 128 ? index : 0;
+}
+
+std::string CDataTransform::MakeOutputComment(const CTransformSettings& settings) const
+{
+    return m_Doc.GetFileComment() + "\r\n" + settings.m_Description;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
+
+void CDataTransform::ReadTraceSamples(std::valarray<float>& v, int trace, int n)
+{
+    v.resize(std::size_t(std::max(0, n)));
+    if (n > 0) m_Doc.GetNextSamples(trace, n, &v[0]);
+}
+
+float CDataTransform::GetSample(int trace) { return m_Doc.GetSample(trace); }
+
+float CDataTransform::GetNextSample(int trace, CFile* source)
+{
+    if (!source) return m_Doc.GetSample(trace);
+    float v = 0.0f;
+    if (source->Read(&v, sizeof v) != sizeof v)
+        throw CFileException(CFileException::endOfFile, source->GetFilePath(), "the temporary file ends early.");
+    return v;
+}
+
+void CDataTransform::SetReadPosition(int position) { m_Doc.SetReadPosition(position); }
+
+double CDataTransform::GetSampleInterval() const { return m_Doc.GetSampleInterval(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Trace arithmetic
+
+bool CDataTransform::PrepareArithParser(const CArbitraryArithSettings& settings)
+{
+    const int numTraces = m_Doc.GetNumTraces();
+    if (m_pArithParser && m_ArithExpression == settings.m_Expression && m_pArithParser->GetNumValues() == numTraces)
+        return true;
+    m_pArithParser.reset();
+    // Building the evaluator tries the expression once; one that does not parse is reported there.
+    auto parser = std::make_unique<numerics::EquationParser>(numTraces, m_Doc.GetSampleInterval(), settings.m_Expression);
+    try {
+        (void)parser->Evaluate();
+    } catch (const mu::ParserError&) {
+        return false;   // already reported
+    }
+    // Only the traces the expression reads are loaded at each sample.
+    m_ArithUsed.clear();
+    const double* first = parser->m_Values;
+    for (const auto& [name, address] : parser->GetUsedVariables()) {
+        const std::ptrdiff_t i = address - first;
+        if (i >= 0 && i < numTraces) m_ArithUsed.push_back(int(i));
+    }
+    m_pArithParser = std::move(parser);
+    m_ArithExpression = settings.m_Expression;
+    return true;
+}
+
+bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n, CArbitraryArithSettings& settings,
+                                                  std::valarray<float>, std::valarray<float>& output)
+{
+    if (!PrepareArithParser(settings)) return false;
+    numerics::EquationParser& parser = *m_pArithParser;
+    const double interval = m_Doc.GetSampleInterval();
+    const std::int64_t p0 = m_Doc.GetReadPosition();
+    if (!ar) output.resize(std::size_t(n));
+    std::array<float, 128> values{};
+    std::vector<float> chunk;
+    if (ar) chunk.reserve(8192);
+    try {
+        for (int i = 0; i < n; ++i) {
+            m_Doc.GetNextSampleAllTraces(values.data());
+            for (int k : m_ArithUsed) parser.m_Values[k] = values[std::size_t(k)];
+            parser.m_Time = double(p0 + i) * interval;
+            const float y = static_cast<float>(parser.Evaluate());
+            if (!ar) {
+                output[std::size_t(i)] = y;
+                continue;
+            }
+            chunk.push_back(y);
+            if (chunk.size() == 8192) {
+                ar->Write(chunk.data(), chunk.size() * sizeof(float));
+                chunk.clear();
+            }
+        }
+    } catch (const mu::ParserError& e) {
+        Host().MessageBox(e.GetMsg(), MB_OK);
+        return false;
+    }
+    if (ar && !chunk.empty()) ar->Write(chunk.data(), chunk.size() * sizeof(float));
+    if (!settings.m_InPreview) RecordArithLabel(trace, settings);
+    return true;
+}
+
+void CDataTransform::RecordArithLabel(int trace, const CArbitraryArithSettings& settings)
+{
+    if (!m_pOutput) return;
+    const std::string& expression = settings.m_Expression;
+    if (!m_AddMode) {
+        const std::string label = m_pOutput->GetTraceInfo(trace);
+        if (label.find(expression) == std::string::npos) m_pOutput->SetTraceInfo(trace, label + " " + expression);
+        return;
+    }
+    // The unchanged copy stands just before the added trace.
+    const int added = GetOutputTraceIndex(trace, m_Selection.data(), true);
+    if (added < 1) return;
+    if (m_pOutput->GetTraceInfo(added - 1) != expression) m_pOutput->SetTraceInfo(added, expression);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Timeshift
+
+bool CDataTransform::TraceTimeshiftTransformBlock(int trace, CArchive* ar, int n, CTraceTimeshiftSettings& settings,
+                                                  std::valarray<float> input, std::valarray<float>& output)
+{
+    // In 64 bits: a shift of INT_MIN (a time too large for an int) must not overflow.
+    const std::int64_t s = settings.GetShiftSamples();
+    const std::int64_t len = n;
+    if (!ar) {
+        output.resize(std::size_t(n));
+        output = 0.0f;
+        for (std::int64_t i = std::max<std::int64_t>(0, s); i < len && i - s < len; ++i)
+            output[std::size_t(i)] = input[std::size_t(i - s)];
+        return true;
+    }
+    std::vector<float> buffer(32768);
+    auto writeZeros = [&](std::int64_t count) {
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        while (count > 0) {
+            const std::size_t c = std::size_t(std::min<std::int64_t>(count, std::int64_t(buffer.size())));
+            ar->Write(buffer.data(), c * sizeof(float));
+            count -= std::int64_t(c);
+        }
+    };
+    auto copySamples = [&](std::int64_t count) {
+        while (count > 0) {
+            const std::size_t c = std::size_t(std::min<std::int64_t>(count, std::int64_t(buffer.size())));
+            m_Doc.GetNextSamples(trace, int(c), buffer.data());
+            ar->Write(buffer.data(), c * sizeof(float));
+            count -= std::int64_t(c);
+        }
+    };
+    const std::int64_t shift = std::min(len, s < 0 ? -s : s);
+    if (s >= 0) {
+        writeZeros(shift);
+        copySamples(len - shift);
+        m_Doc.AdvanceReadPosition(int(shift));   // the block's last samples are dropped
+    } else {
+        m_Doc.AdvanceReadPosition(int(shift));   // its first samples are dropped
+        copySamples(len - shift);
+        writeZeros(shift);
+    }
+    return true;
+}

@@ -1,0 +1,53 @@
+#include "transforms/EquationCalculator.h"
+
+#include <muParser.h>
+
+#include "numerics/EquationParser.h"
+#include "platform/Host.h"
+
+CEquationCalculator::CEquationCalculator() : m_pParser(std::make_unique<numerics::EquationParser>(0, 1.0, "0"))
+{
+    SetAllToOne();
+    m_pParser->SetEquationText(m_Equation);
+}
+
+CEquationCalculator::~CEquationCalculator() = default;
+
+// The parser binds x to its time value and a to h to its first eight values.
+double CEquationCalculator::GetX() const { return m_pParser->m_Time; }
+void CEquationCalculator::SetX(double x) { m_pParser->m_Time = x; }
+double CEquationCalculator::GetParam(int i) const { return m_pParser->m_Values[i]; }
+void CEquationCalculator::SetParam(int i, double v) { m_pParser->m_Values[i] = v; }
+
+void CEquationCalculator::SetAllToOne()
+{
+    SetX(1.0);
+    for (int i = 0; i < 8; ++i) SetParam(i, 1.0);
+}
+
+bool CEquationCalculator::Evaluate()
+{
+    try {
+        m_Result = m_pParser->Evaluate();
+        return true;
+    } catch (const mu::ParserError& e) {
+        Host().MessageBox(e.GetMsg(), MB_OK);
+        return false;
+    }
+}
+
+bool CEquationCalculator::SetEquation(const std::string& equation)
+{
+    const std::string old = m_Equation;
+    if (m_pParser->SetEquationText(equation) && Evaluate()) {
+        m_Equation = equation;
+        return true;
+    }
+    m_pParser->SetEquationText(old);
+    return false;
+}
+
+std::string CEquationCalculator::FormatResult(int decimals) const
+{
+    return StrFormat("%.*lf", decimals, m_Result);
+}

@@ -1,0 +1,236 @@
+#include "transforms/TransformRunner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <set>
+
+#include "app/FileUtils.h"
+#include "app/OperationAborted.h"
+#include "doc/DataDoc.h"
+#include "doc/FloatDoc.h"
+#include "formats/FormatRegistry.h"
+#include "platform/Document.h"
+#include "platform/File.h"
+#include "platform/Host.h"
+#include "transforms/DataTransform.h"
+#include "transforms/TransformDispatch.h"
+#include "transforms/TransformSettings.h"
+
+namespace {
+
+constexpr const char* kNativeExtension = ".skmr-dat";
+
+std::string TransformLower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// The input's extension without its dot, made safe for a file name ("smr").
+std::string TransformExtensionTag(const std::string& input)
+{
+    std::string ext = GetPathExtension(input);
+    if (!ext.empty()) ext.erase(0, 1);
+    MakeSafeFileName(ext);
+    return ext.empty() ? std::string("x") : ext;
+}
+
+void TransformRemoveTemp(const std::string& temp)
+{
+    try {
+        DeleteFileIfExists(temp);
+    } catch (const std::exception& e) {
+        Host().Trace(std::string("In RunTransform: ") + e.what());
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> TransformOutputPaths(const std::vector<std::string>& inputs, bool writeNewFile, bool batch)
+{
+    std::vector<std::string> outputs;
+    std::set<std::string> taken;
+    // An output may be its own input, never another input of the list.
+    const std::set<std::string> inputSet(inputs.begin(), inputs.end());
+    for (const std::string& in : inputs) {
+        const std::string stem = RemovePathExtension(in);
+        const std::string tail = writeNewFile && batch ? "_tr" + std::string(kNativeExtension) : kNativeExtension;
+        std::string out = writeNewFile && batch ? stem + tail : RenamePathExtension(in, kNativeExtension);
+        auto clashes = [&](const std::string& o) { return taken.count(o) || (o != in && inputSet.count(o)); };
+        if (clashes(out)) {
+            const std::string tag = TransformExtensionTag(in);
+            out = stem + "_" + tag + tail;
+            for (int k = 2; clashes(out); ++k) out = stem + "_" + tag + StrFormat("%d", k) + tail;
+        }
+        taken.insert(out);
+        outputs.push_back(out);
+    }
+    return outputs;
+}
+
+std::vector<std::string> GetFilesToProcess(const CDataDoc& doc, bool batch)
+{
+    if (!batch) return {doc.GetPathName()};
+    return SelectFilesToProcess({});
+}
+
+int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths)
+{
+    CQuietOpenFlags quiet;   // restored on every way out
+    const std::string commandPath = commandDoc ? commandDoc->GetPathName() : std::string();
+    if (commandDoc) commandDoc->GetDisplaySettingsFromView();
+    const int n = int(paths.size());
+    if (n == 0) return 0;
+    const bool batch = settings.IsBatchMode() != 0;
+
+    // Outputs, and which of them the user has already agreed to replace.
+    std::vector<std::string> outputs;
+    std::vector<bool> agreed(std::size_t(n), false);
+    if (settings.m_WriteNewFile && !batch) {
+        FileDialogSpec spec;
+        spec.title = kSaveTransformedTitle;
+        spec.filter = kNativeFilter;
+        spec.defaultExt = "skmr-dat";
+        const std::optional<std::string> chosen = Host().ChooseSaveFile(spec);
+        if (!chosen || chosen->empty()) return 0;
+        // Native data never goes into a file named as another format (it could be the recording).
+        std::string out = *chosen;
+        if (TransformLower(GetPathExtension(out)) != kNativeExtension) out += kNativeExtension;
+        outputs.assign(std::size_t(n), out);
+        agreed[0] = out == *chosen;   // the save dialog asked before replacing it
+    } else {
+        outputs = TransformOutputPaths(paths, settings.m_WriteNewFile != 0, batch);
+    }
+
+    // An existing file other than the input itself is replaced only when the user says so.
+    std::vector<bool> skip(std::size_t(n), false);
+    std::vector<std::size_t> existing;
+    for (std::size_t i = 0; i < std::size_t(n); ++i)
+        if (!agreed[i] && outputs[i] != paths[i] && FileExists(outputs[i])) existing.push_back(i);
+    if (!existing.empty()) {
+        const std::string text =
+            existing.size() == 1
+                ? StrFormat("%s already exists.\nDo you want to replace it?", outputs[existing[0]].c_str())
+                : StrFormat("%zu of the output files already exist, among them\n%s\n\nDo you want to replace them?\n"
+                            "(No: the files whose output exists are not transformed.)",
+                            existing.size(), outputs[existing[0]].c_str());
+        const int answer = Host().MessageBox(text, (existing.size() == 1 ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return 0;
+        if (answer != IDYES) {
+            if (existing.size() == 1 && n == 1) return 0;
+            for (std::size_t i : existing) skip[i] = true;
+        }
+    }
+
+    std::unique_ptr<IProgress> progress;
+    if (batch) {
+        progress = Host().BeginProgress(settings.GetBatchName(), true);
+        progress->SetRange(0, n);
+    }
+    const CTransformDispatch& dispatch = CTransformDispatch::Instance();
+    const STransformDetectStep* detect = dispatch.FindDetectStep(settings);
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string& path = paths[std::size_t(i)];
+        const std::string& output = outputs[std::size_t(i)];
+        bool opened = false;
+        CDataDoc* doc = Host().FindOrCreateDocument(path, &opened);
+        if (!doc) continue;   // the reader has said why
+        settings.SetDoc(doc);
+        auto closeIfOpened = [&] {
+            if (opened) Host().CloseTempDocument(doc);
+            opened = false;
+        };
+        if (progress) {
+            progress->SetText(StrFormat("transforming file number = %d", i + 1));
+            progress->SetPos(i + 1);
+            if (progress->Cancelled()) {
+                closeIfOpened();
+                break;
+            }
+        }
+        if (skip[std::size_t(i)]) {
+            closeIfOpened();
+            continue;
+        }
+
+        // Detection in place: nothing to write when the file is its own output.
+        if (detect && detect->detectsInPlace && detect->detectsInPlace(settings) && path == output) {
+            detect->detect(*doc, Host().FindOpenDocument(commandPath), settings, false);
+            if (auto* native = dynamic_cast<CFloatDoc*>(doc)) native->OnFileSave();
+            closeIfOpened();
+            continue;
+        }
+
+        // The temporary file is created exclusively beside the output, so that it is on the same file
+        // system and no other program or run can have it.
+        const std::string temp = MakeTempFileNameBeside(output);
+        CFile file;
+        if (temp.empty() || !file.Open(temp, CFile::modeReadWrite | CFile::typeBinary)) {
+            Host().MessageBox(kTempFileErrorText, MB_ICONSTOP);
+            if (!temp.empty()) TransformRemoveTemp(temp);
+            closeIfOpened();
+            break;
+        }
+        bool ok = false;
+        try {
+            CDataTransform transform(*doc);
+            ok = dispatch.RunFileRoutine(transform, file, settings);
+            if (ok) file.Flush();   // on the disk before it takes the output's place
+            file.Close();
+        } catch (const COperationAborted&) {
+            file.Abort();
+            TransformRemoveTemp(temp);
+            closeIfOpened();
+            throw;
+        } catch (const std::exception& e) {
+            file.Abort();
+            Host().MessageBox(StrFormat("The transform of %s failed:\n%s", path.c_str(), e.what()), MB_ICONSTOP);
+            ok = false;
+        }
+        if (!ok) {
+            TransformRemoveTemp(temp);
+            closeIfOpened();
+            continue;
+        }
+        closeIfOpened();
+
+        // A document open on the output is closed for the replacement and opened again afterwards.
+        // Unsaved changes of it are lost only when the user agrees; the source's own are in the output.
+        CDataDoc* onOutput = Host().FindOpenDocument(output);
+        if (onOutput && onOutput != doc && onOutput->IsModified()) {
+            const int answer = Host().MessageBox(
+                StrFormat("%s is open and has changes that are not saved.\nReplacing it with the transformed file "
+                          "loses them. Replace it?",
+                          output.c_str()),
+                MB_YESNO | MB_ICONQUESTION);
+            if (answer != IDYES) {
+                TransformRemoveTemp(temp);
+                continue;
+            }
+        }
+        const bool reopen = onOutput != nullptr || !batch;
+        if (!DocShell().ReplaceFileNow(onOutput, output, temp, reopen)) {
+            Host().MessageBox(StrFormat("Couldn't put the transformed file in place of %s. That file is unchanged.",
+                                        output.c_str()),
+                              MB_ICONSTOP);
+            TransformRemoveTemp(temp);
+            continue;
+        }
+        ++written;
+
+        if (detect) {
+            bool outOpened = false;
+            CDataDoc* outDoc = Host().FindOrCreateDocument(output, &outOpened);
+            if (outDoc) {
+                detect->detect(*outDoc, Host().FindOpenDocument(commandPath), settings, true);
+                if (auto* native = dynamic_cast<CFloatDoc*>(outDoc)) native->OnFileSave();
+                if (outOpened) Host().CloseTempDocument(outDoc);
+            }
+        }
+    }
+    // The documents of the run may be gone: point the settings at the command's own, if still open.
+    settings.SetDoc(commandPath.empty() ? nullptr : Host().FindOpenDocument(commandPath));
+    return written;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The transform runner: writes, for every file of a list, the transform's result as a complete new
+// native data file and puts it in place of the file's output, reopening what it replaced.
+//
+// For each file: the document already open on it, or one opened quietly for the run; the routine
+// of the settings' row (TransformDispatch.h) writes into a temporary file created exclusively beside
+// the output; that file then takes the output's place in one step (the old output stays whole until
+// then, and stays as it was when anything fails). QuietOpen and GapsNoticeSuppressed are set for
+// the run and restored on every way out.
+//
+// Output names (TransformOutputPaths): "Write new file" off: the input with its extension replaced by
+// ".skmr-dat" (a native input is rewritten); on, in batch mode: the input without its extension
+// followed by "_tr.skmr-dat"; on, for one file: the path the user chooses ("Save transformed file
+// as ...").
+#include <string>
+#include <vector>
+
+class CDataDoc;
+class CTransformSettings;
+
+// The output of each input. When two inputs would write the same output (a.abf and a.smr), or an
+// output would land on another input of the list, the later one keeps its input's extension in the
+// name ("a_smr_tr.skmr-dat", "a_abf.skmr-dat").
+std::vector<std::string> TransformOutputPaths(const std::vector<std::string>& inputs, bool writeNewFile, bool batch);
+
+// The files a command works on: with batch set, the files the user picks ("Select ALL Files to
+// Process"; none on Cancel); otherwise the document's own path.
+std::vector<std::string> GetFilesToProcess(const CDataDoc& doc, bool batch);
+
+// Runs the transform over paths. commandDoc is the document of the command (its view's display
+// settings go into the outputs); it may be closed and reopened by the run when its file is an output,
+// so the caller must not use it afterwards. Returns the number of outputs written.
+int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths);
+
+// Texts of the runner.
+inline constexpr const char* kTempFileErrorText =
+    "Unable to open temporary output file for transform. Aborting transform. Please inform author.";
+inline constexpr const char* kSaveTransformedTitle = "Save transformed file as ...";
+inline constexpr const char* kNativeFilter = "Skelmora (*.skmr-dat)|*.skmr-dat||";

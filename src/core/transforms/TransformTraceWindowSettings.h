@@ -1,0 +1,33 @@
+#pragma once
+// CTransformTraceWindowSettings: the settings of a single-trace transform over a sliding window
+// (the dialog base "CTransformTraceWindowDlg"): the half-window time and the iterations. The
+// half-window in samples always follows from the time and the document's sample interval. Its
+// settings-file level: int32 1, f32 half-window time (ms), int32 iterations.
+#include "transforms/TransformTraceSettings.h"
+
+class CTransformTraceWindowSettings : public CTransformTraceSettings {
+public:
+    CTransformTraceWindowSettings();
+
+    std::string GetRuntimeClassName() const override { return "CTransformTraceWindowDlg"; }
+    void Serialize(CArchive& ar) override;
+    std::string GetLogHeader() const override;
+    // "Half window time %f\r\n" and "Iterations %d\r\n".
+    std::string GetWindowLogText() const;
+    // Appends "Half window: samples %d, time %f\r\n" and, when the dialog offers iterations,
+    // "Iterations %d\r\n" to the description.
+    void AppendParamText() override;
+    bool IsKindOf(std::string_view dialogClass) const override;
+
+    // round(half-window time / interval) with the float quotient, halves away from zero.
+    static int HalfWindowSamples(float halfWindowTime, float sampleInterval);
+    // 2 x HalfWindowSamples(time, the document's interval as a float) + 1 (the dialog's own interval
+    // without a document).
+    int GetFullWindowSamples() const;
+    int GetHalfWindowSamples() const;
+
+    float m_HalfWindowTime = 1.0f;     // ms
+    int m_Iterations = 1;              // 1 to 10
+    float m_SampleInterval = 0.0001f;  // the document's, taken when the dialog opens
+    bool m_HasIterations = true;       // the dialog shows the iterations edit
+};

@@ -1,0 +1,21 @@
+#pragma once
+// CPreviewHost: a dialog that can open the single-trace transform preview beside itself. The preview
+// asks its host for the transformed sweep (UpdatePreview) whenever the raw sweep changes; the host
+// says while it computes (IsPreviewBusy) so that block routines leave out what belongs to a full run.
+#include <QPointer>
+
+class CTransformPreview;
+
+class CPreviewHost {
+public:
+    virtual ~CPreviewHost() = default;
+    // Recomputes the transformed sweep of the open preview; nothing at this level.
+    virtual void UpdatePreview() {}
+    virtual bool IsPreviewBusy() const { return false; }
+
+    CTransformPreview* GetPreview() const { return m_pPreview; }
+    void SetPreview(CTransformPreview* preview) { m_pPreview = preview; }
+
+protected:
+    QPointer<CTransformPreview> m_pPreview;   // empties itself when the preview is destroyed
+};

@@ -1,0 +1,164 @@
+#pragma once
+// Helpers of the transform tests: a document whose samples are held in memory, a host that hands
+// out documents by path the way the program's document factory does, a document shell that records
+// replacements and reopens, and the program-wide values a run touches kept around each test.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "app/Globals.h"
+#include "doc/DataDoc.h"
+#include "doc/EventSK.h"
+#include "doc/FloatDoc.h"
+#include "formats/FormatRegistry.h"
+#include "platform/Document.h"
+#include "platform/ScriptedHost.h"
+#include "registry/CoreRegistry.h"
+
+// Traces of samples held in memory; runs as given (gap samples read 0).
+class CMemDoc : public CDataDoc {
+public:
+    CMemDoc(int traces, int samples, double interval, const std::function<float(int, int)>& value,
+            const std::vector<int>& runs = {})
+    {
+        SetSampleInterval(interval);
+        SetNumTraces(traces);
+        m_Data.assign(std::size_t(traces), std::vector<float>(std::size_t(samples)));
+        const std::vector<int> list = runs.empty() ? std::vector<int>{samples} : runs;
+        for (int t = 0; t < traces; ++t) SetTraceSegments(t, list);
+        SetHasGaps(list.size() > 1);
+        for (int t = 0; t < traces; ++t) {
+            int pos = 0;
+            for (std::size_t r = 0; r < list.size(); ++r) {
+                for (int i = 0; i < list[r]; ++i, ++pos)
+                    m_Data[std::size_t(t)][std::size_t(pos)] = r % 2 == 0 ? value(t, pos) : 0.0f;
+            }
+        }
+        for (int t = 0; t < traces; ++t) SetTraceInfo(t, "L" + std::to_string(t + 1));
+        SetFileComment("comment");
+    }
+    void FillCacheBlock() override
+    {
+        cBlockRange range;
+        if (!BeginCacheBlock(range)) return;
+        for (int t = 0; t < GetNumTraces(); ++t)
+            std::copy_n(m_Data[std::size_t(t)].begin() + range.start, range.count, CacheRow(t));
+        EndCacheBlock();
+    }
+    std::vector<std::vector<float>> m_Data;
+};
+
+// Every sample of every trace of a document, read through its cache.
+inline std::vector<std::vector<float>> ReadAllSamples(CDataDoc& doc)
+{
+    std::vector<std::vector<float>> out(std::size_t(doc.GetNumTraces()));
+    for (int t = 0; t < doc.GetNumTraces(); ++t) {
+        out[std::size_t(t)].resize(std::size_t(doc.GetNumSamples(t)));
+        doc.ReadSamples(t, 0, doc.GetNumSamples(t), out[std::size_t(t)].data());
+    }
+    return out;
+}
+
+// Documents by path: those the "user" has open, else files opened quietly for the caller (native
+// files and every foreign format). Records QuietOpen as each open saw it.
+class CTransformTestHost : public CScriptedHost {
+public:
+    std::map<std::string, CDataDoc*> userDocs;
+    std::vector<std::unique_ptr<CDataDoc>> temps;
+    std::vector<int> quietSeen;
+    int opens = 0;
+
+    CDataDoc* FindOpenDocument(const std::string& path) override
+    {
+        auto it = userDocs.find(path);
+        return it == userDocs.end() ? nullptr : it->second;
+    }
+    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
+    {
+        quietSeen.push_back(QuietOpen && GapsNoticeSuppressed);
+        if (CDataDoc* d = FindOpenDocument(path)) {
+            if (opened) *opened = false;
+            return d;
+        }
+        std::unique_ptr<CDataDoc> doc = OpenDataDocument(path);
+        if (opened) *opened = doc != nullptr;
+        if (!doc) return nullptr;
+        ++opens;
+        temps.push_back(std::move(doc));
+        return temps.back().get();
+    }
+    void CloseTempDocument(CDataDoc* doc) override
+    {
+        for (auto it = temps.begin(); it != temps.end(); ++it)
+            if (it->get() == doc) {
+                temps.erase(it);
+                return;
+            }
+    }
+};
+
+// Records what the runner asks of the program around the documents.
+class CTestDocShell : public IDocumentShell {
+public:
+    explicit CTestDocShell(CTransformTestHost& host) : m_Host(host) { m_Previous = SetDocShell(this); }
+    ~CTestDocShell() override { SetDocShell(m_Previous); }
+    CDocument* OpenDocumentFile(const std::string& path) override
+    {
+        reopened.push_back(path);
+        return nullptr;
+    }
+    void CloseDocument(CDocument* doc) override
+    {
+        closed.push_back(doc->GetPathName());
+        for (auto it = m_Host.userDocs.begin(); it != m_Host.userDocs.end(); ++it)
+            if (it->second == doc) {
+                m_Host.userDocs.erase(it);
+                break;
+            }
+    }
+    void PostRewriteFile(CDocument*, const std::string&, const std::string&) override {}
+
+    std::vector<std::string> reopened, closed;
+
+private:
+    CTransformTestHost& m_Host;
+    IDocumentShell* m_Previous = nullptr;
+};
+
+// The program-wide values a run reads or changes, put back after each test.
+struct CTransformGlobals {
+    int quiet = QuietOpen, gaps = GapsNoticeSuppressed, chans = EventChannelNumber;
+    std::array<int, 128> rewritten = TraceRewrittenFlags;
+    CTransformGlobals()
+    {
+        RegisterCoreClasses();
+        QuietOpen = 0;
+        GapsNoticeSuppressed = 0;
+        EventChannelNumber = 26;
+    }
+    ~CTransformGlobals()
+    {
+        QuietOpen = quiet;
+        GapsNoticeSuppressed = gaps;
+        EventChannelNumber = chans;
+        TraceRewrittenFlags = rewritten;
+    }
+};
+
+// A native file of doc's samples and settings, written the way the program writes one.
+inline void WriteNativeCopy(CDataDoc& doc, const std::string& path)
+{
+    CFile file(path, CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
+    CArchive ar(file, CArchive::store);
+    CFloatDoc copy(doc);
+    copy.WriteFloatHeader(ar);
+    doc.WriteAllTraceSamples(ar);
+    copy.WriteFloatTail(ar, doc.GetFileComment(), -1, -1);
+    ar.Close();
+    file.Close();
+}
