@@ -12,12 +12,14 @@
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
 #include "view/ViewCommands.h"
+#include "view/export/ExportCommands.h"
 
 void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
 {
     shell.Register(table);
     RegisterDocCommands(table);
     RegisterViewCommands(table);
+    RegisterViewExportCommands(table);
     RegisterTransformCommands(table);
     RegisterEventEditCommands(table);
     RegisterEventDetectCommands(table);

@@ -51,6 +51,11 @@ const SItem kMenu[] = {
     {kDoc, "File/Append", ID_FILE_APPEND},
     {kDoc, "File/Concatenate gaps", ID_FILE_CONCAT_GAPS},
     {kDoc, "File/-", 0},
+    {kDoc, "File/Write hi-def graphics/EPS or SVG", ID_WRITE_EPS_OR_SVG},
+    {kDoc, "File/Write hi-def graphics/HPGL", ID_WRITE_HPGL},
+    {kDoc, "File/Write hi-def graphics/Metafile", ID_WRITE_METAFILE},
+    {kDoc, "File/Write video file (avi)", ID_WRITE_VIDEO},
+    {kDoc, "File/Write audio file (wav)", ID_WRITE_WAV},
     {kDoc, "File/Print...", ID_FILE_PRINT},
     {kBoth, "File/-", 0},
     {kBoth, "File/Batch convert to txt", ID_BATCH_CONVERT_TO_TXT},
@@ -65,7 +70,12 @@ const SItem kMenu[] = {
     {kBoth, "File/-", 0},
     {kBoth, "File/Exit", ID_APP_EXIT},
 
-    {kDoc, "Edit/Copy view as bitmap", ID_EDIT_COPY_VIEW},
+    {kDoc, "Edit/Save/View (bitmap: png)", ID_SAVE_VIEW_PNG},
+    {kDoc, "Edit/Save/View (vector: emf)", ID_SAVE_VIEW_EMF},
+    {kDoc, "Edit/Save/View (text: txt)", ID_SAVE_VIEW_TEXT},
+    {kDoc, "Edit/Copy/Copy view as bitmap", ID_EDIT_COPY_VIEW},
+    {kDoc, "Edit/Copy/Copy view as metafile", ID_COPY_VIEW_METAFILE},
+    {kDoc, "Edit/Copy/Copy traces as text", ID_EDIT_COPY_TEXT},
     {kDoc, "Edit/Copy/Copy event channel(s) as binary", ID_EDIT_COPY_EVENT_CHANS},
     {kDoc, "Edit/Copy/Copy event channel as text", ID_EDIT_COPY_EVENT_CHAN_TEXT},
     {kDoc, "Edit/Paste/Paste event channel(s) binary", ID_EDIT_PASTE_EVENT_CHANS},
@@ -76,6 +86,7 @@ const SItem kMenu[] = {
     {kBoth, "View/Event Toolbar", ID_VIEW_EVENT_TOOLBAR},
     {kBoth, "View/Status Bar", ID_VIEW_STATUS_BAR},
     {kDoc, "View/-", 0},
+    {kDoc, "View/Set size", ID_VIEW_SET_SIZE},
     {kDoc, "View/Show\\/Hide/Axes", ID_SHOW_AXES},
     {kDoc, "View/Show\\/Hide/Grid", ID_SHOW_GRID},
     {kDoc, "View/Show\\/Hide/Slider", ID_SHOW_SLIDER},
@@ -294,6 +305,11 @@ const SItem kMenu[] = {
 
     {kDoc, "Batch/Multi-process batch", ID_BATCH_MULTI_PROCESS},
 
+    {kDoc, "Sound/Play", ID_SOUND_PLAY},
+    {kDoc, "Sound/Play 5 KHz", ID_SOUND_PLAY_5K},
+    {kDoc, "Sound/Play 11.025 KHz", ID_SOUND_PLAY_11K},
+    {kDoc, "Sound/Stop", ID_SOUND_STOP},
+
     {kBoth, "Analyse (external data)/3D graph and cluster", ID_EXT_3D_GRAPH},
     {kBoth, "Analyse (external data)/Histogram", ID_EXT_HISTOGRAM},
     {kBoth, "Analyse (external data)/Curve fit", ID_EXT_CURVE_FIT},
@@ -314,7 +330,7 @@ const SItem kMenu[] = {
 
 // Top-level menus that belong to the document menu only.
 const char* const kDocOnlyMenus[] = {"Edit", "Navigation", "Traces", "Cursors", "Transform", "Event edit", "Event analyse",
-                                     "Analyse", "Add ins", "Batch", "Window"};
+                                     "Analyse", "Add ins", "Batch", "Sound", "Window"};
 
 struct SKey {
     int id;

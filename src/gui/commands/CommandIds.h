@@ -164,6 +164,22 @@
     X(ID_CURSOR_NUMERIC_TIMES, 32919)                                                                                 \
     X(ID_CURSOR_NUMERIC_VALUES, 32921)                                                                                \
     X(ID_CURSOR_RESET_LABELS, 32922)                                                                                  \
+    /* The trace view: exports (hi-def graphics, pictures, text, clipboard, display size, video, sound). */           \
+    X(ID_WRITE_EPS_OR_SVG, 33467)                                                                                     \
+    X(ID_WRITE_HPGL, 32783)                                                                                           \
+    X(ID_WRITE_METAFILE, 33114)                                                                                       \
+    X(ID_SAVE_VIEW_PNG, 33665)                                                                                        \
+    X(ID_SAVE_VIEW_EMF, 33669)                                                                                        \
+    X(ID_SAVE_VIEW_TEXT, 33668)                                                                                       \
+    X(ID_COPY_VIEW_METAFILE, 32896)                                                                                   \
+    X(ID_EDIT_COPY_TEXT, 32802)                                                                                       \
+    X(ID_VIEW_SET_SIZE, 32809)                                                                                        \
+    X(ID_WRITE_VIDEO, 32810)                                                                                          \
+    X(ID_WRITE_WAV, 33007)                                                                                            \
+    X(ID_SOUND_PLAY, 33104)                                                                                           \
+    X(ID_SOUND_PLAY_5K, 33329)                                                                                        \
+    X(ID_SOUND_PLAY_11K, 33332)                                                                                       \
+    X(ID_SOUND_STOP, 33105)                                                                                           \
     /* Traces menu items of the document. */                                                                          \
     X(ID_TRACE_INFORMATION, 33581)                                                                                    \
     X(ID_LINE_WIDTH_1, 33688)                                                                                         \
