@@ -19,7 +19,6 @@
 #include "doc/DisplayEnvelope.h"
 #include "doc/FloatDoc.h"
 #include "doc/NativeFileHeader.h"
-#include "platform/Archive.h"
 #include "platform/File.h"
 
 namespace {

@@ -20,15 +20,21 @@ locale_t CLocale()
 }
 
 // printf in the C locale into a string (the thread's locale is switched only for the call).
+std::string FormatCV(const char* format, va_list args)
+{
+    const locale_t old = uselocale(CLocale());
+    std::string out = StrFormatV(format, args);
+    uselocale(old);
+    return out;
+}
+
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatC(const char* format, ...)
 {
-    const locale_t old = uselocale(CLocale());
     va_list args;
     va_start(args, format);
-    std::string out = StrFormatV(format, args);
+    std::string out = FormatCV(format, args);
     va_end(args);
-    uselocale(old);
     return out;
 }
 
@@ -181,3 +187,16 @@ std::string FormatDoubleSig(double value, int digits)
     }
     return text;
 }
+
+std::string FormatCLocale(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string out = FormatCV(format, args);
+    va_end(args);
+    return out;
+}
+
+CCLocaleScope::CCLocaleScope() : m_pOld(uselocale(CLocale())) {}
+
+CCLocaleScope::~CCLocaleScope() { uselocale(static_cast<locale_t>(m_pOld)); }

@@ -38,3 +38,19 @@ std::string FormatFixed(double value, int decimals);
 std::string FormatDoubleSig(double value, int digits);
 // The class library's float and double text: "%.*g" with 6 (float) or 15 (double) significant digits.
 std::string FormatGeneral(double value, int significant);
+
+// printf into a string in the C locale (texts written to files and the clipboard).
+std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// While alive, the calling thread formats and reads numbers in the C locale (for loops that write
+// many numbers with snprintf).
+class CCLocaleScope {
+public:
+    CCLocaleScope();
+    ~CCLocaleScope();
+    CCLocaleScope(const CCLocaleScope&) = delete;
+    CCLocaleScope& operator=(const CCLocaleScope&) = delete;
+
+private:
+    void* m_pOld;
+};

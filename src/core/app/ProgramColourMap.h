@@ -9,7 +9,7 @@
 // (red); the red component falls in steps of 8 to 0x87 at entry 255 (dark red).
 #include <array>
 
-#include "platform/Archive.h"   // COLORREF
+#include "platform/GdiTypes.h"
 
 constexpr int kProgramColourMapSize = 256;
 using CProgramColourMap = std::array<COLORREF, kProgramColourMapSize>;

@@ -5,6 +5,7 @@
 // hold the face name in single-byte characters, 60 bytes). The store writes the 92-byte form.
 #include "doc/Marker.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CAnnotationOld;
 

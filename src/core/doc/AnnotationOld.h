@@ -4,6 +4,7 @@
 // single-byte face name (60 bytes).
 #include "doc/Marker.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CAnnotationOld : public CMarker {
 public:

@@ -33,6 +33,7 @@
 #include "platform/Archive.h"    // CArchive, COLORREF, LOGFONTW
 #include "platform/Document.h"
 #include "platform/File.h"
+#include "platform/GdiTypes.h"
 
 class IProgress;
 class ITraceView;

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <functional>
-#include <queue>
 
 #include "doc/DataDoc.h"
+#include "doc/RangeHeaps.h"
 #include "numerics/Rounding.h"
 #include "numerics/Statistics.h"
 #include "platform/Host.h"
@@ -315,19 +314,11 @@ std::pair<float, float> CDataDoc::GetSegmentExtremeLevels(int t, int start, int 
     const auto rank = [count](float fraction) {
         return std::clamp(numerics::RoundToInt(double(count) * fraction), 1, count);
     };
-    const std::size_t k1 = std::size_t(rank(lowFraction)), k2 = std::size_t(rank(highFraction));
-    // The k1 smallest in a max-heap and the k2 largest in a min-heap: one pass, k1 + k2 floats.
-    std::priority_queue<float> low;
-    std::priority_queue<float, std::vector<float>, std::greater<float>> high;
+    // One pass, memory for k1 + k2 floats.
+    CRangeHeaps heaps(rank(lowFraction), rank(highFraction));
     SetReadPosition(start);
-    for (int i = 0; i < count; ++i) {
-        const float v = GetSample(t);
-        if (low.size() < k1) low.push(v);
-        else if (v < low.top()) { low.pop(); low.push(v); }
-        if (high.size() < k2) high.push(v);
-        else if (v > high.top()) { high.pop(); high.push(v); }
-    }
-    return {low.top(), high.top()};
+    for (int i = 0; i < count; ++i) heaps.Add(GetSample(t));
+    return {heaps.GetLow(), heaps.GetHigh()};
 }
 
 float CDataDoc::GetMeanSDAtTime(float start, float duration, int t, float& sd, int& count)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Archive.h"   // LOGFONTW
+#include "platform/GdiTypes.h"
 
 class CArchive;
 class CDataDoc;

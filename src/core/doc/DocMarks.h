@@ -11,6 +11,7 @@
 #include "doc/Annotation.h"
 #include "doc/Marker.h"
 #include "doc/ScaleBar.h"
+#include "platform/GdiTypes.h"
 
 class CArchive;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doc/EventSK.h"
+#include "platform/GdiTypes.h"
 
 class CArchive;
 class ISampleReader;

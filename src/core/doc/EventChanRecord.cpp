@@ -9,6 +9,7 @@
 #include "doc/EventChan.h"
 #include "doc/SampleReader.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "doc/EventChan.h"
+#include "platform/GdiTypes.h"
 
 class CArchive;
 class ISampleReader;

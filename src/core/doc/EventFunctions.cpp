@@ -10,6 +10,7 @@
 #include "doc/SampleReader.h"
 #include "doc/TraceSearch.h"
 #include "numerics/SignalHelpers.h"
+#include "platform/GdiTypes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Archive.h"   // COLORREF
+#include "platform/GdiTypes.h"
 
 // 32-bit position arithmetic that wraps instead of overflowing (positions read from damaged files
 // may be anything; the results for sane positions are the plain sums).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Archive.h"   // COLORREF
+#include "platform/GdiTypes.h"
 
 struct cNativeTraceEntry {
     // Axis position i.

@@ -4,7 +4,7 @@
 // data area. The document takes them as its nested cHorzScaleBar and cVertScaleBar.
 #include <string>
 
-#include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 #include "platform/Geometry.h"
 
 struct cHorzScaleBar {

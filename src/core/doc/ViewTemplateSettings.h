@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Archive.h"   // COLORREF
+#include "platform/GdiTypes.h"
 
 class CDataDoc;
 class ITraceView;

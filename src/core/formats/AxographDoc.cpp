@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 bool CAxographDoc::OnOpenDocument(const std::string& path)

@@ -7,6 +7,7 @@
 #include "doc/EventChans.h"
 #include "numerics/Rounding.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 void CCfsReader::Check()

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "doc/Marker.h"
 #include "formats/FormatBytes.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 int CECRDoc::StoredChannels(int n)

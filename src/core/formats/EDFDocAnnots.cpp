@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "formats/EDFDoc.h"
 #include "formats/ReaderQuestions.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 bool EDFSeparateAnnotChannels = false;

@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "formats/FormatBytes.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 std::string NeuroshareLibraryPath;

@@ -7,6 +7,7 @@
 #include "doc/EventChans.h"
 #include "formats/FormatBytes.h"
 #include "formats/Spike2Reader.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "formats/SonSource.h"
-#include "platform/Archive.h"   // COLORREF
+#include "platform/GdiTypes.h"
 
 class CEventChanSet;
 class CDocMarks;

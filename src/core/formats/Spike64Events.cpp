@@ -7,6 +7,7 @@
 #include "doc/Marker.h"
 #include "formats/FormatBytes.h"
 #include "formats/Spike64Doc.h"
+#include "platform/GdiTypes.h"
 #include "platform/Host.h"
 
 namespace {

@@ -23,8 +23,9 @@ bool CScriptedHost::ShowNotice(const std::string& id, const std::string& text)
     return true;
 }
 
-std::optional<std::string> CScriptedHost::ChooseSaveFile(const FileDialogSpec&)
+std::optional<std::string> CScriptedHost::ChooseSaveFile(const FileDialogSpec& spec)
 {
+    fileDialogs.push_back(spec);
     if (fileChoices.empty()) return std::nullopt;
     auto v = std::move(fileChoices.front());
     fileChoices.pop_front();
@@ -32,8 +33,9 @@ std::optional<std::string> CScriptedHost::ChooseSaveFile(const FileDialogSpec&)
     return v.front();
 }
 
-std::optional<std::vector<std::string>> CScriptedHost::ChooseOpenFiles(const FileDialogSpec&)
+std::optional<std::vector<std::string>> CScriptedHost::ChooseOpenFiles(const FileDialogSpec& spec)
 {
+    fileDialogs.push_back(spec);
     if (fileChoices.empty()) return std::nullopt;
     auto v = std::move(fileChoices.front());
     fileChoices.pop_front();

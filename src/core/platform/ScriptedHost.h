@@ -29,6 +29,7 @@ public:
     std::vector<std::string> notices;
     std::vector<std::string> traces;
     std::vector<std::string> progressTexts;
+    std::vector<FileDialogSpec> fileDialogs;   // every file dialog asked for, answered or not
     long progressPolls = 0;
 
     int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;

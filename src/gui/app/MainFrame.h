@@ -12,7 +12,7 @@
 
 #include "app/MainFrameActions.h"
 #include "app/PrivateMessages.h"
-#include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CChildFrame;
 class CDocTemplate;

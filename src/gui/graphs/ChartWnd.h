@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "numerics/SharedMatrix.h"
-#include "platform/Archive.h"   // COLORREF
+#include "platform/GdiTypes.h"
 
 class QLineEdit;
 

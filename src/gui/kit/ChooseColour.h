@@ -4,7 +4,7 @@
 #include <array>
 
 #include "kit/ExTooltipDialog.h"
-#include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CClrButton;
 class QPushButton;

@@ -3,7 +3,7 @@
 // beside a setting. Disabled, its caption is drawn embossed on the disabled background.
 #include <QPushButton>
 
-#include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CClrButton : public QPushButton {
     Q_OBJECT

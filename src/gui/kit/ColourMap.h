@@ -4,7 +4,7 @@
 // The caller owns the table (256 colours, entry 0 drawn at the bottom; with reversed set the table
 // runs from the top colour down) and reads the two values and the table after IDOK.
 #include "kit/ExTooltipDialog.h"
-#include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CEditEnter;
 class QLabel;

@@ -2,7 +2,7 @@
 // CDragLine: a cursor line the user drags (histogram and stacked-display cursors). The owner keeps
 // its pixel position up to date and draws it; Track follows the mouse until the left button is
 // released (or Escape or the right button, which keep the position reached).
-#include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 #include "platform/Geometry.h"
 
 class QWidget;

@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "kit/EditEnter.h"
-#include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CSpinButton;
 

@@ -11,6 +11,7 @@
 #include "doc/DataDoc.h"
 #include "doc/ScaleBar.h"
 #include "kit/ClrButton.h"
+#include "platform/GdiTypes.h"
 #include "view/EventLayers.h"
 #include "view/Skelmora.h"
 #include "view/TraceRenderer.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgramColourMap.h"
+#include "platform/GdiTypes.h"
 
 // The start-up ramp at the ends of its five segments (colours as 0x00BBGGRR).
 TEST(ProgramColourMap, StartsAsTheFiveSegmentRamp)

@@ -7,6 +7,7 @@
 #include "GeneratedDoc.h"
 #include "doc/Annotation.h"
 #include "doc/Marker.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

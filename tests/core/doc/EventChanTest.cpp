@@ -9,6 +9,7 @@
 #include "DocTestUtil.h"
 #include "doc/EventChan.h"
 #include "numerics/Matrix.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

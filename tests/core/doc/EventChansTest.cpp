@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "doc/EventChans.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "doc/EventFunctions.h"
 #include "doc/EventStats.h"
 #include "doc/TraceSearch.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 

@@ -11,6 +11,7 @@
 #include "doc/Annotation.h"
 #include "doc/FloatDoc.h"
 #include "doc/Marker.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "doc/AnnotationOld.h"
 #include "doc/DocMarks.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 namespace {
 

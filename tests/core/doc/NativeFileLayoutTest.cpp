@@ -10,6 +10,7 @@
 #include "doc/NativeTailSettings.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/GdiTypes.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "support/TempDir.h"
 #include "DocTestUtil.h"
 #include "app/Globals.h"

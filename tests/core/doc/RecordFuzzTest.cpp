@@ -8,6 +8,7 @@
 #include "doc/DocMarks.h"
 #include "doc/EventChans.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "FormatTestUtil.h"
 #include "formats/EDFDoc.h"
 #include "formats/ScriptedReaderQuestions.h"
+#include "platform/GdiTypes.h"
 
 namespace {
 

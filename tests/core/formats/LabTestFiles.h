@@ -12,6 +12,7 @@
 #include "doc/EventChan.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/GdiTypes.h"
 
 namespace labfiles {
 

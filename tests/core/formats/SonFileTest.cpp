@@ -1,5 +1,6 @@
 // The Spike2 file reader and the Spike2 reader's work on real recordings (values read by an
 // independent reader, in reference.json), and on damaged copies of them.
+#include "platform/GdiTypes.h"
 #include "support/Fixtures.h"
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "doc/DocMarks.h"
 #include "doc/EventChans.h"
 #include "formats/Spike2Reader.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

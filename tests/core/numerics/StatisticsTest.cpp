@@ -15,6 +15,16 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+std::vector<double> NormalSample(std::size_t n, double mean, double sd, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g(mean, sd);
+    std::vector<double> v(n);
+    for (double& x : v)
+        x = g(rng);
+    return v;
+}
+
 }  // namespace
 
 TEST(Statistics, MeanAndVarianceHandComputed)
@@ -78,11 +88,7 @@ TEST(Statistics, MeanAndVarianceDoubleOutValues)
 
 TEST(Statistics, CombinedRunsMatchOneRun)
 {
-    std::mt19937 rng(14);
-    std::normal_distribution<double> g(1e4, 3.0);
-    std::vector<double> v(1000);
-    for (double& x : v)
-        x = g(rng);
+    const std::vector<double> v = NormalSample(1000, 1e4, 3.0, 14);
     const MeanVariance whole = MeanAndVariance(v);
     for (std::size_t split : {std::size_t(0), std::size_t(1), std::size_t(333), std::size_t(1000)}) {
         const std::span<const double> s(v);
@@ -130,12 +136,7 @@ TEST(Statistics, MADAndRobustSpread)
     EXPECT_EQ(even.median, 4.5);
     EXPECT_DOUBLE_EQ(even.spread, 0.5 / 0.6745);
     // Normal data: the robust spread estimates the standard deviation.
-    std::mt19937 rng(3);
-    std::normal_distribution<double> g(-7.0, 2.0);
-    std::vector<double> normal(20001);
-    for (double& x : normal)
-        x = g(rng);
-    EXPECT_NEAR(MedianAndRobustSD(normal).spread, 2.0, 0.05);
+    EXPECT_NEAR(MedianAndRobustSD(NormalSample(20001, -7.0, 2.0, 3)).spread, 2.0, 0.05);
 
     const MedianSpread one = MedianAndRobustSD(std::vector<float>{4});
     EXPECT_EQ(one.median, 4.0);

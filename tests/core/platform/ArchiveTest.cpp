@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 namespace {
 

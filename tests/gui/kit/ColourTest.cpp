@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QPushButton>
 
+#include "platform/GdiTypes.h"
 #include "support/TempDir.h"
 #include "support/KitTestSupport.h"
 #include "kit/ChooseColour.h"

@@ -9,6 +9,7 @@
 #include "PartsTestDoc.h"
 #include "app/Globals.h"
 #include "doc/ScaleBar.h"
+#include "platform/GdiTypes.h"
 #include "platform/ScriptedHost.h"
 
 namespace {

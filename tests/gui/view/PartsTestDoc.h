@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doc/DataDoc.h"
+#include "platform/GdiTypes.h"
 #include "view/Skelmora.h"
 
 class CPartsTestDoc : public CDataDoc {

@@ -9,6 +9,7 @@
 
 #include "ViewTestSupport.h"
 #include "kit/DoubleEdit.h"
+#include "platform/GdiTypes.h"
 #include "view/TraceLayout.h"
 #include "view/TraceRenderer.h"
 

@@ -1,0 +1,114 @@
+// Mixture likelihood of binned counts: parameter layouts and their validity, the log-likelihood of
+// each kind against a hand computation, the saturated value, AICc and BIC.
+//
+// Reference values: Python 3.11 math (erf, exp, log, factorial), computed once with the formulas
+// P(a, b) = sum w/2 (erf((b - mu)/(sd sqrt 2)) - erf((a - mu)/(sd sqrt 2))) for the normal,
+// w (exp(-a/mu) - exp(-b/mu)) for the exponential and the Poisson probabilities of the whole numbers,
+// lnL = -n ln P(xmin, xmax) + sum r ln P(bin), AICc = 2k - 2 lnL + 2k(k + 1)/(B - k - 1),
+// BIC = -2 lnL + k ln B.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <valarray>
+
+#include "graphs/HistMixtureLikelihood.h"
+
+namespace {
+const std::valarray<float> kCounts{1, 2, 5, 9, 13, 12, 8, 5, 3, 2};   // 10 bins over [0, 10), n = 60
+constexpr double kLowest = std::numeric_limits<double>::lowest();
+} // namespace
+
+TEST(HistMixtureLikelihood, InvalidVectorsScoreTheLowestDouble)
+{
+    const CHistMixtureLikelihood normal(0, kCounts, 0.0, 10.0, 60, false);
+    struct Case {
+        const char* name;
+        std::vector<double> p;
+    };
+    const Case cases[] = {
+        {"zero SD", {5, 0, 1}},
+        {"negative SD", {5, -1, 1}},
+        {"negative weight", {5, 2, -0.1}},
+        {"NaN SD", {5, std::nan(""), 1}},
+        {"second component invalid", {5, 2, 1, 6, 0, 1}},
+        {"no component", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normal.LogLikelihood(c.p), kLowest) << c.name;
+
+    const CHistMixtureLikelihood common(1, kCounts, 0.0, 10.0, 60, false);
+    EXPECT_EQ(common.LogLikelihood({5, 1, 0}), kLowest);   // the common SD is the last value
+    const CHistMixtureLikelihood exponential(4, kCounts, 0.0, 10.0, 60, false);
+    EXPECT_EQ(exponential.LogLikelihood({0, 1}), kLowest);
+    const CHistMixtureLikelihood unknown(6, kCounts, 0.0, 10.0, 60, false);
+    EXPECT_EQ(unknown.LogLikelihood({5, 2, 1}), kLowest);
+}
+
+TEST(HistMixtureLikelihood, SplitParameters)
+{
+    std::vector<double> means, sds, weights;
+    const CHistMixtureLikelihood common(1, kCounts, 0.0, 10.0, 60, false);
+    ASSERT_TRUE(common.SplitParameters({3, 0.4, 7, 0.6, 1.5}, means, sds, weights));
+    EXPECT_EQ(means, (std::vector<double>{3, 7}));
+    EXPECT_EQ(weights, (std::vector<double>{0.4, 0.6}));
+    EXPECT_EQ(sds, (std::vector<double>{1.5, 1.5}));
+
+    // A common shape: k = mean0^2 / SD0^2 = 4, SD of the mean-6 component = sqrt(36 / 4) = 3.
+    const CHistMixtureLikelihood shape(3, kCounts, 0.0, 10.0, 60, false);
+    ASSERT_TRUE(shape.SplitParameters({2, 0.5, 6, 0.5, 1}, means, sds, weights));
+    EXPECT_EQ(sds, (std::vector<double>{1, 3}));
+
+    const CHistMixtureLikelihood poisson(5, kCounts, 0.0, 10.0, 60, false);
+    ASSERT_TRUE(poisson.SplitParameters({2, 1}, means, sds, weights));
+    EXPECT_TRUE(sds.empty());
+}
+
+TEST(HistMixtureLikelihood, AgainstHandComputation)
+{
+    // One normal component: mean 5, SD 2, weight 1 (s = 3, k = 2; with 10 bins B - k - 1 = 7).
+    const CHistMixtureLikelihood normal(0, kCounts, 0.0, 10.0, 80, false);
+    double lnL = 0, aicc = 0, bic = 0;
+    normal.CalcAICandBIC({5, 2, 1}, lnL, aicc, bic);
+    EXPECT_NEAR(lnL, -124.634528289451, 1e-9);
+    EXPECT_NEAR(aicc, 254.983342293188, 1e-9);
+    EXPECT_NEAR(aicc, 4 - 2 * lnL + 12.0 / 7.0, 1e-12);
+    EXPECT_NEAR(bic, 253.874226764891, 1e-9);
+    EXPECT_DOUBLE_EQ(normal.NegLogLikelihood({5, 2, 1}), -lnL);
+    EXPECT_EQ(normal.GetCounted(), 60);
+    EXPECT_NEAR(normal.GetSaturatedLogLikelihood(), -106.663169699713, 1e-9);
+
+    // The same kind-0 mixture as a kind-1 vector (mean, weight, SD): s = 3, k = 2, same lnL.
+    const CHistMixtureLikelihood one(1, kCounts, 0.0, 10.0, 80, false);
+    EXPECT_NEAR(one.LogLikelihood({5, 1, 2}), -124.634528289451, 1e-9);
+
+    // Two normal components with a common SD: means 3 and 7, weights 0.4 and 0.6, SD 1.5 (k = 4).
+    const CHistMixtureLikelihood two(1, kCounts, 0.0, 10.0, 60, false);
+    two.CalcAICandBIC({3, 0.4, 7, 0.6, 1.5}, lnL, aicc, bic);
+    EXPECT_NEAR(lnL, -130.984615925195, 1e-9);
+    EXPECT_NEAR(aicc, 277.969231850391, 1e-9);
+    EXPECT_NEAR(bic, 271.179572222367, 1e-9);
+
+    // Poisson, mean 2, over the whole numbers 0 to 5 (6 bins of width 1).
+    const CHistMixtureLikelihood poisson(5, {3, 7, 6, 4, 2, 1}, 0.0, 6.0, 23, false);
+    EXPECT_NEAR(poisson.LogLikelihood({2, 1}), -37.5868910850317, 1e-9);
+}
+
+TEST(HistMixtureLikelihood, LogAxisEdgesAndCriteriaEdgeCases)
+{
+    // A log10 x axis from 0 to 2: bins 1..10 and 10..100 in linear units, width still 1 (log units).
+    const CHistMixtureLikelihood exp(4, {7, 3}, 0.0, 2.0, 10, true);
+    ASSERT_EQ(exp.GetBinEdges().size(), 2u);
+    EXPECT_DOUBLE_EQ(exp.GetBinEdges()[0].first, 1.0);
+    EXPECT_DOUBLE_EQ(exp.GetBinEdges()[0].second, 10.0);
+    EXPECT_DOUBLE_EQ(exp.GetBinEdges()[1].second, 100.0);
+    EXPECT_DOUBLE_EQ(exp.GetBinWidth(), 1.0);
+    EXPECT_DOUBLE_EQ(exp.GetXMax(), 100.0);
+    EXPECT_NEAR(exp.LogLikelihood({30, 1}), -10.1289813020437, 1e-9);
+
+    // B - k - 1 = 0: AICc 0 whatever lnL is; BIC still -2 lnL + k ln B.
+    const CHistMixtureLikelihood three(0, {5, 9, 4}, 0.0, 3.0, 18, false);
+    double lnL = 0, aicc = 1, bic = 0;
+    three.CalcAICandBIC({1.5, 1, 1}, lnL, aicc, bic);
+    EXPECT_EQ(aicc, 0.0);
+    EXPECT_NEAR(bic, -2 * lnL + 2 * std::log(3.0), 1e-12);
+}
