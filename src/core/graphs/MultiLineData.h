@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 struct cXYLine {
     const std::vector<float>* m_pX = nullptr;   // owned by the caller, must outlive the line

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 // One event of a trial: the owner's identifier, its latency (ms, the x position) and tick colour.
 struct RasterEvent {

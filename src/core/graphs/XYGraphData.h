@@ -17,6 +17,7 @@
 #include "graphs/GraphAxes.h"
 #include "graphs/GraphGeometry.h"
 #include "platform/Archive.h"
+#include "platform/GdiTypes.h"
 
 class CXYGraphData {
 public:
