@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "graphs/GraphAxes.h"
 #include "graphs/GraphGeometry.h"
 #include "graphs/RectTracker.h"

@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QString>
 
+#include "platform/GdiTypes.h"
 #include "platform/Archive.h"
 #include "platform/GdiTypes.h"
 #include "platform/Geometry.h"

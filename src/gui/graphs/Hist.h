@@ -16,6 +16,7 @@
 #include <valarray>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "graphs/Graph.h"
 #include "graphs/HistData.h"
 

@@ -5,6 +5,7 @@
 #include <valarray>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "graphs/HistWithCursors.h"
 
 struct cHistCurve {

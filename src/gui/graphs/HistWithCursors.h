@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "graphs/Hist.h"
 
 class CDragOverlay;

@@ -15,6 +15,7 @@
 #include <valarray>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "graphs/Graph.h"
 #include "graphs/XYGraphData.h"
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/GdiTypes.h"
 #include "graphs/GraphGeometry.h"
 #include "graphs/MultiLineData.h"
 #include "platform/Geometry.h"

@@ -1,12 +1,15 @@
 // CSkelmora: construction, initial update, document updates, activation, the document forwarders,
-// the ITraceView answers and the routing of Qt's events to the view's handlers and hooks.
+// the ITraceView answers, the accessors of the view's state, the screen's paint (the picture cached,
+// the overlays over it) and the routing of Qt's events to the view's handlers and hooks.
 #include "view/Skelmora.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
@@ -19,6 +22,8 @@
 #include "doc/DisplayEnvelope.h"
 #include "doc/ViewTemplateSettings.h"
 #include "platform/Host.h"
+#include "view/EventLayers.h"
+#include "view/TraceRenderer.h"
 #include "view/VertAxis.h"
 
 namespace {
@@ -293,6 +298,105 @@ void CSkelmora::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!m_bInitialUpdateDone) OnInitialUpdate();
     ConnectActivation();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Painting: the renderer draws; the screen keeps its picture in a cached image
+
+void CSkelmora::RenderTo(QPainter& dc, const QRect& target, const SRenderOptions& options)
+{
+    m_ClickTrackX = -1;   // a paint wipes the click-and-list tracking line
+    CTraceRenderer renderer(*this);
+    renderer.RenderTo(dc, target, options);
+    if (renderer.SliderThumb()) m_rSliderThumb = *renderer.SliderThumb();
+}
+
+void CSkelmora::OnDraw(QPainter& dc, bool picture)
+{
+    SRenderOptions options;
+    options.picture = picture;
+    RenderTo(dc, QRect(QPoint(0, 0), CTraceRenderer(*this).SourceSize()), options);
+}
+
+QImage CSkelmora::RenderPicture(bool picture)
+{
+    QImage img(CTraceRenderer(*this).SourceSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter dc(&img);
+    OnDraw(dc, picture);
+    return img;
+}
+
+void CSkelmora::paintEvent(QPaintEvent*)
+{
+    if (width() <= 0 || height() <= 0) return;
+    if (!m_bPictureValid || m_Picture.size() != size()) {
+        m_Picture = QImage(size(), QImage::Format_RGB32);
+        QPainter pic(&m_Picture);
+        SRenderOptions options;
+        options.picture = false;
+        options.cursorLines = false;   // drawn over the picture below
+        RenderTo(pic, rect(), options);
+        m_bPictureValid = true;
+    }
+    QPainter dc(this);
+    dc.drawImage(0, 0, m_Picture);
+    CTraceRenderer(*this).DrawCursorLines(dc);
+    DrawOverlay(dc);
+}
+
+void CSkelmora::InvalidateView()
+{
+    m_bPictureValid = false;
+    update();
+}
+
+void CSkelmora::InvalidateOverlay() { update(); }
+
+// ---------------------------------------------------------------------------------------------------
+// State
+
+const float* CSkelmora::GetEnvMax(int t) const { return t >= 0 && t < kViewMaxTraces ? m_pEnvMax[t].get() : nullptr; }
+
+const float* CSkelmora::GetEnvMin(int t) const { return t >= 0 && t < kViewMaxTraces ? m_pEnvMin[t].get() : nullptr; }
+
+const bool* CSkelmora::GetEnvValid(int t) const
+{
+    return t >= 0 && t < kViewMaxTraces ? m_pEnvValid[t].get() : nullptr;
+}
+
+void CSkelmora::SetAxisVisible(int p, bool shown)
+{
+    if (p >= 0 && p < kViewMaxTraces) m_AxisVisible[p] = shown ? 1 : 0;
+}
+
+void CSkelmora::SetViewDisplaySettings(const CViewDisplaySettings& s)
+{
+    const bool traces = std::fabs(s.m_DataAreaFraction) >= 1e-7f;
+    const bool newArea = s.m_DataAreaFraction != m_DataAreaFraction;
+    ApplyDisplaySettings(s);
+    if (!m_bInitialised) return;
+    if (newArea && traces) UpdateTimeRange(false);   // brings the envelope up to date
+    UpdateData(false);
+    SetVerticalAxesPositions();
+    ShowTimeEdits();
+    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p)
+        if (m_pVertAxis[p]) m_pVertAxis[p]->setVisible(m_bShowAxes && m_AxisVisible[p] && m_DataAreaFraction > 0);
+    InvalidateView();
+}
+
+std::string CSkelmora::GetEventLabelText(int c, int i) const
+{
+    return ::GetEventLabelText(m_Doc, c, i, m_bShowEventLabels != 0, nullptr);
+}
+
+CRect CSkelmora::GetAnnotationRect(int t, int index) const
+{
+    const CAnnotation& a = *m_Doc.GetTraceAnnotation(t, index);
+    CPoint at;
+    TimeValueToPoint(at, float(a.m_Time), a.m_Value, t);
+    const QFontMetrics fm(AnnotationFont(a.m_Font));
+    const int w = fm.horizontalAdvance(QString::fromStdString(a.m_Label));
+    return CRect(at.x, at.y - fm.ascent(), at.x + w, at.y + fm.descent());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,17 +4,25 @@
 // markers, annotations, scale bars and cursor lines laid over them. It is the base of the recording
 // views, which override its virtual operations.
 //
-// Painting: the picture (background, time axis, slider, frame, grid, the data layers and the
-// traces, drawn from the display envelope the document fills) is painted into a cached image, which
-// is kept until something in it changes (InvalidateView). Every paint then copies the image and
-// draws the overlays on top: the cursor lines and whatever a drag shows (InvalidateOverlay repaints
-// only these). Nothing is drawn with XOR.
+// Its state is private: the other parts of the program read it through the accessors below and
+// change it through the view's operations, which keep the layout, the edits and the open windows in
+// step.
 //
-// The time window, envelope reload and navigation, the axes and their layout, trace drawing and the
-// display options are in this class's own files; the rules themselves are pure functions in core
-// (view/TimeWindow.h, view/TraceLayout.h, doc/DisplayEnvelope.h). Mouse gestures, cursors, jumps,
-// the event, marker, annotation and scale-bar layers and the messages to open analysis windows plug
-// in through the hooks declared at the end of the class (defined in their own files).
+// Painting: CTraceRenderer (view/TraceRenderer.h) draws the whole content of the view (background,
+// time axis, slider, frame, grid, the data layers, the traces from the display envelope, the cursor
+// lines) onto any QPainter; the screen and every export go through it. The screen keeps the picture
+// in a cached image until something in it changes (InvalidateView); every paint then copies the image
+// and draws the overlays on top: the cursor lines and whatever the current gesture shows
+// (InvalidateOverlay repaints only these). Nothing is drawn with XOR.
+//
+// The mouse: each gesture is a small class (view/ViewGestures.h) with a press, drag, release and
+// cancel. A press in mode 0 goes to the gestures in their hit-test order; a command that needs a
+// click or a drag arms a mode (BeginMouseMode) that takes the next press. m_MouseMode holds it.
+//
+// The time window, envelope reload and navigation, the axes and their layout and the display
+// options are in this class's own files; the rules themselves are pure functions in core
+// (view/TimeWindow.h, view/TraceLayout.h, doc/DisplayEnvelope.h). Cursors, jumps and the messages to
+// open analysis windows have files of their own.
 #include <QBrush>
 #include <QFont>
 #include <QImage>
@@ -31,27 +39,17 @@
 class CDataDoc;
 class CAnnotation;
 class CDatumLines;
+class CDatumLinesHost;
 class CSkelmoraParts;
 class CDoubleEdit;
 class CEventSK;
 class CVertAxis;
+class CMouseGesture;
 class QPainter;
+struct SRenderOptions;
 
 // Maximum traces and axis positions of a view.
 constexpr int kViewMaxTraces = 128;
-
-// One paint of the picture, as the layers receive it.
-struct CViewPaint {
-    QPainter& dc;
-    // Lead-in shift (pixels) added to the x of markers, annotations, event glyphs and texts, channel
-    // labels and trace points while the video export scrolls data in; 0 otherwise.
-    int xs = 0;
-    // True when painting a picture for export rather than the screen: the time edits and axis
-    // windows do not appear, so the picture draws their texts itself.
-    bool picture = false;
-    // The view's small font (8-point, sized for the target).
-    QFont smallFont;
-};
 
 // The state of a command for its menu item and toolbar button.
 struct CCmdState {
@@ -82,19 +80,24 @@ public:
     void OnUpdate(IDocView* sender, long hint) override;
     // The view's frame became active (activate) or inactive.
     virtual void OnActivateView(bool activate);
-    // Paints the whole view into dc (a picture when picture is set): the layers in their order, then
-    // the cursor lines.
+    // Resizes the view's frame so that the view is cx by cy pixels (View > Set size, retained size).
+    void SetViewSize(int cx, int cy);
+    bool IsInitialised() const { return m_bInitialised != 0; }
+
+    // ---- Drawing (the renderer is view/TraceRenderer.h) ----------------------------------------
+    // Draws the whole view into target of dc: the view's client area is mapped onto target, at the
+    // device's resolution. A picture (options.picture) draws the time-axis numbers and the axes
+    // itself, since the edits and axis windows are not part of it. Exports call this.
+    void RenderTo(QPainter& dc, const QRect& target, const SRenderOptions& options);
+    // The whole view into dc at its own size (a picture when picture is set), with the cursor lines.
     virtual void OnDraw(QPainter& dc, bool picture = false);
     // The whole picture into an image of the view's size (exports, tests and the benchmark); with
     // picture set the time-axis numbers and the axes are drawn into it as well.
     QImage RenderPicture(bool picture = false);
-    // Resizes the view's frame so that the view is cx by cy pixels (View > Set size, retained size).
-    void SetViewSize(int cx, int cy);
     // The picture is out of date: rebuilt and repainted at the next paint.
     void InvalidateView();
     // Only the overlays (cursor lines, drag lines and bands) changed: the cached picture is reused.
     void InvalidateOverlay();
-    bool IsInitialised() const { return m_bInitialised != 0; }
 
     // Added virtual operations, in their order.
     // The vertical display (axis limits, gains, positions) changed: repaints and tells open windows.
@@ -129,12 +132,21 @@ public:
     void SetEventChanPosFromY(int chan, int y);
     // "START", the local date and time and text, each line ended by "\r\n", into the history.
     void AddHistory(const std::string& text);
+    // The text written under event i of channel c.
+    std::string GetEventLabelText(int c, int i) const;
 
     // ---- Time window ---------------------------------------------------------------------------
     CTimeWindow GetTimeWindow() const { return {m_StartTime, m_EndTime}; }
     double GetStartTime() const { return m_StartTime; }
     double GetEndTime() const { return m_EndTime; }
+    // The time per grid division as the third edit shows it (per viewport: / 8).
+    double GetTimePerDiv() const { return m_TimePerDiv; }
     int GetZoomLevel() const { return m_ZoomLevel; }
+    // The span the display envelope holds (-1 before the first load).
+    double GetDatStartTime() const { return m_DatStartTime; }
+    double GetDatEndTime() const { return m_DatEndTime; }
+    int GetTimeUnits() const { return m_TimeUnits; }
+    int GetTimebaseMetric() const { return m_TimebaseMetric; }
     // Applies m_StartTime..m_EndTime: rounds them as the edits show them, chooses the zoom level,
     // reloads the envelope when needed, repaints and tells the open windows. False only when the
     // reload was cancelled (allowCancel): then nothing is repainted.
@@ -176,15 +188,39 @@ public:
     // Writes the three time edits from the members (false), or reads them (true; a refused text is
     // shown and its member kept).
     void UpdateData(bool saveAndValidate);
+    // The three time edits (start, end, time per division or per viewport).
+    CDoubleEdit* GetStartEdit() const { return m_pStartEdit; }
+    CDoubleEdit* GetEndEdit() const { return m_pEndEdit; }
+    CDoubleEdit* GetTimePerDivEdit() const { return m_pTimePerDivEdit; }
+
+    // ---- Display envelope ----------------------------------------------------------------------
+    // Trace t's 4,000 maxima, minima and (documents with gaps only, else null) validity flags;
+    // null for a trace without buffers.
+    const float* GetEnvMax(int t) const;
+    const float* GetEnvMin(int t) const;
+    const bool* GetEnvValid(int t) const;
 
     // ---- Axes and layout -----------------------------------------------------------------------
     CVertAxis* GetAxis(int p) const { return p >= 0 && p < kViewMaxTraces ? m_pVertAxis[p] : nullptr; }
     int GetTraceAxis(int t) const { return m_TraceAxis[t]; }
     int GetNumVisibleTraces() const;
+    int GetNumVisibleAxes() const { return m_NumVisibleAxes; }
     bool IsAxisVisible(int p) const { return p >= 0 && p < kViewMaxTraces && m_AxisVisible[p] != 0; }
+    // Shows or hides axis position p; UpdateAxisLayout then lays the axes out again.
+    void SetAxisVisible(int p, bool shown);
     bool IsTraceVisible(int t) const { return IsAxisVisible(m_TraceAxis[t]); }
     // The window rectangle of axis position p in client coordinates (empty without that axis).
     CRect GetAxisRect(int p) const;
+    // Pixels between an axis window's top or bottom and the rows of its limits.
+    int GetAxisMargin() const { return m_AxisMargin; }
+    // The data area (event channels above, the axis bands below), the axis bands, the strip of the
+    // time axis and the slider's thumb as last drawn; client pixels.
+    const CRect& GetDrawArea() const { return m_rDrawArea; }
+    const CRect& GetTraceArea() const { return m_rTraceArea; }
+    const CRect& GetTimeAxisArea() const { return m_rTimeAxisArea; }
+    const CRect& GetSliderThumb() const { return m_rSliderThumb; }
+    int GetClientWidth() const { return m_ClientWidth; }
+    int GetClientHeight() const { return m_ClientHeight; }
     void SelectTraceAxis(int t, bool sel);
     bool IsTraceAxisSelected(int t) const;
     bool AnyAxisSelected() const;
@@ -224,6 +260,9 @@ public:
     void SetDataAreaFraction(float f);
 
     // ---- Display options -----------------------------------------------------------------------
+    // The fifteen window-wide settings (the flags, the scroll step, the data area, the time units
+    // and metric) come from GetViewDisplaySettings; this sets them and lays the view out again.
+    void SetViewDisplaySettings(const CViewDisplaySettings& s);
     bool IsTimePerDivEditShown() const;
     // 1 every trace as dots, 0 every trace as lines, -1 mixed.
     int GetTraceDrawModeState() const;
@@ -233,8 +272,12 @@ public:
     void SetDotSize(int size);
     void SetAllDots(bool dots);
     void SetSigFigs(int n);
-    // Plain toggles: flag is one of the view's display flags, then a repaint.
-    void ToggleDisplayFlag(int& flag);
+    // Background of the view and every axis (white unless the trace format changes it).
+    const QBrush& GetBackBrush() const { return m_BackBrush; }
+    // f64 ms; negative only while the video export scrolls the data in from the right (the data
+    // layers are then drawn shifted right and the slider is left out).
+    double GetVideoLeadTime() const { return m_VideoLeadTime; }
+    void SetVideoLeadTime(double ms) { m_VideoLeadTime = ms; }
 
     // Pane 1 of the status bar. The program installs where the text goes; without it the text goes
     // to the status bar of the view's main window, if any.
@@ -247,7 +290,172 @@ public:
     virtual bool OnCommand(int id);
     virtual bool GetCommandState(int id, CCmdState& state) const;
 
-    // ---- Members (public as the other parts of the view and the dialogs use them) -------------
+    // ---- Broadcasts to the open analysis windows -----------------------------------------------
+    // The time-window, vertical-display, activation and event-channel broadcasts, and the resize
+    // notice (curve fit with two cursors).
+    void UpdateEventWindows() override;
+    virtual void BroadcastTimeWindow();
+    virtual void BroadcastVertDisplay();
+    virtual void BroadcastActivation();
+    virtual void BroadcastResize();
+
+    // ---- Mouse (SkelmoraMouse.cpp, the gestures in view/ViewGestures.h) ------------------------
+    // The current mouse mode's number (0 none, 17 expand drag, 18 and 19 slider edges, the modes of
+    // the event, marker and annotation commands).
+    int GetMouseMode() const;
+    // Arms a mode: the gesture takes the next press (and the moves before it), prompt goes to pane 1
+    // of the status bar. A mode already armed is cancelled first.
+    void BeginMouseMode(std::shared_ptr<CMouseGesture> mode, const QString& prompt);
+    // Back to mouse mode 0: the mode dropped, arrow cursor, status pane emptied. A drag of mode 0
+    // (a cursor line) is not a mode: it goes on to its release.
+    void EndMouseMode();
+    // Esc and the right button: the mode undoes what it showed, then EndMouseMode.
+    void CancelMouseMode();
+    // While set, a press on empty data area does not pan (the rhythm helper steps through outliers).
+    void SetPanBlocked(bool blocked) { m_bPanBlocked = blocked ? 1 : 0; }
+    bool IsPanBlocked() const { return m_bPanBlocked != 0; }
+    // Client point of the last context menu.
+    CPoint GetContextPoint() const { return m_ContextPoint; }
+    // What lies under a client point: -1 (or null) when nothing. The trace test looks at the display
+    // envelope around the pointer, never at the samples themselves.
+    int TraceAtPoint(int x, int y) const;
+    int EventChanLineAtPoint(int x, int y) const;
+    int EventChanAtRow(int x, int y) const;
+    CEventSK* EventAtPoint(int x, int y, int& chan, int& index) const;
+    int MarkerAtPoint(int x, int y) const;
+    CAnnotation* AnnotationAtPoint(int x, int y, int& trace, int& index) const;
+    int HorzScaleBarAtPoint(int x, int y) const;
+    int VertScaleBarAtPoint(int x, int y) const;
+    std::string GetPointValuesText(int x, int y, bool tabbed) const;
+    double PixelsPerMs() const;
+    double PixelsPerSample() const;
+    // Client row of event channel c's line.
+    int GetEventChanY(int c) const;
+    // Client rectangle of the text of annotation index of trace t, as it is drawn.
+    CRect GetAnnotationRect(int t, int index) const;
+
+    // ---- Cursors (SkelmoraCursors.cpp) ---------------------------------------------------------
+    // The view's cursor lines and its side of them (what the lines ask of the view).
+    CDatumLines& GetDatumLines() const { return *m_pDatumLines; }
+    CDatumLinesHost& GetDatumHost() const;
+    int GetNumVertCursors() const;
+    double GetVertCursorTime(int i) const;
+    void DeleteVertCursor(int i);
+    void AddVertCursorAtTime(double t);
+    bool HasVertCursors() const;
+    bool HasHorzCursors() const;
+    int GetNumHorzCursors() const;
+    double GetHorzCursorValue(int p, int i) const;
+    // A horizontal line at value on trace's axis; false (after string 944) when off the data area.
+    bool AddHorzCursorAtValue(float value, int trace);
+    bool PlaceHorzCursorAtValue(float value, int trace);
+    void OnCursorAddVert();
+    void OnCursorMultiAddVert();
+    void OnCursorPlaceAtTime();
+    void OnCursorAddHorz();
+    void OnCursorMultiAddHorz();
+    void OnCursorPlaceAtValue();
+    void OnCursorAddHorzRelative();
+    void OnCursorCouple();
+    void OnCursorDelVert();
+    void OnCursorDelHorz();
+    void OnCursorDelAllVert();
+    void OnCursorDelAllHorz();
+    void OnCursorDelAll();
+    void OnCursorNumericNone();
+    void OnCursorNumericIDs();
+    void OnCursorNumericTimes();
+    void OnCursorNumericValues();
+    void OnCursorResetLabels();
+    void OnMsgADD_VERT_CUR();
+    void OnMsgDEL_VERT_CUR();
+
+    // ---- Jumps and the highlighted event (SkelmoraJumps.cpp) ---------------------------------
+    int GetHighlightChan() const { return m_HighlightChan; }
+    int GetHighlightEvent() const { return m_HighlightEvent; }
+    void SetHighlightedEvent(int chan, int idx);
+    bool CentreOnEvent(int chan, int idx);
+    void CentreOnAndHighlightEvent(int chan, int idx);
+    // kind 0 any event, 1 tagged, 2 labelled; chan -1: every channel in use. -1 when none.
+    double GetTimeOfNextTypeEvent(double t, int kind, int chan) const;
+    double GetTimeOfPrevTypeEvent(double t, int kind, int chan) const;
+    void OnSelectNavChannel();
+    void OnGoNextEvent();
+    void OnGoPrevEvent();
+    void OnGoNextTag();
+    void OnGoPrevTag();
+    void OnGoNextLabel();
+    void OnGoPrevLabel();
+    void OnGoNextMarker();
+    void OnGoPrevMarker();
+    void OnGoNextAnnot();
+    void OnGoPrevAnnot();
+
+protected:
+    // The cursor-line set's area (the client rectangle after every resize and document update).
+    virtual void SetCursorArea(const CRect& r);
+
+    // Input hooks: points are client pixels.
+    virtual void OnLButtonDown(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnLButtonUp(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnRButtonDown(Qt::KeyboardModifiers mods, CPoint point);
+    virtual void OnMouseMove(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, CPoint point);
+    virtual void OnContextMenu(CPoint point);
+    // A key the parts handle first (Esc ending a mouse mode ...); true when taken.
+    virtual bool OnKeyDownPart(QKeyEvent* e);
+    // Commands of the parts (jumps, cursors ...), asked after the view's own.
+    virtual bool OnPartCommand(int id);
+    virtual bool GetPartCommandState(int id, CCmdState& state) const;
+    // Made at construction, freed at destruction (the cursor-line set and other part state).
+    void CreateParts();
+    void DestroyParts();
+
+    // ---- Qt events -----------------------------------------------------------------------------
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // The gesture feedback over the cached picture (the current gesture's Paint).
+    void DrawOverlay(QPainter& dc);
+    // Mode 0 without a gesture: the cursor shape and the point values over what lies under p.
+    void HoverAt(const CPoint& p);
+
+    void CreateAxes();
+    void EnsureEnvelopeBuffers();
+    void ApplyWindowRounding();
+    void CopyDisplayFromDocument();
+    void CopyDisplayFromView(const CSkelmora& other);
+    // The fifteen window-wide display settings (flags, scroll step, data area, time units, metric),
+    // taken as they are (the callers lay the view out).
+    void ApplyDisplaySettings(const CViewDisplaySettings& s);
+    // Plain toggles: flag is one of the view's display flags, then a repaint.
+    void ToggleDisplayFlag(int& flag);
+    void PlaceEdits();
+    void ShowTimeEdits();
+    void SetTimebaseMetric(int metric);
+    void SetTimeUnits(int units);
+    void OnEditLostFocus(int id);
+    void OnTabInEdit(int backwards, int id);
+    void OnVertAxisClicked(CVertAxis* axis, bool ctrl);
+    void OnVertAxisScaled(CVertAxis* axis);
+    void OnVertAxisCommand(CVertAxis* axis, int action);
+    int AxisPosition(const CVertAxis* axis) const;
+    // One limit change (move up or down, gain up or down) of axis p when it is selected or force is
+    // set; of every axis, forced while Ctrl is held.
+    void ChangeAxisRange(int p, bool force, int change);
+    void ChangeEveryAxisRange(int change);
+    void ConnectActivation();
+
+    CDataDoc& m_Doc;
+
     // Time window.
     double m_StartTime = 0.0;
     double m_EndTime = 0.0;
@@ -262,6 +470,11 @@ public:
     std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_pEnvMax;
     std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_pEnvMin;
     std::array<std::unique_ptr<bool[]>, kViewMaxTraces> m_pEnvValid;
+    // A fill that shows progress writes here first, so that the shown envelope stays whole meanwhile
+    // and after a cancel.
+    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMax;
+    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMin;
+    std::array<std::unique_ptr<bool[]>, kViewMaxTraces> m_ScratchValid;
 
     // Axes and layout.
     std::array<CVertAxis*, kViewMaxTraces> m_pVertAxis{};   // child windows, owned by Qt parenting
@@ -296,195 +509,28 @@ public:
     int m_bShowSlider = 1;
     int m_ScrollPercent = 20;
 
-    // Background brush of the view and every axis (white unless the trace format changes it).
     QBrush m_BackBrush{QColor(255, 255, 255)};
     int m_bInitialised = 0;
-    // f64 ms; negative only while the video export scrolls the data in from the right.
     double m_VideoLeadTime = 0.0;
 
-    // ---- Mouse interaction, cursors, jumps, event layers, analysis windows ---------------------
-    // Declared here, given their behaviour in their own files (SkelmoraParts.cpp and the files of
-    // those parts).
-    int m_MouseMode = 0;
+    // Interaction. The current mouse mode: the gesture that takes the next press (a command's
+    // mode), or that holds the mouse from its press to its release (modes 17 to 19); null in mode 0.
+    std::shared_ptr<CMouseGesture> m_MouseMode;
+    // A drag of mode 0 that holds the mouse from its press to its release (a cursor line).
+    std::shared_ptr<CMouseGesture> m_pDrag;
     CPoint m_ContextPoint;
     int m_HighlightChan = -1;
     int m_HighlightEvent = -1;
     int m_ClickTrackX = -1;
+    int m_bPanBlocked = 0;
     CDatumLines* m_pDatumLines = nullptr;   // owned; made by CreateParts, freed by DestroyParts
+    CSkelmoraParts* m_pParts = nullptr;     // the view's side of the cursor lines
 
     // Event-insertion defaults (from cursors and from the mouse).
     int m_InsertEventDefaults[5] = {0, 1, 2, 0, 0};
     float m_InsertEventWidth = 10.0f;
 
-    // The time-window, vertical-display, activation and event-channel broadcasts to the open
-    // analysis windows, and the resize notice (curve fit with two cursors).
-    void UpdateEventWindows() override;
-    virtual void BroadcastTimeWindow();
-    virtual void BroadcastVertDisplay();
-    virtual void BroadcastActivation();
-    virtual void BroadcastResize();
-
-    // ---- Mouse interaction (SkelmoraMouse.cpp) -------------------------------------------------
-    // Back to mouse mode 0: capture and clip released, arrow cursor, status panes emptied.
-    void EndMouseMode();
-    // What lies under a client point: -1 (or null) when nothing. The trace test looks at the display
-    // envelope around the pointer, never at the samples themselves.
-    int TraceAtPoint(int x, int y) const;
-    int EventChanLineAtPoint(int x, int y) const;
-    int EventChanAtRow(int x, int y) const;
-    CEventSK* EventAtPoint(int x, int y, int& chan, int& index) const;
-    int MarkerAtPoint(int x, int y) const;
-    CAnnotation* AnnotationAtPoint(int x, int y, int& trace, int& index) const;
-    int HorzScaleBarAtPoint(int x, int y) const;
-    int VertScaleBarAtPoint(int x, int y) const;
-    std::string GetPointValuesText(int x, int y, bool tabbed) const;
-    double PixelsPerMs() const;
-    double PixelsPerSample() const;
-    // Client row of event channel c's line.
-    int GetEventChanY(int c) const;
-    // Client rectangle of the text of annotation index of trace t, as it is drawn.
-    CRect GetAnnotationRect(int t, int index) const;
-    int m_ExpandDragStartX = 0;
-    int m_bPanBlocked = 0;   // non-zero: a press on empty data area does not pan (the rhythm helper)
-
-    // ---- Cursors (SkelmoraCursors.cpp) ---------------------------------------------------------
-    int GetNumVertCursors() const;
-    double GetVertCursorTime(int i) const;
-    void DeleteVertCursor(int i);
-    void AddVertCursorAtTime(double t);
-    bool HasVertCursors() const;
-    bool HasHorzCursors() const;
-    int GetNumHorzCursors() const;
-    double GetHorzCursorValue(int p, int i) const;
-    // A horizontal line at value on trace's axis; false (after string 944) when off the data area.
-    bool AddHorzCursorAtValue(float value, int trace);
-    bool PlaceHorzCursorAtValue(float value, int trace);
-    void OnCursorAddVert();
-    void OnCursorMultiAddVert();
-    void OnCursorPlaceAtTime();
-    void OnCursorAddHorz();
-    void OnCursorMultiAddHorz();
-    void OnCursorPlaceAtValue();
-    void OnCursorAddHorzRelative();
-    void OnCursorCouple();
-    void OnCursorDelVert();
-    void OnCursorDelHorz();
-    void OnCursorDelAllVert();
-    void OnCursorDelAllHorz();
-    void OnCursorDelAll();
-    void OnCursorNumericNone();
-    void OnCursorNumericIDs();
-    void OnCursorNumericTimes();
-    void OnCursorNumericValues();
-    void OnCursorResetLabels();
-    void OnMsgADD_VERT_CUR();
-    void OnMsgDEL_VERT_CUR();
-
-    // ---- Jumps and the highlighted event (SkelmoraJumps.cpp) ---------------------------------
-    void SetHighlightedEvent(int chan, int idx);
-    bool CentreOnEvent(int chan, int idx);
-    void CentreOnAndHighlightEvent(int chan, int idx);
-    // kind 0 any event, 1 tagged, 2 labelled; chan -1: every channel in use. -1 when none.
-    double GetTimeOfNextTypeEvent(double t, int kind, int chan) const;
-    double GetTimeOfPrevTypeEvent(double t, int kind, int chan) const;
-    void OnSelectNavChannel();
-    void OnGoNextEvent();
-    void OnGoPrevEvent();
-    void OnGoNextTag();
-    void OnGoPrevTag();
-    void OnGoNextLabel();
-    void OnGoPrevLabel();
-    void OnGoNextMarker();
-    void OnGoPrevMarker();
-    void OnGoNextAnnot();
-    void OnGoPrevAnnot();
-
-    // ---- Event, marker, annotation and scale-bar layers (EventDrawing.cpp) ---------------------
-    // The text written under event i of channel c.
-    std::string GetEventLabelText(int c, int i);
-
-    // State of the parts above (made by CreateParts).
-    CSkelmoraParts* m_pParts = nullptr;
-
-protected:
-    // Layers of the picture, each called at its step of the paint with the data-area clip and only
-    // when its display flag is set, in this order: markers, scale bars, trace annotations, trace
-    // labels and IDs, event channels; then the traces.
-    virtual void DrawMarkers(CViewPaint& p);
-    virtual void DrawScaleBars(CViewPaint& p);
-    virtual void DrawTraceAnnotations(CViewPaint& p);
-    virtual void DrawTraceLabels(CViewPaint& p);
-    virtual void DrawEventChannels(CViewPaint& p);
-    // Overlays, painted on the widget (or the picture) after the cached picture: the cursor lines,
-    // then drag feedback (lines, bands, the click-and-list tracking line).
-    virtual void DrawCursorLines(QPainter& dc);
-    virtual void DrawOverlay(QPainter& dc);
-    // The cursor-line set's area (the client rectangle after every resize and document update).
-    virtual void SetCursorArea(const CRect& r);
-
-    // Input hooks: points are client pixels.
-    virtual void OnLButtonDown(Qt::KeyboardModifiers mods, CPoint point);
-    virtual void OnLButtonUp(Qt::KeyboardModifiers mods, CPoint point);
-    virtual void OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point);
-    virtual void OnRButtonDown(Qt::KeyboardModifiers mods, CPoint point);
-    virtual void OnMouseMove(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, CPoint point);
-    virtual void OnContextMenu(CPoint point);
-    // A key the parts handle first (Esc ending a mouse mode ...); true when taken.
-    virtual bool OnKeyDownPart(QKeyEvent* e);
-    // Commands of the parts (jumps, cursors ...), asked after the view's own.
-    virtual bool OnPartCommand(int id);
-    virtual bool GetPartCommandState(int id, CCmdState& state) const;
-    // Made at construction, freed at destruction (the cursor-line set and other part state).
-    void CreateParts();
-    void DestroyParts();
-
-    // ---- Qt events -----------------------------------------------------------------------------
-    void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-
-private:
-    // Picture steps.
-    void DrawPicture(QPainter& dc, bool picture);
-    void DrawBackground(QPainter& dc, bool picture);
-    void DrawTimeAxis(QPainter& dc, bool picture);
-    void DrawPictureAxes(QPainter& dc);
-    void DrawFrame(QPainter& dc);
-    void DrawGrid(QPainter& dc);
-    void DrawSlider(QPainter& dc);
-    void DrawTraces(CViewPaint& p);
-    void DrawHiddenChannelMark(QPainter& dc);
-
-    void CreateAxes();
-    void EnsureEnvelopeBuffers();
-    void ApplyWindowRounding();
-    void CopyDisplayFromDocument();
-    void CopyDisplayFromView(const CSkelmora& other);
-    // The fifteen window-wide display settings (flags, scroll step, data area, time units, metric).
-    void ApplyDisplaySettings(const CViewDisplaySettings& s);
-    void PlaceEdits();
-    void ShowTimeEdits();
-    void SetTimebaseMetric(int metric);
-    void SetTimeUnits(int units);
-    void OnEditLostFocus(int id);
-    void OnTabInEdit(int backwards, int id);
-    void OnVertAxisClicked(CVertAxis* axis, bool ctrl);
-    void OnVertAxisScaled(CVertAxis* axis);
-    void OnVertAxisCommand(CVertAxis* axis, int action);
-    int AxisPosition(const CVertAxis* axis) const;
-    // One limit change (move up or down, gain up or down) of axis p when it is selected or force is
-    // set; of every axis, forced while Ctrl is held.
-    void ChangeAxisRange(int p, bool force, int change);
-    void ChangeEveryAxisRange(int change);
-    void ConnectActivation();
-
-    CDataDoc& m_Doc;
+    // The screen's cached picture.
     QImage m_Picture;
     bool m_bPictureValid = false;
     bool m_bActivationConnected = false;
@@ -493,11 +539,6 @@ private:
     // Set while the envelope is being filled: a navigation that arrives meanwhile (the progress
     // window keeps events flowing) is ignored instead of starting a second fill.
     bool m_bLoadingEnvelope = false;
-    // A fill that shows progress writes here first, so that the shown envelope stays whole meanwhile
-    // and after a cancel.
-    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMax;
-    std::array<std::unique_ptr<float[]>, kViewMaxTraces> m_ScratchMin;
-    std::array<std::unique_ptr<bool[]>, kViewMaxTraces> m_ScratchValid;
 };
 
 // The active view: the active document window's view when it is a CSkelmora, else null.

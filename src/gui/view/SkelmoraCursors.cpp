@@ -1,8 +1,6 @@
 // CSkelmora: the cursor lines as the view sees them: the Cursors commands and their dialogs, what
-// the rest of the program reads of the cursors, the notices of added and deleted vertical lines,
-// and the painting of the lines, their labels and their drag feedback over the cached picture.
-#include <QFontMetrics>
-#include <QPainter>
+// the rest of the program reads of the cursors, and the notices of added and deleted vertical lines.
+// The renderer paints the lines and their labels, their drag gesture the rubber line.
 #include <cmath>
 
 #include "app/Globals.h"
@@ -250,56 +248,4 @@ void CSkelmora::OnCursorAddHorzRelative()
         PlaceHorzCursorAtValue(value, t);
         return;
     }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Painting
-
-void CSkelmora::DrawCursorLines(QPainter& dc)
-{
-    if (!m_pDatumLines->HasLines())
-        return;
-    const CDatumLines::cDrawing d = m_pDatumLines->DrawInArea(m_rDrawArea, m_pParts->m_DatumHost);
-    dc.save();
-    dc.setClipping(false);
-    dc.setPen(QPen(Qt::black, 1));
-    for (int x : d.vertX)
-        dc.drawLine(x, d.area.top, x, d.area.bottom);
-    for (int y : d.horzY)
-        dc.drawLine(d.area.left, y, d.area.right, y);
-    const QFont font = DatumLabelFont();
-    dc.setFont(font);
-    const int ascent = QFontMetrics(font).ascent();
-    for (const auto& t : d.texts)
-        dc.drawText(QPoint(t.rect.left, t.rect.top + ascent), QString::fromStdString(t.text));
-    dc.restore();
-}
-
-void CSkelmora::DrawOverlay(QPainter& dc)
-{
-    const CDatumLines& l = *m_pDatumLines;
-    const CRect& a = l.GetArea();
-    dc.save();
-    dc.setClipping(false);
-    // The rubber line and the label frame stand out on any background, as an inverting line would.
-    dc.setCompositionMode(QPainter::CompositionMode_Difference);
-    dc.setPen(QPen(Qt::white, 1, Qt::DotLine));
-    dc.setBrush(Qt::NoBrush);
-    switch (l.GetState()) {
-    case CDatumLines::kDragVert:
-        dc.drawLine(l.GetLastDrawn().x, a.top, l.GetLastDrawn().x, a.bottom);
-        break;
-    case CDatumLines::kDragHorz:
-        dc.drawLine(a.left, l.GetLastDrawn().y, a.right, l.GetLastDrawn().y);
-        break;
-    case CDatumLines::kDragVertLabel:
-    case CDatumLines::kDragHorzLabel: {
-        const CRect f = l.GetDragFrame();
-        dc.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
-        break;
-    }
-    default:
-        break;
-    }
-    dc.restore();
 }

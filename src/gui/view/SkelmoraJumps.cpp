@@ -13,7 +13,7 @@ namespace {
 
 cJumpWindow JumpWindow(const CSkelmora& v)
 {
-    return {v.m_StartTime, v.m_EndTime, ExpandContractFocus};
+    return {v.GetStartTime(), v.GetEndTime(), ExpandContractFocus};
 }
 
 }   // namespace

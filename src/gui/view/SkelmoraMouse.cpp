@@ -1,15 +1,13 @@
-// CSkelmora: the left mouse button. The press, move and release handlers, the mouse modes, the hit
-// tests that decide what lies under the pointer, and the drags that move traces, markers,
-// annotations, scale bars, event-channel lines, the slider and the time window. The hit tests and
-// the drag arithmetic are view/MouseHitTests.h and view/MouseDrags.h.
+// CSkelmora: the left mouse button. The press, move and release handlers hand the mouse to the
+// gestures (view/ViewGestures.h): the current mouse mode, a drag that holds the mouse, or, for a press
+// in mode 0, the gestures in their hit-test order. Also the hit tests that decide what lies under the
+// pointer (their geometry is view/MouseHitTests.h) and the pointer's shape and point values in mode 0.
 #include <QCursor>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "app/Globals.h"
-#include "kit/TrackDrag.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/ScaleBar.h"
@@ -20,41 +18,60 @@
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
 #include "view/VertAxis.h"
+#include "view/ViewGestures.h"
 
 CPoint g_AnnotGrabOffset;
 
 namespace {
-
-// Mouse modes this file gives their behaviour (the others belong to the event-editing commands).
-enum : int {
-    kModeNone = 0, kModeDelMarker = 8, kModeEditMarker = 9, kModeDelAnnotation = 10, kModeEditAnnotation = 11,
-    kModeExpand = 17, kModeSliderStart = 18, kModeSliderEnd = 19,
-};
 
 bool InRect(const CRect& r, int x, int y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-CPoint ClampInto(const CRect& r, int x, int y)
-{
-    if (r.Width() <= 0 || r.Height() <= 0)
-        return CPoint(x, y);
-    return CPoint(std::clamp(x, r.left, r.right - 1), std::clamp(y, r.top, r.bottom - 1));
-}
-
 }   // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// Small operations and hit tests
+// Mouse modes
+
+int CSkelmora::GetMouseMode() const
+{
+    return m_MouseMode ? m_MouseMode->Mode() : 0;
+}
+
+void CSkelmora::BeginMouseMode(std::shared_ptr<CMouseGesture> mode, const QString& prompt)
+{
+    if (m_MouseMode)
+        CancelMouseMode();
+    m_MouseMode = std::move(mode);
+    ShowStatusText(prompt);
+}
 
 void CSkelmora::EndMouseMode()
 {
-    m_pParts->m_ModeClip = CRect();
+    m_MouseMode.reset();
     unsetCursor();
-    m_MouseMode = kModeNone;
     ShowStatusText(QString());
 }
+
+void CSkelmora::CancelMouseMode()
+{
+    // Held here while it cancels: what it calls may end the mode meanwhile.
+    if (const std::shared_ptr<CMouseGesture> mode = m_MouseMode)
+        mode->Cancel();
+    EndMouseMode();
+}
+
+void CSkelmora::DrawOverlay(QPainter& dc)
+{
+    if (m_pDrag)
+        m_pDrag->Paint(dc);
+    if (m_MouseMode)
+        m_MouseMode->Paint(dc);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Small operations and hit tests
 
 double CSkelmora::PixelsPerMs() const
 {
@@ -155,7 +172,7 @@ std::string CSkelmora::GetPointValuesText(int x, int y, bool tabbed) const
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Press
+// Press, move, release
 
 namespace {
 
@@ -172,221 +189,66 @@ void UnhideEvents(CSkelmora& v)
 
 void CSkelmora::OnLButtonDown(Qt::KeyboardModifiers, CPoint point)
 {
-    const int x = point.x, y = point.y;
-    CDatumLinesHost& host = m_pParts->m_DatumHost;
-
-    if (m_MouseMode == kModeDelMarker || m_MouseMode == kModeEditMarker) {
-        const int i = MarkerAtPoint(x, y);
-        if (i >= 0 && m_MouseMode == kModeDelMarker) {
-            m_Doc.Marks().RemoveMarker(i);
-            m_Doc.SetModifiedFlag(true);
-            InvalidateView();
-            m_Doc.UpdateAllViews(this, 0);
-        }
-        EndMouseMode();
+    // A mode takes the press whatever lies under it; Done ends it.
+    if (const std::shared_ptr<CMouseGesture> mode = m_MouseMode) {
+        if (mode->Press(point) == EGesture::Done && m_MouseMode == mode)
+            EndMouseMode();
         return;
     }
-    if (m_MouseMode == kModeDelAnnotation || m_MouseMode == kModeEditAnnotation) {
-        int t = -1, i = -1;
-        if (AnnotationAtPoint(x, y, t, i) && m_MouseMode == kModeDelAnnotation) {
-            m_Doc.DeleteTraceAnnotation(t, i);
-            InvalidateView();
-        }
-        EndMouseMode();
+    // Mode 0: the first gesture with something under the point takes the press.
+    for (const ViewGestureFactory make : ViewPressOrder()) {
+        std::shared_ptr<CMouseGesture> g = make(*this);
+        const EGesture r = g->Press(point);
+        if (r == EGesture::Missed)
+            continue;
+        if (r == EGesture::Held)
+            (g->Mode() != 0 ? m_MouseMode : m_pDrag) = std::move(g);
         return;
     }
-    if (m_MouseMode != kModeNone)
-        return;
-
-    // 1. The cursor lines take the press first.
-    if (m_pDatumLines->OnLButtonDown(host, x, y)) {
-        m_Doc.SetModifiedFlag(true);
-        return;
-    }
-
-    // 2. The slider: its edges start modes 18 and 19, the thumb itself is dragged.
-    if (m_bShowSlider) {
-        const ESliderPress press = SliderPressAt(m_rSliderThumb, point);
-        if (press == ESliderPress::StartEdge || press == ESliderPress::EndEdge) {
-            m_MouseMode = press == ESliderPress::StartEdge ? kModeSliderStart : kModeSliderEnd;
-            m_pParts->m_ModeClip = SliderEdgeClip(m_rSliderThumb, m_rDrawArea, press);
-            setCursor(ViewCursor(IDC_PICK));
-            return;
-        }
-        if (press == ESliderPress::Move) {
-            CPoint pt = point;
-            CRect thumb = m_rSliderThumb;
-            TrackRectDrag(this, pt, thumb, CRect(m_rDrawArea.left, thumb.top, m_rDrawArea.right, thumb.bottom), 0, 1);
-            SetStartTime(std::max(SliderTimeAt(thumb.left, m_rDrawArea, m_Doc.GetDuration()), 0.0));
-            InvalidateView();
-            return;
-        }
-    }
-
-    // 3. The time axis: expand or compress by dragging.
-    if (m_bShowAxes && InRect(m_rTimeAxisArea, x, y)) {
-        m_MouseMode = kModeExpand;
-        m_ExpandDragStartX = x;
-        m_pParts->m_ModeClip = ExpandDragClip(m_rTimeAxisArea, m_rDrawArea, ExpandContractFocus != 0, x);
-        setCursor(ViewCursor(IDC_MAGNIFY));
-        return;
-    }
-
-    // 4. A trace: dragging it moves its axis, and every trace on that axis with it.
-    const int t = TraceAtPoint(x, y);
-    if (t >= 0) {
-        const float v = m_Doc.GetSampleValue(t, TimeToSample(XToTime(x)));
-        const int y0 = std::isfinite(v) ? ValueToY(v, t) : y;
-        CPoint pt = point;
-        CRect r(x - 20, y0, x + 20, y0);
-        TrackRectDrag(this, pt, r, m_rDrawArea, 0, 0);
-        const int dy = r.top - y0;
-        const int p = m_TraceAxis[t];
-        if (dy != 0 && m_pVertAxis[p]) {
-            CVertAxis& axis = *m_pVertAxis[p];
-            const CRect ar = GetAxisRect(p);
-            const CAxisRange moved =
-                DragAxisRange({axis.m_Max, axis.m_Min}, AxisRowsOf(ar.top, ar.bottom, m_AxisMargin), dy);
-            axis.m_Max = moved.max;
-            axis.m_Min = moved.min;
-            axis.UpdateData(false);
-            m_Doc.SetModifiedFlag(true);
-            ChangedVertDisp();
-        }
-        return;
-    }
-
-    // 5. A marker: dragged along the time axis, kept within the window.
-    if (!IsMarkersLocked()) {
-        const int i = MarkerAtPoint(x, y);
-        if (i >= 0) {
-            const int mx = MarkerXIn(m_Doc.GetMarker(i)->m_Time, m_rDrawArea, GetTimeWindow());
-            CPoint pt = point;
-            CRect r(mx, y - 10, mx, y + 20);
-            TrackRectDrag(this, pt, r, m_rDrawArea, 0, 1);
-            if (r.left != mx) {
-                // Taken out and put back in time order, so that the jumps keep finding markers in order.
-                std::unique_ptr<CMarker> m = m_Doc.Marks().RemoveMarker(i);
-                m->m_Time = MarkerDropTime(pt.x, m_rDrawArea, GetTimeWindow());
-                m_Doc.AddMarker(m.release());
-                m_Doc.SetModifiedFlag(true);
-                InvalidateView();
-                m_Doc.UpdateAllViews(this, 0);
-            }
-            return;
-        }
-    }
-
-    // 6. An annotation: its text dragged freely.
-    if (!IsAnnotationsLocked()) {
-        int at = -1, ai = -1;
-        if (CAnnotation* a = AnnotationAtPoint(x, y, at, ai)) {
-            const CPoint grab = g_AnnotGrabOffset;
-            CPoint pt = point;
-            CRect r = GetAnnotationRect(at, ai);
-            TrackRectDrag(this, pt, r, m_rDrawArea, 0, 2);
-            a->m_Time = double(float(XToTime(pt.x - grab.x)));
-            a->m_Value = float(PixelToAxisValue(m_TraceAxis[at], pt.y - grab.y));
-            m_Doc.SetModifiedFlag(true);
-            InvalidateView();
-            m_Doc.UpdateAllViews(this, 0);
-            return;
-        }
-    }
-
-    // 7, 8. The scale bars: their hit rectangles dragged freely; new places as fractions of the area.
-    const auto dropBar = [&](const CRect& hit, float& xFraction, float& yFraction, bool vertical) {
-        CPoint pt = point;
-        CRect r(std::min(hit.left, hit.right), std::min(hit.top, hit.bottom), std::max(hit.left, hit.right),
-                std::max(hit.top, hit.bottom));
-        const CRect old = r;
-        TrackRectDrag(this, pt, r, m_rDrawArea, 0, 2);
-        if (r == old)
-            return;
-        const CFractionPlace f = vertical ? VertScaleBarPlace(r, m_rDrawArea) : HorzScaleBarPlace(r, m_rDrawArea);
-        xFraction = f.x;
-        yFraction = f.y;
-        m_Doc.SetModifiedFlag(true);
-        InvalidateView();
-        m_Doc.UpdateAllViews(this, 0);
-    };
-    if (HorzScaleBarAtPoint(x, y) == 0) {
-        cHorzScaleBar& bar = *m_Doc.GetHorzScaleBar();
-        dropBar(bar.m_HitRect, bar.m_XFraction, bar.m_YFraction, false);
-        return;
-    }
-    if (const int vb = VertScaleBarAtPoint(x, y); vb >= 0) {
-        cVertScaleBar& bar = *m_Doc.GetVertScaleBar(vb);
-        dropBar(bar.m_HitRect, bar.m_XFraction, bar.m_YFraction, true);
-        return;
-    }
-
-    // 9, 10. An event goes to the single-event editor when it is open; otherwise the press drags
-    // the event's channel line, as a press on the line itself does.
-    int chan = -1, idx = -1;
-    if (EventAtPoint(x, y, chan, idx)) {
-        if (AnalysisWindows().PickEvent(this, chan, idx))
-            return;
-    } else {
-        chan = EventChanLineAtPoint(x, y);
-    }
-    if (chan >= 0) {
-        const int line = GetEventChanY(chan);
-        CPoint pt = point;
-        CRect r(x - 20, line, x + 20, line);
-        TrackRectDrag(this, pt, r, m_rDrawArea, 0, 0);
-        if (r.top != line) {
-            SetEventChanPosFromY(chan, r.top);
-            InvalidateView();
-            m_Doc.SetModifiedFlag(true);
-            m_Doc.UpdateAllViews(this, 0);
-        }
-        return;
-    }
-
-    // 11. Empty data area: pan.
-    if (InRect(m_rDrawArea, x, y) && !m_bPanBlocked)
-        PanScreen(x, y);
 }
-
-// ---------------------------------------------------------------------------------------------------
-// Move
 
 void CSkelmora::OnMouseMove(Qt::KeyboardModifiers, Qt::MouseButtons, CPoint point)
 {
+    if (const std::shared_ptr<CMouseGesture> drag = m_pDrag)
+        return drag->Drag(point);
+    if (const std::shared_ptr<CMouseGesture> mode = m_MouseMode)
+        return mode->Drag(point);
+    HoverAt(point);
+}
+
+void CSkelmora::OnLButtonUp(Qt::KeyboardModifiers, CPoint point)
+{
+    if (const std::shared_ptr<CMouseGesture> drag = m_pDrag) {
+        m_pDrag.reset();
+        drag->Release(point);
+        return;
+    }
+    if (const std::shared_ptr<CMouseGesture> mode = m_MouseMode) {
+        const EGesture r = mode->Release(point);
+        if (r == EGesture::Done && m_MouseMode == mode)
+            EndMouseMode();
+        if (r != EGesture::Missed)
+            return;
+    }
+    if (point.x >= m_ClientWidth - 14 && point.x < m_ClientWidth && point.y >= 0 && point.y < 14)
+        UnhideEvents(*this);
+}
+
+void CSkelmora::OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point)
+{
+    // The press of a double click has gone through OnLButtonDown already; the scale-bar dialogs of a
+    // double click on a bar are the add-in commands' own.
+    (void)mods;
+    (void)point;
+}
+
+void CSkelmora::HoverAt(const CPoint& point)
+{
     const int x = point.x, y = point.y;
-    if (m_pDatumLines->OnMouseMove(m_pParts->m_DatumHost, x, y))
-        return;
-
-    switch (m_MouseMode) {
-    case kModeExpand: {
-        const CPoint p = ClampInto(m_pParts->m_ModeClip, x, y);
-        static const int kIds[] = {IDC_MAGNIFY, IDC_MAGNIFY_IN, IDC_MAGNIFY_OUT};
-        setCursor(ViewCursor(kIds[int(ExpandDragCursor(m_rDrawArea, ExpandContractFocus != 0, m_ExpandDragStartX, p.x))]));
-        return;
-    }
-    case kModeSliderStart:
-    case kModeSliderEnd:
-        setCursor(ViewCursor(IDC_PICK));
-        return;
-    case kModeDelMarker:
-    case kModeEditMarker:
-        setCursor(MarkerAtPoint(x, y) >= 0 ? ViewCursor(IDC_PICK) : QCursor(Qt::UpArrowCursor));
-        return;
-    case kModeDelAnnotation:
-    case kModeEditAnnotation: {
-        int t = -1, i = -1;
-        setCursor(AnnotationAtPoint(x, y, t, i) ? ViewCursor(IDC_PICK) : QCursor(Qt::UpArrowCursor));
-        return;
-    }
-    case kModeNone:
-        break;
-    default:
-        return;
-    }
-
+    // Over a line or label the cursor lines show the up arrow; a pending mode of theirs keeps it.
+    m_pDatumLines->OnMouseMove(m_pParts->m_DatumHost, x, y);
     if (m_pDatumLines->GetState() != CDatumLines::kIdle)
-        return;   // a pending cursor mode keeps its up arrow
+        return;
     if (m_bShowSlider) {
         const ESliderCursor s = SliderCursorAt(m_rSliderThumb, m_rDrawArea, point);
         if (s != ESliderCursor::None) {
@@ -422,56 +284,4 @@ void CSkelmora::OnMouseMove(Qt::KeyboardModifiers, Qt::MouseButtons, CPoint poin
     else
         unsetCursor();
     ShowStatusText(QString::fromStdString(GetPointValuesText(x, y, false)));
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Release and double click
-
-void CSkelmora::OnLButtonUp(Qt::KeyboardModifiers, CPoint point)
-{
-    if (m_pDatumLines->OnLButtonUp(m_pParts->m_DatumHost, point.x, point.y)) {
-        AnalysisWindows().CursorsDropped(this, GetNumVertCursors());
-        return;
-    }
-    const CPoint p = ClampInto(m_pParts->m_ModeClip, point.x, point.y);
-    switch (m_MouseMode) {
-    case kModeSliderStart:
-    case kModeSliderEnd: {
-        const CTimeWindow old = GetTimeWindow();
-        const double t = SliderTimeAt(p.x, m_rDrawArea, m_Doc.GetDuration());
-        (m_MouseMode == kModeSliderStart ? m_StartTime : m_EndTime) = t;
-        if (!(m_EndTime > m_StartTime) || m_StartTime < 0) {
-            // A recording too short for the slider's pixels: keep the window rather than invert it.
-            m_StartTime = old.start;
-            m_EndTime = old.end;
-        }
-        UpdateTimeRange(false);
-        EndMouseMode();
-        return;
-    }
-    case kModeExpand: {
-        m_MouseMode = kModeNone;
-        m_pParts->m_ModeClip = CRect();
-        unsetCursor();
-        if (const auto w = ExpandDragWindow(GetTimeWindow(), m_rDrawArea, ExpandContractFocus != 0, m_ExpandDragStartX,
-                                            p.x)) {
-            m_StartTime = w->start;
-            m_EndTime = w->end;
-            UpdateTimeRange(false);
-        }
-        return;
-    }
-    default:
-        break;
-    }
-    if (point.x >= m_ClientWidth - 14 && point.x < m_ClientWidth && point.y >= 0 && point.y < 14)
-        UnhideEvents(*this);
-}
-
-void CSkelmora::OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point)
-{
-    // The press of a double click has gone through OnLButtonDown already; the scale-bar dialogs of a
-    // double click on a bar are the add-in commands' own.
-    (void)mods;
-    (void)point;
 }

@@ -25,6 +25,8 @@ void CSkelmora::ToggleDisplayFlag(int& flag)
     InvalidateView();
 }
 
+bool CSkelmora::IsTimePerDivEditShown() const { return m_bShowAxes && (m_bShowGrid || m_TimebaseMetric == 1); }
+
 void CSkelmora::OnShowAxes()
 {
     m_bShowAxes = !m_bShowAxes;

@@ -88,8 +88,8 @@ void CDatumLinesHost::PostDelVertCursor()
     QTimer::singleShot(0, &m_View, [v = &m_View] { v->OnMsgDEL_VERT_CUR(); });
 }
 
-int CDatumLinesHost::GetClientWidth() const { return m_View.m_ClientWidth; }
-int CDatumLinesHost::GetClientHeight() const { return m_View.m_ClientHeight; }
+int CDatumLinesHost::GetClientWidth() const { return m_View.GetClientWidth(); }
+int CDatumLinesHost::GetClientHeight() const { return m_View.GetClientHeight(); }
 int CDatumLinesHost::GetNumTraces() const { return std::min(m_View.GetNumTraces(), kViewMaxTraces); }
 bool CDatumLinesHost::IsTraceVisible(int t) const { return m_View.IsTraceVisible(t); }
 bool CDatumLinesHost::IsAxisVisible(int p) const { return m_View.IsAxisVisible(p); }
@@ -137,6 +137,11 @@ void CSkelmora::DestroyParts()
     m_pParts = nullptr;
     delete m_pDatumLines;
     m_pDatumLines = nullptr;
+}
+
+CDatumLinesHost& CSkelmora::GetDatumHost() const
+{
+    return m_pParts->m_DatumHost;
 }
 
 void CSkelmora::SetCursorArea(const CRect& r)
@@ -223,7 +228,7 @@ namespace {
 // The window and focus the jumps start from.
 cJumpWindow JumpWindowOf(const CSkelmora& v)
 {
-    return {v.m_StartTime, v.m_EndTime, ExpandContractFocus};
+    return {v.GetStartTime(), v.GetEndTime(), ExpandContractFocus};
 }
 
 }   // namespace
@@ -292,18 +297,18 @@ bool CSkelmora::OnKeyDownPart(QKeyEvent* e)
     case Qt::Key_Escape:
         // Esc ends every mouse mode, a pending cursor mode, and clears the highlighted event.
         m_pDatumLines->CancelPending(m_pParts->m_DatumHost);
-        EndMouseMode();
+        CancelMouseMode();
         SetHighlightedEvent(-1, -1);
         return true;
     case Qt::Key_V:
         // In the event-insertion modes (4 to 6) letters choose the insertion channel instead.
-        if (mods != Qt::NoModifier || (m_MouseMode >= 4 && m_MouseMode <= 6))
+        if (mods != Qt::NoModifier || (GetMouseMode() >= 4 && GetMouseMode() <= 6))
             return false;
         // At once, at the middle of the displayed window; a pending mode stays as it was.
         m_pDatumLines->AddVertLine(m_pParts->m_DatumHost, TimeToX((m_StartTime + m_EndTime) / 2.0));
         return true;
     case Qt::Key_H:
-        if (mods != Qt::NoModifier || (m_MouseMode >= 4 && m_MouseMode <= 6))
+        if (mods != Qt::NoModifier || (GetMouseMode() >= 4 && GetMouseMode() <= 6))
             return false;
         m_pDatumLines->AddHorzLine(m_pParts->m_DatumHost, (m_rDrawArea.top + m_rDrawArea.bottom) / 2);
         return true;
@@ -317,8 +322,8 @@ void CSkelmora::OnRButtonDown(Qt::KeyboardModifiers, CPoint)
     // The right button ends a pending cursor mode and the event-editing modes 3 to 6, and clears
     // the highlighted event.
     m_pDatumLines->CancelPending(m_pParts->m_DatumHost);
-    if (m_MouseMode >= 3 && m_MouseMode <= 6)
-        EndMouseMode();
+    if (GetMouseMode() >= 3 && GetMouseMode() <= 6)
+        CancelMouseMode();
     SetHighlightedEvent(-1, -1);
 }
 

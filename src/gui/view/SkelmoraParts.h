@@ -1,6 +1,6 @@
 #pragma once
-// What the trace view keeps for its mouse gestures, cursor lines and jumps: the view's side of the
-// cursor-line set (CDatumLinesHost) and the pointer clip of the captured mouse modes.
+// What the trace view keeps for its cursor lines: the view's side of the cursor-line set
+// (CDatumLinesHost).
 #include <QCursor>
 #include <functional>
 
@@ -51,8 +51,6 @@ public:
     explicit CSkelmoraParts(CSkelmora& view) : m_DatumHost(view) {}
 
     CDatumLinesHost m_DatumHost;
-    // Modes 17 to 19 keep the pointer in this rectangle (clamped in software).
-    CRect m_ModeClip;
 };
 
 // The font of the cursor-line labels: 8-point "Segoe UI".

@@ -7,7 +7,6 @@
 #include "app/Globals.h"
 #include "kit/DoubleEdit.h"
 #include "kit/LineDragTracker.h"
-#include "kit/TrackDrag.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "platform/Host.h"
@@ -15,6 +14,7 @@
 #include "view/SetTimebase.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
+#include "view/ViewGestures.h"
 
 namespace {
 
@@ -143,14 +143,7 @@ void CSkelmora::ScrollByPercent(float pct)
 
 bool CSkelmora::PanScreen(int x, int y)
 {
-    CPoint point(x, y);
-    CRect r(x, y - 20, x, y + 20);
-    TrackRectDrag(this, point, r, m_rDrawArea, IDC_PAN, 2);
-    const double d = XToTime(point.x) - XToTime(x);
-    const CTimeWindow w = PanWindow(GetTimeWindow(), d);
-    m_StartTime = w.start;
-    m_EndTime = w.end;
-    return UpdateTimeRange(false);
+    return CPanDrag(*this).Pan(CPoint(x, y));
 }
 
 double CSkelmora::XToTime(int x) const { return XToTimeIn(x, m_rDrawArea, GetTimeWindow()); }

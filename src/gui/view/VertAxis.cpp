@@ -10,6 +10,7 @@
 #include "app/NumberText.h"
 #include "kit/DataExchange.h"
 #include "kit/DoubleEdit.h"
+#include "kit/MouseGesture.h"
 #include "kit/TrackCursor.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
@@ -65,7 +66,7 @@ void CVertAxis::CreateEdits()
     UpdateData(false);
 }
 
-int CVertAxis::GetMargin() const { return m_pView ? m_pView->m_AxisMargin : kAxisMargin; }
+int CVertAxis::GetMargin() const { return m_pView ? m_pView->GetAxisMargin() : kAxisMargin; }
 
 int CVertAxis::SigFigs() const { return m_pView ? m_pView->GetDocument()->GetAxisScaleFigures() : 0; }
 
@@ -188,58 +189,86 @@ void CVertAxis::resizeEvent(QResizeEvent*)
     m_pMinEdit->setGeometry(2, h - 22, 53, 20);
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The scale drag: a press in the right half keeps its row and the half of the window it is in (the
+// pointer is clamped there in software); the cursor shows whether the release will shrink or widen
+// the range; the release scales it about its centre.
+
+class CAxisScaleDrag : public CMouseGesture {
+public:
+    explicit CAxisScaleDrag(CVertAxis& axis) : m_Axis(axis) {}
+
+    EGesture Press(const CPoint& p) override
+    {
+        if (p.x < m_Axis.width() / 2)
+            return EGesture::Missed;
+        m_DragStartY = p.y;
+        m_bDragUpper = p.y <= m_Axis.height() / 2;
+        m_Axis.setCursor(CursorFromId(IDC_MAGNIFY));
+        return EGesture::Held;
+    }
+    void Drag(const CPoint& p) override
+    {
+        const int y = Clamped(p.y);
+        const bool down = y > m_DragStartY, up = y < m_DragStartY;
+        int id = IDC_MAGNIFY;
+        if (m_bDragUpper) id = down ? IDC_MAGNIFY_OUT : up ? IDC_MAGNIFY_IN : IDC_MAGNIFY;
+        else id = down ? IDC_MAGNIFY_IN : up ? IDC_MAGNIFY_OUT : IDC_MAGNIFY;
+        m_Axis.setCursor(CursorFromId(id));
+    }
+    EGesture Release(const CPoint& p) override
+    {
+        m_Axis.unsetCursor();
+        // A drag pressed or released on the centre row has no factor: the range stays.
+        const std::optional<double> factor = ScaleDragFactor(m_Axis.height() / 2, m_DragStartY, Clamped(p.y));
+        if (!factor) return EGesture::Done;
+        m_Axis.m_Scale = *factor;
+        const CAxisRange r = ScaleRange({m_Axis.m_Max, m_Axis.m_Min}, m_Axis.m_Scale);
+        m_Axis.m_Max = r.max;
+        m_Axis.m_Min = r.min;
+        m_Axis.UpdateData(false);
+        emit m_Axis.VertAxisScaled(&m_Axis, &m_Axis.m_Scale);
+        return EGesture::Done;
+    }
+    void Cancel() override { m_Axis.unsetCursor(); }
+
+private:
+    // The row kept within the half of the window where the drag began.
+    int Clamped(int y) const
+    {
+        const int c = m_Axis.height() / 2;
+        return m_bDragUpper ? std::clamp(y, 0, c) : std::clamp(y, c + 1, std::max(c + 1, m_Axis.height() - 1));
+    }
+
+    CVertAxis& m_Axis;
+    int m_DragStartY = 0;
+    bool m_bDragUpper = false;   // the drag began at or above the centre row
+};
+
 void CVertAxis::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     const QPoint p = e->position().toPoint();
-    if (p.x() >= width() / 2) {
-        // A scale drag: the press row and the half of the window it is in are kept; the pointer is
-        // clamped there in software.
-        m_bDragging = 1;
-        m_DragStartY = p.y();
-        m_bDragUpper = p.y() <= height() / 2;
-        setCursor(CursorFromId(IDC_MAGNIFY));
+    auto drag = std::make_unique<CAxisScaleDrag>(*this);
+    if (drag->Press(CPoint(p.x(), p.y())) == EGesture::Held) {
+        m_pScaleDrag = std::move(drag);
         return;
     }
-    m_bDragging = 0;
+    m_pScaleDrag.reset();
     emit VertAxisClicked(this, (e->modifiers() & Qt::ControlModifier) != 0);
-}
-
-void CVertAxis::UpdateDragCursor(int y)
-{
-    const bool down = y > m_DragStartY, up = y < m_DragStartY;
-    int id = IDC_MAGNIFY;
-    if (m_bDragUpper) id = down ? IDC_MAGNIFY_OUT : up ? IDC_MAGNIFY_IN : IDC_MAGNIFY;
-    else id = down ? IDC_MAGNIFY_IN : up ? IDC_MAGNIFY_OUT : IDC_MAGNIFY;
-    setCursor(CursorFromId(id));
 }
 
 void CVertAxis::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!m_bDragging) return QWidget::mouseMoveEvent(e);
-    const int c = height() / 2;
-    const int y = m_bDragUpper ? std::clamp(e->position().toPoint().y(), 0, c)
-                               : std::clamp(e->position().toPoint().y(), c + 1, std::max(c + 1, height() - 1));
-    UpdateDragCursor(y);
+    if (!m_pScaleDrag) return QWidget::mouseMoveEvent(e);
+    m_pScaleDrag->Drag(CPoint(e->position().toPoint().x(), e->position().toPoint().y()));
 }
 
 void CVertAxis::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (!m_bDragging || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
-    m_bDragging = 0;
-    unsetCursor();
-    const int c = height() / 2;
-    const int y = m_bDragUpper ? std::clamp(e->position().toPoint().y(), 0, c)
-                               : std::clamp(e->position().toPoint().y(), c + 1, std::max(c + 1, height() - 1));
-    // A drag pressed or released on the centre row has no factor: the range stays.
-    const std::optional<double> factor = ScaleDragFactor(c, m_DragStartY, y);
-    if (!factor) return;
-    m_Scale = *factor;
-    const CAxisRange r = ScaleRange({m_Max, m_Min}, m_Scale);
-    m_Max = r.max;
-    m_Min = r.min;
-    UpdateData(false);
-    emit VertAxisScaled(this, &m_Scale);
+    if (!m_pScaleDrag || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    const std::unique_ptr<CAxisScaleDrag> drag = std::move(m_pScaleDrag);
+    drag->Release(CPoint(e->position().toPoint().x(), e->position().toPoint().y()));
 }
 
 void CVertAxis::contextMenuEvent(QContextMenuEvent* e)

@@ -16,9 +16,11 @@
 #include <QBrush>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "platform/Geometry.h"
 
+class CAxisScaleDrag;
 class CDoubleEdit;
 class CSkelmora;
 class QPainter;
@@ -85,17 +87,15 @@ private:
     void OnEditLostFocus(int id);
     void OnTabInEdit(int backwards, int id);
     void OnContextCommand(int id);
-    void UpdateDragCursor(int y);
     // The text shown for a limit with the document's significant figures (0: full resolution).
     int SigFigs() const;
 
-    int m_bDragging = 0;
+    // The scale drag in progress (the press in the right half to the release); null when none.
+    std::unique_ptr<CAxisScaleDrag> m_pScaleDrag;
     CDoubleEdit* m_pMaxEdit = nullptr;
     CDoubleEdit* m_pMinEdit = nullptr;
     const QBrush* m_pBrush = nullptr;
     CSkelmora* m_pView = nullptr;
     int m_bCreated = 0;
-    int m_DragStartY = 0;
-    bool m_bDragUpper = false;   // the drag began at or above the centre row
     int m_nID = 0;
 };

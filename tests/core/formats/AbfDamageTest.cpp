@@ -49,7 +49,7 @@ std::string OpenAndRead(const std::string& path)
             abf.ReadSamples(first, int(std::min<std::int64_t>(4096, total - first)), ptrs.data());
         }
         for (unsigned e = 1; e <= abf.GetNumEpisodes(); ++e) {
-            double ms;
+            double ms = 0;
             abf.GetEpisodeStartTime(e, ms);
             EXPECT_LE(abf.GetEpisodeLength(e), abf.GetChunkSize());
         }
@@ -128,7 +128,7 @@ TEST(AbfDamage, ImpossibleHeaderValuesAreRefusedBeforeUse)
     const auto abf2 = abftest::BuildAbf2(s);
     const auto abf1 = abftest::BuildAbf1(s);
     // Positions of the ABF 2 section table entries (76 + 16 x section).
-    const std::size_t adc = 76 + 16 * 1, strings = 76 + 16 * 9, data = 76 + 16 * 10, synch = 76 + 16 * 15;
+    const std::size_t adc = 76 + 16 * 1, strings = 76 + 16 * 9, data = 76 + 16 * 10;
     const std::vector<std::pair<bool, Patch>> cases = {
         {true, {"200 channels", [&](auto& b) { b.template Put<std::int64_t>(adc + 8, 200); }, "1 to 16"}},
         {true, {"negative channel count", [&](auto& b) { b.template Put<std::int64_t>(adc + 8, -3); }, "-3"}},

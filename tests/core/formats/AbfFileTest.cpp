@@ -191,8 +191,9 @@ TEST(AbfFile, ReadsAnywhereAgreeWithOneSequentialRead)
         abf.ReadSamples(first, count, rows);
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(w0[std::size_t(i)], all0[std::size_t(first + i)]) << first << "+" << i;
-            if (rows[1])
+            if (rows[1]) {
                 ASSERT_EQ(w1[std::size_t(i)], all1[std::size_t(first + i)]) << first << "+" << i;
+            }
         }
     }
 }

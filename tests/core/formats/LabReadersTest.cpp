@@ -476,7 +476,9 @@ TEST_F(LabReaderTest, DtxRefusals)
         c.file.Write(dir.File("bad.dtx"));
         EXPECT_FALSE(Open(dir.File("bad.dtx")));
         ASSERT_FALSE(host.messages.empty());
-        if (c.message) EXPECT_TRUE(Shown(c.message));
+        if (c.message) {
+            EXPECT_TRUE(Shown(c.message));
+        }
     }
 }
 

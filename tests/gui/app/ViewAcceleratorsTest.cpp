@@ -92,7 +92,7 @@ TEST_F(ViewAcceleratorsTest, JumpKeysAndCursorItemsReachTheActiveView)
     ASSERT_TRUE(ShowActive(frame));
     CSkelmora* v = GetActiveSkelmora();
     ASSERT_NE(v, nullptr);
-    ASSERT_DOUBLE_EQ(v->m_StartTime, 0.0);
+    ASSERT_DOUBLE_EQ(v->GetStartTime(), 0.0);
 
     struct Row {
         Qt::Key key;
@@ -106,7 +106,7 @@ TEST_F(ViewAcceleratorsTest, JumpKeysAndCursorItemsReachTheActiveView)
     for (const Row& r : rows) {
         m_Shell.Commands().UpdateAll();
         QTest::keyClick(frame, r.key, r.mod);
-        EXPECT_DOUBLE_EQ(v->m_StartTime, r.start) << r.key << "/" << r.mod;
+        EXPECT_DOUBLE_EQ(v->GetStartTime(), r.start) << r.key << "/" << r.mod;
     }
 
     // The Cursors menu: Add vert, then a click in the view adds the line there.
@@ -117,10 +117,10 @@ TEST_F(ViewAcceleratorsTest, JumpKeysAndCursorItemsReachTheActiveView)
     m_Shell.Commands().UpdateAll();
     ASSERT_TRUE(addVert->isEnabled());
     addVert->trigger();
-    const QPoint at(v->TimeToX(v->m_StartTime + 100.0), (v->m_rDrawArea.top + v->m_rDrawArea.bottom) / 2);
+    const QPoint at(v->TimeToX(v->GetStartTime() + 100.0), (v->GetDrawArea().top + v->GetDrawArea().bottom) / 2);
     QTest::mouseClick(v, Qt::LeftButton, {}, at);
     ASSERT_EQ(v->GetNumVertCursors(), 1);
-    EXPECT_NEAR(v->GetVertCursorTime(0), v->m_StartTime + 100.0, 0.6);
+    EXPECT_NEAR(v->GetVertCursorTime(0), v->GetStartTime() + 100.0, 0.6);
     m_Shell.Commands().UpdateAll();
     EXPECT_TRUE(m_Shell.Commands().Action(ID_CURSOR_DEL_ALL)->isEnabled());
 }
@@ -153,8 +153,15 @@ TEST_F(ViewAcceleratorsTest, ViewItemsStandInTheirMenusAndReachTheView)
     using Prep = std::function<void(CSkelmora&)>;
     using Reached = std::function<bool(CSkelmora&)>;
     SModalSeen modal;
-    const auto toggle = [](int CSkelmora::*flag) {
-        return std::pair<Prep, Reached>{[flag](CSkelmora& v) { v.*flag = 1; }, [flag](CSkelmora& v) { return v.*flag == 0; }};
+    // One of the view's window-wide display settings set, or read.
+    const auto set = [](CSkelmora& v, auto field, auto value) {
+        CViewDisplaySettings s = v.GetViewDisplaySettings();
+        s.*field = value;
+        v.SetViewDisplaySettings(s);
+    };
+    const auto toggle = [set](int CViewDisplaySettings::*flag) {
+        return std::pair<Prep, Reached>{[flag, set](CSkelmora& v) { set(v, flag, 1); },
+                                        [flag](CSkelmora& v) { return v.GetViewDisplaySettings().*flag == 0; }};
     };
     const auto dialog = [&modal](const char* title) {
         return std::pair<Prep, Reached>{[&modal](CSkelmora&) { modal.Arm(); },
@@ -171,13 +178,15 @@ TEST_F(ViewAcceleratorsTest, ViewItemsStandInTheirMenusAndReachTheView)
         return std::pair<Prep, Reached>{[n](CSkelmora& v) { v.GetDocument()->SetAxisScaleFigures(n == 3 ? 4 : 3); },
                                         [n](CSkelmora& v) { return v.GetDocument()->GetAxisScaleFigures() == n; }};
     };
-    const auto dataArea = [](float f) {
-        return std::pair<Prep, Reached>{[f](CSkelmora& v) { v.m_DataAreaFraction = f == 1.0f ? 0.5f : 1.0f; },
-                                        [f](CSkelmora& v) { return v.m_DataAreaFraction == f; }};
+    const auto dataArea = [set](float f) {
+        return std::pair<Prep, Reached>{[f, set](CSkelmora& v) {
+                                            set(v, &CViewDisplaySettings::m_DataAreaFraction, f == 1.0f ? 0.5f : 1.0f);
+                                        },
+                                        [f](CSkelmora& v) { return v.GetViewDisplaySettings().m_DataAreaFraction == f; }};
     };
-    const auto member = [](int CSkelmora::*field, int value) {
-        return std::pair<Prep, Reached>{[field, value](CSkelmora& v) { v.*field = value == 0 ? 1 : 0; },
-                                        [field, value](CSkelmora& v) { return v.*field == value; }};
+    const auto member = [set](int CViewDisplaySettings::*field, int value) {
+        return std::pair<Prep, Reached>{[field, value, set](CSkelmora& v) { set(v, field, value == 0 ? 1 : 0); },
+                                        [field, value](CSkelmora& v) { return v.GetViewDisplaySettings().*field == value; }};
     };
     struct Row {
         const char* menu;
@@ -186,29 +195,29 @@ TEST_F(ViewAcceleratorsTest, ViewItemsStandInTheirMenusAndReachTheView)
         std::pair<Prep, Reached> use;
     };
     const Row rows[] = {
-        {"View/Show/Hide", "Axes", ID_SHOW_AXES, toggle(&CSkelmora::m_bShowAxes)},
-        {"View/Show/Hide", "Grid", ID_SHOW_GRID, toggle(&CSkelmora::m_bShowGrid)},
-        {"View/Show/Hide", "Slider", ID_SHOW_SLIDER, toggle(&CSkelmora::m_bShowSlider)},
-        {"View/Show/Hide", "Events", ID_SHOW_EVENTS, toggle(&CSkelmora::m_bShowEvents)},
-        {"View/Show/Hide", "Event labels", ID_SHOW_EVENT_LABELS, toggle(&CSkelmora::m_bShowEventLabels)},
-        {"View/Show/Hide", "Event chan labels", ID_SHOW_EVENT_CHAN_LABELS, toggle(&CSkelmora::m_bShowEventChanLabels)},
-        {"View/Show/Hide", "Markers", ID_SHOW_MARKERS, toggle(&CSkelmora::m_bShowMarkers)},
+        {"View/Show/Hide", "Axes", ID_SHOW_AXES, toggle(&CViewDisplaySettings::m_bShowAxes)},
+        {"View/Show/Hide", "Grid", ID_SHOW_GRID, toggle(&CViewDisplaySettings::m_bShowGrid)},
+        {"View/Show/Hide", "Slider", ID_SHOW_SLIDER, toggle(&CViewDisplaySettings::m_bShowSlider)},
+        {"View/Show/Hide", "Events", ID_SHOW_EVENTS, toggle(&CViewDisplaySettings::m_bShowEvents)},
+        {"View/Show/Hide", "Event labels", ID_SHOW_EVENT_LABELS, toggle(&CViewDisplaySettings::m_bShowEventLabels)},
+        {"View/Show/Hide", "Event chan labels", ID_SHOW_EVENT_CHAN_LABELS, toggle(&CViewDisplaySettings::m_bShowEventChanLabels)},
+        {"View/Show/Hide", "Markers", ID_SHOW_MARKERS, toggle(&CViewDisplaySettings::m_bShowMarkers)},
         {"View/Show/Hide", "Scale bars", ID_SHOW_SCALE_BARS,
-         {[](CSkelmora& v) {
+         {[set](CSkelmora& v) {
               if (!v.GetDocument()->GetHorzScaleBar()) v.GetDocument()->SetHorzScaleBar(std::make_unique<cHorzScaleBar>());
-              v.m_bShowScaleBars = 1;
+              set(v, &CViewDisplaySettings::m_bShowScaleBars, 1);
           },
-          [](CSkelmora& v) { return v.m_bShowScaleBars == 0; }}},
-        {"View/Show/Hide", "Trace labels", ID_SHOW_TRACE_LABELS, toggle(&CSkelmora::m_bShowTraceLabels)},
-        {"View/Show/Hide", "Trace IDs", ID_SHOW_TRACE_IDS, toggle(&CSkelmora::m_bShowTraceIDs)},
-        {"View/Show/Hide", "Trace annotations", ID_SHOW_TRACE_ANNOTATIONS, toggle(&CSkelmora::m_bShowTraceAnnotations)},
+          [](CSkelmora& v) { return v.GetViewDisplaySettings().m_bShowScaleBars == 0; }}},
+        {"View/Show/Hide", "Trace labels", ID_SHOW_TRACE_LABELS, toggle(&CViewDisplaySettings::m_bShowTraceLabels)},
+        {"View/Show/Hide", "Trace IDs", ID_SHOW_TRACE_IDS, toggle(&CViewDisplaySettings::m_bShowTraceIDs)},
+        {"View/Show/Hide", "Trace annotations", ID_SHOW_TRACE_ANNOTATIONS, toggle(&CViewDisplaySettings::m_bShowTraceAnnotations)},
         {"View/Show/Hide", "Inactive data sections", ID_SHOW_INACTIVE_DATA,
          {[](CSkelmora& v) { v.GetDocument()->SetShowGaps(1); }, [](CSkelmora& v) { return v.GetDocument()->GetShowGaps() == 0; }}},
-        {"View/Timebase metric", "Per grid division", ID_TIMEBASE_PER_DIVISION, member(&CSkelmora::m_TimebaseMetric, 0)},
-        {"View/Timebase metric", "Per viewport", ID_TIMEBASE_PER_VIEWPORT, member(&CSkelmora::m_TimebaseMetric, 1)},
-        {"View/Main display time units", "msec", ID_TIME_UNITS_MS, member(&CSkelmora::m_TimeUnits, 0)},
-        {"View/Main display time units", "sec", ID_TIME_UNITS_SEC, member(&CSkelmora::m_TimeUnits, 1)},
-        {"View/Main display time units", "min", ID_TIME_UNITS_MIN, member(&CSkelmora::m_TimeUnits, 2)},
+        {"View/Timebase metric", "Per grid division", ID_TIMEBASE_PER_DIVISION, member(&CViewDisplaySettings::m_TimebaseMetric, 0)},
+        {"View/Timebase metric", "Per viewport", ID_TIMEBASE_PER_VIEWPORT, member(&CViewDisplaySettings::m_TimebaseMetric, 1)},
+        {"View/Main display time units", "msec", ID_TIME_UNITS_MS, member(&CViewDisplaySettings::m_TimeUnits, 0)},
+        {"View/Main display time units", "sec", ID_TIME_UNITS_SEC, member(&CViewDisplaySettings::m_TimeUnits, 1)},
+        {"View/Main display time units", "min", ID_TIME_UNITS_MIN, member(&CViewDisplaySettings::m_TimeUnits, 2)},
         {"View/Data display area", "0%", ID_DATA_AREA_0, dataArea(0.0f)},
         {"View/Data display area", "25%", ID_DATA_AREA_25, dataArea(0.25f)},
         {"View/Data display area", "50%", ID_DATA_AREA_50, dataArea(0.5f)},

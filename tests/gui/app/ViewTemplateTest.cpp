@@ -61,8 +61,8 @@ TEST_F(ViewTemplateTest, NativeFilesOpenInTheTraceView)
         EXPECT_EQ(view->GetNumTraces(), 3);
         EXPECT_TRUE(view->IsInitialised());
         // The first window: 1,000 samples; the envelope holds the file's values.
-        EXPECT_DOUBLE_EQ(view->m_EndTime, 100.0);
-        EXPECT_FLOAT_EQ(view->m_pEnvMax[2][10], 2.01f);
+        EXPECT_DOUBLE_EQ(view->GetEndTime(), 100.0);
+        EXPECT_FLOAT_EQ(view->GetEnvMax(2)[10], 2.01f);
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(ViewTemplateTest, ViewCommandsActOnTheActiveView)
     commands.UpdateAll();
     ASSERT_TRUE(commands.HasHandler(ID_NAV_SHOW_ALL));
     commands.Execute(ID_NAV_SHOW_ALL);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, doc->AsDataDoc()->GetDuration());
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), doc->AsDataDoc()->GetDuration());
     // Update rules: Autoscale needs a selected axis.
     commands.UpdateAll();
     QAction* autoscale = commands.Action(ID_TRACE_AUTOSCALE);

@@ -23,6 +23,7 @@
 #include "view/PlaceVertDatum.h"
 #include "view/SkelmoraParts.h"
 #include "view/VertAxis.h"
+#include "view/ViewGestures.h"
 #include "view/ViewJumps.h"
 
 namespace {
@@ -77,9 +78,9 @@ using SkelmoraPartsTest = ViewFixture;
 
 TEST_F(SkelmoraPartsTest, TheLayoutTheseTestsRelyOn)
 {
-    ASSERT_EQ(v->m_rDrawArea, CRect(70, 10, 790, 550));
-    ASSERT_DOUBLE_EQ(v->m_StartTime, 0.0);
-    ASSERT_DOUBLE_EQ(v->m_EndTime, 400.0);
+    ASSERT_EQ(v->GetDrawArea(), CRect(70, 10, 790, 550));
+    ASSERT_DOUBLE_EQ(v->GetStartTime(), 0.0);
+    ASSERT_DOUBLE_EQ(v->GetEndTime(), 400.0);
     EXPECT_EQ(X(100.0), 250);
     EXPECT_EQ(v->GetEventChanY(0), 40);
 }
@@ -92,7 +93,7 @@ TEST_F(SkelmoraPartsTest, TheViewsOwnCursors)
         EXPECT_EQ(c.pixmap().size(), QSize(32, 32)) << id;
     }
     // Over the time axis the magnifying glass, over a trace the up arrow.
-    QTest::mouseMove(v, QPoint(300, (v->m_rTimeAxisArea.top + v->m_rTimeAxisArea.bottom) / 2));
+    QTest::mouseMove(v, QPoint(300, (v->GetTimeAxisArea().top + v->GetTimeAxisArea().bottom) / 2));
     EXPECT_EQ(v->cursor().shape(), Qt::BitmapCursor);
     QTest::mouseMove(v, QPoint(X(50.0), 60));
     EXPECT_EQ(v->cursor().shape(), Qt::UpArrowCursor);
@@ -122,22 +123,22 @@ TEST_F(SkelmoraPartsTest, KeysAndTheRightButtonEndModes)
     v->OnCommand(ID_CURSOR_MULTI_ADD_VERT);
     QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(200, 300));
     QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(300, 300));
-    EXPECT_EQ(v->m_pDatumLines->GetState(), CDatumLines::kMultiAddVert);
+    EXPECT_EQ(v->GetDatumLines().GetState(), CDatumLines::kMultiAddVert);
     QTest::keyClick(v, Qt::Key_Escape);
-    EXPECT_EQ(v->m_pDatumLines->GetState(), CDatumLines::kIdle);
+    EXPECT_EQ(v->GetDatumLines().GetState(), CDatumLines::kIdle);
     EXPECT_EQ(v->GetNumVertCursors(), 2);
     // v adds a line at the window's middle at once, h one at the data area's middle height.
     QTest::keyClick(v, Qt::Key_V);
-    EXPECT_EQ(v->m_pDatumLines->GetVertLineX(2), 430);
+    EXPECT_EQ(v->GetDatumLines().GetVertLineX(2), 430);
     QTest::keyClick(v, Qt::Key_H);
-    EXPECT_EQ(v->m_pDatumLines->GetHorzLineY(0), 280);
+    EXPECT_EQ(v->GetDatumLines().GetHorzLineY(0), 280);
 
     v->SetHighlightedEvent(0, 1);
     v->OnCommand(ID_CURSOR_DEL_VERT);
     QTest::mousePress(v, Qt::RightButton, {}, QPoint(400, 300));
-    EXPECT_EQ(v->m_pDatumLines->GetState(), CDatumLines::kIdle);
+    EXPECT_EQ(v->GetDatumLines().GetState(), CDatumLines::kIdle);
     EXPECT_EQ(v->GetNumVertCursors(), 3);
-    EXPECT_EQ(v->m_HighlightChan, -1);
+    EXPECT_EQ(v->GetHighlightChan(), -1);
 
     CCmdState s;
     ASSERT_TRUE(v->GetCommandState(ID_CURSOR_DEL_ALL_HORZ, s));
@@ -155,7 +156,7 @@ TEST_F(SkelmoraPartsTest, CoupledCursorsInANarrowView)
     v = shown->view.get();
     v->resize(410, 600);
     v->repaint();
-    ASSERT_EQ(v->m_rDrawArea.right, 400);
+    ASSERT_EQ(v->GetDrawArea().right, 400);
     CursorsCoupled = 1;
     struct Row {
         int to, choice;
@@ -168,7 +169,7 @@ TEST_F(SkelmoraPartsTest, CoupledCursorsInANarrowView)
     };
     for (const Row& r : rows) {
         v->OnCommand(ID_CURSOR_DEL_ALL);
-        for (int x : {100, 200, 300}) v->m_pDatumLines->AddVertLine(v->m_pParts->m_DatumHost, x);
+        for (int x : {100, 200, 300}) v->GetDatumLines().AddVertLine(v->GetDatumHost(), x);
         v->repaint();
         bool asked = false;
         if (r.to == 220)
@@ -182,31 +183,31 @@ TEST_F(SkelmoraPartsTest, CoupledCursorsInANarrowView)
         QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(r.to, 300));
         EXPECT_EQ(asked, r.to == 220) << r.to << "/" << r.choice;
         std::vector<int> got;
-        for (int i = 0; i < v->GetNumVertCursors(); ++i) got.push_back(v->m_pDatumLines->GetVertLineX(i));
+        for (int i = 0; i < v->GetNumVertCursors(); ++i) got.push_back(v->GetDatumLines().GetVertLineX(i));
         EXPECT_EQ(got, r.expect) << r.to << "/" << r.choice;
     }
 }
 
 TEST_F(SkelmoraPartsTest, ExpandAndCompressOnTheTimeAxis)
 {
-    const int y = (v->m_rTimeAxisArea.top + v->m_rTimeAxisArea.bottom) / 2;
-    ASSERT_GT(v->m_rTimeAxisArea.Height(), 0);
+    const int y = (v->GetTimeAxisArea().top + v->GetTimeAxisArea().bottom) / 2;
+    ASSERT_GT(v->GetTimeAxisArea().Height(), 0);
     // Left edge kept: dragging from 180 px to 360 px right of the edge halves the time per division.
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(250, y));
-    EXPECT_EQ(v->m_MouseMode, 17);
+    EXPECT_EQ(v->GetMouseMode(), 17);
     QTest::mouseMove(v, QPoint(430, y));
     QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(430, y));
-    EXPECT_EQ(v->m_MouseMode, 0);
-    EXPECT_DOUBLE_EQ(v->m_StartTime, 0.0);
-    EXPECT_DOUBLE_EQ(v->m_EndTime, 200.0);
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    EXPECT_DOUBLE_EQ(v->GetStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(v->GetEndTime(), 200.0);
     // Back the other way compresses.
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(430, y));
     QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(250, y));
-    EXPECT_DOUBLE_EQ(v->m_EndTime, 400.0);
+    EXPECT_DOUBLE_EQ(v->GetEndTime(), 400.0);
     // A release on the reference (the data area's left edge) changes nothing and stays finite.
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(250, y));
     QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(20, y));
-    EXPECT_DOUBLE_EQ(v->m_EndTime, 400.0);
+    EXPECT_DOUBLE_EQ(v->GetEndTime(), 400.0);
 }
 
 TEST_F(SkelmoraPartsTest, JumpsToEventsTagsLabelsAndMarkers)
@@ -228,8 +229,8 @@ TEST_F(SkelmoraPartsTest, JumpsToEventsTagsLabelsAndMarkers)
         ASSERT_TRUE(v->GetCommandState(r.command, s));
         EXPECT_TRUE(s.enabled) << r.command << " to " << r.expectStart;
         v->OnCommand(r.command);
-        EXPECT_DOUBLE_EQ(v->m_StartTime, r.expectStart) << r.command;
-        EXPECT_NEAR(v->m_EndTime - v->m_StartTime, 400.0, 1e-9);
+        EXPECT_DOUBLE_EQ(v->GetStartTime(), r.expectStart) << r.command;
+        EXPECT_NEAR(v->GetEndTime() - v->GetStartTime(), 400.0, 1e-9);
     }
     // Nothing before the start: Prev is disabled.
     ExpandContractFocus = 1;
@@ -242,18 +243,18 @@ TEST_F(SkelmoraPartsTest, JumpsToEventsTagsLabelsAndMarkers)
     // One channel only.
     g_NavEventChan = 1;
     v->OnCommand(ID_NAV_NEXT_EVENT);
-    EXPECT_DOUBLE_EQ(v->m_StartTime, 2000.0);
+    EXPECT_DOUBLE_EQ(v->GetStartTime(), 2000.0);
 }
 
 TEST_F(SkelmoraPartsTest, CentreOnAndHighlightAnEvent)
 {
     v->SetStartTime(3000.0);
     v->CentreOnAndHighlightEvent(0, 0);   // 100 ms into the recording, with a 400 ms window
-    EXPECT_DOUBLE_EQ(v->m_StartTime, 0.0);
-    EXPECT_EQ(v->m_HighlightChan, 0);
-    EXPECT_EQ(v->m_HighlightEvent, 0);
+    EXPECT_DOUBLE_EQ(v->GetStartTime(), 0.0);
+    EXPECT_EQ(v->GetHighlightChan(), 0);
+    EXPECT_EQ(v->GetHighlightEvent(), 0);
     v->CentreOnEvent(0, 2);
-    EXPECT_DOUBLE_EQ(v->m_StartTime, 1300.0);
+    EXPECT_DOUBLE_EQ(v->GetStartTime(), 1300.0);
 }
 
 TEST_F(SkelmoraPartsTest, TraceHitTestUsesTheEnvelope)
@@ -307,7 +308,7 @@ TEST_F(SkelmoraPartsTest, DraggingAMarkerKeepsTheListInTimeOrder)
     // Beyond the window the marker stops at its edge.
     PlayDuringDrag(v, {{QEvent::MouseMove, 900, 15}, {QEvent::MouseButtonRelease, 900, 15}});
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(X(300.0), 15));
-    EXPECT_DOUBLE_EQ(doc.GetMarker(1)->m_Time, v->m_EndTime);
+    EXPECT_DOUBLE_EQ(doc.GetMarker(1)->m_Time, v->GetEndTime());
     // Escape puts it back.
     PlayDuringDrag(v, {{QEvent::MouseMove, 400, 15}, {QEvent::MouseButtonPress, 400, 15, Qt::RightButton}});
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(X(350.0), 15));
@@ -352,17 +353,17 @@ TEST_F(SkelmoraPartsTest, ScaleBarsAreDraggedToNewFractions)
 
 TEST_F(SkelmoraPartsTest, SliderEdgeDragKeepsTwentyPixels)
 {
-    const CRect thumb = v->m_rSliderThumb;
+    const CRect thumb = v->GetSliderThumb();
     ASSERT_GT(thumb.Width(), 10);
     const int y = (thumb.top + thumb.bottom) / 2;
     QTest::mousePress(v, Qt::LeftButton, {}, QPoint(thumb.left + 1, y));
-    EXPECT_EQ(v->m_MouseMode, 18);
+    EXPECT_EQ(v->GetMouseMode(), 18);
     QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(thumb.left + 300, y));
-    EXPECT_EQ(v->m_MouseMode, 0);
+    EXPECT_EQ(v->GetMouseMode(), 0);
     // Kept 20 pixels left of the thumb's right edge.
     const double expect = double(thumb.right - 21 - 70) / 720.0 * doc.GetDuration();
-    EXPECT_NEAR(v->m_StartTime, expect, 0.006);
-    EXPECT_DOUBLE_EQ(v->m_EndTime, 400.0);
+    EXPECT_NEAR(v->GetStartTime(), expect, 0.006);
+    EXPECT_DOUBLE_EQ(v->GetEndTime(), 400.0);
 }
 
 TEST_F(SkelmoraPartsTest, OpenWindowsHearOfChanges)
@@ -394,7 +395,7 @@ TEST_F(SkelmoraPartsTest, PlacingCursorsAtTimesAndValues)
     });
     v->OnCommand(ID_CURSOR_PLACE_AT_TIME);
     ASSERT_EQ(v->GetNumVertCursors(), 1);
-    EXPECT_EQ(v->m_pDatumLines->GetVertLineX(0), 250);
+    EXPECT_EQ(v->GetDatumLines().GetVertLineX(0), 250);
     WhenShown<CPlaceVertDatum>([](CPlaceVertDatum* d) {
         d->TimeEdit()->setText(QStringLiteral("5000"));
         d->accept();
@@ -404,7 +405,7 @@ TEST_F(SkelmoraPartsTest, PlacingCursorsAtTimesAndValues)
     EXPECT_EQ(host.LastMessage(), "Specified time off screen: abandoned");
 
     EXPECT_TRUE(v->AddHorzCursorAtValue(1.0f, 0));
-    EXPECT_EQ(v->m_pDatumLines->GetHorzLineY(0), 60);
+    EXPECT_EQ(v->GetDatumLines().GetHorzLineY(0), 60);
     EXPECT_NEAR(v->GetHorzCursorValue(0, 0), 1.0, 1e-9);
     EXPECT_FALSE(v->AddHorzCursorAtValue(10.0f, 0));
     EXPECT_EQ(host.LastMessage(), "The specified voltage is offscreen. Abandoned.");
@@ -412,3 +413,64 @@ TEST_F(SkelmoraPartsTest, PlacingCursorsAtTimesAndValues)
 }
 
 }   // namespace
+
+namespace {
+
+// A mode of a command, as the event and add-in commands arm them: it counts what reaches it.
+class CCountingMode : public CViewGesture {
+public:
+    using CViewGesture::CViewGesture;
+    int Mode() const override { return 4; }
+    EGesture Press(const CPoint& p) override
+    {
+        presses.push_back(p);
+        return presses.size() < 2 ? EGesture::Held : EGesture::Done;
+    }
+    void Drag(const CPoint&) override { ++drags; }
+    EGesture Release(const CPoint&) override { return EGesture::Missed; }
+    void Cancel() override { ++cancels; }
+    std::vector<CPoint> presses;
+    int drags = 0, cancels = 0;
+};
+
+}   // namespace
+
+TEST_F(SkelmoraPartsTest, AnArmedModeTakesThePressesUntilItEnds)
+{
+    auto mode = std::make_shared<CCountingMode>(*v);
+    v->BeginMouseMode(mode, QStringLiteral("Click event insert point. ESC = cancel."));
+    EXPECT_EQ(v->GetMouseMode(), 4);
+    // The moves before the press, then the press on a marker: the mode takes it, no marker drag.
+    QTest::mouseMove(v, QPoint(X(100.0), 15));
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(X(100.0), 15));
+    EXPECT_GE(mode->drags, 1);
+    ASSERT_EQ(mode->presses.size(), 1u);
+    EXPECT_DOUBLE_EQ(doc.GetMarker(0)->m_Time, 100.0);
+    EXPECT_EQ(v->GetMouseMode(), 4);
+    // The right button ends modes 3 to 6 through their Cancel.
+    QTest::mousePress(v, Qt::RightButton, {}, QPoint(400, 300));
+    EXPECT_EQ(mode->cancels, 1);
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    // Armed again, a press that answers Done ends it; Esc with nothing armed changes nothing.
+    v->BeginMouseMode(mode, QString());
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    QTest::keyClick(v, Qt::Key_Escape);
+    EXPECT_EQ(mode->cancels, 1);
+}
+
+TEST_F(SkelmoraPartsTest, MarkerDeleteModeEndsAtItsPress)
+{
+    v->BeginMouseMode(std::make_shared<CMarkerPickMode>(*v, false), QStringLiteral("Delete marker"));
+    EXPECT_EQ(v->GetMouseMode(), 8);
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(X(100.0), 15));
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    ASSERT_EQ(doc.GetNumMarkers(), 1);
+    EXPECT_DOUBLE_EQ(doc.GetMarker(0)->m_Time, 300.0);
+    EXPECT_TRUE(doc.IsModified());
+    // A miss ends it too, and deletes nothing.
+    v->BeginMouseMode(std::make_shared<CMarkerPickMode>(*v, false), QStringLiteral("Delete marker"));
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(X(200.0), 15));
+    EXPECT_EQ(v->GetMouseMode(), 0);
+    EXPECT_EQ(doc.GetNumMarkers(), 1);
+}

@@ -17,7 +17,7 @@ protected:
     CViewTestDoc doc{3, 100000, 0.1, [](int t, int i) { return t == 0 ? 5.0f : t == 1 ? 0.0f : float(i % 1000 - 300); }};
     std::unique_ptr<CSkelmora> view = MakeView(doc);
 
-    CVertAxis* Axis(int p) { return view->m_pVertAxis[p]; }
+    CVertAxis* Axis(int p) { return view->GetAxis(p); }
     void ClickAxis(int p, Qt::KeyboardModifiers mods = {})
     {
         QTest::mouseClick(Axis(p), Qt::LeftButton, mods, QPoint(5, Axis(p)->height() / 2));

@@ -73,15 +73,15 @@ int NonWhitePixels(const QImage& image)
 TEST_F(ViewExportTest, TheExportStateIsTheViewsLayout)
 {
     view->GetAxis(1)->hide();
-    view->m_AxisVisible[1] = 0;
+    view->SetAxisVisible(1, false);
     view->UpdateAxisLayout();
     const CViewExportState s = MakeViewExportState(*view);
     EXPECT_EQ(s.startTime, 0.0);
     EXPECT_EQ(s.endTime, 1000.0);
-    EXPECT_EQ(s.drawArea, view->m_rDrawArea);
+    EXPECT_EQ(s.drawArea, view->GetDrawArea());
     EXPECT_EQ(s.numTraces, 3);
     EXPECT_EQ(s.axisVisible, (std::vector<int>{1, 0, 1}));
-    EXPECT_EQ(s.numVisibleAxes, view->m_NumVisibleAxes);
+    EXPECT_EQ(s.numVisibleAxes, view->GetNumVisibleAxes());
     EXPECT_EQ(s.axisMax[0], view->GetAxis(0)->m_Max);
     EXPECT_EQ(ShownTraces(*view), (std::vector<int>{0, 2}));
 }
@@ -99,7 +99,7 @@ TEST_F(ViewExportTest, HiDefGraphicsAsSvgAndEpsThroughTheDialog)
         OnWriteEpsOrSvg(*view);
         const std::string text = TempDir::ReadAll(path);
         // 4 inches at 96 dpi: W = 384; H follows the data area's shape.
-        const CRect& r = view->m_rDrawArea;
+        const CRect& r = view->GetDrawArea();
         const int h = int(std::lround(384.0f * float(r.Height()) / float(r.Width())));
         if (format)
             EXPECT_NE(text.find("viewBox=\"0 0 383 " + std::to_string(h - 1) + "\""), std::string::npos);
@@ -219,7 +219,7 @@ TEST_F(ViewExportTest, FilmOfTheScrollingViewWithSound)
     OnWriteVideo(*view);
     EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
     EXPECT_EQ(view->GetStartTime(), start) << "the display goes back where it was";
-    EXPECT_EQ(view->m_VideoLeadTime, 0.0);
+    EXPECT_EQ(view->GetVideoLeadTime(), 0.0);
     ASSERT_TRUE(std::filesystem::exists(path));
     if (!skmtest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
     // 0.5 s at 30 frames a second: 15 frames of the view's size; sound of one step's samples.
@@ -295,14 +295,14 @@ TEST_F(ViewExportTest, PlaybackRunsTheCursorAndEnds)
     EXPECT_EQ(*std::max_element(out->m_Data.begin(), out->m_Data.end()), 255);
     EXPECT_TRUE(IsSoundPlaying(*view));
     EXPECT_FALSE(CanPlaySound(*view));
-    EXPECT_EQ(SoundCursorX(*view), view->m_rDrawArea.left + 2);
+    EXPECT_EQ(SoundCursorX(*view), view->GetDrawArea().left + 2);
     int furthest = 0;
     QTest::qWaitFor([&] {
         furthest = std::max(furthest, SoundCursorX(*view));
         return !IsSoundPlaying(*view);
     }, 5000);
     EXPECT_FALSE(IsSoundPlaying(*view)) << "the end of the sound is noticed";
-    EXPECT_GT(furthest, view->m_rDrawArea.left + view->m_rDrawArea.Width() / 2) << "the cursor ran across";
+    EXPECT_GT(furthest, view->GetDrawArea().left + view->GetDrawArea().Width() / 2) << "the cursor ran across";
     EXPECT_EQ(SoundCursorX(*view), -1);
 
     OnSoundPlay5k(*view);

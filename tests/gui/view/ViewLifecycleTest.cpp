@@ -18,27 +18,27 @@ TEST(ViewLifecycleTest, FirstWindowIsAThousandSampleIntervals)
     CScriptedHost host;
     CViewTestDoc doc(3, 100000, 0.1, Sine);
     auto view = MakeView(doc);
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 100.0);
-    EXPECT_DOUBLE_EQ(view->m_TimePerDiv, 12.5);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 100.0);
+    EXPECT_DOUBLE_EQ(view->GetTimePerDiv(), 12.5);
     // 100 ms at 0.1 ms: 4,000 x 2^-2 samples cover it.
-    EXPECT_EQ(view->m_ZoomLevel, -2);
-    EXPECT_DOUBLE_EQ(view->m_DatStartTime, 0.0);
-    EXPECT_DOUBLE_EQ(view->m_DatEndTime, 400.0);
+    EXPECT_EQ(view->GetZoomLevel(), -2);
+    EXPECT_DOUBLE_EQ(view->GetDatStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetDatEndTime(), 400.0);
     // The edits at 2 decimals (0.1 ms sampling).
-    EXPECT_EQ(view->m_pStartEdit->text(), "0.00");
-    EXPECT_EQ(view->m_pEndEdit->text(), "100.00");
-    EXPECT_EQ(view->m_pTimePerDivEdit->text(), "12.50");
+    EXPECT_EQ(view->GetStartEdit()->text(), "0.00");
+    EXPECT_EQ(view->GetEndEdit()->text(), "100.00");
+    EXPECT_EQ(view->GetTimePerDivEdit()->text(), "12.50");
     // One axis per trace, labelled with its name; position 0 selected.
     for (int t = 0; t < 3; ++t) {
-        ASSERT_NE(view->m_pVertAxis[t], nullptr);
-        EXPECT_EQ(view->m_pVertAxis[t]->m_Label, QString::fromStdString("Trace " + std::to_string(t + 1)));
-        EXPECT_EQ(view->m_pVertAxis[t]->m_bSelected, t == 0 ? 1 : 0);
+        ASSERT_NE(view->GetAxis(t), nullptr);
+        EXPECT_EQ(view->GetAxis(t)->m_Label, QString::fromStdString("Trace " + std::to_string(t + 1)));
+        EXPECT_EQ(view->GetAxis(t)->m_bSelected, t == 0 ? 1 : 0);
     }
-    EXPECT_EQ(view->m_pVertAxis[3], nullptr);
+    EXPECT_EQ(view->GetAxis(3), nullptr);
     EXPECT_TRUE(host.messages.empty());
     // The envelope holds the samples (one per point at k <= 0).
-    EXPECT_FLOAT_EQ(view->m_pEnvMax[1][50], Sine(1, 50));
+    EXPECT_FLOAT_EQ(view->GetEnvMax(1)[50], Sine(1, 50));
 }
 
 TEST(ViewLifecycleTest, StoredWindowAxesAndDisplay)
@@ -54,19 +54,19 @@ TEST(ViewLifecycleTest, StoredWindowAxesAndDisplay)
     doc.ViewDisplay().m_bShowGrid = 0;
     doc.ViewDisplay().m_TimeUnits = 1;
     auto view = MakeView(doc);
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 20.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 70.0);
-    EXPECT_EQ(view->m_TraceAxis[0], 0);
-    EXPECT_EQ(view->m_AxisVisible[0], 0);
-    EXPECT_EQ(view->m_NumVisibleAxes, 1);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 20.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 70.0);
+    EXPECT_EQ(view->GetTraceAxis(0), 0);
+    EXPECT_EQ(view->IsTraceShown(0), 0);
+    EXPECT_EQ(view->GetNumVisibleAxes(), 1);
     EXPECT_DOUBLE_EQ(view->GetTraceAxisMax(1), 5.0);
     EXPECT_DOUBLE_EQ(view->GetTraceAxisMin(1), -2.0);
-    EXPECT_EQ(view->m_bShowGrid, 0);
+    EXPECT_EQ(view->GetViewDisplaySettings().m_bShowGrid, 0);
     // Seconds: 3 + 3 decimals for 0.05 ms sampling.
-    EXPECT_EQ(view->m_pStartEdit->text(), "0.020000");
+    EXPECT_EQ(view->GetStartEdit()->text(), "0.020000");
     // Grid hidden and per division: no time-per-division edit.
-    EXPECT_FALSE(view->m_pTimePerDivEdit->isVisible());
-    EXPECT_TRUE(view->m_pStartEdit->isVisible());
+    EXPECT_FALSE(view->GetTimePerDivEdit()->isVisible());
+    EXPECT_TRUE(view->GetStartEdit()->isVisible());
 
     // The document takes the view's settings back.
     doc.GetDisplaySettingsFromView(view.get());
@@ -85,9 +85,9 @@ TEST(ViewLifecycleTest, NoAxisShownShowsAxisZero)
     auto view = MakeView(doc);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "This file cannot display as requested, since no axes are displayed.");
-    EXPECT_EQ(view->m_AxisVisible[0], 1);
+    EXPECT_EQ(view->IsTraceShown(0), 1);
     EXPECT_EQ(doc.GetTraceFlag(0), 1);
-    EXPECT_EQ(view->m_NumVisibleAxes, 1);
+    EXPECT_EQ(view->GetNumVisibleAxes(), 1);
 }
 
 TEST(ViewLifecycleTest, SecondWindowCopiesTheActiveOne)
@@ -96,15 +96,17 @@ TEST(ViewLifecycleTest, SecondWindowCopiesTheActiveOne)
     CViewTestDoc doc(2, 100000, 0.1, Sine);
     auto first = MakeView(doc);
     first->SetTimeWindow({30.0, 50.0});
-    first->m_pVertAxis[1]->m_Max = 7.0;
-    first->m_bShowMarkers = 0;
+    first->GetAxis(1)->m_Max = 7.0;
+    CViewDisplaySettings s = first->GetViewDisplaySettings();
+    s.m_bShowMarkers = 0;
+    first->SetViewDisplaySettings(s);
     first->OnActivateView(true);
     EXPECT_EQ(GetActiveTraceView(), first.get());
     auto second = MakeView(doc);
-    EXPECT_DOUBLE_EQ(second->m_StartTime, 30.0);
-    EXPECT_DOUBLE_EQ(second->m_EndTime, 50.0);
-    EXPECT_DOUBLE_EQ(second->m_pVertAxis[1]->m_Max, 7.0);
-    EXPECT_EQ(second->m_bShowMarkers, 0);
+    EXPECT_DOUBLE_EQ(second->GetStartTime(), 30.0);
+    EXPECT_DOUBLE_EQ(second->GetEndTime(), 50.0);
+    EXPECT_DOUBLE_EQ(second->GetAxis(1)->m_Max, 7.0);
+    EXPECT_EQ(second->GetViewDisplaySettings().m_bShowMarkers, 0);
     first->OnActivateView(false);
     EXPECT_EQ(GetActiveTraceView(), nullptr);
 }
@@ -115,24 +117,24 @@ TEST(ViewLifecycleTest, LayoutOfAxesAndEdits)
     CViewTestDoc doc(3, 100000, 0.1, Sine);
     auto view = MakeView(doc, 800, 460);
     view->SetDataAreaFraction(0.5f);
-    EXPECT_EQ(view->m_rDrawArea, CRect(70, 10, 790, 408));
-    EXPECT_EQ(view->m_rTraceArea, CRect(70, 210, 790, 408));
+    EXPECT_EQ(view->GetDrawArea(), CRect(70, 10, 790, 408));
+    EXPECT_EQ(view->GetTraceArea(), CRect(70, 210, 790, 408));
     EXPECT_EQ(view->GetAxisRect(0), CRect(0, 210, 60, 276));
     EXPECT_EQ(view->GetAxisRect(1), CRect(0, 276, 60, 342));
     EXPECT_EQ(view->GetAxisRect(2), CRect(0, 342, 60, 408));
-    EXPECT_EQ(view->m_pStartEdit->geometry(), QRect(60, 435, 70, 17));
-    EXPECT_EQ(view->m_pEndEdit->geometry(), QRect(720, 435, 70, 17));
-    EXPECT_EQ(view->m_pTimePerDivEdit->geometry(), QRect(370, 435, 70, 17));
+    EXPECT_EQ(view->GetStartEdit()->geometry(), QRect(60, 435, 70, 17));
+    EXPECT_EQ(view->GetEndEdit()->geometry(), QRect(720, 435, 70, 17));
+    EXPECT_EQ(view->GetTimePerDivEdit()->geometry(), QRect(370, 435, 70, 17));
 
     // Hiding an axis stacks the others; hiding all of them leaves an empty trace area.
-    view->m_AxisVisible[1] = 0;
+    view->SetAxisVisible(1, false);
     view->UpdateAxisLayout();
     EXPECT_EQ(view->GetAxisRect(2), CRect(0, 310, 60, 410));
-    EXPECT_FALSE(view->m_pVertAxis[1]->isVisible());
-    view->m_AxisVisible = {};
+    EXPECT_FALSE(view->GetAxis(1)->isVisible());
+    for (int p = 0; p < 3; ++p) view->SetAxisVisible(p, false);
     view->UpdateAxisLayout();
-    EXPECT_EQ(view->m_NumVisibleAxes, 0);
-    EXPECT_EQ(view->m_rTraceArea.Height(), 0);
+    EXPECT_EQ(view->GetNumVisibleAxes(), 0);
+    EXPECT_EQ(view->GetTraceArea().Height(), 0);
     EXPECT_FALSE(view->RenderPicture().isNull());
 }
 
@@ -142,15 +144,15 @@ TEST(ViewLifecycleTest, HidingTheAxesGivesTheDataAreaTheClientArea)
     CViewTestDoc doc(2, 100000, 0.1, Sine);
     auto view = MakeView(doc, 600, 400);
     view->OnShowAxes();
-    EXPECT_EQ(view->m_rDrawArea, CRect(0, 0, 600, 400));
-    EXPECT_FALSE(view->m_pStartEdit->isVisible());
-    EXPECT_FALSE(view->m_pEndEdit->isVisible());
-    EXPECT_FALSE(view->m_pTimePerDivEdit->isVisible());
-    EXPECT_FALSE(view->m_pVertAxis[0]->isVisible());
+    EXPECT_EQ(view->GetDrawArea(), CRect(0, 0, 600, 400));
+    EXPECT_FALSE(view->GetStartEdit()->isVisible());
+    EXPECT_FALSE(view->GetEndEdit()->isVisible());
+    EXPECT_FALSE(view->GetTimePerDivEdit()->isVisible());
+    EXPECT_FALSE(view->GetAxis(0)->isVisible());
     view->OnShowAxes();
-    EXPECT_EQ(view->m_rDrawArea.left, 70);
-    EXPECT_TRUE(view->m_pStartEdit->isVisible());
-    EXPECT_TRUE(view->m_pVertAxis[1]->isVisible());
+    EXPECT_EQ(view->GetDrawArea().left, 70);
+    EXPECT_TRUE(view->GetStartEdit()->isVisible());
+    EXPECT_TRUE(view->GetAxis(1)->isVisible());
 }
 
 TEST(ViewLifecycleTest, DocumentWithoutTraces)
@@ -158,13 +160,13 @@ TEST(ViewLifecycleTest, DocumentWithoutTraces)
     CScriptedHost host;
     CViewTestDoc doc(0, 0, 1.0, Sine);
     auto view = MakeView(doc);
-    EXPECT_EQ(view->m_NumVisibleAxes, 0);
+    EXPECT_EQ(view->GetNumVisibleAxes(), 0);
     EXPECT_TRUE(host.messages.empty());
     const QImage img = view->RenderPicture(true);
     EXPECT_EQ(img.size(), QSize(800, 460));
     view->OnRightPage();
     view->OnTraceAutoscale();
-    EXPECT_GT(view->m_StartTime, 0.0);
+    EXPECT_GT(view->GetStartTime(), 0.0);
 }
 
 TEST(ViewLifecycleTest, HintOneReloadsAndTakesNewTraces)
@@ -173,16 +175,16 @@ TEST(ViewLifecycleTest, HintOneReloadsAndTakesNewTraces)
     int offset = 0;
     CViewTestDoc doc(1, 100000, 0.1, [&offset](int t, int i) { return float(i + offset + 1000 * t); });
     auto view = MakeView(doc);
-    EXPECT_FLOAT_EQ(view->m_pEnvMax[0][10], 10.0f);
+    EXPECT_FLOAT_EQ(view->GetEnvMax(0)[10], 10.0f);
     offset = 5;
     doc.InvalidateCache();
     doc.SetNumTraces(2);
     doc.SetTraceFlag(1, 1);
     doc.UpdateAllViews(1);
-    EXPECT_FLOAT_EQ(view->m_pEnvMax[0][10], 15.0f);
-    ASSERT_NE(view->m_pVertAxis[1], nullptr);
-    EXPECT_FLOAT_EQ(view->m_pEnvMax[1][10], 1015.0f);
-    EXPECT_EQ(view->m_NumVisibleAxes, 2);
+    EXPECT_FLOAT_EQ(view->GetEnvMax(0)[10], 15.0f);
+    ASSERT_NE(view->GetAxis(1), nullptr);
+    EXPECT_FLOAT_EQ(view->GetEnvMax(1)[10], 1015.0f);
+    EXPECT_EQ(view->GetNumVisibleAxes(), 2);
 }
 
 TEST(ViewLifecycleTest, HistoryEntry)

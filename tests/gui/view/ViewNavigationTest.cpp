@@ -33,32 +33,32 @@ TEST_F(ViewNavigationTest, ZoomLevelAndReload)
 {
     auto view = MakeView(doc);
     view->SetTimeWindow({0.0, 400.0});
-    EXPECT_EQ(view->m_ZoomLevel, 0);
-    EXPECT_DOUBLE_EQ(view->m_DatEndTime, 400.0);
+    EXPECT_EQ(view->GetZoomLevel(), 0);
+    EXPECT_DOUBLE_EQ(view->GetDatEndTime(), 400.0);
     // Moving inside the span reloads nothing.
     view->SetTimeWindow({100.0, 300.0});
-    EXPECT_EQ(view->m_ZoomLevel, -1);
-    EXPECT_DOUBLE_EQ(view->m_DatStartTime, 0.0);
+    EXPECT_EQ(view->GetZoomLevel(), -1);
+    EXPECT_DOUBLE_EQ(view->GetDatStartTime(), 0.0);
     view->SetTimeWindow({0.0, 400.0});
     // 401 ms: k = 1 and a reload of 8,000 samples.
     view->SetTimeWindow({0.0, 401.0});
-    EXPECT_EQ(view->m_ZoomLevel, 1);
-    EXPECT_DOUBLE_EQ(view->m_DatEndTime, 800.0);
-    EXPECT_FLOAT_EQ(view->m_pEnvMax[0][1], Ramp(0, 3));   // the larger of samples 2 and 3
-    EXPECT_FLOAT_EQ(view->m_pEnvMin[0][1], Ramp(0, 2));
+    EXPECT_EQ(view->GetZoomLevel(), 1);
+    EXPECT_DOUBLE_EQ(view->GetDatEndTime(), 800.0);
+    EXPECT_FLOAT_EQ(view->GetEnvMax(0)[1], Ramp(0, 3));   // the larger of samples 2 and 3
+    EXPECT_FLOAT_EQ(view->GetEnvMin(0)[1], Ramp(0, 2));
     // Past the span at k = 1: reloaded from the new start.
     view->SetTimeWindow({900.0, 1300.0});
-    EXPECT_DOUBLE_EQ(view->m_DatStartTime, 900.0);
+    EXPECT_DOUBLE_EQ(view->GetDatStartTime(), 900.0);
 }
 
 TEST_F(ViewNavigationTest, WindowKeptAtTheEditsPrecision)
 {
     auto view = MakeView(doc);
     view->SetStartTime(12.3456);
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 12.35);
-    EXPECT_EQ(view->m_pStartEdit->text(), "12.35");
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 12.35);
+    EXPECT_EQ(view->GetStartEdit()->text(), "12.35");
     view->OnTimeUnitsSec();
-    EXPECT_EQ(view->m_pStartEdit->text(), "0.01235");
+    EXPECT_EQ(view->GetStartEdit()->text(), "0.01235");
 }
 
 TEST_F(ViewNavigationTest, CompressExpandAndFocus)
@@ -67,17 +67,17 @@ TEST_F(ViewNavigationTest, CompressExpandAndFocus)
     ExpandContractFocus = 0;
     view->SetTimeWindow({0.0, 100.0});
     view->OnExpand();
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 25.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 75.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 25.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 75.0);
     view->SetTimeWindow({0.0, 100.0});
     view->OnCompress();   // the start stays at 0
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 200.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 200.0);
     ExpandContractFocus = 1;
     view->SetTimeWindow({0.0, 100.0});
     view->OnExpand();
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 50.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 50.0);
     view->OnFocusLeftEdge();
     EXPECT_EQ(ExpandContractFocus, 0);
 }
@@ -89,30 +89,30 @@ TEST_F(ViewNavigationTest, KeysPageAndZoom)
     view->setFocus();
     view->SetTimeWindow({0.0, 100.0});
     QTest::keyClick(view.get(), Qt::Key_Right);   // 20 % of the width
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 20.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 20.0);
     QTest::keyClick(view.get(), Qt::Key_Right, Qt::ControlModifier);   // a page
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 120.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 220.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 120.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 220.0);
     QTest::keyClick(view.get(), Qt::Key_Left, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 20.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 20.0);
     QTest::keyClick(view.get(), Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
     QTest::keyClick(view.get(), Qt::Key_Left);   // nothing left of 0
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
     QTest::keyClick(view.get(), Qt::Key_Asterisk, Qt::KeypadModifier);   // expand
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 50.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 50.0);
     QTest::keyClick(view.get(), Qt::Key_Slash, Qt::KeypadModifier);   // compress
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 100.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 100.0);
     QTest::keyClick(view.get(), Qt::Key_End);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, doc.GetDuration());
-    EXPECT_DOUBLE_EQ(view->m_StartTime, doc.GetDuration() - 100.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), doc.GetDuration());
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), doc.GetDuration() - 100.0);
     QTest::keyClick(view.get(), Qt::Key_Home);
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
     QTest::keyClick(view.get(), Qt::Key_0, Qt::AltModifier);   // show all
-    EXPECT_DOUBLE_EQ(view->m_EndTime, doc.GetDuration());
-    EXPECT_GT(view->m_ZoomLevel, 0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), doc.GetDuration());
+    EXPECT_GT(view->GetZoomLevel(), 0);
     QTest::keyClick(view.get(), Qt::Key_1, Qt::AltModifier);   // one sample per pixel
-    EXPECT_NEAR(view->m_EndTime, 0.1 * view->m_rDrawArea.Width(), 1e-9);
+    EXPECT_NEAR(view->GetEndTime(), 0.1 * view->GetDrawArea().Width(), 1e-9);
 }
 
 TEST_F(ViewNavigationTest, EndOfAShortDocumentAndPagesPastTheEnd)
@@ -121,11 +121,11 @@ TEST_F(ViewNavigationTest, EndOfAShortDocumentAndPagesPastTheEnd)
     auto view = MakeView(shortDoc);
     view->SetTimeWindow({10.0, 110.0});
     view->OnGoEnd();
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 100.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 100.0);
     view->OnRightPage();   // beyond the end of the data
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 100.0);
-    EXPECT_TRUE(std::isnan(view->m_pEnvMax[0][view->TimeToEnvelopeIndex(150.0)]));
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 100.0);
+    EXPECT_TRUE(std::isnan(view->GetEnvMax(0)[view->TimeToEnvelopeIndex(150.0)]));
 }
 
 TEST_F(ViewNavigationTest, TimeEdits)
@@ -133,36 +133,36 @@ TEST_F(ViewNavigationTest, TimeEdits)
     auto view = MakeView(doc);
     view->SetTimeWindow({10.0, 50.0});
     // A negative start is refused and the window stays.
-    view->m_pStartEdit->setText("-5");
+    view->GetStartEdit()->setText("-5");
     view->UpdateData(true);
     EXPECT_EQ(host.LastMessage(), "View start time must be non-negative.");
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 10.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 10.0);
     view->UpdateData(false);
     // A new start keeps the width.
-    view->m_pStartEdit->setText("30");
-    emit view->m_pStartEdit->EditLostFocus(CSkelmora::IDC_START_EDIT);
+    view->GetStartEdit()->setText("30");
+    emit view->GetStartEdit()->EditLostFocus(CSkelmora::IDC_START_EDIT);
     ProcessQueued();
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 30.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 70.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 30.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 70.0);
     // An end equal to the start: start + 2 sample intervals.
-    view->m_pEndEdit->setText("30");
-    emit view->m_pEndEdit->EditLostFocus(CSkelmora::IDC_END_EDIT);
+    view->GetEndEdit()->setText("30");
+    emit view->GetEndEdit()->EditLostFocus(CSkelmora::IDC_END_EDIT);
     ProcessQueued();
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 30.2);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 30.2);
     // 0 in the end edit is refused.
     const std::size_t before = host.messages.size();
-    view->m_pEndEdit->setText("0");
-    emit view->m_pEndEdit->EditLostFocus(CSkelmora::IDC_END_EDIT);
+    view->GetEndEdit()->setText("0");
+    emit view->GetEndEdit()->EditLostFocus(CSkelmora::IDC_END_EDIT);
     ProcessQueued();
     ASSERT_GT(host.messages.size(), before);
     EXPECT_EQ(host.messages[before].text, "View end time must be positive.");
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 30.2);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 30.2);
     // Seconds: 1.5 in the start edit is 1,500 ms.
     view->OnTimeUnitsSec();
-    view->m_pStartEdit->setText("1.5");
-    emit view->m_pStartEdit->EditLostFocus(CSkelmora::IDC_START_EDIT);
+    view->GetStartEdit()->setText("1.5");
+    emit view->GetStartEdit()->EditLostFocus(CSkelmora::IDC_START_EDIT);
     ProcessQueued();
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 1500.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 1500.0);
 }
 
 TEST_F(ViewNavigationTest, TimePerViewport)
@@ -171,14 +171,14 @@ TEST_F(ViewNavigationTest, TimePerViewport)
     auto view = MakeView(doc);
     view->SetTimeWindow({100.0, 140.0});
     view->OnTimebasePerViewport();
-    EXPECT_EQ(view->m_pTimePerDivEdit->text(), "40.00");
-    EXPECT_TRUE(view->m_pTimePerDivEdit->isVisible());
+    EXPECT_EQ(view->GetTimePerDivEdit()->text(), "40.00");
+    EXPECT_TRUE(view->GetTimePerDivEdit()->isVisible());
     // 80 per viewport about the old centre.
-    view->m_pTimePerDivEdit->setText("80");
-    emit view->m_pTimePerDivEdit->EditLostFocus(CSkelmora::IDC_TIMEPERDIV_EDIT);
+    view->GetTimePerDivEdit()->setText("80");
+    emit view->GetTimePerDivEdit()->EditLostFocus(CSkelmora::IDC_TIMEPERDIV_EDIT);
     ProcessQueued();
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 80.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 160.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 80.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 160.0);
     CCmdState s;
     ASSERT_TRUE(view->GetCommandState(33674, s));
     EXPECT_TRUE(s.checked);
@@ -203,8 +203,8 @@ TEST_F(ViewNavigationTest, SetTimebaseDialog)
     view->OnSetTimebase();
     EXPECT_EQ(unit, "viewport duration (ms)");
     EXPECT_EQ(shown.toDouble(), 40.0);
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 80.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 160.0);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 80.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 160.0);
 }
 
 TEST_F(ViewNavigationTest, CancelledLoadKeepsTheWindowAndEnvelope)
@@ -215,22 +215,22 @@ TEST_F(ViewNavigationTest, CancelledLoadKeepsTheWindowAndEnvelope)
     ExpandContractFocus = 1;
     auto view = MakeView(big);
     view->SetTimeWindow({0.0, 51200.0});
-    ASSERT_EQ(view->m_ZoomLevel, 7);
-    const float kept = view->m_pEnvMax[0][100];
-    const double datEnd = view->m_DatEndTime;
+    ASSERT_EQ(view->GetZoomLevel(), 7);
+    const float kept = view->GetEnvMax(0)[100];
+    const double datEnd = view->GetDatEndTime();
     host.cancelAfterPolls = 1;
     view->OnCompress();
     EXPECT_FALSE(host.progressTexts.empty());
-    EXPECT_DOUBLE_EQ(view->m_StartTime, 0.0);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 51200.0);
-    EXPECT_EQ(view->m_ZoomLevel, 7);
-    EXPECT_DOUBLE_EQ(view->m_DatEndTime, datEnd);
-    EXPECT_FLOAT_EQ(view->m_pEnvMax[0][100], kept);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 51200.0);
+    EXPECT_EQ(view->GetZoomLevel(), 7);
+    EXPECT_DOUBLE_EQ(view->GetDatEndTime(), datEnd);
+    EXPECT_FLOAT_EQ(view->GetEnvMax(0)[100], kept);
     // Without Cancel a long load runs to the end.
     host.cancelAfterPolls = -1;
     view->OnCompress();
-    EXPECT_EQ(view->m_ZoomLevel, 8);
-    EXPECT_DOUBLE_EQ(view->m_EndTime, 102400.0);
+    EXPECT_EQ(view->GetZoomLevel(), 8);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 102400.0);
 }
 
 } // namespace

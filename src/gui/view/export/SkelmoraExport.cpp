@@ -61,7 +61,7 @@ CViewExportState MakeViewExportState(const CSkelmora& view)
     CViewExportState s;
     s.startTime = view.GetStartTime();
     s.endTime = view.GetEndTime();
-    s.drawArea = view.m_rDrawArea;
+    s.drawArea = view.GetDrawArea();
     s.numTraces = view.GetNumTraces();
     for (int t = 0; t < s.numTraces; ++t) s.traceAxis.push_back(view.GetTraceAxis(t));
     for (int p = 0; p < s.numTraces; ++p) {
@@ -70,10 +70,11 @@ CViewExportState MakeViewExportState(const CSkelmora& view)
         s.axisMin.push_back(axis ? axis->m_Min : 0.0);
         s.axisMax.push_back(axis ? axis->m_Max : 1.0);
     }
-    s.numVisibleAxes = view.m_NumVisibleAxes;
-    s.axisMargin = view.m_AxisMargin;
-    s.showMarkers = view.m_bShowMarkers != 0;
-    s.showEvents = view.m_bShowEvents != 0;
+    s.numVisibleAxes = view.GetNumVisibleAxes();
+    s.axisMargin = view.GetAxisMargin();
+    const CViewDisplaySettings display = view.GetViewDisplaySettings();
+    s.showMarkers = display.m_bShowMarkers != 0;
+    s.showEvents = display.m_bShowEvents != 0;
     return s;
 }
 
@@ -167,8 +168,8 @@ void OnEditCopyText(CSkelmora& view)
 void OnViewSetSize(CSkelmora& view)
 {
     CViewSize dlg(&view);
-    dlg.m_HorzPixels = view.m_ClientWidth;
-    dlg.m_VertPixels = view.m_ClientHeight;
+    dlg.m_HorzPixels = view.GetClientWidth();
+    dlg.m_VertPixels = view.GetClientHeight();
     if (dlg.DoModal() != IDOK) return;
     view.SetViewSize(dlg.m_HorzPixels, dlg.m_VertPixels);
 }

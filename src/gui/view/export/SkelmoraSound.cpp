@@ -54,7 +54,7 @@ public:
         }
         m_bSoundPlaying = true;
         m_Timer.start();
-        ShowCursorAt(m_View.m_rDrawArea.left + 2);
+        ShowCursorAt(m_View.GetDrawArea().left + 2);
     }
 
     void Stop()
@@ -71,7 +71,7 @@ private:
         if (m_bInSoundTimer || !m_bSoundPlaying) return;
         m_bInSoundTimer = true;
         if (m_Sound && m_Sound->IsPlaying()) {
-            const CRect& r = m_View.m_rDrawArea;
+            const CRect& r = m_View.GetDrawArea();
             ShowCursorAt(int(std::trunc(r.Width() * double(m_Sound->GetPositionFraction()) + r.left)));
         } else {
             const QString error = m_Sound ? m_Sound->GetError() : QString();
@@ -96,7 +96,7 @@ private:
             pal.setColor(QPalette::Window, Qt::black);
             m_Cursor->setPalette(pal);
         }
-        const CRect& r = m_View.m_rDrawArea;
+        const CRect& r = m_View.GetDrawArea();
         m_Cursor->setGeometry(x, r.top, 1, r.Height());
         m_Cursor->show();
         m_Cursor->raise();

@@ -46,7 +46,7 @@ void OnWriteVideo(CSkelmora& view)
     bool cancelled = false;
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const CVideoFrame& f = frames[k];
-        view.m_VideoLeadTime = f.leadTime;
+        view.SetVideoLeadTime(f.leadTime);
         view.SetStartTime(f.startTime);
         if (channels > 0) {
             if (f.silent) sound.assign(std::size_t(samplesPerFrame * channels), 128);
@@ -63,7 +63,7 @@ void OnWriteVideo(CSkelmora& view)
             break;
         }
     }
-    view.m_VideoLeadTime = 0.0;
+    view.SetVideoLeadTime(0.0);
     view.SetStartTime(start);
     view.InvalidateView();
     if (cancelled) {

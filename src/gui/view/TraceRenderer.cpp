@@ -1,18 +1,23 @@
-// CSkelmora: painting. The picture (background, time axis, slider, frame, grid, the data layers
-// and the traces) goes into a cached image, rebuilt only when InvalidateView says it is out of date;
-// the cursor lines and drag feedback are drawn over it at every paint. Traces come from the display
-// envelope only, so a paint costs the same whatever the length of the recording.
+// CTraceRenderer: the picture steps (background, time axis, slider, frame, grid, the hand-off to the
+// data layers, the traces, the hidden-channel mark) and the cursor lines. Traces come from the
+// display envelope only, so a paint costs the same whatever the length of the recording.
+#include "view/TraceRenderer.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
 #include <cmath>
 #include <vector>
 
-#include "kit/DoubleEdit.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
-#include "numerics/Rounding.h"
 #include "kit/ClrButton.h"
+#include "kit/DoubleEdit.h"
+#include "numerics/Rounding.h"
+#include "view/DatumLines.h"
 #include "view/Skelmora.h"
+#include "view/SkelmoraParts.h"
 #include "view/TraceLayout.h"
 #include "view/VertAxis.h"
 
@@ -26,7 +31,7 @@ constexpr int kBig = 100000;   // extent of the rectangles that anchor texts
 
 QRect Q(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-bool IsZeroFraction(float f) { return std::fabs(f) < 1e-7f; }
+bool ZeroDataArea(float f) { return std::fabs(f) < 1e-7f; }
 
 // Texts anchored at a point, as the picture's text alignments place them.
 void TextLeftTop(QPainter& dc, int x, int y, const QString& s) { dc.drawText(QRect(x, y, kBig, kBig), Qt::AlignLeft | Qt::AlignTop, s); }
@@ -91,86 +96,79 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// Paint and picture
+// The picture
 
-void CSkelmora::paintEvent(QPaintEvent*)
+CTraceRenderer::CTraceRenderer(CSkelmora& view) : m_View(view) {}
+
+QSize CTraceRenderer::SourceSize() const { return QSize(std::max(1, m_View.width()), std::max(1, m_View.height())); }
+
+QFont CTraceRenderer::ViewFont(const QString& family, int points) const
 {
-    if (width() <= 0 || height() <= 0) return;
-    if (!m_bPictureValid || m_Picture.size() != size()) {
-        m_Picture = QImage(size(), QImage::Format_RGB32);
-        QPainter pic(&m_Picture);
-        DrawPicture(pic, false);
-        m_bPictureValid = true;
-    }
-    QPainter dc(this);
-    dc.drawImage(0, 0, m_Picture);
-    DrawCursorLines(dc);
-    DrawOverlay(dc);
+    QFont f(family, points);
+    if (m_FontScale != 1.0) f.setPointSizeF(points * m_FontScale);
+    return f;
 }
 
-void CSkelmora::OnDraw(QPainter& dc, bool picture)
+void CTraceRenderer::RenderTo(QPainter& dc, const QRect& target, const SRenderOptions& options)
 {
-    DrawPicture(dc, picture);
-    DrawCursorLines(dc);
+    const QSize source = SourceSize();
+    dc.save();
+    dc.translate(target.topLeft());
+    if (target.size() != source)
+        dc.scale(double(target.width()) / source.width(), double(target.height()) / source.height());
+    // Point sizes resolve at the device's resolution: scaled back to the view's, a text covers as
+    // many view pixels as it does on the screen.
+    const QPaintDevice* device = dc.device();
+    const int deviceDpi = device ? device->logicalDpiY() : 0;
+    m_FontScale = deviceDpi > 0 ? double(m_View.logicalDpiY()) / deviceDpi : 1.0;
+    m_SliderThumb.reset();
+    DrawPicture(dc, options.picture);
+    if (options.cursorLines) DrawCursorLines(dc);
+    dc.restore();
 }
 
-QImage CSkelmora::RenderPicture(bool picture)
+void CTraceRenderer::DrawPicture(QPainter& dc, bool picture)
 {
-    QImage img(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
-    QPainter dc(&img);
-    OnDraw(dc, picture);
-    return img;
-}
+    const CViewDisplaySettings s = m_View.GetViewDisplaySettings();
+    const CRect& area = m_View.GetDrawArea();
+    m_SmallFont = ViewFont(QStringLiteral("MS Sans Serif"), 8);
+    dc.setFont(m_SmallFont);
+    const double width = m_View.GetEndTime() - m_View.GetStartTime();
+    const double lead = m_View.GetVideoLeadTime();
+    m_xs = lead < 0 && width > 0 ? numerics::RoundToInt(-lead * area.Width() / width) : 0;
+    const bool noTraces = ZeroDataArea(s.m_DataAreaFraction);
 
-void CSkelmora::InvalidateView()
-{
-    m_bPictureValid = false;
-    update();
-}
-
-void CSkelmora::InvalidateOverlay() { update(); }
-
-void CSkelmora::DrawPicture(QPainter& dc, bool picture)
-{
-    m_ClickTrackX = -1;
-    const QFont small(QStringLiteral("MS Sans Serif"), 8);
-    dc.setFont(small);
-    const double width = m_EndTime - m_StartTime;
-    const int xs = m_VideoLeadTime < 0 && width > 0
-                       ? numerics::RoundToInt(-m_VideoLeadTime * m_rDrawArea.Width() / width)
-                       : 0;
-    CViewPaint p{dc, xs, picture, small};
-    const bool noTraces = IsZeroFraction(m_DataAreaFraction);
-
-    DrawBackground(dc, picture);
-    if (m_bShowAxes) DrawTimeAxis(dc, picture);
-    if (m_bShowSlider && xs == 0) DrawSlider(dc);
-    DrawExtras(dc);
-    if (m_bShowAxes) DrawFrame(dc);
+    DrawBackground(dc);
+    if (s.m_bShowAxes) DrawTimeAxis(dc, picture);
+    if (s.m_bShowSlider && m_xs == 0) DrawSlider(dc);
+    m_View.DrawExtras(dc);
+    if (s.m_bShowAxes) DrawFrame(dc);
 
     // The data layers stay inside the data area.
     dc.save();
-    dc.setClipRect(Q(m_rDrawArea));
-    if (m_bShowGrid) DrawGrid(dc);
-    if (m_bShowMarkers) DrawMarkers(p);
-    if (m_bShowScaleBars) DrawScaleBars(p);
-    if (m_bShowTraceAnnotations && !noTraces) DrawTraceAnnotations(p);
-    if ((m_bShowTraceLabels || m_bShowTraceIDs) && !noTraces) DrawTraceLabels(p);
-    if (m_bShowEvents) DrawEventChannels(p);
-    if (!noTraces) DrawTraces(p);
+    dc.setClipRect(Q(area), Qt::IntersectClip);
+    if (s.m_bShowGrid) DrawGrid(dc);
+    if (s.m_bShowMarkers) DrawMarkers(dc);
+    if (s.m_bShowScaleBars) DrawScaleBars(dc);
+    if (s.m_bShowTraceAnnotations && !noTraces) DrawTraceAnnotations(dc);
+    if ((s.m_bShowTraceLabels || s.m_bShowTraceIDs) && !noTraces) DrawTraceLabels(dc);
+    if (s.m_bShowEvents) DrawEventChannels(dc);
+    if (!noTraces) DrawTraces(dc);
     dc.restore();
 
-    if (m_bShowEvents && m_Doc.EventChans().IsAnyEventChanHidden()) DrawHiddenChannelMark(dc);
+    if (s.m_bShowEvents && m_View.GetDocument()->EventChans().IsAnyEventChanHidden()) DrawHiddenChannelMark(dc);
 }
 
-void CSkelmora::DrawBackground(QPainter& dc, bool)
+void CTraceRenderer::DrawBackground(QPainter& dc)
 {
-    dc.fillRect(QRect(0, 0, std::max(m_ClientWidth, width()), std::max(m_ClientHeight, height())), m_BackBrush);
+    dc.fillRect(QRect(0, 0, std::max(m_View.GetClientWidth(), m_View.width()),
+                      std::max(m_View.GetClientHeight(), m_View.height())),
+                m_View.GetBackBrush());
 }
 
-void CSkelmora::DrawFrame(QPainter& dc)
+void CTraceRenderer::DrawFrame(QPainter& dc)
 {
-    const CRect& r = m_rDrawArea;
+    const CRect& r = m_View.GetDrawArea();
     dc.setPen(QPen(kFrameColour, 1));
     dc.setBrush(Qt::NoBrush);
     const QPoint frame[] = {{r.left - 1, r.top - 1}, {r.right, r.top - 1}, {r.right, r.bottom}, {r.left - 1, r.bottom},
@@ -179,36 +177,39 @@ void CSkelmora::DrawFrame(QPainter& dc)
     dc.setPen(Qt::black);
 }
 
-void CSkelmora::DrawTimeAxis(QPainter& dc, bool picture)
+void CTraceRenderer::DrawTimeAxis(QPainter& dc, bool picture)
 {
-    const CRect& r = m_rDrawArea;
+    const CRect& r = m_View.GetDrawArea();
+    const int units = m_View.GetTimeUnits(), metric = m_View.GetTimebaseMetric();
     const int mid = (r.left + r.right) / 2, b = r.bottom;
     dc.setPen(QPen(Qt::black, picture ? 0 : 1));
     const QPoint bracket[] = {{r.left, b + 20}, {r.left, b + 10}, {r.right, b + 10}, {r.right, b + 20}};
     dc.drawPolyline(bracket, 4);
     dc.drawLine(mid, b + 20, mid, b + 10);
     if (!picture) {
-        if (IsTimePerDivEditShown()) TextLeftTop(dc, mid + 15, b + 25, UnitLabel(m_TimeUnits, m_TimebaseMetric));
+        if (m_View.IsTimePerDivEditShown()) TextLeftTop(dc, mid + 15, b + 25, UnitLabel(units, metric));
         return;
     }
     // A picture has no edits: their numbers are drawn as text.
     static const char* const kUnits[] = {"ms", "s", "min"};
-    const QString title = m_bShowGrid ? QStringLiteral("time (%1 %2)").arg(m_pTimePerDivEdit->text(),
-                                                                             UnitLabel(m_TimeUnits, m_TimebaseMetric))
-                                      : QStringLiteral("time (%1)").arg(QLatin1String(kUnits[std::clamp(m_TimeUnits, 0, 2)]));
+    const CViewDisplaySettings s = m_View.GetViewDisplaySettings();
+    const QString title = s.m_bShowGrid ? QStringLiteral("time (%1 %2)").arg(m_View.GetTimePerDivEdit()->text(),
+                                                                               UnitLabel(units, metric))
+                                        : QStringLiteral("time (%1)").arg(QLatin1String(kUnits[std::clamp(units, 0, 2)]));
     TextCentreTop(dc, mid, b + 25, title);
-    TextLeftTop(dc, r.left, b + 25, m_pStartEdit->text());
-    TextRightTop(dc, r.right, b + 25, m_pEndEdit->text());
-    if (!IsZeroFraction(m_DataAreaFraction)) DrawPictureAxes(dc);
+    TextLeftTop(dc, r.left, b + 25, m_View.GetStartEdit()->text());
+    TextRightTop(dc, r.right, b + 25, m_View.GetEndEdit()->text());
+    if (!ZeroDataArea(s.m_DataAreaFraction)) DrawPictureAxes(dc);
 }
 
-void CSkelmora::DrawPictureAxes(QPainter& dc)
+void CTraceRenderer::DrawPictureAxes(QPainter& dc)
 {
     int rank = 0;
-    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p) {
-        const CVertAxis* a = m_pVertAxis[p];
-        if (!a || !m_AxisVisible[p]) continue;
-        const CAxisRows rows = AxisBandRows(m_rTraceArea, m_NumVisibleAxes, rank++, m_AxisMargin);
+    for (int p = 0; p < std::min(m_View.GetNumTraces(), kViewMaxTraces); ++p) {
+        const CVertAxis* a = m_View.GetAxis(p);
+        if (!a || !m_View.IsAxisVisible(p)) continue;
+        const CAxisRows rows =
+            AxisBandRows(m_View.GetTraceArea(), m_View.GetNumVisibleAxes(), rank++, m_View.GetAxisMargin());
         const QPoint bracket[] = {{50, rows.bottom}, {60, rows.bottom}, {60, rows.top}, {50, rows.top}};
         dc.drawPolyline(bracket, 4);
         TextRightTop(dc, 56, rows.top, a->MaxEdit()->text());
@@ -217,17 +218,18 @@ void CSkelmora::DrawPictureAxes(QPainter& dc)
     }
 }
 
-void CSkelmora::DrawGrid(QPainter& dc)
+void CTraceRenderer::DrawGrid(QPainter& dc)
 {
-    const CRect& d = m_rDrawArea;
+    const CRect& d = m_View.GetDrawArea();
+    const CRect& traces = m_View.GetTraceArea();
     dc.setPen(QPen(kGridColour, 1, Qt::DotLine));
-    if (!IsZeroFraction(m_DataAreaFraction)) {
+    if (!ZeroDataArea(m_View.GetViewDisplaySettings().m_DataAreaFraction)) {
         int rank = 0;
-        for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p) {
-            if (!m_pVertAxis[p] || !m_AxisVisible[p]) continue;
-            const CAxisRows rows = AxisBandRows(m_rTraceArea, m_NumVisibleAxes, rank++, m_AxisMargin);
-            dc.drawLine(m_rTraceArea.left, rows.bottom, m_rTraceArea.right - 1, rows.bottom);
-            dc.drawLine(m_rTraceArea.left, rows.top, m_rTraceArea.right - 1, rows.top);
+        for (int p = 0; p < std::min(m_View.GetNumTraces(), kViewMaxTraces); ++p) {
+            if (!m_View.GetAxis(p) || !m_View.IsAxisVisible(p)) continue;
+            const CAxisRows rows = AxisBandRows(traces, m_View.GetNumVisibleAxes(), rank++, m_View.GetAxisMargin());
+            dc.drawLine(traces.left, rows.bottom, traces.right - 1, rows.bottom);
+            dc.drawLine(traces.left, rows.top, traces.right - 1, rows.top);
         }
     }
     for (int i = 1; i < kTimeDivisions; ++i) {
@@ -236,87 +238,89 @@ void CSkelmora::DrawGrid(QPainter& dc)
     }
 }
 
-void CSkelmora::DrawSlider(QPainter& dc)
+void CTraceRenderer::DrawSlider(QPainter& dc)
 {
-    const CSliderThumb s = ComputeSliderThumb(m_rDrawArea, m_ClientHeight, GetTimeWindow(), m_Doc.GetDuration());
-    m_rSliderThumb = s.rect;
+    const CSliderThumb s = ComputeSliderThumb(m_View.GetDrawArea(), m_View.GetClientHeight(), m_View.GetTimeWindow(),
+                                              m_View.GetDocument()->GetDuration());
+    m_SliderThumb = s.rect;
     dc.setPen(Qt::black);
     dc.setBrush(s.full ? QBrush(Qt::white) : QBrush(QColor(128, 128, 128)));
     if (s.rect.Width() > 0) dc.drawRect(s.rect.left, s.rect.top, s.rect.Width() - 1, s.rect.Height() - 1);
     dc.setBrush(Qt::NoBrush);
 }
 
-void CSkelmora::DrawHiddenChannelMark(QPainter& dc)
+void CTraceRenderer::DrawHiddenChannelMark(QPainter& dc)
 {
-    const int cx = m_ClientWidth;
+    const int cx = m_View.GetClientWidth();
     dc.setPen(Qt::black);
     dc.drawLine(cx - 2, 7, cx - 14, 7);
     dc.drawLine(cx - 7, 1, cx - 7, 14);
 }
 
-bool CSkelmora::IsTimePerDivEditShown() const { return m_bShowAxes && (m_bShowGrid || m_TimebaseMetric == 1); }
-
 // ---------------------------------------------------------------------------------------------------
 // Traces
 
-void CSkelmora::DrawTraces(CViewPaint& paint)
+void CTraceRenderer::DrawTraces(QPainter& dc)
 {
-    QPainter& dc = paint.dc;
-    const double span = m_DatEndTime - m_DatStartTime;
+    const CSkelmora& v = m_View;
+    const CDataDoc& doc = *v.GetDocument();
+    const double datStart = v.GetDatStartTime();
+    const double span = v.GetDatEndTime() - datStart;
     if (!(span > 0)) return;
     const double d = span / kEnvelopePoints;
-    const int n = std::min(GetNumTraces(), kViewMaxTraces);
-    const int dotSize = m_Doc.GetDotSize();
+    const int n = std::min(v.GetNumTraces(), kViewMaxTraces);
+    const int dotSize = doc.GetDotSize();
     const int r = dotSize == 1 ? 2 : dotSize == 2 ? 4 : dotSize == 3 ? 6 : 0;
-    const bool showGaps = m_Doc.GetShowGaps() != 0;
+    const bool showGaps = doc.GetShowGaps() != 0;
 
     // Gap-aware when the document has gaps and some point of some trace is invalid.
     bool gapAware = false;
-    if (m_Doc.HasGaps())
+    if (doc.HasGaps())
         for (int t = 0; t < n && !gapAware; ++t)
-            if (const bool* v = m_pEnvValid[t].get())
-                gapAware = std::find(v, v + kEnvelopePoints, false) != v + kEnvelopePoints;
+            if (const bool* valid = v.GetEnvValid(t))
+                gapAware = std::find(valid, valid + kEnvelopePoints, false) != valid + kEnvelopePoints;
 
     // The points of the window, one beyond each edge, and their columns (the same for every trace).
     int first = kEnvelopePoints, last = -1;
     std::vector<int> xcol(kEnvelopePoints);
     for (int i = 0; i < kEnvelopePoints; ++i) {
-        const double ti = m_DatStartTime + i * d;
-        if (ti < m_StartTime - d) continue;
-        if (ti > m_EndTime + d) break;
+        const double ti = datStart + i * d;
+        if (ti < v.GetStartTime() - d) continue;
+        if (ti > v.GetEndTime() + d) break;
         first = std::min(first, i);
         last = i;
-        xcol[i] = TimeToX(ti) + paint.xs;
+        xcol[i] = v.TimeToX(ti) + m_xs;
     }
     if (last < first) return;
-    const int xEnd = TimeToX(m_EndTime) + paint.xs;
-    const QRect area = Q(m_rDrawArea);
+    const int xEnd = v.TimeToX(v.GetEndTime()) + m_xs;
+    const QRect area = Q(v.GetDrawArea());
     const QPen greyPen(kGapColour, 1);
 
     for (int t = 0; t < n; ++t) {
-        const CVertAxis* a = GetAxis(m_TraceAxis[t]);
-        if (!a || !IsTraceVisible(t) || !m_pEnvMax[t]) continue;
-        const float* emax = m_pEnvMax[t].get();
-        const float* emin = m_pEnvMin[t].get();
-        const bool* valid = gapAware ? m_pEnvValid[t].get() : nullptr;
-        const CRect R = GetAxisRect(m_TraceAxis[t]);
-        const CAxisRows rows = AxisRowsOf(R.top, R.bottom, m_AxisMargin);
+        const CVertAxis* a = v.GetAxis(v.GetTraceAxis(t));
+        if (!a || !v.IsTraceVisible(t) || !v.GetEnvMax(t)) continue;
+        const float* emax = v.GetEnvMax(t);
+        const float* emin = v.GetEnvMin(t);
+        const bool* valid = gapAware ? v.GetEnvValid(t) : nullptr;
+        const CRect R = v.GetAxisRect(v.GetTraceAxis(t));
+        const CAxisRows rows = AxisRowsOf(R.top, R.bottom, v.GetAxisMargin());
         const double amax = a->m_Max, amin = a->m_Min;
-        auto y = [&](double v) { return ValueToRow(v, rows, amax, amin); };
+        auto y = [&](double value) { return ValueToRow(value, rows, amax, amin); };
 
         // Clip: the axis band (between the limit rows with "Clip with axes gap", else the axis
         // window), or the data area.
         QRect clip = area;
-        if (m_Doc.GetTraceClip(t)) {
-            const int top = m_Doc.GetClipWithAxesGap() == 1 ? y(amax) : R.top;
-            const int bottom = m_Doc.GetClipWithAxesGap() == 1 ? y(amin) : R.bottom;
+        if (doc.GetTraceClip(t)) {
+            const int top = doc.GetClipWithAxesGap() == 1 ? y(amax) : R.top;
+            const int bottom = doc.GetClipWithAxesGap() == 1 ? y(amin) : R.bottom;
             clip = area.intersected(QRect(area.left(), top, area.width(), bottom - top + 1));
         }
-        dc.setClipRect(clip);
+        dc.save();
+        dc.setClipRect(clip, Qt::IntersectClip);
 
-        const QColor colour = CClrButton::ToQColor(m_Doc.GetTraceColour(t));
-        const int lineWidth = std::clamp(m_Doc.GetTraceLineWidth(t), 1, 4);
-        const bool dots = m_Doc.GetTraceLineMode(t) == 0;
+        const QColor colour = CClrButton::ToQColor(doc.GetTraceColour(t));
+        const int lineWidth = std::clamp(doc.GetTraceLineWidth(t), 1, 4);
+        const bool dots = doc.GetTraceLineMode(t) == 0;
         const QPen tracePen(colour, lineWidth);
         const int y0 = y(0.0);
 
@@ -364,8 +368,8 @@ void CSkelmora::DrawTraces(CViewPaint& paint)
                 }
                 const bool ok = !valid || valid[i];
                 if (!ok && !showGaps) continue;
-                for (const float v : {emax[i], emin[i]}) {
-                    const int yv = y(v);
+                for (const float value : {emax[i], emin[i]}) {
+                    const int yv = y(value);
                     if (r == 0) {
                         (ok ? pixels : greyPixels) << QPoint(x, yv);
                     } else {
@@ -385,8 +389,28 @@ void CSkelmora::DrawTraces(CViewPaint& paint)
             }
             dc.setBrush(Qt::NoBrush);
         }
+        dc.restore();
     }
-    dc.setClipRect(area);
     dc.setPen(Qt::black);
     dc.setBrush(Qt::NoBrush);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cursor lines
+
+void CTraceRenderer::DrawCursorLines(QPainter& dc)
+{
+    CDatumLines& lines = m_View.GetDatumLines();
+    if (!lines.HasLines()) return;
+    const CDatumLines::cDrawing d = lines.DrawInArea(m_View.GetDrawArea(), m_View.GetDatumHost());
+    dc.save();
+    dc.setPen(QPen(Qt::black, 1));
+    for (int x : d.vertX) dc.drawLine(x, d.area.top, x, d.area.bottom);
+    for (int y : d.horzY) dc.drawLine(d.area.left, y, d.area.right, y);
+    QFont font = DatumLabelFont();
+    if (m_FontScale != 1.0) font.setPointSizeF(font.pointSizeF() * m_FontScale);
+    dc.setFont(font);
+    const int ascent = QFontMetrics(font, dc.device()).ascent();
+    for (const auto& t : d.texts) dc.drawText(QPoint(t.rect.left, t.rect.top + ascent), QString::fromStdString(t.text));
+    dc.restore();
 }

@@ -1,0 +1,81 @@
+#pragma once
+// CTraceRenderer: the one drawing of the main trace view. It paints what the view shows, in the
+// view's own client coordinates, onto any QPainter: the background, the time axis, the slider, the
+// frame and grid, markers, scale bars, annotations, trace labels, event channels, the traces from the
+// display envelope, the hidden-channel mark and the cursor lines. The screen paints its cached
+// picture with it; the exports use the same drawing on a QImage (PNG, clipboard), a QSvgGenerator,
+// a QPrinter (PDF) or a metafile paint device:
+//
+//     QSvgGenerator svg;  ...
+//     QPainter dc(&svg);
+//     view.RenderTo(dc, QRect(QPoint(0, 0), svg.size()), SRenderOptions{});
+//
+// The view's client area is mapped onto the target rectangle (x and y scaled apart: give the target
+// the view's proportions for an undistorted picture). Texts keep their size relative to the view
+// whatever the device's resolution, so a 1,200-dpi printer gets the same picture as the screen.
+//
+// It reads the view through its accessors and the document; what a paint leaves behind is the
+// slider thumb (SliderThumb, which the view keeps for its mouse) and the scale bars' hit rectangles
+// (kept in the document's records, as the mouse needs them).
+#include <QFont>
+#include <QRect>
+#include <optional>
+
+#include "platform/Geometry.h"
+
+class CSkelmora;
+class QPainter;
+struct LOGFONTW;
+
+struct SRenderOptions {
+    // A picture for export: the time edits and the axis windows are child windows of the screen and
+    // not part of it, so the picture draws their numbers, brackets and labels itself. false: the
+    // screen, where the windows show them.
+    bool picture = true;
+    // The cursor lines and their labels (the screen draws them over its cached picture instead).
+    bool cursorLines = true;
+};
+
+class CTraceRenderer {
+public:
+    explicit CTraceRenderer(CSkelmora& view);
+
+    // The size of the view's picture in its own coordinates (its client area).
+    QSize SourceSize() const;
+    // Draws the view into target of dc (see above).
+    void RenderTo(QPainter& dc, const QRect& target, const SRenderOptions& options = {});
+    // The cursor lines and their labels alone, in view coordinates (the screen's overlay).
+    void DrawCursorLines(QPainter& dc);
+    // The slider thumb as the last RenderTo drew it; empty when the slider was not drawn.
+    const std::optional<CRect>& SliderThumb() const { return m_SliderThumb; }
+
+private:
+    void DrawPicture(QPainter& dc, bool picture);
+    void DrawBackground(QPainter& dc);
+    void DrawTimeAxis(QPainter& dc, bool picture);
+    void DrawPictureAxes(QPainter& dc);
+    void DrawFrame(QPainter& dc);
+    void DrawGrid(QPainter& dc);
+    void DrawSlider(QPainter& dc);
+    void DrawTraces(QPainter& dc);
+    void DrawHiddenChannelMark(QPainter& dc);
+    // The layers of the data area (TraceRendererLayers.cpp).
+    void DrawMarkers(QPainter& dc);
+    void DrawScaleBars(QPainter& dc);
+    void DrawTraceAnnotations(QPainter& dc);
+    void DrawTraceLabels(QPainter& dc);
+    void DrawEventChannels(QPainter& dc);
+    // A font of the given point size, in view pixels on any device.
+    QFont ViewFont(const QString& family, int points) const;
+
+    CSkelmora& m_View;
+    // Point sizes are scaled by this so that a text takes as many view pixels on every device.
+    double m_FontScale = 1.0;
+    // Lead-in shift of the video export, pixels.
+    int m_xs = 0;
+    QFont m_SmallFont;
+    std::optional<CRect> m_SliderThumb;
+};
+
+// The font of a stored font record (annotations, scale-bar labels), in view pixels.
+QFont AnnotationFont(const LOGFONTW& lf);
