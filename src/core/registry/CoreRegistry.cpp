@@ -1,7 +1,6 @@
 #include "registry/CoreRegistry.h"
 
 #include "app/SettingsRegistry.h"
-#include "filters/FilterRegistration.h"
 #include "events/edit/EventEditRegistry.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformRegistration.h"
@@ -14,7 +13,5 @@ void RegisterCoreClasses()
     // Each subsystem's registration function, in dependency order, one line each.
     RegisterTransformSettings(CSettingsRegistry::Instance());   // src/core/transforms
     RegisterTransformRoutines(CTransformDispatch::Instance());
-    RegisterFilterSettings(CSettingsRegistry::Instance());      // src/core/filters
-    RegisterFilterRoutines(CTransformDispatch::Instance());
     RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
 }

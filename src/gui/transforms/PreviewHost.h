@@ -4,7 +4,7 @@
 // says while it computes (IsPreviewBusy) so that block routines leave out what belongs to a full run.
 #include <QPointer>
 
-#include "transforms/TransformPreview.h"   // QPointer's inline members need the whole class
+class CTransformPreview;
 
 class CPreviewHost {
 public:
