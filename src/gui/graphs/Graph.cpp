@@ -261,10 +261,14 @@ void CGraph::OnTabInEdit(int backwards, int id)
         return;
     }
     // Leaves the graph to the parent's next (or previous) control.
-    QWidget* from = Edit(id);
+    TabOutOfGraph(*this, Edit(id), backwards != 0);
+}
+
+void TabOutOfGraph(QWidget& graph, QWidget* from, bool backwards)
+{
     for (QWidget* w = backwards ? from->previousInFocusChain() : from->nextInFocusChain(); w && w != from;
          w = backwards ? w->previousInFocusChain() : w->nextInFocusChain()) {
-        if (w == this || isAncestorOf(w)) continue;
+        if (w == &graph || graph.isAncestorOf(w)) continue;
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return;

@@ -243,3 +243,6 @@ private:
     void PaintSelection(QPainter& dc);
     bool CursorDrag(std::vector<CDragLine>& list, int index, int kind);
 };
+
+// Moves the focus from a graph's edit to the next (or previous) enabled control outside the graph.
+void TabOutOfGraph(QWidget& graph, QWidget* from, bool backwards);

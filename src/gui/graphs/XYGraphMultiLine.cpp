@@ -1,5 +1,7 @@
 #include "graphs/XYGraphMultiLine.h"
 
+#include "graphs/Graph.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
@@ -268,15 +270,7 @@ void CXYGraphMultiLine::OnTabInEdit(int backwards, int id)
         Edit(target)->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         return;
     }
-    QWidget* from = Edit(id);
-    for (QWidget* w = backwards ? from->previousInFocusChain() : from->nextInFocusChain(); w && w != from;
-         w = backwards ? w->previousInFocusChain() : w->nextInFocusChain()) {
-        if (w == this || isAncestorOf(w)) continue;
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-            return;
-        }
-    }
+    TabOutOfGraph(*this, Edit(id), backwards != 0);
 }
 
 std::pair<double, double> CXYGraphMultiLine::RangeFromBand(int mode)
