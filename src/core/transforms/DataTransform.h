@@ -9,12 +9,19 @@
 // else the whole trace) and every piece goes to RunTraceFilter, which calls the block routine of
 // the settings' row (TransformDispatch.h). A piece of up to kMaxInMemoryBlock samples is handed over
 // in memory; a longer one is streamed by the block routine straight into the output archive.
+//
+// Filters made of streaming filter objects (StreamFilter.h) run a block through RunFilterPasses,
+// which feeds them in memory or streamed, pass after pass (a pass reading the previous one's output
+// through a temporary file when streamed), so that both forms give the same values.
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <valarray>
 #include <vector>
+
+#include "transforms/StreamFilter.h"
 
 class CArbitraryArithSettings;
 class CArchive;
@@ -46,6 +53,9 @@ public:
     CDataTransform& operator=(const CDataTransform&) = delete;
 
     CDataDoc& GetDoc() const { return m_Doc; }
+    // Pieces longer than this are streamed (tests lower it to stream small documents).
+    int GetMaxInMemoryBlock() const { return m_MaxInMemoryBlock; }
+    void SetMaxInMemoryBlock(int n) { m_MaxInMemoryBlock = n; }
     // The output document while a file routine runs, else null.
     CFloatDoc* GetOutputDoc() const { return m_pOutput.get(); }
     // The traces a single-trace file routine transforms (1 = selected), and whether it adds them.
@@ -128,6 +138,15 @@ public:
     void SetReadPosition(int position);
     double GetSampleInterval() const;
 
+    // Runs one block through the passes in order: the first reads the block (input in memory; in a
+    // streaming call the n samples of trace from the read position, or of source when given), each
+    // later one the previous pass's output, and the last gives the result (output, or n f32 values
+    // to ar). Streamed, the passes in between write up to two temporary files, made before the first
+    // pass and removed on every way out (exceptions included). False, nothing written, when a
+    // temporary file cannot be made (reported).
+    bool RunFilterPasses(int trace, CArchive* ar, int n, const std::valarray<float>& input,
+                         std::valarray<float>& output, std::span<CStreamFilter* const> passes, CFile* source = nullptr);
+
     // ---- Block routines of this subsystem ----
     // Trace arithmetic: every sample becomes the expression's value at the sample's position (all
     // traces' values and the absolute time). The evaluator is built at the first block and kept for
@@ -143,10 +162,12 @@ private:
     void ScaleUpOutput(CFloatDoc& output, int m) const;
     void WriteUpsampledTrace(CArchive& ar, int trace, int multiplier, int kind, const std::vector<double>& filter);
     bool RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings);
+    bool RunPassesStreamed(int trace, CArchive& ar, int n, std::span<CStreamFilter* const> passes, CFile* source);
     bool PrepareArithParser(const CArbitraryArithSettings& settings);
     void RecordArithLabel(int trace, const CArbitraryArithSettings& settings);
 
     CDataDoc& m_Doc;
+    int m_MaxInMemoryBlock = kMaxInMemoryBlock;
     std::unique_ptr<CFloatDoc> m_pOutput;
     std::vector<SSubFile> m_SubFiles;
     std::array<int, 128> m_Selection{};
