@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filters/GenSmoothSettings.h"
+#include "filters/LowessFilter.h"
 #include "filters/Smoothers.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
@@ -51,9 +52,17 @@ bool SmoothTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGe
     case CGenSmoothSettings::kMovingPercentile:
         return MovingPercentileTransformBlock(t, trace, ar, n, s, input, output, nullptr);
     case CGenSmoothSettings::kGaussian: return GaussianTransformBlock(t, trace, ar, n, s, input, output);
-    case CGenSmoothSettings::kLowess:
-        Host().MessageBox("Robust LOWESS smoothing is not available yet.", MB_ICONEXCLAMATION);
-        return false;
+    case CGenSmoothSettings::kLowess: {
+        const int h = SmoothHalfWindow(t, s);
+        if (std::int64_t(n) < 2 * std::int64_t(h) + 1) {
+            if (!ar) output = input;   // a preview keeps showing the raw data
+            return RefuseShortBlock(2 * h + 1, n);
+        }
+        // Slow (a few fits per sample): the run's progress is polled as it goes.
+        CLowessFilter lowess(h, s.m_PolyDegree, s.m_Iterations, s.m_OutlierThreshold,
+                             [&t](std::int64_t done) { t.PollProgress(done); });
+        return RunRepeated(t, trace, ar, n, input, output, lowess, 1, nullptr);
+    }
     case CGenSmoothSettings::kSavitzkyGolay:
         return SavitzkyGolayTransformBlock(t, trace, ar, n, s.GetHalfWindowSamples(), s.m_PolyDegree, 0, input, output);
     default: return false;

@@ -36,8 +36,20 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     MakeOutputDoc();
     struct SReset {
         std::unique_ptr<CFloatDoc>& p;
-        ~SReset() { p.reset(); }
-    } reset{m_pOutput};
+        std::unique_ptr<IProgress>& progress;
+        ~SReset()
+        {
+            p.reset();
+            progress.reset();
+        }
+    } reset{m_pOutput, m_pProgress};
+    std::int64_t total = 0;
+    for (int t = 0; t < numTraces; ++t)
+        if (m_Selection[std::size_t(t)]) total += m_Doc.GetNumSamples(t);
+    m_pProgress = Host().BeginProgress(settings.GetBatchName(), true);
+    m_pProgress->SetRange(0, total);
+    m_ProgressBase = 0;
+    m_LastPoll = {};
     const int outCount = m_AddMode ? m_pOutput->MakeRoomForAddedTraces(m_Selection.data()) : numTraces;
 
     CArchive ar(out, CArchive::store, 32768);
@@ -122,9 +134,25 @@ bool CDataTransform::TransformOneTrace(CArchive& ar, int trace, CTransformTraceS
     return RunPiece(ar, trace, 0, total, settings);
 }
 
+void CDataTransform::PollProgress(std::int64_t done)
+{
+    if (!m_pProgress) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_LastPoll < m_ProgressInterval) return;
+    m_LastPoll = now;
+    m_pProgress->SetPos(m_ProgressBase + done);
+    if (m_pProgress->Cancelled()) throw CTransformCancelled();
+}
+
 bool CDataTransform::RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings)
 {
     if (n <= 0) return true;
+    PollProgress(0);
+    struct SDone {
+        std::int64_t& base;
+        int n;
+        ~SDone() { base += n; }
+    } done{m_ProgressBase, n};
     m_Doc.SetReadPosition(start);
     if (n <= m_MaxInMemoryBlock) {
         std::valarray<float> samples;

@@ -14,9 +14,11 @@
 // which feeds them in memory or streamed, pass after pass (a pass reading the previous one's output
 // through a temporary file when streamed), so that both forms give the same values.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <valarray>
 #include <vector>
@@ -42,6 +44,13 @@ class CTraceTimeshiftSettings;
 class CTransformSettings;
 class CTransformTraceSettings;
 namespace numerics { class EquationParser; }
+class IProgress;
+
+// Thrown when the user cancels a transform in its progress window: the runner drops the output.
+class CTransformCancelled : public std::runtime_error {
+public:
+    CTransformCancelled() : std::runtime_error("The transform was cancelled.") {}
+};
 
 class CDataTransform {
 public:
@@ -137,6 +146,11 @@ public:
     float GetNextInputSample(int trace, CFile* file) { return GetNextSample(trace, file); }
     void SetReadPosition(int position);
     double GetSampleInterval() const;
+    // The progress of TransformTraces: shown, and Cancel polled, at most every 30 ms of elapsed
+    // time; done = samples of the piece in hand already filtered. Throws CTransformCancelled.
+    void PollProgress(std::int64_t done);
+    // Tests poll at every chance (0).
+    void SetProgressInterval(std::chrono::milliseconds interval) { m_ProgressInterval = interval; }
 
     // Runs one block through the passes in order: the first reads the block (input in memory; in a
     // streaming call the n samples of trace from the read position, or of source when given), each
@@ -172,6 +186,10 @@ private:
     std::vector<SSubFile> m_SubFiles;
     std::array<int, 128> m_Selection{};
     bool m_AddMode = false;
+    std::unique_ptr<IProgress> m_pProgress;
+    std::int64_t m_ProgressBase = 0;   // samples of the pieces finished
+    std::chrono::steady_clock::time_point m_LastPoll{};
+    std::chrono::milliseconds m_ProgressInterval{30};
 
     // Trace arithmetic: the evaluator of the run and the trace values its expression reads.
     std::unique_ptr<numerics::EquationParser> m_pArithParser;

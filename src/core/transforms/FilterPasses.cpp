@@ -91,6 +91,8 @@ bool CDataTransform::RunPassesStreamed(int trace, CArchive& ar, int n, std::span
         CStreamFilter& filter = *passes[p];
         filter.Reset();
         for (std::int64_t left = n; left > 0;) {
+            // Each pass takes its share of the piece's progress.
+            PollProgress((std::int64_t(p) * n + (n - left)) / std::int64_t(count));
             const std::size_t c = std::size_t(std::min<std::int64_t>(left, std::int64_t(kPassChunk)));
             readInput(p, buffer.data(), c);
             filter.Process(buffer.data(), c, sink);

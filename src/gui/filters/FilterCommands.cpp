@@ -3,13 +3,18 @@
 #include "filters/FilterCommands.h"
 
 #include "commands/CommandTable.h"
+#include "filters/Derivs.h"
 #include "filters/DigitalFIR.h"
 #include "filters/FilterRCDlg.h"
 #include "filters/GenSmooth.h"
 #include "filters/Integrate.h"
+#include "filters/LocalEnergy.h"
+#include "filters/MultiProcess.h"
 #include "filters/NarrowBandDlg.h"
 #include "filters/Normalize.h"
 #include "filters/RemoveLocalDC.h"
+#include "filters/UnitaryTransform.h"
+#include "filters/WaveletDenoise.h"
 #include "transforms/TransformRun.h"
 
 namespace {
@@ -45,8 +50,13 @@ void RegisterFilterCommands(CCommandTable& table)
         {ID_FILTER_FIR, R::Document, RunFilterDialogCommand<CDigitalFIR>},
         {ID_FILTER_RC, R::Document, RunFilterDialogCommand<CFilterRCDlg>},
         {ID_FILTER_NARROW_BAND, R::Document, RunFilterDialogCommand<CNarrowBandDlg>},
+        {ID_FILTER_WAVELET_DENOISE, R::Document, RunFilterDialogCommand<CWaveletDenoise>},
         {ID_FILTER_REMOVE_LOCAL_DC, R::Document, RunFilterDialogCommand<CRemoveLocalDC>},
         {ID_TRANSFORM_INTEGRATE, R::Document, RunFilterDialogCommand<CIntegrate>},
+        {ID_TRANSFORM_UNITARY, R::Document, RunFilterDialogCommand<CUnitaryTransform>},
+        {ID_TRANSFORM_LOCAL_ENERGY, R::Document, RunFilterDialogCommand<CLocalEnergy>},
+        {ID_TRANSFORM_DERIVATIVE, R::Document, RunFilterDialogCommand<CDerivs>},
+        {ID_TRANSFORM_MULTI_PROCESS, R::Document, RunFilterDialogCommand<CMultiProcess>},
         {ID_NORMALIZE_MIN_MAX_0_1, R::Document, RunNormalizeCommand<CNormalizeSettings::kZeroOne>},
         {ID_NORMALIZE_MIN_MAX_M1_1, R::Document, RunNormalizeCommand<CNormalizeSettings::kMinusOneOne>},
         {ID_NORMALIZE_0_MAX_0_1, R::Document, RunNormalizeCommand<CNormalizeSettings::kByMax>},
@@ -55,7 +65,7 @@ void RegisterFilterCommands(CCommandTable& table)
         {ID_SMOOTH_MOVING_MEDIAN, R::Document, RunSmoothCommand<S::kMovingMedian>},
         {ID_SMOOTH_MOVING_PERCENTILE, R::Document, RunSmoothCommand<S::kMovingPercentile>},
         {ID_SMOOTH_GAUSSIAN, R::Document, RunSmoothCommand<S::kGaussian>},
-        {ID_SMOOTH_LOWESS, R::Document},
+        {ID_SMOOTH_LOWESS, R::Document, RunSmoothCommand<S::kLowess>},
         {ID_SMOOTH_SAVITZKY_GOLAY, R::Document, RunSmoothCommand<S::kSavitzkyGolay>},
     });
 }

@@ -5,7 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <valarray>
+
+#include "doc/DataDoc.h"
+#include "platform/Archive.h"
 #include "platform/File.h"
+#include "transforms/DataTransform.h"
+#include "transforms/TransformTraceSettings.h"
 
 inline const std::vector<float> kFilterSignal = {
     -0.3f,       0.3826834f, 1.007107f,    0.7738795f,  1.15f,      0.6238796f,     0.7071068f, 0.6826834f,
@@ -20,4 +28,24 @@ inline std::vector<float> FloatsOf(const CMemFile& file)
     std::vector<float> v(file.Data().size() / sizeof(float));
     if (!v.empty()) std::memcpy(v.data(), file.Data().data(), v.size() * sizeof(float));
     return v;
+}
+
+// The first n samples of trace 0 filtered in memory (returned) and streamed (into *streamed).
+inline std::vector<float> RunBoth(CDataDoc& doc, int n, CTransformTraceSettings& s, std::vector<float>* streamed)
+{
+    CDataTransform tr(doc);
+    std::valarray<float> in, out;
+    tr.SetReadPosition(0);
+    tr.ReadTraceSamples(in, 0, n);
+    tr.SetReadPosition(0);
+    EXPECT_TRUE(tr.RunTraceFilter(nullptr, 0, n, s, in, out));
+    CMemFile file;
+    CArchive ar(file, CArchive::store);
+    tr.SetReadPosition(0);
+    std::valarray<float> none, unused;
+    EXPECT_TRUE(tr.RunTraceFilter(&ar, 0, n, s, none, unused));
+    EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);
+    ar.Close();
+    *streamed = FloatsOf(file);
+    return std::vector<float>(std::begin(out), std::end(out));
 }

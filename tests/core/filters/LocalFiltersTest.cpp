@@ -23,25 +23,6 @@ const std::vector<float> kLocalDC = {
     0.1071428f, -0.4292721f, -0.1992688f, 0.06107134f, -0.3889515f, -0.1532144f, -0.5206974f, -0.1078435f,
     0.3214285f, 0.0007006356f, 0.3064117f, -0.06107131f, 0.2818086f, 0.4247702f, -0.2304031f, -0.295734f};
 
-std::vector<float> RunBoth(CDataDoc& doc, int n, CTransformTraceSettings& s, std::vector<float>* streamed)
-{
-    CDataTransform tr(doc);
-    std::valarray<float> in, out;
-    tr.SetReadPosition(0);
-    tr.ReadTraceSamples(in, 0, n);
-    tr.SetReadPosition(0);
-    EXPECT_TRUE(tr.RunTraceFilter(nullptr, 0, n, s, in, out));
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    tr.SetReadPosition(0);
-    std::valarray<float> none, unused;
-    EXPECT_TRUE(tr.RunTraceFilter(&ar, 0, n, s, none, unused));
-    EXPECT_EQ(tr.GetDoc().GetReadPosition(), n);
-    ar.Close();
-    *streamed = FloatsOf(file);
-    return std::vector<float>(std::begin(out), std::end(out));
-}
-
 CRemoveLocalDCSettings LocalDC(float halfWindowMs)
 {
     CRemoveLocalDCSettings s;

@@ -18,6 +18,7 @@
 #include "filters/Smoothers.h"
 #include "platform/Archive.h"
 #include "transforms/DataTransform.h"
+#include "transforms/TransformRunner.h"
 
 namespace {
 
@@ -352,6 +353,43 @@ TEST_F(SmoothTest, StreamedFilesEqualInMemoryFilesAndLeaveNoTemporaryFile)
     for (int i = 0; i < 1200; ++i) ASSERT_EQ(whole[0][std::size_t(i)], a[std::size_t(i)]) << i;
     for (int i = 0; i < 1500; ++i) ASSERT_EQ(whole[0][std::size_t(1500 + i)], b[std::size_t(i)]) << i;
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(SmoothTest, CancelLeavesNoOutputAndNoTemporaryFile)
+{
+    CMemDoc gapped(1, 3000, 0.1, [](int, int i) { return float(std::sin(i * 0.05)); }, {1200, 300, 1500});
+    CTempFolder temp(dir.File("tmp"));
+    // Streamed in three passes (two temporary files); Cancel pressed at the third poll, in the
+    // second pass of the first run.
+    CGenSmoothSettings s = Smooth(CGenSmoothSettings::kMovingAverage, 1.5f, 3);
+    s.SetDoc(&gapped);
+    {
+        CFile file(dir.File("c.skmr-dat"), CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
+        CDataTransform tr(gapped);
+        tr.SetMaxInMemoryBlock(100);
+        tr.SetProgressInterval(std::chrono::milliseconds(0));
+        host.cancelAfterPolls = host.progressPolls + 3;
+        EXPECT_THROW(tr.TransformTraces(file, s), CTransformCancelled);
+        EXPECT_EQ(host.progressPolls, host.cancelAfterPolls);
+        EXPECT_TRUE(temp.Empty());
+    }
+
+    // Through the runner, in place: the recording stays as it was and nothing is left beside it.
+    CMemDoc source(2, 3000, 0.1, [](int t, int i) { return float(t) + float(std::sin(i * 0.05)); });
+    const std::string path = dir.File("rec.skmr-dat");
+    WriteNativeCopy(source, path);
+    const std::string bytes = TempDir::ReadAll(path);
+    CGenSmoothSettings runner = Smooth(CGenSmoothSettings::kMovingAverage, 1.5f, 2);
+    runner.m_TraceList = "1-2";
+    runner.m_WriteNewFile = 0;
+    host.progressPolls = 0;
+    host.cancelAfterPolls = 1;
+    EXPECT_EQ(RunTransform(nullptr, runner, {path}), 0);
+    EXPECT_EQ(TempDir::ReadAll(path), bytes);
+    // The folder holds the two files and the temporary folder of the first part, nothing else.
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"c.skmr-dat", "rec.skmr-dat", "tmp"}));
+    EXPECT_TRUE(host.messages.empty());
+    host.cancelAfterPolls = -1;
 }
 
 TEST_F(SmoothTest, SettingsFileAndHistoryText)

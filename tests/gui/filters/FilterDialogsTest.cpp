@@ -2,6 +2,8 @@
 // only their controls enabled and their minimums) and runs through the menu.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <cmath>
@@ -14,9 +16,18 @@
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
 #include "doc/FloatDoc.h"
+#include "filters/Derivatives.h"
+#include "filters/Derivs.h"
 #include "filters/DigitalFIR.h"
+#include "filters/LowessFilter.h"
+#include "filters/MultiProcess.h"
 #include "filters/FIRFilter.h"
 #include "filters/FilterRCDlg.h"
+#include "filters/EnergyFilters.h"
+#include "filters/LocalEnergy.h"
+#include "filters/UnitaryTransform.h"
+#include "filters/WaveletDenoise.h"
+#include "filters/WaveletDenoiseBlock.h"
 #include "filters/GenSmooth.h"
 #include "filters/Integrate.h"
 #include "filters/RemoveLocalDC.h"
@@ -91,6 +102,7 @@ TEST_F(FilterDialogsTest, EachSmoothCommandOpensItsTypeWithItsControls)
         {ID_SMOOTH_MOVING_MEDIAN, 1, true, true, false, false, false, false},
         {ID_SMOOTH_MOVING_PERCENTILE, 2, true, true, true, false, false, false},
         {ID_SMOOTH_GAUSSIAN, 3, false, false, false, true, false, false},
+        {ID_SMOOTH_LOWESS, 4, true, true, false, false, true, true},
         {ID_SMOOTH_SAVITZKY_GOLAY, 5, true, false, false, false, true, false},
     };
     for (const Case& c : cases) {
@@ -118,8 +130,6 @@ TEST_F(FilterDialogsTest, EachSmoothCommandOpensItsTypeWithItsControls)
         QApplication::processEvents();
         EXPECT_TRUE(seen) << c.type;
     }
-    // Robust LOWESS is not built yet: its item stays disabled.
-    EXPECT_FALSE(commands.Action(ID_SMOOTH_LOWESS)->isEnabled());
     EXPECT_TRUE(m_Forward->messages.empty());
 }
 
@@ -372,3 +382,223 @@ TEST_F(FilterDialogsTest, NormalizeEnablesBySourceAndRunsFromTheMenu)
     for (int i : {0, 7, 1999}) EXPECT_FLOAT_EQ(v[1][std::size_t(i)], (Sample(1, i) - lo) / (hi - lo)) << i;
     EXPECT_TRUE(m_Forward->messages.empty());
 }
+
+TEST_F(FilterDialogsTest, WaveletDenoiseUnitaryAndLocalEnergyRunFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    std::vector<float> raw0(2000), raw1(2000);
+    for (int i = 0; i < 2000; ++i) raw0[std::size_t(i)] = Sample(0, i), raw1[std::size_t(i)] = Sample(1, i);
+
+    // Transform > Filter > Wavelet de-noise: the quantile edit only for the quantile origin; "Sym-8",
+    // hard, quantile 30 on trace 1.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CWaveletDenoise*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("De-Noise with DWT"));
+        EXPECT_EQ(dlg->m_pWavelet->count(), 22);
+        EXPECT_EQ(dlg->m_pWavelet->currentText(), QStringLiteral("Daub-6"));
+        EXPECT_TRUE(dlg->m_pMethod[1]->isChecked());
+        EXPECT_TRUE(dlg->m_pQuantile->isEnabled());
+        EXPECT_FALSE(dlg->m_pSigma->isEnabled());
+        dlg->m_pOrigin[1]->click();
+        EXPECT_FALSE(dlg->m_pQuantile->isEnabled());
+        EXPECT_TRUE(dlg->m_pSigma->isEnabled());
+        dlg->m_pOrigin[2]->click();
+        EXPECT_FALSE(dlg->m_pSigma->isEnabled());
+        dlg->m_pOrigin[0]->click();
+        dlg->m_pMethod[0]->click();
+        dlg->m_pWavelet->setCurrentIndex(17);
+        dlg->m_pQuantile->setText(QStringLiteral("30"));
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_WAVELET_DENOISE)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        CWaveletDenoiseSettings s;
+        s.m_WaveletType = 17;
+        s.m_ThresholdMethod = CWaveletDenoiseSettings::kHard;
+        s.m_Quantile = 30;
+        const std::vector<float> expected = WaveletDenoise(raw0, s);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+        EXPECT_EQ(v[1][5], raw1[5]);
+    }
+
+    // Transform > Unitary transform: scale 2 first, then offset 1, on trace 2.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CUnitaryTransform*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Transform Data"));
+        dlg->m_pScaleOrder->setText(QStringLiteral("1"));
+        dlg->m_pOffsetOrder->setText(QStringLiteral("2"));
+        dlg->m_pScale->setText(QStringLiteral("2"));
+        dlg->m_pOffset->setText(QStringLiteral("1"));
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_UNITARY)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        for (int i : {0, 333, 1999}) EXPECT_FLOAT_EQ(v[1][std::size_t(i)], 2 * raw1[std::size_t(i)] + 1) << i;
+        EXPECT_EQ(out->GetTraceInfo(1), "L2Unitary transform; ");
+    }
+
+    // Transform > Local Energy: k-TEO with k = 3 samples, no smoothing, added after trace 1.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CLocalEnergy*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Local Energy"));
+        EXPECT_EQ(dlg->m_pWindowLabel->text(), QStringLiteral("Half window"));
+        dlg->m_pFunction[2]->click();
+        EXPECT_EQ(dlg->m_pWindowLabel->text(), QStringLiteral("K-window"));
+        EXPECT_EQ(dlg->m_Settings.GetBatchName(), "Local energy - Teager energy operator");
+        dlg->m_pEnergySamples->SetIntValue(3, true);
+        EXPECT_FLOAT_EQ(dlg->m_pEnergyTime->GetFloatValue(), 0.3f);
+        dlg->m_pHalfTime->SetFloatValue(0.0f, true);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pAdd->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_LOCAL_ENERGY)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->GetNumTraces(), 3);
+        const auto v = ReadAllSamples(*out);
+        const std::vector<float> source(v[0].begin(), v[0].end());   // trace 1 as the de-noise left it
+        const std::vector<float> expected = CTeagerFilter(3).Apply(source);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[1][std::size_t(i)], expected[std::size_t(i)]) << i;
+    }
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, DerivativeMultiProcessAndLowessRunFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    std::vector<float> raw0(2000), raw1(2000);
+    for (int i = 0; i < 2000; ++i) raw0[std::size_t(i)] = Sample(0, i), raw1[std::size_t(i)] = Sample(1, i);
+
+    // Transform > Derivative (slope): the method only for the stencil types, the half window and
+    // degree only for Savitzky-Golay; the 2nd derivative by the O4 stencil on trace 1.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CDerivs*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Derivative"));
+        EXPECT_TRUE(dlg->m_pType[2]->isChecked());
+        EXPECT_EQ(dlg->m_pHalfSamples->GetIntValue(), 6);
+        EXPECT_TRUE(dlg->m_pMethod[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pDegree->isEnabled());
+        dlg->m_pMethod[1]->click();
+        EXPECT_TRUE(dlg->m_pDegree->isEnabled());
+        EXPECT_TRUE(dlg->m_pHalfTime->isEnabled());
+        dlg->m_pType[0]->click();
+        EXPECT_FALSE(dlg->m_pMethod[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pDegree->isEnabled());
+        dlg->m_pType[3]->click();
+        dlg->m_pMethod[0]->click();
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_DERIVATIVE)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        const std::vector<float> expected = CStencilDerivativeFilter(2, 0.1f).Apply(raw0);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+        EXPECT_EQ(out->GetTraceInfo(0), "L1Trace derivative; ");
+    }
+
+    // Transform > De-mean/median, rectify, smooth: no operation chosen keeps the dialog open with its
+    // message; then de-mean and full-wave rectify of trace 2.
+    commands.UpdateAll();
+    OnNextModal([this](QWidget* w) {
+        auto* dlg = qobject_cast<CMultiProcess*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Multi-Process Transform"));
+        EXPECT_FALSE(dlg->m_pKind[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pSource[3]->isEnabled());
+        EXPECT_FALSE(dlg->m_pHalfTime->isEnabled());
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->accept();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(m_Forward->LastMessage().rfind("You have not selected any operation.", 0), 0u);
+        m_Forward->messages.clear();
+        dlg->m_pDeMean->click();
+        EXPECT_TRUE(dlg->m_pKind[0]->isEnabled());
+        EXPECT_TRUE(dlg->m_pSource[2]->isEnabled());
+        EXPECT_FALSE(dlg->m_pSource[3]->isEnabled());   // no channel holds events
+        EXPECT_FALSE(dlg->m_pStart->isEnabled());
+        dlg->m_pSource[2]->click();
+        EXPECT_TRUE(dlg->m_pStart->isEnabled());
+        dlg->m_pSource[0]->click();
+        dlg->m_pRectify->click();
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_MULTI_PROCESS)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        float sum = 0.0f;
+        for (float x : raw1) sum += x;
+        const float mean = sum / 2000.0f;
+        for (int i : {0, 100, 1999}) EXPECT_FLOAT_EQ(v[1][std::size_t(i)], std::fabs(raw1[std::size_t(i)] - mean)) << i;
+    }
+
+    // Transform > Filter > Smooth > Robust LOWESS: degree 1, one round, half window 0.5 ms on trace 2
+    // (as the multi-process left it).
+    commands.UpdateAll();
+    std::vector<float> before;
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        before.assign(v[1].begin(), v[1].end());
+    }
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CGenSmooth*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->m_TypeButtons[4]->isChecked());
+        dlg->m_pHalfSamples->SetIntValue(5, true);
+        dlg->m_pIterations->SetIntValue(1, true);
+        dlg->m_pDegree->SetIntValue(1, true);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->accept();
+    });
+    commands.Action(ID_SMOOTH_LOWESS)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        const std::vector<float> expected = CLowessFilter(5, 1, 1, 6.0).Apply(before);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[1][std::size_t(i)], expected[std::size_t(i)]) << i;
+    }
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
