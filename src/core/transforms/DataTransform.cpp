@@ -46,8 +46,11 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     std::int64_t total = 0;
     for (int t = 0; t < numTraces; ++t)
         if (m_Selection[std::size_t(t)]) total += m_Doc.GetNumSamples(t);
-    m_pProgress = Host().BeginProgress(settings.GetBatchName(), true);
-    m_pProgress->SetRange(0, total);
+    // A batch run has the runner's progress, file by file; a single file gets one of its own.
+    if (!settings.IsBatchMode()) {
+        m_pProgress = Host().BeginProgress(settings.GetBatchName(), true);
+        m_pProgress->SetRange(0, total);
+    }
     m_ProgressBase = 0;
     m_LastPoll = {};
     const int outCount = m_AddMode ? m_pOutput->MakeRoomForAddedTraces(m_Selection.data()) : numTraces;
