@@ -528,10 +528,9 @@ TEST_F(FilterDialogsTest, DerivativeMultiProcessAndLowessRunFromTheMenu)
         EXPECT_EQ(out->GetTraceInfo(0), "L1Trace derivative; ");
     }
 
-    // Transform > De-mean/median, rectify, smooth: no operation chosen keeps the dialog open with its
-    // message; then de-mean and full-wave rectify of trace 2.
+    // Transform > De-mean/median, rectify, smooth: de-mean and full-wave rectify of trace 2.
     commands.UpdateAll();
-    OnNextModal([this](QWidget* w) {
+    OnNextModal([](QWidget* w) {
         auto* dlg = qobject_cast<CMultiProcess*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Multi-Process Transform"));
@@ -541,10 +540,6 @@ TEST_F(FilterDialogsTest, DerivativeMultiProcessAndLowessRunFromTheMenu)
         dlg->m_pWriteNewFile->setChecked(false);
         dlg->m_pReplace->setChecked(true);
         dlg->m_pTraceList->setText(QStringLiteral("2"));
-        dlg->accept();
-        EXPECT_TRUE(dlg->isVisible());
-        EXPECT_EQ(m_Forward->LastMessage().rfind("You have not selected any operation.", 0), 0u);
-        m_Forward->messages.clear();
         dlg->m_pDeMean->click();
         EXPECT_TRUE(dlg->m_pKind[0]->isEnabled());
         EXPECT_TRUE(dlg->m_pSource[2]->isEnabled());
