@@ -542,6 +542,10 @@ protected:
     void ClearCacheRows();
     // Last step of every refill: ApplyGainsToCache.
     void EndCacheBlock() { ApplyGainsToCache(); }
+    // A long run of one trace read straight from the file into out, without the block cache of all
+    // traces (before the gain, which the caller divides by). False when the format cannot (interleaved
+    // samples, no open file): the run then goes through the cache.
+    virtual bool ReadTraceRunDirect(int /*trace*/, int /*start*/, int /*count*/, float* /*out*/) { return false; }
     // The valid runs of trace t that meet the samples from..from+count-1, as (cache column, index of
     // the run's first sample there among the trace's valid samples, length). Formats that store only
     // valid samples read each piece from their stored-sample index.

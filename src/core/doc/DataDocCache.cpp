@@ -321,6 +321,17 @@ std::valarray<float> CDataDoc::GetValidDataFromFileBuf(int t, int start, int cou
 
 void CDataDoc::ReadSamples(int trace, int start, int count, float* out)
 {
+    // A trace read run by run (every whole-file transform does) would otherwise fill every trace's
+    // rows of each block once per trace: a file that stores each trace in one piece is read straight.
+    constexpr int kDirectReadMin = 4096;
+    if (count >= kDirectReadMin && !m_NoData && !m_HasGaps && trace >= 0 && trace < m_NumTraces && start >= 0 &&
+        std::int64_t(start) + count <= m_NumSamples && ReadTraceRunDirect(trace, start, count, out)) {
+        const double gain = m_Gains[trace];
+        if (gain != 1.0)   // as the cache's refill does
+            for (int i = 0; i < count; ++i) out[i] = float(double(out[i]) / gain);
+        SetReadPosition(start + count);
+        return;
+    }
     SetReadPosition(start);
     GetNextSamples(trace, count, out);
 }

@@ -441,6 +441,14 @@ void CFloatDoc::FillTraceMajorBlock(const cBlockRange& range)
     }
 }
 
+bool CFloatDoc::ReadTraceRunDirect(int trace, int start, int count, float* out)
+{
+    if (GetFileVersion() < cNativeFileHeader::kTraceMajorVersion || !GetDataFile().IsOpen())
+        return false;
+    ReadAt(m_TraceStart[std::size_t(trace)] + 4u * std::uint64_t(start), out, std::size_t(count) * 4u);
+    return true;
+}
+
 void CFloatDoc::FillInterleavedBlock(const cBlockRange& range)
 {
     const int n = GetNumTraces();

@@ -74,6 +74,9 @@ public:
     std::uint64_t GetTailPos() const { return m_TailPos; }
     bool IsDetailsCancelled() const { return m_DetailsCancelled; }
 
+protected:
+    bool ReadTraceRunDirect(int trace, int start, int count, float* out) override;
+
 private:
     void FillInterleavedBlock(const cBlockRange& range);
     void FillTraceMajorBlock(const cBlockRange& range);

@@ -42,6 +42,22 @@ public:
         if (m_Index == m_Buffer.size()) Fill();
         return m_Index < m_Buffer.size() ? m_Buffer[m_Index++] : 0.0f;
     }
+    // The next n samples into out (0 past the end), as n calls of Next would give.
+    void Take(float* out, std::int64_t n)
+    {
+        while (n > 0) {
+            if (m_Index == m_Buffer.size()) Fill();
+            if (m_Index == m_Buffer.size()) {
+                std::fill_n(out, n, 0.0f);
+                return;
+            }
+            const std::int64_t k = std::min<std::int64_t>(n, std::int64_t(m_Buffer.size() - m_Index));
+            std::copy_n(m_Buffer.data() + m_Index, k, out);
+            m_Index += std::size_t(k);
+            out += k;
+            n -= k;
+        }
+    }
     void Skip(std::int64_t n)
     {
         const std::int64_t inBuffer = std::int64_t(m_Buffer.size() - m_Index);

@@ -167,6 +167,28 @@ void CDataTransform::ReduceTrace(int trace, int groups, int groupSize, int mode,
     CRunCursor cursor(runs);
     CTraceReader reader(m_Doc, trace);
     CRateFloatWriter writer(ar);
+    // A trace without gaps: whole groups at a time, with no validity asked per sample.
+    if (runs.size() <= 1 && mode != CReduceSettings::kDecimate) {
+        std::vector<float> group(static_cast<std::size_t>(groupSize));
+        for (int g = 0; g < groups; ++g) {
+            reader.Take(group.data(), groupSize);
+            if (mode == CReduceSettings::kMaxMin) {
+                float hi = group[0], lo = group[0];
+                for (const float x : group) {
+                    hi = std::max(hi, x);
+                    lo = std::min(lo, x);
+                }
+                writer.Put(hi);
+                writer.Put(lo);
+                continue;
+            }
+            double sum = 0.0;
+            for (const float x : group) sum += x;
+            writer.Put(float(sum / groupSize));
+        }
+        writer.Flush();
+        return;
+    }
     for (int g = 0; g < groups; ++g) {
         const std::int64_t pos = std::int64_t(g) * groupSize;
         if (!cursor.IsValid(pos)) {
