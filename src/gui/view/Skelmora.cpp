@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStatusBar>
@@ -555,6 +556,26 @@ void CSkelmora::contextMenuEvent(QContextMenuEvent* e)
     OnContextMenu({e->pos().x(), e->pos().y()});
 }
 
+void CSkelmora::wheelEvent(QWheelEvent* e)
+{
+    const QPoint d = e->angleDelta();
+    // A horizontal wheel (or tilt) scrolls too; its right is later in time.
+    const int delta = d.y() != 0 ? d.y() : -d.x();
+    if (delta == 0) return QWidget::wheelEvent(e);
+    if ((m_WheelRest > 0) != (delta > 0)) m_WheelRest = 0;
+    m_WheelRest += delta;
+    const bool zoom = e->modifiers() & Qt::ControlModifier;
+    while (std::abs(m_WheelRest) >= 120) {
+        const bool away = m_WheelRest > 0;   // turned away from the user: back in time, or zoom in
+        m_WheelRest += away ? -120 : 120;
+        if (zoom && away) OnExpand();
+        else if (zoom) OnCompress();
+        else if (away) OnLeftPercent();
+        else OnRightPercent();
+    }
+    e->accept();
+}
+
 void CSkelmora::keyPressEvent(QKeyEvent* e)
 {
     if (OnKeyDownPart(e)) return;
@@ -572,6 +593,8 @@ void CSkelmora::keyPressEvent(QKeyEvent* e)
         if (ctrl || (mods & Qt::ShiftModifier)) OnRightPage();
         else OnRightPercent();
         return;
+    case Qt::Key_PageUp: OnLeftPage(); return;
+    case Qt::Key_PageDown: OnRightPage(); return;
     case Qt::Key_Up: OnTraceMoveUp(); return;
     case Qt::Key_Down: OnTraceMoveDown(); return;
     case Qt::Key_Slash:
@@ -580,11 +603,13 @@ void CSkelmora::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Asterisk:
         if (keypad) return OnExpand();
         break;
+    // + and - change the gain from the main keyboard as from the keypad ('=' is + unshifted).
     case Qt::Key_Plus:
-        if (keypad) return OnTraceIncreaseGain();
+    case Qt::Key_Equal:
+        if (!ctrl && !alt) return OnTraceIncreaseGain();
         break;
     case Qt::Key_Minus:
-        if (keypad) return OnTraceDecreaseGain();
+        if (!ctrl && !alt) return OnTraceDecreaseGain();
         break;
     case Qt::Key_0:
         if (alt) return OnShowAll();

@@ -420,6 +420,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The wheel scrolls the time window as Left % and Right % do; with Ctrl it zooms as Expand and
+    // Compress do. One step per notch (120 eighths of a degree), fine-grained wheels accumulate.
+    void wheelEvent(QWheelEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -489,6 +492,7 @@ private:
     CRect m_rSliderThumb;
     int m_ClientWidth = 0;
     int m_ClientHeight = 0;
+    int m_WheelRest = 0;   // eighths of a degree not yet turned into a step
 
     // Time edits.
     CDoubleEdit* m_pStartEdit = nullptr;
