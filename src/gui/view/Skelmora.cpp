@@ -24,6 +24,7 @@
 #include "doc/ViewTemplateSettings.h"
 #include "platform/Host.h"
 #include "view/EventLayers.h"
+#include "view/TimeWindow.h"
 #include "view/TraceRenderer.h"
 #include "view/VertAxis.h"
 
@@ -516,9 +517,17 @@ void CSkelmora::resizeEvent(QResizeEvent* e)
 void CSkelmora::PlaceEdits()
 {
     const int cx = m_ClientWidth, cy = m_ClientHeight;
-    m_pStartEdit->setGeometry(60, cy - 25, 70, 17);
-    m_pEndEdit->setGeometry(cx - 80, cy - 25, 70, 17);
-    m_pTimePerDivEdit->setGeometry((cx - 10) / 2 - 25, cy - 25, 70, 17);
+    // Each box as wide as the widest text it holds: start and end alike, wide enough for the
+    // recording's end time in the units shown, so that no digit or sign is ever cut.
+    const std::string longest = FormatTimeEdit(m_Doc.GetDuration(), GetSampleInterval(), m_TimeUnits);
+    const int ends = std::max({70, m_pStartEdit->WidthFor(m_pStartEdit->text()),
+                               m_pEndEdit->WidthFor(m_pEndEdit->text()),
+                               m_pEndEdit->WidthFor(QString::fromStdString(longest))});
+    const int perDiv = std::max(70, m_pTimePerDivEdit->WidthFor(m_pTimePerDivEdit->text()));
+    const int left = std::max(60, m_rDrawArea.left - 10);
+    m_pStartEdit->setGeometry(left, cy - 25, ends, 17);
+    m_pEndEdit->setGeometry(std::max(left + ends + 4, cx - 10 - ends), cy - 25, ends, 17);
+    m_pTimePerDivEdit->setGeometry(std::max(left + ends + 4, (cx - 10) / 2 - 25), cy - 25, perDiv, 17);
 }
 
 namespace {

@@ -237,6 +237,10 @@ public:
     void RefreshArrayViewSelection();
     void UpdateAxisLayout();
     void SetVerticalAxesPositions();
+    // An axis' limit texts changed: the axis column widens or narrows when the widest need changed.
+    void OnAxisTextChanged();
+    // The width of the axis windows' column (60 unless wider limits need more).
+    int GetAxisColumnWidth() const { return m_AxisColumnWidth; }
     // Client y of value v on trace t's axis; TimeValueToPoint = (TimeToX(time), ValueToY(value, t)).
     int ValueToY(float v, int t) const;
     void TimeValueToPoint(CPoint& out, float time, float value, int t) const;
@@ -485,6 +489,8 @@ private:
     std::array<int, kViewMaxTraces> m_TraceAxis{};
     int m_NumVisibleAxes = 0;
     int m_AxisMargin = 10;
+    int m_AxisColumnWidth = kAxisWindowWidth;
+    bool m_bInAxisLayout = false;
     float m_DataAreaFraction = 1.0f;
     CRect m_rDrawArea;
     CRect m_rTraceArea;

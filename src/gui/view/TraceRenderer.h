@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "platform/Geometry.h"
+#include "view/TextPlacement.h"
 
 class CSkelmora;
 class QPainter;
@@ -65,6 +66,12 @@ private:
     void DrawTraceAnnotations(QPainter& dc);
     void DrawTraceLabels(QPainter& dc);
     void DrawEventChannels(QPainter& dc);
+    // Keeps the texts of the data area off one another: the trace labels and cursor labels are
+    // reserved first, markers, annotations and event texts then take the next free row.
+    void ReserveFixedTexts(QPainter& dc);
+    // Draws s with its box's top-left near (x, top), in the first free row within the data area;
+    // false when there was none (the text is left out).
+    bool DrawFreeText(QPainter& dc, int x, int top, const QString& s);
     // A font of the given point size, in view pixels on any device.
     QFont ViewFont(const QString& family, int points) const;
 
@@ -75,6 +82,7 @@ private:
     int m_xs = 0;
     QFont m_SmallFont;
     std::optional<CRect> m_SliderThumb;
+    CTextPlacer m_Texts;
 };
 
 // The font of a stored font record (annotations, scale-bar labels), in view pixels.
