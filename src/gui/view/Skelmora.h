@@ -35,6 +35,7 @@
 #include "doc/TraceView.h"
 #include "platform/Geometry.h"
 #include "view/TimeWindow.h"
+#include "view/TraceLayout.h"
 
 class CDataDoc;
 class CAnnotation;

@@ -19,7 +19,9 @@
 // (kept in the document's records, as the mouse needs them).
 #include <QFont>
 #include <QRect>
+#include <QString>
 #include <optional>
+#include <vector>
 
 #include "platform/Geometry.h"
 #include "view/TextPlacement.h"
@@ -83,6 +85,13 @@ private:
     QFont m_SmallFont;
     std::optional<CRect> m_SliderThumb;
     CTextPlacer m_Texts;
+    // The trace labels that found room, placed by ReserveFixedTexts.
+    struct STraceLabel {
+        int trace;
+        CPoint at;
+        QString text;
+    };
+    std::vector<STraceLabel> m_TraceLabels;
 };
 
 // The font of a stored font record (annotations, scale-bar labels), in view pixels.

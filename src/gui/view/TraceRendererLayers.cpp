@@ -68,19 +68,26 @@ void CTraceRenderer::ReserveFixedTexts(QPainter& dc)
     m_Texts.Clear();
     const CDataDoc& doc = *m_View.GetDocument();
     const CViewDisplaySettings s = m_View.GetViewDisplaySettings();
-    // Trace labels at their places (drawn in DrawTraceLabels).
+    // Trace labels first, at their places within their own axis band (drawn in DrawTraceLabels);
+    // one that would reach into the next band is left out.
+    m_TraceLabels.clear();
     if ((s.m_bShowTraceLabels || s.m_bShowTraceIDs) && std::fabs(s.m_DataAreaFraction) >= 1e-7f) {
-        const QFontMetrics fm(m_SmallFont, dc.device());
+        dc.save();
+        dc.setFont(m_SmallFont);
+        const QFontMetrics fm = dc.fontMetrics();
+        dc.restore();
         std::array<int, kViewMaxTraces> stack{};
         for (int t = 0; t < std::min(m_View.GetNumTraces(), kViewMaxTraces); ++t) {
             if (!m_View.IsTraceVisible(t))
                 continue;
             const int pos = m_View.GetTraceAxis(t);
-            const std::string text =
-                TraceLabelText(t, doc.GetTraceInfo(t), s.m_bShowTraceIDs != 0, s.m_bShowTraceLabels != 0);
-            const CPoint at = TraceLabelPoint(m_View.GetAxisRect(pos), m_View.GetAxisMargin(), stack[std::size_t(pos)]++);
-            m_Texts.Reserve(CRect(at.x, at.y, at.x + fm.horizontalAdvance(QString::fromStdString(text)),
-                                  at.y + fm.height()));
+            const QString text = QString::fromStdString(
+                TraceLabelText(t, doc.GetTraceInfo(t), s.m_bShowTraceIDs != 0, s.m_bShowTraceLabels != 0));
+            const CRect band = m_View.GetAxisRect(pos);
+            const CPoint at = TraceLabelPoint(band, m_View.GetAxisMargin(), stack[std::size_t(pos)]++);
+            const CRect box(at.x, at.y, at.x + fm.horizontalAdvance(text), at.y + fm.height());
+            if (const std::optional<CRect> placed = m_Texts.Place(box, CRect(band.left, band.top, band.right, band.bottom), 0))
+                m_TraceLabels.push_back({t, placed->TopLeft(), text});
         }
     }
     // The cursor labels, wherever the user put them.
@@ -202,18 +209,11 @@ void CTraceRenderer::DrawTraceAnnotations(QPainter& dc)
 void CTraceRenderer::DrawTraceLabels(QPainter& dc)
 {
     const CDataDoc& doc = *m_View.GetDocument();
-    const CViewDisplaySettings s = m_View.GetViewDisplaySettings();
     dc.save();
     dc.setFont(m_SmallFont);
-    std::array<int, kViewMaxTraces> stack{};
-    for (int t = 0; t < std::min(m_View.GetNumTraces(), kViewMaxTraces); ++t) {
-        if (!m_View.IsTraceVisible(t))
-            continue;
-        const int pos = m_View.GetTraceAxis(t);
-        const std::string text = TraceLabelText(t, doc.GetTraceInfo(t), s.m_bShowTraceIDs != 0, s.m_bShowTraceLabels != 0);
-        const CPoint at = TraceLabelPoint(m_View.GetAxisRect(pos), m_View.GetAxisMargin(), stack[std::size_t(pos)]++);
-        dc.setPen(CClrButton::ToQColor(doc.GetTraceColour(t)));
-        TextTopLeft(dc, at, QString::fromStdString(text));
+    for (const STraceLabel& l : m_TraceLabels) {
+        dc.setPen(CClrButton::ToQColor(doc.GetTraceColour(l.trace)));
+        TextTopLeft(dc, l.at, l.text);
     }
     dc.restore();
 }
