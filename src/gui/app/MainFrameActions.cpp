@@ -446,7 +446,7 @@ QString WithMnemonic(const QString& text, int i)
 }
 
 // The index of the mnemonic of a label: its first letter, else the first letter of a later word,
-// else any letter or digit, whichever is not yet taken in its menu; -1 when all are.
+// else any letter or digit, whichever is not yet taken in its menu; when all are, its first letter.
 int ChooseMnemonic(const QString& text, QString& taken)
 {
     const QString label = text.section(QLatin1Char('\t'), 0, 0);
@@ -459,6 +459,9 @@ int ChooseMnemonic(const QString& text, QString& taken)
         if ((k == 0 || label[k - 1].isSpace()) && free(k)) pick = k;
     for (int k = 0; k < label.size() && pick < 0; ++k)
         if (free(k)) pick = k;
+    // Every letter taken (long menus): the first one is shared; repeated presses cycle.
+    for (int k = 0; k < label.size() && pick < 0; ++k)
+        if (label[k].isLetterOrNumber()) pick = k;
     if (pick >= 0) taken += label[pick].toLower();
     return pick;
 }
@@ -486,16 +489,17 @@ QMenu* CMainFrameActions::FindSubMenu(const QString& path) const
     return nullptr;
 }
 
-QMenu* CMainFrameActions::MenuFor(const QString& path, unsigned flags)
+QMenu* CMainFrameActions::MenuFor(const QStringList& parts, unsigned flags)
 {
+    // The parts as split from the table: a name holding '/' ("Record/Stimulate") is one part.
+    const QString path = parts.join(QLatin1Char('/'));
     if (QMenu* m = FindSubMenu(path)) return m;
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
     QMenu* menu = nullptr;
-    if (slash < 0) {
-        menu = m_Frame.menuBar()->addMenu(path);
+    if (parts.size() == 1) {
+        menu = m_Frame.menuBar()->addMenu(parts.front());
     } else {
-        QMenu* parent = MenuFor(path.left(slash), flags);
-        menu = parent->addMenu(path.mid(slash + 1));
+        QMenu* parent = MenuFor(parts.mid(0, parts.size() - 1), flags);
+        menu = parent->addMenu(parts.back());
         if (flags != kBoth) m_Switched.append({menu->menuAction(), flags});
     }
     m_Menus.append({path, menu});
@@ -507,7 +511,7 @@ void CMainFrameActions::Build()
     for (const SItem& item : kMenu) {
         QStringList parts = SplitPath(item.path);
         const QString leaf = parts.takeLast();
-        QMenu* menu = MenuFor(parts.join(QLatin1Char('/')), item.flags);
+        QMenu* menu = MenuFor(parts, item.flags);
         QAction* action = nullptr;
         if (item.id == 0) {
             action = menu->addSeparator();

@@ -222,7 +222,7 @@ CVertAxis::SBoxes CVertAxis::Arrange(int w, int h) const
         return b;
     }
     b.editsShown = false;
-    b.label = QRect(2, (h - lh) / 2, w - 4, lh);
+    if (lh <= h) b.label = QRect(2, (h - lh) / 2, w - 4, lh);   // else no room even for the label
     return b;
 }
 
@@ -245,7 +245,8 @@ void CVertAxis::resizeEvent(QResizeEvent*)
     m_pMinEdit->setGeometry(b.min);
     m_pMaxEdit->setVisible(b.editsShown);
     m_pMinEdit->setVisible(b.editsShown);
-    setToolTip(b.editsShown ? QString() : m_pMaxEdit->text() + QStringLiteral(" .. ") + m_pMinEdit->text());
+    setToolTip(b.editsShown ? QString()
+                            : m_Label + QLatin1Char(' ') + m_pMaxEdit->text() + QStringLiteral(" .. ") + m_pMinEdit->text());
 }
 
 // ---------------------------------------------------------------------------------------------------

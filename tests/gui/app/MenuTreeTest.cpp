@@ -373,8 +373,8 @@ void ExpectSameTree(const QStringList& actual, const QStringList& expected)
     }
 }
 
-// Every item of a menu (and of its submenus) marks exactly one letter or digit with '&', and no two
-// items of one menu share it.
+// Every item of a menu (and of its submenus) marks a letter or digit with '&'; two items of one menu
+// share it only when every letter of the later one is taken already.
 void ExpectMnemonics(const QList<QAction*>& actions, const QString& where)
 {
     QString used;
@@ -386,7 +386,11 @@ void ExpectMnemonics(const QList<QAction*>& actions, const QString& where)
         const int amp = int(label.indexOf(QLatin1Char('&')));
         if (amp >= 0 && amp + 1 < label.size()) {
             const QChar c = label[amp + 1].toLower();
-            EXPECT_FALSE(used.contains(c)) << (where + MenuText(label)).toStdString() << " repeats " << c.toLatin1();
+            if (used.contains(c)) {
+                for (QChar k : MenuText(label))
+                    if (k.isLetterOrNumber())
+                        EXPECT_TRUE(used.contains(k.toLower())) << (where + MenuText(label)).toStdString() << " could use " << k.toLatin1();
+            }
             used += c;
         }
         if (a->menu()) ExpectMnemonics(a->menu()->actions(), where + MenuText(label) + QStringLiteral(" > "));
@@ -408,34 +412,39 @@ TEST_F(MenuTreeTest, FrameAndDocumentMenusHoldExactlyTheDocumentedItems)
     QuietOpen = 1;
     ASSERT_NE(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir)), nullptr);
     ASSERT_TRUE(ShowActive(frame));
+    frame->Actions().SetRecentFiles({});   // the file just opened is not part of the fixed tree
     ExpectSameTree(MenuTree(frame), Expected(kDocumentTree));
     ExpectMnemonics(frame->menuBar()->actions(), QString());
 }
 
-TEST_F(MenuTreeTest, AltLetterAndF10OpenTheMenusFromTheKeyboard)
+// One key in a freshly started program with a document open: the menu it opens.
+struct SMenuKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* opens;   // null: no menu opens
+};
+
+class MenuKeyTest : public MenuTreeTest, public ::testing::WithParamInterface<SMenuKey> {};
+
+TEST_P(MenuKeyTest, OpensItsMenuFromTheKeyboard)
 {
     CMainFrame* frame = m_Shell.MainFrame();
     QuietOpen = 1;
     ASSERT_NE(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir)), nullptr);
     ASSERT_TRUE(ShowActive(frame));
-    const auto menu = [frame](const QString& title) { return frame->Actions().FindMenu(title); };
-    struct Row {
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        const char* opens;
-    } rows[] = {
-        {Qt::Key_F, Qt::AltModifier, "File"},     {Qt::Key_D, Qt::AltModifier, "Edit"},
-        {Qt::Key_G, Qt::AltModifier, "Navigation"}, {Qt::Key_Y, Qt::AltModifier, "Analyse"},
-        {Qt::Key_H, Qt::AltModifier, "Help"},     {Qt::Key_F10, Qt::NoModifier, "File"},
-    };
-    for (const Row& r : rows) {
-        QTest::keyClick(frame, r.key, r.mods);
-        QWidget* popup = QApplication::activePopupWidget();
-        EXPECT_EQ(popup, menu(QString::fromLatin1(r.opens))) << r.opens;
-        if (popup) popup->close();
-        QApplication::processEvents();
-    }
-    // Alt+E stays the view's "Prev event": no menu takes it.
-    QTest::keyClick(frame, Qt::Key_E, Qt::AltModifier);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    const SMenuKey& k = GetParam();
+    QTest::keyClick(frame, k.key, k.mods);
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_EQ(popup, k.opens ? frame->Actions().FindMenu(QString::fromLatin1(k.opens)) : nullptr);
+    if (popup) popup->close();
 }
+
+// Alt+E stays the view's "Prev event": no menu takes it.
+INSTANTIATE_TEST_SUITE_P(AltLettersAndF10, MenuKeyTest,
+                         ::testing::Values(SMenuKey{Qt::Key_F, Qt::AltModifier, "File"},
+                                           SMenuKey{Qt::Key_D, Qt::AltModifier, "Edit"},
+                                           SMenuKey{Qt::Key_G, Qt::AltModifier, "Navigation"},
+                                           SMenuKey{Qt::Key_Y, Qt::AltModifier, "Analyse"},
+                                           SMenuKey{Qt::Key_H, Qt::AltModifier, "Help"},
+                                           SMenuKey{Qt::Key_F10, Qt::NoModifier, "File"},
+                                           SMenuKey{Qt::Key_E, Qt::AltModifier, nullptr}));

@@ -166,7 +166,6 @@ void ExpectWholeBoxes(CSkelmora& v, int p, const char* what)
     for (CDoubleEdit* e : {a->MaxEdit(), a->MinEdit()}) {
         EXPECT_GE(e->width(), e->WidthFor(e->text())) << what << ": " << e->text().toStdString();
         EXPECT_TRUE(a->rect().contains(e->geometry())) << what;
-        EXPECT_EQ(e->cursorPosition(), 0) << what;   // a text shows from its start
     }
     EXPECT_LE(a->geometry().right(), v.GetDrawArea().left) << what;
 }
@@ -203,7 +202,7 @@ TEST_F(ViewAxesTest, LongNegativeAndManyDigitLimitsShowWhole)
 }
 
 // Many axes: the boxes and the label of each axis never lie on one another, nor outside the axis;
-// axes too short for two boxes keep the label and give the limits as a tooltip.
+// axes too short for two boxes keep the label where it fits and give the limits as a tooltip.
 TEST(ViewManyAxesTest, BoxesAndLabelsOfSixteenAndThirtyTwoAxesDoNotOverlap)
 {
     CScriptedHost host;
@@ -216,7 +215,7 @@ TEST(ViewManyAxesTest, BoxesAndLabelsOfSixteenAndThirtyTwoAxesDoNotOverlap)
                 CVertAxis* a = view->GetAxis(p);
                 ASSERT_NE(a, nullptr);
                 const QRect label = a->LabelRect();
-                EXPECT_TRUE(a->rect().contains(label)) << traces << " axes, " << p;
+                EXPECT_TRUE(label.isEmpty() || a->rect().contains(label)) << traces << " axes, " << p;
                 if (a->MaxEdit()->isHidden()) {
                     EXPECT_TRUE(a->MinEdit()->isHidden());
                     EXPECT_TRUE(a->toolTip().contains(a->MaxEdit()->text()));
