@@ -23,8 +23,8 @@ bool CAxonDoc::OnOpenDocument(const std::string& path)
     try {
         m_Abf.Open(path, kChunkSize);
     } catch (const CAbfException& e) {
+        // One failure, one message: the reader's own text says why.
         ShowAbfError(e);
-        Host().MessageBox("ABF_ReadOpen error", MB_OK);
         SetOpenAborted(true);
         return FailOpen();
     }

@@ -15,7 +15,7 @@ std::unique_ptr<ISonSource> CSpike2Doc::OpenSource(const std::string& path) { re
 
 void CSpike2Doc::ShowOpenError(const CSonError& e)
 {
-    Host().MessageBox("Error CED File not opened");
+    // One failure, one message: the reader's own text says why.
     Host().MessageBox(e.what(), MB_ICONWARNING);
 }
 

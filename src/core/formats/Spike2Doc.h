@@ -59,7 +59,7 @@ private:
     // Traces, interval, segments, labels and ranges of the layout into the document model.
     void FillModel();
     void ShowUnsupportedChannels();
-    // "Error CED File not opened", then the library's text for the error.
+    // The library's text for the error, in one message.
     static void ShowOpenError(const CSonError& e);
     // Closes the file and empties the document; false.
     bool FailSpike2Open();

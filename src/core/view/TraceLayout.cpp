@@ -25,8 +25,9 @@ CViewLayout LayoutWithMargin(const CViewLayoutInput& in, int margin)
         n = N > 0 ? T / N : 0;
         top = 10 + (A - T);
         bottom = top + n * N;
-        L.drawArea = CRect(kDrawAreaLeft, 10, W - 10, bottom);
-        L.traceArea = CRect(kDrawAreaLeft, top, W - 10, bottom);
+        const int left = kDrawAreaLeft + std::max(0, in.axisWindowWidth - kAxisWindowWidth);
+        L.drawArea = CRect(left, 10, W - 10, bottom);
+        L.traceArea = CRect(left, top, W - 10, bottom);
     } else {
         L.drawArea = L.traceArea = CRect(0, 0, W, H);
         if (std::fabs(f) < 1e-7f) {

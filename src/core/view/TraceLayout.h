@@ -9,7 +9,8 @@
 
 // Pixels between an axis window's top or bottom and its limit rows; 0 when the axes are short.
 constexpr int kAxisMargin = 10;
-// Width of an axis window and the data area's left edge when axes are shown.
+// Width of an axis window and the data area's left edge when axes are shown. Axes whose limits need
+// wider boxes widen their column, and the data area moves right with it (10 pixels beyond).
 constexpr int kAxisWindowWidth = 60;
 constexpr int kDrawAreaLeft = 70;
 // Height of the slider strip at the bottom of the client area.
@@ -22,6 +23,7 @@ struct CViewLayoutInput {
     float dataAreaFraction = 1.0f;
     bool showAxes = true;
     bool showSlider = true;
+    int axisWindowWidth = kAxisWindowWidth;   // at least kAxisWindowWidth
 };
 
 struct CViewLayout {
@@ -37,7 +39,8 @@ struct CViewLayout {
     bool marginDropped = false;
 };
 
-// The layout of the view. With axes shown: data area (70, 10, W - 10, bottom), A = H - 60,
+// The layout of the view. With axes shown: data area (a + 10, 10, W - 10, bottom), a the axis
+// window width (60 unless wider limit boxes need more), A = H - 60,
 // T = round(A x f), n = T / N, top = 10 + A - T, bottom = top + n x N. Hidden: the client area,
 // top = round((1 - f) x H), n = (H - top) / N. With no visible axis n is 0 (the trace area is empty).
 // When n < 2 x margin + 6 the margin is 0.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -65,7 +66,10 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     auto* frame = new CChildFrame(std::move(doc), tmpl, view);
     m_pMdiArea->addSubWindow(frame);
     connect(frame, &CChildFrame::FrameClosed, &m_Shell, &CShell::OnFrameClosed);
-    frame->show();
+    // Later windows follow the active one (the area maximises them on activation when it is).
+    if (m_bKeepWindowState && !m_bFirstChildShown && m_bChildMaximised) frame->showMaximized();
+    else frame->show();
+    m_bFirstChildShown = true;
     m_pMdiArea->setActiveSubWindow(frame);
     return frame;
 }
@@ -127,12 +131,45 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
     emit ActiveChildChanged(active);
 }
 
+namespace {
+const char* const kWindowSection = "Window";
+const char* const kFrameGeometry = "Frame geometry";
+const char* const kFrameState = "Frame state";
+const char* const kChildMaximised = "Document windows maximised";
+} // namespace
+
+void CMainFrame::RestoreWindowState(QSettings& settings)
+{
+    m_bKeepWindowState = true;
+    settings.beginGroup(QString::fromLatin1(kWindowSection));
+    // A geometry or state that does not restore (another Qt, a broken value) leaves the defaults.
+    if (const QByteArray g = settings.value(QString::fromLatin1(kFrameGeometry)).toByteArray(); !g.isEmpty())
+        restoreGeometry(g);
+    if (const QByteArray st = settings.value(QString::fromLatin1(kFrameState)).toByteArray(); !st.isEmpty())
+        restoreState(st);
+    m_bChildMaximised = settings.value(QString::fromLatin1(kChildMaximised), true).toBool();
+    settings.endGroup();
+}
+
+void CMainFrame::SaveWindowState(QSettings& settings)
+{
+    if (CChildFrame* active = GetActiveChildFrame()) m_bChildMaximised = active->isMaximized();
+    settings.beginGroup(QString::fromLatin1(kWindowSection));
+    settings.setValue(QString::fromLatin1(kFrameGeometry), saveGeometry());
+    settings.setValue(QString::fromLatin1(kFrameState), saveState());
+    settings.setValue(QString::fromLatin1(kChildMaximised), m_bChildMaximised);
+    settings.endGroup();
+    settings.sync();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
     if (!m_Shell.CanCloseAllDocuments()) {
         e->ignore();
         return;
     }
+    // The windows go with their documents: their state is taken first.
+    if (CChildFrame* active = GetActiveChildFrame()) m_bChildMaximised = active->isMaximized();
     m_Shell.CloseAllDocuments();
     e->accept();
 }

@@ -21,6 +21,7 @@ class CShell;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QSettings;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -44,6 +45,12 @@ public:
     // channel >= 0: "event: " and the channel's label; negative: empty.
     void SetEventPaneText(int channel);
     QLabel* StatusPane(int pane) const { return pane == 1 ? m_pPane1 : pane == 2 ? m_pPane2 : nullptr; }
+
+    // The frame's geometry and toolbar state and whether document windows show maximised, kept in
+    // the settings' "Window" section. While this is on, the first document window of a session
+    // opens maximised when the last session left its windows maximised (or on a first run).
+    void RestoreWindowState(QSettings& settings);
+    void SaveWindowState(QSettings& settings);
 
     CDocTemplate* GetAcqTemplate(EAcqTemplate which) const { return m_AcqTemplates[which]; }
     void SetAcqTemplates(CDocTemplate* mic, CDocTemplate* ard, CDocTemplate* genBoard, CDocTemplate* refr);
@@ -73,4 +80,7 @@ private:
     QLabel* m_pPane1 = nullptr;
     QLabel* m_pPane2 = nullptr;
     std::array<CDocTemplate*, kAcqTemplateCount> m_AcqTemplates{};
+    bool m_bKeepWindowState = false;
+    bool m_bChildMaximised = true;    // the state the next session's first document window takes
+    bool m_bFirstChildShown = false;
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -39,7 +40,7 @@ const SItem kMenu[] = {
     {kBoth, "File/Open options/Load hdr if available", ID_LOAD_HDR_IF_AVAILABLE},
     {kBoth, "File/Open options/Set binary defaults", ID_SET_BINARY_DEFAULTS},
     {kFrame, "File/Open options/Template", ID_OPEN_TEMPLATE},
-    {kDoc, "File/Open options/Initial view/From file/default", ID_OPEN_FROM_FILE_DEFAULT},
+    {kDoc, "File/Open options/Initial view/From file\\/default", ID_OPEN_FROM_FILE_DEFAULT},
     {kDoc, "File/Open options/Initial view/Retain current settings", ID_OPEN_TEMPLATE},
     {kBoth, "File/General options", ID_GENERAL_OPTIONS},
     {kDoc, "File/-", 0},
@@ -407,18 +408,76 @@ QIcon StandardIcon(int id)
     }
 }
 
-// Splits a menu path at '/' that is not escaped with a backslash.
+// Splits a menu path at '/' that is not escaped with a backslash; the table is UTF-8 ("Poincaré").
 QStringList SplitPath(const char* path)
 {
     QStringList parts;
-    QString cur;
+    QByteArray cur;
     for (const char* c = path; *c; ++c) {
-        if (*c == '\\' && c[1]) cur += QChar::fromLatin1(*++c);
-        else if (*c == '/') parts << cur, cur.clear();
-        else cur += QChar::fromLatin1(*c);
+        if (*c == '\\' && c[1]) cur += *++c;
+        else if (*c == '/') parts << QString::fromUtf8(cur), cur.clear();
+        else cur += *c;
     }
-    parts << cur;
+    parts << QString::fromUtf8(cur);
     return parts;
+}
+
+// The mnemonics of the top-level menus, chosen so that none clashes with an Alt accelerator of the
+// view (Alt+A, Alt+E, Alt+L, Alt+M, Alt+T, Alt+0, Alt+1).
+struct SMnemonic {
+    const char* title;
+    char key;
+};
+const SMnemonic kTopMnemonics[] = {
+    {"File", 'F'}, {"Edit", 'd'}, {"View", 'V'}, {"Navigation", 'g'}, {"Traces", 'r'}, {"Cursors", 'C'},
+    {"Transform", 'o'}, {"Event edit", 'i'}, {"Event analyse", 's'}, {"Analyse", 'y'}, {"Add ins", 'n'},
+    {"Batch", 'B'}, {"Sound", 'u'}, {"Analyse (external data)", 'x'}, {"Window", 'W'}, {"Help", 'H'},
+};
+
+// The text with '&' put before its character at index i (-1: none); literal '&' doubled. The keys
+// after a tab are kept as they are.
+QString WithMnemonic(const QString& text, int i)
+{
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    const QString label = tab < 0 ? text : text.left(tab);
+    QString out;
+    for (int k = 0; k < label.size(); ++k) {
+        if (k == i) out += QLatin1Char('&');
+        out += label[k];
+        if (label[k] == QLatin1Char('&')) out += QLatin1Char('&');
+    }
+    return tab < 0 ? out : out + text.mid(tab);
+}
+
+// The index of the mnemonic of a label: its first letter, else the first letter of a later word,
+// else any letter or digit, whichever is not yet taken in its menu; when all are, its first letter.
+int ChooseMnemonic(const QString& text, QString& taken)
+{
+    const QString label = text.section(QLatin1Char('\t'), 0, 0);
+    const auto free = [&](int k) {
+        const QChar c = label[k].toLower();
+        return label[k].isLetterOrNumber() && !taken.contains(c);
+    };
+    int pick = -1;
+    for (int k = 0; k < label.size() && pick < 0; ++k)
+        if ((k == 0 || label[k - 1].isSpace()) && free(k)) pick = k;
+    for (int k = 0; k < label.size() && pick < 0; ++k)
+        if (free(k)) pick = k;
+    // Every letter taken (long menus): the first one is shared; repeated presses cycle.
+    for (int k = 0; k < label.size() && pick < 0; ++k)
+        if (label[k].isLetterOrNumber()) pick = k;
+    if (pick >= 0) taken += label[pick].toLower();
+    return pick;
+}
+
+void AssignMnemonics(QMenu* menu)
+{
+    QString taken;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        a->setText(WithMnemonic(a->text(), ChooseMnemonic(a->text(), taken)));
+        if (a->menu()) AssignMnemonics(a->menu());
+    }
 }
 
 } // namespace
@@ -434,16 +493,17 @@ QMenu* CMainFrameActions::FindSubMenu(const QString& path) const
     return nullptr;
 }
 
-QMenu* CMainFrameActions::MenuFor(const QString& path, unsigned flags)
+QMenu* CMainFrameActions::MenuFor(const QStringList& parts, unsigned flags)
 {
+    // The parts as split from the table: a name holding '/' ("Record/Stimulate") is one part.
+    const QString path = parts.join(QLatin1Char('/'));
     if (QMenu* m = FindSubMenu(path)) return m;
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
     QMenu* menu = nullptr;
-    if (slash < 0) {
-        menu = m_Frame.menuBar()->addMenu(path);
+    if (parts.size() == 1) {
+        menu = m_Frame.menuBar()->addMenu(parts.front());
     } else {
-        QMenu* parent = MenuFor(path.left(slash), flags);
-        menu = parent->addMenu(path.mid(slash + 1));
+        QMenu* parent = MenuFor(parts.mid(0, parts.size() - 1), flags);
+        menu = parent->addMenu(parts.back());
         if (flags != kBoth) m_Switched.append({menu->menuAction(), flags});
     }
     m_Menus.append({path, menu});
@@ -455,7 +515,7 @@ void CMainFrameActions::Build()
     for (const SItem& item : kMenu) {
         QStringList parts = SplitPath(item.path);
         const QString leaf = parts.takeLast();
-        QMenu* menu = MenuFor(parts.join(QLatin1Char('/')), item.flags);
+        QMenu* menu = MenuFor(parts, item.flags);
         QAction* action = nullptr;
         if (item.id == 0) {
             action = menu->addSeparator();
@@ -466,17 +526,34 @@ void CMainFrameActions::Build()
         if (item.flags != kBoth) m_Switched.append({action, item.flags});
     }
     // The recent-file entries go between the two separators that follow Record/Stimulate.
+    QMenu* record = FindSubMenu(QStringLiteral("File/Record/Stimulate"));
     if (QMenu* file = FindMenu(QStringLiteral("File"))) {
         const QList<QAction*> a = file->actions();
         for (int i = 0; i + 1 < a.size(); ++i)
-            if (a[i]->menu() && a[i]->text().startsWith(QStringLiteral("Record")) && a[i + 1]->isSeparator() &&
-                i + 2 < a.size() && a[i + 2]->isSeparator()) {
+            if (record && a[i]->menu() == record && a[i + 1]->isSeparator() && i + 2 < a.size() &&
+                a[i + 2]->isSeparator()) {
                 m_pRecentEnd = a[i + 2];
                 break;
             }
     }
     for (const char* title : kDocOnlyMenus)
         if (QMenu* m = FindMenu(QString::fromLatin1(title))) m_Switched.append({m->menuAction(), kDoc});
+
+    // Mnemonics: fixed ones on the menu bar, the first free letter within each menu.
+    for (const SMnemonic& m : kTopMnemonics)
+        if (QMenu* menu = FindMenu(QString::fromLatin1(m.title))) {
+            const QString title = menu->title();
+            menu->setTitle(WithMnemonic(title, int(title.indexOf(QLatin1Char(m.key)))));
+            AssignMnemonics(menu);
+        }
+    // F10 opens the first menu of the bar, as Alt alone does on other desktops.
+    auto* f10 = new QAction(&m_Frame);
+    f10->setShortcut(QKeySequence(Qt::Key_F10));
+    m_Frame.addAction(f10);
+    QObject::connect(f10, &QAction::triggered, &m_Frame, [this] {
+        for (QAction* a : m_Frame.menuBar()->actions())
+            if (a->isVisible() && a->menu()) return m_Frame.menuBar()->setActiveAction(a);
+    });
 
     // Toolbars.
     m_pMainBar = m_Frame.addToolBar(QObject::tr("Main Toolbar"));

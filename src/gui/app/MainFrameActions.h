@@ -34,7 +34,7 @@ public:
     QMenu* FindSubMenu(const QString& path) const;
 
 private:
-    QMenu* MenuFor(const QString& path, unsigned flags);
+    QMenu* MenuFor(const QStringList& parts, unsigned flags);
 
     QMainWindow& m_Frame;
     CCommandTable& m_Commands;

@@ -138,6 +138,11 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     JoinViewToShell();
     RefreshRecentFiles();
 
+    if (options.keepWindowState) {
+        QSettings settings;
+        m_pMainFrame->RestoreWindowState(settings);
+    }
+    m_bKeepWindowState = options.keepWindowState;
     if (options.showFrame) m_pMainFrame->show();
     // Files named at start open like File > Open; one that does not open is reported and the
     // program goes on.
@@ -152,6 +157,7 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
 int CShell::ExitInstance()
 {
     QSettings settings;
+    if (m_bKeepWindowState && m_pMainFrame) m_pMainFrame->SaveWindowState(settings);
     CAppSettings::SaveOptions(settings);
     m_RecentFiles.WriteList(settings);
     return 0;

@@ -31,6 +31,9 @@ public:
     struct SStartOptions {
         bool showAbout = false;   // the About box, non-modal, once the frame shows
         bool showFrame = true;
+        // The frame's size, position and toolbars and the document windows' maximised state are
+        // read at start and kept at exit (QSettings); the first document window opens maximised.
+        bool keepWindowState = false;
         // Document and view classes registered before the templates are added (tests add their own).
         std::function<void(CDocManager&)> registerClasses;
     };
@@ -104,6 +107,7 @@ private:
     IHost* m_pPreviousHost = nullptr;
     IDocumentShell* m_pPreviousShell = nullptr;
     bool m_bStarted = false;
+    bool m_bKeepWindowState = false;
     std::map<WPARAM, SRewrite> m_Rewrites;
     WPARAM m_NextRewrite = 1;
 };

@@ -20,6 +20,7 @@ bool CSkelmora32App::InitInstance(bool showAbout)
         if (!args[i].startsWith(QLatin1Char('-'))) files << args[i];
     CShell::SStartOptions options;
     options.showAbout = showAbout;
+    options.keepWindowState = true;
     return m_pShell->InitInstance(files, options);
 }
 

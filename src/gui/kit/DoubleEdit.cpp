@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 std::function<QWidget*()>& ActiveViewGetter()
@@ -14,6 +16,21 @@ std::function<QWidget*()>& ActiveViewGetter()
 CDoubleEdit::CDoubleEdit(const QBrush* brush, QWidget* parent) : CEditEnter(parent), m_pBrush(brush)
 {
     ApplyColour();
+    // A text set from outside shows from its start while the user is not typing in the edit.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!hasFocus()) setCursorPosition(0);
+    });
+}
+
+int CDoubleEdit::WidthFor(const QString& text) const
+{
+    const QFontMetrics fm(font());
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const QMargins tm = textMargins();
+    // The line edit's own text margin (2 pixels each side) and the cursor's pixel.
+    const int inner = fm.horizontalAdvance(text) + 2 * 2 + tm.left() + tm.right() + 1;
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(inner, fm.height()), this).width();
 }
 
 void CDoubleEdit::SetActiveViewGetter(std::function<QWidget*()> getter) { ActiveViewGetter() = std::move(getter); }
@@ -67,6 +84,7 @@ void CDoubleEdit::keyPressEvent(QKeyEvent* e)
 
 bool CDoubleEdit::OnKillFocus()
 {
+    setCursorPosition(0);
     const int id = GetDlgCtrlID();
     QMetaObject::invokeMethod(this, [this, id] { emit EditLostFocus(id); }, Qt::QueuedConnection);
     return true;

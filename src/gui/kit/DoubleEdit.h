@@ -15,6 +15,10 @@ public:
     explicit CDoubleEdit(const QBrush* brush = nullptr, QWidget* parent = nullptr);
 
     void SetColourOff(bool off);
+    // The width the edit needs to show text whole, frame and margins included (the style's own
+    // measure, as its size hint uses). Owners size the edit to the widest text it holds; a text
+    // still too wide shows its start, never its end only (the minus sign and leading digits stay).
+    int WidthFor(const QString& text) const;
     bool IsColourOff() const { return m_bColourOff; }
 
     // Where Escape sends the focus: the active view, as the application tells it.

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStatusBar>
@@ -23,6 +24,7 @@
 #include "doc/ViewTemplateSettings.h"
 #include "platform/Host.h"
 #include "view/EventLayers.h"
+#include "view/TimeWindow.h"
 #include "view/TraceRenderer.h"
 #include "view/VertAxis.h"
 
@@ -515,9 +517,17 @@ void CSkelmora::resizeEvent(QResizeEvent* e)
 void CSkelmora::PlaceEdits()
 {
     const int cx = m_ClientWidth, cy = m_ClientHeight;
-    m_pStartEdit->setGeometry(60, cy - 25, 70, 17);
-    m_pEndEdit->setGeometry(cx - 80, cy - 25, 70, 17);
-    m_pTimePerDivEdit->setGeometry((cx - 10) / 2 - 25, cy - 25, 70, 17);
+    // Each box as wide as the widest text it holds: start and end alike, wide enough for the
+    // recording's end time in the units shown, so that no digit or sign is ever cut.
+    const std::string longest = FormatTimeEdit(m_Doc.GetDuration(), GetSampleInterval(), m_TimeUnits);
+    const int ends = std::max({70, m_pStartEdit->WidthFor(m_pStartEdit->text()),
+                               m_pEndEdit->WidthFor(m_pEndEdit->text()),
+                               m_pEndEdit->WidthFor(QString::fromStdString(longest))});
+    const int perDiv = std::max(70, m_pTimePerDivEdit->WidthFor(m_pTimePerDivEdit->text()));
+    const int left = std::max(60, m_rDrawArea.left - 10);
+    m_pStartEdit->setGeometry(left, cy - 25, ends, 17);
+    m_pEndEdit->setGeometry(std::max(left + ends + 4, cx - 10 - ends), cy - 25, ends, 17);
+    m_pTimePerDivEdit->setGeometry(std::max(left + ends + 4, (cx - 10) / 2 - 25), cy - 25, perDiv, 17);
 }
 
 namespace {
@@ -555,6 +565,26 @@ void CSkelmora::contextMenuEvent(QContextMenuEvent* e)
     OnContextMenu({e->pos().x(), e->pos().y()});
 }
 
+void CSkelmora::wheelEvent(QWheelEvent* e)
+{
+    const QPoint d = e->angleDelta();
+    // A horizontal wheel (or tilt) scrolls too; its right is later in time.
+    const int delta = d.y() != 0 ? d.y() : -d.x();
+    if (delta == 0) return QWidget::wheelEvent(e);
+    if ((m_WheelRest > 0) != (delta > 0)) m_WheelRest = 0;
+    m_WheelRest += delta;
+    const bool zoom = e->modifiers() & Qt::ControlModifier;
+    while (std::abs(m_WheelRest) >= 120) {
+        const bool away = m_WheelRest > 0;   // turned away from the user: back in time, or zoom in
+        m_WheelRest += away ? -120 : 120;
+        if (zoom && away) OnExpand();
+        else if (zoom) OnCompress();
+        else if (away) OnLeftPercent();
+        else OnRightPercent();
+    }
+    e->accept();
+}
+
 void CSkelmora::keyPressEvent(QKeyEvent* e)
 {
     if (OnKeyDownPart(e)) return;
@@ -572,6 +602,8 @@ void CSkelmora::keyPressEvent(QKeyEvent* e)
         if (ctrl || (mods & Qt::ShiftModifier)) OnRightPage();
         else OnRightPercent();
         return;
+    case Qt::Key_PageUp: OnLeftPage(); return;
+    case Qt::Key_PageDown: OnRightPage(); return;
     case Qt::Key_Up: OnTraceMoveUp(); return;
     case Qt::Key_Down: OnTraceMoveDown(); return;
     case Qt::Key_Slash:
@@ -580,11 +612,13 @@ void CSkelmora::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Asterisk:
         if (keypad) return OnExpand();
         break;
+    // + and - change the gain from the main keyboard as from the keypad ('=' is + unshifted).
     case Qt::Key_Plus:
-        if (keypad) return OnTraceIncreaseGain();
+    case Qt::Key_Equal:
+        if (!ctrl && !alt) return OnTraceIncreaseGain();
         break;
     case Qt::Key_Minus:
-        if (keypad) return OnTraceDecreaseGain();
+        if (!ctrl && !alt) return OnTraceDecreaseGain();
         break;
     case Qt::Key_0:
         if (alt) return OnShowAll();

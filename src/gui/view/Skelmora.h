@@ -35,6 +35,7 @@
 #include "doc/TraceView.h"
 #include "platform/Geometry.h"
 #include "view/TimeWindow.h"
+#include "view/TraceLayout.h"
 
 class CDataDoc;
 class CAnnotation;
@@ -237,6 +238,10 @@ public:
     void RefreshArrayViewSelection();
     void UpdateAxisLayout();
     void SetVerticalAxesPositions();
+    // An axis' limit texts changed: the axis column widens or narrows when the widest need changed.
+    void OnAxisTextChanged();
+    // The width of the axis windows' column (60 unless wider limits need more).
+    int GetAxisColumnWidth() const { return m_AxisColumnWidth; }
     // Client y of value v on trace t's axis; TimeValueToPoint = (TimeToX(time), ValueToY(value, t)).
     int ValueToY(float v, int t) const;
     void TimeValueToPoint(CPoint& out, float time, float value, int t) const;
@@ -420,6 +425,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The wheel scrolls the time window as Left % and Right % do; with Ctrl it zooms as Expand and
+    // Compress do. One step per notch (120 eighths of a degree), fine-grained wheels accumulate.
+    void wheelEvent(QWheelEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -482,6 +490,8 @@ private:
     std::array<int, kViewMaxTraces> m_TraceAxis{};
     int m_NumVisibleAxes = 0;
     int m_AxisMargin = 10;
+    int m_AxisColumnWidth = kAxisWindowWidth;
+    bool m_bInAxisLayout = false;
     float m_DataAreaFraction = 1.0f;
     CRect m_rDrawArea;
     CRect m_rTraceArea;
@@ -489,6 +499,7 @@ private:
     CRect m_rSliderThumb;
     int m_ClientWidth = 0;
     int m_ClientHeight = 0;
+    int m_WheelRest = 0;   // eighths of a degree not yet turned into a step
 
     // Time edits.
     CDoubleEdit* m_pStartEdit = nullptr;

@@ -38,8 +38,17 @@ void SetSelectAxesDialog(std::function<bool(QWidget* parent, std::string& text)>
 void CSkelmora::SetVerticalAxesPositions()
 {
     const int n = std::min(GetNumTraces(), kViewMaxTraces);
-    const CViewLayout L = ComputeViewLayout(
-        {m_ClientWidth, m_ClientHeight, m_NumVisibleAxes, m_DataAreaFraction, m_bShowAxes != 0, m_bShowSlider != 0});
+    CViewLayoutInput in{m_ClientWidth, m_ClientHeight, m_NumVisibleAxes, m_DataAreaFraction, m_bShowAxes != 0,
+                        m_bShowSlider != 0};
+    CViewLayout L = ComputeViewLayout(in);
+    // The axis column is as wide as the widest limits and labels need at this height.
+    if (L.placeAxes && L.axisHeight > 0) {
+        for (int p = 0; p < n; ++p)
+            if (m_pVertAxis[p] && m_AxisVisible[p])
+                in.axisWindowWidth = std::max(in.axisWindowWidth, m_pVertAxis[p]->RequiredWidth(L.axisHeight));
+        if (in.axisWindowWidth != kAxisWindowWidth) L = ComputeViewLayout(in);
+    }
+    m_AxisColumnWidth = in.axisWindowWidth;
     m_AxisMargin = L.axisMargin;
     m_rDrawArea = L.drawArea;
     m_rTraceArea = L.traceArea;
@@ -48,7 +57,9 @@ void CSkelmora::SetVerticalAxesPositions()
     int y = m_rTraceArea.top;
     for (int p = 0; p < n; ++p) {
         if (!m_pVertAxis[p] || !m_AxisVisible[p]) continue;
-        m_pVertAxis[p]->setGeometry(0, y, kAxisWindowWidth, L.axisHeight);
+        m_bInAxisLayout = true;
+        m_pVertAxis[p]->setGeometry(0, y, m_AxisColumnWidth, L.axisHeight);
+        m_bInAxisLayout = false;
         m_pVertAxis[p]->update();
         y += L.axisHeight;
     }
@@ -56,6 +67,22 @@ void CSkelmora::SetVerticalAxesPositions()
     for (int p = 0; p < n; ++p)
         if (m_pVertAxis[p]) m_pVertAxis[p]->setVisible(show && m_AxisVisible[p] && L.axisHeight > 0);
     m_rTimeAxisArea = L.timeAxisArea;
+}
+
+void CSkelmora::OnAxisTextChanged()
+{
+    if (m_bInAxisLayout || !m_bInitialised || !m_bShowAxes || m_NumVisibleAxes == 0) return;
+    int height = 0;
+    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces) && !height; ++p)
+        if (m_pVertAxis[p] && m_AxisVisible[p]) height = m_pVertAxis[p]->height();
+    if (height <= 0) return;
+    int width = kAxisWindowWidth;
+    for (int p = 0; p < std::min(GetNumTraces(), kViewMaxTraces); ++p)
+        if (m_pVertAxis[p] && m_AxisVisible[p]) width = std::max(width, m_pVertAxis[p]->RequiredWidth(height));
+    if (width == m_AxisColumnWidth) return;
+    SetVerticalAxesPositions();
+    PlaceEdits();
+    InvalidateView();
 }
 
 void CSkelmora::UpdateAxisLayout()

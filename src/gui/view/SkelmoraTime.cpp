@@ -255,6 +255,7 @@ void CSkelmora::UpdateData(bool saveAndValidate)
     m_pEndEdit->setText(QString::fromStdString(FormatTimeEdit(m_EndTime, si, m_TimeUnits)));
     m_pTimePerDivEdit->setText(
         QString::fromStdString(FormatTimeEdit(TimePerDivShown(m_TimePerDiv, m_TimebaseMetric), si, m_TimeUnits)));
+    if (m_bInitialised) PlaceEdits();   // the boxes follow the width of their texts
 }
 
 void CSkelmora::ShowTimeEdits()

@@ -27,6 +27,7 @@ const QColor kFrameColour(255, 192, 192);
 const QColor kGridColour(192, 192, 224);
 const QColor kGapColour(192, 192, 192);
 constexpr int kBig = 100000;   // extent of the rectangles that anchor texts
+constexpr int kSharedBandAxes = 10;   // up to this many axes a trace may stray into its neighbours' bands
 
 
 QRect Q(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
@@ -144,7 +145,8 @@ void CTraceRenderer::DrawPicture(QPainter& dc, bool picture)
     m_View.DrawExtras(dc);
     if (s.m_bShowAxes) DrawFrame(dc);
 
-    // The data layers stay inside the data area.
+    // The data layers stay inside the data area; their texts never lie on one another.
+    ReserveFixedTexts(dc);
     dc.save();
     dc.setClipRect(Q(area), Qt::IntersectClip);
     if (s.m_bShowGrid) DrawGrid(dc);
@@ -187,7 +189,11 @@ void CTraceRenderer::DrawTimeAxis(QPainter& dc, bool picture)
     dc.drawPolyline(bracket, 4);
     dc.drawLine(mid, b + 20, mid, b + 10);
     if (!picture) {
-        if (m_View.IsTimePerDivEditShown()) TextLeftTop(dc, mid + 15, b + 25, UnitLabel(units, metric));
+        // The unit just right of its box, whatever the box's width.
+        if (m_View.IsTimePerDivEditShown()) {
+            const QRect box = m_View.GetTimePerDivEdit()->geometry();
+            TextLeftTop(dc, box.right() + 5, b + 25, UnitLabel(units, metric));
+        }
         return;
     }
     // A picture has no edits: their numbers are drawn as text.
@@ -210,11 +216,17 @@ void CTraceRenderer::DrawPictureAxes(QPainter& dc)
         if (!a || !m_View.IsAxisVisible(p)) continue;
         const CAxisRows rows =
             AxisBandRows(m_View.GetTraceArea(), m_View.GetNumVisibleAxes(), rank++, m_View.GetAxisMargin());
-        const QPoint bracket[] = {{50, rows.bottom}, {60, rows.bottom}, {60, rows.top}, {50, rows.top}};
+        const int w = m_View.GetAxisColumnWidth();   // 60 unless wider limits need more
+        const QPoint bracket[] = {{w - 10, rows.bottom}, {w, rows.bottom}, {w, rows.top}, {w - 10, rows.top}};
         dc.drawPolyline(bracket, 4);
-        TextRightTop(dc, 56, rows.top, a->MaxEdit()->text());
-        TextRightBottom(dc, 56, rows.bottom, a->MinEdit()->text());
-        TextRightBaseline(dc, 40, (rows.top + rows.bottom) / 2, a->m_Label);
+        // Short bands: the limits while both fit, the label only where nothing else lies.
+        const int fh = dc.fontMetrics().height(), band = rows.bottom - rows.top;
+        const bool limits = band >= 2 * fh;
+        if (limits) {
+            TextRightTop(dc, w - 4, rows.top, a->MaxEdit()->text());
+            TextRightBottom(dc, w - 4, rows.bottom, a->MinEdit()->text());
+        }
+        if (!limits || band >= 3 * fh) TextRightBaseline(dc, w - 20, (rows.top + rows.bottom) / 2, a->m_Label);
     }
 }
 
@@ -309,11 +321,15 @@ void CTraceRenderer::DrawTraces(QPainter& dc)
 
         // Clip: the axis band (between the limit rows with "Clip with axes gap", else the axis
         // window), or the data area.
+        // window), or the data area. With more than ten axes the bands are too narrow to share:
+        // every trace stays inside its own axis window's band.
         QRect clip = area;
         if (doc.GetTraceClip(t)) {
             const int top = doc.GetClipWithAxesGap() == 1 ? y(amax) : R.top;
             const int bottom = doc.GetClipWithAxesGap() == 1 ? y(amin) : R.bottom;
             clip = area.intersected(QRect(area.left(), top, area.width(), bottom - top + 1));
+        } else if (v.GetNumVisibleAxes() > kSharedBandAxes) {
+            clip = area.intersected(QRect(area.left(), R.top, area.width(), R.Height()));
         }
         dc.save();
         dc.setClipRect(clip, Qt::IntersectClip);

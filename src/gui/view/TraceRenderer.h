@@ -19,9 +19,12 @@
 // (kept in the document's records, as the mouse needs them).
 #include <QFont>
 #include <QRect>
+#include <QString>
 #include <optional>
+#include <vector>
 
 #include "platform/Geometry.h"
+#include "view/TextPlacement.h"
 
 class CSkelmora;
 class QPainter;
@@ -65,6 +68,12 @@ private:
     void DrawTraceAnnotations(QPainter& dc);
     void DrawTraceLabels(QPainter& dc);
     void DrawEventChannels(QPainter& dc);
+    // Keeps the texts of the data area off one another: the trace labels and cursor labels are
+    // reserved first, markers, annotations and event texts then take the next free row.
+    void ReserveFixedTexts(QPainter& dc);
+    // Draws s with its box's top-left near (x, top), in the first free row within the data area;
+    // false when there was none (the text is left out).
+    bool DrawFreeText(QPainter& dc, int x, int top, const QString& s);
     // A font of the given point size, in view pixels on any device.
     QFont ViewFont(const QString& family, int points) const;
 
@@ -75,6 +84,14 @@ private:
     int m_xs = 0;
     QFont m_SmallFont;
     std::optional<CRect> m_SliderThumb;
+    CTextPlacer m_Texts;
+    // The trace labels that found room, placed by ReserveFixedTexts.
+    struct STraceLabel {
+        int trace;
+        CPoint at;
+        QString text;
+    };
+    std::vector<STraceLabel> m_TraceLabels;
 };
 
 // The font of a stored font record (annotations, scale-bar labels), in view pixels.

@@ -6,12 +6,14 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "doc/ScaleBar.h"
 #include "kit/ClrButton.h"
 #include "platform/GdiTypes.h"
+#include "view/DatumLines.h"
 #include "view/EventLayers.h"
 #include "view/Skelmora.h"
 #include "view/TraceRenderer.h"
@@ -39,11 +41,6 @@ void TextTopLeft(QPainter& dc, const CPoint& p, const QString& s)
     dc.drawText(QPoint(p.x, p.y + dc.fontMetrics().ascent()), s);
 }
 
-void TextBaselineRight(QPainter& dc, const CPoint& p, const QString& s)
-{
-    dc.drawText(QPoint(p.x - dc.fontMetrics().horizontalAdvance(s), p.y), s);
-}
-
 }   // namespace
 
 QFont AnnotationFont(const LOGFONTW& lf)
@@ -61,6 +58,56 @@ QFont AnnotationFont(const LOGFONTW& lf)
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
     return f;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Text placement
+
+void CTraceRenderer::ReserveFixedTexts(QPainter& dc)
+{
+    m_Texts.Clear();
+    const CDataDoc& doc = *m_View.GetDocument();
+    const CViewDisplaySettings s = m_View.GetViewDisplaySettings();
+    // Trace labels first, at their places within their own axis band (drawn in DrawTraceLabels);
+    // one that would reach into the next band is left out.
+    m_TraceLabels.clear();
+    if ((s.m_bShowTraceLabels || s.m_bShowTraceIDs) && std::fabs(s.m_DataAreaFraction) >= 1e-7f) {
+        dc.save();
+        dc.setFont(m_SmallFont);
+        const QFontMetrics fm = dc.fontMetrics();
+        dc.restore();
+        std::array<int, kViewMaxTraces> stack{};
+        for (int t = 0; t < std::min(m_View.GetNumTraces(), kViewMaxTraces); ++t) {
+            if (!m_View.IsTraceVisible(t))
+                continue;
+            const int pos = m_View.GetTraceAxis(t);
+            const QString text = QString::fromStdString(
+                TraceLabelText(t, doc.GetTraceInfo(t), s.m_bShowTraceIDs != 0, s.m_bShowTraceLabels != 0));
+            const CRect band = m_View.GetAxisRect(pos);
+            const CPoint at = TraceLabelPoint(band, m_View.GetAxisMargin(), stack[std::size_t(pos)]++);
+            const CRect box(at.x, at.y, at.x + fm.horizontalAdvance(text), at.y + fm.height());
+            if (const std::optional<CRect> placed = m_Texts.Place(box, CRect(band.left, band.top, band.right, band.bottom), 0))
+                m_TraceLabels.push_back({t, placed->TopLeft(), text});
+        }
+    }
+    // The cursor labels, wherever the user put them.
+    CDatumLines& lines = m_View.GetDatumLines();
+    if (lines.HasLines())
+        for (const auto& t : lines.DrawInArea(m_View.GetDrawArea(), m_View.GetDatumHost()).texts)
+            m_Texts.Reserve(t.rect);
+}
+
+bool CTraceRenderer::DrawFreeText(QPainter& dc, int x, int top, const QString& s)
+{
+    const QFontMetrics fm = dc.fontMetrics();
+    const CRect wanted(x, top, x + fm.horizontalAdvance(s), top + fm.height());
+    // Within the data area's columns, from the top of the view (the marker labels sit on its top edge).
+    const CRect& area = m_View.GetDrawArea();
+    const std::optional<CRect> at = m_Texts.Place(wanted, CRect(area.left, 0, area.right, area.bottom));
+    if (!at)
+        return false;
+    dc.drawText(QPoint(at->left, at->top + fm.ascent()), s);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -82,7 +129,10 @@ void CTraceRenderer::DrawMarkers(QPainter& dc)
         dc.drawLine(x, 10, x, 20);
         dc.save();
         dc.setPen(Qt::black);
-        TextBaselineLeft(dc, CPoint(x + 8, 20), QString::fromStdString(m.m_Label));
+        // Markers at one time (tags) stack their labels instead of writing one over another.
+        const QString label = QString::fromStdString(m.m_Label);
+        if (!label.isEmpty())
+            DrawFreeText(dc, x + 8, 20 - dc.fontMetrics().ascent(), label);
         dc.restore();
     }
     dc.restore();
@@ -150,7 +200,7 @@ void CTraceRenderer::DrawTraceAnnotations(QPainter& dc)
             m_View.TimeValueToPoint(at, float(a.m_Time), a.m_Value, t);
             dc.setFont(AnnotationFont(a.m_Font));
             dc.setPen(CClrButton::ToQColor(a.m_Colour));
-            TextBaselineLeft(dc, CPoint(at.x + m_xs, at.y), QString::fromStdString(a.m_Label));
+            DrawFreeText(dc, at.x + m_xs, at.y - dc.fontMetrics().ascent(), QString::fromStdString(a.m_Label));
         }
     }
     dc.restore();
@@ -159,18 +209,11 @@ void CTraceRenderer::DrawTraceAnnotations(QPainter& dc)
 void CTraceRenderer::DrawTraceLabels(QPainter& dc)
 {
     const CDataDoc& doc = *m_View.GetDocument();
-    const CViewDisplaySettings s = m_View.GetViewDisplaySettings();
     dc.save();
     dc.setFont(m_SmallFont);
-    std::array<int, kViewMaxTraces> stack{};
-    for (int t = 0; t < std::min(m_View.GetNumTraces(), kViewMaxTraces); ++t) {
-        if (!m_View.IsTraceVisible(t))
-            continue;
-        const int pos = m_View.GetTraceAxis(t);
-        const std::string text = TraceLabelText(t, doc.GetTraceInfo(t), s.m_bShowTraceIDs != 0, s.m_bShowTraceLabels != 0);
-        const CPoint at = TraceLabelPoint(m_View.GetAxisRect(pos), m_View.GetAxisMargin(), stack[std::size_t(pos)]++);
-        dc.setPen(CClrButton::ToQColor(doc.GetTraceColour(t)));
-        TextTopLeft(dc, at, QString::fromStdString(text));
+    for (const STraceLabel& l : m_TraceLabels) {
+        dc.setPen(CClrButton::ToQColor(doc.GetTraceColour(l.trace)));
+        TextTopLeft(dc, l.at, l.text);
     }
     dc.restore();
 }
@@ -216,11 +259,13 @@ void CTraceRenderer::DrawEventChannels(QPainter& dc)
         for (const auto& [idx, at] : g.texts) {
             const std::string text = m_View.GetEventLabelText(c, idx);
             if (!text.empty())
-                TextBaselineLeft(dc, at, QString::fromStdString(text));
+                DrawFreeText(dc, at.x, at.y - dc.fontMetrics().ascent(), QString::fromStdString(text));
         }
         if (chanLabels) {
             dc.setPen(CClrButton::ToQColor(ch.GetColour()));
-            TextBaselineRight(dc, g.labelAt, QString::fromStdString(EventChanLabelText(ch, c, EventChannelNumber)));
+            const QString label = QString::fromStdString(EventChanLabelText(ch, c, EventChannelNumber));
+            DrawFreeText(dc, g.labelAt.x - dc.fontMetrics().horizontalAdvance(label), g.labelAt.y - dc.fontMetrics().ascent(),
+                         label);
         }
     }
     dc.restore();

@@ -61,6 +61,10 @@ void CVertAxis::CreateEdits()
         e.edit->setFrame(true);
         connect(e.edit, &CDoubleEdit::EditLostFocus, this, &CVertAxis::OnEditLostFocus);
         connect(e.edit, &CDoubleEdit::TabInEdit, this, &CVertAxis::OnTabInEdit);
+        // Wider or narrower limits may change the width of the axis column.
+        connect(e.edit, &QLineEdit::textChanged, this, [this] {
+            if (m_pView) m_pView->OnAxisTextChanged();
+        });
     }
     m_bCreated = 1;
     UpdateData(false);
@@ -157,7 +161,7 @@ void CVertAxis::paintEvent(QPaintEvent*)
     if (text.isEmpty() && m_bSelected) text = QStringLiteral("*");
     dc.setPen(m_bSelected ? QColor(0, 0, 0) : QColor(192, 192, 192));
     dc.setFont(font());
-    dc.drawText(QRect(2, h / 2 - 8, w - 4, dc.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop, text);
+    dc.drawText(Arrange(w, h).label, Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void CVertAxis::Draw(QPainter& dc, const CRect& r) const
@@ -182,11 +186,67 @@ void CVertAxis::Draw(QPainter& dc, const CRect& r) const
     dc.restore();
 }
 
+int CVertAxis::EditWidth() const
+{
+    return std::max({53, m_pMaxEdit->WidthFor(m_pMaxEdit->text()), m_pMinEdit->WidthFor(m_pMinEdit->text())});
+}
+
+CVertAxis::SBoxes CVertAxis::Arrange(int w, int h) const
+{
+    SBoxes b;
+    const int ew = std::max(53, w - 7);
+    const QFontMetrics fm(font());
+    const int lh = m_Label.isEmpty() && !m_bSelected ? 0 : fm.height();
+    const int lw = fm.horizontalAdvance(m_Label.isEmpty() ? QStringLiteral("*") : m_Label);
+    // Roomy: the edits at their usual places, the label between them.
+    if (h >= 31 + lh + 4 + 22) {
+        b.max = QRect(2, 11, ew, 20);
+        b.min = QRect(2, h - 22, ew, 20);
+        b.label = QRect(2, h / 2 - 8, w - 4, lh);
+        if (b.label.top() < 31) b.label.moveTop(31);
+        return b;
+    }
+    // Short: the edits as low as their text allows, at the top and the bottom.
+    const int eh = std::min(20, m_pMaxEdit->minimumSizeHint().height());
+    if (h >= 2 * eh) {
+        b.max = QRect(2, 0, ew, eh);
+        b.min = QRect(2, h - eh, ew, eh);
+        if (h - 2 * eh >= lh) {
+            b.label = QRect(2, eh + (h - 2 * eh - lh) / 2, w - 4, lh);
+        } else {
+            // Beside the edits, in the middle of the window (the column is widened for it).
+            b.max.setWidth(std::max(53, w - 7 - lw - 4));
+            b.min.setWidth(b.max.width());
+            b.label = QRect(b.max.right() + 3, (h - lh) / 2, lw + 1, lh);
+        }
+        return b;
+    }
+    b.editsShown = false;
+    if (lh <= h) b.label = QRect(2, (h - lh) / 2, w - 4, lh);   // else no room even for the label
+    return b;
+}
+
+int CVertAxis::RequiredWidth(int h) const
+{
+    const int ew = EditWidth();
+    int w = ew + 7;
+    const SBoxes b = Arrange(w, h);
+    const QFontMetrics fm(font());
+    const int lw = fm.horizontalAdvance(m_Label.isEmpty() ? QStringLiteral("*") : m_Label);
+    if (!b.editsShown) w = lw + 16;
+    else if (b.label.left() > 2) w = ew + 7 + lw + 4;
+    return std::max(kAxisWindowWidth, w);
+}
+
 void CVertAxis::resizeEvent(QResizeEvent*)
 {
-    const int h = height();
-    m_pMaxEdit->setGeometry(2, 11, 53, 20);
-    m_pMinEdit->setGeometry(2, h - 22, 53, 20);
+    const SBoxes b = Arrange(width(), height());
+    m_pMaxEdit->setGeometry(b.max);
+    m_pMinEdit->setGeometry(b.min);
+    m_pMaxEdit->setVisible(b.editsShown);
+    m_pMinEdit->setVisible(b.editsShown);
+    setToolTip(b.editsShown ? QString()
+                            : m_Label + QLatin1Char(' ') + m_pMaxEdit->text() + QStringLiteral(" .. ") + m_pMinEdit->text());
 }
 
 // ---------------------------------------------------------------------------------------------------

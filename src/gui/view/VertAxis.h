@@ -11,9 +11,14 @@
 // instead.
 //
 // Geometry (client width w, height h, margin m = the owner view's margin, or 10 without one): Max
-// edit at (2, 11)-(55, 31), Min edit at (2, h - 22)-(55, h - 2); the bracket from (w - 11, m) to
-// (w - 1, m), down to (w - 1, h - m), left to (w - 11, h - m); m_Max at row m and m_Min at h - m.
+// edit at (2, 11)-(w - 5, 31), Min edit at (2, h - 22)-(w - 5, h - 2), the label between them; the
+// bracket from (w - 11, m) to (w - 1, m), down to (w - 1, h - m), left to (w - 11, h - m); m_Max at
+// row m and m_Min at h - m. The edits are as wide as their texts need (RequiredWidth tells the view
+// how wide to make the axis column). Shorter axes stack the edits tightly, with the label beside
+// them when it no longer fits between; axes too short for two edits show the label only (the limits
+// in its tooltip) so that nothing is drawn over anything else.
 #include <QBrush>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -53,6 +58,10 @@ public:
     void SetOwnerView(CSkelmora* view) { m_pView = view; }
     // Pixels between the window's top or bottom and its limit rows.
     int GetMargin() const;
+    // The width this axis needs at height h so that its limits and label show whole (at least 60).
+    int RequiredWidth(int h) const;
+    // Where the label is drawn in the window as it is now laid out.
+    QRect LabelRect() const { return Arrange(width(), height()).label; }
     CDoubleEdit* MaxEdit() const { return m_pMaxEdit; }
     CDoubleEdit* MinEdit() const { return m_pMinEdit; }
     // The control id the parent knows the axis by (6001 + position in the main view).
@@ -81,6 +90,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // Where the edits and the label go in a window of width w and height h.
+    struct SBoxes {
+        QRect max, min, label;
+        bool editsShown = true;
+    };
+    SBoxes Arrange(int w, int h) const;
+    int EditWidth() const;
     void CreateEdits();
     void ApplyBrush();
 

@@ -202,11 +202,10 @@ TEST_F(AxonDocTest, SideCarHeaderReplacesEpisodeMarksButTagsStay)
 TEST_F(AxonDocTest, UnusableFilesShowWhyAndLeaveNoDocument)
 {
     EXPECT_FALSE(Open(Write("text.abf", "this is no recording at all")));
-    ASSERT_EQ(host.messages.size(), 2u);
+    // One message only: the reader's.
+    ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text.rfind("ABF Error: The file is not an Axon Binary Format file", 0), 0u);
     EXPECT_EQ(host.messages[0].type, unsigned(MB_ICONSTOP));
-    EXPECT_EQ(host.messages[1].text, "ABF_ReadOpen error");
-    EXPECT_EQ(host.messages[1].type, unsigned(MB_OK));
 
     host.messages.clear();
     abftest::Recording empty;

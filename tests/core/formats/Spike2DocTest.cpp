@@ -372,8 +372,8 @@ TEST_F(Spike2DocTest, FilesThatAreNotSpike2AreRefusedWithTheLibraryText)
 {
     const std::string path = Write("not.smr", std::string(2048, 'x'));
     EXPECT_FALSE(Open(path));
-    ASSERT_GE(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[host.messages.size() - 2].text, "Error CED File not opened");
+    // One message only: the library's.
+    ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.LastMessage(), "Not a SON library file, or from newer version");
 }
 

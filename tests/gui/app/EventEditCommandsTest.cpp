@@ -115,7 +115,7 @@ protected:
         QMenu* menu = m_Shell.MainFrame()->Actions().FindSubMenu(path);
         if (!menu) return nullptr;
         for (QAction* a : menu->actions())
-            if (a->text() == text) return a;
+            if (MenuText(a->text()) == text) return a;
         return nullptr;
     }
     // Triggers the item; fill runs on the dialog it opens, which is then accepted with OK. False when

@@ -29,7 +29,7 @@ TEST_F(ShellTest, PlainStartOpensNoDocumentAndShowsTheFrameMenu)
     // The frame's menu: File, View, Analyse (external data), Help; the document menus are hidden.
     QStringList visible;
     for (QAction* a : frame->menuBar()->actions())
-        if (a->isVisible()) visible << a->text();
+        if (a->isVisible()) visible << MenuText(a->text());
     EXPECT_EQ(visible, (QStringList{"File", "View", "Analyse (external data)", "Help"}));
 
     CCommandTable& t = m_Shell.Commands();

@@ -131,7 +131,7 @@ QAction* MenuItem(CMainFrameActions& actions, const QString& path, const QString
     QMenu* menu = actions.FindSubMenu(path);
     if (!menu) return nullptr;
     for (QAction* a : menu->actions())
-        if (a->text() == text && a->data().toInt() == id) return a;
+        if (MenuText(a->text()) == text && a->data().toInt() == id) return a;
     return nullptr;
 }
 

@@ -72,7 +72,7 @@ QAction* FindMenuItem(CMainFrameActions& actions, const QString& path, const QSt
     QMenu* menu = actions.FindSubMenu(path);
     if (!menu) return nullptr;
     for (QAction* a : menu->actions())
-        if (a->text() == text && a->data().toInt() == id) return a;
+        if (MenuText(a->text()) == text && a->data().toInt() == id) return a;
     return nullptr;
 }
 

@@ -158,6 +158,81 @@ TEST_F(ViewAxesTest, EditedLimits)
     EXPECT_EQ(a->MinEdit()->text(), "1.0001");
 }
 
+// Every limit box shows its whole text: as wide as the style says the text needs, inside its axis
+// window, the axis column left of the data area; the column narrows again for short limits.
+void ExpectWholeBoxes(CSkelmora& v, int p, const char* what)
+{
+    CVertAxis* a = v.GetAxis(p);
+    for (CDoubleEdit* e : {a->MaxEdit(), a->MinEdit()}) {
+        EXPECT_GE(e->width(), e->WidthFor(e->text())) << what << ": " << e->text().toStdString();
+        EXPECT_TRUE(a->rect().contains(e->geometry())) << what;
+    }
+    EXPECT_LE(a->geometry().right(), v.GetDrawArea().left) << what;
+}
+
+TEST_F(ViewAxesTest, LongNegativeAndManyDigitLimitsShowWhole)
+{
+    const struct {
+        double max, min;
+        const char* maxText;
+        const char* minText;
+    } cases[] = {
+        {-0.00167, -0.00169, "-0.00167", "-0.00169"},
+        {21599999.95, -21599999.95, "21599999.95", "-21599999.95"},
+        {123456.789012345, -0.000123456789, "123456.789012345", "-0.000123456789"},
+    };
+    doc.SetAxisScaleFigures(0);   // full resolution: the longest texts
+    CVertAxis* a = Axis(1);
+    for (const auto& c : cases) {
+        a->m_Max = c.max;
+        a->m_Min = c.min;
+        a->UpdateData(false);
+        ProcessQueued();
+        EXPECT_EQ(a->MaxEdit()->text(), c.maxText);
+        EXPECT_EQ(a->MinEdit()->text(), c.minText);
+        for (int p = 0; p < 3; ++p) ExpectWholeBoxes(*view, p, c.maxText);
+        EXPECT_EQ(Axis(0)->width(), a->width());   // one column for all axes
+    }
+    a->m_Max = 10.0;
+    a->m_Min = -10.0;
+    a->UpdateData(false);
+    ProcessQueued();
+    EXPECT_EQ(a->width(), 60);
+    EXPECT_EQ(view->GetDrawArea().left, 70);
+}
+
+// Many axes: the boxes and the label of each axis never lie on one another, nor outside the axis;
+// axes too short for two boxes keep the label where it fits and give the limits as a tooltip.
+TEST(ViewManyAxesTest, BoxesAndLabelsOfSixteenAndThirtyTwoAxesDoNotOverlap)
+{
+    CScriptedHost host;
+    for (const int traces : {11, 16, 32}) {
+        for (const int height : {460, 900}) {
+            CViewTestDoc doc(traces, 10000, 0.1, [](int t, int i) { return float((i % 100) * (t + 1)); });
+            auto view = MakeView(doc, 800, height);
+            int shown = 0;
+            for (int p = 0; p < traces; ++p) {
+                CVertAxis* a = view->GetAxis(p);
+                ASSERT_NE(a, nullptr);
+                const QRect label = a->LabelRect();
+                EXPECT_TRUE(label.isEmpty() || a->rect().contains(label)) << traces << " axes, " << p;
+                if (a->MaxEdit()->isHidden()) {
+                    EXPECT_TRUE(a->MinEdit()->isHidden());
+                    EXPECT_TRUE(a->toolTip().contains(a->MaxEdit()->text()));
+                    continue;
+                }
+                ++shown;
+                const QRect mx = a->MaxEdit()->geometry(), mn = a->MinEdit()->geometry();
+                EXPECT_FALSE(mx.intersects(mn)) << traces << " axes, " << p;
+                EXPECT_FALSE(mx.intersects(label)) << traces << " axes, " << p;
+                EXPECT_FALSE(mn.intersects(label)) << traces << " axes, " << p;
+                EXPECT_TRUE(a->rect().contains(mx) && a->rect().contains(mn));
+            }
+            if (traces <= 16 && height == 900) EXPECT_EQ(shown, traces);   // room enough for every box
+        }
+    }
+}
+
 TEST_F(ViewAxesTest, RowsAndValues)
 {
     view->SetDataAreaFraction(0.5f);   // axes 210-276, 276-342, 342-408

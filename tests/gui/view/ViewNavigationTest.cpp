@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 #include <cmath>
 
@@ -113,6 +114,77 @@ TEST_F(ViewNavigationTest, KeysPageAndZoom)
     EXPECT_GT(view->GetZoomLevel(), 0);
     QTest::keyClick(view.get(), Qt::Key_1, Qt::AltModifier);   // one sample per pixel
     EXPECT_NEAR(view->GetEndTime(), 0.1 * view->GetDrawArea().Width(), 1e-9);
+}
+
+TEST_F(ViewNavigationTest, WheelPageKeysAndMainKeyboardPlusMinusDoWhatTheirKeysDo)
+{
+    ExpandContractFocus = 1;
+    auto view = MakeView(doc);
+    view->setFocus();
+    const auto wheel = [&view](int dy, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const QPointF at(view->width() / 2.0, view->height() / 2.0);
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, mods, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    const auto window = [&view] { return std::pair(view->GetStartTime(), view->GetEndTime()); };
+    using W = std::pair<double, double>;
+    view->SetTimeWindow({100.0, 200.0});
+    wheel(-120);   // a notch towards the user: on by the scroll step (20 % of 100 ms), as Right does
+    EXPECT_EQ(window(), W(120.0, 220.0));
+    wheel(120);    // away: back, as Left does
+    EXPECT_EQ(window(), W(100.0, 200.0));
+    wheel(-60);    // half notches of a fine wheel add up to one step
+    EXPECT_EQ(window(), W(100.0, 200.0));
+    wheel(-60);
+    EXPECT_EQ(window(), W(120.0, 220.0));
+    wheel(-240);   // two notches at once, two steps
+    EXPECT_EQ(window(), W(160.0, 260.0));
+    wheel(120, Qt::ControlModifier);    // zoom in, as keypad * (Expand) does: the left edge stays
+    EXPECT_EQ(window(), W(160.0, 210.0));
+    wheel(-120, Qt::ControlModifier);   // zoom out, as keypad / (Compress) does
+    EXPECT_EQ(window(), W(160.0, 260.0));
+    QTest::keyClick(view.get(), Qt::Key_PageDown);   // a page on, as Ctrl+Right does
+    EXPECT_EQ(window(), W(260.0, 360.0));
+    QTest::keyClick(view.get(), Qt::Key_PageUp);
+    EXPECT_EQ(window(), W(160.0, 260.0));
+
+    // + and - of the main keyboard change the gain of the selected axis (0) as the keypad's do.
+    CVertAxis* axis = view->GetAxis(0);
+    ASSERT_EQ(axis->m_bSelected, 1);
+    const auto range = [axis] { return std::pair(axis->m_Max, axis->m_Min); };
+    QTest::keyClick(view.get(), Qt::Key_Plus);
+    EXPECT_EQ(range(), W(500.0, -500.0));
+    QTest::keyClick(view.get(), Qt::Key_Minus);
+    EXPECT_EQ(range(), W(1000.0, -1000.0));
+    QTest::keyClick(view.get(), Qt::Key_Equal);   // + without Shift
+    EXPECT_EQ(range(), W(500.0, -500.0));
+    QTest::keyClick(view.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(range(), W(250.0, -250.0));
+}
+
+// The start, end and time-per-division boxes of a 6-hour recording hold their longest times whole,
+// in a row that keeps the unit label beside its box and no box on another.
+TEST_F(ViewNavigationTest, TimeBoxesOfASixHourRecordingShowEveryDigit)
+{
+    CViewTestDoc longDoc(1, 432000000, 0.05, Ramp);   // 6 hours at 0.05 ms: 21,600,000 ms
+    auto view = MakeView(longDoc);
+    view->SetTimeWindow({21599899.95, 21599999.95});
+    ProcessQueued();
+    CDoubleEdit* boxes[] = {view->GetStartEdit(), view->GetTimePerDivEdit(), view->GetEndEdit()};
+    EXPECT_EQ(boxes[0]->text(), "21599899.950");
+    EXPECT_EQ(boxes[2]->text(), "21599999.950");
+    for (CDoubleEdit* e : boxes) EXPECT_GE(e->width(), e->WidthFor(e->text())) << e->text().toStdString();
+    EXPECT_LT(boxes[0]->geometry().right(), boxes[1]->geometry().left());
+    EXPECT_LT(boxes[1]->geometry().right() + 40, boxes[2]->geometry().left());   // room for "ms/div"
+    EXPECT_LE(boxes[2]->geometry().right(), view->width());
+    // In seconds the texts carry more decimals; near the start the start box is as wide as the
+    // end's, which is sized for the recording's end.
+    view->OnTimeUnitsSec();
+    view->SetTimeWindow({0.0, 100.0});
+    ProcessQueued();
+    for (CDoubleEdit* e : boxes) EXPECT_GE(e->width(), e->WidthFor(e->text())) << e->text().toStdString();
+    EXPECT_EQ(boxes[0]->width(), boxes[2]->width());
 }
 
 TEST_F(ViewNavigationTest, EndOfAShortDocumentAndPagesPastTheEnd)
