@@ -260,7 +260,6 @@ void RegisterDocCommands(CCommandTable& table)
         {ID_EVENT_FILE_SAVE, R::Events, OnEventFileSave},
         {ID_EVENT_IMPORT_PARTITION, R::Events, OnImportPartitionFile},
         // Channel editing.
-        {ID_EVENT_SHUFFLE_INTERVALS, R::Events},
         {ID_EVENT_COLOURS_FROM_TIME, R::Events},
         {ID_EVENT_REORDER_COMPACT, R::Events},
         {ID_EVENT_MAP_EDIT, R::Events},

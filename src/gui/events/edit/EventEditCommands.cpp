@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "doc/DataDoc.h"
+
 #include "commands/CommandTable.h"
 #include "events/edit/ConvertMarkerToEvent.h"
 #include "events/edit/EventAdjustTimes.h"
@@ -19,13 +21,18 @@
 #include "events/edit/EventDialogRun.h"
 #include "events/edit/EventDuration.h"
 #include "events/edit/EventDurationSettings.h"
+#include "events/edit/EventFreqFilter.h"
 #include "events/edit/EventFromLabel.h"
+#include "events/edit/EventInsertRandomPointProcess.h"
 #include "events/edit/EventLabelFilter.h"
 #include "events/edit/EventLogic.h"
 #include "events/edit/EventLogicSettings.h"
 #include "events/edit/EventMergeOverlap.h"
+#include "events/edit/EventPointProcessSettings.h"
+#include "events/edit/EventShuffleResample.h"
 #include "events/edit/EventTimeFilter.h"
 #include "events/edit/EventValueFilter.h"
+#include "events/edit/MakePointProcess.h"
 #include "events/edit/MergeEventChannels.h"
 
 namespace {
@@ -54,6 +61,15 @@ template <typename T> SCommand::Handler FilterWindowCommand(EOwnedWnd slot)
 
 SCommand::Handler LogicCommand(int mode) { return EventDialogCommand<CEventLogic>(mode); }
 
+// The intervals of a channel shuffled or resampled (in place when source and destination agree).
+void OnEventShuffleResample(SCommandContext& c)
+{
+    CEventShuffleResample dlg(c.host.MainWindow());
+    dlg.UseDocument(&c.Doc());
+    if (dlg.DoModal() != IDOK) return;
+    ShuffleResampleEvents(c.Doc(), dlg.Settings());
+}
+
 }  // namespace
 
 void RegisterEventEditCommands(CCommandTable& table)
@@ -74,11 +90,14 @@ void RegisterEventEditCommands(CCommandTable& table)
             .Window(kEventTimeFilter),
         SCommand(ID_EVENT_VALUE_FILTER, R::Document, FilterWindowCommand<CEventValueFilter>(kEventValueFilter))
             .Window(kEventValueFilter),
-        SCommand(ID_EVENT_FREQ_FILTER, R::Document).Window(kEventFreqFilter),
+        SCommand(ID_EVENT_FREQ_FILTER, R::Document, FilterWindowCommand<CEventFreqFilter>(kEventFreqFilter))
+            .Window(kEventFreqFilter),
         {ID_EVENT_LABEL_FILTER, R::Events, EventDialogCommand<CEventLabelFilter>()},
         // Timing and the rest.
         {ID_EVENT_ADJUST_TIMES, R::Events, EventDialogCommand<CEventAdjustTimes>()},
-        {ID_EVENT_MAKE_POINT_PROCESS, R::Events},
+        {ID_EVENT_MAKE_POINT_PROCESS, R::Events, EventDialogCommand<CMakePointProcess>()},
+        {ID_EVENT_INSERT_POINT_PROCESS, R::Document, EventDialogCommand<CEventInsertRandomPointProcess>()},
+        {ID_EVENT_SHUFFLE_INTERVALS, R::Events, OnEventShuffleResample},
         {ID_EVENT_SET_DURATION, R::Events,
          [](SCommandContext& c) {
              CEventDuration dlg(c.host.MainWindow());
