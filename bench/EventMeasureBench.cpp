@@ -97,7 +97,7 @@ void BM_PoissonSurpriseRun(benchmark::State& state)
     std::mt19937 rng(9);
     std::exponential_distribution<double> gap(1.0 / 100.0);
     auto doc = std::make_unique<CMeasureDoc>(std::vector<float>(16, 0.0f), 1.0);
-    std::vector<int> intervals(std::size_t(n));
+    std::vector<int> intervals(static_cast<std::size_t>(n));
     std::vector<std::unique_ptr<CEventSK>> events;
     int pos = 0;
     events.push_back(std::make_unique<CEventSK>(pos, pos + 1, 0.0f, 0, 0));

@@ -236,6 +236,9 @@ bool GetEventMeasure(ISampleReader& doc, const CEventChan& chan, int idx, int co
     case kEvParamSlope: value = GetEventSlope(doc, chan, idx, trace); return true;
     case kEvParamRMS: value = GetEventRMS(doc, chan, idx, trace); return true;
     case kEvParamEnergy: value = GetEventEnergy(doc, chan, idx, trace); return true;
+    case 39:
+    case 40:
+    case 41: value = chan.HasExtraValues() ? chan.GetExtraValue(idx, code - 39) : 0.0f; return true;
     case kEvParamAutoRhythmIdx: value = GetEventAutoRhythmIdx(doc, chan, idx, trace, 0); return true;
     case kEvParamAutoRhythmPeriod: value = float(GetEventAutoRhythmPeriod(doc, chan, idx, trace, 0)); return true;
     default: return false;

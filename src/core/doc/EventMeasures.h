@@ -70,5 +70,6 @@ float GetEventRMS(ISampleReader& doc, const CEventChan& chan, int idx, int trace
 float GetEventEnergy(ISampleReader& doc, const CEventChan& chan, int idx, int trace = -1);
 
 // The value of measure code for one event: the stored value (12) or one of the trace measures
-// (13, 14, 16-20, 22-27, 50, 51). False for a code it does not compute.
+// (13, 14, 16-20, 22-27, 50, 51) or a principal-component weight (39-41; 0 without weights). False
+// for a code it does not compute.
 bool GetEventMeasure(ISampleReader& doc, const CEventChan& chan, int idx, int code, int trace, float& value);

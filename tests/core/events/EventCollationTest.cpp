@@ -219,7 +219,7 @@ TEST(EventPCA, ChecksAndCancelledRequest)
     // A channel without a table asks for the analysis; cancelled, every weight is 0.
     CUiRequestScope scope;
     int asked = 0;
-    scope.Handle<cPCANipalsSettings>([&](cPCANipalsSettings&) {
+    scope.Handle<cPCANipalsRequest>([&](cPCANipalsRequest&) {
         ++asked;
         return false;
     });

@@ -8,16 +8,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <fstream>
 
 #include "app/MainFrame.h"
 #include "app/MainFrameActions.h"
 #include "commands/CommandIds.h"
 #include "doc/DataDoc.h"
+#include "doc/EventMeasures.h"
 #include "events/analysis/DetectEventLatencyPhaseGroups.h"
 #include "events/analysis/EventBurstDetect.h"
 #include "events/edit/EventFreqFilter.h"
 #include "events/edit/EventInsertRandomPointProcess.h"
+#include "events/edit/EventPartition.h"
 #include "events/edit/EventShuffleResample.h"
+#include "events/edit/EventValueFilter.h"
+#include "events/edit/PCANipals.h"
+#include "kit/EvParamCombo.h"
 #include "events/edit/MakePointProcess.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
@@ -28,7 +34,8 @@
 namespace {
 
 // 2 s at 0.1 ms. Channel a: single spikes at 50 + 100 k ms and bursts of six spikes 1 ms apart at
-// 300, 900 and 1500 ms; channel b: [295, 310), [600, 620) and [895, 910) ms.
+// 300, 900 and 1500 ms; channel b: [295, 310), [600, 620) and [895, 910) ms; channel c: six events of
+// 20 samples. The trace is a sawtooth of period 7 samples.
 void WriteTrainRecording(const std::string& path)
 {
     class CTrainDoc : public CDataDoc {
@@ -55,8 +62,8 @@ void WriteTrainRecording(const std::string& path)
         for (int i = 0; i < 6; ++i) doc.EventChans().AddEvent(0, std::make_unique<CEventSK>(b + 10 * i, b + 10 * i + 1, 0.0f, 0, 0));
     for (auto [s, e] : {std::pair{2950, 3100}, std::pair{6000, 6200}, std::pair{8950, 9100}})
         doc.EventChans().AddEvent(1, std::make_unique<CEventSK>(s, e, 0.0f, 0, 0));
-    doc.GetEventChan(0)->SetParentTrace(0);
-    doc.GetEventChan(1)->SetParentTrace(0);
+    for (int k = 0; k < 6; ++k) doc.EventChans().AddEvent(2, std::make_unique<CEventSK>(100 + 403 * k, 120 + 403 * k, 0.0f, 0, 0));
+    for (int c : {0, 1, 2}) doc.GetEventChan(c)->SetParentTrace(0);
     CAtomicFile file(path);
     CArchive ar(file, CArchive::store);
     doc.WriteFloatHeader(ar);
@@ -212,4 +219,62 @@ TEST_F(EventOpsCommandsTest, FreqFilterBurstsAndLatencyWindows)
     lat->m_pOkButton->click();   // applied already: closes without applying again
     Pump();
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kDetectEventLatencyPhaseGroups), nullptr);
+}
+
+TEST_F(EventOpsCommandsTest, PrincipalComponentWeightsAskForTheAnalysis)
+{
+    // The value filter on "PC1 wt" of a channel without weights opens the analysis dialog first.
+    auto* filter = OpenWindow<CEventValueFilter>(QStringLiteral("Event edit/Filter"), QStringLiteral("Value filter"),
+                                                 kEventValueFilter);
+    ASSERT_NE(filter, nullptr);
+    filter->m_pSourceEdit->SetChan(2, true);
+    Pump();
+    filter->m_pMeasureCombo->SelectParam(39, GetEvParamName);
+    filter->m_pDestEdit->SetChan(12, false);
+    bool asked = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CPCANipals*>(w);
+        asked = dlg != nullptr;
+        if (!dlg) return static_cast<QDialog*>(w)->reject();
+        EXPECT_EQ(dlg->m_pTraceEdit->text(), QStringLiteral("1"));
+        dlg->m_pToleranceEdit->setText(QStringLiteral("1e-9"));
+        dlg->m_pOkButton->click();
+        if (dlg->isVisible()) dlg->reject();
+    });
+    filter->m_pApplyButton->click();
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(m_Doc->GetEventChan(2)->HasExtraValues());
+    // Six waveforms of a period-7 sawtooth at starts 403 k (phase 4 k mod 7): the first component
+    // separates them, so the weights are not all equal.
+    std::vector<float> w;
+    for (int i = 0; i < 6; ++i) w.push_back(m_Doc->GetEventChan(2)->GetExtraValue(i, 0));
+    EXPECT_NE(*std::min_element(w.begin(), w.end()), *std::max_element(w.begin(), w.end()));
+    filter->m_pCancelButton->click();
+    Pump();
+}
+
+TEST_F(EventOpsCommandsTest, PartitionFileSplitsAChannel)
+{
+    // Header lines, then 2, 1, 2 for channel b's three events: channels a-c hold events, so the
+    // partitions go to channels 4 and 5 (counted from 1), with b's parent trace.
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "parts.txt").string();
+    std::ofstream(path) << "Partitions\nand events\n2\n1\n2\n";
+    m_Host->fileChoices.push_back({path});
+    QAction* item = Item(QStringLiteral("Event edit"), QStringLiteral("Import partition file"));
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventPartition*>(w);
+        seen = dlg != nullptr;
+        if (!dlg) return static_cast<QDialog*>(w)->reject();
+        EXPECT_EQ(dlg->m_NumPartitionChans, 2);
+        EXPECT_EQ(dlg->m_FirstChan, 3);
+        dlg->SourceEdit()->SetChan(1, true);
+        dlg->accept();
+    });
+    item->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(Events(*m_Doc, 3), (CTable{{6000, 6200}}));
+    EXPECT_EQ(Events(*m_Doc, 4), (CTable{{2950, 3100}, {8950, 9100}}));
+    EXPECT_EQ(m_Doc->GetEventChanParentTrace(4), 0);
 }

@@ -153,58 +153,64 @@ void CollateEventData(int code, const CEventBlock& block, std::vector<float>& ou
     }
 }
 
-void CalcPhaseInCycles(const CEventBlock& block, std::vector<float>* period, std::vector<float>& phase, bool withPeriod)
+namespace {
+
+// The walk of the phase routines: per block with channel-1 events, NaN for every event when
+// channel 2 has fewer than minCount2 events; else NaN before the first channel-2 event, then for
+// each event k = the last channel-2 event at or before it (searched forward) and put(value(s1, k));
+// at the last channel-2 event the walk stops (when stopAtLast) and the rest get NaN.
+template <typename Put, typename Value>
+void CollateCycleWalk(const CEventBlock& block, int minCount2, bool stopAtLast, Put put, Value value)
 {
-    const CDataDoc& doc = *block.m_pDoc;
-    auto put = [&](float p, float per) {
-        phase.push_back(p);
-        if (withPeriod && period) period->push_back(per);
-    };
     for (const cEventBlockEntry& b : block.m_Blocks) {
         if (b.count1 < 1) continue;
-        if (b.count2 < 2) {
-            for (int i = 0; i < b.count1; ++i) put(kCollateNaN, kCollateNaN);
-            continue;
-        }
         int i = 0;
-        for (; i < b.count1 && block.Start1(b, i) < block.Start2(b, 0); ++i) put(kCollateNaN, kCollateNaN);
-        int k = 0;
-        for (; i < b.count1; ++i) {
-            const int s1 = block.Start1(b, i);
-            while (k + 1 < b.count2 && block.Start2(b, k + 1) <= s1) ++k;
-            if (k == b.count2 - 1) break;
-            const int c0 = block.Start2(b, k), c1 = block.Start2(b, k + 1);
-            put(float(s1 - c0) / float(c1 - c0), CollateTime(doc, c1 - c0));
+        if (b.count2 >= minCount2) {
+            for (; i < b.count1 && block.Start1(b, i) < block.Start2(b, 0); ++i) put(kCollateNaN, kCollateNaN);
+            int k = 0;
+            for (; i < b.count1; ++i) {
+                const int s1 = block.Start1(b, i);
+                while (k + 1 < b.count2 && block.Start2(b, k + 1) <= s1) ++k;
+                if (stopAtLast && k == b.count2 - 1) break;
+                const auto [v, period] = value(b, s1, k);
+                put(v, period);
+            }
         }
         for (; i < b.count1; ++i) put(kCollateNaN, kCollateNaN);
     }
 }
 
+}  // namespace
+
+void CalcPhaseInCycles(const CEventBlock& block, std::vector<float>* period, std::vector<float>& phase, bool withPeriod)
+{
+    const CDataDoc& doc = *block.m_pDoc;
+    CollateCycleWalk(
+        block, 2, true,
+        [&](float p, float per) {
+            phase.push_back(p);
+            if (withPeriod && period) period->push_back(per);
+        },
+        [&](const cEventBlockEntry& b, int s1, int k) {
+            const int c0 = block.Start2(b, k), c1 = block.Start2(b, k + 1);
+            return std::pair<float, float>(float(s1 - c0) / float(c1 - c0), CollateTime(doc, c1 - c0));
+        });
+}
+
 void CalcPhaseNear(const CEventBlock& block, std::vector<float>* period, std::vector<float>& latency, bool withPeriod)
 {
     const CDataDoc& doc = *block.m_pDoc;
-    auto put = [&](float l, float per) {
-        latency.push_back(l);
-        if (withPeriod && period) period->push_back(per);
-    };
-    for (const cEventBlockEntry& b : block.m_Blocks) {
-        if (b.count1 < 1) continue;
-        if (b.count2 < (withPeriod ? 2 : 1)) {
-            for (int i = 0; i < b.count1; ++i) put(kCollateNaN, kCollateNaN);
-            continue;
-        }
-        int i = 0;
-        for (; i < b.count1 && block.Start1(b, i) < block.Start2(b, 0); ++i) put(kCollateNaN, kCollateNaN);
-        int k = 0;
-        for (; i < b.count1; ++i) {
-            const int s1 = block.Start1(b, i);
-            while (k + 1 < b.count2 && block.Start2(b, k + 1) <= s1) ++k;
-            if (withPeriod && k == b.count2 - 1) break;
+    CollateCycleWalk(
+        block, withPeriod ? 2 : 1, withPeriod,
+        [&](float l, float per) {
+            latency.push_back(l);
+            if (withPeriod && period) period->push_back(per);
+        },
+        [&](const cEventBlockEntry& b, int s1, int k) {
             const int c0 = block.Start2(b, k);
-            put(CollateTime(doc, s1 - c0), k + 1 < b.count2 ? CollateTime(doc, block.Start2(b, k + 1) - c0) : kCollateNaN);
-        }
-        for (; i < b.count1; ++i) put(kCollateNaN, kCollateNaN);
-    }
+            const float per = k + 1 < b.count2 ? CollateTime(doc, block.Start2(b, k + 1) - c0) : kCollateNaN;
+            return std::pair<float, float>(CollateTime(doc, s1 - c0), per);
+        });
 }
 
 void CalcLatencyNearWithCycle(const CEventBlock& block, std::vector<float>& period, std::vector<float>& latency)

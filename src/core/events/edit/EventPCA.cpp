@@ -111,11 +111,17 @@ int GetEventPCWeight(CDataDoc& doc, int chan, std::vector<float>& out, int k)
     CEventChan& c = *doc.GetEventChan(chan);
     const int count = c.GetNumEvents();
     if (!c.HasExtraValues()) {
-        cPCANipalsSettings s;
-        s.m_Chan = chan;
-        s.m_Trace = c.GetParentTrace() + 1;
-        s.m_NumEvents = count;
-        if (AskUser(s) && CheckPCASettings(doc, s).empty()) CalcEventPCA(doc, s);
+        cPCANipalsRequest r;
+        r.m_pDoc = &doc;
+        r.m_Settings.m_Chan = chan;
+        r.m_Settings.m_Trace = c.GetParentTrace() + 1;
+        r.m_Settings.m_NumEvents = count;
+        std::string text;
+        if (AskUser(r) && CheckPCASettings(doc, r.m_Settings).empty() && CalcEventPCA(doc, r.m_Settings, &text) &&
+            !text.empty()) {
+            cPCAWeightsText copy{text};
+            AskUser(copy);
+        }
     }
     out.assign(std::size_t(count), 0.0f);
     if (c.HasExtraValues())

@@ -18,6 +18,17 @@ struct cPCANipalsSettings {
     int m_NumComponents = 3;     // with the copy flag: how many components
 };
 
+// The request a PC weight of a channel without weights raises: the dialog edits m_Settings over the
+// document (true: OK).
+struct cPCANipalsRequest {
+    const CDataDoc* m_pDoc = nullptr;
+    cPCANipalsSettings m_Settings;
+};
+// The copied weights, for the clipboard.
+struct cPCAWeightsText {
+    std::string m_Text;
+};
+
 extern const char* const kPCATooFewEventsText;
 extern const char* const kPCANeedTraceText;
 extern const char* const kPCATooManyComponentsText;
@@ -32,6 +43,7 @@ std::string CheckPCASettings(const CDataDoc& doc, cPCANipalsSettings& s, bool* c
 // abandons a slow convergence (the channel keeps its table) or the settings do not fit the channel.
 bool CalcEventPCA(CDataDoc& doc, const cPCANipalsSettings& s, std::string* copyText = nullptr);
 
-// Weight k (0-2) of every event of chan; asks for the analysis (AskUser with cPCANipalsSettings)
-// when the channel has no table; zeros when it still has none. Returns the event count.
+// Weight k (0-2) of every event of chan; asks for the analysis (AskUser with cPCANipalsRequest, then
+// cPCAWeightsText with the copy flag) when the channel has no table; zeros when it still has none.
+// Returns the event count.
 int GetEventPCWeight(CDataDoc& doc, int chan, std::vector<float>& out, int k);

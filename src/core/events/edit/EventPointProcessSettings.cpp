@@ -189,7 +189,10 @@ std::string CMakePointProcessSettings::GetLogHeader() const
     std::string t = CBatchBaseSettings::GetLogHeader();
     if (m_SourceList.size() != 1) {
         t += "Source event channels (multi-source): ";
-        for (std::size_t i = 0; i < m_SourceList.size(); ++i) t += (i ? "," : "") + EventChanName(m_SourceList[i]);
+        for (std::size_t i = 0; i < m_SourceList.size(); ++i) {
+            if (i) t += ",";
+            t += EventChanName(m_SourceList[i]);
+        }
         t += "\r\n";
     } else {
         t += "Source event channel: " + EventChanName(m_SourceChan) + "\r\n";

@@ -9,6 +9,7 @@
 #include "doc/DataDoc.h"
 #include "events/edit/EventLatencyPhaseSettings.h"
 #include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
 #include "view/RadioIndex.h"
 
 CDetectEventLatencyPhaseGroups::CDetectEventLatencyPhaseGroups(QWidget* parent)

@@ -33,6 +33,7 @@
 #include "events/edit/EventTimeFilter.h"
 #include "events/edit/EventValueFilter.h"
 #include "events/edit/MakePointProcess.h"
+#include "events/edit/PCANipals.h"
 #include "events/edit/MergeEventChannels.h"
 
 namespace {
@@ -75,6 +76,7 @@ void OnEventShuffleResample(SCommandContext& c)
 void RegisterEventEditCommands(CCommandTable& table)
 {
     using R = ECommandRule;
+    InstallPCANipalsRequests();
     table.Add({
         {ID_EVENT_DELETE_CHANNEL_LIST, R::Events, EventDialogCommand<CEventDelList>()},
         {ID_EVENT_MERGE_CHANNELS, R::UsedGt1, EventDialogCommand<CMergeEventChannels>()},

@@ -8,6 +8,7 @@
 
 #include "events/edit/EventFreqFilterSettings.h"
 #include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
 
 CEventFreqFilter::CEventFreqFilter(QWidget* parent)
     : CEventBaseNonModalDlg(std::make_unique<CEventFreqFilterSettings>(), EAnalysisWnd::EventFreqFilter, parent)
