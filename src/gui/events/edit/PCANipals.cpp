@@ -45,6 +45,13 @@ CPCANipals::CPCANipals(const CDataDoc& doc, cPCANipalsSettings& settings, QWidge
     grid->addWidget(buttons, 6, 0, 1, 2);
 }
 
+bool CPCANipals::OnInitDialog()
+{
+    CExTooltipDialog::OnInitDialog();
+    UpdateData(false);
+    return true;
+}
+
 void CPCANipals::DoDataExchange(CDataExchange* pDX)
 {
     CExTooltipDialog::DoDataExchange(pDX);

@@ -25,6 +25,7 @@ public:
     QPushButton* m_pOkButton = nullptr;
 
 protected:
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void accept() override;
 
