@@ -168,10 +168,9 @@ float GetEventRMS(ISampleReader& doc, const CEventChan& chan, int idx, int trace
     return float(std::sqrt(s / double(v.size())));
 }
 
-float GetEventAreaReBase(ISampleReader& doc, const CEventChan& chan, int idx, int trace)
+float GetAreaReBase(const std::vector<float>& v, double dt)
 {
-    std::vector<float> v;
-    if (!MeasureSamples(doc, chan, idx, trace, v) || v.size() < 3) return 0.0f;
+    if (v.size() < 3) return 0.0f;
     const std::size_t n = v.size();
     const float step = (v[n - 1] - v[0]) / float(n - 1);
     float base = v[0], acc = 0.0f;
@@ -179,13 +178,18 @@ float GetEventAreaReBase(ISampleReader& doc, const CEventChan& chan, int idx, in
         base += step;
         acc += v[i] - base;
     }
-    return float(doc.GetSampleInterval() * acc);
+    return float(dt * acc);
 }
 
-float GetEventSlope(ISampleReader& doc, const CEventChan& chan, int idx, int trace)
+float GetEventAreaReBase(ISampleReader& doc, const CEventChan& chan, int idx, int trace)
 {
-    std::vector<float> y;
-    if (!MeasureSamples(doc, chan, idx, trace, y)) return 0.0f;
+    std::vector<float> v;
+    if (!MeasureSamples(doc, chan, idx, trace, v)) return 0.0f;
+    return GetAreaReBase(v, doc.GetSampleInterval());
+}
+
+float GetSlopeOf(const std::vector<float>& y, double dt)
+{
     const float n = float(y.size());
     float sx = 0.0f, sy = 0.0f;
     for (std::size_t i = 0; i < y.size(); ++i) {
@@ -199,7 +203,14 @@ float GetEventSlope(ISampleReader& doc, const CEventChan& chan, int idx, int tra
         sxy += dx * (y[i] - my);
         sxx += dx * dx;
     }
-    return float(double(sxy / sxx) * 1000.0 / doc.GetSampleInterval());
+    return float(double(sxy / sxx) * 1000.0 / dt);
+}
+
+float GetEventSlope(ISampleReader& doc, const CEventChan& chan, int idx, int trace)
+{
+    std::vector<float> y;
+    if (!MeasureSamples(doc, chan, idx, trace, y)) return 0.0f;
+    return GetSlopeOf(y, doc.GetSampleInterval());
 }
 
 bool GetEventMeasure(ISampleReader& doc, const CEventChan& chan, int idx, int code, int trace, float& value)
@@ -225,6 +236,9 @@ bool GetEventMeasure(ISampleReader& doc, const CEventChan& chan, int idx, int co
     case kEvParamSlope: value = GetEventSlope(doc, chan, idx, trace); return true;
     case kEvParamRMS: value = GetEventRMS(doc, chan, idx, trace); return true;
     case kEvParamEnergy: value = GetEventEnergy(doc, chan, idx, trace); return true;
+    case 39:
+    case 40:
+    case 41: value = chan.HasExtraValues() ? chan.GetExtraValue(idx, code - 39) : 0.0f; return true;
     case kEvParamAutoRhythmIdx: value = GetEventAutoRhythmIdx(doc, chan, idx, trace, 0); return true;
     case kEvParamAutoRhythmPeriod: value = float(GetEventAutoRhythmPeriod(doc, chan, idx, trace, 0)); return true;
     default: return false;

@@ -5,6 +5,7 @@
 // "P2P dur", the sums and everything built on them) and the peak and trough finders -1.
 // Sums are taken in double precision and returned as floats unless said otherwise.
 #include <string>
+#include <vector>
 
 class CEventChan;
 class ISampleReader;
@@ -57,6 +58,10 @@ double GetEventSumAbs(ISampleReader& doc, const CEventChan& chan, int idx, int t
 float GetEventArea(ISampleReader& doc, const CEventChan& chan, int idx, int trace = -1);
 // Area above the chord from the first to the last sample (0 for fewer than 3 samples).
 float GetEventAreaReBase(ISampleReader& doc, const CEventChan& chan, int idx, int trace = -1);
+// The same on a run of samples v with sample interval dt.
+float GetAreaReBase(const std::vector<float>& v, double dt);
+// Least-squares slope of v against its index, x 1000 / dt (32-bit sums).
+float GetSlopeOf(const std::vector<float>& y, double dt);
 // Least-squares slope of the samples against their index, per second.
 float GetEventSlope(ISampleReader& doc, const CEventChan& chan, int idx, int trace = -1);
 // Root mean square.
@@ -65,5 +70,6 @@ float GetEventRMS(ISampleReader& doc, const CEventChan& chan, int idx, int trace
 float GetEventEnergy(ISampleReader& doc, const CEventChan& chan, int idx, int trace = -1);
 
 // The value of measure code for one event: the stored value (12) or one of the trace measures
-// (13, 14, 16-20, 22-27, 50, 51). False for a code it does not compute.
+// (13, 14, 16-20, 22-27, 50, 51) or a principal-component weight (39-41; 0 without weights). False
+// for a code it does not compute.
 bool GetEventMeasure(ISampleReader& doc, const CEventChan& chan, int idx, int code, int trace, float& value);

@@ -260,7 +260,6 @@ void RegisterDocCommands(CCommandTable& table)
         {ID_EVENT_FILE_SAVE, R::Events, OnEventFileSave},
         {ID_EVENT_IMPORT_PARTITION, R::Events, OnImportPartitionFile},
         // Channel editing.
-        {ID_EVENT_SHUFFLE_INTERVALS, R::Events},
         SCommand(ID_EVENT_HIDE_ALL_CHANNELS, R::Document, [](SCommandContext& c) { ShowAllEventChannels(c, 0); })
             .FromCodeOnly(),
         SCommand(ID_EVENT_SHOW_ALL_CHANNELS, R::Document, [](SCommandContext& c) { ShowAllEventChannels(c, 1); })

@@ -236,6 +236,7 @@ const SItem kMenu[] = {
     {kDoc, "Event edit/Rhythm in data", ID_EVENT_RHYTHM_IN_DATA},
     {kDoc, "Event edit/Rhythm in events", ID_EVENT_RHYTHM_IN_EVENTS},
     {kDoc, "Event edit/Burst detect", ID_EVENT_BURST_DETECT},
+    {kDoc, "Event edit/Latency\\/phase detect", ID_EVENT_LATENCY_PHASE_DETECT},
     {kDoc, "Event edit/Activity level", ID_EVENT_ACTIVITY_LEVEL},
     {kDoc, "Event edit/-", 0},
     {kDoc, "Event edit/Insert/Manual single event", ID_EVENT_INSERT_MANUAL},

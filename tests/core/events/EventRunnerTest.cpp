@@ -63,10 +63,12 @@ TEST(EventOperationTable, EveryRowInTestOrder)
     for (EEventOpRow row : {EEventOpRow::AdjustTimes, EEventOpRow::DataAssoc, EEventOpRow::TimeFilter,
                             EEventOpRow::Duration, EEventOpRow::ValueFilter, EEventOpRow::Logic, EEventOpRow::DelList,
                             EEventOpRow::MergeChannels, EEventOpRow::Align, EEventOpRow::LabelFilter,
-                            EEventOpRow::FromLabel, EEventOpRow::MarkersToEvents, EEventOpRow::MergeOverlap})
+                            EEventOpRow::FromLabel, EEventOpRow::MarkersToEvents, EEventOpRow::MergeOverlap,
+                            EEventOpRow::MakePointProcess, EEventOpRow::FreqFilter, EEventOpRow::BurstDetect,
+                            EEventOpRow::InsertPointProcess})
         EXPECT_TRUE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
-    for (EEventOpRow row : {EEventOpRow::MakePointProcess, EEventOpRow::FreqFilter, EEventOpRow::BurstDetect,
-                            EEventOpRow::Threshold, EEventOpRow::Spectrum, EEventOpRow::EventList})
+    for (EEventOpRow row : {EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect, EEventOpRow::Threshold,
+                            EEventOpRow::Spectrum, EEventOpRow::EventList})
         EXPECT_FALSE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
     // Settings are made by name for batch lists.
     auto s = CSettingsRegistry::Instance().Create("CEventValueFilter");
@@ -83,7 +85,7 @@ TEST(EventOperationRunner, UnknownAndUnavailableOperations)
     CNamedSettings unknown("CEventSomethingElse");
     RunEventOperation(unknown, {""}, doc.get());
     EXPECT_EQ(host.LastMessage(), kUnrecognisedOperationText);
-    CNamedSettings later("CMakePointProcess");
+    CNamedSettings later("CEventHillAnalysis");
     const cEventRunSummary sum = RunEventOperation(later, {""}, doc.get());
     EXPECT_EQ(sum.changed, 0);
     EXPECT_EQ(numerics::ProcessErrorText(), "test.skmr-dat\r\n\tNamed: This event operation is not available yet.\r\n");

@@ -4,14 +4,18 @@
 #include "events/edit/ConvertMarkerToEventSettings.h"
 #include "events/edit/EventAdjustTimesSettings.h"
 #include "events/edit/EventAlignSettings.h"
+#include "events/edit/EventBurstDetectSettings.h"
 #include "events/edit/EventDataAssocSettings.h"
 #include "events/edit/EventDelListSettings.h"
 #include "events/edit/EventDurationSettings.h"
+#include "events/edit/EventFreqFilterSettings.h"
 #include "events/edit/EventFromLabelSettings.h"
+#include "events/edit/EventLatencyPhaseSettings.h"
 #include "events/edit/EventLabelFilterSettings.h"
 #include "events/edit/EventLogicSettings.h"
 #include "events/edit/EventMergeOverlapSettings.h"
 #include "events/edit/EventOperationRunner.h"
+#include "events/edit/EventPointProcessSettings.h"
 #include "events/edit/EventTimeFilterSettings.h"
 #include "events/edit/EventValueFilterSettings.h"
 #include "events/edit/MergeEventChannelsSettings.h"
@@ -46,4 +50,16 @@ void RegisterEventEditClasses(CSettingsRegistry& registry)
     RegisterEventRow<CEventFromLabelSettings>(registry, EEventOpRow::FromLabel, &MakeEventsFromLabels);
     RegisterEventRow<CConvertMarkerToEventSettings>(registry, EEventOpRow::MarkersToEvents, &ConvertMarkersToEvents);
     RegisterEventRow<CEventMergeOverlapSettings>(registry, EEventOpRow::MergeOverlap, &MergeOverlappingEvents);
+    RegisterEventRow<CMakePointProcessSettings>(registry, EEventOpRow::MakePointProcess, &MakePointProcess);
+    RegisterEventRow<CEventInsertRandomPointProcessSettings>(registry, EEventOpRow::InsertPointProcess,
+                                                             &InsertRandomPointProcess);
+    RegisterEventRow<CEventFreqFilterSettings>(registry, EEventOpRow::FreqFilter, &FreqFilterEvents);
+    registry.Add<CEventBurstDetectSettings>();
+    table.Register<CEventBurstDetectSettings>(EEventOpRow::BurstDetect, &BurstDetectEvents);
+    // Analysis dialogs recollect their region from each file of a batch run.
+    table.AddPrepare([](CBatchBaseSettings& s, CDataDoc& doc, IDocView*) {
+        if (auto* region = dynamic_cast<CEventAnalRgnSettings*>(&s)) region->RetrieveData(doc);
+    });
+    registry.Add<CEventShuffleResampleSettings>();
+    registry.Add<CDetectEventLatencyPhaseGroupsSettings>();
 }

@@ -6,6 +6,7 @@
 
 #include "doc/DataDoc.h"
 #include "doc/EventMeasures.h"
+#include "events/edit/EventPCA.h"
 #include "doc/EventStats.h"
 #include "events/edit/EventOpHelpers.h"
 #include "platform/Archive.h"
@@ -22,7 +23,7 @@ CEventValueFilterSettings::CEventValueFilterSettings()
 
 const std::vector<int>& CEventValueFilterSettings::OfferedMeasures()
 {
-    static const std::vector<int> codes = {12, 13, 14, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 50, 51};
+    static const std::vector<int> codes = {12, 13, 14, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 39, 40, 41, 50, 51};
     return codes;
 }
 
@@ -174,6 +175,11 @@ bool CEventValueFilterSettings::RunFilter(CDataDoc& doc)
     if (IsDestChanLocked(doc)) return false;
     // The measures are taken on the dialog's trace: the source takes it before the statistics.
     if (doc.GetEventChanParentTrace(m_SourceChan) != m_ParentTrace) doc.SetEventChanParent(m_SourceChan, m_ParentTrace);
+    // The principal-component weights: a channel without them asks for the analysis first.
+    if (m_Measure >= 39 && m_Measure <= 41) {
+        std::vector<float> weights;
+        GetEventPCWeight(doc, m_SourceChan, weights, m_Measure - 39);
+    }
     if (!CalcLimitStats(doc)) return false;
     UpdateLimits();
     const CEventChan& source = *doc.GetEventChan(m_SourceChan);

@@ -4,12 +4,36 @@
 #include "events/analysis/EventAnalysisCommands.h"
 
 #include "commands/CommandTable.h"
+#include "events/analysis/DetectEventLatencyPhaseGroups.h"
+#include "events/analysis/EventBurstDetect.h"
+
+namespace {
+
+// A new window of type T on the active document.
+template <typename T> SCommand::Handler AnalysisWindowCommand(EOwnedWnd slot, bool raiseOpen)
+{
+    return [slot, raiseOpen](SCommandContext& c) {
+        CDataDoc* doc = c.doc;
+        auto create = [doc]() -> QWidget* {
+            auto* dlg = new T;
+            dlg->UseDocument(doc);
+            return dlg;
+        };
+        if (raiseOpen) c.host.RunModelessWindow(slot, create);
+        else c.host.OpenModelessWindow(slot, create);
+    };
+}
+
+}  // namespace
 
 void RegisterEventAnalysisCommands(CCommandTable& table)
 {
     using R = ECommandRule;
     table.Add({
-        SCommand(ID_EVENT_BURST_DETECT, R::Events).Window(kEventBurstDetect),
+        SCommand(ID_EVENT_BURST_DETECT, R::Events, AnalysisWindowCommand<CEventBurstDetect>(kEventBurstDetect, false))
+            .Window(kEventBurstDetect),
+        {ID_EVENT_LATENCY_PHASE_DETECT, R::Document,
+         AnalysisWindowCommand<CDetectEventLatencyPhaseGroups>(kDetectEventLatencyPhaseGroups, true)},
         {ID_EVENT_EVOKED_COUNTS, R::UsedGt1},
         {ID_EVENT_LORENZ_PLOT, R::UsedGt0},
         {ID_EVENT_SOJOURN, R::Events},

@@ -19,7 +19,7 @@ public:
 
     // Apply: runs the operation on the document (or, in batch mode, on the files chosen) and shows
     // the problems collected.
-    void OnBnClickedApply();
+    virtual void OnBnClickedApply();
     // Whether the dialog is being shown modally (a batch entry being set up).
     void SetModalUse(bool modal) { m_bModalUse = modal; }
 

@@ -40,13 +40,19 @@
 #include "events/edit/EventDialogRun.h"
 #include "events/edit/EventDuration.h"
 #include "events/edit/EventDurationSettings.h"
+#include "events/edit/EventFreqFilter.h"
 #include "events/edit/EventFromLabel.h"
+#include "events/edit/EventInsertRandomPointProcess.h"
 #include "events/edit/EventLabelFilter.h"
 #include "events/edit/EventLogic.h"
 #include "events/edit/EventLogicSettings.h"
 #include "events/edit/EventMergeOverlap.h"
+#include "events/edit/EventPointProcessSettings.h"
+#include "events/edit/EventShuffleResample.h"
 #include "events/edit/EventTimeFilter.h"
 #include "events/edit/EventValueFilter.h"
+#include "events/edit/MakePointProcess.h"
+#include "events/edit/PCANipals.h"
 #include "events/edit/MergeEventChannels.h"
 
 namespace {
@@ -74,6 +80,15 @@ template <typename T> SCommand::Handler FilterWindowCommand(EOwnedWnd slot)
 }
 
 SCommand::Handler LogicCommand(int mode) { return EventDialogCommand<CEventLogic>(mode); }
+
+// The intervals of a channel shuffled or resampled (in place when source and destination agree).
+void OnEventShuffleResample(SCommandContext& c)
+{
+    CEventShuffleResample dlg(c.host.MainWindow());
+    dlg.UseDocument(&c.Doc());
+    if (dlg.DoModal() != IDOK) return;
+    ShuffleResampleEvents(c.Doc(), dlg.Settings());
+}
 
 // The active main view when it shows the command's document, else null.
 CSkelmora* ViewOfDoc(SCommandContext& c)
@@ -189,6 +204,7 @@ void OnSaveEventWaveforms(SCommandContext& c)
 void RegisterEventEditCommands(CCommandTable& table)
 {
     using R = ECommandRule;
+    InstallPCANipalsRequests();
     table.Add({
         {ID_EVENT_DELETE_CHANNEL_LIST, R::Events, EventDialogCommand<CEventDelList>()},
         {ID_EVENT_MERGE_CHANNELS, R::UsedGt1, EventDialogCommand<CMergeEventChannels>()},
@@ -204,11 +220,14 @@ void RegisterEventEditCommands(CCommandTable& table)
             .Window(kEventTimeFilter),
         SCommand(ID_EVENT_VALUE_FILTER, R::Document, FilterWindowCommand<CEventValueFilter>(kEventValueFilter))
             .Window(kEventValueFilter),
-        SCommand(ID_EVENT_FREQ_FILTER, R::Document).Window(kEventFreqFilter),
+        SCommand(ID_EVENT_FREQ_FILTER, R::Document, FilterWindowCommand<CEventFreqFilter>(kEventFreqFilter))
+            .Window(kEventFreqFilter),
         {ID_EVENT_LABEL_FILTER, R::Events, EventDialogCommand<CEventLabelFilter>()},
         // Timing and the rest.
         {ID_EVENT_ADJUST_TIMES, R::Events, EventDialogCommand<CEventAdjustTimes>()},
-        {ID_EVENT_MAKE_POINT_PROCESS, R::Events},
+        {ID_EVENT_MAKE_POINT_PROCESS, R::Events, EventDialogCommand<CMakePointProcess>()},
+        {ID_EVENT_INSERT_POINT_PROCESS, R::Document, EventDialogCommand<CEventInsertRandomPointProcess>()},
+        {ID_EVENT_SHUFFLE_INTERVALS, R::Events, OnEventShuffleResample},
         {ID_EVENT_SET_DURATION, R::Events,
          [](SCommandContext& c) {
              CEventDuration dlg(c.host.MainWindow());
