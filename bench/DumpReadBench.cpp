@@ -24,42 +24,9 @@ constexpr int kDrRecords = 3600;
 constexpr std::int64_t kDrHeaderBytes = 256 + 256 * kDrSignals;
 constexpr double kDrGain = 0.1;   // physical range -3276.8 .. 3276.7 over the full 16-bit range
 
-std::string DrField(const std::string& text, std::size_t width)
-{
-    std::string f = text.substr(0, width);
-    f.resize(width, ' ');
-    return f;
-}
-
 const CBenchRecording& DrEdf()
 {
-    static const CBenchRecording rec("hour-64.edf", [](FILE* f) {
-        std::string h = DrField("0", 8) + DrField("X X X X", 80) + DrField("Startdate X X X X", 80) +
-                        DrField("01.01.24", 8) + DrField("00.00.00", 8) + DrField(std::to_string(kDrHeaderBytes), 8) +
-                        DrField("", 44) + DrField(std::to_string(kDrRecords), 8) + DrField("1", 8) +
-                        DrField(std::to_string(kDrSignals), 4);
-        const auto each = [&](const std::string& value, std::size_t width) {
-            for (int s = 0; s < kDrSignals; ++s) h += DrField(value == "#" ? "EEG " + std::to_string(s + 1) : value, width);
-        };
-        each("#", 16);
-        each("AgAgCl electrode", 80);
-        each("uV", 8);
-        each("-3276.8", 8);
-        each("3276.7", 8);
-        each("-32768", 8);
-        each("32767", 8);
-        each("HP:0.1Hz", 80);
-        each(std::to_string(kDrRate), 8);
-        each("", 32);
-        if (std::fwrite(h.data(), 1, h.size(), f) != h.size()) std::abort();
-        std::vector<std::int16_t> record(std::size_t(kDrSignals) * kDrRate);
-        for (int r = 0; r < kDrRecords; ++r) {
-            for (int s = 0; s < kDrSignals; ++s)
-                for (int i = 0; i < kDrRate; ++i)
-                    record[std::size_t(s * kDrRate + i)] = std::int16_t((std::int64_t(r) * kDrRate + i) * (s + 1));
-            if (std::fwrite(record.data(), sizeof(std::int16_t), record.size(), f) != record.size()) std::abort();
-        }
-    });
+    static const CBenchRecording rec("hour-64.edf", [](FILE* f) { WriteBenchEdf(f, kDrSignals, kDrRate, kDrRecords); });
     return rec;
 }
 
