@@ -1,6 +1,6 @@
 // The single-event editor, the channel map, re-ordering, colouring by time, editing by colour, the tag
 // scan and the event waveform export, each through its menu item on a native recording opened in its
-// view. SKM_LINGER_MS keeps the editor and the map on screen for that long (for screenshots).
+// view. SKM_LINGER_MS and SKM_GRAB_PNG show the editor and the map for screenshots.
 #include "ShellFixture.h"
 
 #include <QApplication>
@@ -47,9 +47,11 @@ CTable ChanTable(const CDataDoc& doc, int chan)
     return t;
 }
 
-void Linger()
+// SKM_LINGER_MS keeps w on screen that long; SKM_GRAB_PNG also saves w's own rendering there.
+void Linger(QWidget* w)
 {
     if (const char* ms = std::getenv("SKM_LINGER_MS")) QTest::qWait(std::atoi(ms));
+    if (const char* png = std::getenv("SKM_GRAB_PNG")) w->grab().save(QString::fromLocal8Bit(png));
 }
 
 // One trace of 20,000 samples at 0.1 ms, a peak of 5 at sample 1,006 and a trough of -3 at 1,008;
@@ -170,7 +172,7 @@ TEST_F(EventChanCommandsTest, SingleEventEditorTimingModesThroughItsControls)
     EXPECT_EQ(ed->m_pStartEdit->text(), QStringLiteral("100"));   // mode 0 shows the event's own times
     EXPECT_EQ(ed->m_pEndEdit->text(), QStringLiteral("101"));
     m_Shell.Commands().UpdateAll();
-    Linger();
+    Linger(ed);
 
     struct cCase {
         const char* name;
@@ -280,7 +282,7 @@ TEST_F(EventChanCommandsTest, MapMovesCopiesAndColoursFromItsMenuItem)
         EXPECT_TRUE(map.TargetsFree());
         map.m_pCompact->click();
         EXPECT_EQ(map.GetTargets(), (std::vector<int>{99, 100}));
-        Linger();
+        Linger(&map);
         map.m_pMove->click();
         EXPECT_EQ(m_Doc->GetNumEvents(0), 0);
         EXPECT_EQ(m_Doc->GetNumEvents(99), 3);
