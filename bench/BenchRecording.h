@@ -41,6 +41,43 @@ private:
     std::string m_path;
 };
 
+// An EDF recording of signals in 1-s data records of rate samples each, physical range -3276.8 to
+// 3276.7 uV over the full 16-bit range; raw value i of signal s in record r is (r * rate + i) * (s + 1)
+// cut to 16 bits. The header takes 256 + 256 * signals bytes.
+inline void WriteBenchEdf(FILE* f, int signals, int rate, int records)
+{
+    const auto field = [](const std::string& text, std::size_t width) {
+        std::string out = text.substr(0, width);
+        out.resize(width, ' ');
+        return out;
+    };
+    std::string h = field("0", 8) + field("X X X X", 80) + field("Startdate X X X X", 80) + field("01.01.24", 8) +
+                    field("00.00.00", 8) + field(std::to_string(256 + 256 * signals), 8) + field("", 44) +
+                    field(std::to_string(records), 8) + field("1", 8) + field(std::to_string(signals), 4);
+    const auto each = [&](const std::string& value, std::size_t width) {
+        for (int s = 0; s < signals; ++s) h += field(value == "#" ? "EEG " + std::to_string(s + 1) : value, width);
+    };
+    each("#", 16);
+    each("AgAgCl electrode", 80);
+    each("uV", 8);
+    each("-3276.8", 8);
+    each("3276.7", 8);
+    each("-32768", 8);
+    each("32767", 8);
+    each("HP:0.1Hz", 80);
+    each(std::to_string(rate), 8);
+    each("", 32);
+    if (std::fwrite(h.data(), 1, h.size(), f) != h.size()) std::abort();
+    std::vector<std::int16_t> record(std::size_t(signals) * std::size_t(rate));
+    for (int r = 0; r < records; ++r) {
+        for (int s = 0; s < signals; ++s)
+            for (int i = 0; i < rate; ++i)
+                record[std::size_t(s) * std::size_t(rate) + std::size_t(i)] =
+                    std::int16_t((std::int64_t(r) * rate + i) * (s + 1));
+        if (std::fwrite(record.data(), sizeof(std::int16_t), record.size(), f) != record.size()) std::abort();
+    }
+}
+
 // The file's bytes into memory, 4 MB at a time, as MB/s of the file.
 inline void PlainReadBench(benchmark::State& state, const std::string& path, std::int64_t fileBytes)
 {

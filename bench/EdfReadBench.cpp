@@ -23,45 +23,9 @@ constexpr std::int64_t kSamples = std::int64_t(kRate) * kRecords;
 constexpr std::int64_t kHeaderBytes = 256 + 256 * kSignals;
 constexpr std::int64_t kFileBytes = kHeaderBytes + kSamples * kSignals * 2;
 
-std::string Field(const std::string& text, std::size_t width)
-{
-    std::string f = text.substr(0, width);
-    f.resize(width, ' ');
-    return f;
-}
-
-// The recording, written on first use and removed when the program ends.
-void WriteRecording(FILE* f)
-{
-    std::string h = Field("0", 8) + Field("X X X X", 80) + Field("Startdate X X X X", 80) + Field("01.01.24", 8) +
-                    Field("00.00.00", 8) + Field(std::to_string(kHeaderBytes), 8) + Field("", 44) +
-                    Field(std::to_string(kRecords), 8) + Field("1", 8) + Field(std::to_string(kSignals), 4);
-    const auto each = [&](const std::string& value, std::size_t width) {
-        for (int s = 0; s < kSignals; ++s) h += Field(value == "#" ? "EEG " + std::to_string(s + 1) : value, width);
-    };
-    each("#", 16);
-    each("AgAgCl electrode", 80);
-    each("uV", 8);
-    each("-3276.8", 8);
-    each("3276.7", 8);
-    each("-32768", 8);
-    each("32767", 8);
-    each("HP:0.1Hz", 80);
-    each(std::to_string(kRate), 8);
-    each("", 32);
-    if (std::fwrite(h.data(), 1, h.size(), f) != h.size()) std::abort();
-    std::vector<std::int16_t> record(std::size_t(kSignals) * kRate);
-    for (int r = 0; r < kRecords; ++r) {
-        for (int s = 0; s < kSignals; ++s)
-            for (int i = 0; i < kRate; ++i)
-                record[std::size_t(s * kRate + i)] = std::int16_t((std::int64_t(r) * kRate + i) * (s + 1));
-        if (std::fwrite(record.data(), sizeof(std::int16_t), record.size(), f) != record.size()) std::abort();
-    }
-}
-
 const CBenchRecording& Recording()
 {
-    static CBenchRecording rec("hour.edf", WriteRecording);
+    static CBenchRecording rec("hour.edf", [](FILE* f) { WriteBenchEdf(f, kSignals, kRate, kRecords); });
     return rec;
 }
 

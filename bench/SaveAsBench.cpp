@@ -25,44 +25,9 @@ constexpr int kSaRecords = 400;
 constexpr std::int64_t kSaHeaderBytes = 256 + 256 * kSaSignals;
 constexpr std::int64_t kSaFileBytes = kSaHeaderBytes + std::int64_t(kSaRate) * kSaRecords * kSaSignals * 2;
 
-std::string SaField(const std::string& text, std::size_t width)
-{
-    std::string f = text.substr(0, width);
-    f.resize(width, ' ');
-    return f;
-}
-
-void WriteSaRecording(FILE* f)
-{
-    std::string h = SaField("0", 8) + SaField("X X X X", 80) + SaField("Startdate X X X X", 80) + SaField("01.01.24", 8) +
-                    SaField("00.00.00", 8) + SaField(std::to_string(kSaHeaderBytes), 8) + SaField("", 44) +
-                    SaField(std::to_string(kSaRecords), 8) + SaField("1", 8) + SaField(std::to_string(kSaSignals), 4);
-    const auto each = [&](const std::string& value, std::size_t width) {
-        for (int s = 0; s < kSaSignals; ++s) h += SaField(value == "#" ? "EEG " + std::to_string(s + 1) : value, width);
-    };
-    each("#", 16);
-    each("AgAgCl electrode", 80);
-    each("uV", 8);
-    each("-3276.8", 8);
-    each("3276.7", 8);
-    each("-32768", 8);
-    each("32767", 8);
-    each("HP:0.1Hz", 80);
-    each(std::to_string(kSaRate), 8);
-    each("", 32);
-    if (std::fwrite(h.data(), 1, h.size(), f) != h.size()) std::abort();
-    std::vector<std::int16_t> record(std::size_t(kSaSignals) * kSaRate);
-    for (int r = 0; r < kSaRecords; ++r) {
-        for (int s = 0; s < kSaSignals; ++s)
-            for (int i = 0; i < kSaRate; ++i)
-                record[std::size_t(s * kSaRate + i)] = std::int16_t((std::int64_t(r) * kSaRate + i) * (s + 1));
-        if (std::fwrite(record.data(), sizeof(std::int16_t), record.size(), f) != record.size()) std::abort();
-    }
-}
-
 const CBenchRecording& SaRecording()
 {
-    static CBenchRecording rec("sixty-four.edf", WriteSaRecording);
+    static CBenchRecording rec("sixty-four.edf", [](FILE* f) { WriteBenchEdf(f, kSaSignals, kSaRate, kSaRecords); });
     return rec;
 }
 

@@ -97,30 +97,51 @@ nlohmann::json Number(double v)
     return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
 }
 
-// An EDF trace's signal at its own rate, before it is stretched to the document's common rate.
-nlohmann::json EdfSignal(CEDFDoc& doc, int t)
+// Every EDF trace's signal at its own rate, before it is stretched to the document's common rate: one
+// pass through the file, groups of data records in file order, every signal taken from each group.
+std::vector<nlohmann::json> EdfSignals(CEDFDoc& doc)
 {
-    const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
-    cTraceStats stats;
-    nlohmann::json first = nlohmann::json::array();
-    std::vector<std::int16_t> raw(kCacheBlockSize);
-    for (std::int64_t start = 0; start < s.m_SamplesInFile; start += kCacheBlockSize) {
-        const int count = int(std::min<std::int64_t>(kCacheBlockSize, s.m_SamplesInFile - start));
-        doc.ReadSignalSamples(start, count, t, raw.data());
-        for (int i = 0; i < count; ++i) {
-            const float v = s.DigToPhys(raw[std::size_t(i)]);
-            if (start + i < 5) first.push_back(Number(v));
-            stats.Add(v);
+    const int traces = doc.GetNumTraces();
+    std::vector<cTraceStats> stats(std::size_t(std::max(traces, 0)));
+    std::vector<nlohmann::json> first(stats.size(), nlohmann::json::array());
+    std::int64_t widest = 1, records = 0;
+    for (int t = 0; t < traces; ++t) {
+        const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
+        widest = std::max<std::int64_t>(widest, s.m_SamplesPerRecord);
+        if (s.m_SamplesPerRecord > 0) records = std::max<std::int64_t>(records, s.m_SamplesInFile / s.m_SamplesPerRecord);
+    }
+    const std::int64_t perGroup = std::max<std::int64_t>(1, kCacheBlockSize / widest);
+    std::vector<std::int16_t> raw;
+    for (std::int64_t r0 = 0; r0 < records; r0 += perGroup) {
+        const std::int64_t groupRecords = std::min(perGroup, records - r0);
+        for (int t = 0; t < traces; ++t) {
+            const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
+            const std::int64_t start = r0 * s.m_SamplesPerRecord;
+            const std::int64_t count = std::min(groupRecords * s.m_SamplesPerRecord, s.m_SamplesInFile - start);
+            if (count <= 0) continue;
+            raw.resize(std::size_t(count));
+            doc.ReadSignalSamples(start, int(count), t, raw.data());
+            for (std::int64_t i = 0; i < count; ++i) {
+                const float v = s.DigToPhys(raw[std::size_t(i)]);
+                if (start + i < 5) first[std::size_t(t)].push_back(Number(v));
+                stats[std::size_t(t)].Add(v);
+            }
         }
     }
-    nlohmann::json j;
-    j["rate_hz"] = Number(1000.0 / s.m_SampleInterval);
-    j["n_samples"] = s.m_SamplesInFile;
-    j["first5"] = first;
-    j["min"] = stats.count ? Number(stats.min) : nlohmann::json(nullptr);
-    j["max"] = stats.count ? Number(stats.max) : nlohmann::json(nullptr);
-    j["mean"] = stats.count ? Number(stats.sum / double(stats.count)) : nlohmann::json(nullptr);
-    return j;
+    std::vector<nlohmann::json> out;
+    for (int t = 0; t < traces; ++t) {
+        const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
+        const cTraceStats& st = stats[std::size_t(t)];
+        nlohmann::json j;
+        j["rate_hz"] = Number(1000.0 / s.m_SampleInterval);
+        j["n_samples"] = s.m_SamplesInFile;
+        j["first5"] = first[std::size_t(t)];
+        j["min"] = st.count ? Number(st.min) : nlohmann::json(nullptr);
+        j["max"] = st.count ? Number(st.max) : nlohmann::json(nullptr);
+        j["mean"] = st.count ? Number(st.sum / double(st.count)) : nlohmann::json(nullptr);
+        out.push_back(std::move(j));
+    }
+    return out;
 }
 
 // Each Spike2 trace at its own rate: the base samples on its own grid (every m-th from its first, m
@@ -196,6 +217,8 @@ nlohmann::json Dump(CDataDoc& doc)
     j["no_data"] = doc.HasNoData();
 
     const std::vector<cTraceStats> stats = TraceStatistics(doc);
+    std::vector<nlohmann::json> edfSignals;
+    if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) edfSignals = EdfSignals(*edf);
     nlohmann::json traces = nlohmann::json::array();
     for (int t = 0; t < doc.GetNumTraces(); ++t) {
         const cTraceStats& s = stats[std::size_t(t)];
@@ -209,7 +232,7 @@ nlohmann::json Dump(CDataDoc& doc)
         tr["min"] = s.count ? Number(s.min) : nlohmann::json(nullptr);
         tr["max"] = s.count ? Number(s.max) : nlohmann::json(nullptr);
         tr["mean"] = s.count ? Number(s.sum / double(s.count)) : nlohmann::json(nullptr);
-        if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) tr["signal"] = EdfSignal(*edf, t);
+        if (std::size_t(t) < edfSignals.size()) tr["signal"] = edfSignals[std::size_t(t)];
         traces.push_back(tr);
     }
     if (auto* son = dynamic_cast<CSpike2Doc*>(&doc)) {

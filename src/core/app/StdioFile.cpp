@@ -1,5 +1,7 @@
 #include "app/StdioFile.h"
 
+#include <algorithm>
+
 #include "platform/AtomicFile.h"
 
 CStdioFile::~CStdioFile() { Abort(); }
@@ -27,6 +29,9 @@ bool CStdioFile::Open(const std::string& path, unsigned flags, CFileException* e
     m_last = '\0';
     m_buffer.resize(kBufferSize);
     m_pos = m_len = 0;
+    m_atStart = !m_writing;
+    m_afterCR = false;
+    m_lineNumber = 0;
     return true;
 }
 
@@ -41,8 +46,18 @@ void CStdioFile::FlushBuffer()
 bool CStdioFile::FillBuffer()
 {
     m_pos = 0;
-    m_len = m_file->Read(m_buffer.data(), m_buffer.size());
-    return m_len > 0;
+    m_len = 0;
+    try {
+        m_len = m_file->Read(m_buffer.data(), m_buffer.size());
+    } catch (const CFileException& e) {
+        throw CFileException(e.m_cause, m_path,
+                             "Line " + std::to_string(m_lineNumber + 1) + " could not be read: " + e.what());
+    }
+    if (m_atStart && m_len > 0) {
+        m_atStart = false;
+        if (m_len >= 3 && m_buffer[0] == '\xEF' && m_buffer[1] == '\xBB' && m_buffer[2] == '\xBF') m_pos = 3;
+    }
+    return m_len > m_pos;
 }
 
 void CStdioFile::Put(char c)
@@ -69,12 +84,30 @@ bool CStdioFile::ReadString(std::string& line)
     bool any = false;
     for (;;) {
         if (m_pos == m_len && !FillBuffer()) break;
+        if (m_afterCR) {
+            m_afterCR = false;
+            if (m_buffer[m_pos] == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
         any = true;
-        const char c = m_buffer[m_pos++];
-        if (c == '\n') break;
-        line.push_back(c);
+        const char* const begin = m_buffer.data() + m_pos;
+        const char* const end = m_buffer.data() + m_len;
+        const char* const stop = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+        if (line.size() + std::size_t(stop - begin) > kMaxLineLength)
+            throw CFileException(CFileException::generic, m_path,
+                                 "Line " + std::to_string(m_lineNumber + 1) +
+                                     " is longer than 64 MiB, more than a line of a text file may hold.");
+        line.append(begin, stop);
+        m_pos = std::size_t(stop - m_buffer.data());
+        if (stop != end) {
+            ++m_pos;
+            m_afterCR = *stop == '\r';
+            break;
+        }
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (any) ++m_lineNumber;
     return any;
 }
 

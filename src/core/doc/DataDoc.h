@@ -180,6 +180,8 @@ public:
     // ---- Defined with the native data file, the side-car header and the text export ----
     // Side-car header ".skmr-hdr" beside a foreign data file; window: only the displayed window.
     bool WriteHeaderFile(bool window);
+    // False when there is no side-car header, or when it is damaged: then the user is told which file
+    // was ignored and the document keeps the settings it had.
     bool ReadHeaderFile();
     void SerializeScaleBars(CArchive& ar);
     // Native file: header, header with added traces, tail block, whole tail (start, end -1: whole
@@ -559,6 +561,8 @@ protected:
     bool* ValidityRow(int t) { return m_ValidCache[t]; }
 
 private:
+    // Reads the side-car header at path into this document; throws when it is damaged.
+    void LoadHeaderFile(const std::string& path);
     float GetSampleSlow(int t, bool* valid);
     // Makes the block holding p the current one: a held block when one holds p, else a refill from p
     // (which becomes the read position) into the least recently used place. False when the cache

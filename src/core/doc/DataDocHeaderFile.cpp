@@ -10,6 +10,7 @@
 #include "doc/DataDoc.h"
 #include "doc/DataDocNativeFile.h"
 #include "doc/DocTailSettings.h"
+#include "doc/FloatDoc.h"
 #include "doc/NativeFileHeader.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
@@ -98,11 +99,50 @@ bool CDataDoc::WriteHeaderFile(bool window)
 
 bool CDataDoc::ReadHeaderFile()
 {
-    CFile file;
-    if (!file.Open(RenamePathExtension(m_DataFilePath, kHeaderExtension), CFile::modeRead | CFile::typeBinary) &&
-        !file.Open(RenamePathExtension(m_DataFilePath, kOldHeaderExtension), CFile::modeRead | CFile::typeBinary))
+    std::string path = RenamePathExtension(m_DataFilePath, kHeaderExtension);
+    {
+        CFile probe;
+        if (!probe.Open(path, CFile::modeRead | CFile::typeBinary)) {
+            path = RenamePathExtension(m_DataFilePath, kOldHeaderExtension);
+            if (!probe.Open(path, CFile::modeRead | CFile::typeBinary))
+                return false;
+        }
+    }
+    // The header is read into a scratch document of the same shape first: a damaged one is reported
+    // and leaves this document as the reader made it, so the recording still opens.
+    try {
+        CFloatDoc scratch;
+        scratch.SetNumTraces(m_NumTraces);
+        for (int t = 0; t < m_NumTraces; ++t)
+            scratch.SetTraceSegments(t, m_Segments[t]);
+        scratch.SetSampleInterval(m_SampleInterval);
+        scratch.SetDataFilePath(m_DataFilePath);
+        // The trial read changes no program setting and says nothing: the real read below does.
+        struct cTrialScope {
+            int focus = ExpandContractFocus;
+            IHost* host = SetHost(nullptr);
+            ~cTrialScope()
+            {
+                ExpandContractFocus = focus;
+                SetHost(host);
+            }
+        } trial;
+        scratch.LoadHeaderFile(path);
+    } catch (const std::exception& e) {
+        Host().MessageBox("The settings file \"" + path + "\" is damaged and was ignored (" + e.what() +
+                          "). The recording is opened without its settings.",
+                          MB_ICONWARNING);
         return false;
+    }
+    LoadHeaderFile(path);
+    return true;
+}
 
+void CDataDoc::LoadHeaderFile(const std::string& path)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
+        throw CFileException(CFileException::fileNotFound, path, "it could not be opened");
     CArchive ar(file, CArchive::load, 4096);
     const int v = ar.Get<std::int16_t>();
     struct cVersionScope {
@@ -150,5 +190,4 @@ bool CDataDoc::ReadHeaderFile()
     (void)ar.ReadString();   // "guard string"
     ar.Close();
     file.Close();
-    return true;
 }

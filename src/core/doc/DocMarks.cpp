@@ -1,6 +1,8 @@
 #include "doc/DocMarks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "app/Globals.h"
 #include "doc/AnnotationOld.h"
@@ -43,6 +45,30 @@ void CDocMarks::AddMarker(std::unique_ptr<CMarker> marker)
     auto it = std::find_if(m_Markers.begin(), m_Markers.end(),
                            [t](const std::unique_ptr<CMarker>& m) { return m->m_Time > t; });
     m_Markers.insert(it, std::move(marker));
+}
+
+void CDocMarks::AddMarkers(std::vector<std::unique_ptr<CMarker>> markers)
+{
+    std::erase(markers, nullptr);
+    const auto byTime = [](const std::unique_ptr<CMarker>& a, const std::unique_ptr<CMarker>& b) {
+        return a->m_Time < b->m_Time;
+    };
+    const auto nan = [](const std::unique_ptr<CMarker>& m) { return std::isnan(m->m_Time); };
+    // A list out of time order (or a time that is not a number) keeps the one-by-one rule exactly.
+    if (!std::is_sorted(m_Markers.begin(), m_Markers.end(), byTime) || std::any_of(markers.begin(), markers.end(), nan) ||
+        std::any_of(m_Markers.begin(), m_Markers.end(), nan)) {
+        for (auto& m : markers)
+            AddMarker(std::move(m));
+        return;
+    }
+    // Stable: markers of equal time keep their order, the ones already there first.
+    std::stable_sort(markers.begin(), markers.end(), byTime);
+    std::vector<std::unique_ptr<CMarker>> merged;
+    merged.reserve(m_Markers.size() + markers.size());
+    std::merge(std::make_move_iterator(m_Markers.begin()), std::make_move_iterator(m_Markers.end()),
+               std::make_move_iterator(markers.begin()), std::make_move_iterator(markers.end()),
+               std::back_inserter(merged), byTime);
+    m_Markers = std::move(merged);
 }
 
 std::unique_ptr<CMarker> CDocMarks::RemoveMarker(int i)

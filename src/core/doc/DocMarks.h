@@ -26,6 +26,9 @@ public:
     // ---- Markers ----
     // Before the first marker whose time is strictly greater (after those of equal time).
     void AddMarker(std::unique_ptr<CMarker> marker);
+    // As AddMarker for each in turn, in O(n log n) rather than one insertion each (a file's tags or
+    // text marks may number millions).
+    void AddMarkers(std::vector<std::unique_ptr<CMarker>> markers);
     int GetNumMarkers() const { return int(m_Markers.size()); }
     CMarker* GetMarker(int i) const { return m_Markers[std::size_t(i)].get(); }
     // Takes the marker out of the list (null for a bad index).

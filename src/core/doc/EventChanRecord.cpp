@@ -68,20 +68,38 @@ void CEventChan::Store(CArchive& ar, int v) const
     if (v >= 41)
         ar << std::int32_t(m_LineWidth);
     ar << std::int32_t(m_Events.size());
+    // The events go through a buffer written in large pieces: a channel may hold millions, and one
+    // archive call per field made the save of such a table slow.
+    constexpr std::size_t kFlushBytes = std::size_t(1) << 16;
+    std::vector<std::uint8_t> buf;
+    buf.reserve(kFlushBytes + 4096);
     for (const auto& e : m_Events) {
         // The end comes before the start.
-        ar << std::int32_t(e->GetTag()) << std::int32_t(e->GetEnd()) << std::int32_t(e->GetStart());
-        ar << 0.0f << 0.0f << e->GetValue();
-        ar.WriteString(e->Label());
-        if (v >= 16)
-            ar << std::uint32_t(e->GetColour());
+        const std::int32_t ints[3] = {std::int32_t(e->GetTag()), std::int32_t(e->GetEnd()), std::int32_t(e->GetStart())};
+        const float floats[3] = {0.0f, 0.0f, e->GetValue()};
+        const std::size_t at = buf.size();
+        buf.resize(at + sizeof ints + sizeof floats);
+        std::memcpy(buf.data() + at, ints, sizeof ints);
+        std::memcpy(buf.data() + at + sizeof ints, floats, sizeof floats);
+        CArchive::AppendStringBytes(buf, e->Label());
+        if (v >= 16) {
+            const std::uint32_t colour = std::uint32_t(e->GetColour());
+            const std::size_t c = buf.size();
+            buf.resize(c + 4);
+            std::memcpy(buf.data() + c, &colour, 4);
+        }
+        if (buf.size() >= kFlushBytes) {
+            ar.Write(buf.data(), buf.size());
+            buf.clear();
+        }
     }
+    ar.Write(buf.data(), buf.size());
     if (v >= 15) {
         const bool extra = m_HasExtra && m_Extra.size() == m_Events.size();
         ar << std::int32_t(extra ? 1 : 0);
+        static_assert(sizeof(ExtraRow) == 3 * sizeof(float), "extra rows are three packed floats");
         if (extra)
-            for (const ExtraRow& row : m_Extra)
-                ar << row[0] << row[1] << row[2];
+            ar.Write(m_Extra.data(), m_Extra.size() * sizeof(ExtraRow));
     }
     ar << std::int32_t(0);
 

@@ -138,6 +138,7 @@ void CAbfFile::Reset()
     m_uChunk = m_uEpisodes = m_uEpisodeLength = 0;
     m_EpisodeFirst.clear();
     m_SynchStart.clear();
+    m_DamageNote.clear();
     m_TagOffset = 0;
     m_TagStride = 64;
     m_nTags = 0;
@@ -464,8 +465,16 @@ void CAbfFile::ReadSynchArray(std::uint64_t offset, std::int64_t entries, std::u
 {
     const bool needed = m_nMode == variableLengthEvents;
     if (!needed) {
-        if (stride == 0 || std::uint64_t(entries) > fileLength / stride || offset + std::uint64_t(entries) * stride > fileLength)
+        if (stride == 0 || std::uint64_t(entries) > fileLength / stride || offset + std::uint64_t(entries) * stride > fileLength) {
+            // The samples are still read; the user is told the start times are gone.
+            const unsigned __int128 end = (unsigned __int128)offset + (unsigned __int128)std::uint64_t(entries) * stride;
+            m_DamageNote = StrFormat("The ABF file is damaged: its synch array of %lld sweeps ends at byte %llu but the "
+                                     "file holds only %llu bytes, so the sweep start times are lost.",
+                                     static_cast<long long>(entries),
+                                     static_cast<unsigned long long>(std::uint64_t(std::min<unsigned __int128>(end, std::numeric_limits<std::uint64_t>::max()))),
+                                     static_cast<unsigned long long>(fileLength));
             return;
+        }
     } else {
         CheckExtent("synch array", offset, std::uint64_t(entries), stride, fileLength);
     }
@@ -606,6 +615,14 @@ const CAbfChannel& CAbfFile::GetChannel(int index) const
 
 // ---------------------------------------------------------------------------------------------------
 // Tags
+
+int CAbfFile::GetNumTagsInFile() const
+{
+    const std::uint64_t length = m_File.GetLength();
+    if (m_nTags <= 0 || m_TagStride == 0 || m_TagOffset >= length)
+        return 0;
+    return int(std::min<std::uint64_t>(std::uint64_t(m_nTags), (length - m_TagOffset) / m_TagStride));
+}
 
 std::vector<CAbfTag> CAbfFile::ReadTags(int first, int count)
 {

@@ -99,7 +99,13 @@ public:
 
     // Tags: the count from the header; ReadTags reads count tags from first (from 0) and throws
     // CAbfException when they lie outside the file.
+    // Damage found by Open that lost something but did not stop the open ("" when none).
+    const std::string& GetDamageNote() const { return m_DamageNote; }
+
     int GetNumTags() const { return m_nTags; }
+    // How many of those tags have their whole record inside the file (fewer in a damaged or cut
+    // file); known without reading them.
+    int GetNumTagsInFile() const;
     std::vector<CAbfTag> ReadTags(int first, int count);
 
     // Samples in physical units.
@@ -154,6 +160,7 @@ private:
     unsigned m_uEpisodeLength = 0;     // fixed-length modes and gap-free chunks
     std::vector<std::int64_t> m_EpisodeFirst;   // variable-length mode: episodes + 1 positions
     std::vector<std::int32_t> m_SynchStart;     // synch-array start of each episode, when present
+    std::string m_DamageNote;                   // damage that did not stop the open
 
     std::uint64_t m_TagOffset = 0;
     std::uint64_t m_TagStride = 64;

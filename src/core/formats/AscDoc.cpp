@@ -133,7 +133,21 @@ bool CAscDoc::ReadTable(const std::string& path)
     std::vector<std::string> labels;
     bool labelRowRead = false;
     std::string comment = GetFileComment();
+    const auto fail = [this](const std::string& message, unsigned icon) {
+        Host().MessageBox(message, icon);
+        SetOpenAborted(true);
+        return false;
+    };
+    // A NUL byte has no place in a text table: the file is binary or damaged, and no row is dropped
+    // or read as something else without the user knowing.
+    const auto nulRow = [&] {
+        return fail(StrFormat("File row %lld holds a NUL byte: the file is not a text table, or it is damaged. "
+                              "Aborting load.",
+                              static_cast<long long>(text.GetLineNumber())),
+                    MB_ICONERROR);
+    };
     for (int k = 1; k <= layout.m_NonDataRows && text.ReadString(line); ++k) {
+        if (line.find('\0') != std::string::npos) return nulRow();
         if (k == layout.m_LabelRow) {
             labels = parser.TokenizeLabels(line);
             labelRowRead = true;
@@ -144,12 +158,8 @@ bool CAscDoc::ReadTable(const std::string& path)
     SetFileComment(comment);
 
     // The first data row sets the number of traces.
-    const auto fail = [this](const std::string& message, unsigned icon) {
-        Host().MessageBox(message, icon);
-        SetOpenAborted(true);
-        return false;
-    };
     if (!text.ReadString(line)) return fail(kNoDataText, MB_ICONERROR);
+    if (line.find('\0') != std::string::npos) return nulRow();
     std::vector<float> values = parser.ParseNumbers(line);
     const int skip = layout.m_SkipColumns;
     const std::int64_t traces = std::int64_t(values.size()) - skip;
@@ -174,11 +184,12 @@ bool CAscDoc::ReadTable(const std::string& path)
     putRow();
     std::int64_t rows = 1;
     while (text.ReadString(line)) {
+        if (line.find('\0') != std::string::npos) return nulRow();
         values = parser.ParseNumbers(line);
         if (values.size() != std::size_t(numTraces + skip))
             return fail(StrFormat("The number of samples in file row %lld is different from previous rows.\nAll rows "
                                   "must have the same number of samples. Aborting load.",
-                                  static_cast<long long>(layout.m_NonDataRows + rows + 1)),
+                                  static_cast<long long>(text.GetLineNumber())),
                         MB_ICONERROR);
         putRow();
         ++rows;

@@ -28,6 +28,7 @@ bool CAxonDoc::OnOpenDocument(const std::string& path)
         SetOpenAborted(true);
         return FailOpen();
     }
+    if (!m_Abf.GetDamageNote().empty()) Host().MessageBox(m_Abf.GetDamageNote(), MB_ICONWARNING);
     if (!m_Abf.HasData()) {
         Host().MessageBox("This file does not contain any data.", MB_ICONSTOP);
         SetOpenAborted(true);
@@ -92,25 +93,46 @@ void CAxonDoc::MarkEpisodes()
 
 void CAxonDoc::AddTagMarkers(bool headerRead)
 {
+    // The count in the header is checked against the file before any tag is read: a damaged count
+    // is reported and only the tags the file holds are read.
     const int tags = m_Abf.GetNumTags();
+    const int inFile = m_Abf.GetNumTagsInFile();
+    if (inFile < tags)
+        ShowAbfError(CAbfException(CAbfException::truncated,
+                                   StrFormat("The ABF file is damaged: its header counts %d tags but the file holds "
+                                             "only %d of them. Those are read as markers; the rest are lost.",
+                                             tags, inFile)));
+    // A side-car header brings back the markers the tags made when it was saved: those are not
+    // doubled. Times and labels of the markers already there, sorted for lookup.
+    std::vector<std::pair<double, std::string>> known;
+    if (headerRead) {
+        for (int i = 0; i < GetNumMarkers(); ++i)
+            known.emplace_back(GetMarker(i)->m_Time, GetMarker(i)->m_Label);
+        std::sort(known.begin(), known.end());
+    }
+    const auto isKnown = [&known](double ms, const std::string& label) {
+        for (auto it = std::lower_bound(known.begin(), known.end(), std::make_pair(ms - 1e-9, std::string()));
+             it != known.end() && it->first <= ms + 1e-9; ++it)
+            if (it->second == label) return true;
+        return false;
+    };
     const double perTag = GetSampleInterval() / GetNumTraces();   // tags count samples of all channels
-    for (int first = 0; first < tags; first += 10) {
+    constexpr int kTagsPerRead = 4096;
+    std::vector<std::unique_ptr<CMarker>> markers;
+    for (int first = 0; first < inFile; first += kTagsPerRead) {
         std::vector<CAbfTag> chunk;
         try {
-            chunk = m_Abf.ReadTags(first, std::min(10, tags - first));
+            chunk = m_Abf.ReadTags(first, std::min(kTagsPerRead, inFile - first));
         } catch (const CAbfException& e) {
             ShowAbfError(e);
-            return;
+            break;
         }
-        for (const CAbfTag& tag : chunk) {
+        for (CAbfTag& tag : chunk) {
             const double ms = double(tag.m_Time) * perTag;
-            // A side-car header brings back the markers the tags made when it was saved.
-            bool known = false;
-            for (int i = 0; headerRead && !known && i < GetNumMarkers(); ++i)
-                known = GetMarker(i)->m_Label == tag.m_Comment && std::fabs(GetMarker(i)->m_Time - ms) < 1e-9;
-            if (!known) AddMarker(new CMarker(ms, tag.m_Comment));
+            if (!isKnown(ms, tag.m_Comment)) markers.push_back(std::make_unique<CMarker>(ms, std::move(tag.m_Comment)));
         }
     }
+    Marks().AddMarkers(std::move(markers));
 }
 
 std::string CAxonDoc::ComposeAcquisitionText(unsigned date, unsigned timeMs, int mode, unsigned episodes, int traces,

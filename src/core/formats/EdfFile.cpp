@@ -201,6 +201,13 @@ void CEdfFile::ReadHeader(const ReadFn& read, std::uint64_t fileLength)
     }
     m_SamplesPerRecord = offset;
     m_CommonSamplesPerRecord = int(common);
+    // A finite duration can still give no usable interval (1e308 s makes it infinite in ms).
+    const double interval = GetSampleInterval();
+    if (!(interval > 0.0) || !std::isfinite(interval))
+        Fail(CEdfException::badHeader,
+             StrFormat("The EDF file gives a data record duration of \"%s\" seconds, which makes a sample interval "
+                       "of %g ms; the interval must be a finite number more than 0.",
+                       TrimRight(m_RecordDurationText).c_str(), interval));
     for (int s : m_DataSignals) m_Signals[std::size_t(s)].m_StretchFactor = int(common / m_Signals[std::size_t(s)].m_SamplesPerRecord);
 
     // The data records must fill the rest of the file exactly. Record bytes <= 2 x 9,999 x INT_MAX

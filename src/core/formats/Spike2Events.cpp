@@ -184,6 +184,7 @@ void CSpike2Reader::ReadEventChannels(CEventChanSet& chans, CDocMarks& marks)
             if (size < 8)
                 break;
             std::vector<std::uint8_t> records(std::size_t(size) * kEventBatch);
+            std::vector<std::unique_ptr<CMarker>> textMarks;
             ReadBatches(m_FileEnd, [&](std::int32_t start, std::int32_t end, std::int32_t& last) {
                 const int n = m_Source.GetExtMarkData(c, records.data(), kEventBatch, start, end);
                 for (int i = 0; i < n; ++i) {
@@ -191,11 +192,12 @@ void CSpike2Reader::ReadEventChannels(CEventChanSet& chans, CDocMarks& marks)
                     const std::int32_t tick = GetI32LE(r);
                     const std::string text = GetZeroEndedString(r + 8, std::size_t(size) - 8);
                     const double ms = double(tick / g) * m_SampleInterval;
-                    marks.AddMarker(std::make_unique<CMarker>(ms, skm::Latin1ToUtf8(text)));
+                    textMarks.push_back(std::make_unique<CMarker>(ms, skm::Latin1ToUtf8(text)));
                     last = tick;
                 }
                 return n;
             });
+            marks.AddMarkers(std::move(textMarks));
             break;
         }
         default:

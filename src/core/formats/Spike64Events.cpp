@@ -194,13 +194,15 @@ bool CSpike64Doc::ReadEventChannels()
             SetMarkersLocked(true);
             std::int64_t start = 0, tick = 0;
             std::string text;
+            std::vector<std::unique_ptr<CMarker>> textMarks;
             while (start <= m_FileEnd + 1 && m_Source->Read1TextMark(c, &tick, &text, start, m_FileEnd + 1) >= 0) {
                 if (tick < start) break;
                 const int s = sample(tick);
                 if (tooLong) break;
-                Marks().AddMarker(std::make_unique<CMarker>(double(s) * GetSampleInterval(), skm::Latin1ToUtf8(text)));
+                textMarks.push_back(std::make_unique<CMarker>(double(s) * GetSampleInterval(), skm::Latin1ToUtf8(text)));
                 start = tick + 1;
             }
+            Marks().AddMarkers(std::move(textMarks));
             break;
         }
         default:

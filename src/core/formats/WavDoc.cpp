@@ -95,11 +95,13 @@ bool CWavDoc::ReadStructure()
         return false;
     }
     const int sampleBytes = m_BitsPerSample == 8 ? 1 : 2;
-    if (m_BlockAlign == 0 || m_BlockAlign < m_NumChannels * sampleBytes) {
+    // A frame of PCM samples is exactly one sample of each channel; any other alignment is damage
+    // (read anyway, it would show every other sample or parts of two).
+    if (m_BlockAlign != m_NumChannels * sampleBytes) {
         MessageBoxF(MB_ICONWARNING,
-                    "The waveform audio file gives a block alignment of %d bytes, too small for %d channel(s) of %d-bit "
-                    "samples.",
-                    m_BlockAlign, m_NumChannels, sampleBytes * 8);
+                    "The waveform audio file gives a block alignment of %d bytes, which does not match %d channel(s) of "
+                    "%d-bit samples (%d bytes): the file is damaged.",
+                    m_BlockAlign, m_NumChannels, sampleBytes * 8, m_NumChannels * sampleBytes);
         return false;
     }
     if (m_SamplesPerSecond == 0) return fail("The waveform audio file gives a sample rate of 0 samples per second.");

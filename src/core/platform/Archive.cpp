@@ -345,6 +345,57 @@ void CArchive::WriteStringLength(std::uint64_t n)
     *this << std::uint32_t(0xFFFFFFFFu) << std::uint64_t(n);
 }
 
+void CArchive::AppendStringBytes(std::vector<std::uint8_t>& out, const std::string& utf8)
+{
+    const auto put = [&out](const void* p, std::size_t n) {
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, p, n);
+    };
+    const auto putLength = [&put](std::uint64_t n) {
+        // As WriteStringLength.
+        const std::uint8_t ff = 0xFF;
+        if (n < 0xFF) {
+            const std::uint8_t b = std::uint8_t(n);
+            put(&b, 1);
+            return;
+        }
+        put(&ff, 1);
+        if (n < 0xFFFE) {
+            const std::uint16_t w = std::uint16_t(n);
+            put(&w, 2);
+            return;
+        }
+        const std::uint16_t wff = 0xFFFF;
+        put(&wff, 2);
+        if (n < 0xFFFFFFFFu) {
+            const std::uint32_t d = std::uint32_t(n);
+            put(&d, 4);
+            return;
+        }
+        const std::uint32_t dff = 0xFFFFFFFFu;
+        put(&dff, 4);
+        put(&n, 8);
+    };
+    const std::uint8_t mark[3] = {0xFF, 0xFE, 0xFF};
+    put(mark, 3);
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // ASCII (event labels nearly always): one UTF-16 unit per byte, no conversion.
+        putLength(utf8.size());
+        const std::size_t at = out.size();
+        out.resize(at + 2 * utf8.size());
+        std::uint8_t* o = out.data() + at;
+        for (const char c : utf8) {
+            *o++ = static_cast<std::uint8_t>(c);
+            *o++ = 0;
+        }
+        return;
+    }
+    const std::u16string u = skm::Utf8ToUtf16(utf8);
+    putLength(u.size());
+    put(u.data(), u.size() * sizeof(char16_t));
+}
+
 void CArchive::WriteString(const std::string& utf8)
 {
     const std::u16string u = skm::Utf8ToUtf16(utf8);

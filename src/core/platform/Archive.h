@@ -70,6 +70,9 @@ public:
 
     // Strings.
     void WriteString(const std::string& utf8);
+    // Appends to out the bytes WriteString stores for utf8: for callers that put many small records
+    // into one buffer and write it at once.
+    static void AppendStringBytes(std::vector<std::uint8_t>& out, const std::string& utf8);
     std::string ReadString();
     CArchive& operator<<(const std::string& s) { WriteString(s); return *this; }
     CArchive& operator>>(std::string& s) { s = ReadString(); return *this; }

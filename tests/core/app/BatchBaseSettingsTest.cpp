@@ -173,7 +173,9 @@ TEST(SettingsRegistry, AddRegistersByTheClassOwnNameAndRefusesASecondClaim)
         CImpostorSettings() : CTestTransformSettings("CDespikeTest") {}
         int m_Extra = 7;
     };
-    CSettingsRegistry& reg = CSettingsRegistry::Instance();
+    // A registry of the test's own: the program's one lives as long as the process, so a class added
+    // to it would still be there when the test runs again (--gtest_repeat) and the first Add would fail.
+    CSettingsRegistry reg;
     reg.Add<CDespikeSettings>();
     auto made = reg.Create("CDespikeTest");
     ASSERT_NE(dynamic_cast<CDespikeSettings*>(made.get()), nullptr);

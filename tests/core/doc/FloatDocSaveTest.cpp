@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "GeneratedDoc.h"
@@ -308,10 +309,10 @@ TEST(NativeFileSave, SaveOfAnOlderFileRewritesItWholeInTheCurrentLayout)
     }
 }
 
+// File permissions do not bind the super-user (CI runs as root): there the save is tried in a child
+// process that has become an unprivileged user.
 TEST(NativeFileSave, AReadOnlyFileIsNotSaved)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     CGlobalsGuard globals;
     CScriptedHost host;
     TempDir dir;
@@ -320,12 +321,35 @@ TEST(NativeFileSave, AReadOnlyFileIsNotSaved)
     const std::vector<std::uint8_t> original = fx.Build();
     WriteBytes(path, original);
     ::chmod(path.c_str(), 0444);
-    CFloatDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path));
-    doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnFileSave());
-    EXPECT_EQ(host.LastMessage(), "This file has the ReadOnly property set. Use Save As to save to a new file.");
-    EXPECT_TRUE(doc.IsModified());
+    // 0 when the save was refused as it should be; else which step went wrong.
+    const auto trySave = [&]() -> int {
+        CFloatDoc doc;
+        if (!doc.OnOpenDocument(path)) return 1;
+        doc.SetModifiedFlag(true);
+        if (doc.OnFileSave()) return 2;
+        if (host.LastMessage() != "This file has the ReadOnly property set. Use Save As to save to a new file.") return 3;
+        if (!doc.IsModified()) return 4;
+        return 0;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(trySave(), 0) << host.LastMessage();
+    } else {
+        ::chmod(dir.Path().c_str(), 0755);
+        constexpr int kCannotDropRoot = 77;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0) ::_exit(kCannotDropRoot);
+            ::_exit(trySave());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child process died";
+        if (WEXITSTATUS(status) == kCannotDropRoot)
+            GTEST_SKIP() << "running as root without the right to become an unprivileged user: a read-only file "
+                            "cannot be made here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not opened, 2: saved, 3: other message, 4: changes dropped";
+    }
     EXPECT_EQ(Bytes(path), std::string(original.begin(), original.end()));
 }
 

@@ -79,6 +79,38 @@ TEST(Markers, EqualTimesKeepTheirOrderOfAddition)
     EXPECT_EQ(marks.RemoveMarker(7), nullptr);
 }
 
+// Adding many at once places them as adding them one by one would: after markers of equal time
+// already there, equal times among the new ones in their given order; a list out of time order
+// (a marker moved by hand) gets the one-by-one places too.
+TEST(Markers, AddedInBulkLandWhereOneByOneWould)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, const char*>> before, added;
+        std::vector<const char*> want;
+    } cases[] = {
+        {"sorted list", {{1, "x"}, {3, "y"}}, {{3, "n1"}, {0, "n0"}, {3, "n2"}, {9, "n9"}, {1, "n1b"}},
+         {"n0", "x", "n1b", "y", "n1", "n2", "n9"}},
+        {"empty list", {}, {{2, "b"}, {1, "a"}, {2, "c"}}, {"a", "b", "c"}},
+        {"list out of order", {{1, "q"}, {5, "p"}}, {{3, "r"}, {6, "s"}}, {"r", "q", "p", "s"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDocMarks marks;
+        for (const auto& [t, l] : c.before) marks.AddMarker(std::make_unique<CMarker>(t, l));
+        if (std::string(c.what) == "list out of order") {
+            marks.GetMarker(0)->m_Time = 5.0;   // "q" moved by hand to 5 ms, "p" to 1 ms
+            marks.GetMarker(1)->m_Time = 1.0;
+        }
+        std::vector<std::unique_ptr<CMarker>> added;
+        for (const auto& [t, l] : c.added) added.push_back(std::make_unique<CMarker>(t, l));
+        added.push_back(nullptr);   // ignored
+        marks.AddMarkers(std::move(added));
+        ASSERT_EQ(marks.GetNumMarkers(), int(c.want.size()));
+        for (int i = 0; i < marks.GetNumMarkers(); ++i) EXPECT_EQ(marks.GetMarker(i)->m_Label, c.want[std::size_t(i)]) << i;
+    }
+}
+
 TEST(Markers, ListRoundTripAndTheLockFromVersion23)
 {
     CDocMarks marks;

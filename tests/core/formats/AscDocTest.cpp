@@ -244,6 +244,47 @@ TEST_F(AscDocTest, RowsOfAnotherLengthAreRefusedNamingTheRow)
     }
 }
 
+// Text as other programs and damaged disks leave it: a byte-order mark, CR-only and mixed line ends
+// read as plain tables; a NUL byte or a line longer than 64 MiB refuses the file naming the row.
+TEST_F(AscDocTest, ByteOrderMarksLineEndsNulBytesAndOverlongLines)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        int headerRows;
+        std::vector<float> trace2;   // opens with these values of the second column
+        std::string message;         // else refused with this message (a part of it)
+    } cases[] = {
+        {"byte-order mark and CR-only line ends", "\xEF\xBB\xBFt\r1,2\r3,4\r", 1, {2, 4}, ""},
+        {"mixed line ends, none at the end", "1,2\r\n3,4\r5,6\n7,8", 0, {2, 4, 6, 8}, ""},
+        {"CR LF split across the read buffer", std::string(16380, ' ') + "1,2\r\n3,4\r\n", 0, {2, 4}, ""},
+        {"NUL in a data row", std::string("t\n1,2\n3,\0 4\n", 12), 1, {},
+         "File row 3 holds a NUL byte: the file is not a text table, or it is damaged. Aborting load."},
+        {"NUL in a header row", std::string("a\0b\n1,2\n", 8), 1, {}, "File row 1 holds a NUL byte"},
+        {"NUL as the whole file", std::string(40, '\0'), 0, {}, "File row 1 holds a NUL byte"},
+        {"line longer than 64 MiB", "1,2\n" + std::string((std::size_t(64) << 20) + 1, '7'), 0, {},
+         "Line 2 is longer than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        Answer(c.headerRows, 0, 1.0f);
+        auto doc = OpenAsc(Write("hostile.txt", c.text));
+        if (c.message.empty()) {
+            ASSERT_TRUE(doc) << host.LastMessage();
+            EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
+            ASSERT_EQ(doc->GetNumTraces(), 2);
+            EXPECT_EQ(Samples(*doc, 1, 0, int(c.trace2.size())), c.trace2);
+            EXPECT_EQ(doc->GetNumSamples(0), int(c.trace2.size()));
+            if (c.headerRows == 1) EXPECT_EQ(doc->GetFileComment(), "t\r\n");
+            continue;
+        }
+        EXPECT_FALSE(doc);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].text.find(c.message), std::string::npos) << host.messages[0].text;
+    }
+}
+
 TEST_F(AscDocTest, TraceCountLimitsAndEmptyTables)
 {
     std::string wide;

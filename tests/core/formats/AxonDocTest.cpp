@@ -155,6 +155,106 @@ TEST_F(AxonDocTest, TagTimesCountSamplesOfAllChannels)
     EXPECT_NEAR(Samples(*doc, 1, 10, 1)[0], 1.5 * kStep, 1e-7);
 }
 
+// The header's tag count is checked against the file before reading: a count the file cannot hold is
+// reported once and the tags that are there become markers. Many tags are put in time order in one go
+// (tags of equal time keep their file order).
+TEST_F(AxonDocTest, TagCountsCheckedAgainstTheFileAndManyTagsInTimeOrder)
+{
+    QuietOpen = 1;
+    abftest::Recording two;
+    two.values.assign(2000, 5);
+    two.tags = {{100, "a"}, {300, "b"}};
+
+    // ABF 1: three tags counted, the file cut after the second one's record.
+    abftest::Recording three = two;
+    three.tags.push_back({500, "c"});
+    std::vector<std::uint8_t> abf1 = abftest::BuildAbf1(three);
+    const std::int32_t tagBlock = *reinterpret_cast<const std::int32_t*>(&abf1[44]);
+    abf1.resize(std::size_t(tagBlock) * 512 + 2 * 64);
+    // ABF 2: the tag section's count made 2^31 - 1; the data after it reads as further tags.
+    abftest::Bytes abf2;
+    abf2.b = abftest::BuildAbf2(two);
+    const std::uint32_t tagSectionBlock = *reinterpret_cast<const std::uint32_t*>(&abf2.b[76 + 16 * 11]);
+    abf2.Put<std::int64_t>(76 + 16 * 11 + 8, 0x7FFFFFFF);
+    const int abf2InFile = int((abf2.b.size() - std::size_t(tagSectionBlock) * 512) / 64);
+    ASSERT_GT(abf2InFile, 2);
+
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+        int markers;
+    } cases[] = {
+        {"ABF 1 cut in the tags", abf1,
+         "ABF Error: The ABF file is damaged: its header counts 3 tags but the file holds only 2 of them. Those are "
+         "read as markers; the rest are lost.",
+         2},
+        {"ABF 2 with a huge tag count", abf2.b,
+         "ABF Error: The ABF file is damaged: its header counts 2147483647 tags but the file holds only " +
+             std::to_string(abf2InFile) + " of them. Those are read as markers; the rest are lost.",
+         abf2InFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        auto doc = Open(WriteAbf("tags.abf", c.bytes));
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.LastMessage(), c.message);
+        EXPECT_EQ(doc->GetNumSamples(0), 2000);
+        ASSERT_EQ(doc->GetNumMarkers(), c.markers);
+        // The real tags are there at their times (0.1 ms per sample); the rest of the markers follow
+        // in time order.
+        bool a = false, b = false;
+        for (int i = 0; i < doc->GetNumMarkers(); ++i) {
+            const CMarker* m = doc->GetMarker(i);
+            a = a || (m->m_Label == "a" && std::fabs(m->m_Time - 10.0) < 1e-9);
+            b = b || (m->m_Label == "b" && std::fabs(m->m_Time - 30.0) < 1e-9);
+            if (i > 0) EXPECT_LE(doc->GetMarker(i - 1)->m_Time, m->m_Time);
+        }
+        EXPECT_TRUE(a && b);
+    }
+
+    // 30,000 tags out of time order, pairs of equal time, no message.
+    abftest::Recording many;
+    many.values.assign(2000, 5);
+    for (int i = 0; i < 30000; ++i) many.tags.push_back({(i * 7919) % 15000, "t" + std::to_string(i)});
+    host.messages.clear();
+    auto doc = Open(WriteAbf("many.abf", abftest::BuildAbf1(many)));
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
+    ASSERT_EQ(doc->GetNumMarkers(), 30000);
+    for (int i = 0; i < 30000; ++i) {
+        // Time k * 0.1 ms holds the tags j and j + 15000 with j = k * 7679 mod 15000 (7679 * 7919 = 1
+        // mod 15000), in that order.
+        const int k = i / 2;
+        const int j = int(std::int64_t(k) * 7679 % 15000) + (i % 2) * 15000;
+        ASSERT_NEAR(doc->GetMarker(i)->m_Time, 0.1 * k, 1e-9) << i;
+        ASSERT_EQ(doc->GetMarker(i)->m_Label, "t" + std::to_string(j)) << i;
+    }
+}
+
+// A synch array cut short in a mode that does not need it: the sweeps still open, and the user is
+// told their start times are lost.
+TEST_F(AxonDocTest, SynchArrayCutShortIsReportedAndTheSweepsOpen)
+{
+    QuietOpen = 1;
+    abftest::Bytes b;
+    b.b = abftest::BuildAbf2(TenSweeps());
+    const std::uint64_t synchOffset = std::uint64_t(*reinterpret_cast<const std::uint32_t*>(&b.b[76 + 16 * 15])) * 512;
+    ASSERT_GT(synchOffset, 0u);
+    b.Put<std::int64_t>(76 + 16 * 15 + 8, 1000000000);   // 10^9 sweeps of 8 bytes
+    host.messages.clear();
+    auto doc = Open(WriteAbf("synch.abf", b.b));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.LastMessage(), "The ABF file is damaged: its synch array of 1000000000 sweeps ends at byte " +
+                                      std::to_string(synchOffset + 8000000000ull) + " but the file holds only " +
+                                      std::to_string(b.b.size()) + " bytes, so the sweep start times are lost.");
+    EXPECT_EQ(doc->GetNumSamples(0), 10000);
+    EXPECT_NEAR(Samples(*doc, 0, 9999, 1)[0], 9999 * kStep, 1e-6);
+}
+
 TEST_F(AxonDocTest, AcquisitionTextsOfEveryMode)
 {
     struct Case {

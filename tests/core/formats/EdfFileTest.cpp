@@ -126,6 +126,10 @@ TEST(EdfFileTest, ImpossibleHeadersAreRefusedWithAClearText)
          CEdfException::badHeader, "gives -1 data records"},
         {"zero duration", with([](edftest::Spec& s) { s.duration = "0"; }), CEdfException::badHeader,
          "duration of \"0\" seconds"},
+        {"duration making an infinite interval", with([](edftest::Spec& s) { s.duration = "1e308"; }),
+         CEdfException::badHeader,
+         "duration of \"1e308\" seconds, which makes a sample interval of inf ms; the interval must be a finite "
+         "number more than 0."},
         {"no samples", with([](edftest::Spec& s) { s.signals[0].perRecordText = "0"; }), CEdfException::badHeader,
          "gives 0 samples per data record"},
         {"physical range not a number", with([](edftest::Spec& s) { s.signals[0].physMax = "nan"; }),

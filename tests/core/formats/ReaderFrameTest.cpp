@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "FormatTestUtil.h"
+#include "doc/Marker.h"
 #include "formats/ReaderDoc.h"
 #include "formats/WavDoc.h"
 
@@ -185,16 +186,54 @@ TEST_F(ReaderFrameTest, SavingWritesTheHeaderAndLeavesTheFileAlone)
 
 } // namespace
 
-// A side-car header cut short makes the open fail with the archive's message; the caller gets nothing.
-TEST_F(ReaderFrameTest, DamagedSideCarHeaderFailsTheOpenCleanly)
+// A damaged side-car header never blocks the recording: it opens with the reader's own settings and
+// the user is told which file was ignored. A header cut short after some of its sections applies none
+// of them.
+TEST_F(ReaderFrameTest, DamagedSideCarHeaderIsIgnoredAndTheRecordingOpens)
 {
     const std::string wav = MonoWav("rec.wav");
-    Write("rec.skmr-hdr", std::string("\x30\x00\xFF\xFE\xFF\x40", 6));   // version 48, comment cut short
-    host.messages.clear();
-    EXPECT_EQ(OpenDataDocumentQuietly(wav), nullptr);
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_NE(host.LastMessage().find("rec.skmr-hdr"), std::string::npos) << host.LastMessage();
+    std::string good;
+    {
+        auto doc = Open(wav);
+        ASSERT_TRUE(doc);
+        doc->SetFileComment("from the header");
+        doc->AddMarker(new CMarker(3.0, "m"));
+        ASSERT_TRUE(doc->OnSaveDocument(wav));
+        good = TempDir::ReadAll(dir.File("rec.skmr-hdr"));
+        ASSERT_GT(good.size(), 4000u);
+    }
+    struct cCase {
+        const char* what;
+        std::string bytes;
+    };
+    const cCase cases[] = {
+        {"comment cut short", std::string("\x30\x00\xFF\xFE\xFF\x40", 6)},
+        {"unknown version", std::string("\x63\x00", 2)},
+        {"empty", std::string()},
+        {"trace matrix of 0 x 0 cells", std::string("\x30\x00\xFF\xFE\xFF\x00\xFF\xFE\xFF\x00", 10) + std::string(16, '\0')},
+        {"cut after the comment and the view", good.substr(0, good.size() / 2)},
+        {"cut before the guard string", good.substr(0, good.size() - 5)},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("rec.skmr-hdr", c.bytes);
+        host.messages.clear();
+        auto doc = OpenDataDocumentQuietly(wav);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.LastMessage().find("\"" + dir.File("rec.skmr-hdr") + "\" is damaged and was ignored"),
+                  std::string::npos) << host.LastMessage();
+        EXPECT_EQ(doc->GetFileComment(), "");
+        EXPECT_EQ(doc->GetNumMarkers(), 0);
+        ASSERT_EQ(doc->GetNumSamples(0), 10);
+        EXPECT_FLOAT_EQ(doc->GetSampleValue(0, 7) / doc->GetSampleValue(0, 1), 7.0f);
+    }
 
-    LoadHeaderIfAvailable = 0;   // without the header the same recording opens
-    EXPECT_NE(OpenDataDocumentQuietly(wav), nullptr);
+    Write("rec.skmr-hdr", good);   // the same header whole is read
+    host.messages.clear();
+    auto doc = OpenDataDocumentQuietly(wav);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
+    EXPECT_EQ(doc->GetFileComment(), "from the header");
+    EXPECT_EQ(doc->GetNumMarkers(), 1);
 }

@@ -90,9 +90,17 @@ TEST_F(WavDocTest, RefusesWhatItCannotRead)
         {"no data", noData, "Cannot find 'data' chunk in waveform audio file."},
         {"empty data", MakeWav(1, 1000, 16, {}), "The 'data' chunk of the waveform audio file contains no data."},
         {"block alignment 0", MakeWav(1, 1000, 16, data, 0),
-         "The waveform audio file gives a block alignment of 0 bytes, too small for 1 channel(s) of 16-bit samples."},
+         "The waveform audio file gives a block alignment of 0 bytes, which does not match 1 channel(s) of 16-bit "
+         "samples (2 bytes): the file is damaged."},
         {"block alignment below the channels", MakeWav(2, 1000, 16, data, 2),
-         "The waveform audio file gives a block alignment of 2 bytes, too small for 2 channel(s) of 16-bit samples."},
+         "The waveform audio file gives a block alignment of 2 bytes, which does not match 2 channel(s) of 16-bit "
+         "samples (4 bytes): the file is damaged."},
+        {"block alignment above the channels", MakeWav(1, 1000, 16, data, 4),
+         "The waveform audio file gives a block alignment of 4 bytes, which does not match 1 channel(s) of 16-bit "
+         "samples (2 bytes): the file is damaged."},
+        {"block alignment of 8-bit stereo", MakeWav(2, 1000, 8, data, 1),
+         "The waveform audio file gives a block alignment of 1 bytes, which does not match 2 channel(s) of 8-bit "
+         "samples (2 bytes): the file is damaged."},
         {"three channels", MakeWav(3, 1000, 16, data),
          "The waveform audio file has 3 channels; only mono and stereo files (1 or 2 channels) can be read."},
         {"no channels", MakeWav(0, 1000, 16, data, 2),

@@ -81,6 +81,21 @@ TEST(ArchiveString, LengthPrefixesAtEveryBoundary)
     }
 }
 
+// The bytes a caller appends for many records at once are the bytes WriteString stores (checked
+// above): at the length boundaries, for text that is not ASCII and for invalid UTF-8.
+TEST(ArchiveString, AppendedBytesAreTheStoredBytes)
+{
+    std::vector<std::string> texts = {"", "a", "\xC2\xB5V", "\xF0\x9D\x84\x9E clef", "bad \xC3( byte", "\xFF"};
+    for (std::size_t n : {254u, 255u, 65533u, 65534u, 65535u, 70000u}) texts.emplace_back(n, 'q');
+    texts.push_back(std::string(300, 'x') + "\xC3\xA9");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
+        Bytes appended = {7};   // appended after what is there
+        CArchive::AppendStringBytes(appended, text);
+        EXPECT_EQ(appended, Cat({7}, Store([&](CArchive& ar) { ar << text; })));
+    }
+}
+
 TEST(ArchiveString, NonAsciiTextIsStoredAsUtf16AndReadBack)
 {
     struct Case { std::string utf8; Bytes bytes; } cases[] = {
