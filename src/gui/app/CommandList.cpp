@@ -9,6 +9,7 @@
 #include "events/analysis/EventAnalysisCommands.h"
 #include "events/detect/EventDetectCommands.h"
 #include "events/edit/EventEditCommands.h"
+#include "graphs/GraphCommands.h"
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
@@ -27,5 +28,6 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterEventDetectCommands(table);
     RegisterEventAnalysisCommands(table);
     RegisterSpectralCommands(table);
+    RegisterGraphCommands(table);
     RegisterSortingCommands(table);
 }
