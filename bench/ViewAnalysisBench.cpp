@@ -76,7 +76,7 @@ CHourDoc& HourDoc()
 void BM_PlainReadBothTraces(benchmark::State& state)
 {
     CHourDoc& doc = HourDoc();
-    std::valarray<float> a(std::size_t(kHourSamples)), b(std::size_t(kHourSamples));
+    std::valarray<float> a(static_cast<std::size_t>(kHourSamples)), b(static_cast<std::size_t>(kHourSamples));
     for (auto _ : state) {
         doc.SetReadPosition(0);
         doc.GetNextSamplesValarray(a, 0);

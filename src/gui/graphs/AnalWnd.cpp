@@ -10,6 +10,7 @@
 #include <cfloat>
 
 #include "doc/DataDoc.h"
+#include "doc/TraceView.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
 

@@ -8,10 +8,10 @@
 
 #include "kit/ResizableDlg.h"
 #include "view/AnalysisWindowHub.h"
+#include "view/Skelmora.h"
 
 class CDataDoc;
 class CEventChanEdit;
-class CSkelmora;
 class CTraceEdit;
 class QGridLayout;
 class QLineEdit;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "graphs/AnalysisRegion.h"
+#include "graphs/AnalysisRgn.h"
 #include "graphs/Base2EvChan.h"
 
-class CAnalysisRgn;
 class QCheckBox;
 
 class CBase2EvChanAnalRgn : public CBase2EvChan {

@@ -38,7 +38,7 @@ private:
 template <class F>
 std::vector<float> SamplesOf(int n, F f)
 {
-    std::vector<float> v(std::size_t(n));
+    std::vector<float> v(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) v[std::size_t(i)] = float(f(i));
     return v;
 }
