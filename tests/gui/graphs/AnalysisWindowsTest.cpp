@@ -21,6 +21,7 @@
 #include "graphs/ColourMatrix.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/MovingLineChart.h"
+#include "graphs/PaintArea.h"
 #include "graphs/SweepSource.h"
 #include "graphs/TraceVsTrace.h"
 #include "graphs/XYGraphMultiLine.h"
