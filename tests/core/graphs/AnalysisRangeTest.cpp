@@ -89,7 +89,7 @@ TEST(AnalysisTimeWindow, SampleAndTimeRanges)
         EXPECT_EQ(w.GetSampleRange(*doc, c.vs, c.ve), c.samples) << "mode " << c.mode << " view " << c.vs;
     }
     w.m_nMode = 0;
-    EXPECT_EQ(w.GetTimeRange(*doc, 10, 20), std::make_pair(0.0f, 100.0f));
+    EXPECT_EQ(w.GetTimeRange(*doc, 10, 20), std::make_pair(0.0f, float(doc->GetDuration())));
     w.m_nMode = 1;
     EXPECT_EQ(w.GetTimeRange(*doc, 10, 20), std::make_pair(10.0f, 20.0f));
 }
