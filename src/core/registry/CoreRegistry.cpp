@@ -1,6 +1,7 @@
 #include "registry/CoreRegistry.h"
 
 #include "app/SettingsRegistry.h"
+#include "filters/FilterRegistration.h"
 #include "events/edit/EventEditRegistry.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformRegistration.h"
@@ -13,5 +14,7 @@ void RegisterCoreClasses()
     // Each subsystem's registration function, in dependency order, one line each.
     RegisterTransformSettings(CSettingsRegistry::Instance());   // src/core/transforms
     RegisterTransformRoutines(CTransformDispatch::Instance());
+    RegisterFilterSettings(CSettingsRegistry::Instance());      // src/core/filters
+    RegisterFilterRoutines(CTransformDispatch::Instance());
     RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
 }

@@ -36,8 +36,23 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     MakeOutputDoc();
     struct SReset {
         std::unique_ptr<CFloatDoc>& p;
-        ~SReset() { p.reset(); }
-    } reset{m_pOutput};
+        std::unique_ptr<IProgress>& progress;
+        ~SReset()
+        {
+            p.reset();
+            progress.reset();
+        }
+    } reset{m_pOutput, m_pProgress};
+    std::int64_t total = 0;
+    for (int t = 0; t < numTraces; ++t)
+        if (m_Selection[std::size_t(t)]) total += m_Doc.GetNumSamples(t);
+    // A batch run has the runner's progress, file by file; a single file gets one of its own.
+    if (!settings.IsBatchMode()) {
+        m_pProgress = Host().BeginProgress(settings.GetBatchName(), true);
+        m_pProgress->SetRange(0, total);
+    }
+    m_ProgressBase = 0;
+    m_LastPoll = {};
     const int outCount = m_AddMode ? m_pOutput->MakeRoomForAddedTraces(m_Selection.data()) : numTraces;
 
     CArchive ar(out, CArchive::store, 32768);
@@ -58,17 +73,53 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     return true;
 }
 
+namespace {
+
+// The valid runs (start, count) of a gapped trace as one stretch of n samples, in memory.
+bool RunJoinedRuns(CDataTransform& t, CArchive& ar, int trace, const std::vector<std::pair<int, int>>& runs, int n,
+                   CTransformTraceSettings& settings)
+{
+    std::valarray<float> samples(static_cast<std::size_t>(n)), result;
+    std::size_t at = 0;
+    for (const auto& [start, count] : runs) {
+        t.GetDoc().SetReadPosition(start);
+        t.GetDoc().GetNextSamples(trace, count, &samples[at]);
+        at += std::size_t(count);
+    }
+    if (!t.RunTraceFilter(nullptr, trace, n, settings, samples, result)) return false;
+    if (result.size() != std::size_t(n)) {
+        Host().MessageBox(StrFormat("Internal error: the transform gave %zu samples for a stretch of %d. The "
+                                    "file was not written. Please inform the author.",
+                                    result.size(), n),
+                          MB_ICONSTOP);
+        return false;
+    }
+    ar.Write(&result[0], std::size_t(n) * sizeof(float));
+    return true;
+}
+
+}  // namespace
+
 bool CDataTransform::TransformOneTrace(CArchive& ar, int trace, CTransformTraceSettings& settings)
 {
     const int total = m_Doc.GetNumSamples(trace);
     const bool honour = settings.HonoursSegments();
-    if (honour && m_Doc.HasGaps()) {
-        // Only the valid runs are stored; each is a stretch of its own.
+    if (m_Doc.HasGaps()) {
+        // Only the valid runs are stored. Each is a stretch of its own, unless the transform takes
+        // the trace as one stretch: then the runs are joined, in memory (longer traces are taken
+        // run by run, as they cannot be joined while streamed).
+        std::vector<std::pair<int, int>> runs;
+        std::int64_t valid = 0;
         for (int run = 0; run < m_Doc.GetNumSegments(trace); ++run) {
             int start = 0, end = 0;
             if (!m_Doc.GetSegmentBounds(trace, run, start, end) || start == end) continue;
-            if (!RunPiece(ar, trace, start, end - start, settings)) return false;
+            runs.emplace_back(start, end - start);
+            valid += end - start;
         }
+        if (!honour && valid > 0 && valid <= m_MaxInMemoryBlock)
+            return RunJoinedRuns(*this, ar, trace, runs, int(valid), settings);
+        for (const auto& [start, n] : runs)
+            if (!RunPiece(ar, trace, start, n, settings)) return false;
         return true;
     }
     if (honour && m_Doc.IsEpisodic()) {
@@ -86,11 +137,27 @@ bool CDataTransform::TransformOneTrace(CArchive& ar, int trace, CTransformTraceS
     return RunPiece(ar, trace, 0, total, settings);
 }
 
+void CDataTransform::PollProgress(std::int64_t done)
+{
+    if (!m_pProgress) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_LastPoll < m_ProgressInterval) return;
+    m_LastPoll = now;
+    m_pProgress->SetPos(m_ProgressBase + done);
+    if (m_pProgress->Cancelled()) throw CTransformCancelled();
+}
+
 bool CDataTransform::RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings)
 {
     if (n <= 0) return true;
+    PollProgress(0);
+    struct SDone {
+        std::int64_t& base;
+        int n;
+        ~SDone() { base += n; }
+    } done{m_ProgressBase, n};
     m_Doc.SetReadPosition(start);
-    if (n <= kMaxInMemoryBlock) {
+    if (n <= m_MaxInMemoryBlock) {
         std::valarray<float> samples;
         ReadTraceSamples(samples, trace, n);
         m_Doc.SetReadPosition(start);
@@ -119,6 +186,7 @@ bool CDataTransform::RunPiece(CArchive& ar, int trace, int start, int n, CTransf
     }
     return true;
 }
+
 
 bool CDataTransform::RunTraceFilter(CArchive* ar, int trace, int n, CTransformTraceSettings& settings,
                                     const std::valarray<float>& input, std::valarray<float>& output)

@@ -9,12 +9,21 @@
 // else the whole trace) and every piece goes to RunTraceFilter, which calls the block routine of
 // the settings' row (TransformDispatch.h). A piece of up to kMaxInMemoryBlock samples is handed over
 // in memory; a longer one is streamed by the block routine straight into the output archive.
+//
+// Filters made of streaming filter objects (StreamFilter.h) run a block through RunFilterPasses,
+// which feeds them in memory or streamed, pass after pass (a pass reading the previous one's output
+// through a temporary file when streamed), so that both forms give the same values.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <valarray>
 #include <vector>
+
+#include "transforms/StreamFilter.h"
 
 class CArbitraryArithSettings;
 class CArchive;
@@ -35,6 +44,13 @@ class CTraceTimeshiftSettings;
 class CTransformSettings;
 class CTransformTraceSettings;
 namespace numerics { class EquationParser; }
+class IProgress;
+
+// Thrown when the user cancels a transform in its progress window: the runner drops the output.
+class CTransformCancelled : public std::runtime_error {
+public:
+    CTransformCancelled() : std::runtime_error("The transform was cancelled.") {}
+};
 
 class CDataTransform {
 public:
@@ -46,6 +62,9 @@ public:
     CDataTransform& operator=(const CDataTransform&) = delete;
 
     CDataDoc& GetDoc() const { return m_Doc; }
+    // Pieces longer than this are streamed (tests lower it to stream small documents).
+    int GetMaxInMemoryBlock() const { return m_MaxInMemoryBlock; }
+    void SetMaxInMemoryBlock(int n) { m_MaxInMemoryBlock = n; }
     // The output document while a file routine runs, else null.
     CFloatDoc* GetOutputDoc() const { return m_pOutput.get(); }
     // The traces a single-trace file routine transforms (1 = selected), and whether it adds them.
@@ -127,6 +146,20 @@ public:
     float GetNextInputSample(int trace, CFile* file) { return GetNextSample(trace, file); }
     void SetReadPosition(int position);
     double GetSampleInterval() const;
+    // The progress of TransformTraces: shown, and Cancel polled, at most every 30 ms of elapsed
+    // time; done = samples of the piece in hand already filtered. Throws CTransformCancelled.
+    void PollProgress(std::int64_t done);
+    // Tests poll at every chance (0).
+    void SetProgressInterval(std::chrono::milliseconds interval) { m_ProgressInterval = interval; }
+
+    // Runs one block through the passes in order: the first reads the block (input in memory; in a
+    // streaming call the n samples of trace from the read position, or of source when given), each
+    // later one the previous pass's output, and the last gives the result (output, or n f32 values
+    // to ar). Streamed, the passes in between write up to two temporary files, made before the first
+    // pass and removed on every way out (exceptions included). False, nothing written, when a
+    // temporary file cannot be made (reported).
+    bool RunFilterPasses(int trace, CArchive* ar, int n, const std::valarray<float>& input,
+                         std::valarray<float>& output, std::span<CStreamFilter* const> passes, CFile* source = nullptr);
 
     // ---- Block routines of this subsystem ----
     // Trace arithmetic: every sample becomes the expression's value at the sample's position (all
@@ -143,14 +176,20 @@ private:
     void ScaleUpOutput(CFloatDoc& output, int m) const;
     void WriteUpsampledTrace(CArchive& ar, int trace, int multiplier, int kind, const std::vector<double>& filter);
     bool RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings);
+    bool RunPassesStreamed(int trace, CArchive& ar, int n, std::span<CStreamFilter* const> passes, CFile* source);
     bool PrepareArithParser(const CArbitraryArithSettings& settings);
     void RecordArithLabel(int trace, const CArbitraryArithSettings& settings);
 
     CDataDoc& m_Doc;
+    int m_MaxInMemoryBlock = kMaxInMemoryBlock;
     std::unique_ptr<CFloatDoc> m_pOutput;
     std::vector<SSubFile> m_SubFiles;
     std::array<int, 128> m_Selection{};
     bool m_AddMode = false;
+    std::unique_ptr<IProgress> m_pProgress;
+    std::int64_t m_ProgressBase = 0;   // samples of the pieces finished
+    std::chrono::steady_clock::time_point m_LastPoll{};
+    std::chrono::milliseconds m_ProgressInterval{30};
 
     // Trace arithmetic: the evaluator of the run and the trace values its expression reads.
     std::unique_ptr<numerics::EquationParser> m_pArithParser;

@@ -233,6 +233,12 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             TransformRemoveTemp(temp);
             closeIfOpened();
             throw;
+        } catch (const CTransformCancelled&) {
+            // The user stopped it: nothing of this file is kept, and the run ends here.
+            file.Abort();
+            TransformRemoveTemp(temp);
+            closeIfOpened();
+            break;
         } catch (const std::exception& e) {
             file.Abort();
             Host().MessageBox(StrFormat("The transform of %s failed:\n%s", path.c_str(), e.what()), MB_ICONSTOP);

@@ -9,6 +9,7 @@
 #include "events/analysis/EventAnalysisCommands.h"
 #include "events/detect/EventDetectCommands.h"
 #include "events/edit/EventEditCommands.h"
+#include "filters/FilterCommands.h"
 #include "graphs/GraphCommands.h"
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
@@ -24,6 +25,7 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterViewCommands(table);
     RegisterViewExportCommands(table);
     RegisterTransformCommands(table);
+    RegisterFilterCommands(table);
     RegisterEventEditCommands(table);
     RegisterEventDetectCommands(table);
     RegisterEventAnalysisCommands(table);

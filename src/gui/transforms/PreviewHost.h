@@ -4,7 +4,7 @@
 // says while it computes (IsPreviewBusy) so that block routines leave out what belongs to a full run.
 #include <QPointer>
 
-class CTransformPreview;
+#include "transforms/TransformPreview.h"   // QPointer's inline members need the whole class
 
 class CPreviewHost {
 public:

@@ -1,6 +1,7 @@
 #include "transforms/TransformTraceDlg.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,11 @@ void CTransformTraceDlg::CreateTraceControls(QBoxLayout* layout, bool preview, c
     auto* modes = new QHBoxLayout;
     m_pReplace = new QRadioButton(replaceText, this);
     m_pAdd = new QRadioButton(addText, this);
+    // One explicit group: the dialog's other radios (its own choices, kept in groups of their own)
+    // must never leave Replace and Add checked together.
+    auto* modeGroup = new QButtonGroup(this);
+    modeGroup->addButton(m_pReplace);
+    modeGroup->addButton(m_pAdd);
     modes->addWidget(m_pReplace);
     modes->addWidget(m_pAdd);
     if (preview) {

@@ -141,9 +141,9 @@ public:
 };
 class CLaterFilterSettings : public CTransformTraceSettings {
 public:
-    CLaterFilterSettings() { m_BatchName = "Smooth"; }
-    std::string GetRuntimeClassName() const override { return "CGenSmooth"; }
-    bool IsKindOf(std::string_view c) const override { return c == "CGenSmooth" || CTransformTraceSettings::IsKindOf(c); }
+    CLaterFilterSettings() { m_BatchName = "Spike CoB"; }
+    std::string GetRuntimeClassName() const override { return "CSpikeCoBDlg"; }
+    bool IsKindOf(std::string_view c) const override { return c == "CSpikeCoBDlg" || CTransformTraceSettings::IsKindOf(c); }
 };
 }  // namespace
 
@@ -172,7 +172,7 @@ TEST_F(TransformSettingsTest, DispatchTablesHoldEveryRowAndSayPlainlyWhatIsNotTh
     EXPECT_TRUE(tr.RunTraceFilter(nullptr, 0, 0, unknown, in, out));   // an empty block is done at once
     CLaterFilterSettings later;
     EXPECT_FALSE(tr.RunTraceFilter(nullptr, 0, 10, later, in, out));
-    EXPECT_EQ(host.LastMessage(), "\"Smooth\" is not available yet.");
+    EXPECT_EQ(host.LastMessage(), "\"Spike CoB\" is not available yet.");
     EXPECT_THROW(CTransformDispatch::Instance().SetBlockRoutine("CNoSuchDlg", {}), std::logic_error);
 }
 

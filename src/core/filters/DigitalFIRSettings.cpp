@@ -1,0 +1,149 @@
+#include "filters/DigitalFIRSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Archive.h"
+#include "platform/Host.h"
+
+namespace {
+
+// I0 by its series, 25 terms after the leading 1.
+double BesselI0Series(double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int j = 1; j <= 25; ++j) {
+        term *= (x / 2.0) / j;
+        sum += term * term;
+    }
+    return sum;
+}
+
+}  // namespace
+
+void WindowedSincCoefficients(double fs, float upper, float lower, std::vector<double>& h, int order, int bandStop,
+                              int window, float alpha)
+{
+    const int n = std::clamp(order, 0, CDigitalFIRSettings::kMaxOrder);
+    const int half = n / 2;
+    const double wl = 2.0 * M_PI * double(lower) / fs, wu = 2.0 * M_PI * double(upper) / fs;
+    h.assign(std::size_t(n) + 1, 0.0);
+    for (int k = 0; k <= n; ++k) {
+        const int m = k - half;
+        double v;
+        if (m != 0) {
+            v = (std::sin(m * wu) - std::sin(m * wl)) / m / M_PI;
+            if (bandStop == 1) v = -v;
+        } else {
+            v = (wu - wl) / M_PI;
+            if (bandStop == 1) v = 1.0 - v;
+        }
+        double w;
+        if (window == CDigitalFIRSettings::kBlackman) {
+            w = 0.42 + 0.5 * std::cos(2.0 * M_PI * m / n) + 0.08 * std::cos(4.0 * M_PI * m / n);
+        } else if (window == CDigitalFIRSettings::kHann) {
+            w = 0.5 * (1.0 + std::cos(M_PI * m / (half + 1)));
+        } else {
+            const double r = 2.0 * m / n;
+            const float arg = alpha * float(std::sqrt(std::max(0.0, 1.0 - r * r)));
+            w = BesselI0Series(double(arg)) / BesselI0Series(double(alpha));
+        }
+        h[std::size_t(k)] = v * w;
+    }
+}
+
+CDigitalFIRSettings::CDigitalFIRSettings()
+{
+    m_BatchName = "FIR";
+}
+
+void CDigitalFIRSettings::Serialize(CArchive& ar)
+{
+    CTransformTraceSettings::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << std::int32_t(1) << m_Alpha << m_LowerCutOff << std::int32_t(m_Order) << m_UpperCutOff
+           << std::int32_t(m_BandStop) << std::int32_t(m_Window) << std::int32_t(m_ListIncrement);
+        return;
+    }
+    if (m_LoadMismatch) return;
+    (void)ar.Get<std::int32_t>();
+    m_Alpha = ar.Get<float>();
+    m_LowerCutOff = ar.Get<float>();
+    const int order = ar.Get<std::int32_t>();
+    m_UpperCutOff = ar.Get<float>();
+    m_BandStop = ar.Get<std::int32_t>();
+    m_Window = ar.Get<std::int32_t>();
+    m_ListIncrement = ar.Get<std::int32_t>();
+    // The taps are held in 201 values: a larger order from a file is refused.
+    if (order < 0 || order > kMaxOrder)
+        Host().MessageBox(StrFormat("Please enter an integer between %d and %d.", 0, kMaxOrder), MB_ICONEXCLAMATION);
+    else
+        m_Order = order;
+}
+
+std::vector<double> CDigitalFIRSettings::Design(double fs) const
+{
+    std::vector<double> h;
+    if (m_Order == 0) return {1.0};
+    WindowedSincCoefficients(fs, m_UpperCutOff, m_LowerCutOff, h, m_Order, m_BandStop, m_Window, m_Alpha);
+    return h;
+}
+
+std::string CDigitalFIRSettings::CoefficientListing(double fs) const
+{
+    const std::vector<double> h = Design(fs);
+    std::string text = "Coefficients\r\n";
+    for (std::size_t k = 0; k < h.size(); ++k) text += StrFormat("%3d\t%lf\r\n", int(k), h[k]);
+    return text;
+}
+
+std::string CDigitalFIRSettings::GainListing(double fs) const
+{
+    const std::vector<double> h = Design(fs);
+    const int step = std::max(1, m_ListIncrement);   // an increment of 0 would never end
+    std::string text = "freq\tgain\tphase\r\n";
+    for (double f = 0.0; f < fs / 2.0 + step; f += step) {
+        const double w = 2.0 * M_PI * f / fs;
+        double re = 0.0, im = 0.0;
+        for (std::size_t k = 0; k < h.size(); ++k) {
+            re += h[k] * std::cos(double(k) * w);
+            im -= h[k] * std::sin(double(k) * w);
+        }
+        const double magnitude = std::sqrt(re * re + im * im);
+        const double gain = magnitude > 0.0 ? 20.0 * std::log(magnitude) / std::log(10.0) : -999.0;
+        double phase = -1.5 * M_PI;
+        if (im < 0.0) phase = -M_PI / 2.0;
+        if (re > 0.0) phase = std::atan(im / re);
+        if (re < 0.0) phase = std::atan(im / re) - M_PI;
+        if (phase > 0.0) phase -= 2.0 * M_PI;
+        text += StrFormat("%d\t%13.4lf\t%13.4lf\r\n", int(f), gain, phase * 57.29578);
+    }
+    return text;
+}
+
+std::string CDigitalFIRSettings::ParamLines() const
+{
+    std::string text = std::string(m_BandStop ? "Band stop: " : "Band pass: ") +
+                       StrFormat("lower cut %f, upper cut %f, order %d\r\n", double(m_LowerCutOff), double(m_UpperCutOff), m_Order) +
+                       "Window: ";
+    if (m_Window == kBlackman) return text + "Blackman\r\n";
+    if (m_Window == kHann) return text + "Hann\r\n";
+    return text + StrFormat("Kaiser, alpha = %f\r\n", double(m_Alpha));
+}
+
+std::string CDigitalFIRSettings::GetLogHeader() const
+{
+    return CBatchBaseSettings::GetLogHeader() + "FIR filter transform parameters\r\n" + GetTransformLogText() +
+           ParamLines() + GetTraceLogText();
+}
+
+void CDigitalFIRSettings::AppendParamText()
+{
+    m_Description += "\r\nFIR filter transform parameters:\r\n" + ParamLines() + "\r\n";
+}
+
+bool CDigitalFIRSettings::IsKindOf(std::string_view dialogClass) const
+{
+    return dialogClass == GetRuntimeClassName() || CTransformTraceSettings::IsKindOf(dialogClass);
+}

@@ -1,0 +1,134 @@
+#include "filters/SmoothBlocks.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "filters/GenSmoothSettings.h"
+#include "filters/LowessFilter.h"
+#include "filters/Smoothers.h"
+#include "numerics/Rounding.h"
+#include "platform/Host.h"
+#include "transforms/DataTransform.h"
+
+namespace {
+
+// RoundToInt(half-window time / sample interval).
+int SmoothHalfWindow(const CDataTransform& t, const CGenSmoothSettings& s)
+{
+    return numerics::RoundToInt(double(s.m_HalfWindowTime) / t.GetSampleInterval());
+}
+
+bool RefuseShortBlock(int window, int n)
+{
+    Host().MessageBox(StrFormat("The smoothing window (%d samples) is longer than the data (%d samples).", window, n),
+                      MB_ICONEXCLAMATION);
+    return false;
+}
+
+// iterations copies of filter, one pass each.
+bool RunRepeated(CDataTransform& t, int trace, CArchive* ar, int n, const std::valarray<float>& input,
+                 std::valarray<float>& output, const CStreamFilter& filter, int iterations, CFile* source)
+{
+    std::vector<std::unique_ptr<CStreamFilter>> owned;
+    std::vector<CStreamFilter*> passes;
+    for (int i = 0; i < std::max(1, iterations); ++i) {
+        owned.push_back(filter.Clone());
+        passes.push_back(owned.back().get());
+    }
+    return t.RunFilterPasses(trace, ar, n, input, output, passes, source);
+}
+
+}  // namespace
+
+bool SmoothTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGenSmoothSettings& s,
+                          std::valarray<float> input, std::valarray<float>& output)
+{
+    switch (s.m_SmoothType) {
+    case CGenSmoothSettings::kMovingAverage: return MovingAverageTransformBlock(t, trace, ar, n, s, input, output, nullptr);
+    case CGenSmoothSettings::kMovingMedian:
+    case CGenSmoothSettings::kMovingPercentile:
+        return MovingPercentileTransformBlock(t, trace, ar, n, s, input, output, nullptr);
+    case CGenSmoothSettings::kGaussian: return GaussianTransformBlock(t, trace, ar, n, s, input, output);
+    case CGenSmoothSettings::kLowess: {
+        const int h = SmoothHalfWindow(t, s);
+        if (std::int64_t(n) < 2 * std::int64_t(h) + 1) {
+            if (!ar) output = input;   // a preview keeps showing the raw data
+            return RefuseShortBlock(2 * h + 1, n);
+        }
+        // Slow (a few fits per sample): the run's progress is polled as it goes.
+        CLowessFilter lowess(h, s.m_PolyDegree, s.m_Iterations, s.m_OutlierThreshold,
+                             [&t](std::int64_t done) { t.PollProgress(done); });
+        return RunRepeated(t, trace, ar, n, input, output, lowess, 1, nullptr);
+    }
+    case CGenSmoothSettings::kSavitzkyGolay:
+        return SavitzkyGolayTransformBlock(t, trace, ar, n, s.GetHalfWindowSamples(), s.m_PolyDegree, 0, input, output);
+    default: return false;
+    }
+}
+
+bool MovingAverageTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGenSmoothSettings& s,
+                                 const std::valarray<float>& input, std::valarray<float>& output, CFile* source)
+{
+    const int h = SmoothHalfWindow(t, s);
+    if (!ar && !source) {
+        output = GetMovingAverageIter(s.m_Iterations, h, input);
+        return true;
+    }
+    if (std::int64_t(n) < 2 * std::int64_t(h) + 1) return RefuseShortBlock(2 * h + 1, n);
+    return RunRepeated(t, trace, ar, n, input, output, CMovingAverageFilter(h), s.m_Iterations, source);
+}
+
+bool MovingPercentileTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGenSmoothSettings& s,
+                                    const std::valarray<float>& input, std::valarray<float>& output, CFile* source)
+{
+    const int h = SmoothHalfWindow(t, s);
+    const std::int64_t window = 2 * std::int64_t(h) + 1;
+    if (n < window) {
+        if (!ar) output = input;   // a preview keeps showing the raw data
+        return RefuseShortBlock(int(std::min<std::int64_t>(window, INT_MAX)), n);
+    }
+    const int w = int(window);
+    if (s.m_SmoothType == CGenSmoothSettings::kMovingPercentile && s.m_Explicit) {
+        const int index = numerics::RoundFloatToInt(float(w) * float(s.m_Percentile) / 100.0f);
+        return RunRepeated(t, trace, ar, n, input, output, CMirroredSelectFilter(h, index), 1, source);
+    }
+    const int k = s.m_SmoothType == CGenSmoothSettings::kMovingMedian
+                      ? h + 1
+                      : numerics::RoundFloatToInt(float(w) * float(100 - s.m_Percentile) / 100.0f);
+    return RunRepeated(t, trace, ar, n, input, output, COrderStatFilter(h, k), s.m_Iterations, source);
+}
+
+bool GaussianTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGenSmoothSettings& s,
+                            const std::valarray<float>& input, std::valarray<float>& output)
+{
+    const float fraction = float(double(s.m_CutOff) * t.GetSampleInterval() / 1000.0);
+    std::vector<float> kernel = GaussianKernel(fraction);
+    if (std::size_t(n) < kernel.size()) {
+        Host().MessageBox("Not enough data samples for this filter", MB_OK);
+        return false;
+    }
+    return RunRepeated(t, trace, ar, n, input, output, CConvolutionFilter(std::move(kernel)), 1, nullptr);
+}
+
+bool SavitzkyGolayTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, int m, int d, int k,
+                                 const std::valarray<float>& input, std::valarray<float>& output)
+{
+    if (m < d) {
+        Host().MessageBox("The polynomial degree must be less than or equal to the half-window samples.", MB_ICONERROR);
+        return false;
+    }
+    if (std::int64_t(n) < 3 * std::int64_t(m) || std::int64_t(n) < 2 * std::int64_t(m) + 1) {
+        Host().MessageBox("There are insufficient data to perform the transform with these parameters.", MB_ICONERROR);
+        return false;
+    }
+    if (k > d) {
+        Host().MessageBox("The requested derivative order cannot be higher than the polynomial degree.", MB_ICONERROR);
+        return false;
+    }
+    const float dt = float(t.GetSampleInterval());
+    const float scale = k == 1 ? 1.0f / dt : k == 2 ? 1.0f / (dt * dt) : k == 3 ? 1.0f / (dt * dt * dt) : 1.0f;
+    return RunRepeated(t, trace, ar, n, input, output, CSavitzkyGolayFilter(m, d, k, scale), 1, nullptr);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Wavelet de-noising of one block: zero-padded to a power of two, transformed, its coefficients
+// thresholded, transformed back and cut to the block again.
+#include <valarray>
+#include <vector>
+
+class CArchive;
+class CDataTransform;
+class CWaveletDenoiseSettings;
+
+bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CWaveletDenoiseSettings& s,
+                                  std::valarray<float> input, std::valarray<float>& output);
+
+// The work of the block routine on x (also used by the tests): the de-noised samples, and the
+// threshold it used in lambda.
+std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDenoiseSettings& s, float* lambda = nullptr);
+// One coefficient thresholded by method (0 hard, 1 soft, 2 SCAD with a = 3.7).
+float ThresholdCoefficient(float c, float lambda, int method);

@@ -1,0 +1,40 @@
+#pragma once
+// CWaveletTransform: the one discrete wavelet transform of the program: 22 orthonormal filter sets
+// (Daubechies, Coiflets, Symmlets), multi-level, in place, periodic at the ends, on power-of-two
+// lengths. Forward leaves the two coarsest smooth coefficients at 0..1, then the detail levels from
+// the coarsest (2..3) to the finest (n/2..n-1), each in time order.
+#include <array>
+
+// The filter-set names, index = wavelet type.
+constexpr int kWaveletTypes = 22;
+extern const char* const WaveletNames[kWaveletTypes];
+
+class CWaveletTransform {
+public:
+    CWaveletTransform();
+    virtual ~CWaveletTransform() = default;
+
+    // Selects filter set type (0..21); any other value keeps the set selected before.
+    void Set(int type);
+    // Forward (direction >= 0) or inverse (direction < 0) over all levels; n a power of two, at
+    // least 4 (shorter arrays are left alone).
+    void Transform(float* data, unsigned n, int direction);
+    // One level on the first n entries.
+    void PyramidStep(float* data, unsigned n, int direction);
+
+    int GetType() const { return m_Type; }
+    int GetNumTaps() const { return m_nTaps; }
+    // Tap k (1-based) of the low-pass and the derived high-pass filter.
+    float LowPass(int k) const { return m_pLowPass[k]; }
+    float HighPass(int k) const { return m_pHighPass[k]; }
+
+private:
+    static constexpr int kMaxTaps = 68;
+    int m_nTaps = 0;
+    int m_LowOffset = 0;
+    int m_HighOffset = 0;
+    const float* m_pLowPass = nullptr;
+    float* m_pHighPass = nullptr;
+    std::array<float, kMaxTaps + 1> m_HighPassStorage{};
+    int m_Type = 0;
+};

@@ -1,0 +1,599 @@
+// The filter dialogs: each Transform > Filter command opens its dialog (the smoothing types with
+// only their controls enabled and their minimums) and runs through the menu.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+
+#include "core/transforms/TransformTestUtil.h"
+#include "gui/app/ShellFixture.h"
+#include "support/KitTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/QtHost.h"
+#include "commands/CommandTable.h"
+#include "doc/FloatDoc.h"
+#include "filters/Derivatives.h"
+#include "filters/Derivs.h"
+#include "filters/DigitalFIR.h"
+#include "filters/LowessFilter.h"
+#include "filters/MultiProcess.h"
+#include "filters/FIRFilter.h"
+#include "filters/FilterRCDlg.h"
+#include "filters/EnergyFilters.h"
+#include "filters/LocalEnergy.h"
+#include "filters/UnitaryTransform.h"
+#include "filters/WaveletDenoise.h"
+#include "filters/WaveletDenoiseBlock.h"
+#include "filters/GenSmooth.h"
+#include "filters/Integrate.h"
+#include "filters/RemoveLocalDC.h"
+#include "filters/NarrowBandDlg.h"
+#include "filters/Normalize.h"
+#include "filters/RecursiveFilter.h"
+#include "filters/Smoothers.h"
+#include "kit/EditEnter.h"
+#include "kit/NumericEditWithSpin.h"
+
+namespace {
+
+// Messages are recorded and answered; documents come from the program's own factory.
+class CFilterForwardingHost : public CScriptedHost {
+public:
+    explicit CFilterForwardingHost(IHost& program) : m_Program(program) {}
+    CDataDoc* FindOpenDocument(const std::string& path) override { return m_Program.FindOpenDocument(path); }
+    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
+    {
+        return m_Program.FindOrCreateDocument(path, opened);
+    }
+    void CloseTempDocument(CDataDoc* doc) override { m_Program.CloseTempDocument(doc); }
+
+private:
+    IHost& m_Program;
+};
+
+float Sample(int t, int i) { return float(100 * t) + float(std::sin(i * 0.07)) + float((i * 13) % 7) * 0.1f; }
+
+}  // namespace
+
+class FilterDialogsTest : public ShellTest {
+protected:
+    FilterDialogsTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_Host.reset();
+        m_Forward = std::make_unique<CFilterForwardingHost>(*m_Shell.QtHost());
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        // Two traces of 2,000 samples at 0.1 ms.
+        CMemDoc source(2, 2000, 0.1, Sample);
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
+        ASSERT_NE(doc, nullptr);
+        m_Doc = doc->AsDataDoc();
+        QApplication::processEvents();
+        m_Forward->messages.clear();
+    }
+    void TearDown() override
+    {
+        m_Forward.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<CFilterForwardingHost> m_Forward;
+    std::string m_Path;
+    CDataDoc* m_Doc = nullptr;
+};
+
+TEST_F(FilterDialogsTest, EachSmoothCommandOpensItsTypeWithItsControls)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    struct Case {
+        int id, type;
+        bool window, iterations, percentile, cutOff, degree, outlier;
+    } cases[] = {
+        {ID_SMOOTH_MOVING_AVERAGE, 0, true, true, false, false, false, false},
+        {ID_SMOOTH_MOVING_MEDIAN, 1, true, true, false, false, false, false},
+        {ID_SMOOTH_MOVING_PERCENTILE, 2, true, true, true, false, false, false},
+        {ID_SMOOTH_GAUSSIAN, 3, false, false, false, true, false, false},
+        {ID_SMOOTH_LOWESS, 4, true, true, false, false, true, true},
+        {ID_SMOOTH_SAVITZKY_GOLAY, 5, true, false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        QAction* action = commands.Action(c.id);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << c.type;
+        bool seen = false;
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<CGenSmooth*>(w);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Smoothing"));
+            EXPECT_TRUE(dlg->m_TypeButtons[std::size_t(c.type)]->isChecked());
+            EXPECT_EQ(dlg->m_pHalfTime->isEnabled(), c.window);
+            EXPECT_EQ(dlg->m_pHalfSamples->isEnabled(), c.window);
+            EXPECT_EQ(dlg->m_pIterations->isEnabled(), c.iterations);
+            EXPECT_EQ(dlg->m_pPercentile->isEnabled(), c.percentile);
+            EXPECT_EQ(dlg->m_pExplicit->isEnabled(), c.percentile);
+            EXPECT_EQ(dlg->m_pCutOff->isEnabled(), c.cutOff);
+            EXPECT_EQ(dlg->m_pDegree->isEnabled(), c.degree);
+            EXPECT_EQ(dlg->m_pOutlier->isEnabled(), c.outlier);
+            dlg->reject();
+        });
+        action->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(seen) << c.type;
+    }
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, TypeChangesSetTheMinimumsAndKeepExplicit)
+{
+    CGenSmooth dlg;
+    dlg.SetDoc(m_Doc);
+    dlg.m_Settings.SetDoc(m_Doc);
+    dlg.SetSmoothType(CGenSmoothSettings::kMovingPercentile);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.m_pHalfSamples->GetIntMin(), 1);
+    EXPECT_FLOAT_EQ(dlg.m_pHalfTime->GetFloatMin(), 0.1f);
+    dlg.m_pExplicit->setChecked(true);
+    dlg.m_TypeButtons[4]->click();   // LOWESS: iterations and degree may be 0
+    EXPECT_EQ(dlg.m_pIterations->GetIntMin(), 0);
+    EXPECT_EQ(dlg.m_pDegree->GetIntMin(), 0);
+    dlg.SetPolynomialDegree(0);
+    EXPECT_EQ(dlg.m_Settings.m_PolyDegree, 0);
+    dlg.m_TypeButtons[5]->click();   // Savitzky-Golay: a degree of 0 becomes 1
+    EXPECT_EQ(dlg.m_pDegree->GetIntValue(), 1);
+    EXPECT_EQ(dlg.m_Settings.m_PolyDegree, 1);
+    EXPECT_EQ(dlg.m_Settings.m_SmoothType, 5);
+    dlg.m_TypeButtons[0]->click();
+    EXPECT_EQ(dlg.m_pIterations->GetIntMin(), 1);
+    EXPECT_TRUE(dlg.m_pExplicit->isChecked());
+    EXPECT_FALSE(dlg.m_pExplicit->isEnabled());
+    dlg.reject();
+}
+
+TEST_F(FilterDialogsTest, MovingAverageRunsFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CGenSmooth*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->m_pHalfSamples->SetIntValue(3, true);
+        dlg->m_pIterations->SetIntValue(2, true);
+        dlg->accept();
+    });
+    commands.Action(ID_SMOOTH_MOVING_AVERAGE)->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    std::valarray<float> raw(2000);
+    for (int i = 0; i < 2000; ++i) raw[std::size_t(i)] = Sample(0, i);
+    const std::valarray<float> expected = GetMovingAverageIter(2, 3, raw);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+    EXPECT_EQ(v[1][7], Sample(1, 7));   // the other trace is untouched
+    EXPECT_EQ(out->GetTraceInfo(0), "L1Smooth; ");
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, RcAndNarrowBandRunFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    // Transform > Filter > RC-type: low-pass, time constant 0.5 ms, trace 2 in place.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CFilterRCDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->m_pTimeConstant->text(), QStringLiteral("10"));
+        EXPECT_EQ(dlg->m_pNyquist->text(), QStringLiteral("5000"));
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->m_pLowPass->setChecked(true);
+        dlg->m_pTimeConstant->setText(QStringLiteral("0.5"));
+        dlg->OnTimeConstantKillFocus();
+        EXPECT_EQ(dlg->m_pCutOff->text().left(6), QStringLiteral("318.31"));   // 1000 / (2 pi 0.5)
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_RC)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        std::vector<float> raw(2000);
+        for (int i = 0; i < 2000; ++i) raw[std::size_t(i)] = Sample(1, i);
+        const double alpha = std::exp(-0.1 / 0.5);
+        CRecursiveFilter filter({1.0 - alpha}, {1.0, alpha});
+        const std::vector<float> expected = filter.Apply(raw);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[1][std::size_t(i)], expected[std::size_t(i)]) << i;
+        EXPECT_EQ(out->GetTraceInfo(1), "L2RC; ");
+    }
+    // Transform > Filter > Narrow band: opens with band stop at 50 Hz.
+    commands.UpdateAll();
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CNarrowBandDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Narrow-Band Filter"));
+        EXPECT_TRUE(dlg->m_pBandStop->isChecked());
+        EXPECT_EQ(dlg->m_pCentre->text(), QStringLiteral("50"));
+        dlg->reject();
+    });
+    commands.Action(ID_FILTER_NARROW_BAND)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, RemoveLocalDCAndIntegrateRunFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    // Transform > Filter > Remove local DC, half window 2 samples, trace 1 in place.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CRemoveLocalDC*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Remove Local DC"));
+        EXPECT_EQ(dlg->m_pIterations, nullptr);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->m_pHalfSamples->SetIntValue(2, true);
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_REMOVE_LOCAL_DC)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        double sum = 0;
+        for (int i = 8; i <= 12; ++i) sum += double(Sample(0, i));
+        EXPECT_NEAR(v[0][10], Sample(0, 10) - sum / 5, 1e-5);
+        EXPECT_EQ(out->GetTraceInfo(0), "L1Remove local DC; ");
+    }
+    // Transform > Integrate: cumulative, amplitude x ms, trace 2.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CIntegrate*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->m_Mode[0]->isChecked());
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->m_Scaling[1]->setChecked(true);
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_INTEGRATE)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        double sum = 0;
+        for (int i = 0; i < 100; ++i) sum += double(Sample(1, i));
+        EXPECT_NEAR(v[1][99], sum * 0.1, 1e-3);
+    }
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, FirRefusesOddOrdersListsItsTapsAndRunsFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    OnNextModal([this](QWidget* w) {
+        auto* dlg = qobject_cast<CDigitalFIR*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("FIR Filter"));
+        EXPECT_EQ(dlg->m_pNyquist->text(), QStringLiteral("5000"));
+        dlg->m_pOrder->setText(QStringLiteral("21"));
+        dlg->OnOrderKillFocus();
+        EXPECT_EQ(m_Forward->LastMessage(), "Filter order must be an even number. Resetting.");
+        EXPECT_EQ(dlg->m_pOrder->text(), QStringLiteral("200"));
+        dlg->m_pOrder->setText(QStringLiteral("20"));
+        dlg->m_pLower->setText(QStringLiteral("500"));
+        dlg->m_pUpper->setText(QStringLiteral("1500"));
+        dlg->OnUpperKillFocus();
+        dlg->OnBnClickedCoeffs();
+        EXPECT_EQ(m_Forward->LastMessage().rfind("Coefficients\r\n  0\t", 0), 0u);
+        m_Forward->messages.clear();
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_FIR)->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    std::vector<float> raw(2000);
+    for (int i = 0; i < 2000; ++i) raw[std::size_t(i)] = Sample(0, i);
+    CDigitalFIRSettings design;
+    design.m_Order = 20;
+    design.m_LowerCutOff = 500.0f;
+    design.m_UpperCutOff = 1500.0f;
+    CFIRFilter filter(design.Design(10000.0));
+    const std::vector<float> expected = filter.Apply(raw);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, NormalizeEnablesBySourceAndRunsFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    // Transform > Normalize > delta F/F0: only the F0 controls of the chosen source are enabled.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CNormalize*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Normalize"));
+        EXPECT_TRUE(dlg->m_Range[3]->isChecked());
+        EXPECT_FALSE(dlg->m_pTreatSections->isEnabled());   // neither episodic nor gapped
+        EXPECT_TRUE(dlg->m_Source[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pStart->isEnabled());
+        EXPECT_FALSE(dlg->m_pPercentile->isEnabled());
+        EXPECT_TRUE(dlg->m_pCamera->isEnabled());
+        dlg->m_Source[3]->click();
+        EXPECT_TRUE(dlg->m_pPercentile->isEnabled());
+        EXPECT_TRUE(dlg->m_pHalfTime->isEnabled());
+        EXPECT_FLOAT_EQ(dlg->m_pHalfTime->GetFloatValue(), 5.0f);   // 50 sample intervals
+        dlg->m_Source[2]->click();
+        EXPECT_TRUE(dlg->m_pUserF0->isEnabled());
+        EXPECT_FALSE(dlg->m_pCamera->isEnabled());
+        dlg->m_Range[0]->click();
+        EXPECT_FALSE(dlg->m_Source[0]->isEnabled());
+        dlg->reject();
+    });
+    commands.Action(ID_NORMALIZE_DELTA_F)->trigger();
+    QApplication::processEvents();
+
+    // Transform > Normalize > min : max -> 0 : 1 on trace 2 in place.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CNormalize*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->accept();
+        EXPECT_EQ(dlg->m_Settings.GetBatchName(), "Normalize: min : max -> 0 : 1");
+    });
+    commands.Action(ID_NORMALIZE_MIN_MAX_0_1)->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    float lo = Sample(1, 0), hi = lo;
+    for (int i = 0; i < 2000; ++i) lo = std::min(lo, Sample(1, i)), hi = std::max(hi, Sample(1, i));
+    for (int i : {0, 7, 1999}) EXPECT_FLOAT_EQ(v[1][std::size_t(i)], (Sample(1, i) - lo) / (hi - lo)) << i;
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, WaveletDenoiseUnitaryAndLocalEnergyRunFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    std::vector<float> raw0(2000), raw1(2000);
+    for (int i = 0; i < 2000; ++i) raw0[std::size_t(i)] = Sample(0, i), raw1[std::size_t(i)] = Sample(1, i);
+
+    // Transform > Filter > Wavelet de-noise: the quantile edit only for the quantile origin; "Sym-8",
+    // hard, quantile 30 on trace 1.
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CWaveletDenoise*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("De-Noise with DWT"));
+        EXPECT_EQ(dlg->m_pWavelet->count(), 22);
+        EXPECT_EQ(dlg->m_pWavelet->currentText(), QStringLiteral("Daub-6"));
+        EXPECT_TRUE(dlg->m_pMethod[1]->isChecked());
+        EXPECT_TRUE(dlg->m_pQuantile->isEnabled());
+        EXPECT_FALSE(dlg->m_pSigma->isEnabled());
+        dlg->m_pOrigin[1]->click();
+        EXPECT_FALSE(dlg->m_pQuantile->isEnabled());
+        EXPECT_TRUE(dlg->m_pSigma->isEnabled());
+        dlg->m_pOrigin[2]->click();
+        EXPECT_FALSE(dlg->m_pSigma->isEnabled());
+        dlg->m_pOrigin[0]->click();
+        dlg->m_pMethod[0]->click();
+        dlg->m_pWavelet->setCurrentIndex(17);
+        dlg->m_pQuantile->setText(QStringLiteral("30"));
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_WAVELET_DENOISE)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        CWaveletDenoiseSettings s;
+        s.m_WaveletType = 17;
+        s.m_ThresholdMethod = CWaveletDenoiseSettings::kHard;
+        s.m_Quantile = 30;
+        const std::vector<float> expected = WaveletDenoise(raw0, s);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+        EXPECT_EQ(v[1][5], raw1[5]);
+    }
+
+    // Transform > Unitary transform: scale 2 first, then offset 1, on trace 2.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CUnitaryTransform*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Transform Data"));
+        dlg->m_pScaleOrder->setText(QStringLiteral("1"));
+        dlg->m_pOffsetOrder->setText(QStringLiteral("2"));
+        dlg->m_pScale->setText(QStringLiteral("2"));
+        dlg->m_pOffset->setText(QStringLiteral("1"));
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_UNITARY)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        for (int i : {0, 333, 1999}) EXPECT_FLOAT_EQ(v[1][std::size_t(i)], 2 * raw1[std::size_t(i)] + 1) << i;
+        EXPECT_EQ(out->GetTraceInfo(1), "L2Unitary transform; ");
+    }
+
+    // Transform > Local Energy: k-TEO with k = 3 samples, no smoothing, added after trace 1.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CLocalEnergy*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Local Energy"));
+        EXPECT_EQ(dlg->m_pWindowLabel->text(), QStringLiteral("Half window"));
+        dlg->m_pFunction[2]->click();
+        EXPECT_EQ(dlg->m_pWindowLabel->text(), QStringLiteral("K-window"));
+        EXPECT_EQ(dlg->m_Settings.GetBatchName(), "Local energy - Teager energy operator");
+        dlg->m_pEnergySamples->SetIntValue(3, true);
+        EXPECT_FLOAT_EQ(dlg->m_pEnergyTime->GetFloatValue(), 0.3f);
+        dlg->m_pHalfTime->SetFloatValue(0.0f, true);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pAdd->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_LOCAL_ENERGY)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->GetNumTraces(), 3);
+        const auto v = ReadAllSamples(*out);
+        const std::vector<float> source(v[0].begin(), v[0].end());   // trace 1 as the de-noise left it
+        const std::vector<float> expected = CTeagerFilter(3).Apply(source);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[1][std::size_t(i)], expected[std::size_t(i)]) << i;
+    }
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, DerivativeMultiProcessAndLowessRunFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    std::vector<float> raw0(2000), raw1(2000);
+    for (int i = 0; i < 2000; ++i) raw0[std::size_t(i)] = Sample(0, i), raw1[std::size_t(i)] = Sample(1, i);
+
+    // Transform > Derivative (slope): the method only for the stencil types, the half window and
+    // degree only for Savitzky-Golay; the 2nd derivative by the O4 stencil on trace 1.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CDerivs*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Derivative"));
+        EXPECT_TRUE(dlg->m_pType[2]->isChecked());
+        EXPECT_EQ(dlg->m_pHalfSamples->GetIntValue(), 6);
+        EXPECT_TRUE(dlg->m_pMethod[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pDegree->isEnabled());
+        dlg->m_pMethod[1]->click();
+        EXPECT_TRUE(dlg->m_pDegree->isEnabled());
+        EXPECT_TRUE(dlg->m_pHalfTime->isEnabled());
+        dlg->m_pType[0]->click();
+        EXPECT_FALSE(dlg->m_pMethod[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pDegree->isEnabled());
+        dlg->m_pType[3]->click();
+        dlg->m_pMethod[0]->click();
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_DERIVATIVE)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        const std::vector<float> expected = CStencilDerivativeFilter(2, 0.1f).Apply(raw0);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+        EXPECT_EQ(out->GetTraceInfo(0), "L1Trace derivative; ");
+    }
+
+    // Transform > De-mean/median, rectify, smooth: de-mean and full-wave rectify of trace 2.
+    commands.UpdateAll();
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CMultiProcess*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Multi-Process Transform"));
+        EXPECT_FALSE(dlg->m_pKind[0]->isEnabled());
+        EXPECT_FALSE(dlg->m_pSource[3]->isEnabled());
+        EXPECT_FALSE(dlg->m_pHalfTime->isEnabled());
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->m_pDeMean->click();
+        EXPECT_TRUE(dlg->m_pKind[0]->isEnabled());
+        EXPECT_TRUE(dlg->m_pSource[2]->isEnabled());
+        EXPECT_FALSE(dlg->m_pSource[3]->isEnabled());   // no channel holds events
+        EXPECT_FALSE(dlg->m_pStart->isEnabled());
+        dlg->m_pSource[2]->click();
+        EXPECT_TRUE(dlg->m_pStart->isEnabled());
+        dlg->m_pSource[0]->click();
+        dlg->m_pRectify->click();
+        dlg->accept();
+    });
+    commands.Action(ID_TRANSFORM_MULTI_PROCESS)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        float sum = 0.0f;
+        for (float x : raw1) sum += x;
+        const float mean = sum / 2000.0f;
+        for (int i : {0, 100, 1999}) EXPECT_FLOAT_EQ(v[1][std::size_t(i)], std::fabs(raw1[std::size_t(i)] - mean)) << i;
+    }
+
+    // Transform > Filter > Smooth > Robust LOWESS: degree 1, one round, half window 0.5 ms on trace 2
+    // (as the multi-process left it).
+    commands.UpdateAll();
+    std::vector<float> before;
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        before.assign(v[1].begin(), v[1].end());
+    }
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CGenSmooth*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->m_TypeButtons[4]->isChecked());
+        dlg->m_pHalfSamples->SetIntValue(5, true);
+        dlg->m_pIterations->SetIntValue(1, true);
+        dlg->m_pDegree->SetIntValue(1, true);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("2"));
+        dlg->accept();
+    });
+    commands.Action(ID_SMOOTH_LOWESS)->trigger();
+    QApplication::processEvents();
+    {
+        auto out = OpenNativeDataFile(m_Path);
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        const std::vector<float> expected = CLowessFilter(5, 1, 1, 6.0).Apply(before);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[1][std::size_t(i)], expected[std::size_t(i)]) << i;
+    }
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
+
