@@ -10,6 +10,7 @@
 #include "events/detect/EventDetectCommands.h"
 #include "events/edit/EventEditCommands.h"
 #include "filters/FilterCommands.h"
+#include "graphs/GraphCommands.h"
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
@@ -29,5 +30,6 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterEventDetectCommands(table);
     RegisterEventAnalysisCommands(table);
     RegisterSpectralCommands(table);
+    RegisterGraphCommands(table);
     RegisterSortingCommands(table);
 }

@@ -300,6 +300,7 @@ const SItem kMenu[] = {
     {kDoc, "Analyse/Measure Data/Trace statistics", ID_ANALYSE_TRACE_STATISTICS},
     {kDoc, "Analyse/Measure Data/Measure box", ID_ANALYSE_MEASURE_BOX},
     {kDoc, "Analyse/Phase-plane (slope of V against V)", ID_ANALYSE_PHASE_PLANE},
+    {kDoc, "Analyse/Trace vs trace", ID_LAUNCH_TRACE_VS_TRACE},
     {kDoc, "Analyse/Amplitude histogram", ID_ANALYSE_AMPLITUDE_HISTOGRAM},
     {kDoc, "Analyse/Auto-correlation", ID_ANALYSE_AUTOCORRELATION},
     {kDoc, "Analyse/Cross-correlation", ID_ANALYSE_CROSSCORRELATION},

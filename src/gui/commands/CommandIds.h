@@ -300,6 +300,7 @@
     X(ID_ANALYSE_TRACE_STATISTICS, 33602)                                                                             \
     X(ID_ANALYSE_MEASURE_BOX, 33381)                                                                                  \
     X(ID_ANALYSE_PHASE_PLANE, 33310)                                                                                  \
+    X(ID_LAUNCH_TRACE_VS_TRACE, 33648)                                                                                \
     X(ID_ANALYSE_AMPLITUDE_HISTOGRAM, 33373)                                                                          \
     X(ID_ANALYSE_AUTOCORRELATION, 33377)                                                                              \
     X(ID_ANALYSE_CROSSCORRELATION, 33378)                                                                             \

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
@@ -17,6 +18,28 @@ constexpr int kEditsHeight = 28;  // the start and duration edits at the bottom
 constexpr int kAxisMargin = 10;   // above and below each axis's range
 
 QColor ChartColour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// The new limits of a zoomed axis, rounded outwards: to hundredths near zero, to tenths below one,
+// else to whole numbers.
+void ChartRoundOutwards(double& max, double& min)
+{
+    double f = 1.0;
+    if (max < 0.1 || min > -0.1) f = 100.0;
+    else if (max < 1.0 || min > -1.0) f = 10.0;
+    max = std::ceil(max * f) / f;
+    min = std::floor(min * f) / f;
+}
+
+Qt::PenStyle ChartPenStyle(int style)
+{
+    switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
 }  // namespace
 
 CChartWnd::CChartWnd(QWidget* parent) : QWidget(parent)
@@ -54,7 +77,7 @@ void CChartWnd::SetSweepDur(float duration, bool notify)
     if (points > kMaxPoints || points < 1) {
         AfxMessageBox(QStringLiteral("This facility cannot display more than %1 data points per trace. Ignoring request.")
                           .arg(kMaxPoints),
-                      MB_ICONEXCLAMATION);
+                      MB_ICONSTOP);
         UpdateEdits();
         return;
     }
@@ -88,12 +111,133 @@ void CChartWnd::SetSweepLabel(int axis, const QString& label)
 void CChartWnd::SetSweepData(int sweep, const CSharedFloatMatrix& values, COLORREF colour, int axis)
 {
     SSweep& s = m_Sweeps[std::size_t(sweep)];
+    m_Mats[std::size_t(sweep)] = values;
     s.data = values.GetNumRows() > 0 ? std::vector<float>(values.Row(0)) : std::vector<float>();
     s.colour = colour;
     s.axis = axis < 0 ? sweep : axis;
     s.present = true;
-    m_NumPoints = int(s.data.size());
+    m_NumPoints = int(values.GetNumCols());
     update();
+}
+
+void CChartWnd::ClearSweepData()
+{
+    for (int i = 0; i < kMaxSweeps; ++i) {
+        m_Mats[std::size_t(i)].Reset();
+        m_Sweeps[std::size_t(i)].data.clear();
+    }
+    update();
+}
+
+void CChartWnd::SetMarks(const std::vector<int>& marks)
+{
+    m_Marks = marks;
+    update();
+}
+
+void CChartWnd::AddCursor(float pos, COLORREF colour, int penStyle, int penWidth, bool enabled, bool shown, int axis)
+{
+    SCursor c;
+    c.pos = std::clamp(pos, m_LevelLimits.second, std::max(m_LevelLimits.first, m_LevelLimits.second));
+    c.colour = colour;
+    c.style = penStyle;
+    c.width = penWidth;
+    c.enabled = enabled;
+    c.shown = shown;
+    c.axis = axis;
+    m_LevelCursors.push_back(c);
+    update();
+}
+
+void CChartWnd::AddTimeCursor(float pos, COLORREF colour, int penStyle, int penWidth, bool enabled, bool shown)
+{
+    SCursor c;
+    c.pos = std::clamp(pos, m_TimeLimits.second, std::max(m_TimeLimits.first, m_TimeLimits.second));
+    c.colour = colour;
+    c.style = penStyle;
+    c.width = penWidth;
+    c.enabled = enabled;
+    c.shown = shown;
+    m_TimeCursors.push_back(c);
+    update();
+}
+
+void CChartWnd::RemoveAllCursors()
+{
+    m_TimeCursors.clear();
+    m_LevelCursors.clear();
+    update();
+}
+
+void CChartWnd::SetTimeCursorPos(int i, float pos)
+{
+    if (i < 0 || i >= GetNumTimeCursors()) return;
+    m_TimeCursors[std::size_t(i)].pos = std::min(std::max(pos, m_TimeLimits.second), m_TimeLimits.first);
+    update();
+}
+
+void CChartWnd::SetLevelCursorPos(int i, float pos)
+{
+    if (i < 0 || i >= GetNumLevelCursors()) return;
+    m_LevelCursors[std::size_t(i)].pos = std::min(std::max(pos, m_LevelLimits.second), m_LevelLimits.first);
+    update();
+}
+
+int CChartWnd::GetTimeCursorPoint(int i) const
+{
+    return numerics::RoundFloatToInt(float(m_NumPoints - 1) * GetTimeCursorPos(i));
+}
+
+void CChartWnd::SetTimeCursorLimits(float upper, float lower)
+{
+    m_TimeLimits = {upper, lower};
+    for (SCursor& c : m_TimeCursors) c.pos = std::min(std::max(c.pos, lower), upper);
+}
+
+void CChartWnd::SetCursorLimits(float upper, float lower)
+{
+    m_LevelLimits = {upper, lower};
+    for (SCursor& c : m_LevelCursors) c.pos = std::min(std::max(c.pos, lower), upper);
+}
+
+int CChartWnd::TimeCursorX(int i) const
+{
+    const QRect plot = PlotRect();
+    return numerics::RoundFloatToInt(float(plot.left()) + float(plot.width()) * GetTimeCursorPos(i));
+}
+
+int CChartWnd::LevelCursorY(int i) const
+{
+    const QRect plot = PlotRect();
+    const SCursor& c = m_LevelCursors.at(std::size_t(i));
+    if (c.axis >= 0) return YFromValue(c.axis, c.pos);
+    return numerics::RoundFloatToInt((1.0f - c.pos) * float(plot.height() - 1)) + plot.top();
+}
+
+int CChartWnd::YFromValue(int axis, double v) const
+{
+    const QRect band = AxisBand(axis);
+    const SAxis& a = m_Axes[std::size_t(axis)];
+    const double top = band.top() + kAxisMargin, bottom = band.top() + band.height() - kAxisMargin;
+    const double scale = (bottom - top) / (a.max - a.min);
+    return numerics::RoundToInt((a.max - v) * scale) + int(top);
+}
+
+float CChartWnd::ValueFromY(int axis, int y) const
+{
+    const QRect band = AxisBand(axis);
+    const SAxis& a = m_Axes[std::size_t(axis)];
+    const double top = band.top() + kAxisMargin, bottom = band.top() + band.height() - kAxisMargin;
+    const double scale = (bottom - top) / (a.max - a.min);
+    return float(a.max - (y - top) / scale);
+}
+
+int CChartWnd::TriggerX() const
+{
+    const QRect plot = PlotRect();
+    if (!(m_SweepDur > 0.0f)) return -1;
+    const int x0 = numerics::RoundFloatToInt(-float(plot.width()) * m_StartTime / m_SweepDur) + plot.left();
+    return x0 >= plot.left() && x0 <= plot.left() + plot.width() ? x0 : -1;
 }
 
 void CChartWnd::SelectAxis(int axis)
@@ -153,18 +297,20 @@ void CChartWnd::ShiftAxesUp(bool all)
 void CChartWnd::ZoomAxesIn(bool all)
 {
     ForAxes(all, [](int, SAxis& a) {
-        const double mid = (a.max + a.min) / 2.0, half = (a.max - a.min) / 4.0;
-        a.max = mid + half;
-        a.min = mid - half;
+        const double d = (a.max - a.min) / 4.0;
+        a.max -= d;
+        a.min += d;
+        ChartRoundOutwards(a.max, a.min);
     });
 }
 
 void CChartWnd::ZoomAxesOut(bool all)
 {
     ForAxes(all, [](int, SAxis& a) {
-        const double mid = (a.max + a.min) / 2.0, half = a.max - a.min;
-        a.max = mid + half;
-        a.min = mid - half;
+        const double d = (a.max - a.min) / 2.0;
+        a.max += d;
+        a.min -= d;
+        ChartRoundOutwards(a.max, a.min);
     });
 }
 
@@ -246,34 +392,58 @@ void CChartWnd::paintEvent(QPaintEvent*)
         p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignBottom | Qt::AlignLeft, QString::number(axis.min, 'g', 4));
         p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignVCenter | Qt::AlignLeft, axis.label);
     }
+    // The dotted band lines at the axes' margins and the trigger line.
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    for (int a = 0; a < NumAxes(); ++a) {
+        const QRect band = AxisBand(a);
+        p.drawLine(plot.left(), band.top() + kAxisMargin, plot.right(), band.top() + kAxisMargin);
+        p.drawLine(plot.left(), band.top() + band.height() - kAxisMargin, plot.right(),
+                   band.top() + band.height() - kAxisMargin);
+    }
+    if (const int tx = TriggerX(); tx >= 0) p.drawLine(tx, plot.top(), tx, plot.bottom());
     p.setClipRect(plot.adjusted(1, 1, 0, 0));
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int s = 0; s < m_NumSweeps; ++s) {
         const SSweep& sw = m_Sweeps[std::size_t(s)];
-        if (!sw.present || sw.data.size() < 1 || sw.axis < 0 || sw.axis >= NumAxes()) continue;
+        const CSharedFloatMatrix& mat = m_Mats[std::size_t(s)];
+        const int cols = int(mat.GetNumCols());
+        if (!sw.present || cols < 1 || sw.axis < 0 || sw.axis >= NumAxes()) continue;
         const SAxis& axis = m_Axes[std::size_t(sw.axis)];
         const QRect band = AxisBand(sw.axis);
         const double top = band.top() + kAxisMargin, bottom = band.bottom() - kAxisMargin;
         const double span = axis.max - axis.min;
         if (!(span > 0)) continue;
         const double scale = (bottom - top) / span;
-        const double dx = sw.data.size() > 1 ? double(plot.width()) / double(sw.data.size() - 1) : 0.0;
-        QPainterPath path;
-        bool pen = false;
-        for (std::size_t i = 0; i < sw.data.size(); ++i) {
-            const float v = sw.data[i];
-            if (!std::isfinite(v)) {
-                pen = false;
-                continue;
-            }
-            const QPointF pt(plot.left() + dx * double(i), (axis.max - v) * scale + top);
-            if (pen) path.lineTo(pt);
-            else path.moveTo(pt);
-            pen = true;
-        }
+        const double dx = cols > 1 ? double(plot.width()) / double(cols - 1) : 0.0;
         p.setPen(QPen(ChartColour(sw.colour), 1));
-        p.drawPath(path);
+        for (std::uint32_t r = 0; r < mat.GetNumRows(); ++r) {
+            const float* row = mat.ElementAt(r, 0);
+            QPainterPath path;
+            bool pen = false;
+            for (int i = 0; i < cols; ++i) {
+                const float v = row[i];
+                if (!std::isfinite(v)) {
+                    pen = false;
+                    continue;
+                }
+                const QPointF pt(plot.left() + dx * double(i), (axis.max - v) * scale + top);
+                if (pen) path.lineTo(pt);
+                else path.moveTo(pt);
+                pen = true;
+            }
+            p.drawPath(path);
+        }
     }
+    if (!m_Marks.empty() && m_NumPoints > 1) {
+        p.setPen(QPen(Qt::black, 1));
+        const float px = float(plot.width()) / float(m_NumPoints - 1);
+        const int yc = plot.top() + plot.height() / 2;
+        for (int m : m_Marks) {
+            const int x = plot.left() + numerics::RoundFloatToInt(float(m) * px);
+            p.drawLine(x, yc - 5, x, yc + 5);
+        }
+    }
+    DrawCursors(p, plot);
     if (m_Dragging) {
         p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
         p.drawRect(QRect(m_DragStart, m_DragNow).normalized());
@@ -284,9 +454,39 @@ void CChartWnd::paintEvent(QPaintEvent*)
     }
 }
 
+void CChartWnd::DrawCursors(QPainter& p, const QRect& plot) const
+{
+    for (int i = 0; i < GetNumTimeCursors(); ++i) {
+        const SCursor& c = m_TimeCursors[std::size_t(i)];
+        if (!c.shown) continue;
+        p.setPen(QPen(ChartColour(c.colour), c.width, ChartPenStyle(c.style)));
+        const int x = i == m_GrabbedTime ? m_CursorDrag.x() : TimeCursorX(i);
+        p.drawLine(x, plot.top(), x, plot.bottom());
+    }
+    for (int i = 0; i < GetNumLevelCursors(); ++i) {
+        const SCursor& c = m_LevelCursors[std::size_t(i)];
+        if (!c.shown) continue;
+        p.setPen(QPen(ChartColour(c.colour), c.width, ChartPenStyle(c.style)));
+        const int y = i == m_GrabbedLevel ? m_CursorDrag.y() : LevelCursorY(i);
+        p.drawLine(plot.left(), y, plot.right(), y);
+    }
+}
+
 void CChartWnd::mousePressEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
+    if (m_MouseMode == kModeNone && PlotRect().contains(pos)) {
+        // A cursor within 8 pixels is grabbed: time cursors first, the lower-numbered one first.
+        for (int i = 0; i < GetNumTimeCursors() && m_GrabbedTime < 0; ++i)
+            if (m_TimeCursors[std::size_t(i)].enabled && std::abs(TimeCursorX(i) - pos.x()) < 9) m_GrabbedTime = i;
+        for (int i = 0; i < GetNumLevelCursors() && m_GrabbedTime < 0 && m_GrabbedLevel < 0; ++i)
+            if (m_LevelCursors[std::size_t(i)].enabled && std::abs(LevelCursorY(i) - pos.y()) < 9) m_GrabbedLevel = i;
+        if (m_GrabbedTime >= 0 || m_GrabbedLevel >= 0) {
+            m_CursorDrag = pos;
+            update();
+            return;
+        }
+    }
     if (pos.x() < kAxisWidth) {
         for (int a = 0; a < NumAxes(); ++a)
             if (AxisBand(a).contains(pos)) SelectAxis(a);
@@ -300,6 +500,23 @@ void CChartWnd::mousePressEvent(QMouseEvent* e)
 
 void CChartWnd::mouseMoveEvent(QMouseEvent* e)
 {
+    if (m_GrabbedTime >= 0 || m_GrabbedLevel >= 0) {
+        // The line follows the mouse within the cursor's limits.
+        const QRect plot = PlotRect();
+        QPoint p = e->position().toPoint();
+        const auto& lim = m_GrabbedTime >= 0 ? m_TimeLimits : m_LevelLimits;
+        if (m_GrabbedTime >= 0)
+            p.setX(std::clamp(p.x(), plot.left() + numerics::RoundFloatToInt(float(plot.width()) * lim.second),
+                              plot.left() + numerics::RoundFloatToInt(float(plot.width()) * lim.first)));
+        else if (m_LevelCursors[std::size_t(m_GrabbedLevel)].axis < 0)
+            p.setY(std::clamp(p.y(), plot.top() + numerics::RoundFloatToInt((1.0f - lim.first) * float(plot.height())),
+                              plot.top() + numerics::RoundFloatToInt((1.0f - lim.second) * float(plot.height()))));
+        else
+            p.setY(std::clamp(p.y(), plot.top(), plot.bottom()));
+        m_CursorDrag = p;
+        update();
+        return;
+    }
     if (!m_Dragging) return;
     m_DragNow = e->position().toPoint();
     update();
@@ -307,6 +524,24 @@ void CChartWnd::mouseMoveEvent(QMouseEvent* e)
 
 void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (m_GrabbedTime >= 0 || m_GrabbedLevel >= 0) {
+        mouseMoveEvent(e);
+        const QRect plot = PlotRect();
+        if (m_GrabbedTime >= 0) {
+            const int i = std::exchange(m_GrabbedTime, -1);
+            SetTimeCursorPos(i, float(m_CursorDrag.x() - plot.left()) / float(plot.width() - 1));
+            emit VCursorChanged(i);
+        } else {
+            const int i = std::exchange(m_GrabbedLevel, -1);
+            const SCursor& c = m_LevelCursors[std::size_t(i)];
+            const float pos = c.axis >= 0 ? ValueFromY(c.axis, m_CursorDrag.y())
+                                          : 1.0f - float(m_CursorDrag.y() - plot.top()) / float(plot.height() - 1);
+            SetLevelCursorPos(i, pos);
+            emit VCursor2Changed(i);
+        }
+        update();
+        return;
+    }
     if (!m_Dragging) return;
     m_Dragging = false;
     m_DragNow = e->position().toPoint();
@@ -317,8 +552,8 @@ void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
         // The time range between the ends of the drag, at least two sample intervals wide.
         const float t0 = m_StartTime + float(r.left() - plot.left()) * m_SweepDur / float(plot.width());
         const float t1 = m_StartTime + float(r.right() - plot.left()) * m_SweepDur / float(plot.width());
-        if (t1 - t0 < 2.0f * m_SampleInterval) return;
-        SetSweepDur(t1 - t0, false);
+        const float t2 = t1 - t0 < m_SampleInterval ? t0 + 2.0f * m_SampleInterval : t1;
+        SetSweepDur(t2 - t0, false);
         SetStartTime(t0, true);
         return;
     }

@@ -6,10 +6,13 @@
 // navigation call with notify, a drag-zoom), the chart emits NeedData and its owner gives each sweep
 // its new data.
 //
-// This is the part of the chart that the transform preview uses: time base, axes with their
-// ranges, labels and selection, autoscale, shift and zoom of the axes, a text shown in the plot,
-// and the drag-zoom modes of the time range (3) and of the vertical ranges (5).
+// Each sweep slot holds a matrix whose rows are superimposed sweeps of one signal. The chart draws
+// the dotted band lines of its axes and the trigger line (time 0), marks, time cursors (vertical
+// lines at a fraction of the width) and level cursors (horizontal lines at a fraction of the height,
+// or at a value of an axis), which the mouse drags within their limits; the drag-zoom modes of the
+// time range (3) and of the vertical ranges (5) are started by the owner.
 #include <QWidget>
+#include <utility>
 #include <array>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "platform/GdiTypes.h"
 
 class QLineEdit;
+class QPainter;
 
 class CChartWnd : public QWidget {
     Q_OBJECT
@@ -48,8 +52,37 @@ public:
     double GetAxisMin(int axis) const { return m_Axes[std::size_t(axis)].min; }
     void SetSweepLabel(int axis, const QString& label);
     QString GetSweepLabel(int axis) const { return m_Axes[std::size_t(axis)].label; }
-    // Row 0 of data becomes the sweep, drawn in colour on axis (its own when -1).
+    // The rows of values are the slot's superimposed sweeps, drawn in colour on axis (its own when -1).
     void SetSweepData(int sweep, const CSharedFloatMatrix& values, COLORREF colour, int axis);
+    void ClearSweepData();
+    const CSharedFloatMatrix& GetSweepMatrix(int sweep) const { return m_Mats[std::size_t(sweep)]; }
+    // Point indices marked by short ticks across the middle of the plot.
+    void SetMarks(const std::vector<int>& marks);
+
+    // ---- Cursors ----
+    // A level cursor: with axis -1 its position is a fraction of the plot height from the bottom,
+    // else a value of that axis. A time cursor's position is a fraction of the plot width.
+    void AddCursor(float pos, COLORREF colour, int penStyle, int penWidth, bool enabled, bool shown, int axis);
+    void AddTimeCursor(float pos, COLORREF colour, int penStyle, int penWidth, bool enabled, bool shown);
+    void RemoveAllCursors();
+    int GetNumTimeCursors() const { return int(m_TimeCursors.size()); }
+    int GetNumLevelCursors() const { return int(m_LevelCursors.size()); }
+    float GetTimeCursorPos(int i) const { return m_TimeCursors.at(std::size_t(i)).pos; }
+    float GetLevelCursorPos(int i) const { return m_LevelCursors.at(std::size_t(i)).pos; }
+    void SetTimeCursorPos(int i, float pos);
+    void SetLevelCursorPos(int i, float pos);
+    // The point under a time cursor: round((points - 1) x position).
+    int GetTimeCursorPoint(int i) const;
+    void SetTimeCursorLimits(float upper, float lower);
+    void SetCursorLimits(float upper, float lower);
+    // Screen positions (client pixels).
+    int TimeCursorX(int i) const;
+    int LevelCursorY(int i) const;
+    // The pixel of value v on axis, and back.
+    int YFromValue(int axis, double v) const;
+    float ValueFromY(int axis, int y) const;
+    // The x of the trigger (time 0), or -1 when it lies outside the plot.
+    int TriggerX() const;
     std::vector<float> GetSweepData(int sweep) const { return m_Sweeps[std::size_t(sweep)].data; }
     COLORREF GetSweepColour(int sweep) const { return m_Sweeps[std::size_t(sweep)].colour; }
     int GetSweepAxis(int sweep) const { return m_Sweeps[std::size_t(sweep)].axis; }
@@ -75,6 +108,9 @@ public:
 
 signals:
     void NeedData();
+    // A time cursor or a level cursor was dropped at a new position.
+    void VCursorChanged(int index);
+    void VCursor2Changed(int index);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -95,7 +131,14 @@ private:
         int axis = -1;
         bool present = false;
     };
+    struct SCursor {
+        float pos = 0.0f;
+        bool enabled = true, shown = true;
+        COLORREF colour = 0;
+        int style = 0, width = 1, axis = -1;
+    };
     QRect AxisBand(int axis) const;
+    void DrawCursors(QPainter& p, const QRect& plot) const;
 public:
     // The number of axis bands shown.
     int NumAxes() const;
@@ -112,6 +155,12 @@ private:
     int m_NumSweeps = 0;
     std::array<SAxis, kMaxSweeps> m_Axes;
     std::array<SSweep, kMaxSweeps> m_Sweeps;
+    std::array<CSharedFloatMatrix, kMaxSweeps> m_Mats;
+    std::vector<int> m_Marks;
+    std::vector<SCursor> m_TimeCursors, m_LevelCursors;
+    std::pair<float, float> m_TimeLimits{1.0f, 0.0f}, m_LevelLimits{1.0f, 0.0f};   // (upper, lower)
+    int m_GrabbedTime = -1, m_GrabbedLevel = -1;
+    QPoint m_CursorDrag;
     QString m_Text;
     int m_MouseMode = kModeNone;
     QPoint m_DragStart, m_DragNow;

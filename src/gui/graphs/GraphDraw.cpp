@@ -1,9 +1,22 @@
 // CGraph: drawing the frame of a graph into any painter (the window, an image, a vector export).
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "graphs/Graph.h"
 #include "graphs/GraphPaint.h"
 #include "kit/DoubleEdit.h"
+
+// The y-axis label, centred in the margin left of the plot; a label wider than the margin is broken
+// at its spaces over several lines so that it stays inside the window.
+static void GraphDrawYLabel(QPainter& dc, CPoint a, const QString& s)
+{
+    const int half = a.x - 2;
+    if (half <= 0 || dc.fontMetrics().horizontalAdvance(s) <= 2 * half) {
+        GraphTextCentreTop(dc, a.x, a.y, s);
+        return;
+    }
+    dc.drawText(QRect(a.x - half, a.y, 2 * half, 200), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, s);
+}
 
 void CGraph::DrawGraph(QPainter& dc)
 {
@@ -63,7 +76,7 @@ void CGraph::DrawGraph(QPainter& dc)
     }
 
     GraphTextCentreTop(dc, m_XLabelAnchor.x, m_XLabelAnchor.y, m_XLabel);
-    GraphTextCentreTop(dc, m_YLabelAnchor.x, m_YLabelAnchor.y, m_YLabel);
+    GraphDrawYLabel(dc, m_YLabelAnchor, m_YLabel);
     if (!m_Y2Label.isEmpty()) GraphTextCentreTop(dc, m_Y2LabelAnchor.x, m_Y2LabelAnchor.y, m_Y2Label);
     if (!m_TopCaption.isEmpty()) GraphTextRightTop(dc, R - 10, T + 5, m_TopCaption);
     if (!m_Caption.isEmpty()) {

@@ -1,0 +1,224 @@
+#include "graphs/Base2DSelGraphDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "doc/DataDoc.h"
+#include "graphs/AnalysisRegion.h"
+#include "graphs/GraphCopyButton.h"
+#include "graphs/XYGraph.h"
+#include "kit/DataExchange.h"
+#include "kit/MessageBox.h"
+#include "view/Skelmora.h"
+
+const char* const kNoPointsSelected =
+    "No data points are selected in the scattergraph. Cancel any empty selection, click the Sel button and drag "
+    "around the points to select.";
+
+CBase2DSelGraphDlg::CBase2DSelGraphDlg(const SControls& controls, EAnalysisWnd kind, QWidget* parent)
+    : CBase2EvChanAnalRgn(controls, kind, parent)
+{
+    m_pGraph = new CXYGraph(this);
+    m_pGraph->setObjectName(QStringLiteral("GraphWnd"));
+    m_pGraph->setMinimumSize(420, 300);
+    MainLayout()->addWidget(m_pGraph, 1);
+    m_pExtraRow = new QHBoxLayout;
+    MainLayout()->addLayout(m_pExtraRow);
+    m_pRow = new QHBoxLayout;
+    MainLayout()->addLayout(m_pRow);
+    auto check = [this](const QString& text, const char* name) {
+        auto* c = new QCheckBox(text, this);
+        c->setObjectName(QLatin1String(name));
+        m_pRow->addWidget(c);
+        return c;
+    };
+    auto edit = [this](const char* name, int width) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaximumWidth(width);
+        m_pRow->addWidget(e);
+        return e;
+    };
+    m_pRow->addWidget(new QLabel(tr("Symbol"), this));
+    m_pSymbol = edit("symbolType", 30);
+    m_pSize = edit("symbolSize", 30);
+    m_pGridCheck = check(tr("grid"), "grid");
+    m_pJoin = check(tr("line"), "join");
+    m_pRow->addWidget(new QLabel(tr("AutoScl"), this));
+    m_pAutoX = check(tr("X"), "autoX");
+    m_pAutoY = check(tr("Y"), "autoY");
+    m_pSel = new QPushButton(tr("Sel"), this);
+    m_pSel->setObjectName(QStringLiteral("sel"));
+    m_pZoom = new QPushButton(tr("Zoom"), this);
+    m_pZoom->setObjectName(QStringLiteral("zoom"));
+    m_pZoom->setEnabled(false);
+    m_pRow->addWidget(m_pSel);
+    m_pRow->addWidget(m_pZoom);
+    m_pRow->addWidget(new QLabel(tr("X"), this));
+    m_pXRead = edit("xRead", 80);
+    m_pXRead->setReadOnly(true);
+    m_pRow->addWidget(new QLabel(tr("Y"), this));
+    m_pYRead = edit("yRead", 80);
+    m_pYRead->setReadOnly(true);
+    m_pCopy = new CGraphCopyButton(this);
+    m_pCopy->setObjectName(QStringLiteral("copy"));
+    m_pCopy->SetGraph(m_pGraph);
+    m_pRow->addWidget(m_pCopy);
+    m_pRow->addStretch(1);
+
+    connect(m_pSymbol, &QLineEdit::editingFinished, this, [this] { OnSymbolEdit(false); });
+    connect(m_pSize, &QLineEdit::editingFinished, this, [this] { OnSymbolEdit(true); });
+    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        m_pGraph->ShowGrid(m_bGrid);
+        m_pGraph->update();
+    });
+    connect(m_pJoin, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        if (m_pGraph->GetNumSeries() > 0) m_pGraph->SetSeriesJoined(m_bJoin, 0);
+        m_pGraph->update();
+    });
+    connect(m_pAutoX, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        m_pGraph->SetAutoScaleX(m_bAutoScaleX, 1);
+    });
+    connect(m_pAutoY, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        m_pGraph->SetAutoScaleY(m_bAutoScaleY);
+    });
+    connect(m_pSel, &QPushButton::clicked, this, &CBase2DSelGraphDlg::OnBnClickedMakeCancelSel);
+    // Zoom works in every such graph as in the return plot: the points inside the outline, then
+    // the zoom to the outline.
+    connect(m_pZoom, &QPushButton::clicked, this, [this] {
+        m_pGraph->GetPointsInSel();
+        ZoomToSelection();
+    });
+    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
+        const auto [x, y] = g->ClientToData(p);
+        m_pXRead->setText(QString::number(x, 'f', 3));
+        m_pYRead->setText(QString::number(y, 'f', 3));
+    });
+    connect(m_pGraph, &CGraph::GraphMouseLeave, this, [this](CGraph*) {
+        m_pXRead->clear();
+        m_pYRead->clear();
+    });
+    connect(m_pGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphLButtonDown(p); });
+}
+
+CBase2DSelGraphDlg::~CBase2DSelGraphDlg() = default;
+
+bool CBase2DSelGraphDlg::OnInitDialog()
+{
+    CBase2EvChanAnalRgn::OnInitDialog();
+    AddToolTip(m_pSymbol, tr("Enter number 0-3 to set symbol type."));
+    AddToolTip(m_pSize, tr("Enter number 1-9 to set symbol size. 0 = hidden."));
+    AddToolTip(m_pGridCheck, tr("Show grid on display."));
+    AddToolTip(m_pJoin, tr("Connect graph symbols with lines."));
+    AddToolTip(m_pAutoX, tr("Autoscale X axis."));
+    AddToolTip(m_pAutoY, tr("Autoscale Y axis."));
+    AddToolTip(m_pSel, tr("Click-and-drag around responses to select them. Cntrl-click for fixed, alt-click for "
+                          "editable rectangular selection. Click again to Cancel the selection"));
+    AddToolTip(m_pXRead, tr("Shows mouse X location in parameter units."));
+    AddToolTip(m_pYRead, tr("Shows mouse Y location in parameter units."));
+    AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
+    UpdateData(false);
+    m_pGraph->SetAutoScaleX(m_bAutoScaleX, 1);
+    m_pGraph->SetAutoScaleY(m_bAutoScaleY);
+    m_pGraph->ShowGrid(m_bGrid);
+    m_pGraph->SetSeriesSymbolSize(m_nSymbolSize, -1);
+    m_pGraph->SetSeriesJoined(m_bJoin, -1);
+    m_pGraph->SetSeriesSymbol(m_nSymbol, -1);
+    return true;
+}
+
+void CBase2DSelGraphDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CBase2EvChanAnalRgn::DoDataExchange(pDX);
+    DDX_Check(pDX, m_pAutoX, m_bAutoScaleX);
+    DDX_Check(pDX, m_pAutoY, m_bAutoScaleY);
+    DDX_Check(pDX, m_pGridCheck, m_bGrid);
+    DDX_Check(pDX, m_pJoin, m_bJoin);
+    DDX_Text(pDX, m_pSymbol, m_nSymbol);
+    DDV_MinMaxInt(pDX, m_pSymbol, m_nSymbol, 0, 9);
+    DDX_Text(pDX, m_pSize, m_nSymbolSize);
+    DDV_MinMaxInt(pDX, m_pSize, m_nSymbolSize, 0, 9);
+}
+
+void CBase2DSelGraphDlg::OnSymbolEdit(bool size)
+{
+    const int oldSize = m_nSymbolSize, oldSymbol = m_nSymbol;
+    if (!UpdateData(true)) return;
+    if (m_pGraph->GetNumSeries() == 0) return;
+    if (size && m_nSymbolSize != oldSize) m_pGraph->SetSeriesSymbolSize(m_nSymbolSize, 0);
+    else if (!size && m_nSymbol != oldSymbol) m_pGraph->SetSeriesSymbol(m_nSymbol, 0);
+    else return;
+    m_pGraph->update();
+}
+
+void CBase2DSelGraphDlg::OnBnClickedMakeCancelSel()
+{
+    if (m_pGraph->HasSelOutline()) {
+        CancelSelection();
+        return;
+    }
+    const Qt::KeyboardModifiers keys = QApplication::queryKeyboardModifiers();
+    bool made = false;
+    if (keys & Qt::ControlModifier) made = m_pGraph->TrackSelectionRect();
+    else if (keys & Qt::AltModifier) made = m_pGraph->SelectRegion();
+    else made = m_pGraph->TrackRubberBand();
+    if (made) {
+        m_pSel->setText(tr("Cancel"));
+        m_pZoom->setEnabled(true);
+    }
+}
+
+void CBase2DSelGraphDlg::CancelSelection()
+{
+    m_pGraph->ClearSelection();
+    m_pSel->setText(tr("Sel"));
+    m_pZoom->setEnabled(false);
+}
+
+void CBase2DSelGraphDlg::ZoomToSelection()
+{
+    if (m_pGraph->GetNumSelected() == 0) {
+        AfxMessageBox(QString::fromLatin1(kNoPointsSelected), MB_OK);
+        return;
+    }
+    CRect r;
+    m_pGraph->GetSelectionBounds(&r);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const auto [x0, y1] = m_pGraph->ClientToData(CPoint(r.left, r.top));
+    const auto [x1, y0] = m_pGraph->ClientToData(CPoint(r.right, r.bottom));
+    m_bAutoScaleX = m_bAutoScaleY = 0;
+    UpdateData(false);
+    m_pGraph->SetAutoScaleX(0, 1);
+    m_pGraph->SetAutoScaleY(0);
+    m_pGraph->SetXMax(x1);
+    m_pGraph->SetXMin(x0);
+    m_pGraph->SetYMax(y1);
+    m_pGraph->SetYMin(y0);
+    m_pGraph->update();
+    CancelSelection();
+}
+
+void CBase2DSelGraphDlg::OnGraphLButtonDown(CPoint p)
+{
+    CSkelmora* view = GetView();
+    CDataDoc* doc = GetViewDoc();
+    if (!view || !doc) return;
+    const auto [item, series] = m_pGraph->GetNearestItem(p.x, p.y);
+    (void)series;
+    if (item < 0 || EvIdx1().empty() || item >= int(EvIdx1().size())) return;
+    const int ev = EvIdx1()[std::size_t(item)];
+    view->SetHighlightedEvent(GetChan1(), ev);
+    if (RegionMode() == kRegionVisible) return;
+    const double start = CentredViewStart(doc->GetEventStartTime(GetChan1(), ev), view->GetEndTime() - view->GetStartTime());
+    view->SetStartTime(start);
+    if (start == 0.0) view->InvalidateView();
+}

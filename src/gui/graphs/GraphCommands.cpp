@@ -1,0 +1,32 @@
+// The commands that open the analysis graphs: one row per command with its enabling rule and
+// handler (see commands/CommandTable.h).
+#include "graphs/GraphCommands.h"
+
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "doc/DataDoc.h"
+#include "graphs/MovingLineChart.h"
+#include "graphs/PhasePlane.h"
+#include "graphs/TraceVsTrace.h"
+
+void RegisterGraphCommands(CCommandTable& table)
+{
+    using R = ECommandRule;
+    table.Add({
+        {ID_ANALYSE_PHASE_PLANE, R::TracesGt0,
+         [](SCommandContext& c) {
+             CPhasePlane dlg;
+             dlg.SetDocument(&c.Doc());
+             dlg.DoModal();
+         }},
+        // Trace versus trace, until the trace view's table of analysis launches takes the command.
+        {ID_LAUNCH_TRACE_VS_TRACE, R::TracesGt1,
+         [](SCommandContext& c) {
+             CTraceVsTrace dlg;
+             dlg.SetDocument(&c.Doc());
+             dlg.DoModal();
+         }},
+        {ID_EXT_MOVING_LINE_CHART, R::Always,
+         [](SCommandContext& c) { c.host.RunModelessWindow(kMovingLineChart, [] { return new CMovingLineChart; }); }},
+    });
+}

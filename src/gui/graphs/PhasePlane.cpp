@@ -1,0 +1,227 @@
+#include "graphs/PhasePlane.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ProgramColourMap.h"
+#include "doc/DataDoc.h"
+#include "graphs/XYGraph.h"
+#include "kit/ColourMap.h"
+#include "kit/DataExchange.h"
+#include "kit/MessageBox.h"
+#include "kit/TraceEdit.h"
+#include "view/Skelmora.h"
+
+namespace {
+struct SPhaseNavCommand {
+    int id;
+    const char* text;
+    void (CSkelmora::*handler)();
+};
+const SPhaseNavCommand kPhaseNav[] = {
+    {33393, "Compress timebase", &CSkelmora::OnCompress},   {33394, "Expand timebase", &CSkelmora::OnExpand},
+    {33395, "Show all", &CSkelmora::OnShowAll},             {33397, "Go to the start", &CSkelmora::OnGoStart},
+    {33398, "Page left", &CSkelmora::OnLeftPage},           {33408, "Left by the scroll percentage", &CSkelmora::OnLeftPercent},
+    {33409, "Right by the scroll percentage", &CSkelmora::OnRightPercent},
+    {33401, "Page right", &CSkelmora::OnRightPage},         {33402, "Go to the end", &CSkelmora::OnGoEnd},
+};
+const char* const kPhaseNavIcons[] = {"><", "<>", "[]", "|<", "<<", "<", ">", ">>", ">|"};
+} // namespace
+
+CPhasePlane::CPhasePlane(QWidget* parent)
+    : CBase2DSelGraphDlg({false, false, false}, EAnalysisWnd::Count, parent)
+{
+    setWindowTitle(tr("Phase-Plane Analysis"));
+    JoinCheck()->hide();   // the curve is always joined
+    m_pTraceEdit = new CTraceEdit(this);
+    m_pTraceEdit->setObjectName(QStringLiteral("trace"));
+    m_pColourCheck = new QCheckBox(tr("Colour time"), this);
+    m_pColourCheck->setObjectName(QStringLiteral("colourTime"));
+    m_pColTable = new QPushButton(tr("Col table"), this);
+    m_pZeroCheck = new QCheckBox(tr("Show dV/dt=0"), this);
+    m_pZeroCheck->setObjectName(QStringLiteral("zeroLine"));
+    m_pHorzMag = new QPushButton(tr("Zoom X"), this);
+    m_pVertMag = new QPushButton(tr("Zoom Y"), this);
+    QHBoxLayout* row = ExtraRow();
+    row->addWidget(new QLabel(tr("Trace"), this));
+    row->addWidget(m_pTraceEdit);
+    row->addWidget(m_pColourCheck);
+    row->addWidget(m_pColTable);
+    row->addWidget(m_pZeroCheck);
+    row->addWidget(m_pHorzMag);
+    row->addWidget(m_pVertMag);
+    row->addStretch(1);
+    connect(m_pColourCheck, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        m_pColTable->setEnabled(m_bColourByTime != 0);
+        Graph()->SetColourLinesByPoint(m_bColourByTime);
+        Graph()->update();
+    });
+    connect(m_pColTable, &QPushButton::clicked, this, &CPhasePlane::OnColourTable);
+    connect(m_pZeroCheck, &QCheckBox::clicked, this, &CPhasePlane::OnShowZeroLine);
+    connect(m_pHorzMag, &QPushButton::clicked, this, &CPhasePlane::OnHorzMagnify);
+    connect(m_pVertMag, &QPushButton::clicked, this, &CPhasePlane::OnVertMagnify);
+}
+
+void CPhasePlane::SetEventSweeps(int chan, const std::vector<int>& events, float offset, float length, bool average)
+{
+    m_nEventChan = chan;
+    m_SweepEvents = events;
+    m_fSweepOffset = offset;
+    m_fSweepLength = length;
+    m_bAverage = average ? 1 : 0;
+}
+
+void CPhasePlane::DoDataExchange(CDataExchange* pDX)
+{
+    CBase2DSelGraphDlg::DoDataExchange(pDX);
+    DDX_Check(pDX, m_pColourCheck, m_bColourByTime);
+    DDX_Check(pDX, m_pZeroCheck, m_bShowZeroLine);
+}
+
+int CPhasePlane::VisiblePointCount() const
+{
+    if (!m_pDoc) return 0;
+    const auto [a, b] = m_pDoc->GetActiveViewTimeRange();
+    if (a < 0.0 && b < 0.0) return 0;
+    return std::max(0, m_pDoc->TimeToSample(b - a));
+}
+
+bool CPhasePlane::OnInitDialog()
+{
+    CBase2DSelGraphDlg::OnInitDialog();
+    AddToolTip(m_pTraceEdit, tr("Enter ID of data trace."));
+    AddToolTip(m_pColTable, tr("Set colour table mapping."));
+    AddToolTip(m_pColourCheck, tr("Check to colour graph according to relative time of source data."));
+    AddToolTip(m_pZeroCheck, tr("Show a horizontal cursor through dV/dt = 0."));
+    AddToolTip(m_pHorzMag, tr("Drag within the graph to magnify horizontally"));
+    AddToolTip(m_pVertMag, tr("Drag within the graph to magnify vertically"));
+    const int top = m_pDoc ? std::max(0, m_pDoc->GetNumTraces() - 1) : 0;
+    m_pTraceEdit->Init(std::min(m_nTrace, top), top, false, QString());
+    connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this](int, int t) {
+        m_nTrace = t;
+        RetrieveData();
+    });
+    Graph()->SetColourLinesByPoint(m_bColourByTime);
+    Graph()->SetXLabel(QStringLiteral("mV"));
+    Graph()->SetYLabel(QStringLiteral("mV/ms"));
+    Graph()->AddCursor(false, 0.0f, 0x808080, 0, 1, false, true, false);
+    if (m_nEventChan == -1) {
+        m_pNavBar = new QToolBar(this);
+        m_pNavBar->setObjectName(QStringLiteral("phaseNavigation"));
+        for (std::size_t i = 0; i < std::size(kPhaseNav); ++i) {
+            QAction* a = m_pNavBar->addAction(QString::fromLatin1(kPhaseNavIcons[i]));
+            a->setToolTip(tr(kPhaseNav[i].text));
+            a->setData(kPhaseNav[i].id);
+            const int id = kPhaseNav[i].id;
+            connect(a, &QAction::triggered, this, [this, id] { Navigate(id); });
+        }
+        MainLayout()->insertWidget(0, m_pNavBar);
+        m_nPoints = VisiblePointCount();
+    } else {
+        const int L = m_pDoc ? m_pDoc->TimeToSample(m_fSweepLength) : 0;
+        m_nPoints = m_bAverage ? L : int(m_SweepEvents.size()) * L;
+    }
+    UpdateData(false);
+    if (m_nPoints > kPhasePlaneMaxPoints) {
+        AfxMessageBox(QString::fromLatin1(kPhasePlaneTooManyOpen), MB_ICONERROR);
+        QMetaObject::invokeMethod(this, [this] { EndDialog(0); }, Qt::QueuedConnection);
+        return true;
+    }
+    RetrieveData();
+    return true;
+}
+
+void CPhasePlane::RetrieveData()
+{
+    CBase2DSelGraphDlg::RetrieveData();
+    CXYGraph* g = Graph();
+    g->RemoveAllSeries();
+    if (!m_pDoc) return;
+    if (m_nEventChan == -1) {
+        const auto [a, b] = m_pDoc->GetActiveViewTimeRange();
+        const int start = (a < 0.0 && b < 0.0) ? 0 : m_pDoc->TimeToSample(a);
+        FillPhasePlaneVisible(*m_pDoc, m_nTrace, start, m_nPoints, m_Points);
+    } else {
+        FillPhasePlaneSweeps(*m_pDoc, m_nTrace, m_nEventChan, m_SweepEvents, m_pDoc->TimeToSample(m_fSweepOffset),
+                             m_pDoc->TimeToSample(m_fSweepLength), m_bAverage != 0, m_Points);
+    }
+    const int n = int(m_Points.values.size());
+    if (n > 0)
+        g->AddSeriesFloat(std::begin(m_Points.values), std::begin(m_Points.slopes), n, std::begin(m_Points.colours), 0, 1,
+                          0, 2, 1, nullptr, 0, true, false);
+    g->update();
+}
+
+bool CPhasePlane::Navigate(int id)
+{
+    if (m_nEventChan != -1 || !m_pDoc) return false;
+    if (id == 33393 && m_pDoc->TimeToSample(m_pDoc->GetActiveViewEndTime() - m_pDoc->GetActiveViewStartTime()) * 2LL >
+                           kPhasePlaneMaxPoints) {
+        AfxMessageBox(QString::fromLatin1(kPhasePlaneTooManyCmd), MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (id == 33395 && m_pDoc->GetNumSamples(0) > kPhasePlaneMaxPoints) {
+        AfxMessageBox(QString::fromLatin1(kPhasePlaneTooManyCmd), MB_ICONEXCLAMATION);
+        return false;
+    }
+    ITraceView* tv = GetActiveTraceView();
+    CSkelmora* view = tv ? dynamic_cast<CSkelmora*>(tv) : nullptr;
+    if (!view) return false;
+    for (const SPhaseNavCommand& c : kPhaseNav)
+        if (c.id == id) (view->*c.handler)();
+    m_nPoints = std::min(VisiblePointCount(), kPhasePlaneMaxPoints);
+    RetrieveData();
+    return true;
+}
+
+void CPhasePlane::OnHorzMagnify()
+{
+    const auto [left, right] = Graph()->TrackDataLine();
+    if (left == right) return;
+    m_bAutoScaleX = 0;
+    Graph()->SetAutoScaleX(0, 0);
+    Graph()->SetXMin(std::min(left, right));
+    Graph()->SetXMax(std::max(left, right));
+    UpdateData(false);
+}
+
+void CPhasePlane::OnVertMagnify()
+{
+    const auto [bottom, top] = Graph()->TrackDataLineVert();
+    if (bottom == top) return;
+    Graph()->SetYMin(std::min(bottom, top));
+    Graph()->SetYMax(std::max(bottom, top));
+    m_bAutoScaleY = 0;
+    Graph()->SetAutoScaleY(0);
+    UpdateData(false);
+}
+
+void CPhasePlane::OnShowZeroLine()
+{
+    UpdateData(true);
+    if (m_bShowZeroLine) Graph()->AddCursor(false, 0.0f, 0x808080, 0, 1, true, true, false);
+    else Graph()->ClearHorzCursors();
+    Graph()->update();
+}
+
+void CPhasePlane::OnColourTable()
+{
+    CColourMap dlg(this);
+    CProgramColourMap copy = ProgramColourMap;
+    dlg.m_pTable = copy.data();
+    if (m_pDoc) {
+        dlg.m_Bottom = float(m_pDoc->GetActiveViewStartTime());
+        dlg.m_Top = float(m_pDoc->GetActiveViewEndTime());
+    }
+    dlg.SetLimitsReadOnly(1);
+    dlg.m_Label = tr("Time");
+    if (dlg.DoModal() != IDOK) return;
+    ProgramColourMap = copy;
+    RetrieveData();
+}

@@ -1,0 +1,112 @@
+// The analysis graphs opened from their menu items on a recording in a trace view: the phase plane
+// of the visible data (and its navigation of the view), trace versus trace over the visible screen,
+// and the moving line chart in its window slot.
+#include <QApplication>
+#include <QTest>
+
+#include "core/transforms/TransformTestUtil.h"
+#include "gui/app/ShellFixture.h"
+#include "support/KitTestSupport.h"
+#include "app/MainFrame.h"
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "graphs/MovingLineChart.h"
+#include "graphs/PhasePlane.h"
+#include "graphs/TraceVsTrace.h"
+#include "graphs/XYGraph.h"
+#include "view/Skelmora.h"
+
+class AnalysisGraphsMenuTest : public ShellTest {
+protected:
+    AnalysisGraphsMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        // Two traces of 20,000 samples at 0.1 ms: a sine and its cosine.
+        CMemDoc source(2, 20000, 0.1, [](int t, int i) {
+            return float(t == 0 ? std::sin(i * 0.01) : std::cos(i * 0.01));
+        });
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
+        ASSERT_NE(doc, nullptr);
+        m_Doc = doc->AsDataDoc();
+        QApplication::processEvents();
+        m_View = dynamic_cast<CSkelmora*>(GetActiveTraceView());
+        ASSERT_NE(m_View, nullptr);
+        m_View->SetStartTime(100.0);
+        QApplication::processEvents();
+    }
+    std::string m_Path;
+    CDataDoc* m_Doc = nullptr;
+    CSkelmora* m_View = nullptr;
+};
+
+TEST_F(AnalysisGraphsMenuTest, PhasePlaneOfTheVisibleDataFromItsMenuItem)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Phase-plane (slope of V against V)"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    const double start = m_View->GetStartTime(), width = m_View->GetEndTime() - m_View->GetStartTime();
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CPhasePlane*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        // The view's samples: V against dV/dt of a sine of 0.1 per ms (its slope 0.1 cos).
+        const int n = m_Doc->TimeToSample(width);
+        EXPECT_EQ(dlg->NumPoints(), n);
+        ASSERT_EQ(dlg->Graph()->GetNumSeries(), 1);
+        const int first = m_Doc->TimeToSample(start);
+        EXPECT_NEAR(dlg->Points().values[10], std::sin((first + 10) * 0.01), 1e-5);
+        EXPECT_NEAR(dlg->Points().slopes[10], 0.1 * std::cos((first + 10) * 0.01), 1e-3);
+        // Page right moves the view and plots the new samples.
+        EXPECT_TRUE(dlg->Navigate(33401));
+        EXPECT_GT(m_View->GetStartTime(), start);
+        const int moved = m_Doc->TimeToSample(m_View->GetStartTime());
+        EXPECT_NEAR(dlg->Points().values[0], std::sin(moved * 0.01), 1e-5);
+        dlg->accept();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(AnalysisGraphsMenuTest, TraceVsTraceAndMovingLineChartFromTheirMenuItems)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Trace vs trace"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CTraceVsTrace*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        // It opens on the visible screen: the view's samples, end sample included; sine against cosine.
+        const int a = m_Doc->TimeToSample(m_View->GetStartTime()), b = m_Doc->TimeToSample(m_View->GetEndTime());
+        EXPECT_EQ(dlg->NumPoints(), b - a + 1);
+        EXPECT_NEAR(dlg->XValues()[0], std::sin(a * 0.01), 1e-6);
+        EXPECT_NEAR(dlg->YValues()[0], std::cos(a * 0.01), 1e-6);
+        dlg->accept();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+
+    QAction* chart = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Moving line chart"});
+    ASSERT_NE(chart, nullptr);
+    chart->trigger();
+    QApplication::processEvents();
+    auto* window = qobject_cast<CMovingLineChart*>(commands.Host().OwnedWindow(kMovingLineChart));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    QApplication::processEvents();
+}

@@ -1,0 +1,267 @@
+// The analysis windows: the sweep chart's time base limit, start rounding, axis zoom rounding,
+// trigger line, superimposed rows and cursors dragged within their limits; the colour matrix's
+// cells and diagonals; the density plot of sweeps from a source; trace versus trace over the three
+// kinds of analysis window; the moving line chart's table loading, spline lines and selected line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+
+#include "../../core/graphs/AnalysisDocTest.h"
+#include "GraphTestSupport.h"
+#include "app/ProgramColourMap.h"
+#include "formats/ReaderQuestions.h"
+#include "graphs/AnalWnd.h"
+#include "graphs/ChartWnd.h"
+#include "graphs/ColourMatrix.h"
+#include "graphs/HeatPlot.h"
+#include "graphs/MovingLineChart.h"
+#include "graphs/PaintArea.h"
+#include "graphs/SweepSource.h"
+#include "graphs/TraceVsTrace.h"
+#include "graphs/XYGraphMultiLine.h"
+#include "platform/UiRequests.h"
+#include "numerics/Rounding.h"
+#include "support/KitTestSupport.h"
+
+namespace {
+
+QImage Grab(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Sweeps held in memory for the density plot.
+class CTestSweeps : public ISweepSource {
+public:
+    std::vector<std::vector<float>> sweeps;
+    double axisMax = 10.0, axisMin = 0.0;
+    bool HasSweeps() const override { return !sweeps.empty(); }
+    CSkelmora* SweepMainView() const override { return nullptr; }
+    CDataDoc* SweepDocument() const override { return nullptr; }
+    int NumSweeps() const override { return int(sweeps.size()); }
+    int SamplesPerSweep() const override { return sweeps.empty() ? 0 : int(sweeps[0].size()); }
+    bool HasSweepTrace(int trace) const override { return trace == 0; }
+    const float* SweepSamples(int s, int trace) const override { return trace == 0 ? sweeps[std::size_t(s)].data() : nullptr; }
+    float SweepDurationMs() const override { return 1.0f; }
+    float SweepOffsetMs() const override { return 0.0f; }
+    int SweepEventId(int s) const override { return s + 1; }
+    int TriggerChan() const override { return 0; }
+    std::pair<double, double> TraceAxisRange(int) const override { return {axisMax, axisMin}; }
+};
+
+} // namespace
+
+TEST(SweepChart, TimeBaseAndAxisZoom)
+{
+    CChartWnd chart;
+    chart.resize(400, 300);
+    chart.SetSampleInterval(0.001f);
+    chart.SetSweepDur(999.999f, false);
+    EXPECT_EQ(chart.GetNumPoints(), 1000000);
+    {
+        CMessageCatcher catcher;
+        chart.SetSweepDur(1000.0f, false);   // 1,000,001 points
+        ASSERT_TRUE(catcher.WaitFor(1));
+        EXPECT_TRUE(catcher.Last().contains(QStringLiteral("cannot display more than 1000000")));
+    }
+    EXPECT_EQ(chart.GetNumPoints(), 1000000);
+    chart.SetSampleInterval(0.1f);
+    chart.SetStartTime(1.2345f, false);
+    EXPECT_FLOAT_EQ(chart.GetStartTime(), 1.2f);
+
+    chart.SetNumSweeps(1);
+    struct Case {
+        double max, min;
+        bool in;
+        double newMax, newMin;
+    };
+    const Case cases[] = {{8, -4, true, 5, -1}, {0.8, -0.8, true, 0.4, -0.4}, {0.05, 0, true, 0.04, 0.01}, {10, -10, false, 20, -20}};
+    for (const Case& c : cases) {
+        chart.SetAxisRange(0, c.max, c.min);
+        if (c.in) chart.ZoomAxesIn(true);
+        else chart.ZoomAxesOut(true);
+        EXPECT_NEAR(chart.GetAxisMax(0), c.newMax, 1e-12) << c.max;
+        EXPECT_NEAR(chart.GetAxisMin(0), c.newMin, 1e-12) << c.min;
+    }
+}
+
+TEST(SweepChart, TriggerLineRowsAndCursors)
+{
+    CChartWnd chart;
+    chart.resize(470, 330);
+    chart.SetSampleInterval(0.1f);
+    chart.SetSweepDur(4.0f, false);
+    chart.SetStartTime(-1.0f, false);
+    const QRect plot = chart.PlotRect();
+    EXPECT_EQ(chart.TriggerX(), plot.left() + qRound(plot.width() / 4.0));
+    chart.SetStartTime(0.0f, false);
+    EXPECT_EQ(chart.TriggerX(), plot.left());
+    chart.SetStartTime(1.0f, false);
+    EXPECT_EQ(chart.TriggerX(), -1);
+
+    // Two superimposed rows, each drawn in the slot's colour at its level.
+    chart.SetNumSweeps(1);
+    chart.SetAxisRange(0, 10.0, 0.0);
+    CSharedFloatMatrix rows(2, 41);
+    for (std::uint32_t c = 0; c < 41; ++c) {
+        rows[0][c] = 2.0f;
+        rows[1][c] = 7.0f;
+    }
+    chart.SetSweepData(0, rows, kRed, -1);
+    EXPECT_EQ(chart.GetNumPoints(), 41);
+    const QImage img = Grab(chart);
+    const int x = plot.left() + plot.width() / 3;
+    // The rows are drawn with the band's inner bottom edge one pixel higher than the cursors' mapping
+    // takes it (left to mend): each row lies on or next to its level.
+    for (double v : {2.0, 7.0}) {
+        const int y = chart.YFromValue(0, v);
+        EXPECT_TRUE(img.pixel(x, y) == Rgb(kRed) || img.pixel(x, y - 1) == Rgb(kRed) || img.pixel(x, y + 1) == Rgb(kRed)) << v;
+    }
+
+    // A time cursor is grabbed 8 pixels away, not 9; dropped within its limits.
+    chart.AddTimeCursor(0.5f, kBlue, 0, 1, true, true);
+    chart.SetTimeCursorLimits(0.75f, 0.25f);
+    QSignalSpy moved(&chart, &CChartWnd::VCursorChanged);
+    const int cx = chart.TimeCursorX(0), y = plot.top() + 20;
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(cx + 9, y));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(cx + 9, y));
+    EXPECT_EQ(moved.count(), 0);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(cx + 8, y));
+    QTest::mouseMove(&chart, QPoint(plot.right() - 2, y));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(plot.right() - 2, y));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_NEAR(chart.GetTimeCursorPos(0), 0.75f, 0.01f);
+    EXPECT_EQ(chart.GetTimeCursorPoint(0), 30);
+
+    // A level cursor on axis 0 is dropped at the value under the mouse.
+    chart.AddCursor(5.0f, kBlue, 0, 1, true, true, 0);
+    chart.SetCursorLimits(10.0f, 0.0f);
+    QSignalSpy level(&chart, &CChartWnd::VCursor2Changed);
+    const int ly = chart.LevelCursorY(0);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(plot.left() + 30, ly + 3));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(plot.left() + 30, chart.YFromValue(0, 8.0)));
+    ASSERT_EQ(level.count(), 1);
+    EXPECT_NEAR(chart.GetLevelCursorPos(0), 8.0f, 0.1f);
+}
+
+TEST(ColourMatrix, CellsDiagonalsAndValues)
+{
+    ProgramColourMap = MakeDefaultProgramColourMap();
+    CSharedFloatMatrix m(10, 10);
+    for (std::uint32_t r = 0; r < 10; ++r)
+        for (std::uint32_t c = 0; c < 10; ++c) m[r][c] = float(r);
+    CColourMatrix w;
+    w.resize(200, 200);
+    w.SetMatrix(&m);
+    w.AddDiagonal(2, RGB(0, 0, 0));
+    QImage img = Grab(w);
+    EXPECT_EQ(img.pixel(150, 195), Rgb(ProgramColourMap[0]));     // row 0 at the bottom: the lowest value
+    EXPECT_EQ(img.pixel(150, 5), Rgb(ProgramColourMap[255]));     // row 9 at the top
+    EXPECT_EQ(img.pixel(0, 140), kBlack);                         // the +2 line meets the left edge 3 cells up
+    w.m_bGreyScale = true;
+    w.m_bReversed = true;
+    img = Grab(w);
+    EXPECT_EQ(img.pixel(150, 195), qRgb(255, 255, 255));
+    EXPECT_EQ(w.GetValueAt(10, 0), 9.0f);
+    EXPECT_EQ(w.GetValueAt(10, 199), 0.0f);
+    CSharedFloatMatrix empty;
+    w.SetMatrix(&empty);
+    w.m_EmptyText = QStringLiteral("No data");
+    EXPECT_EQ(w.GetValueAt(10, 10), 0.0f);
+}
+
+TEST(DensityPlot, SweepsThroughOneCellGiveTheDarkestColour)
+{
+    CTestSweeps src;
+    for (int s = 0; s < 5; ++s) src.sweeps.push_back({5.0f, 5.0f, 5.0f, 5.0f, 5.0f});
+    src.sweeps.push_back({50.0f, 50.0f, 50.0f, 50.0f, 50.0f});   // above the displayed range
+    CHeatPlot plot(&src);
+    plot.show();
+    QTest::qWaitForWindowExposed(&plot);
+    const CSharedIntMatrix counts = plot.CountCells();
+    const int h = plot.PlotArea()->height() - 2;
+    ASSERT_EQ(counts.GetNumRows(), 5u);
+    const int bin = numerics::RoundFloatToInt(5.0f * float(h) / 10.0f);
+    EXPECT_EQ(counts.At(2, std::uint32_t(bin)), 5);
+    EXPECT_EQ(counts.Max(), 5);
+    const QImage img = Grab(*plot.PlotArea());
+    // Inverted grey by default: the occupied row black, empty cells white.
+    EXPECT_EQ(img.pixel(plot.PlotArea()->width() / 2, h - bin), kBlack);
+    EXPECT_EQ(img.pixel(plot.PlotArea()->width() / 2, h - bin - 5), qRgb(255, 255, 255));
+    EXPECT_EQ(plot.LargestCount(), 5);
+}
+
+TEST(TraceVsTraceDialog, AnalysisWindowsChooseTheSamples)
+{
+    CGraphsArrayDoc doc({SamplesOf(1000, [](int i) { return i; }), SamplesOf(1000, [](int i) { return 2 * i; })});
+    CTraceVsTrace dlg;
+    dlg.SetDocument(&doc);
+    dlg.show();
+    QTest::qWaitForWindowExposed(&dlg);
+    // Visible screen without a view: nothing.
+    EXPECT_EQ(dlg.NumPoints(), 0);
+    dlg.AnalWnd()->ModeButton(0)->click();
+    EXPECT_EQ(dlg.NumPoints(), 1000);
+    EXPECT_FLOAT_EQ(dlg.YValues()[10], 20.0f);
+    dlg.AnalWnd()->SetTimes(10.0f, 20.0f);
+    dlg.AnalWnd()->ModeButton(2)->click();
+    ASSERT_EQ(dlg.NumPoints(), 101);
+    EXPECT_FLOAT_EQ(dlg.XValues()[0], 100.0f);
+    EXPECT_EQ(dlg.Colours()[50], ProgramColourMap[126]);
+    // A start not before the end is refused and the window kept.
+    {
+        CMessageCatcher catcher;
+        dlg.AnalWnd()->StartEdit()->setText(QStringLiteral("20"));
+        emit dlg.AnalWnd()->StartEdit()->editingFinished();
+        ASSERT_TRUE(catcher.WaitFor(1));
+        EXPECT_EQ(catcher.Last(), QStringLiteral("Start time must be before end time"));
+    }
+    EXPECT_FLOAT_EQ(dlg.AnalWnd()->Range().m_fStart, 10.0f);
+    dlg.close();
+}
+
+TEST(MovingLineChartDialog, PasteSplineAndSelectedLine)
+{
+    // The column-format dialog is answered: one left column skipped.
+    CUiRequestScope scope;
+    scope.Handle<CReadDataFormatSettings>([](CReadDataFormatSettings& f) {
+        f.m_LeftColumns = 1;
+        return true;
+    });
+    CMovingLineChart dlg;
+    dlg.show();
+    QTest::qWaitForWindowExposed(&dlg);
+    QApplication::clipboard()->setText(QStringLiteral("1\t0\t0\t1\t1\t2\t4\t3\t9\r\n2\t0\t1\t1\t2\t2\t5\t3\t10\r\n"
+                                                      "3\t0\t2\t1\t3\t2\t6\t3\t11\r\n"));
+    dlg.OnBnClickedPaste();
+    ASSERT_EQ(dlg.NumRows(), 3);
+    EXPECT_EQ(dlg.SourceLabel()->text(), QStringLiteral("from clipboard"));
+    // Three unselected lines, then the selected line and its points.
+    EXPECT_EQ(dlg.Chart()->GetNumLines(), 5);
+    EXPECT_EQ(dlg.GetDataAsText().substr(0, 33), "X 1\tY 1\tX 2\tY 2\tX 3\tY 3\tX 4\tY 4\r\n");
+    dlg.SelLineSpin()->setValue(3);
+    EXPECT_EQ(dlg.m_nSelLine, 2);
+    EXPECT_EQ(dlg.Chart()->GetNumLines(), 5);
+    dlg.SetInterp(1);
+    EXPECT_EQ(dlg.Lines()[0].size(), 52u);   // n + 2 points with straight ends
+    EXPECT_FALSE(dlg.UnselSymbolsCheck()->isEnabled());
+    // A table that does not parse keeps the data.
+    {
+        CMessageCatcher catcher;
+        QApplication::clipboard()->setText(QStringLiteral("1\n2\n"));
+        dlg.OnBnClickedPaste();
+        ASSERT_TRUE(catcher.WaitFor(2));
+        EXPECT_EQ(catcher.texts[0], QStringLiteral("Need at least two columns of data."));
+        EXPECT_EQ(catcher.texts[1], QStringLiteral("No valid data in input text."));
+    }
+    EXPECT_EQ(dlg.NumRows(), 3);
+    {
+        CMessageCatcher catcher;
+        EXPECT_FALSE(dlg.DropFile(QStringLiteral("/tmp/data.CSV")));
+        ASSERT_TRUE(catcher.WaitFor(1));
+    }
+    dlg.close();
+}

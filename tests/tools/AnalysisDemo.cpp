@@ -1,0 +1,161 @@
+// skm-analysis-demo: shows one analysis window filled with data, for looking at the drawing
+// (screenshots under Xvfb). A test utility, not installed.
+//   skm-analysis-demo sweeps            a sweep chart of 20 superimposed sweeps with time and level cursors
+//   skm-analysis-demo phase FILE [T MS] the phase plane of the first T ms (default 60) of a recording,
+//                                       shown in a trace view beside it
+//   skm-analysis-demo matrix            a colour matrix with a diagonal band
+//   skm-analysis-demo density           the density plot of 200 noisy sweeps
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "doc/DataDoc.h"
+#include "formats/FormatRegistry.h"
+#include "graphs/ChartWnd.h"
+#include "graphs/ColourMatrix.h"
+#include "graphs/HeatPlot.h"
+#include "graphs/PhasePlane.h"
+#include "graphs/SweepSource.h"
+#include "registry/CoreRegistry.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+class CDemoSweeps : public ISweepSource {
+public:
+    std::vector<std::vector<float>> sweeps;
+    bool HasSweeps() const override { return !sweeps.empty(); }
+    CSkelmora* SweepMainView() const override { return nullptr; }
+    CDataDoc* SweepDocument() const override { return nullptr; }
+    int NumSweeps() const override { return int(sweeps.size()); }
+    int SamplesPerSweep() const override { return sweeps.empty() ? 0 : int(sweeps[0].size()); }
+    bool HasSweepTrace(int trace) const override { return trace == 0; }
+    const float* SweepSamples(int s, int) const override { return sweeps[std::size_t(s)].data(); }
+    float SweepDurationMs() const override { return 10.0f; }
+    float SweepOffsetMs() const override { return -2.0f; }
+    int SweepEventId(int s) const override { return s + 1; }
+    int TriggerChan() const override { return 0; }
+    std::pair<double, double> TraceAxisRange(int) const override { return {3.0, -3.0}; }
+};
+
+// A spike-like sweep: a fast rise, a slower fall and an undershoot, at time t (ms) of a sweep.
+float SpikeShape(float t, float amp)
+{
+    if (t < 0.0f) return 0.0f;
+    return amp * (std::exp(-t / 0.6f) - std::exp(-t / 0.15f)) * 2.2f - 0.3f * amp * std::exp(-(t - 2.5f) * (t - 2.5f));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("sweeps");
+    std::mt19937 rng(21);
+    std::normal_distribution<float> noise(0.0f, 0.08f);
+
+    if (what == QLatin1String("phase")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: skm-analysis-demo phase FILE [MS]\n");
+            return 2;
+        }
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        const double ms = argc > 3 ? std::atof(argv[3]) : 60.0;
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        view->SetTimeWindow({0.0, ms});
+        std::printf("view %.3f .. %.3f ms, %d samples\n", view->GetStartTime(), view->GetEndTime(),
+                    doc->TimeToSample(view->GetEndTime() - view->GetStartTime()));
+        std::fflush(stdout);
+        QTimer::singleShot(300, [] {
+            CPhasePlane dlg;
+            dlg.SetDocument(doc.get());
+            dlg.resize(760, 560);
+            dlg.DoModal();
+            QApplication::quit();
+        });
+        return app.exec();
+    }
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Analysis: ") + what);
+    auto* layout = new QHBoxLayout(&window);
+    static CSharedFloatMatrix mat;
+    static CDemoSweeps sweeps;
+    if (what == QLatin1String("sweeps")) {
+        auto* chart = new CChartWnd(&window);
+        chart->SetSampleInterval(0.05f);
+        chart->SetSweepDur(8.0f, false);
+        chart->SetStartTime(-2.0f, false);
+        chart->SetNumSweeps(2);
+        const int n = chart->GetNumPoints();
+        CSharedFloatMatrix a(20, std::uint32_t(n)), b(20, std::uint32_t(n));
+        std::normal_distribution<float> jitter(0.0f, 0.1f), amp(1.0f, 0.15f);
+        for (std::uint32_t r = 0; r < 20; ++r) {
+            const float j = jitter(rng), g = amp(rng);
+            for (int i = 0; i < n; ++i) {
+                const float t = -2.0f + 0.05f * float(i);
+                a[r][std::uint32_t(i)] = SpikeShape(t - j, g) + noise(rng);
+                b[r][std::uint32_t(i)] = 0.4f * std::sin(t * 1.3f + float(r) * 0.1f) + noise(rng);
+            }
+        }
+        chart->SetAxisRange(0, 1.5, -0.6);
+        chart->SetAxisRange(1, 0.8, -0.8);
+        chart->SetSweepData(0, a, RGB(0, 0, 200), -1);
+        chart->SetSweepData(1, b, RGB(200, 0, 0), -1);
+        chart->SetSweepLabel(0, QStringLiteral("mV"));
+        chart->SetSweepLabel(1, QStringLiteral("nA"));
+        chart->AddTimeCursor(0.3f, RGB(0, 150, 0), 0, 1, true, true);
+        chart->AddTimeCursor(0.55f, RGB(0, 150, 0), 2, 1, true, true);
+        chart->AddCursor(0.6f, RGB(160, 0, 160), 1, 1, true, true, 0);
+        chart->SetMarks({40, 80});
+        layout->addWidget(chart);
+        window.resize(760, 520);
+    } else if (what == QLatin1String("matrix")) {
+        mat = CSharedFloatMatrix(40, 40);
+        for (std::uint32_t r = 0; r < 40; ++r)
+            for (std::uint32_t c = 0; c < 40; ++c) {
+                const float d = float(int(r) - int(c));
+                mat[r][c] = 30.0f * std::exp(-d * d / 18.0f) + 8.0f * std::exp(-(float(r) - 25.0f) * (float(r) - 25.0f) / 40.0f) +
+                            std::fabs(noise(rng)) * 30.0f;
+            }
+        auto* m = new CColourMatrix(&window);
+        m->SetMatrix(&mat);
+        m->AddDiagonal(3, RGB(255, 255, 255));
+        m->AddDiagonal(-3, RGB(255, 255, 255));
+        m->AddDiagonal(0, RGB(0, 0, 0));
+        m->setMinimumSize(480, 480);
+        layout->addWidget(m);
+        window.resize(520, 520);
+    } else {
+        std::normal_distribution<float> amp(1.8f, 0.4f), jitter(0.0f, 0.15f);
+        for (int s = 0; s < 200; ++s) {
+            std::vector<float> v(200);
+            const float g = amp(rng), j = jitter(rng);
+            for (int i = 0; i < 200; ++i) {
+                const float t = -2.0f + 0.05f * float(i);
+                v[std::size_t(i)] = SpikeShape(t - j, g) + noise(rng) * 2.0f;
+            }
+            sweeps.sweeps.push_back(std::move(v));
+        }
+        auto* plot = new CHeatPlot(&sweeps);
+        plot->resize(640, 440);
+        plot->show();
+        return app.exec();
+    }
+    window.show();
+    return app.exec();
+}
