@@ -1,6 +1,7 @@
 #include "transforms/NewFileFromClipboard.h"
 
 #include <algorithm>
+#include <vector>
 #include <limits>
 
 #include "app/GeneralUtils.h"
@@ -9,6 +10,7 @@
 #include "formats/AscDoc.h"
 #include "formats/ReaderQuestions.h"
 #include "platform/UiRequests.h"
+#include "numerics/EquationParser.h"
 #include "numerics/Rounding.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
@@ -174,7 +176,7 @@ void WriteSparseNewFile(CFile& file, const SSparseNewFileData& data, const SSpar
     ar.Close();
 }
 
-bool CreateAndOpenNewDataFile(const std::function<void(CFile&)>& write)
+bool CreateAndOpenNewDataFile(const std::function<bool(CFile&)>& write)
 {
     FileDialogSpec spec;
     spec.title = "New file name";
@@ -187,7 +189,7 @@ bool CreateAndOpenNewDataFile(const std::function<void(CFile&)>& write)
         path += ".skmr-dat";
     try {
         CAtomicFile file(path);
-        write(file);
+        if (!write(file)) return false;   // said why; the temporary file goes
         file.Commit();
     } catch (const std::exception& e) {
         MessageBoxF(MB_ICONSTOP, "Couldn't write the new file %s:\n%s", path.c_str(), e.what());
@@ -358,5 +360,63 @@ bool NewFileFromContiguousText(const std::string& text)
     if (!ParseContiguousNewFileText(text, layout.m_SkipColumns, layout.m_NonDataRows, layout.m_LabelRow, data))
         return false;
     const double interval = double(layout.m_SampleInterval);
-    return CreateAndOpenNewDataFile([&](CFile& file) { WriteContiguousNewFile(file, data, interval); });
+    return CreateAndOpenNewDataFile([&](CFile& file) {
+        WriteContiguousNewFile(file, data, interval);
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// User-defined
+
+bool WriteUserDefinedNewFile(CFile& file, const SUserDefinedNewFile& settings)
+{
+    const int n = settings.m_NumSamples;
+    const double interval = settings.m_SampleInterval;
+    numerics::EquationParser parser(0, interval, "0");
+    if (!settings.m_Dummy && !parser.SetEquationText(settings.m_Equation)) return false;
+    CFloatDoc doc;
+    doc.SetSampleInterval(interval);
+    doc.SetNumTraces(1);
+    if (settings.m_Dummy) {
+        doc.SetTraceSegments(0, {0, n});
+        doc.SetHasGaps(1);
+    } else {
+        doc.SetTraceSegments(0, {n});
+    }
+    doc.SetTraceFlag(0, 1);
+    doc.SetTraceNumber(0, 0);
+    doc.SetTraceInfo(0, settings.m_Equation + "; ");
+    doc.SetTraceName(0, "Ax 1");
+    doc.SetDisplayEndTime((n - 1) * interval);
+    CArchive ar(file, CArchive::store, 4096);
+    doc.WriteFloatHeader(ar);
+    if (!settings.m_Dummy) {
+        float maximum = -3.4028235e38f, minimum = 3.4028235e38f;
+        std::vector<float> chunk;
+        chunk.reserve(8192);
+        try {
+            for (int i = 0; i < n; ++i) {
+                parser.m_Time = i * interval;
+                const float y = float(parser.Evaluate());
+                maximum = std::max(maximum, y);
+                minimum = std::min(minimum, y);
+                chunk.push_back(y);
+                if (chunk.size() == 8192 || i == n - 1) {
+                    ar.Write(chunk.data(), chunk.size() * sizeof(float));
+                    chunk.clear();
+                }
+            }
+        } catch (const mu::ParserError& e) {
+            Host().MessageBox(e.GetMsg(), MB_OK);
+            return false;
+        }
+        WidenFlatRange(maximum, minimum, 20.0f);
+        doc.SetTraceMax(0, maximum);
+        doc.SetTraceMin(0, minimum);
+    }
+    doc.SetHistoryText(MakeLogStartText() + "File: New: User defined\r\n\r\n");
+    doc.WriteFloatTail(ar, settings.m_Comment, -1, -1);
+    ar.Close();
+    return true;
 }

@@ -64,6 +64,19 @@ bool ParseContiguousNewFileText(const std::string& text, int skipColumns, int no
                                 SContiguousNewFileData& out);
 void WriteContiguousNewFile(CFile& file, const SContiguousNewFileData& data, double interval);
 
+// File > New > User-defined: one trace computed from an equation of the time (xt, t or x, ms), or
+// a trace without a valid sample that carries event channels only ("Dummy data").
+struct SUserDefinedNewFile {
+    std::string m_Comment;
+    std::string m_Equation = "0";
+    int m_NumSamples = 1001;        // 10 to 2,147,483,647
+    double m_SampleInterval = 1.0;  // 1e-7 to 1e7 ms
+    int m_Dummy = 0;
+};
+// False after the evaluator's message when the equation does not evaluate.
+bool WriteUserDefinedNewFile(CFile& file, const SUserDefinedNewFile& settings);
+
 // Asks for the new file's name ("New file name"), writes it completely (or not at all) by write and
-// opens it as a document. False when the user cancelled or it failed (said why).
-bool CreateAndOpenNewDataFile(const std::function<void(CFile&)>& write);
+// opens it as a document. False when the user cancelled or it failed (said why); write returns false
+// when it refused (said why).
+bool CreateAndOpenNewDataFile(const std::function<bool(CFile&)>& write);

@@ -27,6 +27,7 @@
 #include "transforms/FileAppend.h"
 #include "transforms/Interpolate.h"
 #include "transforms/MakeEventData.h"
+#include "transforms/NewFileUser.h"
 #include "transforms/NewTrace.h"
 #include "transforms/PasteSparseTrace.h"
 #include "transforms/PasteTrace.h"
@@ -100,7 +101,10 @@ void OnNewFromClipboardContiguous(SCommandContext&)
         }
         std::vector<std::uint8_t> payload;
         if (!ExtractClipboardFileImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), payload)) return;
-        CreateAndOpenNewDataFile([&payload](CFile& file) { file.Write(payload.data(), payload.size()); });
+        CreateAndOpenNewDataFile([&payload](CFile& file) {
+            file.Write(payload.data(), payload.size());
+            return true;
+        });
         return;
     }
     QString text;
@@ -124,7 +128,19 @@ void OnNewFromClipboardSparse(SCommandContext& c)
     CFilePasteNewSparse dialog(data, c.host.MainWindow());
     if (dialog.DoModal() != IDOK) return;
     const SSparseNewFileSettings settings = dialog.m_Settings;
-    CreateAndOpenNewDataFile([&](CFile& file) { WriteSparseNewFile(file, data, settings); });
+    CreateAndOpenNewDataFile([&](CFile& file) {
+        WriteSparseNewFile(file, data, settings);
+        return true;
+    });
+}
+
+// File > New > User-defined: one trace from an equation of time, or an event-only file.
+void OnNewUserDefined(SCommandContext& c)
+{
+    CNewFileUser dialog(c.host.MainWindow());
+    if (dialog.DoModal() != IDOK) return;
+    const SUserDefinedNewFile settings = dialog.m_Settings;
+    CreateAndOpenNewDataFile([&settings](CFile& file) { return WriteUserDefinedNewFile(file, settings); });
 }
 
 }  // namespace
@@ -184,6 +200,7 @@ void RegisterTransformCommands(CCommandTable& table)
         {ID_TRANSFORM_NEW_TRACE, R::TracesLt128, RunTransformDialogCommand<CNewTrace>},
         {ID_EDIT_PASTE_TRACE_CONTIGUOUS, R::PasteText, OnPasteTraceContiguous},
         {ID_NEW_CLIPBOARD_CONTIGUOUS, R::Always, OnNewFromClipboardContiguous},
+        {ID_NEW_USER_DEFINED, R::Always, OnNewUserDefined},
         {ID_NEW_CLIPBOARD_SPARSE, R::Always, OnNewFromClipboardSparse,
          [](SCommandContext&, QAction& action) { action.setEnabled(ClipboardHasText()); }},
         {ID_EDIT_PASTE_TRACE_SPARSE, R::PasteText, OnPasteTraceSparse},

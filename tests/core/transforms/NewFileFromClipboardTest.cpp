@@ -163,3 +163,39 @@ TEST_F(NewFileFromClipboardTest, TabSeparatedColumnsMakeOneTraceEach)
         EXPECT_EQ(host.LastMessage(), c.message);
     }
 }
+
+TEST_F(NewFileFromClipboardTest, UserDefinedFileFromAnEquationOrEventsOnly)
+{
+    SUserDefinedNewFile s;
+    s.m_Equation = "5";
+    s.m_NumSamples = 10;
+    s.m_SampleInterval = 0.5;
+    s.m_Comment = "user";
+    auto doc = WriteAndRead([&](CFile& f) { EXPECT_TRUE(WriteUserDefinedNewFile(f, s)); });
+    ASSERT_TRUE(doc);
+    EXPECT_FLOAT_EQ(float(doc->GetTraceMax(0)), 5.25f);
+    EXPECT_FLOAT_EQ(float(doc->GetTraceMin(0)), 4.75f);
+    EXPECT_EQ(doc->GetTraceInfo(0), "5; ");
+    EXPECT_EQ(doc->GetFileComment(), "user");
+    EXPECT_NE(doc->GetHistoryText().find("File: New: User defined\r\n\r\n"), std::string::npos);
+
+    s.m_Equation = "2*t - 1";
+    doc = WriteAndRead([&](CFile& f) { EXPECT_TRUE(WriteUserDefinedNewFile(f, s)); });
+    ASSERT_TRUE(doc);
+    const auto v = ReadAllSamples(*doc)[0];
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_FLOAT_EQ(v[0], -1.0f);
+    EXPECT_FLOAT_EQ(v[9], 8.0f);   // t = 4.5 ms
+    EXPECT_DOUBLE_EQ(doc->GetDisplayEndTime(), 4.5);
+
+    s.m_Equation = "0";
+    doc = WriteAndRead([&](CFile& f) { EXPECT_TRUE(WriteUserDefinedNewFile(f, s)); });
+    ASSERT_TRUE(doc);
+    EXPECT_FLOAT_EQ(float(doc->GetTraceMax(0)), 0.1f);
+
+    s.m_Dummy = 1;
+    doc = WriteAndRead([&](CFile& f) { EXPECT_TRUE(WriteUserDefinedNewFile(f, s)); });
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetTraceSegments(0), (std::vector<int>{0, 10}));
+    EXPECT_TRUE(doc->HasGaps());
+}

@@ -24,6 +24,7 @@
 #include "transforms/FilePasteNewSparse.h"
 #include "transforms/AvgTracesColour.h"
 #include "transforms/MakeEventData.h"
+#include "transforms/NewFileUser.h"
 #include "transforms/NewTrace.h"
 #include "transforms/PasteSparseTrace.h"
 #include "transforms/PasteTrace.h"
@@ -293,4 +294,33 @@ TEST_F(NewDataCommandsTest, NewFilesFromTheClipboardOpenAsDocuments)
     QApplication::processEvents();
     ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
     EXPECT_NE(m_Forward->messages[0].text.find("only 96 bytes follow"), std::string::npos) << Messages();
+}
+
+TEST_F(NewDataCommandsTest, UserDefinedNewFileFromTheFileMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    const std::string path = m_Dir.path().toStdString() + "/user.skmr-dat";
+    m_Forward->fileChoices.push_back({path});
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CNewFileUser*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_pSamples->text(), QStringLiteral("1001"));
+        d->m_pEquation->setText(QStringLiteral("2*"));   // does not parse: stays open
+        d->accept();
+        EXPECT_TRUE(d->isVisible());
+        d->m_pEquation->setText(QStringLiteral("2*t"));
+        d->m_pSamples->setText(QStringLiteral("20"));
+        d->m_pInterval->setText(QStringLiteral("0.25"));
+        d->accept();
+    });
+    commands.UpdateAll();
+    commands.Action(ID_NEW_USER_DEFINED)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(m_Forward->messages.size(), 1u) << Messages();
+    auto out = OpenNativeDataFile(path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    ASSERT_EQ(v[0].size(), 20u);
+    EXPECT_FLOAT_EQ(v[0][3], 1.5f);
+    EXPECT_NE(m_Forward->FindOpenDocument(path), nullptr);
 }
