@@ -4,6 +4,7 @@
 // items disabled until its command is built.
 #include "transforms/TransformCommands.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "transforms/AvgTracesColour.h"
 #include "transforms/ChangeTimebase.h"
 #include "transforms/ConcatGaps.h"
+#include "transforms/NewFileFromAverage.h"
 #include "transforms/NewFileFromClipboard.h"
 #include "transforms/EventOnlyActive.h"
+#include "transforms/FileNewAvg.h"
 #include "transforms/FilePasteNewSparse.h"
 #include "transforms/FileAppend.h"
 #include "transforms/Interpolate.h"
@@ -143,6 +146,23 @@ void OnNewUserDefined(SCommandContext& c)
     CreateAndOpenNewDataFile([&settings](CFile& file) { return WriteUserDefinedNewFile(file, settings); });
 }
 
+// File > New > From average: chosen traces averaged over chosen open documents.
+void OnNewFromAverage(SCommandContext& c)
+{
+    CFileNewAvg dialog(c.host.MainWindow());
+    if (dialog.DoModal() != IDOK) return;
+    std::vector<CDataDoc*> docs;
+    for (int row : dialog.m_Selected) docs.push_back(dialog.m_OpenDocs[std::size_t(row)]);
+    std::array<int, 128> flags{};
+    int count = 0;
+    if (!PrepareAverageNewFile(docs, dialog.m_Traces, flags, count)) return;
+    const std::string comment = dialog.m_Comment;
+    CreateAndOpenNewDataFile([&](CFile& file) {
+        WriteAverageNewFile(file, docs, flags, comment);
+        return true;
+    });
+}
+
 }  // namespace
 
 void RegisterTransformCommands(CCommandTable& table)
@@ -201,6 +221,7 @@ void RegisterTransformCommands(CCommandTable& table)
         {ID_EDIT_PASTE_TRACE_CONTIGUOUS, R::PasteText, OnPasteTraceContiguous},
         {ID_NEW_CLIPBOARD_CONTIGUOUS, R::Always, OnNewFromClipboardContiguous},
         {ID_NEW_USER_DEFINED, R::Always, OnNewUserDefined},
+        {ID_NEW_FROM_AVERAGE, R::Always, OnNewFromAverage},
         {ID_NEW_CLIPBOARD_SPARSE, R::Always, OnNewFromClipboardSparse,
          [](SCommandContext&, QAction& action) { action.setEnabled(ClipboardHasText()); }},
         {ID_EDIT_PASTE_TRACE_SPARSE, R::PasteText, OnPasteTraceSparse},

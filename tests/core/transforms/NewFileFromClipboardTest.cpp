@@ -1,11 +1,13 @@
-// File > New > From clipboard: the private block checked against its bytes, sparse rows parsed and
-// resampled, tab-separated columns read; the files written and read back.
+// File > New > From clipboard, From average and User-defined: the private block checked against its
+// bytes, sparse rows parsed and resampled, tab-separated columns read, traces averaged over files;
+// the files written and read back.
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "TransformTestUtil.h"
 #include "platform/File.h"
+#include "transforms/NewFileFromAverage.h"
 #include "transforms/NewFileFromClipboard.h"
 
 struct NewFileFromClipboardTest : ::testing::Test {
@@ -198,4 +200,60 @@ TEST_F(NewFileFromClipboardTest, UserDefinedFileFromAnEquationOrEventsOnly)
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetTraceSegments(0), (std::vector<int>{0, 10}));
     EXPECT_TRUE(doc->HasGaps());
+}
+
+TEST_F(NewFileFromClipboardTest, AverageOverOpenFilesAgreesWithNumpy)
+{
+    // File f, trace t, sample i: cos(0.2 i (f + 1) + t) (f + 2) as float.
+    std::vector<std::unique_ptr<CMemDoc>> files;
+    for (int f = 0; f < 3; ++f)
+        files.push_back(std::make_unique<CMemDoc>(3, 8, 0.5, [f](int t, int i) {
+            return float(std::cos(0.2 * i * (f + 1) + t) * (f + 2));
+        }));
+    files[0]->SetTraceColour(2, 0x00FF00);
+    files[0]->SetTraceInfo(2, "third");
+    files[0]->SetPathName(dir.File("first.skmr-dat"));
+    auto odd = std::make_unique<CMemDoc>(3, 8, 0.25, [](int, int) { return 1000.0f; });   // another interval
+    std::vector<CDataDoc*> docs{files[0].get(), files[1].get(), odd.get(), files[2].get()};
+    std::array<int, 128> flags{};
+    int count = 0;
+    host.answers.push_back(IDOK);   // skip the odd one
+    ASSERT_TRUE(PrepareAverageNewFile(docs, "1 3", flags, count));
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_NE(host.LastMessage().find("Inconsistent channels, rate or length in file"), std::string::npos);
+    auto doc = WriteAndRead([&](CFile& f) { WriteAverageNewFile(f, docs, flags, "avg"); });
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetNumTraces(), 2);
+    // numpy 1.24: mean over the three files (float32 samples) of traces 1 and 3.
+    const double mean1[] = {3, 2.6748862, 1.793891, 0.60964537, -0.54792003, -1.3759353, -1.6914998, -1.482592};
+    const double mean3[] = {-1.2484405, -2.2722461, -2.7648779, -2.6241775, -1.9346838, -0.93542234, 0.061225096,
+                            0.77168965};
+    const auto v = ReadAllSamples(*doc);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(v[0][std::size_t(i)], mean1[i], 1e-6) << i;
+        EXPECT_NEAR(v[1][std::size_t(i)], mean3[i], 1e-6) << i;
+    }
+    // The second new trace carries the settings of trace 3, the one it averages.
+    EXPECT_EQ(doc->GetTraceInfo(1), "Avg: third");
+    EXPECT_EQ(doc->GetTraceColour(1), 0x00FF00u);
+    EXPECT_NE(doc->GetHistoryText().find("File: New: From average\r\nTraces: 1 3 \r\nFiles\r\n\tfirst\r\n"),
+              std::string::npos);
+
+    // Cancel to the question ends the command; a file with gaps is refused.
+    docs = {files[0].get(), odd.get()};
+    host.answers.push_back(IDCANCEL);
+    EXPECT_FALSE(PrepareAverageNewFile(docs, "1", flags, count));
+    CMemDoc gapped(3, 8, 0.5, [](int, int) { return 0.0f; }, {4, 4});
+    docs = {files[0].get(), &gapped};
+    EXPECT_FALSE(PrepareAverageNewFile(docs, "1", flags, count));
+    EXPECT_EQ(host.LastMessage(), "This file has gaps in it, and the process cannot handle gaps. Re-open in gap-free mode.");
+}
+
+TEST_F(NewFileFromClipboardTest, TabTextWithADecimalComma)
+{
+    DecimalSeparator = ",";
+    SContiguousNewFileData data;
+    ASSERT_TRUE(ParseContiguousNewFileText("1,5\t-2,25\n3,5\t4\n", 0, 0, 0, data));
+    EXPECT_EQ(data.m_Traces, (std::vector<std::vector<float>>{{1.5f, 3.5f}, {-2.25f, 4.0f}}));
 }
