@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -21,6 +22,7 @@
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
 #include "transforms/AvgTraces.h"
+#include "transforms/FileNewAvg.h"
 #include "transforms/FilePasteNewSparse.h"
 #include "transforms/AvgTracesColour.h"
 #include "transforms/MakeEventData.h"
@@ -323,4 +325,37 @@ TEST_F(NewDataCommandsTest, UserDefinedNewFileFromTheFileMenu)
     ASSERT_EQ(v[0].size(), 20u);
     EXPECT_FLOAT_EQ(v[0][3], 1.5f);
     EXPECT_NE(m_Forward->FindOpenDocument(path), nullptr);
+}
+
+TEST_F(NewDataCommandsTest, NewFileFromTheAverageOfTwoOpenFiles)
+{
+    CMemDoc second(3, 2000, 0.1, [](int t, int) { return float(10 * t); });
+    const std::string dir = m_Dir.path().toStdString();
+    WriteNativeCopy(second, dir + "/second.skmr-dat");
+    ASSERT_NE(m_Shell.OpenDocumentFile(dir + "/second.skmr-dat"), nullptr);
+    QApplication::processEvents();
+    m_Forward->fileChoices.push_back({dir + "/mean.skmr-dat"});
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CFileNewAvg*>(w);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->m_pFiles->count(), 2);
+        d->m_pFiles->item(0)->setSelected(true);
+        d->accept();   // one file: refused, the dialog stays
+        EXPECT_TRUE(d->isVisible());
+        d->m_pFiles->item(1)->setSelected(true);
+        d->m_pTraces->setText(QStringLiteral("2"));
+        d->accept();
+    });
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    commands.Action(ID_NEW_FROM_AVERAGE)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
+    EXPECT_EQ(m_Forward->messages[0].text, "You need to select at least 2 files to average.");
+    auto out = OpenNativeDataFile(dir + "/mean.skmr-dat");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumTraces(), 1);
+    const auto v = ReadAllSamples(*out);
+    EXPECT_FLOAT_EQ(v[0][7], (107.0f + 10.0f) / 2.0f);
+    EXPECT_FLOAT_EQ(v[0][1999], (199.0f + 10.0f) / 2.0f);
 }
