@@ -11,6 +11,7 @@
 #include "doc/DataDoc.h"
 #include "kit/DataExchange.h"
 #include "kit/TraceEdit.h"
+#include "transforms/InterpolateGen.h"
 
 const char* const CPasteSparseTrace::kMethodNames[7] = {
     "Inactive gap", "Linear", "Cubic spline", "Catmull-Rom spline", "Modified Akima spline",
@@ -63,6 +64,9 @@ CPasteSparseTrace::CPasteSparseTrace(QWidget* parent) : CTransformDlg(m_Settings
     }
     m_pExtrapolate = new QCheckBox(QStringLiteral("Extrapolate OoR"), methodGroup);
     methods->addWidget(m_pExtrapolate);
+    m_pShow = new QPushButton(QStringLiteral("Show"), methodGroup);
+    methods->addWidget(m_pShow);
+    connect(m_pShow, &QPushButton::clicked, this, &CPasteSparseTrace::OnBnClickedShow);
     layout->addWidget(methodGroup);
     CreateTransformControls(layout, false);
     // One paste of the points in hand: no batch and no settings files.
@@ -83,6 +87,7 @@ bool CPasteSparseTrace::OnInitDialog()
     AddToolTip(m_pUseLabel, QStringLiteral("Use first line of clipboard text is trace label"));
     for (int i = 0; i < 7; ++i) AddToolTip(m_pMethods[std::size_t(i)], QString::fromLatin1(kMethodTips[i]));
     AddToolTip(m_pExtrapolate, QStringLiteral("Extrapolate data outside source range using within-range terminal slopes"));
+    AddToolTip(m_pShow, QStringLiteral("Show the data after interpolation"));
     m_Settings.m_HighestTrace = GetDoc() ? GetDoc()->GetNumTraces() - 1 : 0;
     m_Settings.m_TargetTrace = m_Settings.m_HighestTrace;
     m_pTarget->Init(m_Settings.m_TargetTrace, m_Settings.m_HighestTrace, false, QStringLiteral("target"));
@@ -106,6 +111,7 @@ void CPasteSparseTrace::DoDataExchange(CDataExchange* pDX)
     (m_Settings.m_Mode == 1 ? m_pAdd : m_pReplace)->setChecked(true);
     if (m_Settings.m_Method >= 0 && m_Settings.m_Method < 7) m_pMethods[std::size_t(m_Settings.m_Method)]->setChecked(true);
     m_pExtrapolate->setEnabled(m_Settings.m_Method != 0);
+    m_pShow->setEnabled(m_Settings.m_Method != 0);
     if (m_pTarget->GetTrace() != m_Settings.m_TargetTrace) m_pTarget->SetTrace(m_Settings.m_TargetTrace, false, false);
 }
 
@@ -113,4 +119,16 @@ void CPasteSparseTrace::OnMethodClicked()
 {
     UpdateData(true);
     m_pExtrapolate->setEnabled(m_Settings.m_Method != 0);
+    m_pShow->setEnabled(m_Settings.m_Method != 0);
+}
+
+void CPasteSparseTrace::OnBnClickedShow()
+{
+    if (!UpdateData(true) || m_Settings.m_Method == 0) return;
+    CInterpolateGen show(this);
+    show.SetData(m_Settings.m_ClipboardText, m_Settings.m_SampleInterval, m_Settings.m_Method, m_Settings.m_Extrapolate);
+    if (show.DoModal() != IDOK) return;
+    m_Settings.m_Method = show.GetMethod() + 1;
+    m_Settings.m_Extrapolate = show.GetExtrapolate();
+    UpdateData(false);
 }

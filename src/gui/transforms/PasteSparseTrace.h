@@ -2,7 +2,8 @@
 // CPasteSparseTrace: the "Paste Sparse Trace" dialog of Edit > Paste > Paste trace > Sparse data: the
 // clipboard's (time, value) rows (shown, read-only), the target trace, whether the row above the data
 // is the trace's label, replace or add, and how the samples between the points are filled (a gap,
-// or an interpolation, optionally extrapolated to the whole trace). The command reads the points.
+// or an interpolation, optionally extrapolated to the whole trace; "Show" shows it). The command
+// reads the points.
 #include <array>
 
 #include "transforms/PasteSparseTraceSettings.h"
@@ -11,6 +12,7 @@
 class CTraceEdit;
 class QCheckBox;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 
 class CPasteSparseTrace : public CTransformDlg {
@@ -31,8 +33,11 @@ public:
     std::array<QRadioButton*, 7> m_pMethods{};
     QCheckBox* m_pExtrapolate = nullptr;
 
-    // A method radio: the extrapolation box is enabled only while the method interpolates.
+    // A method radio: the extrapolation box and "Show" are enabled only while the method interpolates.
     void OnMethodClicked();
+    // "Show": the interpolation window on the points; its method and extrapolation are taken back.
+    void OnBnClickedShow();
+    QPushButton* m_pShow = nullptr;
 
 protected:
     bool OnInitDialog() override;

@@ -29,6 +29,7 @@
 #include "transforms/FilePasteNewSparse.h"
 #include "transforms/FileAppend.h"
 #include "transforms/Interpolate.h"
+#include "transforms/InterpolateGen.h"
 #include "transforms/MakeEventData.h"
 #include "transforms/NewFileUser.h"
 #include "transforms/NewTrace.h"
@@ -174,6 +175,9 @@ void RegisterTransformCommands(CCommandTable& table)
         // A new calculator at every choice (several may be open); the frame's slot keeps the latest.
         {ID_EXT_EQUATION_CALCULATOR, R::Always,
          [](SCommandContext& c) { c.host.OpenModelessWindow(kEqnTest, [] { return new CEqnTest; }); }},
+        // Analyse (external data) > Interpolate time series: a new window at every choice.
+        {ID_EXT_INTERPOLATE, R::Always,
+         [](SCommandContext& c) { c.host.OpenModelessWindow(kInterpolateGen, [] { return new CInterpolateGen; }); }},
         {ID_FILE_CONCAT_GAPS, R::GapsData,
          [](SCommandContext& c) {
              if (c.Doc().EventChans().GetFirstFreeEventChan() == -1) {

@@ -23,6 +23,7 @@
 #include "kit/TraceEdit.h"
 #include "transforms/AvgTraces.h"
 #include "transforms/FileNewAvg.h"
+#include "transforms/InterpolateGen.h"
 #include "transforms/FilePasteNewSparse.h"
 #include "transforms/AvgTracesColour.h"
 #include "transforms/MakeEventData.h"
@@ -358,4 +359,62 @@ TEST_F(NewDataCommandsTest, NewFileFromTheAverageOfTwoOpenFiles)
     const auto v = ReadAllSamples(*out);
     EXPECT_FLOAT_EQ(v[0][7], (107.0f + 10.0f) / 2.0f);
     EXPECT_FLOAT_EQ(v[0][1999], (199.0f + 10.0f) / 2.0f);
+}
+
+TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowReadsPointsAndInterpolates)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    commands.Action(ID_EXT_INTERPOLATE)->trigger();
+    QApplication::processEvents();
+    auto* window = qobject_cast<CInterpolateGen*>(commands.Host().OwnedWindow(kInterpolateGen));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    // A header row is skipped quietly; commas separate.
+    QApplication::clipboard()->setText(QStringLiteral("time,value\n0,0\n1,2\n2,0\n3,2\n"));
+    window->m_pX->setText(QStringLiteral("1.5"));
+    window->OnPaste();
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+    EXPECT_EQ(window->m_pNumPoints->text(), QStringLiteral("4"));
+    EXPECT_EQ(window->m_pSource->text(), QStringLiteral("from clipboard"));
+    EXPECT_DOUBLE_EQ(window->m_pY->text().toDouble(), 1.0);
+    window->m_pX->setText(QStringLiteral("4"));   // the last segment extended
+    window->OnKillFocusX();
+    EXPECT_DOUBLE_EQ(window->m_pY->text().toDouble(), 4.0);
+    // PCHIP before the first point: the first value plus the distance times the end slope.
+    window->m_pX->setText(QStringLiteral("-1"));
+    window->OnKillFocusX();
+    window->m_pMethods[5]->click();
+    EXPECT_DOUBLE_EQ(window->GetValueAt(-1.0), 0.0 - 1.0 * (window->GetValueAt(1e-6) / 1e-6));
+    EXPECT_EQ(window->m_pGraph->GetNumSeries(), 2);
+
+    struct SCase {
+        const char* text;
+        const char* message;
+    } cases[] = {{"0,0\n1,2\n2,0\n", "Please enter at least 4 fixed points."},
+                 {"0,0\n1,2\n1,0\n2,1\n", "Fixed points must be in strictly increasing time order."},
+                 {"a\nb\n", "No valid data in Fixed points list."}};
+    for (const SCase& c : cases) {
+        QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+        window->OnPaste();
+        EXPECT_EQ(m_Forward->LastMessage(), c.message);
+        EXPECT_EQ(window->m_pGraph->GetNumSeries(), 0);
+    }
+    window->close();
+    QApplication::processEvents();
+
+    // Modal use by the sparse paste: points from 0 to 1,000 ms at 0.5 ms give 2,000 graph points.
+    CInterpolateGen modal;
+    modal.SetData("0\t1\n250\t3\n500\t2\n1000\t5\n", 0.5, 6, 0);
+    modal.show();
+    QApplication::processEvents();
+    EXPECT_EQ(modal.m_pNumGraphPoints->text(), QStringLiteral("2000"));
+    EXPECT_TRUE(modal.m_pMethods[5]->isChecked());
+    EXPECT_FALSE(modal.m_pPaste->isEnabled());
+    modal.m_pMethods[1]->click();
+    modal.m_pExtrapolate->click();
+    modal.accept();
+    EXPECT_EQ(modal.GetMethod(), 1);
+    EXPECT_EQ(modal.GetExtrapolate(), 1);
 }
