@@ -386,7 +386,9 @@ TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowReadsPointsAndInterpolate
     window->m_pX->setText(QStringLiteral("-1"));
     window->OnKillFocusX();
     window->m_pMethods[5]->click();
-    EXPECT_DOUBLE_EQ(window->GetValueAt(-1.0), 0.0 - 1.0 * (window->GetValueAt(1e-6) / 1e-6));
+    const double slope = window->GetValueAt(1e-7) / 1e-7;   // at the first point, value 0
+    EXPECT_NEAR(window->GetValueAt(-1.0), -slope, 1e-4);
+    EXPECT_NEAR(window->GetValueAt(-2.0), -2.0 * slope, 1e-4);
     EXPECT_EQ(window->m_pGraph->GetNumSeries(), 2);
 
     struct SCase {
