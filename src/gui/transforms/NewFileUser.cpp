@@ -11,6 +11,7 @@
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "numerics/EquationParser.h"
+#include "platform/Host.h"
 #include "transforms/TestCalculator.h"
 
 CNewFileUser::CNewFileUser(QWidget* parent) : CExTooltipDialog(parent)

@@ -8,6 +8,7 @@
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "numerics/EquationParser.h"
+#include "platform/Host.h"
 #include "transforms/TestCalculator.h"
 
 CNewTrace::CNewTrace(QWidget* parent) : CTransformDlg(m_Settings, parent)

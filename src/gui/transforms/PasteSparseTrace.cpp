@@ -11,6 +11,7 @@
 #include "doc/DataDoc.h"
 #include "kit/DataExchange.h"
 #include "kit/TraceEdit.h"
+#include "platform/Host.h"
 #include "transforms/InterpolateGen.h"
 
 const char* const CPasteSparseTrace::kMethodNames[7] = {
