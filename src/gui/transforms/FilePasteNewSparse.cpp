@@ -15,8 +15,8 @@
 #include "platform/Host.h"
 #include "transforms/PasteSparseTrace.h"
 
-CFilePasteNewSparse::CFilePasteNewSparse(const SSparseNewFileData& data, QWidget* parent)
-    : CExTooltipDialog(parent), m_Data(data)
+CFilePasteNewSparse::CFilePasteNewSparse(const SSparseNewFileData& points, QWidget* parent)
+    : CExTooltipDialog(parent), m_Data(points)
 {
     setWindowTitle(QStringLiteral("Paste New Sparse File"));
     auto* layout = new QVBoxLayout(this);

@@ -16,7 +16,7 @@ class QRadioButton;
 class CFilePasteNewSparse : public CExTooltipDialog {
     Q_OBJECT
 public:
-    CFilePasteNewSparse(const SSparseNewFileData& data, QWidget* parent = nullptr);
+    CFilePasteNewSparse(const SSparseNewFileData& points, QWidget* parent = nullptr);
 
     void accept() override;
     // Leaving the interval box: an interval above the smallest time step is lowered to it (with a
