@@ -18,6 +18,7 @@
 #include "commands/CommandTable.h"
 #include "doc/EventSK.h"
 #include "doc/FloatDoc.h"
+#include "graphs/XYGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
@@ -205,7 +206,7 @@ TEST_F(NewDataCommandsTest, ImportTraceTakesTracesOfAnotherOpenFile)
             auto* d = qobject_cast<CTraceImport*>(w);
             ASSERT_NE(d, nullptr);
             ASSERT_EQ(d->m_pFiles->count(), 1);
-            d->accept();   // nothing chosen: string 148, the dialog stays
+            d->m_pOkButton->click();   // nothing chosen: string 148, the dialog stays
             EXPECT_TRUE(d->isVisible());
             d->m_pFiles->setCurrentRow(0);
             d->m_pTraces->setText(QStringLiteral("2-3"));
