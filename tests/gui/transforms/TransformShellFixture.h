@@ -10,6 +10,7 @@
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
 #include "support/KitTestSupport.h"
+#include "app/MainFrame.h"
 #include "app/QtHost.h"
 
 namespace {
