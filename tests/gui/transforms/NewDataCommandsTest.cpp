@@ -1,6 +1,7 @@
 // Edit > Paste > Paste trace (contiguous and sparse), Transform > New trace and Transform > Make
 // events into data through their menu items on the open file: the dialogs as the commands fill them,
 // and the rewritten file read back.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -58,7 +59,16 @@ protected:
         });
         action->trigger();
         QApplication::processEvents();
+        DropViewNotices();
         return OpenNativeDataFile(path.empty() ? m_Path : path);
+    }
+    // The view's notice for a reopened file whose traces are all hidden (as the test files are).
+    void DropViewNotices()
+    {
+        auto& m = m_Forward->messages;
+        m.erase(std::remove_if(m.begin(), m.end(),
+                               [](const auto& x) { return x.text.find("no axes are displayed") != std::string::npos; }),
+                m.end());
     }
 };
 
@@ -253,6 +263,7 @@ TEST_F(NewDataCommandsTest, NewFilesFromTheClipboardOpenAsDocuments)
     });
     sparse->trigger();
     QApplication::processEvents();
+    DropViewNotices();
     ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
     EXPECT_NE(m_Forward->messages[0].text.find("The largest acceptable sample interval is 1.500000."), std::string::npos);
     auto out = OpenNativeDataFile(dir + "/sparse.skmr-dat");
@@ -287,6 +298,7 @@ TEST_F(NewDataCommandsTest, NewFilesFromTheClipboardOpenAsDocuments)
     commands.UpdateAll();
     commands.Action(ID_NEW_CLIPBOARD_CONTIGUOUS)->trigger();
     QApplication::processEvents();
+    DropViewNotices();
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
     out = OpenNativeDataFile(dir + "/block.skmr-dat");
     ASSERT_TRUE(out);
@@ -296,6 +308,7 @@ TEST_F(NewDataCommandsTest, NewFilesFromTheClipboardOpenAsDocuments)
     putBlock(block);
     commands.Action(ID_NEW_CLIPBOARD_CONTIGUOUS)->trigger();
     QApplication::processEvents();
+    DropViewNotices();
     ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
     EXPECT_NE(m_Forward->messages[0].text.find("only 96 bytes follow"), std::string::npos) << Messages();
 }
@@ -320,6 +333,7 @@ TEST_F(NewDataCommandsTest, UserDefinedNewFileFromTheFileMenu)
     commands.UpdateAll();
     commands.Action(ID_NEW_USER_DEFINED)->trigger();
     QApplication::processEvents();
+    DropViewNotices();
     EXPECT_EQ(m_Forward->messages.size(), 1u) << Messages();
     auto out = OpenNativeDataFile(path);
     ASSERT_TRUE(out);
@@ -352,6 +366,7 @@ TEST_F(NewDataCommandsTest, NewFileFromTheAverageOfTwoOpenFiles)
     commands.UpdateAll();
     commands.Action(ID_NEW_FROM_AVERAGE)->trigger();
     QApplication::processEvents();
+    DropViewNotices();
     ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
     EXPECT_EQ(m_Forward->messages[0].text, "You need to select at least 2 files to average.");
     auto out = OpenNativeDataFile(dir + "/mean.skmr-dat");
@@ -374,11 +389,12 @@ TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowReadsPointsAndInterpolate
 
     // A header row is skipped quietly; commas separate.
     QApplication::clipboard()->setText(QStringLiteral("time,value\n0,0\n1,2\n2,0\n3,2\n"));
-    window->m_pX->setText(QStringLiteral("1.5"));
     window->OnPaste();
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
     EXPECT_EQ(window->m_pNumPoints->text(), QStringLiteral("4"));
     EXPECT_EQ(window->m_pSource->text(), QStringLiteral("from clipboard"));
+    window->m_pX->setText(QStringLiteral("1.5"));
+    window->OnKillFocusX();
     EXPECT_DOUBLE_EQ(window->m_pY->text().toDouble(), 1.0);
     window->m_pX->setText(QStringLiteral("4"));   // the last segment extended
     window->OnKillFocusX();
