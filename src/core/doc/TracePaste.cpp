@@ -82,7 +82,7 @@ bool PrepareSparsePaste(const CDataDoc& doc, const std::string& clipboardText, c
             }
         }
         out.m_Positions.push_back(doc.TimeToSample(v[0]));
-        out.m_Values.push_back(float(v[1]));
+        out.m_Values.push_back(v[1]);
     }
     if (out.m_HasHeader) {
         const std::size_t sep = header.find_first_of(out.m_Separators);

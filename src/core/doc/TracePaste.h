@@ -24,7 +24,7 @@ struct cSparsePaste {
     std::string m_Text;              // every line read, each followed by "\r\n"
     std::string m_Separators;        // ",\t" with a decimal point, ";\t" with a decimal comma
     std::vector<int> m_Positions;    // sample of each data line's time, strictly increasing
-    std::vector<float> m_Values;
+    std::vector<double> m_Values;
     std::string m_TraceLabel;        // from the last header line, after its first separator
     bool m_HasHeader = false;
 };

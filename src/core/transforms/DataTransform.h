@@ -26,6 +26,8 @@
 #include "transforms/StreamFilter.h"
 
 class CArbitraryArithSettings;
+class CAvgTracesColourSettings;
+class CAvgTracesSettings;
 class CArchive;
 class CChangeTimebaseSettings;
 class CConcatGapsSettings;
@@ -34,9 +36,14 @@ class CShortenSettings;
 class CTraceAlignSettings;
 class CFileAppendSettings;
 class CInterpolateSettings;
+class CMakeEventDataSettings;
+class CNewTraceSettings;
+class CPasteSparseTraceSettings;
+class CPasteTraceSettings;
 class CReduceSettings;
 class CSubtractTraceSettings;
 class CTraceDeleteSettings;
+class CTraceImportSettings;
 class CDataDoc;
 class CFile;
 class CFloatDoc;
@@ -107,6 +114,30 @@ public:
     // A copy in which, in the chosen traces, only the data within the channel's events stay valid,
     // or the data within them become gaps (TransformEventActive.cpp).
     bool MakeEventDataActive(CFile& out, CEventOnlyActiveSettings& settings);
+    // New data (TransformNewData.cpp): the clipboard's numbers as a trace, added after the target
+    // trace or replacing it; (time, value) points placed at their samples and the samples between
+    // them left as gaps or interpolated; a trace added after the others, computed from an expression
+    // (CNewTraceSettings) or 1 within the events of a channel (CMakeEventDataSettings).
+    bool PasteTrace(CFile& out, CPasteTraceSettings& settings);
+    bool PasteSparseTrace(CFile& out, CPasteSparseTraceSettings& settings);
+    bool AddComputedTrace(CFile& out, CTransformSettings& settings);
+    // The expression's value at every sample (NaN values stay out of max and min); false after the
+    // evaluator's message.
+    bool WriteExpressionTrace(CArchive& ar, numerics::EquationParser& parser, float& maximum, float& minimum);
+    // 1 from an event's start up to the sample before its end, else 0.
+    void WriteEventChannelTrace(CArchive& ar, int channel);
+    // Averages (TransformAverage.cpp): the listed traces' point-by-point mean (and SD), or each colour
+    // set's, added after the source traces.
+    bool AverageTraces(CFile& out, CAvgTracesSettings& settings);
+    bool AverageTracesByColour(CFile& out, CAvgTracesColourSettings& settings);
+    // The point-by-point mean (float sum in list order / count) or standard deviation of traces.
+    void WriteTraceSetAverage(CArchive& ar, const std::vector<int>& traces, bool sd);
+    // The output document with the source's traces and outCount - count new one-run traces; its
+    // matrix layout shows every trace in order.
+    CFloatDoc& MakeAddedTracesOutput(int outCount);
+    // The listed traces of the settings' source document appended, cut or padded with a gap to the
+    // length of this one.
+    bool ImportTraces(CFile& out, CTraceImportSettings& settings);
     // Extract sub-files (TransformExtract.cpp): one window into out, the data within a channel's
     // events joined into out, or one file per event (or per stretch between event starts) of its
     // own, listed in GetSubFiles for the runner to name and put in place.

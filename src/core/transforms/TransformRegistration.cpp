@@ -2,16 +2,23 @@
 
 #include "app/SettingsRegistry.h"
 #include "transforms/ArbitraryArithSettings.h"
+#include "transforms/AvgTracesColourSettings.h"
+#include "transforms/AvgTracesSettings.h"
 #include "transforms/ChangeTimebaseSettings.h"
 #include "transforms/ConcatGapsSettings.h"
 #include "transforms/EventOnlyActiveSettings.h"
 #include "transforms/FileAppendSettings.h"
 #include "transforms/InterpolateSettings.h"
+#include "transforms/MakeEventDataSettings.h"
+#include "transforms/NewTraceSettings.h"
+#include "transforms/PasteSparseTraceSettings.h"
+#include "transforms/PasteTraceSettings.h"
 #include "transforms/ReduceSettings.h"
 #include "transforms/ShortenSettings.h"
 #include "transforms/SubtractTraceSettings.h"
 #include "transforms/TraceAlignSettings.h"
 #include "transforms/TraceDeleteSettings.h"
+#include "transforms/TraceImportSettings.h"
 #include "transforms/DataTransform.h"
 #include "transforms/TraceTimeshiftSettings.h"
 #include "transforms/TransformDispatch.h"
@@ -30,6 +37,13 @@ void RegisterTransformSettings(CSettingsRegistry& registry)
     registry.Add<CEventOnlyActiveSettings>();
     registry.Add<CShortenSettings>();
     registry.Add<CTraceAlignSettings>();
+    registry.Add<CPasteTraceSettings>();
+    registry.Add<CPasteSparseTraceSettings>();
+    registry.Add<CNewTraceSettings>();
+    registry.Add<CMakeEventDataSettings>();
+    registry.Add<CAvgTracesSettings>();
+    registry.Add<CAvgTracesColourSettings>();
+    registry.Add<CTraceImportSettings>();
 }
 
 namespace {
@@ -64,6 +78,16 @@ void RegisterTransformRoutines(CTransformDispatch& dispatch)
     SetWholeFileRoutine<CEventOnlyActiveSettings>(dispatch, "CEventOnlyActive", &CDataTransform::MakeEventDataActive);
     SetWholeFileRoutine<CShortenSettings>(dispatch, "CShorten", &CDataTransform::ExtractSubFiles);
     SetWholeFileRoutine<CTraceAlignSettings>(dispatch, "CTraceAlign", &CDataTransform::AlignTraces);
+    SetWholeFileRoutine<CPasteTraceSettings>(dispatch, "CPasteTrace", &CDataTransform::PasteTrace);
+    SetWholeFileRoutine<CPasteSparseTraceSettings>(dispatch, "CPasteSparseTrace", &CDataTransform::PasteSparseTrace);
+    SetWholeFileRoutine<CAvgTracesSettings>(dispatch, "CAvgTraces", &CDataTransform::AverageTraces);
+    SetWholeFileRoutine<CAvgTracesColourSettings>(dispatch, "CAvgTracesColour", &CDataTransform::AverageTracesByColour);
+    SetWholeFileRoutine<CTraceImportSettings>(dispatch, "CTraceImport", &CDataTransform::ImportTraces);
+    // New trace and events into data share one routine.
+    for (const char* dialogClass : {"CNewTrace", "CMakeEventData"})
+        dispatch.SetFileRoutine(dialogClass, [](CDataTransform& t, CFile& out, CTransformSettings& s) {
+            return t.AddComputedTrace(out, s);
+        });
     dispatch.SetBlockRoutine<CArbitraryArithSettings>("CArbitraryArith", &CDataTransform::ArbitraryArithTransformBlock);
     dispatch.SetBlockRoutine<CTraceTimeshiftSettings>("CTraceTimeshift", &CDataTransform::TraceTimeshiftTransformBlock);
 }

@@ -249,10 +249,6 @@ void RegisterDocCommands(CCommandTable& table)
         {ID_EDIT_COPY_EVENT_CHANS, R::Events, OnCopyEventChans},
         {ID_EDIT_COPY_EVENT_CHAN_TEXT, R::Events, OnCopyEventChanText},
         {ID_EDIT_PASTE_EVENT_CHANS, R::FreeChannel, OnPasteEventChans},
-        // Paste trace: the checks are built (doc/TracePaste.h); the paste dialogs and the run are the
-        // trace transforms'.
-        {ID_EDIT_PASTE_TRACE_CONTIGUOUS, R::PasteText},
-        {ID_EDIT_PASTE_TRACE_SPARSE, R::PasteText},
         // Event channel files.
         {ID_EVENT_FILE_IMPORT, R::FreeChannel, OnEventFileImport},
         {ID_EVENT_FILE_EXPORT, R::Events, OnEventFileExport},

@@ -31,6 +31,7 @@ const SItem kMenu[] = {
     {kBoth, "File/New/User-defined", ID_NEW_USER_DEFINED},
     {kBoth, "File/New/From clipboard/Contiguous data", ID_NEW_CLIPBOARD_CONTIGUOUS},
     {kBoth, "File/New/From clipboard/Sparse data", ID_NEW_CLIPBOARD_SPARSE},
+    {kBoth, "File/New/From average", ID_NEW_FROM_AVERAGE},
     {kBoth, "File/Open...", ID_FILE_OPEN},
     {kDoc, "File/Close", ID_FILE_CLOSE},
     {kDoc, "File/Save", ID_FILE_SAVE},

@@ -34,6 +34,7 @@
     X(ID_NEW_USER_DEFINED, 33113)                                                                                     \
     X(ID_NEW_CLIPBOARD_CONTIGUOUS, 33278)                                                                             \
     X(ID_NEW_CLIPBOARD_SPARSE, 33749)                                                                                 \
+    X(ID_NEW_FROM_AVERAGE, 33005)                                                                                     \
     X(ID_LOAD_HDR_IF_AVAILABLE, 32993)                                                                                \
     X(ID_SET_BINARY_DEFAULTS, 33019)                                                                                  \
     X(ID_OPEN_TEMPLATE, 32895)                                                                                        \

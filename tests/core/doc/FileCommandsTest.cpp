@@ -165,7 +165,7 @@ TEST(TracePaste, SparseLinesHeadersColumnsAndTimes)
         ASSERT_TRUE(PrepareSparsePaste(doc, "file\r\ntime,Vm\r\n\r\n1,10,0\r\n2.2,20,0\n4,30,1\n", ".", out));
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(out.m_Positions, (std::vector<int>{2, 4, 8}));
-        EXPECT_EQ(out.m_Values, (std::vector<float>{10.0f, 20.0f, 30.0f}));
+        EXPECT_EQ(out.m_Values, (std::vector<double>{10.0, 20.0, 30.0}));
         EXPECT_EQ(out.m_TraceLabel, "Vm");
         EXPECT_EQ(out.m_Text, "file\r\ntime,Vm\r\n1,10,0\r\n2.2,20,0\r\n4,30,1\r\n");
     }
@@ -175,7 +175,7 @@ TEST(TracePaste, SparseLinesHeadersColumnsAndTimes)
         cSparsePaste out;
         ASSERT_TRUE(PrepareSparsePaste(doc, "10,1.5\n10;1,5\n", ",", out));
         EXPECT_EQ(out.m_Positions, std::vector<int>{20});
-        EXPECT_EQ(out.m_Values, std::vector<float>{1.5f});
+        EXPECT_EQ(out.m_Values, std::vector<double>{1.5});
         EXPECT_EQ(out.m_TraceLabel, "10,1.5");   // no separator in it: the whole line
     }
     const struct {

@@ -40,61 +40,9 @@
 #include "transforms/TransformTraceWindowDlg.h"
 #include "transforms/TransformTraceWindowSettings.h"
 
-namespace {
+#include "TransformShellFixture.h"
 
-// Messages are recorded and answered; documents come from the program's own factory.
-class CForwardingHost : public CScriptedHost {
-public:
-    explicit CForwardingHost(IHost& program) : m_Program(program) {}
-    CDataDoc* FindOpenDocument(const std::string& path) override { return m_Program.FindOpenDocument(path); }
-    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
-    {
-        return m_Program.FindOrCreateDocument(path, opened);
-    }
-    void CloseTempDocument(CDataDoc* doc) override { m_Program.CloseTempDocument(doc); }
-
-private:
-    IHost& m_Program;
-};
-
-}  // namespace
-
-class TransformDialogsTest : public ShellTest {
-protected:
-    TransformDialogsTest() { m_Register = nullptr; }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        m_Host.reset();
-        m_Forward = std::make_unique<CForwardingHost>(*m_Shell.QtHost());
-        QuietOpen = 1;
-        GapsNoticeSuppressed = 1;
-        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        // Three traces of 2,000 samples at 0.1 ms: trace t sample i = 100 t + i % 100.
-        CMemDoc source(3, 2000, 0.1, [](int t, int i) { return float(100 * t + i % 100); });
-        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
-        WriteNativeCopy(source, m_Path);
-        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
-        ASSERT_NE(doc, nullptr);
-        m_Doc = doc->AsDataDoc();
-        QApplication::processEvents();
-        m_Forward->messages.clear();
-    }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const auto& m : m_Forward->messages) all += m.text + " | ";
-        return all;
-    }
-    void TearDown() override
-    {
-        m_Forward.reset();
-        ShellTest::TearDown();
-    }
-    std::unique_ptr<CForwardingHost> m_Forward;
-    std::string m_Path;
-    CDataDoc* m_Doc = nullptr;
-};
+using TransformDialogsTest = TransformShellTest;
 
 TEST_F(TransformDialogsTest, TraceArithmeticOkRefusesWhatDoesNotEvaluateAndTargetsItsTrace)
 {

@@ -1,0 +1,391 @@
+#include "transforms/InterpolateGen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/FileUtils.h"
+#include "app/StdioFile.h"
+#include "graphs/XYGraph.h"
+#include "kit/ClipboardData.h"
+#include "kit/DataExchange.h"
+#include "kit/EditEnter.h"
+#include "platform/Host.h"
+#include "transforms/TransformNewData.h"
+
+namespace {
+
+const char* const kInterpolateGenMethods[6] = {"Linear", "Cubic", "Catmull-Rom", "Modified Akima", "Bezier (3rd order)",
+                                               "PCHIP"};
+const char* const kInterpolateGenTips[6] = {
+    "Linear interpolation between fixed points", "Cubic spline interpolation between fixed points",
+    "Catmull-Rom spline interpolation between fixed points", "Modified Akima spline interpolation between fixed points",
+    "Third-order Bezier spline interpolation between fixed points",
+    "Piecewise cubic hermite interpolating polynomial (PCHIP) interpolation between fixed points"};
+
+// Two numbers from a row (white space between them), in the C locale.
+bool InterpolateGenReadRow(const std::string& row, double& t, double& v)
+{
+    std::istringstream in(row);
+    in.imbue(std::locale::classic());
+    return bool(in >> t >> v);
+}
+
+}  // namespace
+
+CInterpolateGen::CInterpolateGen(QWidget* parent) : CExTooltipDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Interpolate Time Series"));
+    resize(760, 520);
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Fixed points: time, value"), this));
+    m_pPoints = new QPlainTextEdit(this);
+    m_pPoints->setMaximumWidth(220);
+    left->addWidget(m_pPoints, 1);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(new QLabel(QStringLiteral("n pts"), this));
+    m_pNumPoints = new QLabel(this);
+    sourceRow->addWidget(m_pNumPoints);
+    sourceRow->addWidget(new QLabel(QStringLiteral("Data source"), this));
+    m_pSource = new QLabel(this);
+    sourceRow->addWidget(m_pSource, 1);
+    left->addLayout(sourceRow);
+    auto* fileRow = new QHBoxLayout;
+    m_pLoad = new QPushButton(QStringLiteral("Load"), this);
+    m_pPaste = new QPushButton(QStringLiteral("Paste"), this);
+    fileRow->addWidget(m_pLoad);
+    fileRow->addWidget(m_pPaste);
+    left->addLayout(fileRow);
+    auto* methods = new QGroupBox(this);
+    auto* methodLayout = new QVBoxLayout(methods);
+    for (int i = 0; i < 6; ++i) {
+        m_pMethods[std::size_t(i)] = new QRadioButton(QString::fromLatin1(kInterpolateGenMethods[i]), methods);
+        methodLayout->addWidget(m_pMethods[std::size_t(i)]);
+        connect(m_pMethods[std::size_t(i)], &QRadioButton::clicked, this, &CInterpolateGen::OnMethodClicked);
+    }
+    for (int i : {2, 3}) {   // Catmull-Rom and modified Akima are not offered
+        m_pMethods[std::size_t(i)]->setVisible(false);
+        m_pMethods[std::size_t(i)]->setEnabled(false);
+    }
+    m_pExtrapolate = new QCheckBox(QStringLiteral("Extrapolate OoR"), methods);
+    methodLayout->addWidget(m_pExtrapolate);
+    left->addWidget(methods);
+    auto* xy = new QGridLayout;
+    m_pX = new CEditEnter(this);
+    m_pX->SetDlgCtrlID(1608);
+    m_pY = new CEditEnter(this);
+    m_pY->SetDlgCtrlID(1610);
+    m_pY->setReadOnly(true);
+    xy->addWidget(new QLabel(QStringLiteral("X"), this), 0, 0);
+    xy->addWidget(m_pX, 0, 1);
+    xy->addWidget(new QLabel(QStringLiteral("Y"), this), 1, 0);
+    xy->addWidget(m_pY, 1, 1);
+    left->addLayout(xy);
+    layout->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    m_pGraph = new CXYGraph(this);
+    m_pGraph->setObjectName(QStringLiteral("GraphWnd"));
+    right->addWidget(m_pGraph, 1);
+    auto* graphRow = new QHBoxLayout;
+    m_pAutoscaleY = new QCheckBox(QStringLiteral("Autoscale Y"), this);
+    m_pGrid = new QCheckBox(QStringLiteral("grid"), this);
+    m_pSymbolType = new CEditEnter(this);
+    m_pSymbolType->SetDlgCtrlID(1261);
+    m_pSymbolSize = new CEditEnter(this);
+    m_pSymbolSize->SetDlgCtrlID(1262);
+    m_pNumGraphPoints = new CEditEnter(this);
+    m_pNumGraphPoints->SetDlgCtrlID(3649);
+    graphRow->addWidget(m_pAutoscaleY);
+    graphRow->addWidget(m_pGrid);
+    graphRow->addWidget(new QLabel(QStringLiteral("type"), this));
+    graphRow->addWidget(m_pSymbolType);
+    graphRow->addWidget(new QLabel(QStringLiteral("size"), this));
+    graphRow->addWidget(m_pSymbolSize);
+    graphRow->addWidget(new QLabel(QStringLiteral("n X"), this));
+    graphRow->addWidget(m_pNumGraphPoints);
+    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pCancel = new QPushButton(QStringLiteral("CANCEL"), this);
+    m_pCancel->setVisible(false);
+    graphRow->addStretch(1);
+    graphRow->addWidget(m_pOk);
+    graphRow->addWidget(m_pCancel);
+    right->addLayout(graphRow);
+    layout->addLayout(right, 1);
+
+    connect(m_pOk, &QPushButton::clicked, this, &CInterpolateGen::accept);
+    connect(m_pCancel, &QPushButton::clicked, this, &CInterpolateGen::reject);
+    connect(m_pPaste, &QPushButton::clicked, this, &CInterpolateGen::OnPaste);
+    connect(m_pLoad, &QPushButton::clicked, this, &CInterpolateGen::OnLoad);
+    connect(m_pX, &CEditEnter::KillFocus, this, &CInterpolateGen::OnKillFocusX);
+    connect(m_pExtrapolate, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        Redraw();
+    });
+    connect(m_pAutoscaleY, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        m_pGraph->SetAutoScaleY(m_AutoscaleY);
+        m_pGraph->update();
+    });
+    connect(m_pGrid, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        m_pGraph->ShowGrid(m_Grid);
+        m_pGraph->update();
+    });
+    for (CEditEnter* e : {m_pNumGraphPoints, m_pSymbolType, m_pSymbolSize})
+        connect(e, &CEditEnter::KillFocus, this, [this] {
+            if (UpdateData(true)) Redraw();
+        });
+    connect(m_pGraph, &CXYGraph::XYGraphXRescaled, this, [this](int) {
+        if (m_Extrapolate) Redraw();
+    });
+}
+
+CInterpolateGen::~CInterpolateGen() = default;
+
+void CInterpolateGen::SetData(const std::string& text, double sampleInterval, int method, int extrapolate)
+{
+    m_Modal = 1;
+    m_FixedPointsText = text;
+    m_Method = std::clamp(method - 1, 0, 5);
+    m_Extrapolate = extrapolate;
+    m_SampleInterval = sampleInterval;
+}
+
+bool CInterpolateGen::OnInitDialog()
+{
+    CExTooltipDialog::OnInitDialog();
+    AddToolTip(m_pSymbolType, QStringLiteral("Enter number 0-3 to set symbol type."));
+    AddToolTip(m_pSymbolSize, QStringLiteral("Enter number 1-9 to set symbol size. 0 = hidden."));
+    AddToolTip(m_pGrid, QStringLiteral("Show grid on display."));
+    AddToolTip(m_pAutoscaleY, QStringLiteral("Autoscale Y axis."));
+    AddToolTip(m_pNumPoints, QStringLiteral("Number of fixed points"));
+    AddToolTip(m_pNumGraphPoints, QStringLiteral("Number of points in graph"));
+    AddToolTip(m_pOk, QStringLiteral("Close dialog."));
+    AddToolTip(m_pSource, QStringLiteral("The source of the data"));
+    AddToolTip(m_pPaste, QStringLiteral("Paste tab-separated data into the grid."));
+    AddToolTip(m_pLoad, QStringLiteral("Load data from a text file with tab-separated columns (or Drag-and-Drop)."));
+    for (int i = 0; i < 6; ++i) AddToolTip(m_pMethods[std::size_t(i)], QString::fromLatin1(kInterpolateGenTips[i]));
+    AddToolTip(m_pExtrapolate, QStringLiteral("Extrapolate using linear projection beyond fixed points to graph axis limits"));
+    AddToolTip(m_pX, QStringLiteral("Enter an X (time) value to calculate the Y value at that time using the current "
+                                    "interpolation method"));
+    AddToolTip(m_pY, QStringLiteral("The Y value at the specified X (time) value, calculated using the current "
+                                    "interpolation method"));
+    AddToolTip(m_pPoints, QStringLiteral("Tab- or comma-separated list of X (time) and Y (value) points between which "
+                                         "to interpolate"));
+    m_pGraph->SetXLabel(QStringLiteral("time"));
+    m_pGraph->SetYLabel(QStringLiteral("val"));
+    m_pGraph->SetAutoScaleX(0, 0);
+    m_pGraph->SetAutoScaleY(m_AutoscaleY);
+    m_pGraph->ShowGrid(m_Grid);
+    connect(m_pPoints, &QPlainTextEdit::textChanged, this, [this] { m_PointsEdited = true; });
+    if (m_Modal) {
+        m_pCancel->setVisible(true);
+        m_pPoints->setReadOnly(true);
+        m_pNumGraphPoints->setReadOnly(true);
+        m_pLoad->setEnabled(false);
+        m_pPaste->setEnabled(false);
+        UpdateData(false);
+        m_PointsEdited = false;
+        if (ParseFixedPoints()) m_pSource->setText(QStringLiteral("internal source"));
+    } else {
+        UpdateData(false);
+        m_PointsEdited = false;
+    }
+    m_pPoints->installEventFilter(this);
+    return true;
+}
+
+bool CInterpolateGen::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving an edited fixed-points box reads the points again.
+    if (watched == m_pPoints && event->type() == QEvent::FocusOut && m_PointsEdited) OnKillFocusPoints();
+    return CExTooltipDialog::eventFilter(watched, event);
+}
+
+void CInterpolateGen::DoDataExchange(CDataExchange* pDX)
+{
+    CExTooltipDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, m_pX, m_X);
+    DDX_Text(pDX, m_pY, m_Y);
+    DDX_Check(pDX, m_pAutoscaleY, m_AutoscaleY);
+    DDX_Check(pDX, m_pExtrapolate, m_Extrapolate);
+    DDX_Check(pDX, m_pGrid, m_Grid);
+    DDX_Text(pDX, m_pSymbolType, m_SymbolType);
+    DDV_MinMaxInt(pDX, m_pSymbolType, m_SymbolType, 0, 3);
+    DDX_Text(pDX, m_pSymbolSize, m_SymbolSize);
+    DDV_MinMaxInt(pDX, m_pSymbolSize, m_SymbolSize, 0, 9);
+    DDX_Text(pDX, m_pNumGraphPoints, m_NumGraphPoints);
+    // In modal use the count follows the caller's sample interval and may lie outside 10 to 10,000.
+    if (!m_Modal) DDV_MinMaxInt(pDX, m_pNumGraphPoints, m_NumGraphPoints, 10, 10000);
+    if (pDX->m_bSaveAndValidate) {
+        m_FixedPointsText = m_pPoints->toPlainText().toStdString();
+        for (int i = 0; i < 6; ++i)
+            if (m_pMethods[std::size_t(i)]->isChecked()) m_Method = i;
+        return;
+    }
+    const QString text = QString::fromStdString(m_FixedPointsText);
+    if (m_pPoints->toPlainText() != text) m_pPoints->setPlainText(text);
+    if (m_Method >= 0 && m_Method < 6) m_pMethods[std::size_t(m_Method)]->setChecked(true);
+}
+
+void CInterpolateGen::ClearPoints()
+{
+    m_pNumPoints->clear();
+    m_pSource->clear();
+    m_pGraph->RemoveAllSeries();
+    m_Times.clear();
+    m_Values.clear();
+    m_pInterpolator.reset();
+    m_pGraph->update();
+}
+
+bool CInterpolateGen::ParseFixedPoints()
+{
+    std::vector<double> times, values;
+    bool noticed = false;
+    std::size_t p = 0;
+    const std::string& text = m_FixedPointsText;
+    while (p < text.size()) {
+        std::size_t q = text.find('\n', p);
+        if (q == std::string::npos) q = text.size();
+        std::string row = text.substr(p, q - p);
+        p = q + 1;
+        if (row.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::replace(row.begin(), row.end(), ',', '\t');
+        double t = 0.0, v = 0.0;
+        if (InterpolateGenReadRow(row, t, v)) {
+            times.push_back(t);
+            values.push_back(v);
+        } else if (!times.empty() && !noticed) {   // header rows before the first point are skipped quietly
+            Host().ShowNotice("XYGraphDlgIgnoreRow", "Note: a data row contains non-numeric values and will be ignored.");
+            noticed = true;
+        }
+    }
+    const char* refusal = nullptr;
+    if (times.empty())
+        refusal = "No valid data in Fixed points list.";
+    else if (times.size() < 4)
+        refusal = "Please enter at least 4 fixed points.";
+    else
+        for (std::size_t i = 1; i < times.size() && !refusal; ++i)
+            if (times[i] <= times[i - 1]) refusal = "Fixed points must be in strictly increasing time order.";
+    if (refusal) {
+        Host().MessageBox(refusal, MB_ICONERROR);
+        ClearPoints();
+        return false;
+    }
+    m_Times = std::move(times);
+    m_Values = std::move(values);
+    m_pNumPoints->setText(QString::number(m_Times.size()));
+    BuildInterpolator();
+    m_X = std::clamp(m_X, m_Times.front(), m_Times.back());
+    m_Y = GetValueAt(m_X);
+    UpdateData(false);
+    const double d = (m_Times.back() - m_Times.front()) / 20.0;
+    m_pGraph->SetXMin(m_Times.front() - d);
+    m_pGraph->SetXMax(m_Times.back() + d);
+    Redraw();
+    return true;
+}
+
+void CInterpolateGen::BuildInterpolator()
+{
+    m_pInterpolator.reset();
+    if (m_Times.size() < 4) return;
+    m_pInterpolator = std::make_unique<CSparseInterpolator>(m_Method + 1, m_Times, m_Values);
+}
+
+double CInterpolateGen::GetValueAt(double t) const
+{
+    return m_pInterpolator ? m_pInterpolator->ValueAt(t) : 0.0;
+}
+
+void CInterpolateGen::Redraw()
+{
+    m_pGraph->RemoveAllSeries();
+    m_CurveTimes.clear();
+    m_CurveValues.clear();
+    if (m_Times.empty()) {
+        m_pGraph->update();
+        return;
+    }
+    m_pGraph->AddSeriesDouble(m_Times.data(), m_Values.data(), int(m_Times.size()), nullptr, 0x000000, 1, m_SymbolType,
+                              m_SymbolSize, 0, nullptr, 0, true, false);
+    const double start = m_Extrapolate ? m_pGraph->GetXMin() : m_Times.front();
+    const double end = m_Extrapolate ? m_pGraph->GetXMax() : m_Times.back();
+    if (m_Modal && m_SampleInterval > 0.0) {
+        m_NumGraphPoints = int((end - start) / m_SampleInterval);
+        m_pNumGraphPoints->setText(QString::number(m_NumGraphPoints));
+    }
+    const int n = std::max(2, m_NumGraphPoints);
+    const double step = (end - start) / (n - 1);
+    double t = start;
+    for (int i = 0; i < n; ++i, t += step) {
+        m_CurveTimes.push_back(t);
+        m_CurveValues.push_back(GetValueAt(t));
+    }
+    m_pGraph->AddSeriesDouble(m_CurveTimes.data(), m_CurveValues.data(), n, nullptr, 0x0000FF, 1, 0, 0, 1, nullptr, 0,
+                              true, false);
+    m_pGraph->update();
+}
+
+void CInterpolateGen::OnPaste()
+{
+    QString text;
+    if (!PasteTextFromClipboard(text)) {
+        Host().MessageBox("Unable to read text from clipboard.", MB_ICONEXCLAMATION);
+        return;
+    }
+    m_FixedPointsText = text.toStdString();
+    UpdateData(false);
+    m_PointsEdited = false;
+    if (ParseFixedPoints()) m_pSource->setText(QStringLiteral("from clipboard"));
+}
+
+void CInterpolateGen::OnLoad()
+{
+    CStdioFile file;
+    if (!OpenTextFileForRead(file, {})) return;
+    std::string text, line;
+    while (file.ReadString(line)) text += line + "\r\n";
+    m_FixedPointsText = text;
+    UpdateData(false);
+    m_PointsEdited = false;
+    if (ParseFixedPoints()) m_pSource->setText(QString::fromStdString(GetPathFileName(file.GetFilePath())));
+}
+
+void CInterpolateGen::OnKillFocusPoints()
+{
+    m_PointsEdited = false;
+    if (!UpdateData(true)) return;
+    if (ParseFixedPoints()) m_pSource->setText(QStringLiteral("from manual entry or paste"));
+}
+
+void CInterpolateGen::OnKillFocusX()
+{
+    if (!UpdateData(true) || m_Times.empty()) return;
+    m_Y = GetValueAt(m_X);   // no clamping here
+    UpdateData(false);
+}
+
+void CInterpolateGen::OnMethodClicked()
+{
+    const int before = m_Method;
+    if (!UpdateData(true) || m_Method == before || m_Times.empty()) return;
+    BuildInterpolator();
+    m_Y = GetValueAt(m_X);
+    UpdateData(false);
+    Redraw();
+}
