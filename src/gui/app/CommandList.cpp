@@ -12,6 +12,7 @@
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
+#include "view/AnalysisLaunch.h"
 #include "view/ViewCommands.h"
 #include "view/export/ExportCommands.h"
 
@@ -21,6 +22,7 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterDocCommands(table);
     RegisterDocFileCommands(table);
     RegisterViewCommands(table);
+    RegisterAnalysisLaunchCommands(table);
     RegisterViewExportCommands(table);
     RegisterTransformCommands(table);
     RegisterEventEditCommands(table);
