@@ -110,13 +110,11 @@ EContextEventPart ContextEventPartAt(const CEventChanSet& chans, int numChans, c
             ++i;
         if (i == n)
             continue;   // past the last event: the next channels
+        if (ch.GetEventStart(i) > s && i == 0)
+            return EContextEventPart::None;   // before the first event
         chan = c;
         index = i;
-        if (ch.GetEventStart(i) <= s)
-            return EContextEventPart::Event;
-        if (i > 0)
-            return EContextEventPart::Gap;
-        return EContextEventPart::None;   // before the first event
+        return ch.GetEventStart(i) <= s ? EContextEventPart::Event : EContextEventPart::Gap;
     }
     if (inStrip)
         return EContextEventPart::None;

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "ShellFixture.h"
+#include "TestWav.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
@@ -28,27 +29,6 @@
 
 namespace {
 
-// A mono 16-bit WAV of n samples at 10 kHz (0.1 ms per sample).
-void WriteEditWav(const std::string& path, int n)
-{
-    std::string b = "RIFF";
-    const auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
-    const auto u16 = [&b](std::uint16_t v) { b += char(v & 0xFF), b += char(v >> 8); };
-    u32(36 + 2 * std::uint32_t(n));
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(10000);
-    u32(20000);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(2 * std::uint32_t(n));
-    for (int i = 0; i < n; ++i) u16(std::uint16_t(std::int16_t(i % 200 - 100)));
-    std::ofstream(path, std::ios::binary) << b;
-}
-
 class ViewEditMenuTest : public ShellTest {
 protected:
     ViewEditMenuTest() { m_Register = nullptr; }
@@ -59,7 +39,7 @@ protected:
         GapsNoticeSuppressed = 1;
         ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
         const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.wav").string();
-        WriteEditWav(path, 20000);
+        WriteTestWav(path, 20000);
         CDocument* d = m_Shell.OpenDocumentFile(path);
         QApplication::processEvents();
         ASSERT_NE(d, nullptr);
