@@ -65,7 +65,7 @@ TEST(ViewContextMenuTest, ItemsFollowWhatIsUnderThePoint)
     const std::vector<SContextItem> items = BuildViewContextMenu({true, false, P::Event, true});
     EXPECT_EQ(items[0].text, "Add trace annotation");
     EXPECT_EQ(items[2].text, "Copy time and voltage");
-    EXPECT_EQ(items[12].text, "Del event tag");
+    EXPECT_EQ(items[13].text, "Del event tag");
     EXPECT_EQ(items.back().text, "Edit properties of single event(s)");
     EXPECT_EQ(ViewContextStatusText(kCtxHideEventChan),
               "Hide this event channel. Reveal by clicking \"+\" in top right of view.");
