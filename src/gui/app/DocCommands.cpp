@@ -261,10 +261,6 @@ void RegisterDocCommands(CCommandTable& table)
         {ID_EVENT_IMPORT_PARTITION, R::Events, OnImportPartitionFile},
         // Channel editing.
         {ID_EVENT_SHUFFLE_INTERVALS, R::Events},
-        {ID_EVENT_COLOURS_FROM_TIME, R::Events},
-        {ID_EVENT_REORDER_COMPACT, R::Events},
-        {ID_EVENT_MAP_EDIT, R::Events},
-        {ID_EVENT_SAVE_WAVEFORMS, R::EventsInUse},
         SCommand(ID_EVENT_HIDE_ALL_CHANNELS, R::Document, [](SCommandContext& c) { ShowAllEventChannels(c, 0); })
             .FromCodeOnly(),
         SCommand(ID_EVENT_SHOW_ALL_CHANNELS, R::Document, [](SCommandContext& c) { ShowAllEventChannels(c, 1); })

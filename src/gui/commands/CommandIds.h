@@ -336,6 +336,10 @@
     X(ID_EVENT_REORDER_COMPACT, 33509)                                                                                \
     X(ID_EVENT_MAP_EDIT, 33558)                                                                                       \
     X(ID_EVENT_HIDE_SHOW_CHANNELS, 33265)                                                                             \
+    X(ID_EVENT_EDIT_SINGLE, 33481)                                                                                    \
+    X(ID_EVENT_CHAN_PROPERTIES, 33003)                                                                                \
+    X(ID_EVENT_EDIT_BY_COLOUR, 33173)                                                                                 \
+    X(ID_EVENT_SCAN_EDIT_TAGS, 33174)                                                                                 \
     X(ID_EVENT_HIDE_ALL_CHANNELS, 33232)                                                                              \
     X(ID_EVENT_SHOW_ALL_CHANNELS, 33233)                                                                              \
     X(ID_EVENT_FILE_IMPORT, 33475)                                                                                    \

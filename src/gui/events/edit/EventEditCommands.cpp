@@ -8,9 +8,30 @@
 // open a new window of their kind, which acts through Apply while the command stays disabled.
 #include "events/edit/EventEditCommands.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <functional>
 
+#include "app/Globals.h"
 #include "commands/CommandTable.h"
+#include "doc/DataDoc.h"
+#include "events/edit/EventChanMap.h"
+#include "events/edit/EventChanProps.h"
+#include "events/edit/EventChannelSaveWaveform.h"
+#include "events/edit/EventEditColours.h"
+#include "events/edit/EventEditSingle.h"
+#include "events/edit/EventHideShow999.h"
+#include "events/edit/EventMap999.h"
+#include "events/edit/EventProps.h"
+#include "events/edit/EventReorder.h"
+#include "events/edit/EventWaveformExport.h"
+#include "events/edit/ScanEditTags.h"
+#include "events/edit/SingleEventEdit.h"
+#include "events/edit/SetEventCol.h"
+#include "events/edit/ShowHideEvents.h"
+#include "kit/MessageBox.h"
+#include "platform/Host.h"
+#include "view/Skelmora.h"
 #include "events/edit/ConvertMarkerToEvent.h"
 #include "events/edit/EventAdjustTimes.h"
 #include "events/edit/EventAlign.h"
@@ -54,6 +75,115 @@ template <typename T> SCommand::Handler FilterWindowCommand(EOwnedWnd slot)
 
 SCommand::Handler LogicCommand(int mode) { return EventDialogCommand<CEventLogic>(mode); }
 
+// The active main view when it shows the command's document, else null.
+CSkelmora* ViewOfDoc(SCommandContext& c)
+{
+    auto* view = dynamic_cast<CSkelmora*>(c.host.ActiveMainView());
+    return view && view->GetDocument() == c.doc ? view : nullptr;
+}
+
+void OnEditSingleEvent(SCommandContext& c)
+{
+    CSkelmora* view = ViewOfDoc(c);
+    const int first = std::max(0, c.Doc().EventChans().GetFirstUsedEventChan());
+    c.host.RunModelessWindow(kEventEditSingle, [view, first]() -> QWidget* {
+        auto* w = new CEventEditSingle;
+        w->InitEv(view, first, 0);
+        return w;
+    });
+}
+
+void OnInsertManualEvent(SCommandContext& c)
+{
+    CEventProps dlg(c.host.MainWindow());
+    dlg.m_MinDuration = c.Doc().GetSampleIntervalF();
+    if (dlg.DoModal() != IDOK) return;
+    AddSingleEvent(c.Doc(), dlg.GetEvent());
+}
+
+void OnEditByColour(SCommandContext& c)
+{
+    CEventEditColours dlg(c.doc, c.host.MainWindow());
+    dlg.DoModal();
+}
+
+void OnScanEditTags(SCommandContext& c)
+{
+    CSkelmora* view = ViewOfDoc(c);
+    if (!view) return;
+    CScanEditTags dlg(view, c.host.MainWindow());
+    dlg.DoModal();
+}
+
+void OnColoursFromTime(SCommandContext& c)
+{
+    CSetEventCol dlg(c.doc, c.host.MainWindow());
+    if (dlg.DoModal() != IDOK) return;
+    cEventColourFromTime s;
+    s.target = dlg.GetTargetChan();
+    s.marker = dlg.GetMarkerChan();
+    s.mode = dlg.m_Mode;
+    s.first = dlg.m_First;
+    s.last = dlg.m_Last;
+    s.colour = dlg.m_Colour;
+    if (CSkelmora* view = ViewOfDoc(c)) {
+        s.viewStart = view->GetStartTime();
+        s.viewEnd = view->GetEndTime();
+    }
+    SetEventColoursFromTime(c.Doc(), s);
+}
+
+void OnReorderChannels(SCommandContext& c)
+{
+    CEventReorder dlg(c.host.MainWindow());
+    if (dlg.DoModal() != IDOK) return;
+    ReorderEventChans(c.Doc(), dlg.GetChanList(), dlg.GetStartChan());
+}
+
+void OnMapEdit(SCommandContext& c)
+{
+    const bool letters = EventChansAsLetters();
+    if (letters) {
+        Host().MessageBox(kMapModeNoteText, MB_OK | MB_ICONINFORMATION);
+        EventChannelNumber = 999;
+    }
+    CEventMap999 dlg(c.doc, c.host.MainWindow());
+    dlg.DoModal();
+    if (letters && EventChansFitLetters(c.Doc())) EventChannelNumber = 26;
+    c.Doc().UpdateAllViews();
+}
+
+void OnHideShowChannels(SCommandContext& c)
+{
+    if (EventChansAsLetters()) {
+        CShowHideEvents dlg(c.doc, c.host.MainWindow());
+        if (dlg.DoModal() != IDOK) return;
+    } else {
+        CEventHideShow999 dlg(c.doc, c.host.MainWindow());
+        dlg.DoModal();
+    }
+    c.Doc().UpdateAllViews();
+}
+
+void OnSaveEventWaveforms(SCommandContext& c)
+{
+    CEventChannelSaveWaveform dlg(c.host.MainWindow());
+    dlg.m_Settings.chan = std::max(0, c.Doc().EventChans().GetFirstUsedEventChan());
+    if (dlg.DoModal() != IDOK) return;
+    const cEventWaveformSettings& s = dlg.m_Settings;
+    if (!CheckEventWaveformExport(c.Doc(), s)) return;
+    if (s.toFile) {
+        FileDialogSpec spec;
+        spec.filter = "text (.txt)|*.txt|all files|*.*||";
+        spec.defaultExt = "txt";
+        const std::optional<std::string> path = Host().ChooseSaveFile(spec);
+        if (!path) return;
+        WriteEventWaveformFile(c.Doc(), s, *path);
+        return;
+    }
+    QApplication::clipboard()->setText(QString::fromStdString(MakeEventWaveformText(c.Doc(), s)));
+}
+
 }  // namespace
 
 void RegisterEventEditCommands(CCommandTable& table)
@@ -89,7 +219,18 @@ void RegisterEventEditCommands(CCommandTable& table)
         {ID_EVENT_ALIGN, R::Events, EventDialogCommand<CEventAlign>()},
         {ID_EVENT_SET_PARENT_TRACE, R::Events, EventDialogCommand<CEventDataAssoc>()},
         {ID_EVENT_FROM_LABEL_TEXT, R::Events, EventDialogCommand<CEventFromLabel>()},
-        {ID_EVENT_HIDE_SHOW_CHANNELS, R::Events},
+        {ID_EVENT_HIDE_SHOW_CHANNELS, R::Events, OnHideShowChannels},
+        // The editor of one event, the channel windows and the channel-wide edits.
+        SCommand(ID_EVENT_EDIT_SINGLE, R::Events, OnEditSingleEvent),
+        {ID_EVENT_CHAN_PROPERTIES, R::Document,
+         [](SCommandContext& c) { c.host.RunModelessWindow(kEventChanProps, [] { return new CEventChanProps; }); }},
+        {ID_EVENT_INSERT_MANUAL, R::Document, OnInsertManualEvent},
+        {ID_EVENT_EDIT_BY_COLOUR, R::Events, OnEditByColour},
+        {ID_EVENT_SCAN_EDIT_TAGS, R::Events, OnScanEditTags},
+        {ID_EVENT_COLOURS_FROM_TIME, R::Events, OnColoursFromTime},
+        {ID_EVENT_REORDER_COMPACT, R::Events, OnReorderChannels},
+        {ID_EVENT_MAP_EDIT, R::Events, OnMapEdit},
+        {ID_EVENT_SAVE_WAVEFORMS, R::EventsInUse, OnSaveEventWaveforms},
         {ID_MARKERS_TO_EVENTS, R::Markers, EventDialogCommand<CConvertMarkerToEvent>()},
     });
 }

@@ -1,0 +1,77 @@
+#include "events/edit/EventChannelSaveWaveform.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
+
+CEventChannelSaveWaveform::CEventChannelSaveWaveform(QWidget* parent) : CExTooltipDialog(parent)
+{
+    setWindowTitle(tr("Save Event Waveform"));
+    auto* form = new QFormLayout(this);
+    m_pChanEdit = new CEventChanEdit(this);
+    m_pChanEdit->SetDlgCtrlID(1849);
+    form->addRow(tr("Event channel"), m_pChanEdit);
+    m_pPreEdit = new CEditEnter(this);
+    m_pPostEdit = new CEditEnter(this);
+    form->addRow(tr("Pre-event time (ms):"), m_pPreEdit);
+    form->addRow(tr("Post-event time (ms):"), m_pPostEdit);
+    m_pSpreadsheet = new QCheckBox(tr("Spreadsheet format (parent trace only, 1 event per row)"), this);
+    form->addRow(m_pSpreadsheet);
+    auto* selRow = new QHBoxLayout;
+    auto* selGroup = new QButtonGroup(this);
+    const char* sel[] = {"All", "Tagged", "Not tagged"};
+    for (int i = 0; i < 3; ++i) {
+        m_pSelection[std::size_t(i)] = new QRadioButton(tr(sel[i]), this);
+        selGroup->addButton(m_pSelection[std::size_t(i)], i);
+        selRow->addWidget(m_pSelection[std::size_t(i)]);
+    }
+    form->addRow(selRow);
+    auto* destRow = new QHBoxLayout;
+    auto* destGroup = new QButtonGroup(this);
+    const char* dest[] = {"to Clipboard", "to File"};
+    for (int i = 0; i < 2; ++i) {
+        m_pDestination[std::size_t(i)] = new QRadioButton(tr(dest[i]), this);
+        destGroup->addButton(m_pDestination[std::size_t(i)], i);
+        destRow->addWidget(m_pDestination[std::size_t(i)]);
+    }
+    form->addRow(destRow);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_pOkButton = box->button(QDialogButtonBox::Ok);
+    connect(box, &QDialogButtonBox::accepted, this, &CEventChannelSaveWaveform::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &CEventChannelSaveWaveform::reject);
+    form->addRow(box);
+}
+
+bool CEventChannelSaveWaveform::OnInitDialog()
+{
+    CExTooltipDialog::OnInitDialog();
+    m_pChanEdit->Init(m_Settings.chan, false);
+    UpdateData(false);
+    return true;
+}
+
+void CEventChannelSaveWaveform::DoDataExchange(CDataExchange* pDX)
+{
+    CExTooltipDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, m_pPreEdit, m_Settings.preTime);
+    DDV_MinMaxFloat(pDX, m_pPreEdit, m_Settings.preTime, 0.0f, 10000.0f);
+    DDX_Text(pDX, m_pPostEdit, m_Settings.postTime);
+    DDV_MinMaxFloat(pDX, m_pPostEdit, m_Settings.postTime, 0.0f, 10000.0f);
+    DDX_Check(pDX, m_pSpreadsheet, m_Settings.spreadsheet);
+    if (pDX->m_bSaveAndValidate) {
+        for (int i = 0; i < 3; ++i)
+            if (m_pSelection[std::size_t(i)]->isChecked()) m_Settings.selection = i;
+        m_Settings.toFile = m_pDestination[1]->isChecked() ? 1 : 0;
+        m_Settings.chan = m_pChanEdit->GetChan();
+    } else {
+        m_pSelection[std::size_t(m_Settings.selection)]->setChecked(true);
+        m_pDestination[std::size_t(m_Settings.toFile ? 1 : 0)]->setChecked(true);
+    }
+}
