@@ -14,6 +14,7 @@
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
+#include "view/AnalysisLaunch.h"
 #include "view/ViewCommands.h"
 #include "view/export/ExportCommands.h"
 
@@ -23,6 +24,7 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterDocCommands(table);
     RegisterDocFileCommands(table);
     RegisterViewCommands(table);
+    RegisterAnalysisLaunchCommands(table);
     RegisterViewExportCommands(table);
     RegisterTransformCommands(table);
     RegisterFilterCommands(table);

@@ -3,9 +3,17 @@
 #include "app/MainFrame.h"
 #include "app/SelectTraces.h"
 #include "app/Shell.h"
+#include "app/Globals.h"
+#include "events/edit/SetEvChan.h"
+#include "transforms/TraceDelete.h"
+#include "transforms/TransformRun.h"
 #include "kit/DoubleEdit.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
+#include "view/ViewDialogHooks.h"
+#include "doc/DataDocNativeFile.h"
+
+#include <QLabel>
 
 void JoinViewToShell()
 {
@@ -19,5 +27,28 @@ void JoinViewToShell()
         text = dlg.m_List.toStdString();
         return true;
     });
+    SViewDialogHooks& hooks = ViewDialogHooks();
+    hooks.eventPane = [](const QString& text) {
+        if (CShell* s = CShell::Current(); s && s->MainFrame())
+            if (QLabel* pane = s->MainFrame()->StatusPane(2)) pane->setText(text);
+    };
+    hooks.chooseEventChan = [](QWidget* parent, const QString& prompt, int& chan) {
+        CurrentEventChan = chan;
+        CSetEvChan dlg(parent);
+        dlg.SetPrompt(prompt);
+        if (dlg.DoModal() != IDOK) return false;
+        chan = CurrentEventChan;
+        return true;
+    };
+    hooks.scaleBarFont = []() -> std::pair<LOGFONTW, COLORREF> {
+        if (CShell* s = CShell::Current(); s && s->MainFrame())
+            return {s->MainFrame()->m_ScaleBarFont, s->MainFrame()->m_ScaleBarFontColour};
+        return {DefaultScaleBarFont(), 0};
+    };
+    hooks.deleteTrace = [](CSkelmora& view, int trace) {
+        CTraceDelete dlg(view.window());
+        dlg.m_Settings.m_TraceList = std::to_string(trace + 1);
+        RunTransformCommand(*view.GetDocument(), dlg);
+    };
     CDoubleEdit::SetActiveViewGetter([]() -> QWidget* { return GetActiveSkelmora(); });
 }

@@ -183,6 +183,8 @@
     X(ID_SOUND_STOP, 33105)                                                                                           \
     /* Traces menu items of the document. */                                                                          \
     X(ID_TRACE_INFORMATION, 33581)                                                                                    \
+    X(ID_TRACE_EXPERIMENTAL_GAIN, 32815)                                                                              \
+    X(ID_TRACE_FORMAT, 32811)                                                                                         \
     X(ID_LINE_WIDTH_1, 33688)                                                                                         \
     X(ID_LINE_WIDTH_2, 33689)                                                                                         \
     X(ID_LINE_WIDTH_3, 33690)                                                                                         \
@@ -243,6 +245,71 @@
     X(ID_EVENT_INSERT_MANUAL, 33582)                                                                                  \
     X(ID_EVENT_INSERT_POINT_PROCESS, 33275)                                                                           \
     X(ID_EVENT_INSERT_FROM_CURSORS, 33117)                                                                            \
+    X(ID_EVENT_INSERT_DEFAULTS, 32917)                                                                                \
+    X(ID_EVENT_RESET_POSITIONS, 33050)                                                                                \
+    X(ID_EVENT_DISTRIBUTE, 33508)                                                                                     \
+    X(ID_EVENT_INSERT_FROM_MOUSE, 32928)                                                                              \
+    X(ID_EVENT_DELETE_ALL, 32854)                                                                                     \
+    X(ID_EVENT_DELETE_CHAN_MOUSE, 32855)                                                                              \
+    X(ID_EVENT_DELETE_BY_CLICK, 33297)                                                                                \
+    X(ID_EVENT_DELETE_TAGGED, 32997)                                                                                  \
+    X(ID_EVENT_DELETE_UNTAGGED, 32998)                                                                                \
+    X(ID_EVENT_DELETE_ALL_TAGS, 33001)                                                                                \
+    X(ID_EVENT_DELETE_ALL_LABELS, 33520)                                                                              \
+    X(ID_EVENT_MOVE_MOUSE, 33447)                                                                                     \
+    X(ID_EVENT_ADD_TAG_MOUSE, 32999)                                                                                  \
+    X(ID_EVENT_DEL_TAG_MOUSE, 33000)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_A, 33146)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_B, 33147)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_C, 33148)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_D, 33149)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_E, 33150)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_F, 33151)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_G, 33152)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_H, 33153)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_I, 33154)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_J, 33155)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_K, 33156)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_L, 33157)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_M, 33158)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_N, 33159)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_O, 33160)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_P, 33161)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_Q, 33162)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_R, 33163)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_S, 33164)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_T, 33165)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_U, 33166)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_V, 33167)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_W, 33168)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_X, 33169)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_Y, 33170)                                                                                  \
+    X(ID_EVENT_DELETE_CHAN_Z, 33171)                                                                                  \
+    /* Analysis windows and dialogs launched from the trace view. */                                                  \
+    X(ID_LAUNCH_TEMPLATE_RECOGNITION, 32804)                                                                          \
+    X(ID_LAUNCH_MULTI_TRACE_TEMPLATE, 33594)                                                                          \
+    X(ID_LAUNCH_LATENCY_PHASE_DETECT, 33696)                                                                          \
+    X(ID_LAUNCH_EVENT_SCATTER_2D, 32819)                                                                              \
+    X(ID_LAUNCH_EVENT_SCATTER_3D, 33051)                                                                              \
+    X(ID_LAUNCH_EVENT_HISTOGRAM, 32918)                                                                               \
+    X(ID_LAUNCH_RHYTHM_HELPER, 33337)                                                                                 \
+    X(ID_LAUNCH_WAVELET_CLASSIFICATION, 33053)                                                                        \
+    X(ID_LAUNCH_VALUE_AT_TIME, 33109)                                                                                 \
+    X(ID_LAUNCH_NTRODE_PCA, 33712)                                                                                    \
+    X(ID_LAUNCH_TIME_CONST_RE_EVENTS, 33177)                                                                          \
+    X(ID_LAUNCH_CURVE_FIT, 33178)                                                                                     \
+    X(ID_LAUNCH_EVENT_TRIGGERED_SCOPE, 32886)                                                                         \
+    X(ID_LAUNCH_MATRIX_VIEW, 33580)                                                                                   \
+    X(ID_LAUNCH_CYCLE_VIEW, 33731)                                                                                    \
+    X(ID_LAUNCH_TRACE_VS_TRACE, 33648)                                                                                \
+    X(ID_LAUNCH_DWT_ANALYSIS, 33056)                                                                                  \
+    X(ID_LAUNCH_SPECTROGRAM, 33110)                                                                                   \
+    X(ID_LAUNCH_SPECTRUM, 33728)                                                                                      \
+    X(ID_LAUNCH_INTEGRATE_RE_EVENTS, 33290)                                                                           \
+    X(ID_LAUNCH_CLUSTER_TRACES, 33733)                                                                                \
+    X(ID_LAUNCH_INTERVAL_PREDICTOR, 33049)                                                                            \
+    X(ID_LAUNCH_PCA_CALCULATE, 32994)                                                                                 \
+    X(ID_LAUNCH_REMOVE_EXP_DROP, 33608)                                                                               \
     X(ID_EVENT_DELETE_ONE, 32858)                                                                                     \
     X(ID_EVENT_DELETE_GROUP, 33336)                                                                                   \
     X(ID_EVENT_DELETE_CHANNEL_LIST, 33367)                                                                            \
@@ -300,13 +367,26 @@
     X(ID_ANALYSE_MEASURE_RE_EVENTS, 33142)                                                                            \
     X(ID_ANALYSE_TRACE_STATISTICS, 33602)                                                                             \
     X(ID_ANALYSE_MEASURE_BOX, 33381)                                                                                  \
+    X(ID_MEASURE_ALL_CURSORS, 33771)                                                                                  \
+    X(ID_LIST_VALUES, 32806)                                                                                          \
     X(ID_ANALYSE_PHASE_PLANE, 33310)                                                                                  \
-    X(ID_LAUNCH_TRACE_VS_TRACE, 33648)                                                                                \
     X(ID_ANALYSE_AMPLITUDE_HISTOGRAM, 33373)                                                                          \
     X(ID_ANALYSE_AUTOCORRELATION, 33377)                                                                              \
     X(ID_ANALYSE_CROSSCORRELATION, 33378)                                                                             \
     X(ID_ANALYSE_SPIKE_SHAPE, 33454)                                                                                  \
     /* Add ins and Batch. */                                                                                          \
+    X(ID_MARKER_ADD, 32935)                                                                                           \
+    X(ID_MARKER_DEL, 32936)                                                                                           \
+    X(ID_MARKER_DEL_ALL, 32937)                                                                                       \
+    X(ID_MARKER_EDIT, 32938)                                                                                          \
+    X(ID_ANNOT_ADD, 32948)                                                                                            \
+    X(ID_ANNOT_DEL, 33129)                                                                                            \
+    X(ID_ANNOT_DEL_ALL, 33130)                                                                                        \
+    X(ID_ANNOT_EDIT, 33131)                                                                                           \
+    X(ID_HORZ_SCALE_ADD, 33353)                                                                                       \
+    X(ID_HORZ_SCALE_DEL, 33354)                                                                                       \
+    X(ID_VERT_SCALE_ADD, 33356)                                                                                       \
+    X(ID_VERT_SCALE_DEL, 33357)                                                                                       \
     X(ID_MARKERS_LOCK, 33314)                                                                                         \
     X(ID_MARKERS_TO_EVENTS, 33718)                                                                                    \
     X(ID_ANNOTATIONS_LOCK, 33315)                                                                                     \

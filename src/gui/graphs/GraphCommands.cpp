@@ -8,21 +8,23 @@
 #include "graphs/MovingLineChart.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TraceVsTrace.h"
+#include "view/AnalysisLaunch.h"
+#include "view/Skelmora.h"
 
 void RegisterGraphCommands(CCommandTable& table)
 {
     using R = ECommandRule;
+    // Trace versus trace is one of the trace view's analysis launches: the view's table owns the
+    // command and runs this dialog.
+    SetAnalysisDialogRunner(ID_LAUNCH_TRACE_VS_TRACE, [](CSkelmora& view) {
+        CTraceVsTrace dlg;
+        dlg.SetDocument(view.GetDocument());
+        dlg.DoModal();
+    });
     table.Add({
         {ID_ANALYSE_PHASE_PLANE, R::TracesGt0,
          [](SCommandContext& c) {
              CPhasePlane dlg;
-             dlg.SetDocument(&c.Doc());
-             dlg.DoModal();
-         }},
-        // Trace versus trace, until the trace view's table of analysis launches takes the command.
-        {ID_LAUNCH_TRACE_VS_TRACE, R::TracesGt1,
-         [](SCommandContext& c) {
-             CTraceVsTrace dlg;
              dlg.SetDocument(&c.Doc());
              dlg.DoModal();
          }},

@@ -31,11 +31,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doc/TraceView.h"
 #include "platform/Geometry.h"
 #include "view/TimeWindow.h"
 #include "view/TraceLayout.h"
+#include "view/ViewContextMenu.h"
 
 class CDataDoc;
 class CAnnotation;
@@ -46,8 +48,10 @@ class CDoubleEdit;
 class CEventSK;
 class CVertAxis;
 class CMouseGesture;
+class QMenu;
 class QPainter;
 struct SRenderOptions;
+struct STraceFormatSettings;
 
 // Maximum traces and axis positions of a view.
 constexpr int kViewMaxTraces = 128;
@@ -396,6 +400,91 @@ public:
     void OnGoNextAnnot();
     void OnGoPrevAnnot();
 
+    // ---- Context menu, keys and event edits (SkelmoraContext.cpp, SkelmoraEventEdits.cpp) -------
+    // What lies under client point p for the context menu, and the menu's items there (none outside
+    // the data area).
+    SContextHit ContextHitAt(const CPoint& p) const;
+    std::vector<SContextItem> ContextMenuItemsAt(const CPoint& p) const;
+    // The context commands, at the point of the last context menu. False when id is not one.
+    bool OnContextCommand(int id);
+    // Whether context command id can act here (its window or dialog is in the program).
+    static bool IsContextCommandAvailable(int id);
+    // Shows the context menu at global (the program's menus; tests install their own runner).
+    static void SetContextMenuRunner(std::function<void(QMenu& menu, const QPoint& global)> runner);
+    // A character typed into the view (markers, annotations, cursors, zoom, gain, the insertion
+    // channel in the insertion modes); true when taken.
+    bool OnChar(const QString& text);
+    // The right button's release: ends a highlight, a pending cursor mode or an insertion mode, or
+    // edits the marker or annotation under point; true when it did, so that no menu opens.
+    bool OnRButtonUp(CPoint point);
+    // Event edit commands of the view (false when id is not one of them).
+    bool OnEventEditCommand(int id);
+    bool GetEventEditCommandState(int id, CCmdState& state) const;
+    void OnEventInsertFromCursors();
+    void OnEventInsertDefaults();
+    void OnEventInsertFromMouse();
+    // Arms event-editing mouse mode mode (view/ViewEventModes.h) with its prompt.
+    void BeginEventMode(int mode);
+    void OnEventDistribute();
+    // Events are shown and some shown channel holds events; the number of such channels (0 while
+    // events are hidden).
+    bool HasShownEvents() const { return CountShownEventChans() > 0; }
+    int CountShownEventChans() const;
+    // Completion of an event edit: the analysis windows, the other views, then the history line
+    // (none when empty).
+    void EventEditDone(const std::string& history);
+    // ---- Markers, annotations and scale bars (SkelmoraAddIns.cpp) -----------------------------
+    // The mouse mode of a wait for one click in the data area (the add commands).
+    static constexpr int kClickWaitMode = 30;
+    // Waits for one left click in the data area, then calls done with it; Esc or the right button
+    // end the wait with nothing done.
+    void WaitForClick(std::function<void(const CPoint& p)> done, const QString& prompt = QString());
+    // The first shown axis position whose plotting rows (its margin inside) hold y; -1 when none.
+    int GetNearestAxis(int y) const;
+    void OnAddMarker();
+    void OnAddAnnotation();
+    void OnAddHorzScaleBar();
+    void OnAddVertScaleBar();
+    // The marker or annotation in its dialog; OK takes the values (a marker goes back in time order,
+    // an annotation to the trace chosen).
+    void EditMarker(int i);
+    void EditAnnotation(int t, int i);
+    // A new annotation offered in its dialog at time, on trace (zero-based) at value.
+    void AddAnnotationAt(double time, int trace, float value);
+    // The scale bar under p in its dialog (a double click); false when none is there.
+    bool EditScaleBarAt(const CPoint& p);
+    void BeginMarkerPick(bool edit);
+    void BeginAnnotationPick(bool edit);
+    bool OnAddInCommand(int id);
+    bool GetAddInCommandState(int id, CCmdState& state) const;
+
+    // ---- Measurements and trace formats (SkelmoraMeasure.cpp, TraceFormat.cpp) -------------------------------------------------------
+    static constexpr int kMeasureBoxMode = 31;
+    // The measure box's text for a band of client pixels, and the box shown in the "Results" window.
+    std::string MeasureBoxText(const CRect& band);
+    void MeasureBox(const CRect& band);
+    void OnMeasureBox();
+    void OnMeasureAllCursors();
+    void OnListValues();
+    void OnExperimentalGain();
+    // Traces > Format: the trace format dialog on the view (trace: the row shown first, -1 the first
+    // page); its settings as the view and document hold them now, and written back.
+    void OnTraceFormat(int trace = -1);
+    STraceFormatSettings GetTraceFormat() const;
+    void ApplyTraceFormat(const STraceFormatSettings& s);
+    bool OnMeasureCommand(int id);
+    bool GetMeasureCommandState(int id, CCmdState& state) const;
+
+    // Insertion settings (from cursors and from the mouse).
+    int m_InsertUseDefaults = 0;
+    int m_InsertStartCursor = 1;
+    int m_InsertEndCursor = 2;
+    int m_InsertTrace = 0;
+    int m_InsertChan = 0;
+    float m_InsertWidth = 10.0f;
+    int m_InsertFixedWidth = 0;   // "Mouse Events": 0 draw box, 1 fixed width
+    int m_InsertClickMid = 0;     // 0 click start, 1 click mid
+
 protected:
     // The cursor-line set's area (the client rectangle after every resize and document update).
     virtual void SetCursorArea(const CRect& r);
@@ -537,9 +626,9 @@ private:
     CDatumLines* m_pDatumLines = nullptr;   // owned; made by CreateParts, freed by DestroyParts
     CSkelmoraParts* m_pParts = nullptr;     // the view's side of the cursor lines
 
-    // Event-insertion defaults (from cursors and from the mouse).
-    int m_InsertEventDefaults[5] = {0, 1, 2, 0, 0};
-    float m_InsertEventWidth = 10.0f;
+    // Set by a right-button press that ended a mode or edited an item: the context menu that follows
+    // it is not shown.
+    bool m_bRButtonTaken = false;
 
     // The screen's cached picture.
     QImage m_Picture;

@@ -16,6 +16,7 @@
 #include "view/MouseDrags.h"
 #include "view/MouseHitTests.h"
 #include "view/Skelmora.h"
+#include "view/ViewDialogHooks.h"
 #include "view/SkelmoraParts.h"
 #include "view/VertAxis.h"
 #include "view/ViewGestures.h"
@@ -52,6 +53,9 @@ void CSkelmora::EndMouseMode()
     m_MouseMode.reset();
     unsetCursor();
     ShowStatusText(QString());
+    // The insertion channel's pane is emptied with the mode.
+    if (ViewDialogHooks().eventPane)
+        ViewDialogHooks().eventPane(QString());
 }
 
 void CSkelmora::CancelMouseMode()
@@ -236,10 +240,9 @@ void CSkelmora::OnLButtonUp(Qt::KeyboardModifiers, CPoint point)
 
 void CSkelmora::OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point)
 {
-    // The press of a double click has gone through OnLButtonDown already; the scale-bar dialogs of a
-    // double click on a bar are the add-in commands' own.
+    // The press of a double click has gone through OnLButtonDown already; over a scale bar its dialog.
     (void)mods;
-    (void)point;
+    EditScaleBarAt(point);
 }
 
 void CSkelmora::HoverAt(const CPoint& point)

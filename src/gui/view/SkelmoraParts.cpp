@@ -189,6 +189,8 @@ void CSkelmora::BroadcastResize()
 
 bool CSkelmora::OnPartCommand(int id)
 {
+    if (OnEventEditCommand(id) || OnAddInCommand(id) || OnMeasureCommand(id))
+        return true;
     switch (id) {
     case ID_CURSOR_ADD_VERT: OnCursorAddVert(); return true;
     case ID_CURSOR_MULTI_ADD_VERT: OnCursorMultiAddVert(); return true;
@@ -248,6 +250,8 @@ bool CSkelmora::GetPartCommandState(int id, CCmdState& state) const
         return FindJumpItem(m_Doc, JumpWindowOf(*this), q) > -1.0;
     };
     state = CCmdState();
+    if (GetEventEditCommandState(id, state) || GetAddInCommandState(id, state) || GetMeasureCommandState(id, state))
+        return true;
     switch (id) {
     case ID_CURSOR_COUPLE:
         state.checkable = true;
@@ -292,42 +296,14 @@ bool CSkelmora::GetPartCommandState(int id, CCmdState& state) const
 
 bool CSkelmora::OnKeyDownPart(QKeyEvent* e)
 {
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    switch (e->key()) {
-    case Qt::Key_Escape:
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (e->key() == Qt::Key_Escape) {
         // Esc ends every mouse mode, a pending cursor mode, and clears the highlighted event.
         m_pDatumLines->CancelPending(m_pParts->m_DatumHost);
         CancelMouseMode();
         SetHighlightedEvent(-1, -1);
         return true;
-    case Qt::Key_V:
-        // In the event-insertion modes (4 to 6) letters choose the insertion channel instead.
-        if (mods != Qt::NoModifier || (GetMouseMode() >= 4 && GetMouseMode() <= 6))
-            return false;
-        // At once, at the middle of the displayed window; a pending mode stays as it was.
-        m_pDatumLines->AddVertLine(m_pParts->m_DatumHost, TimeToX((m_StartTime + m_EndTime) / 2.0));
-        return true;
-    case Qt::Key_H:
-        if (mods != Qt::NoModifier || (GetMouseMode() >= 4 && GetMouseMode() <= 6))
-            return false;
-        m_pDatumLines->AddHorzLine(m_pParts->m_DatumHost, (m_rDrawArea.top + m_rDrawArea.bottom) / 2);
-        return true;
-    default:
-        return false;
     }
-}
-
-void CSkelmora::OnRButtonDown(Qt::KeyboardModifiers, CPoint)
-{
-    // The right button ends a pending cursor mode and the event-editing modes 3 to 6, and clears
-    // the highlighted event.
-    m_pDatumLines->CancelPending(m_pParts->m_DatumHost);
-    if (GetMouseMode() >= 3 && GetMouseMode() <= 6)
-        CancelMouseMode();
-    SetHighlightedEvent(-1, -1);
-}
-
-void CSkelmora::OnContextMenu(CPoint point)
-{
-    m_ContextPoint = point;
+    // Characters typed without Ctrl or Alt (the numeric keypad's + - / * included).
+    return mods == Qt::NoModifier && OnChar(e->text());
 }

@@ -396,7 +396,12 @@ void CPanDrag::Dropped()
 EGesture CMarkerPickMode::Press(const CPoint& p)
 {
     const int i = m_View.MarkerAtPoint(p.x, p.y);
-    if (i >= 0 && !m_bEdit) {
+    if (i >= 0 && m_bEdit) {
+        m_View.EndMouseMode();
+        m_View.EditMarker(i);
+        return EGesture::Missed;   // the mode has already ended
+    }
+    if (i >= 0) {
         m_View.GetDocument()->Marks().RemoveMarker(i);
         StoredItemMoved(m_View);
     }
@@ -411,7 +416,13 @@ void CMarkerPickMode::Drag(const CPoint& p)
 EGesture CAnnotationPickMode::Press(const CPoint& p)
 {
     int t = -1, i = -1;
-    if (m_View.AnnotationAtPoint(p.x, p.y, t, i) && !m_bEdit) {
+    const bool hit = m_View.AnnotationAtPoint(p.x, p.y, t, i) != nullptr;
+    if (hit && m_bEdit) {
+        m_View.EndMouseMode();
+        m_View.EditAnnotation(t, i);
+        return EGesture::Missed;   // the mode has already ended
+    }
+    if (hit) {
         m_View.GetDocument()->DeleteTraceAnnotation(t, i);
         m_View.InvalidateView();
     }

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestWav.h"
 #include "commands/CommandIds.h"
 
 namespace {
@@ -35,12 +36,11 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
          {ID_EVENT_ACTIVITY_LEVEL, ID_EVENT_BURST_DETECT, ID_EVENT_HILL_VALLEY, ID_EVENT_INSERT_POINT_PROCESS,
           ID_EVENT_RHYTHM_IN_DATA, ID_EVENT_RHYTHM_IN_EVENTS, ID_EVENT_THRESHOLD}},
         {"events/edit",
-         {ID_EVENT_ADJUST_TIMES, ID_EVENT_ALIGN, ID_EVENT_DELETE_CHANNEL_LIST,
-          ID_EVENT_DELETE_GROUP, ID_EVENT_DELETE_ONE, ID_EVENT_FREQ_FILTER, ID_EVENT_FROM_LABEL_TEXT,
-          ID_EVENT_INSERT_FROM_CURSORS, ID_EVENT_LABEL_FILTER,
+         {ID_EVENT_ADJUST_TIMES, ID_EVENT_ALIGN, ID_EVENT_DELETE_CHANNEL_LIST, ID_EVENT_DELETE_ONE,
+          ID_EVENT_FREQ_FILTER, ID_EVENT_FROM_LABEL_TEXT, ID_EVENT_LABEL_FILTER,
           ID_EVENT_LOGIC_AND, ID_EVENT_LOGIC_AND_NOT, ID_EVENT_LOGIC_EQUALS, ID_EVENT_LOGIC_NOT, ID_EVENT_LOGIC_OR,
-          ID_EVENT_LOGIC_XOR, ID_EVENT_MAKE_POINT_PROCESS, ID_EVENT_MERGE_CHANNELS,
-          ID_EVENT_MERGE_IN_CHANNEL, ID_EVENT_MERGE_OVERLAPPING, ID_EVENT_SET_DURATION,
+          ID_EVENT_LOGIC_XOR, ID_EVENT_MAKE_POINT_PROCESS, ID_EVENT_MERGE_CHANNELS, ID_EVENT_MERGE_OVERLAPPING,
+          ID_EVENT_SET_DURATION,
           ID_EVENT_SET_PARENT_TRACE, ID_EVENT_SHUFFLE_INTERVALS, ID_EVENT_TIME_FILTER, ID_EVENT_VALUE_FILTER,
           ID_MARKERS_TO_EVENTS}},
         {"filters", {ID_FILTER_DEBUZZ}},
@@ -55,7 +55,7 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
           ID_TRANSFORM_DELETE_TRACE, ID_TRANSFORM_EVENT_DATA_ACTIVE, ID_TRANSFORM_INCREASE_FREQUENCY,
           ID_TRANSFORM_REDUCE_FREQUENCY, ID_TRANSFORM_SET_VALUE_IN_EVENTS, ID_TRANSFORM_SUBTRACT_TRACE}},
         {"view",
-         {ID_ADDINS_FONT, ID_ANALYSE_MEASURE_BOX, ID_ANALYSE_MEASURE_RE_EVENTS, ID_ANALYSE_TRACE_STATISTICS,
+         {ID_ADDINS_FONT, ID_ANALYSE_MEASURE_RE_EVENTS, ID_ANALYSE_TRACE_STATISTICS,
           ID_EDIT_COPY_VIEW, ID_FILE_PRINT, ID_TRACE_INFORMATION}},
     };
     return table;
@@ -65,33 +65,12 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
 // widths differ and has no command of its own.
 const std::set<int> kCoverageCheckOnly = {ID_LINE_WIDTH_VARIABLE};
 
-// A mono 16-bit WAV recording of n samples at 10 kHz.
-void WriteCoverageWav(const std::string& path, int n)
-{
-    std::string b = "RIFF";
-    const auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
-    const auto u16 = [&b](std::uint16_t v) { b += char(v & 0xFF), b += char(v >> 8); };
-    u32(36 + 2 * std::uint32_t(n));
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(10000);
-    u32(20000);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(2 * std::uint32_t(n));
-    for (int i = 0; i < n; ++i) u16(std::uint16_t(std::int16_t(i % 200 - 100)));
-    std::ofstream(path, std::ios::binary) << b;
-}
-
 TEST(CommandCoverage, EveryMenuCommandHasAHandlerUnlessItsSubsystemIsStillToCome)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string wav = dir.filePath(QStringLiteral("rec.wav")).toStdString();
-    WriteCoverageWav(wav, 20000);
+    WriteTestWav(wav, 20000);
 
     QProcess tool;
     tool.setProcessChannelMode(QProcess::SeparateChannels);

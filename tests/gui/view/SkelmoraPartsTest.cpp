@@ -61,9 +61,11 @@ struct ViewFixture : ::testing::Test {
         doc.AddMarker(new CMarker(300.0, "m2"));
         shown = std::make_unique<CShownView>(doc);
         v = shown->view.get();
+        CSkelmora::SetContextMenuRunner([](QMenu&, const QPoint&) {});   // no menu loop in these tests
     }
     void TearDown() override
     {
+        CSkelmora::SetContextMenuRunner({});
         shown.reset();
         ExpandContractFocus = oldFocus;
         CursorsCoupled = oldCoupled;
@@ -133,12 +135,15 @@ TEST_F(SkelmoraPartsTest, KeysAndTheRightButtonEndModes)
     QTest::keyClick(v, Qt::Key_H);
     EXPECT_EQ(v->GetDatumLines().GetHorzLineY(0), 280);
 
+    // The first right press only clears the highlight; the next ends the pending cursor mode.
     v->SetHighlightedEvent(0, 1);
     v->OnCommand(ID_CURSOR_DEL_VERT);
     QTest::mousePress(v, Qt::RightButton, {}, QPoint(400, 300));
+    EXPECT_EQ(v->GetHighlightChan(), -1);
+    EXPECT_EQ(v->GetDatumLines().GetState(), CDatumLines::kDelVert);
+    QTest::mousePress(v, Qt::RightButton, {}, QPoint(400, 300));
     EXPECT_EQ(v->GetDatumLines().GetState(), CDatumLines::kIdle);
     EXPECT_EQ(v->GetNumVertCursors(), 3);
-    EXPECT_EQ(v->GetHighlightChan(), -1);
 
     CCmdState s;
     ASSERT_TRUE(v->GetCommandState(ID_CURSOR_DEL_ALL_HORZ, s));
