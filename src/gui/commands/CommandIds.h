@@ -348,7 +348,6 @@
     X(ID_EVENT_FILE_LOAD, 33451)                                                                                      \
     X(ID_EVENT_FILE_SAVE, 33450)                                                                                      \
     X(ID_EVENT_IMPORT_PARTITION, 33388)                                                                               \
-    X(ID_EVENT_LATENCY_PHASE_DETECT, 33696)                                                                           \
     /* Event analyse. */                                                                                              \
     X(ID_EVENT_FREQUENCY_SPECTRUM, 33418)                                                                             \
     X(ID_EVENT_STIM_RESPONSE_RASTER, 33457)                                                                           \

@@ -19,7 +19,6 @@ struct SModelessLaunch {
 const SModelessLaunch kModelessLaunches[] = {
     {ID_LAUNCH_TEMPLATE_RECOGNITION, kPatternRecognition},
     {ID_LAUNCH_MULTI_TRACE_TEMPLATE, kMultiTracePatternRecognition},
-    {ID_LAUNCH_LATENCY_PHASE_DETECT, kDetectEventLatencyPhaseGroups},
     {ID_LAUNCH_EVENT_SCATTER_2D, kEventGraph},
     {ID_LAUNCH_EVENT_SCATTER_3D, kEvent3D},
     {ID_LAUNCH_EVENT_HISTOGRAM, kEventHist},

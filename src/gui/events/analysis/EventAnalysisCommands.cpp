@@ -32,7 +32,7 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
     table.Add({
         SCommand(ID_EVENT_BURST_DETECT, R::Events, AnalysisWindowCommand<CEventBurstDetect>(kEventBurstDetect, false))
             .Window(kEventBurstDetect),
-        {ID_EVENT_LATENCY_PHASE_DETECT, R::Document,
+        {ID_LAUNCH_LATENCY_PHASE_DETECT, R::Document,
          AnalysisWindowCommand<CDetectEventLatencyPhaseGroups>(kDetectEventLatencyPhaseGroups, true)},
         {ID_EVENT_EVOKED_COUNTS, R::UsedGt1},
         {ID_EVENT_LORENZ_PLOT, R::UsedGt0},
