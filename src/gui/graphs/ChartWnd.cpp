@@ -15,7 +15,7 @@
 namespace {
 constexpr int kAxisWidth = 70;    // the axis bands at the left
 constexpr int kEditsHeight = 28;  // the start and duration edits at the bottom
-constexpr int kAxisMargin = 10;   // above and below each axis's range
+constexpr int kChartAxisMargin = 10;   // above and below each axis's range
 
 QColor ChartColour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -218,7 +218,7 @@ int CChartWnd::YFromValue(int axis, double v) const
 {
     const QRect band = AxisBand(axis);
     const SAxis& a = m_Axes[std::size_t(axis)];
-    const double top = band.top() + kAxisMargin, bottom = band.top() + band.height() - kAxisMargin;
+    const double top = band.top() + kChartAxisMargin, bottom = band.top() + band.height() - kChartAxisMargin;
     const double scale = (bottom - top) / (a.max - a.min);
     return numerics::RoundToInt((a.max - v) * scale) + int(top);
 }
@@ -227,7 +227,7 @@ float CChartWnd::ValueFromY(int axis, int y) const
 {
     const QRect band = AxisBand(axis);
     const SAxis& a = m_Axes[std::size_t(axis)];
-    const double top = band.top() + kAxisMargin, bottom = band.top() + band.height() - kAxisMargin;
+    const double top = band.top() + kChartAxisMargin, bottom = band.top() + band.height() - kChartAxisMargin;
     const double scale = (bottom - top) / (a.max - a.min);
     return float(a.max - (y - top) / scale);
 }
@@ -396,9 +396,9 @@ void CChartWnd::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     for (int a = 0; a < NumAxes(); ++a) {
         const QRect band = AxisBand(a);
-        p.drawLine(plot.left(), band.top() + kAxisMargin, plot.right(), band.top() + kAxisMargin);
-        p.drawLine(plot.left(), band.top() + band.height() - kAxisMargin, plot.right(),
-                   band.top() + band.height() - kAxisMargin);
+        p.drawLine(plot.left(), band.top() + kChartAxisMargin, plot.right(), band.top() + kChartAxisMargin);
+        p.drawLine(plot.left(), band.top() + band.height() - kChartAxisMargin, plot.right(),
+                   band.top() + band.height() - kChartAxisMargin);
     }
     if (const int tx = TriggerX(); tx >= 0) p.drawLine(tx, plot.top(), tx, plot.bottom());
     p.setClipRect(plot.adjusted(1, 1, 0, 0));
@@ -410,7 +410,7 @@ void CChartWnd::paintEvent(QPaintEvent*)
         if (!sw.present || cols < 1 || sw.axis < 0 || sw.axis >= NumAxes()) continue;
         const SAxis& axis = m_Axes[std::size_t(sw.axis)];
         const QRect band = AxisBand(sw.axis);
-        const double top = band.top() + kAxisMargin, bottom = band.bottom() - kAxisMargin;
+        const double top = band.top() + kChartAxisMargin, bottom = band.bottom() - kChartAxisMargin;
         const double span = axis.max - axis.min;
         if (!(span > 0)) continue;
         const double scale = (bottom - top) / span;
@@ -560,12 +560,12 @@ void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
     // Vertical zoom: every axis band the drag covers takes the range between its ends.
     for (int a = 0; a < NumAxes(); ++a) {
         const QRect band = AxisBand(a);
-        const int y0 = std::max(r.top(), band.top() + kAxisMargin), y1 = std::min(r.bottom(), band.bottom() - kAxisMargin);
+        const int y0 = std::max(r.top(), band.top() + kChartAxisMargin), y1 = std::min(r.bottom(), band.bottom() - kChartAxisMargin);
         if (y1 - y0 < 3) continue;
         SAxis& axis = m_Axes[std::size_t(a)];
-        const double scale = (band.bottom() - kAxisMargin - (band.top() + kAxisMargin)) / (axis.max - axis.min);
-        const double hi = axis.max - (y0 - (band.top() + kAxisMargin)) / scale;
-        const double lo = axis.max - (y1 - (band.top() + kAxisMargin)) / scale;
+        const double scale = (band.bottom() - kChartAxisMargin - (band.top() + kChartAxisMargin)) / (axis.max - axis.min);
+        const double hi = axis.max - (y0 - (band.top() + kChartAxisMargin)) / scale;
+        const double lo = axis.max - (y1 - (band.top() + kChartAxisMargin)) / scale;
         axis.max = hi;
         axis.min = lo;
     }
