@@ -103,7 +103,7 @@ protected:
         m_Shell.Commands().UpdateAll();
         if (menu)
             for (QAction* a : menu->actions())
-                if (a->text() == text && a->isEnabled()) return a;
+                if (MenuText(a->text()) == text && a->isEnabled()) return a;
         return nullptr;
     }
     // Triggers the item; fill runs on the modal dialog of type D, which is then accepted.
