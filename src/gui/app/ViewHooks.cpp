@@ -4,6 +4,8 @@
 #include "app/SelectTraces.h"
 #include "app/Shell.h"
 #include "app/Globals.h"
+#include "events/edit/EventChanProps.h"
+#include "events/edit/EventEditSingle.h"
 #include "events/edit/SetEvChan.h"
 #include "transforms/TraceDelete.h"
 #include "transforms/TransformRun.h"
@@ -49,6 +51,25 @@ void JoinViewToShell()
         CTraceDelete dlg(view.window());
         dlg.m_Settings.m_TraceList = std::to_string(trace + 1);
         RunTransformCommand(*view.GetDocument(), dlg);
+    };
+    // The context menu's event-channel properties and single-event editor: the same one-of-a-kind
+    // windows as their menu commands, turned to the channel or event under the mouse.
+    hooks.eventChanProps = [](CSkelmora&, int chan) {
+        CShell* s = CShell::Current();
+        if (!s) return;
+        QWidget* w = s->Commands().Host().RunModelessWindow(kEventChanProps, [] { return new CEventChanProps; });
+        if (auto* props = qobject_cast<CEventChanProps*>(w)) props->SetChan(chan);
+    };
+    hooks.editSingleEvent = [](CSkelmora& view, int chan, int index) {
+        CShell* s = CShell::Current();
+        if (!s) return;
+        CSkelmora* v = &view;
+        QWidget* w = s->Commands().Host().RunModelessWindow(kEventEditSingle, [v, chan, index]() -> QWidget* {
+            auto* editor = new CEventEditSingle;
+            editor->InitEv(v, chan, index);
+            return editor;
+        });
+        if (auto* editor = qobject_cast<CEventEditSingle*>(w)) editor->SetEv(chan, index);
     };
     CDoubleEdit::SetActiveViewGetter([]() -> QWidget* { return GetActiveSkelmora(); });
 }

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -468,4 +470,35 @@ TEST_F(EventChanCommandsTest, HideShowChannelsOnTheMap)
         d.m_pCancelButton->click();
     }));
     EXPECT_EQ(m_Doc->IsEventChanShown(0), 0);
+}
+
+TEST_F(EventChanCommandsTest, TheViewsContextMenuOpensTheEditorAndThePropertiesAtTheEvent)
+{
+    // Right-click over the second event of channel b (250-260 ms) and choose an item of the menu.
+    QString choose;
+    CSkelmora::SetContextMenuRunner([&choose](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator() && a->text() == choose && a->isEnabled()) a->trigger();
+    });
+    const QPoint at(m_View->TimeToX(255.0), m_View->GetEventChanY(1) - 5);
+    const auto rightClick = [&](const QString& item) {
+        choose = item;
+        QTest::mouseClick(m_View, Qt::RightButton, {}, at);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, m_View->mapToGlobal(at));
+        QApplication::sendEvent(m_View, &e);
+        Pump();
+    };
+    rightClick(QStringLiteral("Event channel properties"));
+    auto* props = qobject_cast<CEventChanProps*>(m_Shell.Commands().Host().OwnedWindow(kEventChanProps));
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->m_pColourCount->text(), QStringLiteral("2"));   // channel b: red and green
+    EXPECT_EQ(props->m_pTagCount->text(), QStringLiteral("1"));
+
+    rightClick(QStringLiteral("Edit properties of single event(s)"));
+    auto* editor = qobject_cast<CEventEditSingle*>(m_Shell.Commands().Host().OwnedWindow(kEventEditSingle));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetChan(), 1);
+    EXPECT_EQ(editor->GetIndex(), 1);
+    EXPECT_EQ(editor->m_pCountEdit->text(), QStringLiteral("3"));
+    CSkelmora::SetContextMenuRunner({});
 }
