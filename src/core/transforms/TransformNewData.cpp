@@ -68,6 +68,42 @@ std::vector<float> ParsePastedNumbers(const std::string& text, int limit)
     return values;
 }
 
+// The trace settings with entry as a new trace k (the traces from k on move up one, and so do the
+// trace annotations and the event channels' parent traces), or, when nothing is added, trace k's
+// label set to entry's.
+static void PlaceNewTraceEntry(CFloatDoc& output, cNativeTailSettings& s, bool add, int k, int outCount,
+                        cNativeTraceEntry entry)
+{
+    if (!add) {
+        s.m_Entries[std::size_t(k)].m_Label = entry.m_Label;
+        return;
+    }
+    entry.m_AxisVisible = 1;
+    entry.m_Colour = 0;
+    const auto old = s.m_Entries;
+    for (int i = 0; i < 128; ++i) {
+        cNativeTraceEntry& e = s.m_Entries[std::size_t(i)];
+        if (i == k) {
+            e = entry;
+        } else if (i < outCount) {
+            e = old[std::size_t(i < k ? i : i - 1)];
+            e.m_AxisVisible = 1;
+        } else {
+            e = cNativeTraceEntry{};
+            e.m_AxisVisible = 0;
+            e.m_Colour = 0;
+            e.m_LineMode = 0;
+        }
+        e.m_TraceAxis = i;
+    }
+    output.ShiftTraceAnnotationsUp(k);
+    for (int c = 0; c < kMaxEventChans; ++c) {
+        CEventChan* chan = output.GetEventChan(c);
+        const int p = chan->GetParentTrace();
+        if (p >= k && p < 127) chan->SetParentTrace(p + 1);
+    }
+}
+
 void WidenFlatRange(float& maximum, float& minimum, float divisor)
 {
     if (std::fabs(maximum - minimum) >= 1e-7f) return;
@@ -129,38 +165,12 @@ bool CDataTransform::PasteTrace(CFile& out, CPasteTraceSettings& settings)
     // Every trace keeps all of its settings, its information text included.
     cNativeTailSettings s = GetDocTailSettings(output);
     s.m_Entries = GetDocTailSettings(m_Doc).m_Entries;
-    if (add) {
-        const auto old = s.m_Entries;
-        for (int i = 0; i < 128; ++i) {
-            cNativeTraceEntry& e = s.m_Entries[std::size_t(i)];
-            if (i == k) {
-                e = cNativeTraceEntry{};
-                e.m_AxisVisible = 1;
-                e.m_AxisMax = maximum;
-                e.m_AxisMin = minimum;
-                e.m_Label = label;
-                e.m_Colour = 0;
-                e.m_LineMode = 1;
-            } else if (i < outCount) {
-                e = old[std::size_t(i < k ? i : i - 1)];
-                e.m_AxisVisible = 1;
-            } else {
-                e = cNativeTraceEntry{};
-                e.m_AxisVisible = 0;
-                e.m_Colour = 0;
-                e.m_LineMode = 0;
-            }
-            e.m_TraceAxis = i;
-        }
-        output.ShiftTraceAnnotationsUp(k);
-        for (int c = 0; c < kMaxEventChans; ++c) {
-            CEventChan* chan = output.GetEventChan(c);
-            const int p = chan->GetParentTrace();
-            if (p >= k && p < 127) chan->SetParentTrace(p + 1);
-        }
-    } else {
-        s.m_Entries[std::size_t(k)].m_Label = label;
-    }
+    cNativeTraceEntry entry;
+    entry.m_AxisMax = maximum;
+    entry.m_AxisMin = minimum;
+    entry.m_Label = label;
+    entry.m_LineMode = 1;
+    PlaceNewTraceEntry(output, s, add, k, outCount, entry);
     ApplyDocTailSettings(output, s);
 
     output.SetNumTraces(outCount);
@@ -362,39 +372,13 @@ bool CDataTransform::PasteSparseTrace(CFile& out, CPasteSparseTraceSettings& set
     cNativeTailSettings s = GetDocTailSettings(output);
     s.m_Entries = GetDocTailSettings(m_Doc).m_Entries;
     const std::string label = settings.m_UseLabel || !add ? settings.m_Label : std::string();
-    if (add) {
-        const auto old = s.m_Entries;
-        for (int i = 0; i < 128; ++i) {
-            cNativeTraceEntry& e = s.m_Entries[std::size_t(i)];
-            if (i == k) {
-                e = cNativeTraceEntry{};
-                e.m_AxisVisible = 1;
-                e.m_AxisMax = maximum;
-                e.m_AxisMin = minimum;
-                e.m_Label = label;
-                e.m_Name = old[std::size_t(i)].m_Name;
-                e.m_Colour = 0;
-                e.m_LineMode = method != 0 ? 1 : 0;
-            } else if (i < outCount) {
-                e = old[std::size_t(i < k ? i : i - 1)];
-                e.m_AxisVisible = 1;
-            } else {
-                e = cNativeTraceEntry{};
-                e.m_AxisVisible = 0;
-                e.m_Colour = 0;
-                e.m_LineMode = 0;
-            }
-            e.m_TraceAxis = i;
-        }
-        output.ShiftTraceAnnotationsUp(k);
-        for (int c = 0; c < kMaxEventChans; ++c) {
-            CEventChan* chan = output.GetEventChan(c);
-            const int p = chan->GetParentTrace();
-            if (p >= k && p < 127) chan->SetParentTrace(p + 1);
-        }
-    } else {
-        s.m_Entries[std::size_t(k)].m_Label = label;
-    }
+    cNativeTraceEntry entry;
+    entry.m_AxisMax = maximum;
+    entry.m_AxisMin = minimum;
+    entry.m_Label = label;
+    entry.m_Name = s.m_Entries[std::size_t(k)].m_Name;
+    entry.m_LineMode = method != 0 ? 1 : 0;
+    PlaceNewTraceEntry(output, s, add, k, outCount, entry);
     ApplyDocTailSettings(output, s);
 
     CArchive ar(out, CArchive::store, 32768);
