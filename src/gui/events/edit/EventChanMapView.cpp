@@ -1,10 +1,13 @@
 #include "events/edit/EventChanMapView.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "doc/DataDoc.h"
+#include "kit/EditEnter.h"
 
 CEventChanMapView::CEventChanMapView(QWidget* parent) : QWidget(parent)
 {
@@ -65,4 +68,27 @@ void CEventChanMapView::mouseMoveEvent(QMouseEvent* e)
 void CEventChanMapView::leaveEvent(QEvent*)
 {
     if (onHover) onHover(-1);
+}
+
+QHBoxLayout* MakeChanHoverRow(QWidget* parent, CEditEnter*& id, CEditEnter*& count, CEditEnter*& label)
+{
+    auto* row = new QHBoxLayout;
+    id = new CEditEnter(parent);
+    count = new CEditEnter(parent);
+    label = new CEditEnter(parent);
+    for (CEditEnter* e : {id, count, label}) e->setReadOnly(true);
+    row->addWidget(new QLabel(QObject::tr("ID"), parent));
+    row->addWidget(id);
+    row->addWidget(new QLabel(QObject::tr("n"), parent));
+    row->addWidget(count);
+    row->addWidget(new QLabel(QObject::tr("Label"), parent));
+    row->addWidget(label, 1);
+    return row;
+}
+
+void ShowChanHover(const CDataDoc& doc, int chan, CEditEnter* id, CEditEnter* count, CEditEnter* label)
+{
+    id->setText(chan < 0 ? QString() : QString::number(chan + 1));
+    count->setText(chan < 0 ? QString() : QString::number(doc.GetNumEvents(chan)));
+    label->setText(chan < 0 ? QString() : QString::fromStdString(doc.GetEventChanName(chan)));
 }

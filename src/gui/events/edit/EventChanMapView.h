@@ -8,7 +8,10 @@
 #include <array>
 #include <functional>
 
+class CDataDoc;
+class CEditEnter;
 class QCheckBox;
+class QHBoxLayout;
 class QPainter;
 
 class CEventChanMapView : public QWidget {
@@ -37,3 +40,8 @@ protected:
 private:
     std::array<QCheckBox*, 10> m_RowChecks{};
 };
+
+// The read-only row under a map that names the channel under the mouse: "ID", "n" (its events) and
+// "Label"; ShowChanHover fills it (chan < 0 clears it).
+QHBoxLayout* MakeChanHoverRow(QWidget* parent, CEditEnter*& id, CEditEnter*& count, CEditEnter*& label);
+void ShowChanHover(const CDataDoc& doc, int chan, CEditEnter* id, CEditEnter* count, CEditEnter* label);

@@ -28,24 +28,9 @@ CEventHideShow999::CEventHideShow999(CDataDoc* doc, QWidget* parent) : CExToolti
     };
     m_pMap->onClick = [this](int c) { ClickCell(c); };
     m_pMap->onRowClick = [this](int r) { ClickRow(r); };
-    m_pMap->onHover = [this](int c) {
-        m_pHoverId->setText(c < 0 ? QString() : QString::number(c + 1));
-        m_pHoverCount->setText(c < 0 ? QString() : QString::number(m_pDoc->GetNumEvents(c)));
-        m_pHoverLabel->setText(c < 0 ? QString() : QString::fromStdString(m_pDoc->GetEventChanName(c)));
-    };
+    m_pMap->onHover = [this](int c) { ShowChanHover(*m_pDoc, c, m_pHoverId, m_pHoverCount, m_pHoverLabel); };
     top->addWidget(m_pMap);
-    auto* hover = new QHBoxLayout;
-    m_pHoverId = new CEditEnter(this);
-    m_pHoverCount = new CEditEnter(this);
-    m_pHoverLabel = new CEditEnter(this);
-    for (CEditEnter* e : {m_pHoverId, m_pHoverCount, m_pHoverLabel}) e->setReadOnly(true);
-    hover->addWidget(new QLabel(tr("ID"), this));
-    hover->addWidget(m_pHoverId);
-    hover->addWidget(new QLabel(tr("n"), this));
-    hover->addWidget(m_pHoverCount);
-    hover->addWidget(new QLabel(tr("Label"), this));
-    hover->addWidget(m_pHoverLabel, 1);
-    top->addLayout(hover);
+    top->addLayout(MakeChanHoverRow(this, m_pHoverId, m_pHoverCount, m_pHoverLabel));
     top->addWidget(new QLabel(tr("Channel list"), this));
     m_pListEdit = new CEditEnter(this);
     m_pListEdit->SetDlgCtrlID(2325);

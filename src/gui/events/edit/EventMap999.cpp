@@ -84,18 +84,7 @@ CEventMap999::CEventMap999(CDataDoc* doc, QWidget* parent)
     for (int r = 0; r < 10; ++r) m_pRowChecks[std::size_t(r)] = m_pMap->RowCheck(r);
     top->addWidget(m_pMap);
 
-    auto* hover = new QHBoxLayout;
-    m_pHoverId = new CEditEnter(this);
-    m_pHoverCount = new CEditEnter(this);
-    m_pHoverLabel = new CEditEnter(this);
-    for (CEditEnter* e : {m_pHoverId, m_pHoverCount, m_pHoverLabel}) e->setReadOnly(true);
-    hover->addWidget(new QLabel(tr("ID"), this));
-    hover->addWidget(m_pHoverId);
-    hover->addWidget(new QLabel(tr("n"), this));
-    hover->addWidget(m_pHoverCount);
-    hover->addWidget(new QLabel(tr("Label"), this));
-    hover->addWidget(m_pHoverLabel, 1);
-    top->addLayout(hover);
+    top->addLayout(MakeChanHoverRow(this, m_pHoverId, m_pHoverCount, m_pHoverLabel));
 
     top->addWidget(new QLabel(tr("Channel list (selected show as solid block, unselected show as reduced block, empty show as open block)"), this));
     m_pListEdit = new CEditEnter(this);
@@ -389,15 +378,7 @@ void CEventMap999::SetBaseColour(COLORREF c) { m_pColourButton->SetColour(c, c);
 
 void CEventMap999::Hover(int chan)
 {
-    if (chan < 0) {
-        m_pHoverId->clear();
-        m_pHoverCount->clear();
-        m_pHoverLabel->clear();
-        return;
-    }
-    m_pHoverId->setText(QString::number(chan + 1));
-    m_pHoverCount->setText(QString::number(m_pDoc->GetNumEvents(chan)));
-    m_pHoverLabel->setText(QString::fromStdString(m_pDoc->GetEventChanName(chan)));
+    ShowChanHover(*m_pDoc, chan, m_pHoverId, m_pHoverCount, m_pHoverLabel);
 }
 
 void CEventMap999::accept()
