@@ -15,7 +15,7 @@ CFFTWindow::CFFTWindow(int n, int type) : m_Length(n), m_Values(std::size_t(std:
     const double twoPi = 8.0 * std::atan(1.0);
     const double pi = twoPi / 2.0;
     const double d = n > 1 ? double(n - 1) : 1.0;
-    const int taper = int(n * 0.5 / 2.0);   // Tukey 0.5: N a / 2 truncated
+    const int taper = int(n * 0.5 / 2.0);   // a Tukey window tapering a quarter of the points at each end
     for (int i = 0; i < n; ++i) {
         const double x = twoPi * i / d;
         double w = 0.0;
@@ -52,14 +52,14 @@ CSpectrumAccumulator::CSpectrumAccumulator(int m)
     : m_M(m), m_N(2 * m), m_Sum(std::size_t(std::max(m + 1, 1)), 0.0), m_Work(std::size_t(std::max(2 * m, 0)), 0.0),
       m_Power(std::size_t(std::max(m + 1, 1)), 0.0)
 {
-    // m = 0 passes the bit test but has no transform: refused with the same message.
+    // Zero would pass the power-of-two test yet leaves nothing to transform.
     if (m <= 0 || (m & (m - 1)) != 0) throw CSpectrumError("m must be power of 2");
 }
 
 template <typename T> void CSpectrumAccumulator::AddSegment(std::span<const T> segment, const CFFTWindow& window)
 {
     if (int(segment.size()) != m_N) throw CSpectrumError("wrong size data segment");
-    if (window.GetLength() != m_N) (void)window.Value(0, m_N);   // throws before anything changes
+    if (window.GetLength() != m_N) (void)window.Value(0, m_N);   // a window of another length throws here, before the sum is touched
     double s2 = 0.0;
     for (int i = 0; i < m_N; ++i) {
         const double w = window.Value(i, m_N);
@@ -69,7 +69,7 @@ template <typename T> void CSpectrumAccumulator::AddSegment(std::span<const T> s
     const double scale = 2.0 / (double(m_N) * s2);
     if (m_N >= 4) {
         numerics::RealFFT(m_Work, 1);
-    } else {   // N = 2: the two terms directly
+    } else {   // two points: their sum and difference are the whole transform
         const double a = m_Work[0], b = m_Work[1];
         m_Work[0] = a + b;
         m_Work[1] = a - b;

@@ -1,9 +1,8 @@
 #pragma once
-// Averaged power spectra of windowed segments: an FFT window of N points, an accumulator that adds
-// the one-sided power spectrum (m + 1 bins, N = 2m) of each windowed segment to a running sum, and a
-// driver that reads a trace from the document's read position, cuts it into segments that overlap
-// by a power-of-two fraction and returns their average spectrum. Bin k stands for k / N of the
-// sampling rate. Errors are CSpectrumError carrying their message.
+// Welch-style averaged power spectra: a taper of N points, a running sum of the one-sided power
+// spectra (m + 1 bins for segments of N = 2m points), and a routine that walks a trace from the
+// document's read position in overlapping segments and returns the mean spectrum. Bin k lies at
+// k / N times the sampling rate. Misuse throws CSpectrumError with its message.
 #include <span>
 #include <stdexcept>
 #include <vector>

@@ -7,8 +7,8 @@
 
 namespace {
 
-// The scaling (low-pass) filters in their orthonormal form (taps sum to sqrt 2, squares to 1), in
-// reconstruction order, 1-based (slot 0 is never read).
+// Low-pass scaling filters, normalised so that the taps sum to sqrt 2 and their squares to 1. Each
+// table keeps an unused leading slot so that tap k sits at index k.
 constexpr float kDaub4[] = {0.0f,
     0.482962906f, 0.836516321f, 0.224143863f, -0.129409522f};
 
@@ -179,7 +179,7 @@ void CWaveletTransform::Set(int type)
     m_nTaps = set.count;
     m_pLowPass = set.taps;
     m_pHighPass = m_HighPassStorage.data();
-    // The quadrature mirror: g(m+1-k) = -h1, +h2, -h3, ...
+    // High-pass taps from the low-pass ones: reversed, with alternating signs.
     float sign = -1.0f;
     for (int k = 1; k <= m_nTaps; ++k) {
         m_pHighPass[m_nTaps + 1 - k] = sign * m_pLowPass[k];
@@ -194,7 +194,7 @@ void CWaveletTransform::PyramidStep(float* data, unsigned n, int direction)
     if (n < 4) return;
     const unsigned half = n / 2;
     const unsigned mask = n - 1;
-    // Added before masking so that the position is never negative.
+    // An offset of whole periods keeps every index positive before it wraps.
     const unsigned bias = unsigned(m_nTaps) * n;
     std::vector<float> work(n, 0.0f);
     if (direction >= 0) {

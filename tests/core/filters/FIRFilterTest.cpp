@@ -1,4 +1,4 @@
-// The FIR filter: taps against scipy.signal.firwin, a block against numpy's convolution, the Part's
+// The FIR filter: taps against scipy.signal.firwin, a block against numpy's convolution, the documented
 // edge cases, the listings and the settings file.
 #include <cmath>
 #include <cstring>

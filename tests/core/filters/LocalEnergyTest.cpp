@@ -1,5 +1,5 @@
 // Local energy: the k-TEO and the rolling variance against numpy, the power, the post-smoothing,
-// in-memory and streamed runs alike, the Parts' edge cases and the settings file.
+// in-memory and streamed runs alike, the edge cases and the settings file.
 #include <cmath>
 
 #include <gtest/gtest.h>

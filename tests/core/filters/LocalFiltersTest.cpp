@@ -1,4 +1,4 @@
-// Remove local DC and integrate: against numpy on the sine with a step, the Parts' hand-computed
+// Remove local DC and integrate: against numpy on the sine with a step, hand-computed
 // cases, and in-memory and streamed runs alike.
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-// De-mean, rectify and smooth: the Part's hand-computed cases, the datum regions, the median's
+// De-mean, rectify and smooth: the hand-computed cases, the datum regions, the median's
 // limits, in memory and streamed alike, the settings file.
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The RC-type and narrow-band filters: against scipy.signal.lfilter on the sine with a step, the
-// Part's start-up values, zero phase, the notch's zero at its centre, the Nyquist refusal, streamed
+// expected start-up values, zero phase, the notch's zero at its centre, the Nyquist refusal, streamed
 // and in-memory files alike, and the settings files.
 #include <algorithm>
 #include <cmath>
