@@ -11,6 +11,7 @@
 #include "events/edit/EventEditCommands.h"
 #include "filters/FilterCommands.h"
 #include "graphs/GraphCommands.h"
+#include "graphs/gl/Gl3DCommands.h"
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
@@ -33,5 +34,6 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterEventAnalysisCommands(table);
     RegisterSpectralCommands(table);
     RegisterGraphCommands(table);
+    RegisterGl3DCommands(table);
     RegisterSortingCommands(table);
 }

@@ -1,0 +1,53 @@
+// The 3-D graph of outside data opened from its menu item in the empty main window: each use opens
+// another spreadsheet window, which graphs what is pasted into it.
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTest>
+
+#include "gui/app/ShellFixture.h"
+#include "support/KitTestSupport.h"
+#include "app/MainFrame.h"
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "graphs/gl/FreeForm3D.h"
+#include "graphs/gl/GLScatterGraph.h"
+
+class Gl3DMenuTest : public ShellTest {
+protected:
+    Gl3DMenuTest() { m_Register = nullptr; }
+};
+
+TEST_F(Gl3DMenuTest, GraphAndClusterOfOutsideDataFromItsMenuItem)
+{
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "3D graph and cluster"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CFreeForm3D> first = qobject_cast<CFreeForm3D*>(commands.Host().OwnedWindow(kFreeForm3D));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("3D Graph and Cluster: External Data"));
+    QApplication::clipboard()->setText(QStringLiteral("1\t10\t100\n2\t20\t200\n3\t30\t300\n"));
+    first->findChild<QPushButton*>(QStringLiteral("paste"))->click();
+    CGLSelectableScatterGraph* g = first->Graph();
+    ASSERT_EQ(g->GetCount(), 3);
+    EXPECT_FLOAT_EQ(g->GetY(2), 30.f);
+    EXPECT_FLOAT_EQ(g->GetZMax(), 300.f);
+    // Another use opens another window.
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CFreeForm3D> second = qobject_cast<CFreeForm3D*>(commands.Host().OwnedWindow(kFreeForm3D));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.data(), first.data());
+    EXPECT_FALSE(first.isNull());
+    second->close();
+    first->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+}
