@@ -225,6 +225,15 @@ bool CDataTransform::MakeEventAnalysisData(CFile& out, CSelectEventAnalSettings&
     output.SetTraceInfo(t, label + ")");
 
     float maximum = -3.4028235e38f, minimum = 3.4028235e38f;
+    // The display range (widened when flat; +-0.1 when no value is finite), then the tail.
+    auto finishValueTrace = [&] {
+        WidenFlatRange(maximum, minimum, 10.0f);
+        if (maximum < minimum) maximum = 0.1f, minimum = -0.1f;
+        output.SetTraceMax(t, maximum);
+        output.SetTraceMin(t, minimum);
+        WriteOutputTail(ar, settings, MakeOutputComment(settings));
+        return true;
+    };
     if (s.m_Interp == CSelectEventAnalSettings::kGap) {
         // Valid runs over the written events (their start, or start to end), gaps between; overlapping
         // events are cut where the previous run ends, runs end at the recording's end.
@@ -256,12 +265,7 @@ bool CDataTransform::MakeEventAnalysisData(CFile& out, CSelectEventAnalSettings&
             if (r.count > 0) EventAnalTrack(r.value, maximum, minimum);
         }
         sink.Flush();   // only the valid samples are stored
-        WidenFlatRange(maximum, minimum, 10.0f);
-        if (maximum < minimum) maximum = 0.1f, minimum = -0.1f;
-        output.SetTraceMax(t, maximum);
-        output.SetTraceMin(t, minimum);
-        WriteOutputTail(ar, settings, MakeOutputComment(settings));
-        return true;
+        return finishValueTrace();
     }
 
     // Step and linear: the written events' end positions and values, in order.
@@ -309,10 +313,5 @@ bool CDataTransform::MakeEventAnalysisData(CFile& out, CSelectEventAnalSettings&
     }
     if (s.m_Interp == CSelectEventAnalSettings::kLinear) sink.Put(-1.0f, N);   // from the last end on
     sink.Finish();
-    WidenFlatRange(maximum, minimum, 10.0f);
-    if (maximum < minimum) maximum = 0.1f, minimum = -0.1f;
-    output.SetTraceMax(t, maximum);
-    output.SetTraceMin(t, minimum);
-    WriteOutputTail(ar, settings, MakeOutputComment(settings));
-    return true;
+    return finishValueTrace();
 }

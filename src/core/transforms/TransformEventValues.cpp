@@ -134,7 +134,12 @@ bool CDataTransform::SetValueWithinEventsTransformBlock(int trace, CArchive* ar,
 
     std::unique_ptr<CSetValueTemplate> average;
     if (s.m_Mode == SVSettings::kSubtractAverage && count > 0) {
-        if (s.m_SourceTrace < 0 || s.m_SourceTrace >= numTraces) return false;
+        if (s.m_SourceTrace < 0 || s.m_SourceTrace >= numTraces) {
+            Host().MessageBox(StrFormat("The source trace %d of the within-event average is not in this file.",
+                                        s.m_SourceTrace + 1),
+                              MB_ICONEXCLAMATION);
+            return false;
+        }
         average = std::make_unique<CSetValueTemplate>(m_Doc, events, s);
         if (!average->IsUsable()) {
             Host().MessageBox("There is no event from which to make the within-event average: every event lies "

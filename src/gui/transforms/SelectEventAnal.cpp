@@ -119,6 +119,7 @@ bool CSelectEventAnal::OnInitDialog()
     m_Settings.m_ParentTrace = doc ? doc->GetEventChanParentTrace(m_Settings.m_Chan) : -1;
     m_pTrace->Init(m_Settings.m_ParentTrace, doc ? doc->GetNumTraces() - 1 : 127, true, QStringLiteral("parent"));
     UpdateData(false);
+    LoadPendingConfig();
     EnableForMeasure();
     ShowGapNote();
     return true;

@@ -68,6 +68,10 @@ bool MarkGapsNoGaps(CDataDoc& doc, const CMarkGapsNoGapsSettings& s)
         Host().MessageBox("Gaps and valid data must be marked in two different event channels.", MB_ICONEXCLAMATION);
         return false;
     }
+    // A locked channel refuses before anything is written.
+    if ((s.m_NoGaps && doc.GetEventChan(s.m_NoGapsChan)->IsLocked()) ||
+        (s.m_Gaps && doc.GetEventChan(s.m_GapsChan)->IsLocked()))
+        return false;
     const std::vector<std::pair<int, int>> valid = FindAllValidStretches(doc);
     if (s.m_NoGaps && !WriteMarkEvents(doc, s.m_NoGapsChan, valid)) return false;
     if (s.m_Gaps) {
