@@ -101,7 +101,7 @@ bool AlignTraceScales(CSkelmora& view, int masterTrace, const std::string& trace
     const int count = std::min(doc->GetNumTraces(), kViewMaxTraces);
     std::vector<int> traceAxis(std::size_t(count), -1);
     std::vector<double> values(std::size_t(count), 0.0);
-    std::vector<SAxisLimits> limits(std::size_t(count));
+    std::vector<SAxisLimits> limits(static_cast<std::size_t>(count));
     const int p = doc->TimeToSample(time);
     bool valid = false;
     for (int t = 0; t < count; ++t) {

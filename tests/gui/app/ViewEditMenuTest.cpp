@@ -32,6 +32,7 @@
 #include "view/EventFromCursors.h"
 #include "view/EventFromMouse.h"
 #include "view/MeasureFromFile.h"
+#include "view/MeasureTrVertCur.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
 #include "view/TraceInfo.h"
@@ -286,7 +287,7 @@ TEST_F(ViewEditMenuTest, TraceInformationOfARecordingIsReadOnly)
         EXPECT_TRUE(d->TextEdit()->isReadOnly());
         EXPECT_FALSE(d->ApplyButton()->isEnabled());
         d->TextEdit()->setPlainText(QStringLiteral("changed"));
-        d->accept();
+        static_cast<QDialog*>(d)->accept();   // OK: Apply is refused for a recording
     });
     ASSERT_TRUE(Menu(QStringLiteral("Traces/Information")));
     EXPECT_TRUE(shown);
@@ -319,6 +320,23 @@ TEST_F(ViewEditMenuTest, IntervalPredictorWritesTheTrainAndItsTable)
     EXPECT_TRUE(HistoryHas("Predict event intervals: source channel = a (1), destination channel = b (2)\r\n" +
                            StrFormat("Prediction start time = %lf, end time = %lf\r\n", view->GetVertCursorTime(0),
                                      view->GetVertCursorTime(1))));
+}
+
+TEST_F(ViewEditMenuTest, MeasureAllCursorsShowsEveryShownTraceAtEachCursor)
+{
+    view->AddVertCursorAtTime(2.0);
+    const int sample = doc->TimeToSample(view->GetVertCursorTime(0));
+    QString text;
+    OnNextModal([&text](QWidget* w) {
+        auto* d = qobject_cast<CMeasureTrVertCur*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        text = d->Text();
+        d->reject();
+    });
+    ASSERT_TRUE(Menu(QStringLiteral("Cursors/Measure visible traces all cursors")));
+    EXPECT_EQ(text, QString::fromStdString(StrFormat("\tV:1\r\nTime (ms)\t%.2lf\r\nTr 1: %s\t%f\r\n", sample * 0.1,
+                                                     doc->GetTraceInfo(0).c_str(),
+                                                     double(doc->GetSampleValue(0, sample)))));
 }
 
 }   // namespace
