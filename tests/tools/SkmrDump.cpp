@@ -99,7 +99,8 @@ nlohmann::json Number(double v)
 
 // Every EDF trace's signal at its own rate, before it is stretched to the document's common rate: one
 // pass through the file, groups of data records in file order, every signal taken from each group.
-std::vector<nlohmann::json> EdfSignals(CEDFDoc& doc)
+// The statistics of each signal go to signalStats too.
+std::vector<nlohmann::json> EdfSignals(CEDFDoc& doc, std::vector<cTraceStats>& signalStats)
 {
     const int traces = doc.GetNumTraces();
     std::vector<cTraceStats> stats(std::size_t(std::max(traces, 0)));
@@ -141,7 +142,18 @@ std::vector<nlohmann::json> EdfSignals(CEDFDoc& doc)
         j["mean"] = st.count ? Number(st.sum / double(st.count)) : nlohmann::json(nullptr);
         out.push_back(std::move(j));
     }
+    signalStats = std::move(stats);
     return out;
+}
+
+// Whether trace t of an EDF document shows its signal unchanged: the signal at the document's rate
+// (not stretched), every sample of the document, no gaps. Its document values are then the signal's
+// own values (the same conversion), so their statistics are the signal's.
+bool EdfTraceIsItsSignal(CEDFDoc& doc, int t)
+{
+    const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
+    return !doc.HasGaps() && !doc.HasNoData() && s.m_StretchFactor == 1 && s.m_SamplesInFile == doc.GetNumSamples(0) &&
+           doc.GetTraceGainD(t) == 1.0;
 }
 
 // Each Spike2 trace at its own rate: the base samples on its own grid (every m-th from its first, m
@@ -216,9 +228,18 @@ nlohmann::json Dump(CDataDoc& doc)
     j["episodes"] = doc.IsEpisodic() ? doc.GetNumEvents(0) : 1;
     j["no_data"] = doc.HasNoData();
 
-    const std::vector<cTraceStats> stats = TraceStatistics(doc);
+    // One pass through the file: an EDF's signals are read at their own rates, and the document's
+    // pass is made only when a trace is not its signal unchanged.
+    std::vector<cTraceStats> stats;
     std::vector<nlohmann::json> edfSignals;
-    if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) edfSignals = EdfSignals(*edf);
+    if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) {
+        std::vector<cTraceStats> signalStats;
+        edfSignals = EdfSignals(*edf, signalStats);
+        bool all = signalStats.size() == std::size_t(std::max(doc.GetNumTraces(), 0));
+        for (int t = 0; all && t < doc.GetNumTraces(); ++t) all = EdfTraceIsItsSignal(*edf, t);
+        if (all) stats = std::move(signalStats);
+    }
+    if (stats.size() != std::size_t(std::max(doc.GetNumTraces(), 0))) stats = TraceStatistics(doc);
     nlohmann::json traces = nlohmann::json::array();
     for (int t = 0; t < doc.GetNumTraces(); ++t) {
         const cTraceStats& s = stats[std::size_t(t)];
