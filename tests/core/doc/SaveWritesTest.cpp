@@ -76,9 +76,11 @@ TEST(SaveWrites, InPlaceOnlyThePagesThatChangeAreWrittenAndJournalled)
         {"the comment and the last event", "fixturE", true, 6 * 4096},
         {"a longer comment moves every byte after it", "fixture, longer", false, 3 * 1024 * 1024},
     };
+    int moved = 0;   // the last event has moved by this many samples so far
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::size_t written = 0;
+        if (c.moveEvent) ++moved;
         {
             CFloatDoc doc;
             ASSERT_TRUE(doc.OnOpenDocument(path));
@@ -102,7 +104,7 @@ TEST(SaveWrites, InPlaceOnlyThePagesThatChangeAreWrittenAndJournalled)
             EXPECT_EQ(back.GetEventStart(2, i), 3 * i);
             EXPECT_EQ(back.GetEventChan(2)->GetEvent(i)->GetValue(), float(i) * 0.5f);
         }
-        EXPECT_EQ(back.GetEventStart(2, 29999), 3 * 29999 + (c.moveEvent ? 1 : 0));
+        EXPECT_EQ(back.GetEventStart(2, 29999), 3 * 29999 + moved);
         EXPECT_EQ(back.GetNumEvents(0), 1);
         back.SetReadPosition(0);
         for (int i = 0; i < 5000; ++i) ASSERT_EQ(back.GetSample(1), CNativeFixture::FixtureValue(1, i));
