@@ -5,6 +5,7 @@
 // The goal is Save As within 2x of the plain read.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ void SaveAsBench(benchmark::State& state, bool traceAfterTrace)
         return;
     }
     const std::string out = SaRecording().Path() + ".skmr-dat";
+    double syncSeconds = 0;
     for (auto _ : state) {
         CAtomicFile file(out);
         CArchive ar(file, CArchive::store, 1 << 20);
@@ -53,8 +55,13 @@ void SaveAsBench(benchmark::State& state, bool traceAfterTrace)
             doc->WriteAllTraceSamples(ar);
         copy.WriteFloatTail(ar, "", -1, -1);
         ar.Close();
+        // The sync to the disk (fsync of the file, rename, fsync of the folder) is part of the save's
+        // time and also reported on its own.
+        const auto t0 = std::chrono::steady_clock::now();
         file.Commit();
+        syncSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    state.counters["sync_ms_per_save"] = 1e3 * syncSeconds / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * kSaFileBytes);
     state.counters["refills_per_save"] = double(doc->GetRefillCount()) / double(state.iterations());
 }

@@ -61,6 +61,23 @@ struct cTraceStats {
         sum += v;
         ++count;
     }
+    // As Add for each value in turn, with the running figures in registers (same order, same sums).
+    void AddAll(const float* v, std::int64_t n)
+    {
+        double lo = min, hi = max, s = sum;
+        std::int64_t k = count;
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (std::isnan(v[i])) continue;
+            lo = std::min(lo, double(v[i]));
+            hi = std::max(hi, double(v[i]));
+            s += v[i];
+            ++k;
+        }
+        min = lo;
+        max = hi;
+        sum = s;
+        count = k;
+    }
 };
 
 // Statistics of the valid samples of every trace, in one pass through the file.
@@ -86,7 +103,7 @@ std::vector<cTraceStats> TraceStatistics(CDataDoc& doc)
         const int count = std::min(kCacheBlockSize, n - start);
         for (int t = 0; t < traces; ++t) {
             doc.ReadSamples(t, start, count, block.data());
-            for (int i = 0; i < count; ++i) stats[std::size_t(t)].Add(block[std::size_t(i)]);
+            stats[std::size_t(t)].AddAll(block.data(), count);
         }
     }
     return stats;
@@ -97,21 +114,41 @@ nlohmann::json Number(double v)
     return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
 }
 
+// Whether trace t of an EDF document shows its signal unchanged: the signal at the document's rate
+// (not stretched), every sample of the document, no gaps. Its document values are then the signal's
+// own values (the same conversion), so their statistics are the signal's.
+bool EdfTraceIsItsSignal(CEDFDoc& doc, int t)
+{
+    const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
+    return !doc.HasGaps() && !doc.HasNoData() && s.m_StretchFactor == 1 && s.m_SamplesInFile == doc.GetNumSamples(0) &&
+           doc.GetTraceGainD(t) == 1.0;
+}
+
 // Every EDF trace's signal at its own rate, before it is stretched to the document's common rate: one
 // pass through the file, groups of data records in file order, every signal taken from each group.
-std::vector<nlohmann::json> EdfSignals(CEDFDoc& doc)
+// When every trace is its signal unchanged (see EdfTraceIsItsSignal), docStats holds the statistics
+// of the document's pass, which are the signals' own, and the file is not read again.
+std::vector<nlohmann::json> EdfSignals(CEDFDoc& doc, const std::vector<cTraceStats>* docStats)
 {
     const int traces = doc.GetNumTraces();
     std::vector<cTraceStats> stats(std::size_t(std::max(traces, 0)));
     std::vector<nlohmann::json> first(stats.size(), nlohmann::json::array());
+    if (docStats) {
+        stats = *docStats;
+        for (int t = 0; t < traces; ++t)
+            for (int i = 0; i < std::min(5, doc.GetNumSamples(t)); ++i)
+                first[std::size_t(t)].push_back(Number(doc.GetSampleValue(t, i)));
+    }
     std::int64_t widest = 1, records = 0;
     for (int t = 0; t < traces; ++t) {
         const CEDFDoc::cSignal& s = doc.GetTraceSignal(t);
         widest = std::max<std::int64_t>(widest, s.m_SamplesPerRecord);
         if (s.m_SamplesPerRecord > 0) records = std::max<std::int64_t>(records, s.m_SamplesInFile / s.m_SamplesPerRecord);
     }
+    if (docStats) records = 0;
     const std::int64_t perGroup = std::max<std::int64_t>(1, kCacheBlockSize / widest);
     std::vector<std::int16_t> raw;
+    std::vector<float> values;
     for (std::int64_t r0 = 0; r0 < records; r0 += perGroup) {
         const std::int64_t groupRecords = std::min(perGroup, records - r0);
         for (int t = 0; t < traces; ++t) {
@@ -120,12 +157,11 @@ std::vector<nlohmann::json> EdfSignals(CEDFDoc& doc)
             const std::int64_t count = std::min(groupRecords * s.m_SamplesPerRecord, s.m_SamplesInFile - start);
             if (count <= 0) continue;
             raw.resize(std::size_t(count));
+            values.resize(std::size_t(count));
             doc.ReadSignalSamples(start, int(count), t, raw.data());
-            for (std::int64_t i = 0; i < count; ++i) {
-                const float v = s.DigToPhys(raw[std::size_t(i)]);
-                if (start + i < 5) first[std::size_t(t)].push_back(Number(v));
-                stats[std::size_t(t)].Add(v);
-            }
+            for (std::int64_t i = 0; i < count; ++i) values[std::size_t(i)] = s.DigToPhys(raw[std::size_t(i)]);
+            for (std::int64_t i = start; i < 5 && i < start + count; ++i) first[std::size_t(t)].push_back(Number(values[std::size_t(i - start)]));
+            stats[std::size_t(t)].AddAll(values.data(), count);
         }
     }
     std::vector<nlohmann::json> out;
@@ -216,9 +252,15 @@ nlohmann::json Dump(CDataDoc& doc)
     j["episodes"] = doc.IsEpisodic() ? doc.GetNumEvents(0) : 1;
     j["no_data"] = doc.HasNoData();
 
+    // One pass through the file: the document's, which for an EDF whose traces are all their signals
+    // unchanged also gives the signals' figures; other EDFs read their signals at their own rates.
     const std::vector<cTraceStats> stats = TraceStatistics(doc);
     std::vector<nlohmann::json> edfSignals;
-    if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) edfSignals = EdfSignals(*edf);
+    if (auto* edf = dynamic_cast<CEDFDoc*>(&doc)) {
+        bool all = true;
+        for (int t = 0; all && t < doc.GetNumTraces(); ++t) all = EdfTraceIsItsSignal(*edf, t);
+        edfSignals = EdfSignals(*edf, all ? &stats : nullptr);
+    }
     nlohmann::json traces = nlohmann::json::array();
     for (int t = 0; t < doc.GetNumTraces(); ++t) {
         const cTraceStats& s = stats[std::size_t(t)];

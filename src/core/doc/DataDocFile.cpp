@@ -93,10 +93,16 @@ void CDataDoc::WriteAllTraceSamples(CArchive& ar)
     std::vector<std::int64_t> runStart(std::size_t(traces), 0);
     std::vector<float> buffer(kCacheBlockSize);
     const auto put = [&](int t, std::int64_t start, int count) {
-        SetReadPosition(int(start));
-        GetNextSamples(t, count, buffer.data());
+        const float* from = buffer.data();
+        if (!m_NoData && InBlock(int(start)) && InBlock(int(start + count - 1))) {
+            from = m_SampleCache[t] + (start - m_BlockStart);   // straight from the block held
+            SetReadPosition(int(start + count));
+        } else {
+            SetReadPosition(int(start));
+            GetNextSamples(t, count, buffer.data());
+        }
         out.Seek(std::int64_t(base + offset[std::size_t(t)] + written[std::size_t(t)]), CFile::begin);
-        out.Write(buffer.data(), std::size_t(count) * sizeof(float));
+        out.Write(from, std::size_t(count) * sizeof(float));
         written[std::size_t(t)] += std::uint64_t(count) * 4u;
     };
     const std::int64_t n = GetNumSamples(0);

@@ -300,6 +300,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
                     "save:\n%s",
                     path.c_str(), e.what());
     }
+    if (!QuietOpen) CSaveJournal::OfferToRemoveLeftOvers(path);
     if (!CDataDoc::OnOpenDocument(path))
         return false;
     SetOpening(true);

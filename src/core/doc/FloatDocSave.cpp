@@ -2,6 +2,8 @@
 // File > Save.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 #include "app/FileUtils.h"
@@ -13,6 +15,7 @@
 #include "doc/Marker.h"
 #include "doc/NativeFileHeader.h"
 #include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "platform/Host.h"
 
 namespace {
@@ -182,11 +185,125 @@ bool CFloatDoc::OnFileSave()
             return false;
         }
     }
+    // What an earlier save of this file cut short left beside it goes first.
+    CSaveJournal::RemoveOrphanTemporaries(path);
     const bool ok = GetFileVersion() >= cNativeFileHeader::kTraceMajorVersion ? SaveInPlace() : SaveWhole();
     if (ok)
         SetModifiedFlag(false);
     return ok;
 }
+
+namespace {
+
+// What an archive writes as if to the data file at an offset, compared with what the file holds there
+// (first pass), or written into the file where it differs (second pass). Nothing of the size of the
+// tail is held in memory: the runs of bytes that differ are kept as offsets, and their new bytes too
+// while they stay small (then no second pass is needed).
+class CSaveDiffSink final : public CFile {
+public:
+    struct cRun {
+        std::uint64_t from, to;
+    };
+    static constexpr std::size_t kKeepLimit = std::size_t(4) << 20;
+
+    CSaveDiffSink(CFile& file, std::uint64_t offset, std::uint64_t oldLength)
+        : m_File(file), m_Offset(offset), m_OldLength(oldLength) {}
+
+    // The second pass: the bytes written from now on go into the file where the first pass found them
+    // different (or past the old end).
+    void StartWriting()
+    {
+        m_Writing = true;
+        m_Written = 0;
+        m_Next = 0;
+    }
+    const std::vector<cRun>& Runs() const { return m_Runs; }
+    // The new bytes of every run, in order, when they were all kept.
+    bool KeptAll() const { return !m_Dropped; }
+    const std::vector<std::uint8_t>& Kept() const { return m_Kept; }
+    std::uint64_t End() const { return m_Offset + m_Written; }
+
+    bool Open(const std::string&, unsigned, CFileException* = nullptr) override { return true; }
+    void Close() override {}
+    void Abort() override {}
+    bool IsOpen() const override { return true; }
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override
+    {
+        if (offset != 0 || from == begin) throw CFileException(CFileException::badSeek, m_File.GetFilePath(), "The save writes forward only.");
+        return m_Written;
+    }
+    std::uint64_t GetPosition() const override { return m_Written; }
+    std::uint64_t GetLength() const override { return m_Written; }
+    void SetLength(std::uint64_t) override {}
+    void Flush() override {}
+
+    void Write(const void* buffer, std::size_t count) override
+    {
+        const auto* in = static_cast<const std::uint8_t*>(buffer);
+        const std::uint64_t at = m_Offset + m_Written;
+        if (m_Writing)
+            WriteRuns(in, at, count);
+        else
+            Compare(in, at, count);
+        m_Written += count;
+    }
+
+private:
+    void AddRun(const std::uint8_t* bytes, std::uint64_t from, std::uint64_t to)
+    {
+        if (!m_Runs.empty() && m_Runs.back().to == from)
+            m_Runs.back().to = to;
+        else
+            m_Runs.push_back({from, to});
+        if (m_Dropped) return;
+        if (m_Kept.size() + (to - from) > kKeepLimit) {
+            m_Dropped = true;
+            std::vector<std::uint8_t>().swap(m_Kept);
+            return;
+        }
+        m_Kept.insert(m_Kept.end(), bytes, bytes + (to - from));
+    }
+
+    void Compare(const std::uint8_t* in, std::uint64_t at, std::size_t count)
+    {
+        constexpr std::uint64_t kPage = 4096;
+        const std::uint64_t stop = at + count, inFile = std::min(stop, std::max(m_OldLength, at));
+        if (inFile > at) {
+            m_Old.resize(std::size_t(inFile - at));
+            m_File.Seek(std::int64_t(at), CFile::begin);
+            if (m_File.Read(m_Old.data(), m_Old.size()) != m_Old.size())
+                throw CFileException(CFileException::endOfFile, m_File.GetFilePath(), "the file is shorter than its header says.");
+            // Pages of the file compare whole (a page cut by the buffer's edge in two parts).
+            for (std::uint64_t p = at; p < inFile;) {
+                const std::uint64_t pe = std::min(inFile, (p / kPage + 1) * kPage);
+                if (std::memcmp(m_Old.data() + (p - at), in + (p - at), std::size_t(pe - p)) != 0) AddRun(in + (p - at), p, pe);
+                p = pe;
+            }
+        }
+        if (stop > inFile) AddRun(in + (inFile - at), inFile, stop);   // past the old end
+    }
+
+    void WriteRuns(const std::uint8_t* in, std::uint64_t at, std::size_t count)
+    {
+        const std::uint64_t stop = at + count;
+        while (m_Next < m_Runs.size() && m_Runs[m_Next].to <= at) ++m_Next;
+        for (std::size_t i = m_Next; i < m_Runs.size() && m_Runs[i].from < stop; ++i) {
+            const std::uint64_t from = std::max(at, m_Runs[i].from), to = std::min(stop, m_Runs[i].to);
+            m_File.Seek(std::int64_t(from), CFile::begin);
+            m_File.Write(in + (from - at), std::size_t(to - from));
+        }
+    }
+
+    CFile& m_File;
+    std::uint64_t m_Offset, m_OldLength, m_Written = 0;
+    bool m_Writing = false, m_Dropped = false;
+    std::size_t m_Next = 0;
+    std::vector<cRun> m_Runs;
+    std::vector<std::uint8_t> m_Kept, m_Old;
+};
+
+}  // namespace
 
 bool CFloatDoc::SaveInPlace()
 {
@@ -194,53 +311,62 @@ bool CFloatDoc::SaveInPlace()
     CFile& file = GetDataFile();
     const std::string path = GetDataFilePath();
     try {
-        // Everything is put into bytes before the file is touched.
-        CMemFile tail;
-        {
-            CArchive ar(tail, CArchive::store, 4096);
+        if (!file.IsOpen())
+            throw CFileException(CFileException::generic, path, "the file is not open.");
+        const std::uint64_t oldLength = file.GetLength();
+        // The new tail and header are compared with the file before it is touched: only the runs of
+        // bytes that change are written, and only what those overwrite goes to the journal. The tail
+        // goes through the archive's buffer; no copy of it is made.
+        CSaveDiffSink tail(file, m_TailPos, oldLength);
+        const auto writeTail = [&] {
+            CArchive ar(tail, CArchive::store, std::size_t(1) << 16);
             WriteFloatTailAll(ar);
             ar.Close();
-        }
-        CMemFile head;
+        };
+        writeTail();
+        CSaveDiffSink head(file, 0, oldLength);
         {
-            CArchive ar(head, CArchive::store, 4096);
+            CArchive ar(head, CArchive::store, 64);
             ar << std::uint16_t(kCurrentFileVersion) << GetSampleInterval();
             ar.Close();
         }
-        if (!file.IsOpen())
-            throw CFileException(CFileException::generic, path, "the file is not open.");
+        if (tail.Runs().empty() && head.Runs().empty()) {
+            m_OpenedStamp = StampOfPath(path);
+            return true;   // the file already holds exactly this
+        }
 
         // What the save overwrites, and the old length, go to a journal beside the file before the file
         // is touched: a failed write puts them back at once, and a save cut short (a crash, a kill,
         // the power) is put back when the file is next opened.
-        const std::uint64_t oldLength = file.GetLength();
-        const std::uint64_t keep = std::min<std::uint64_t>(tail.Data().size(), oldLength > m_TailPos ? oldLength - m_TailPos : 0);
-        std::vector<std::uint8_t> oldTail(static_cast<std::size_t>(keep));
-        std::vector<std::uint8_t> oldHead(head.Data().size());
-        file.Seek(std::int64_t(m_TailPos), CFile::begin);
-        if (file.Read(oldTail.data(), oldTail.size()) != oldTail.size())
-            throw CFileException(CFileException::endOfFile, path, "the file is shorter than its header says.");
-        file.Seek(0, CFile::begin);
-        if (file.Read(oldHead.data(), oldHead.size()) != oldHead.size())
-            throw CFileException(CFileException::endOfFile, path, "the file is shorter than its header says.");
         CSaveJournal journal(path);
         journal.SetOldLength(oldLength);
-        journal.Add(m_TailPos, std::move(oldTail));
-        journal.Add(0, std::move(oldHead));
-        journal.Commit();
+        for (const CSaveDiffSink* sink : {&tail, &head})
+            for (const CSaveDiffSink::cRun& r : sink->Runs())
+                if (r.from < oldLength) journal.AddFromFile(r.from, std::min(r.to, oldLength) - r.from);
+        journal.Commit(&file);
 
         try {
-            // The tail first; only a complete tail gets the new version stamped in the header.
-            file.Seek(std::int64_t(m_TailPos), CFile::begin);
-            file.Write(tail.Data().data(), tail.Data().size());
-            file.Flush();
-            file.Seek(0, CFile::begin);
-            file.Write(head.Data().data(), head.Data().size());
+            // The tail's runs first, the header's last; one sync makes them all durable, and until the
+            // journal is gone an interruption puts the old bytes back.
+            for (CSaveDiffSink* sink : {&tail, &head}) {
+                if (!sink->KeptAll()) {
+                    // Too much changed to keep in memory: the tail is put into bytes again, written
+                    // where it differs.
+                    sink->StartWriting();
+                    writeTail();
+                    continue;
+                }
+                std::size_t k = 0;
+                for (const CSaveDiffSink::cRun& r : sink->Runs()) {
+                    file.Seek(std::int64_t(r.from), CFile::begin);
+                    file.Write(sink->Kept().data() + k, std::size_t(r.to - r.from));
+                    k += std::size_t(r.to - r.from);
+                }
+            }
             file.Flush();
         } catch (...) {
             try {
-                journal.RollBack(file);
-                journal.Remove();
+                CSaveJournal::RecoverInterruptedSave(path);
             } catch (...) {
                 // The first error is the one reported; the journal stays for the next opening.
             }
@@ -258,24 +384,26 @@ bool CFloatDoc::SaveInPlace()
 bool CFloatDoc::SaveWhole()
 {
     const std::string path = GetDataFilePath();
-    // The new file is written beside the old one, which stays until the new one is complete.
-    const std::string temp = MakeTempFileNameBeside(path);
-    if (temp.empty()) {
+    // The new file is written beside the old one (beside what a symbolic link points at) with the
+    // old one's permissions; the old one stays until the new one is complete and takes its place.
+    std::unique_ptr<CAtomicFile> out;
+    try {
+        out = std::make_unique<CAtomicFile>(path);
+    } catch (const CFileException&) {
         Host().MessageBox("Couldn't allocate unique temporary file name", MB_ICONEXCLAMATION);
         return false;
     }
     GetDisplaySettingsFromView();
+    std::string temp;
     try {
-        CFile out(temp, CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
-        CArchive ar(out, CArchive::store, 4096);
+        CArchive ar(*out, CArchive::store, 4096);
         WriteFloatHeader(ar);
         WriteAllTraceSamples(ar);
         WriteFloatTailAll(ar);
         ar.Close();
-        out.Flush();
-        out.Close();
+        temp = out->Release();   // synced; renamed into place by the shell once the document is closed
     } catch (const std::exception& e) {
-        std::remove(temp.c_str());
+        out->Abort();
         MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
         return false;
     }

@@ -1,6 +1,8 @@
 #include "doc/SaveJournal.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "platform/Host.h"
 
 namespace {
 
@@ -67,7 +70,51 @@ bool IsOrphanTempOf(const std::string& entry, const std::string& name)
     return false;
 }
 
+// "datXXXX.tmp" (four hex digits): the name of the temporary files whole-file writes take beside their
+// output.
+bool IsWholeWriteTempName(const std::string& entry)
+{
+    if (entry.size() != 11 || entry.compare(0, 3, "dat") != 0 || entry.compare(7, 4, ".tmp") != 0) return false;
+    for (std::size_t i = 3; i < 7; ++i)
+        if (!std::isxdigit((unsigned char)entry[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+std::vector<std::string> CSaveJournal::FindLeftOverTemporaries(const std::string& dataPath, int idleSeconds)
+{
+    const auto slash = dataPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : dataPath.substr(0, slash);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsWholeWriteTempName(it->path().filename().string()) || !it->is_regular_file(ec)) continue;
+        const auto written = std::filesystem::last_write_time(it->path(), ec);
+        if (!ec && now - written >= std::chrono::seconds(idleSeconds)) found.push_back(it->path().string());
+        ec.clear();
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void CSaveJournal::OfferToRemoveLeftOvers(const std::string& dataPath)
+{
+    const std::vector<std::string> found = FindLeftOverTemporaries(dataPath, kLeftOverIdleSeconds);
+    if (found.empty()) return;
+    std::string names;
+    for (std::size_t i = 0; i < found.size() && i < 5; ++i)
+        names += (i ? ", " : "") + std::filesystem::path(found[i]).filename().string();
+    if (found.size() > 5) names += ", ...";
+    const std::string folder = std::filesystem::path(found.front()).parent_path().string();
+    const std::string text = "The folder " + folder + " holds " + std::to_string(found.size()) +
+                             " temporary file(s) left behind by saves that did not finish (" + names +
+                             "). Remove them?";
+    if (Host().MessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+    std::error_code ec;
+    for (const std::string& p : found) std::filesystem::remove(p, ec);
+}
 
 std::string CSaveJournal::PathFor(const std::string& dataPath)
 {
@@ -82,20 +129,52 @@ void CSaveJournal::Add(std::uint64_t offset, std::vector<std::uint8_t> oldBytes)
     m_Pieces.push_back({offset, std::move(oldBytes)});
 }
 
-void CSaveJournal::Commit()
+void CSaveJournal::AddFromFile(std::uint64_t offset, std::uint64_t count)
 {
+    m_Pieces.push_back({offset, {}, count});
+}
+
+void CSaveJournal::Commit(CFile* dataFile)
+{
+    // Written through a buffer that is checksummed as it goes, so that a large journal needs no copy
+    // of itself in memory.
+    CAtomicFile file(PathFor(m_DataPath));
     std::vector<std::uint8_t> out(kJournalMagic, kJournalMagic + sizeof kJournalMagic);
+    out.reserve(std::size_t(1) << 20);
+    std::uint64_t sum = 0xcbf29ce484222325ull;
+    const auto flush = [&] {
+        for (const std::uint8_t b : out) sum = (sum ^ b) * 0x100000001b3ull;
+        file.Write(out.data(), out.size());
+        out.clear();
+    };
     JournalPut(out, kJournalVersion, 4);
     JournalPut(out, m_OldLength, 8);
     JournalPut(out, m_Pieces.size(), 4);
     for (const cPiece& p : m_Pieces) {
+        const std::uint64_t length = p.fromFile ? p.fromFile : p.bytes.size();
         JournalPut(out, p.offset, 8);
-        JournalPut(out, p.bytes.size(), 8);
-        out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+        JournalPut(out, length, 8);
+        if (!p.fromFile) {
+            out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+            if (out.size() >= (std::size_t(1) << 20)) flush();
+            continue;
+        }
+        if (!dataFile) throw CFileException(CFileException::generic, m_DataPath, "the journal has no file to copy from.");
+        for (std::uint64_t done = 0; done < length;) {
+            if (out.size() >= (std::size_t(1) << 19)) flush();
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(length - done, (std::size_t(1) << 20) - out.size()));
+            const std::size_t at = out.size();
+            out.resize(at + n);
+            dataFile->Seek(std::int64_t(p.offset + done), CFile::begin);
+            if (dataFile->Read(out.data() + at, n) != n)
+                throw CFileException(CFileException::endOfFile, m_DataPath, "the file is shorter than its header says.");
+            done += n;
+        }
     }
-    JournalPut(out, JournalChecksum(out.data(), out.size()), 8);
-    CAtomicFile file(PathFor(m_DataPath));
-    file.Write(out.data(), out.size());
+    flush();
+    std::vector<std::uint8_t> tail;
+    JournalPut(tail, sum, 8);
+    file.Write(tail.data(), tail.size());
     file.Commit();   // synced, renamed, the folder synced
 }
 
@@ -117,14 +196,23 @@ void CSaveJournal::Remove() const
 
 void CSaveJournal::RemoveOrphanTemporaries(const std::string& dataPath)
 {
-    const auto slash = dataPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : dataPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? dataPath : dataPath.substr(slash + 1);
+    // Beside the path and, for a symbolic link, beside the file it points at (where writes go).
+    std::vector<std::string> places{dataPath};
     std::error_code ec;
-    std::vector<std::filesystem::path> orphans;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (IsOrphanTempOf(it->path().filename().string(), name) && it->is_regular_file(ec)) orphans.push_back(it->path());
-    for (const auto& p : orphans) std::filesystem::remove(p, ec);
+    if (std::filesystem::is_symlink(dataPath, ec)) {
+        const std::filesystem::path target = std::filesystem::canonical(dataPath, ec);
+        if (!ec) places.push_back(target.string());
+    }
+    for (const std::string& place : places) {
+        const auto slash = place.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : place.substr(0, slash);
+        const std::string name = slash == std::string::npos ? place : place.substr(slash + 1);
+        std::vector<std::filesystem::path> orphans;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (IsOrphanTempOf(it->path().filename().string(), name) && it->is_regular_file(ec)) orphans.push_back(it->path());
+        for (const auto& p : orphans) std::filesystem::remove(p, ec);
+        ec.clear();
+    }
 }
 
 bool CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)

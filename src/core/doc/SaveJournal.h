@@ -20,15 +20,26 @@ public:
     void SetOldLength(std::uint64_t length) { m_OldLength = length; }
     // Bytes that the save will overwrite at offset, as they are now.
     void Add(std::uint64_t offset, std::vector<std::uint8_t> oldBytes);
-    // Writes the journal completely (synced, then renamed into place) or throws CFileException.
-    void Commit();
+    // The count bytes at offset of the data file, as they are now, copied into the journal by Commit.
+    void AddFromFile(std::uint64_t offset, std::uint64_t count);
+    // Writes the journal completely (synced, then renamed into place) or throws CFileException. The
+    // pieces added from the file are read from dataFile (open for reading) a piece at a time.
+    void Commit(CFile* dataFile = nullptr);
     // Puts the old bytes and length back into file (open for writing) and syncs it.
     void RollBack(CFile& file) const;
     // Removes the journal (after the save is on disk, or rolled back).
     void Remove() const;
 
-    // Removes the temporary files that a save of dataPath (or of its journal) cut short left beside it.
+    // Removes the temporary files that a save of dataPath (or of its journal) cut short left beside it
+    // (and beside the file a symbolic link dataPath points at).
     static void RemoveOrphanTemporaries(const std::string& dataPath);
+    // The whole-file temporaries ("datXXXX.tmp") in dataPath's folder that no write has touched for
+    // idleSeconds: what whole rewrites and transforms killed in the middle left behind. They are not
+    // tied to one file by name, so the user is asked before they go.
+    static constexpr int kLeftOverIdleSeconds = 600;
+    static std::vector<std::string> FindLeftOverTemporaries(const std::string& dataPath, int idleSeconds);
+    // Asks whether to remove them (No by default) and does so on Yes.
+    static void OfferToRemoveLeftOvers(const std::string& dataPath);
     // First removes those orphans. Then, when a journal lies beside dataPath: replays a complete one
     // into the file and removes it (true), or removes one that does not check (false; the save never
     // touched the file then). Throws CFileException when the file cannot be written.
@@ -38,6 +49,7 @@ private:
     struct cPiece {
         std::uint64_t offset;
         std::vector<std::uint8_t> bytes;
+        std::uint64_t fromFile = 0;   // bytes to copy from the data file instead (Commit)
     };
     std::string m_DataPath;
     std::uint64_t m_OldLength = 0;

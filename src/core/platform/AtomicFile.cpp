@@ -19,7 +19,7 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void SyncFolder(const std::string& folder)
+void AtomicSyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -109,5 +109,20 @@ void CAtomicFile::Commit()
     if (::rename(m_path.c_str(), m_target.c_str()) != 0)
         throw CFileException::FromErrno(errno, "Cannot replace the file", m_target);
     m_committed = true;
-    SyncFolder(FolderOf(m_target));
+    AtomicSyncFolder(FolderOf(m_target));
+}
+
+std::string CAtomicFile::Release()
+{
+    if (m_path.empty())
+        throw CFileException(CFileException::generic, m_target, "Cannot write the file \"" + m_target + "\": it was abandoned.");
+    Close();
+    std::string temp;
+    temp.swap(m_path);
+    return temp;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    AtomicSyncFolder(FolderOf(path));
 }

@@ -19,11 +19,20 @@ public:
     // Makes the written data the target's content; throws CFileException (the target then is unchanged).
     void Commit();
 
+    // Flushes to disk and closes the temporary, and lets it go: it is neither renamed nor removed
+    // here; the caller puts it in the target's place later (ReplaceFileWith) or removes it. Returns its
+    // path (".NAME.<12 hex>.tmp" beside the target, which a later opening of the target clears away
+    // when it is left over).
+    std::string Release();
+
     bool IsCommitted() const { return m_committed; }
     const std::string& GetTargetPath() const { return m_target; }
     const std::string& GetTempPath() const { return m_path; }
 
 private:
-    std::string m_target;
+    std::string m_target;   // what a symbolic link given as the target points at
     bool m_committed = false;
 };
+
+// Syncs the folder that holds path, so that a rename or removal in it is on the disk.
+void SyncFolderOf(const std::string& path);

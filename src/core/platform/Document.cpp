@@ -106,8 +106,16 @@ void CDocument::UpdateAllViews(IDocView* sender, long hint)
 bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std::string* error)
 {
     std::error_code ec;
-    fs::rename(tempPath, target, ec);   // atomic on one file system; the target is replaced, never deleted first
+    // A symbolic link stays a link: the file it points at is replaced.
+    fs::path place(target);
+    if (fs::is_symlink(place, ec)) {
+        const fs::path resolved = fs::canonical(place, ec);
+        if (!ec) place = resolved;
+        ec.clear();
+    }
+    fs::rename(tempPath, place, ec);   // atomic on one file system; the target is replaced, never deleted first
     if (ec && error) *error = ec.message();
+    if (!ec) SyncFolderOf(place.string());
     return !ec;
 }
 

@@ -90,5 +90,5 @@ IDocumentShell& DocShell();
 IDocumentShell* SetDocShell(IDocumentShell* shell);
 
 // Moves the complete file tempPath over target in one step (the old file stays until the new one
-// is in place). Returns false, with both files left as they are, when that cannot be done.
+// is in place); when target is a symbolic link, over the file it points at. Returns false, with both files left as they are, when that cannot be done.
 bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std::string* error = nullptr);
