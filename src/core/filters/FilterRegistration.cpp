@@ -1,7 +1,7 @@
 #include "filters/FilterRegistration.h"
 
 #include "app/SettingsRegistry.h"
-#include "filters/Debuzz.h"
+#include "filters/DebuzzBlock.h"
 #include "filters/DebuzzSettings.h"
 #include "filters/Derivatives.h"
 #include "filters/DerivsSettings.h"

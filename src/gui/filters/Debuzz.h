@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "filters/Debuzz.h"
+#include "filters/DebuzzBlock.h"
 #include "filters/DebuzzSettings.h"
 #include "transforms/TransformTraceDlg.h"
 
@@ -55,6 +55,9 @@ public:
     // The graph area as pixels, two pixels wider and taller than the graph.
     QImage GrabGraph() const;
 
+    // OK: the controls read and checked; the transform then processes the chosen trace.
+    void accept() override;
+
     // Handlers (public for the tests, as the controls reach them).
     void OnTraceKillFocus();
     void OnTraceSpin(int delta);
@@ -91,7 +94,6 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    void accept() override;
 
 private:
     // The trace number into the trace list, the counts into their edits; preview.

@@ -7,7 +7,7 @@
 
 #include "FilterTestSignal.h"
 #include "core/transforms/TransformTestUtil.h"
-#include "filters/Debuzz.h"
+#include "filters/DebuzzBlock.h"
 #include "filters/DebuzzSettings.h"
 #include "platform/Archive.h"
 #include "platform/File.h"

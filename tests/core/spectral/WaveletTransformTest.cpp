@@ -186,7 +186,9 @@ TEST(WaveletTransformTest, DoublePathReconstructsTo1e10)
     // published filters to double precision; forward and inverse of random data of every length
     // restore it to 1e-10 with every set (orthonormal to about 1e-12).
     const int picks[10] = {0, 1, 2, 3, 5, 9, 17, 33, 47, 63};
-    const std::vector<float> xf = DwtTestSignal(64);
+    // The reference was computed on the signal in double.
+    std::vector<double> xd(64);
+    for (int i = 0; i < 64; ++i) xd[std::size_t(i)] = std::sin(0.37 * i) + 0.4 * std::cos(2.1 * i) + 0.05 * (i % 7);
     std::mt19937 rng(11);
     std::normal_distribution<double> noise(0.0, 1.0);
     for (int type = 0; type < kWaveletTypes; ++type) {
@@ -198,7 +200,7 @@ TEST(WaveletTransformTest, DoublePathReconstructsTo1e10)
             EXPECT_EQ(float(w.LowPassDouble(k)), w.LowPass(k));
         }
         EXPECT_NEAR(squares, 1.0, 1e-11) << WaveletNames[type];
-        std::vector<double> c(xf.begin(), xf.end());
+        std::vector<double> c = xd;
         w.Transform(c.data(), 64, 1);
         for (int j = 0; j < 10; ++j)
             EXPECT_NEAR(c[std::size_t(picks[j])], kPywtForward[type][j], 1e-8) << WaveletNames[type] << " " << picks[j];

@@ -1,4 +1,4 @@
-#include "filters/Debuzz.h"
+#include "filters/DebuzzBlock.h"
 
 #include <algorithm>
 #include <cmath>
