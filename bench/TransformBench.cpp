@@ -3,7 +3,10 @@
 // copied) written as a new native file, next to a plain copy of the same file (read and write in
 // 1 MiB pieces) in the same run; and the sample rate reduced by 10 (averaging) next to a plain read
 // of the file. Both report the recording's bytes per second; the goal is the
-// transform within 2x of the copy. The recording is generated in a temporary folder at the first
+// transform within 2x of the copy. The filters run on all 16 traces in place (each trace streamed):
+// moving average and moving median of 51 samples, the RC high-pass (100 Hz), the Teager energy
+// (k = 1, no smoothing) and the wavelet de-noise (Daub - 6, soft, quantile 20), each next to the
+// plain read. The recording is generated in a temporary folder at the first
 // use and removed at exit; the figures are for a warm page cache. Needs about 14 GB of free disk.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,10 @@
 #include "doc/FloatDoc.h"
 #include "platform/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
+#include "filters/FilterRCSettings.h"
+#include "filters/GenSmoothSettings.h"
+#include "filters/LocalEnergySettings.h"
+#include "filters/WaveletDenoiseSettings.h"
 #include "transforms/ArbitraryArithSettings.h"
 #include "transforms/ReduceSettings.h"
 #include "transforms/TransformRunner.h"
@@ -158,8 +165,65 @@ void BM_ReduceBy10(benchmark::State& state)
     });
 }
 
+// Every trace of the recording filtered in place.
+template <class S> std::unique_ptr<S> AllTraces()
+{
+    auto s = std::make_unique<S>();
+    s->m_TraceList = "1-16";
+    s->m_AddMode = 0;
+    return s;
+}
+
+void Smooth51(benchmark::State& state, int type)
+{
+    RunOnRecording(state, [type] {
+        auto s = AllTraces<CGenSmoothSettings>();
+        s->m_SmoothType = type;
+        s->m_SampleInterval = 0.05f;
+        s->m_HalfWindowTime = 1.25f;   // 25 samples each side
+        s->m_Iterations = 1;
+        return s;
+    });
+}
+
+void BM_FilterMovingAverage51(benchmark::State& state) { Smooth51(state, CGenSmoothSettings::kMovingAverage); }
+void BM_FilterMovingMedian51(benchmark::State& state) { Smooth51(state, CGenSmoothSettings::kMovingMedian); }
+
+void BM_FilterRCHighPass(benchmark::State& state)
+{
+    RunOnRecording(state, [] {
+        auto s = AllTraces<CFilterRCSettings>();
+        s->m_LowPass = 0;
+        s->SetCutOff(100.0f);
+        return s;
+    });
+}
+
+void BM_FilterTeagerEnergy(benchmark::State& state)
+{
+    RunOnRecording(state, [] {
+        auto s = AllTraces<CLocalEnergySettings>();
+        s->m_EnergyFunction = CLocalEnergySettings::kTeager;
+        s->m_EnergyHalfWindow = 1;
+        s->m_SampleInterval = 0.05f;
+        s->m_HalfWindowTime = 0.0f;
+        s->UpdateBatchName();
+        return s;
+    });
+}
+
+void BM_FilterWaveletDenoise(benchmark::State& state)
+{
+    RunOnRecording(state, [] { return AllTraces<CWaveletDenoiseSettings>(); });
+}
+
 }  // namespace
 
+BENCHMARK(BM_FilterMovingAverage51)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FilterMovingMedian51)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FilterRCHighPass)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FilterTeagerEnergy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FilterWaveletDenoise)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_ReduceBy10)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

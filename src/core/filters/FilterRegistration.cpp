@@ -1,6 +1,8 @@
 #include "filters/FilterRegistration.h"
 
 #include "app/SettingsRegistry.h"
+#include "filters/DebuzzBlock.h"
+#include "filters/DebuzzSettings.h"
 #include "filters/Derivatives.h"
 #include "filters/DerivsSettings.h"
 #include "filters/DigitalFIRSettings.h"
@@ -19,6 +21,7 @@
 #include "filters/RecursiveFilter.h"
 #include "filters/RemoveLocalDCSettings.h"
 #include "filters/SmoothBlocks.h"
+#include "filters/TeagerEnergyOperatorSettings.h"
 #include "filters/UnitaryTransformBlock.h"
 #include "filters/UnitaryTransformSettings.h"
 #include "filters/WaveletDenoiseBlock.h"
@@ -39,6 +42,8 @@ void RegisterFilterSettings(CSettingsRegistry& registry)
     registry.Add<CLocalEnergySettings>();
     registry.Add<CDerivsSettings>();
     registry.Add<CMultiProcessSettings>();
+    registry.Add<CDebuzzSettings>();
+    registry.Add<CTeagerEnergyOperatorSettings>();
 }
 
 void RegisterFilterRoutines(CTransformDispatch& dispatch)
@@ -54,6 +59,7 @@ void RegisterFilterRoutines(CTransformDispatch& dispatch)
     dispatch.SetBlockRoutine<CLocalEnergySettings>("CLocalEnergy", &LocalEnergyTransformBlock);
     dispatch.SetBlockRoutine<CDerivsSettings>("CDerivs", &DerivativeTransformBlock);
     dispatch.SetBlockRoutine<CMultiProcessSettings>("CMultiProcess", &MultiProcessTransformBlock);
+    dispatch.SetBlockRoutine<CDebuzzSettings>("CDebuzz", &DebuzzTransformBlock);
     // The dispatcher gives the RC filter no source file (the spike detector's pre-filter may).
     dispatch.SetBlockRoutine<CFilterRCSettings>(
         "CFilterRCDlg", [](CDataTransform& t, int trace, CArchive* ar, int n, CFilterRCSettings& s,

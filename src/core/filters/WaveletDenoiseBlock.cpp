@@ -11,23 +11,30 @@
 #include "spectral/WaveletTransform.h"
 #include "transforms/DataTransform.h"
 
-float ThresholdCoefficient(float c, float lambda, int method)
+namespace {
+
+template <typename T> T ThresholdOne(T c, T lambda, int method)
 {
-    const float a = std::fabs(c);
-    const float sign = c < 0.0f ? -1.0f : 1.0f;
+    const T a = std::fabs(c);
+    const T sign = c < T(0) ? T(-1) : T(1);
     switch (method) {
     case CWaveletDenoiseSettings::kHard:
-        return a < lambda ? 0.0f : c;
+        return a < lambda ? T(0) : c;
     case CWaveletDenoiseSettings::kSoft:
-        return a >= lambda ? sign * (a - lambda) : 0.0f;
+        return a >= lambda ? sign * (a - lambda) : T(0);
     default: {
-        const float scadA = 3.7f;
-        if (a <= 2.0f * lambda) return sign * std::max(0.0f, a - lambda);
-        if (a <= scadA * lambda) return ((scadA - 1.0f) * c - sign * scadA * lambda) / (scadA - 2.0f);
+        const T scadA = T(3.7);
+        if (a <= T(2) * lambda) return sign * std::max(T(0), a - lambda);
+        if (a <= scadA * lambda) return ((scadA - T(1)) * c - sign * scadA * lambda) / (scadA - T(2));
         return c;
     }
     }
 }
+
+}  // namespace
+
+float ThresholdCoefficient(float c, float lambda, int method) { return ThresholdOne(c, lambda, method); }
+double ThresholdCoefficient(double c, double lambda, int method) { return ThresholdOne(c, lambda, method); }
 
 std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDenoiseSettings& s, float* lambdaOut)
 {
@@ -40,42 +47,43 @@ std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDen
     CWaveletTransform wavelet;
     wavelet.Set(s.m_WaveletType);
 
-    std::vector<float> A(N, 0.0f);
+    // The transforms run in double, so that the coefficients kept come back to the samples exactly
+    // (to about 1e-15) before the result is rounded to float.
+    std::vector<double> A(N, 0.0);
     std::copy(x.begin(), x.end(), A.begin());
-    float lambda = 0.0f;
+    double lambda = 0.0;
     const int origin = s.m_ThresholdOrigin;
     if (origin == CWaveletDenoiseSettings::kUniversal) {
-        const float scale = std::sqrt(float(N));
-        for (float& v : A) v /= scale;
-        lambda = s.m_NoiseSigma * std::sqrt(2.0f * std::log(float(N)) / float(N));
+        const double scale = std::sqrt(double(N));
+        for (double& v : A) v /= scale;
+        lambda = double(s.m_NoiseSigma) * std::sqrt(2.0 * std::log(double(N)) / double(N));
     } else {
-        std::vector<float> B(x.begin(), x.begin() + std::ptrdiff_t(M));
+        std::vector<double> B(x.begin(), x.begin() + std::ptrdiff_t(M));
         wavelet.Transform(B.data(), unsigned(M), 1);
         if (origin == CWaveletDenoiseSettings::kQuantile) {
-            for (float& v : B) v = std::fabs(v);
-            std::sort(B.begin(), B.end(), std::greater<float>());
+            for (double& v : B) v = std::fabs(v);
+            std::sort(B.begin(), B.end(), std::greater<double>());
             const std::size_t k = std::min(M - 1, std::size_t(std::max(0, s.m_Quantile)) * M / 100);
             lambda = B[k];
         } else {
             const numerics::MedianSpread spread =
-                numerics::MedianAndMAD(std::span<const float>(B.data() + M / 2, M - M / 2));
-            const float sigma = float(spread.spread / 0.6745);
-            lambda = std::sqrt(2.0f * std::log(float(M))) * sigma;
+                numerics::MedianAndMAD(std::span<const double>(B.data() + M / 2, M - M / 2));
+            const double sigma = spread.spread / 0.6745;
+            lambda = std::sqrt(2.0 * std::log(double(M))) * sigma;
         }
     }
     wavelet.Transform(A.data(), unsigned(N), 1);
-    Host().Trace(StrFormat("Wavelet de-noise: n %zu, N %zu, M %zu, lambda %g\n", n, N, M, double(lambda)));
+    Host().Trace(StrFormat("Wavelet de-noise: n %zu, N %zu, M %zu, lambda %g\n", n, N, M, lambda));
     // Hard and soft leave the two coarsest smooth coefficients alone; SCAD treats every one.
     const std::size_t first = s.m_ThresholdMethod == CWaveletDenoiseSettings::kScad ? 0 : 2;
     for (std::size_t i = first; i < N; ++i) A[i] = ThresholdCoefficient(A[i], lambda, s.m_ThresholdMethod);
     wavelet.Transform(A.data(), unsigned(N), -1);
     if (origin == CWaveletDenoiseSettings::kUniversal) {
-        const float scale = std::sqrt(float(N));
-        for (float& v : A) v *= scale;
+        const double scale = std::sqrt(double(N));
+        for (double& v : A) v *= scale;
     }
-    A.resize(n);
-    if (lambdaOut) *lambdaOut = lambda;
-    return A;
+    if (lambdaOut) *lambdaOut = float(lambda);
+    return std::vector<float>(A.begin(), A.begin() + std::ptrdiff_t(n));
 }
 
 bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CWaveletDenoiseSettings& s,

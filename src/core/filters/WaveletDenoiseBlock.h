@@ -16,3 +16,4 @@ bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, in
 std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDenoiseSettings& s, float* lambda = nullptr);
 // One coefficient thresholded by method (0 hard, 1 soft, 2 SCAD with a = 3.7).
 float ThresholdCoefficient(float c, float lambda, int method);
+double ThresholdCoefficient(double c, double lambda, int method);

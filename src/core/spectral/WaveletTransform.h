@@ -1,8 +1,9 @@
 #pragma once
 // CWaveletTransform: the one discrete wavelet transform of the program: 22 orthonormal filter sets
 // (Daubechies, Coiflets, Symmlets), multi-level, in place, periodic at the ends, on power-of-two
-// lengths. Forward leaves the two coarsest smooth coefficients at 0..1, then the detail levels from
-// the coarsest (2..3) to the finest (n/2..n-1), each in time order.
+// lengths, in float (the taps rounded to float) or in double. Forward leaves the two coarsest smooth
+// coefficients at 0..1, then the detail levels from the coarsest (2..3) to the finest (n/2..n-1),
+// each in time order.
 #include <array>
 
 // The filter-set names, index = wavelet type.
@@ -21,14 +22,23 @@ public:
     void Transform(float* data, unsigned n, int direction);
     // One level on the first n entries.
     void PyramidStep(float* data, unsigned n, int direction);
+    // The same in double precision with the double taps: a forward and inverse pair restores the
+    // samples to about 1e-15 of their scale.
+    void Transform(double* data, unsigned n, int direction);
+    void PyramidStep(double* data, unsigned n, int direction);
 
     int GetType() const { return m_Type; }
     int GetNumTaps() const { return m_nTaps; }
     // Tap k (1-based) of the low-pass and the derived high-pass filter.
     float LowPass(int k) const { return m_pLowPass[k]; }
     float HighPass(int k) const { return m_pHighPass[k]; }
+    double LowPassDouble(int k) const { return m_pLowPassD[k]; }
+    double HighPassDouble(int k) const { return m_HighPassD[std::size_t(k)]; }
 
 private:
+    template <typename T> void Step(T* data, unsigned n, int direction, const T* low, const T* high) const;
+    template <typename T> void AllLevels(T* data, unsigned n, int direction);
+
     static constexpr int kMaxTaps = 68;
     int m_nTaps = 0;
     int m_LowOffset = 0;
@@ -36,5 +46,9 @@ private:
     const float* m_pLowPass = nullptr;
     float* m_pHighPass = nullptr;
     std::array<float, kMaxTaps + 1> m_HighPassStorage{};
+    // The shared double table of the set, the float taps rounded from it, the double high-pass.
+    const double* m_pLowPassD = nullptr;
+    std::array<float, kMaxTaps + 1> m_LowPassStorage{};
+    std::array<double, kMaxTaps + 1> m_HighPassD{};
     int m_Type = 0;
 };

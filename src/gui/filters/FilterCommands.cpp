@@ -3,6 +3,7 @@
 #include "filters/FilterCommands.h"
 
 #include "commands/CommandTable.h"
+#include "filters/Debuzz.h"
 #include "filters/Derivs.h"
 #include "filters/DigitalFIR.h"
 #include "filters/FilterRCDlg.h"
@@ -49,6 +50,7 @@ void RegisterFilterCommands(CCommandTable& table)
     table.Add({
         {ID_FILTER_FIR, R::Document, RunFilterDialogCommand<CDigitalFIR>},
         {ID_FILTER_RC, R::Document, RunFilterDialogCommand<CFilterRCDlg>},
+        {ID_FILTER_DEBUZZ, R::Document, RunFilterDialogCommand<CDebuzz>},
         {ID_FILTER_NARROW_BAND, R::Document, RunFilterDialogCommand<CNarrowBandDlg>},
         {ID_FILTER_WAVELET_DENOISE, R::Document, RunFilterDialogCommand<CWaveletDenoise>},
         {ID_FILTER_REMOVE_LOCAL_DC, R::Document, RunFilterDialogCommand<CRemoveLocalDC>},

@@ -9,6 +9,8 @@
 #include "filters/EnergyFilters.h"
 #include "filters/LocalEnergySettings.h"
 #include "filters/Smoothers.h"
+#include "filters/TeagerEnergyOperatorSettings.h"
+#include "app/SettingsRegistry.h"
 
 namespace {
 
@@ -142,4 +144,39 @@ TEST_F(LocalEnergyTest, SettingsFileNamesAndHistory)
     t.m_EnergyFunction = 0;
     EXPECT_NE(t.GetLogHeader().find("Half window time 0.700000\r\nNo smoothing\r\n"), std::string::npos);
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LocalEnergyTest, StandAloneTeagerSettingsLoadFromFilesAndAreNotRunnable)
+{
+    // The batch lists create it by name; its file keeps k and the smoothing of the window level.
+    auto made = CSettingsRegistry::Instance().Create("CTeagerEnergyOperator");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetBatchName(), "Teager energy operator");
+    TempDir dir;
+    CTeagerEnergyOperatorSettings s;
+    s.SetKWindow(4);
+    s.m_HalfWindowTime = 0.3f;
+    s.m_Iterations = 2;
+    StoreSettingsFile(s, dir.File("k.skmr-cfg"));
+    CTeagerEnergyOperatorSettings t;
+    ASSERT_TRUE(LoadSettingsFile(t, dir.File("k.skmr-cfg")));
+    EXPECT_EQ(t.GetKWindow(), 4);
+    EXPECT_EQ(t.m_Iterations, 2);
+    EXPECT_FLOAT_EQ(t.m_HalfWindowTime, 0.3f);
+    t.m_SampleInterval = 0.05f;
+    EXPECT_NEAR(t.GetKWindowTime(), 0.2, 1e-7);
+    const std::string log = t.GetLogHeader();
+    EXPECT_NE(log.find("k-Teager Energy Operator transform parameters:\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("k-window : samples 4, time 0.200000\r\nSmoothing:\r\nHalf window time 0.300000\r\nIterations 2\r\n"),
+              std::string::npos)
+        << log;
+    t.SetKWindow(0);
+    EXPECT_EQ(t.GetKWindow(), 1);
+    // Running it reaches no routine.
+    CMemDoc doc(1, 10, 0.05, [](int, int i) { return float(i); });
+    CDataTransform tr(doc);
+    std::valarray<float> in(10), out;
+    EXPECT_FALSE(tr.RunTraceFilter(nullptr, 0, 10, t, in, out));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Unrecognized transform command: contact author.");
 }

@@ -116,13 +116,14 @@ TEST_F(WaveletDenoiseTest, CasesThatKeepTheData)
     // Quantile 50 and hard: lambda is the middle magnitude of the first 512 samples' coefficients.
     float lambda = 0.0f;
     WaveletDenoise(x, Denoise(CWaveletDenoiseSettings::kHard, CWaveletDenoiseSettings::kQuantile, 50), &lambda);
-    std::vector<float> b(x.begin(), x.begin() + 512);
+    // (The de-noise transforms in double.)
+    std::vector<double> b(x.begin(), x.begin() + 512);
     CWaveletTransform w;
     w.Set(1);
     w.Transform(b.data(), 512, 1);
-    for (float& v : b) v = std::fabs(v);
-    std::nth_element(b.begin(), b.begin() + 256, b.end(), std::greater<float>());
-    EXPECT_EQ(lambda, b[256]);
+    for (double& v : b) v = std::fabs(v);
+    std::nth_element(b.begin(), b.begin() + 256, b.end(), std::greater<double>());
+    EXPECT_EQ(lambda, float(b[256]));
     // Fewer than 4 samples: left as they are.
     const std::vector<float> three = {1.0f, -2.0f, 3.0f};
     EXPECT_EQ(WaveletDenoise(three, Denoise(1, 0)), three);

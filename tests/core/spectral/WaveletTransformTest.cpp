@@ -179,3 +179,40 @@ TEST(WaveletTransformTest, ConstantShortAndSelectionCases)
     EXPECT_EQ(host.traces[0], "Unimplemented wavelet in CWaveletTransforms::Set\n");
     EXPECT_TRUE(host.messages.empty());
 }
+
+TEST(WaveletTransformTest, DoublePathReconstructsTo1e10)
+{
+    // The same PyWavelets coefficients (9 significant digits) from the double taps, which hold the
+    // published filters to double precision; forward and inverse of random data of every length
+    // restore it to 1e-10 with every set (orthonormal to about 1e-12).
+    const int picks[10] = {0, 1, 2, 3, 5, 9, 17, 33, 47, 63};
+    // The reference was computed on the signal in double.
+    std::vector<double> xd(64);
+    for (int i = 0; i < 64; ++i) xd[std::size_t(i)] = std::sin(0.37 * i) + 0.4 * std::cos(2.1 * i) + 0.05 * (i % 7);
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (int type = 0; type < kWaveletTypes; ++type) {
+        CWaveletTransform w;
+        w.Set(type);
+        double squares = 0;
+        for (int k = 1; k <= w.GetNumTaps(); ++k) {
+            squares += w.LowPassDouble(k) * w.LowPassDouble(k);
+            EXPECT_EQ(float(w.LowPassDouble(k)), w.LowPass(k));
+        }
+        EXPECT_NEAR(squares, 1.0, 1e-11) << WaveletNames[type];
+        std::vector<double> c = xd;
+        w.Transform(c.data(), 64, 1);
+        for (int j = 0; j < 10; ++j)
+            EXPECT_NEAR(c[std::size_t(picks[j])], kPywtForward[type][j], 1e-8) << WaveletNames[type] << " " << picks[j];
+        for (unsigned n = 4; n <= (1u << 12); n *= 2) {
+            std::vector<double> x(n);
+            for (double& v : x) v = noise(rng);
+            std::vector<double> y = x;
+            w.Transform(y.data(), n, 1);
+            w.Transform(y.data(), n, -1);
+            double worst = 0;
+            for (unsigned i = 0; i < n; ++i) worst = std::max(worst, std::fabs(y[i] - x[i]));
+            EXPECT_LT(worst, 1e-10) << WaveletNames[type] << " n " << n;
+        }
+    }
+}

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
 #include "doc/FloatDoc.h"
+#include "filters/Debuzz.h"
 #include "filters/Derivatives.h"
 #include "filters/Derivs.h"
 #include "filters/DigitalFIR.h"
@@ -597,3 +600,80 @@ TEST_F(FilterDialogsTest, DerivativeMultiProcessAndLowessRunFromTheMenu)
     EXPECT_TRUE(m_Forward->messages.empty());
 }
 
+
+TEST_F(FilterDialogsTest, DebuzzDrawsItsCyclesExportsTheGraphAndRunsFromTheMenu)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    const QString emfPath = m_Dir.filePath(QStringLiteral("graph.emf"));
+    const QString pngPath = m_Dir.filePath(QStringLiteral("graph.png"));
+    // Transform > Filter > De-buzz: trace 2, 60 Hz lowers the average, back to 50 Hz, 3 cycles.
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CDebuzz*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("De-Buzz"));
+        dlg->m_pTrace->setText(QStringLiteral("2"));
+        dlg->OnTraceKillFocus();
+        // 2,000 samples at 0.1 ms: 10 cycles of 20 ms, so at most 5 in the average.
+        EXPECT_EQ(dlg->m_pMaxCycles->text(), QStringLiteral("10"));
+        EXPECT_EQ(dlg->m_pCyclesInAverage->text(), QStringLiteral("5"));
+        dlg->OnBnClicked60Hz();
+        EXPECT_EQ(dlg->m_Settings.m_NoiseInterval, 16.666666666666668);
+        EXPECT_EQ(dlg->m_pMaxCycles->text(), QStringLiteral("12"));
+        dlg->OnBnClicked50Hz();
+        dlg->m_pCyclesInAverage->setText(QStringLiteral("3"));
+        dlg->OnCountKillFocus();
+        // The graph: three sweeps of 201 samples of trace 2, all accepted.
+        EXPECT_EQ(dlg->m_Sweeps.length, 201);
+        EXPECT_EQ(dlg->m_Sweeps.numAccepted, 3);
+        EXPECT_FLOAT_EQ(dlg->m_Sweeps.first, Sample(1, 0));
+        // The limit levels at 5 % and 95 % of the axis' range, inside the first value.
+        dlg->m_pUseLimits->setChecked(true);
+        dlg->OnBnClickedUseLimits();
+        EXPECT_EQ(dlg->m_Settings.m_UseLimitCursors, 1);
+        EXPECT_GT(dlg->m_Settings.m_UpperLimit, dlg->m_Settings.m_LowerLimit);
+        EXPECT_NEAR(dlg->m_Settings.m_UpperLimit - dlg->m_Settings.m_LowerLimit, 0.9 * (dlg->m_Top - dlg->m_Bottom), 1e-3);
+        dlg->m_pUseLimits->setChecked(false);
+        dlg->OnBnClickedUseLimits();
+        // Save metafile and Save bitmap.
+        m_Forward->fileChoices.push_back({emfPath.toStdString()});
+        dlg->OnCopyChoice(2);
+        m_Forward->fileChoices.push_back({pngPath.toStdString()});
+        dlg->OnCopyChoice(1);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_DEBUZZ)->trigger();
+    QApplication::processEvents();
+    // The metafile starts with its header record (type 1) and the " EMF" signature at byte 40.
+    QFile emf(emfPath);
+    ASSERT_TRUE(emf.open(QIODevice::ReadOnly));
+    const QByteArray head = emf.read(44);
+    ASSERT_EQ(head.size(), 44);
+    EXPECT_EQ(head[0], 1);
+    EXPECT_EQ(head.mid(40, 4), QByteArray(" EMF"));
+    const QImage png(pngPath);
+    EXPECT_FALSE(png.isNull());
+    EXPECT_GT(png.width(), 200);
+
+    // Trace 2 corrected cycle by cycle (cycle m from sample 200 m, 201 samples, the next cycle's
+    // value standing where they overlap) with the mean of cycles lo .. lo + 2, lo = clamp(m - 1, 0,
+    // 6) (cycles 0 .. 8 fit before sample 2,000), plus that template's mean; trace 1 untouched.
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    for (int i = 0; i < 2000; ++i) {
+        const int m = i / 200, j = i - 200 * m, lo = std::clamp(m - 1, 0, 6);
+        double tmpl[201], mean = 0;
+        for (int k = 0; k < 201; ++k) {
+            tmpl[k] = 0;
+            for (int c = lo; c < lo + 3; ++c) tmpl[k] += double(Sample(1, 200 * c + k)) / 3.0;
+            mean += tmpl[k] / 201.0;
+        }
+        ASSERT_NEAR(v[1][std::size_t(i)], double(Sample(1, i)) - tmpl[j] + mean, 1e-4) << i;
+        ASSERT_EQ(v[0][std::size_t(i)], Sample(0, i)) << i;
+    }
+    EXPECT_EQ(out->GetTraceInfo(1), "L2Debuzz; ");
+    EXPECT_TRUE(m_Forward->messages.empty());
+}
