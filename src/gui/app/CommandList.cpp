@@ -10,6 +10,7 @@
 #include "events/detect/EventDetectCommands.h"
 #include "events/edit/EventEditCommands.h"
 #include "filters/FilterCommands.h"
+#include "fitting/FittingCommands.h"
 #include "graphs/GraphCommands.h"
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
@@ -33,5 +34,6 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterEventAnalysisCommands(table);
     RegisterSpectralCommands(table);
     RegisterGraphCommands(table);
+    RegisterFittingCommands(table);
     RegisterSortingCommands(table);
 }
