@@ -38,7 +38,14 @@ int OptimalHistBinCount(const std::vector<float>& values, int maxBins, std::vect
         for (int c : counts) logP += std::lgamma(c + 0.5);
         logPosterior[std::size_t(m - 1)] = logP;
     }
-    return 1 + int(std::max_element(logPosterior.begin(), logPosterior.end()) - logPosterior.begin());
+    // The first largest entry; entries that differ by rounding only (a flat curve of exact zeros
+    // computed as sums of logarithms) count as equal, so the smaller bin number wins.
+    int best = 0;
+    for (int m = 1; m < maxBins; ++m) {
+        const double b = logPosterior[std::size_t(best)];
+        if (logPosterior[std::size_t(m)] > b + 1e-12 * std::max(1.0, std::fabs(b))) best = m;
+    }
+    return best + 1;
 }
 
 bool CircularStats(const float* phases, int n, SCircularStats& out)

@@ -8,7 +8,8 @@
 // Knuth's rule: for m = 1..maxBins bins of equal width over [min, max + |max| / 1000) the log
 // posterior n ln m + lnG(m/2) - lnG(n + m/2) - m lnG(1/2) + sum lnG(count + 1/2). logPosterior gets
 // one entry per bin number (entry m - 1 for m bins); returns the bin number of the first largest
-// entry (1 when maxBins < 1 or there are no values). A value that the widening leaves at the upper
+// entry, entries within rounding (1e-12 relative) of each other counting as equal (1 when
+// maxBins < 1 or there are no values). A value that the widening leaves at the upper
 // edge (a largest value of 0) is counted in the last bin.
 int OptimalHistBinCount(const std::vector<float>& values, int maxBins, std::vector<double>& logPosterior);
 

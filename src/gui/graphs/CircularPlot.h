@@ -59,12 +59,13 @@ public:
     CGraphCopyButton* CopyButton() const { return m_pCopy; }
     // Close asks the owner to close the plot (its open-or-close handler); without one it closes.
     void SetCloseHandler(std::function<void()> handler) { m_OnClose = std::move(handler); }
+    // Close: the owner's handler, else closes.
+    void reject() override;
     // A copy-menu choice (0: the button itself, a bitmap).
     void OnCopy(int id);
 
 protected:
     bool OnInitDialog() override;
-    void reject() override;
 
 private:
     CCircPlotWnd* m_pPlot = nullptr;

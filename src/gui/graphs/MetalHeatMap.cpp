@@ -160,6 +160,7 @@ CMetalHeatMap::CMetalHeatMap(QWidget* parent) : CExTooltipDialog(parent)
 bool CMetalHeatMap::OnInitDialog()
 {
     CExTooltipDialog::OnInitDialog();
+    UpdateData(false);
     m_pHue->SetColour(0, m_Hue);
     EnableHue();
     return true;

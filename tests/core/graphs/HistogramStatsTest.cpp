@@ -27,7 +27,7 @@ TEST(HistogramStats, KnuthEdgeCases)
     std::vector<double> logP;
     // No values, or one value: every log posterior 0, ties go to the smallest bin number.
     EXPECT_EQ(OptimalHistBinCount({}, 10, logP), 1);
-    for (double v : logP) EXPECT_EQ(v, 0.0);
+    for (double v : logP) EXPECT_NEAR(v, 0.0, 1e-12);
     EXPECT_EQ(OptimalHistBinCount({7.0f}, 10, logP), 1);
     for (double v : logP) EXPECT_NEAR(v, 0.0, 1e-12);
     // A largest value of 0 (no widening) and all values equal stay inside the bins.

@@ -14,6 +14,7 @@
 #include "graphs/GraphGenXY.h"
 #include "graphs/XYGraph.h"
 #include "kit/ExTooltipDialog.h"
+#include "platform/Host.h"
 
 namespace {
 QImage RenderCircle(CCircPlotWnd& w)

@@ -8,6 +8,7 @@
 
 #include "GraphTestSupport.h"
 #include "graphs/MetalHeatMap.h"
+#include "kit/ClrButton.h"
 
 TEST(MetalHeatMap, RangeLinesDraggedAndValuesReturned)
 {
