@@ -41,6 +41,8 @@ class CNewTraceSettings;
 class CPasteSparseTraceSettings;
 class CPasteTraceSettings;
 class CReduceSettings;
+class CSelectEventAnalSettings;
+class CSetValueWithinEventsSettings;
 class CSubtractTraceSettings;
 class CTraceDeleteSettings;
 class CTraceImportSettings;
@@ -201,6 +203,16 @@ public:
     // Timeshift: output[i] = input[i - s], 0 where i - s falls outside the block.
     bool TraceTimeshiftTransformBlock(int trace, CArchive* ar, int n, CTraceTimeshiftSettings& settings,
                                       std::valarray<float> input, std::valarray<float>& output);
+    // Set data value in events (TransformEventValues.cpp): inside each event of the listed channels
+    // (joined where they overlap) that starts in the block, up to the block's end, the samples change
+    // as the mode says; all others are copied. False after a message (an expression that fails, no
+    // event for the subtracted average).
+    bool SetValueWithinEventsTransformBlock(int trace, CArchive* ar, int n, CSetValueWithinEventsSettings& settings,
+                                            std::valarray<float> input, std::valarray<float>& output);
+    // Event analysis into data (TransformEventAnalysis.cpp): the source's traces and one trace more,
+    // holding one event measure of a channel along time (steps, lines or only within the events) or
+    // a time histogram of its events. False, nothing written, when there is no event to write.
+    bool MakeEventAnalysisData(CFile& out, CSelectEventAnalSettings& settings);
 
 private:
     // Interval / m, run lengths and event positions x m.

@@ -14,6 +14,8 @@
 #include "transforms/PasteSparseTraceSettings.h"
 #include "transforms/PasteTraceSettings.h"
 #include "transforms/ReduceSettings.h"
+#include "transforms/SelectEventAnalSettings.h"
+#include "transforms/SetValueWithinEventsSettings.h"
 #include "transforms/ShortenSettings.h"
 #include "transforms/SubtractTraceSettings.h"
 #include "transforms/TraceAlignSettings.h"
@@ -44,6 +46,8 @@ void RegisterTransformSettings(CSettingsRegistry& registry)
     registry.Add<CAvgTracesSettings>();
     registry.Add<CAvgTracesColourSettings>();
     registry.Add<CTraceImportSettings>();
+    registry.Add<CSetValueWithinEventsSettings>();
+    registry.Add<CSelectEventAnalSettings>();
 }
 
 namespace {
@@ -90,4 +94,7 @@ void RegisterTransformRoutines(CTransformDispatch& dispatch)
         });
     dispatch.SetBlockRoutine<CArbitraryArithSettings>("CArbitraryArith", &CDataTransform::ArbitraryArithTransformBlock);
     dispatch.SetBlockRoutine<CTraceTimeshiftSettings>("CTraceTimeshift", &CDataTransform::TraceTimeshiftTransformBlock);
+    dispatch.SetBlockRoutine<CSetValueWithinEventsSettings>("CSetValueWithinEvents",
+                                                            &CDataTransform::SetValueWithinEventsTransformBlock);
+    SetWholeFileRoutine<CSelectEventAnalSettings>(dispatch, "CSelectEventAnal", &CDataTransform::MakeEventAnalysisData);
 }

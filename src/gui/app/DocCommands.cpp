@@ -16,6 +16,7 @@
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
 #include "events/edit/EventPartition.h"
+#include "events/edit/MarkGapsNoGaps.h"
 #include "events/edit/EventSelList.h"
 #include "events/edit/SetEvChan.h"
 #include "kit/ClipboardData.h"
@@ -150,6 +151,21 @@ void OnImportPartitionFile(SCommandContext& c)
     EventChannelsChanged(c, {});
 }
 
+// Mark data gaps / no gaps: valid data into the first free channel, gaps into the next, by default.
+void OnMarkGapsNoGaps(SCommandContext& c)
+{
+    CDataDoc& doc = c.Doc();
+    CMarkGapsNoGaps dlg(c.host.MainWindow());
+    const int free = doc.EventChans().GetFirstFreeEventChan();
+    dlg.m_Settings.m_NoGaps = 1;
+    dlg.m_Settings.m_NoGapsChan = std::max(0, free);
+    dlg.m_Settings.m_GapsChan = std::min(std::max(0, free) + 1, kMaxEventChans - 1);
+    if (dlg.DoModal() != IDOK) return;
+    if (!MarkGapsNoGaps(doc, dlg.m_Settings)) return;
+    doc.AppendHistory(dlg.m_Settings.GetLogHeader());
+    EventChannelsChanged(c, {});
+}
+
 // ---- The event clipboard ----
 
 void OnCopyEventChans(SCommandContext& c)
@@ -255,6 +271,7 @@ void RegisterDocCommands(CCommandTable& table)
         {ID_EVENT_FILE_LOAD, R::Document, OnEventFileLoad},
         {ID_EVENT_FILE_SAVE, R::Events, OnEventFileSave},
         {ID_EVENT_IMPORT_PARTITION, R::Events, OnImportPartitionFile},
+        {ID_MARK_GAPS, R::GapsData, OnMarkGapsNoGaps},
         // Channel editing.
         SCommand(ID_EVENT_HIDE_ALL_CHANNELS, R::Document, [](SCommandContext& c) { ShowAllEventChannels(c, 0); })
             .FromCodeOnly(),

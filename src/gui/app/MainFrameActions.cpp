@@ -332,6 +332,7 @@ const SItem kMenu[] = {
     {kDoc, "Event edit/File/Load", ID_EVENT_FILE_LOAD},
     {kDoc, "Event edit/File/Save", ID_EVENT_FILE_SAVE},
     {kDoc, "Event edit/Import partition file", ID_EVENT_IMPORT_PARTITION},
+    {kDoc, "Event edit/Mark data gaps\\/no gaps", ID_MARK_GAPS},
 
     {kDoc, "Event analyse/Frequency spectrum", ID_EVENT_FREQUENCY_SPECTRUM},
     {kDoc, "Event analyse/Stim response latency raster", ID_EVENT_STIM_RESPONSE_RASTER},

@@ -36,6 +36,8 @@
 #include "transforms/PasteSparseTrace.h"
 #include "transforms/PasteTrace.h"
 #include "transforms/Reduce.h"
+#include "transforms/SelectEventAnal.h"
+#include "transforms/SetValueWithinEvents.h"
 #include "transforms/Shorten.h"
 #include "transforms/SubtractTrace.h"
 #include "transforms/TraceAlign.h"
@@ -212,7 +214,19 @@ void RegisterTransformCommands(CCommandTable& table)
          [](SCommandContext& c) {
              RunTraceAlignCommand(c.Doc(), dynamic_cast<CSkelmora*>(c.host.ActiveMainView()), c.host.MainWindow());
          }},
-        {ID_TRANSFORM_SET_VALUE_IN_EVENTS, R::Events},
+        {ID_TRANSFORM_SET_VALUE_IN_EVENTS, R::Events,
+         [](SCommandContext& c) {
+             CSetValueWithinEvents dialog(c.host.MainWindow(), dynamic_cast<CSkelmora*>(c.host.ActiveMainView()));
+             RunTransformCommand(c.Doc(), dialog);
+         }},
+        {ID_EVENT_ANALYSIS_TO_DATA, R::Events,
+         [](SCommandContext& c) {
+             if (c.Doc().GetNumTraces() >= 128) {
+                 Host().MessageBox("You cannot have more than 128 data channels", MB_ICONEXCLAMATION);
+                 return;
+             }
+             RunTransformDialogCommand<CSelectEventAnal>(c);
+         }},
         {ID_TRANSFORM_EVENTS_TO_DATA, R::Events,
          [](SCommandContext& c) {
              if (c.Doc().GetNumTraces() >= 128) {

@@ -85,12 +85,17 @@ TEST(EventOperationRunner, UnknownAndUnavailableOperations)
     CNamedSettings unknown("CEventSomethingElse");
     RunEventOperation(unknown, {""}, doc.get());
     EXPECT_EQ(host.LastMessage(), kUnrecognisedOperationText);
-    CNamedSettings later("CEventHillAnalysis");
-    const cEventRunSummary sum = RunEventOperation(later, {""}, doc.get());
-    EXPECT_EQ(sum.changed, 0);
-    EXPECT_EQ(numerics::ProcessErrorText(), "test.skmr-dat\r\n\tNamed: This event operation is not available yet.\r\n");
-    EXPECT_FALSE(doc->IsModified());
-    numerics::ProcessErrorText().clear();
+    // The hill-valley and rhythm detections belong to the detection subsystem: until it binds them
+    // their rows say so plainly and change nothing.
+    for (const char* name : {"CEventHillAnalysis", "CEventRhythmDetect"}) {
+        CNamedSettings later(name);
+        const cEventRunSummary sum = RunEventOperation(later, {""}, doc.get());
+        EXPECT_EQ(sum.changed, 0) << name;
+        EXPECT_EQ(numerics::ProcessErrorText(), "test.skmr-dat\r\n\tNamed: This event operation is not available yet.\r\n")
+            << name;
+        EXPECT_FALSE(doc->IsModified()) << name;
+        numerics::ProcessErrorText().clear();
+    }
 }
 
 TEST(EventOperationRunner, LockedDestinationChangesNothingAndWritesNoHistory)

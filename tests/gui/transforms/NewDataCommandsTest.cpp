@@ -35,42 +35,7 @@
 #include "transforms/PasteTrace.h"
 #include "transforms/TraceImport.h"
 
-class NewDataCommandsTest : public TransformShellTest {
-protected:
-    // Runs the command id with the dialog filled by fill (OK, in place) or cancelled; the file reread.
-    std::unique_ptr<CFloatDoc> Run(int id, const std::function<void(QWidget*)>& fill, bool ok = true,
-                                   const std::string& path = {})
-    {
-        CCommandTable& commands = m_Shell.Commands();
-        commands.UpdateAll();
-        QAction* action = commands.Action(id);
-        EXPECT_NE(action, nullptr);
-        EXPECT_TRUE(action && action->isEnabled()) << id;
-        if (!action) return nullptr;
-        OnNextModal([fill, ok](QWidget* w) {
-            auto* dlg = qobject_cast<CTransformDlg*>(w);
-            ASSERT_NE(dlg, nullptr);
-            dlg->m_pWriteNewFile->setChecked(false);
-            fill(w);
-            if (ok)
-                dlg->accept();
-            else
-                dlg->reject();
-        });
-        action->trigger();
-        QApplication::processEvents();
-        DropViewNotices();
-        return OpenNativeDataFile(path.empty() ? m_Path : path);
-    }
-    // The view's notice for a reopened file whose traces are all hidden (as the test files are).
-    void DropViewNotices()
-    {
-        auto& m = m_Forward->messages;
-        m.erase(std::remove_if(m.begin(), m.end(),
-                               [](const auto& x) { return x.text.find("no axes are displayed") != std::string::npos; }),
-                m.end());
-    }
-};
+class NewDataCommandsTest : public TransformShellTest {};
 
 TEST_F(NewDataCommandsTest, PasteTraceFromTheClipboardAddsALabelledTrace)
 {

@@ -2,7 +2,11 @@
 // The shell with one native file open (three traces of 2,000 samples at 0.1 ms, trace t sample i =
 // 100 t + i % 100), messages recorded by a host that hands documents to the program's factory: the
 // fixture of the transform commands' tests.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +16,9 @@
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
+#include "commands/CommandTable.h"
+#include "doc/FloatDoc.h"
+#include "transforms/TransformDlg.h"
 
 namespace {
 
@@ -52,6 +59,39 @@ protected:
         m_Doc = doc->AsDataDoc();
         QApplication::processEvents();
         m_Forward->messages.clear();
+    }
+    // Runs the command id with the dialog filled by fill (OK, in place) or cancelled; the file reread.
+    std::unique_ptr<CFloatDoc> Run(int id, const std::function<void(QWidget*)>& fill, bool ok = true,
+                                   const std::string& path = {})
+    {
+        CCommandTable& commands = m_Shell.Commands();
+        commands.UpdateAll();
+        QAction* action = commands.Action(id);
+        EXPECT_NE(action, nullptr);
+        EXPECT_TRUE(action && action->isEnabled()) << id;
+        if (!action) return nullptr;
+        OnNextModal([fill, ok](QWidget* w) {
+            auto* dlg = qobject_cast<CTransformDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->m_pWriteNewFile->setChecked(false);
+            fill(w);
+            if (ok)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+        action->trigger();
+        QApplication::processEvents();
+        DropViewNotices();
+        return OpenNativeDataFile(path.empty() ? m_Path : path);
+    }
+    // The view's notice for a reopened file whose traces are all hidden (as the test files are).
+    void DropViewNotices()
+    {
+        auto& m = m_Forward->messages;
+        m.erase(std::remove_if(m.begin(), m.end(),
+                               [](const auto& x) { return x.text.find("no axes are displayed") != std::string::npos; }),
+                m.end());
     }
     std::string Messages() const
     {

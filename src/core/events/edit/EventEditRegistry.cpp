@@ -18,6 +18,7 @@
 #include "events/edit/EventPointProcessSettings.h"
 #include "events/edit/EventTimeFilterSettings.h"
 #include "events/edit/EventValueFilterSettings.h"
+#include "events/edit/MarkGapsNoGapsSettings.h"
 #include "events/edit/MergeEventChannelsSettings.h"
 
 namespace {
@@ -34,6 +35,7 @@ template <typename T> void RegisterEventRow(CSettingsRegistry& registry, EEventO
 void RegisterEventEditClasses(CSettingsRegistry& registry)
 {
     CEventOperationTable& table = CEventOperationTable::Instance();
+    registry.Add<CMarkGapsNoGapsSettings>();
     RegisterEventRow<CEventAdjustTimesSettings>(registry, EEventOpRow::AdjustTimes, &AdjustEventTimes);
     RegisterEventRow<CEventDataAssocSettings>(registry, EEventOpRow::DataAssoc, &AssociateEventChan);
     RegisterEventRow<CEventTimeFilterSettings>(registry, EEventOpRow::TimeFilter, &TimeFilterEvents);

@@ -40,7 +40,6 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
         {ID_EVENT_JPSTH, R::UsedGe3},
         {ID_EVENT_MULTI_CHAN_LATENCY, R::FirstUsed},
         {ID_EVENT_CORRELATION_INDEX, R::UsedGt1},
-        {ID_EVENT_ANALYSIS_TO_DATA, R::Events},
         {ID_ANALYSE_MEASURE_RE_EVENTS, R::Events},
     });
 }
