@@ -74,6 +74,15 @@ TEST(CircularPlot, DialogCopiesItsCountsAsText)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "start A\tend A\tcount\n"
                                                                "-0.500000\t0.000000\t2.000000\n"
                                                                "0.000000\t0.500000\t3.000000\n");
+    // Shown, the dialog paints the plot on white with the circle.
+    dlg.SetScaleMax(3.0f);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage shown = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = dlg.Plot()->mapTo(&dlg, QPoint(0, 0));
+    const int s = std::min(dlg.Plot()->width(), dlg.Plot()->height());
+    EXPECT_EQ(shown.pixel(origin + QPoint(s / 2 - s / 4, s / 2 + s / 4)), kWhite);
+    EXPECT_NE(shown.pixel(origin + QPoint(s / 2, 35)), kWhite);   // the circle (and a wedge) at the top
     // Close asks the owner when one is set.
     int asked = 0;
     dlg.SetCloseHandler([&] { ++asked; });
