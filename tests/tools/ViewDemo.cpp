@@ -5,8 +5,15 @@
 //   skm-view-demo marker    the marker's dialog over the view
 //   skm-view-demo measure   the table of the traces at the cursors
 //   skm-view-demo box       the measure box's results
+//   skm-view-demo scalebar  the horizontal scale bar's dialog (as a double click opens it)
+//   skm-view-demo measurelog the Measure window after a few presses
+//   skm-view-demo click     click-and-list after three clicks, the guide lines at the pointer
 #include <QApplication>
+#include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QDoubleSpinBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cmath>
@@ -18,6 +25,8 @@
 #include "doc/Marker.h"
 #include "doc/ScaleBar.h"
 #include "view/AddInDialogs.h"
+#include "view/AnalyseClick.h"
+#include "view/MeasureFromFile.h"
 #include "view/MeasureTrVertCur.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
@@ -93,6 +102,45 @@ int main(int argc, char** argv)
             dlg.BuildText();
             dlg.move(view.mapToGlobal(QPoint(120, 200)));
             dlg.exec();
+        } else if (!std::strcmp(scene, "scalebar")) {
+            const CRect a = view.GetDrawArea();
+            for (int y = a.top; y < a.bottom; y += 2)
+                for (int x = a.left; x < a.right; x += 2)
+                    if (view.HorzScaleBarAtPoint(x, y) >= 0) {
+                        view.EditScaleBarAt(CPoint(x, y));
+                        return;
+                    }
+        } else if (!std::strcmp(scene, "measurelog")) {
+            view.OnActivateView(true);
+            auto* m = new CMeasureFromFile;
+            m->move(view.mapToGlobal(QPoint(40, 160)));
+            m->show();
+            m->MeasureButton()->click();
+            m->MeasureButton()->click();
+            m->UsingGroup()->button(SMeasureSettings::kUseTimes)->click();
+            m->TimeAEdit()->setValue(100.0);
+            m->TimeBEdit()->setValue(300.0);
+            for (const int what : {SMeasureSettings::kAverage, SMeasureSettings::kMaxMin, SMeasureSettings::kDiffs}) {
+                m->WhatGroup()->button(what)->click();
+                m->MeasureButton()->click();
+            }
+        } else if (!std::strcmp(scene, "click")) {
+            view.OnActivateView(true);
+            auto* list = new CAnalyseClick;
+            list->SetView(&view);
+            list->SetHalfWidth(40);
+            list->move(view.mapToGlobal(QPoint(60, 330)));
+            list->show();
+            for (const double t : {120.0, 180.0, 260.0}) {
+                const QPoint p(view.TimeToX(t), view.GetDrawArea().top + 120);
+                QMouseEvent press(QEvent::MouseButtonPress, p, view.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
+                QApplication::sendEvent(&view, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, p, view.mapToGlobal(p), Qt::LeftButton, {}, {});
+                QApplication::sendEvent(&view, &release);
+            }
+            const QPoint p(view.TimeToX(300.0), view.GetDrawArea().top + 120);
+            QMouseEvent move(QEvent::MouseMove, p, view.mapToGlobal(p), Qt::NoButton, {}, {});
+            QApplication::sendEvent(&view, &move);
         } else if (!std::strcmp(scene, "box")) {
             // The results as the report window shows them.
             auto* text = new QPlainTextEdit;

@@ -197,6 +197,7 @@ const SItem kMenu[] = {
     {kDoc, "Cursors/Numeric display .../Reset label positions", ID_CURSOR_RESET_LABELS},
     {kDoc, "Cursors/-", 0},
     {kDoc, "Cursors/Measure visible traces all cursors", ID_MEASURE_ALL_CURSORS},
+    {kDoc, "Cursors/Measure re cursors\\/times", ID_MEASURE_RE_CURSORS},
 
     {kDoc, "Transform/Filter/FIR filter (windowed sinc)", ID_FILTER_FIR},
     {kDoc, "Transform/Filter/RC-type", ID_FILTER_RC},
@@ -363,6 +364,8 @@ const SItem kMenu[] = {
     {kDoc, "Analyse/Measure Data/Measure box", ID_ANALYSE_MEASURE_BOX},
     {kDoc, "Analyse/Measure Data/Measure visible traces all cursors", ID_MEASURE_ALL_CURSORS},
     {kDoc, "Analyse/Measure Data/List data values", ID_LIST_VALUES},
+    {kDoc, "Analyse/Measure Data/Measure re cursors\\/times", ID_MEASURE_RE_CURSORS},
+    {kDoc, "Analyse/Measure Data/Click-and-list", ID_CLICK_AND_LIST},
     {kDoc, "Analyse/Phase-plane (slope of V against V)", ID_ANALYSE_PHASE_PLANE},
     {kDoc, "Analyse/Trace vs trace", ID_LAUNCH_TRACE_VS_TRACE},
     {kDoc, "Analyse/Amplitude histogram", ID_ANALYSE_AMPLITUDE_HISTOGRAM},
@@ -374,6 +377,7 @@ const SItem kMenu[] = {
     {kDoc, "Analyse/Discrete wavelet transform", ID_LAUNCH_DWT_ANALYSIS},
     {kDoc, "Analyse/Spectrogram", ID_LAUNCH_SPECTROGRAM},
     {kDoc, "Analyse/Spectrum, Cross-spectrum, Coherence", ID_LAUNCH_SPECTRUM},
+    {kDoc, "Analyse/Integrate", ID_ANALYSE_INTEGRATE},
     {kDoc, "Analyse/Integrate re events", ID_LAUNCH_INTEGRATE_RE_EVENTS},
     {kDoc, "Analyse/Cluster traces", ID_LAUNCH_CLUSTER_TRACES},
 

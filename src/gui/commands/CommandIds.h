@@ -368,6 +368,9 @@
     X(ID_ANALYSE_MEASURE_BOX, 33381)                                                                                  \
     X(ID_MEASURE_ALL_CURSORS, 33771)                                                                                  \
     X(ID_LIST_VALUES, 32806)                                                                                          \
+    X(ID_MEASURE_RE_CURSORS, 32794)                                                                                   \
+    X(ID_ANALYSE_INTEGRATE, 33720)                                                                                    \
+    X(ID_CLICK_AND_LIST, 33549)                                                                                       \
     X(ID_ANALYSE_PHASE_PLANE, 33310)                                                                                  \
     X(ID_ANALYSE_AMPLITUDE_HISTOGRAM, 33373)                                                                          \
     X(ID_ANALYSE_AUTOCORRELATION, 33377)                                                                              \

@@ -14,6 +14,7 @@
 #include "transforms/TransformRunner.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
+#include "view/ViewAnalysisOps.h"
 
 namespace {
 const char* const kShiftDataText =
@@ -97,37 +98,31 @@ bool AlignTraceScales(CSkelmora& view, int masterTrace, const std::string& trace
 {
     CDataDoc* doc = view.GetDocument();
     if (!doc) return false;
-    const int count = doc->GetNumTraces();
-    const int master = masterTrace - 1;
-    if (master < 0 || master >= count) {
-        Host().MessageBox(StrFormat("The master trace must be between 1 and %d.", count), MB_ICONEXCLAMATION);
-        return false;
-    }
-    for (int t = 0; t < count; ++t)
-        if (view.GetTraceNumber(t) != t || !view.GetAxis(t)) {
-            Host().MessageBox("Every trace must be drawn on its own axis to shift the scales.", MB_ICONEXCLAMATION);
-            return false;
-        }
+    const int count = std::min(doc->GetNumTraces(), kViewMaxTraces);
+    std::vector<int> traceAxis(std::size_t(count), -1);
+    std::vector<double> values(std::size_t(count), 0.0);
+    std::vector<SAxisLimits> limits(static_cast<std::size_t>(count));
     const int p = doc->TimeToSample(time);
     bool valid = false;
-    const float vm = doc->GetSampleValidAt(master, p, &valid);
-    CVertAxis* masterAxis = view.GetAxis(master);
-    if (!(vm >= masterAxis->m_Min && vm <= masterAxis->m_Max) || masterAxis->m_Max <= masterAxis->m_Min) {
-        Host().MessageBox("The master trace's value at the start cursor is outside its axis: nothing to align to.",
-                          MB_ICONEXCLAMATION);
+    for (int t = 0; t < count; ++t) {
+        const CVertAxis* axis = view.GetAxis(t);
+        traceAxis[std::size_t(t)] = axis ? view.GetTraceAxis(t) : -1;
+        values[std::size_t(t)] = doc->GetSampleValidAt(t, p, &valid);
+        if (axis) limits[std::size_t(t)] = {axis->m_Min, axis->m_Max};
+    }
+    std::vector<int> numbers;
+    if (masterTrace >= 1 && masterTrace <= count && !ParseSortedUniqueNumberList(numbers, traceList, 1, count, true))
+        return false;
+    for (int& n : numbers) --n;
+    const std::string refusal = AlignTraceBaselines(masterTrace, numbers, traceAxis, values, limits);
+    if (!refusal.empty()) {
+        Host().MessageBox(refusal, MB_ICONEXCLAMATION);
         return false;
     }
-    const double rel = (vm - masterAxis->m_Min) / (masterAxis->m_Max - masterAxis->m_Min);
-    std::vector<int> numbers;
-    if (!ParseSortedUniqueNumberList(numbers, traceList, 1, count, true)) return false;
-    for (int n : numbers) {
-        const int t = n - 1;
-        if (t == master) continue;
+    for (const int t : numbers) {
         CVertAxis* axis = view.GetAxis(t);
-        const double range = axis->m_Max - axis->m_Min;
-        const float v = doc->GetSampleValidAt(t, p, &valid);
-        axis->m_Min = v - rel * range;
-        axis->m_Max = axis->m_Min + range;
+        axis->m_Min = limits[std::size_t(t)].min;
+        axis->m_Max = limits[std::size_t(t)].max;
     }
     return true;
 }

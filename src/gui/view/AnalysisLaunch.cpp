@@ -7,7 +7,10 @@
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
+#include "view/AnalyseClick.h"
+#include "view/MeasureFromFile.h"
 #include "view/Skelmora.h"
+#include "view/TraceInfo.h"
 
 namespace {
 
@@ -108,6 +111,31 @@ void UpdateLaunchModal(SCommandContext& c, QAction& action)
     action.setEnabled(on);
 }
 
+// The view's own measurement windows (one of each kind) and Traces > Information.
+void OnMeasureWindowCommand(SCommandContext& c)
+{
+    CSkelmora* view = GetActiveSkelmora();
+    if (!view)
+        return;
+    if (c.id == ID_CLICK_AND_LIST) {
+        c.host.RunModelessWindow(kAnalyseClick, [view]() -> QWidget* {
+            auto* list = new CAnalyseClick;
+            list->SetView(view);
+            return list;
+        });
+        return;
+    }
+    QWidget* w = c.host.RunModelessWindow(kMeasureFromFile, [] { return new CMeasureFromFile; });
+    if (auto* measure = qobject_cast<CMeasureFromFile*>(w); measure && c.id == ID_ANALYSE_INTEGRATE)
+        measure->SetIntegrate();
+}
+
+void OnTraceInformation(SCommandContext& c)
+{
+    CTraceInfo dlg(c.Doc(), c.host.MainWindow());
+    dlg.exec();
+}
+
 }   // namespace
 
 void SetAnalysisWindowFactory(EOwnedWnd slot, AnalysisWindowFactory factory)
@@ -146,6 +174,9 @@ EOwnedWnd AnalysisLaunchSlot(int commandId)
 
 void RegisterAnalysisLaunchCommands(CCommandTable& table)
 {
+    for (const int id : {ID_MEASURE_RE_CURSORS, ID_ANALYSE_INTEGRATE, ID_CLICK_AND_LIST})
+        table.Add({id, ECommandRule::Document, OnMeasureWindowCommand});
+    table.Add({ID_TRACE_INFORMATION, ECommandRule::Document, OnTraceInformation});
     for (const SModelessLaunch& l : kModelessLaunches)
         table.Add({l.id, ECommandRule::Document, OnLaunchModeless, UpdateLaunchModeless});
     for (const SModalLaunch& l : kModalLaunches)

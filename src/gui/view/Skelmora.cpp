@@ -2,6 +2,7 @@
 // the ITraceView answers, the accessors of the view's state, the screen's paint (the picture cached,
 // the overlays over it) and the routing of Qt's events to the view's handlers and hooks.
 #include "view/Skelmora.h"
+#include "view/AnalyseClick.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -279,6 +280,8 @@ void CSkelmora::OnActivateView(bool activate)
     if (activate) ActiveView() = this;
     else if (ActiveView() == this) ActiveView() = nullptr;
     BroadcastActivation();
+    if (CAnalyseClick* list = CAnalyseClick::Instance(); list && activate)
+        list->SetView(this);
 }
 
 void CSkelmora::ConnectActivation()

@@ -3,6 +3,7 @@
 // in mode 0, the gestures in their hit-test order. Also the hit tests that decide what lies under the
 // pointer (their geometry is view/MouseHitTests.h) and the pointer's shape and point values in mode 0.
 #include <QCursor>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/ScaleBar.h"
+#include "view/AnalyseClick.h"
 #include "view/AnalysisWindowHub.h"
 #include "view/EventLayers.h"
 #include "view/MouseDrags.h"
@@ -68,6 +70,17 @@ void CSkelmora::CancelMouseMode()
 
 void CSkelmora::DrawOverlay(QPainter& dc)
 {
+    // Click-and-list's guide lines: yellow at the pointer, grey n samples either side.
+    if (const CAnalyseClick* list = CAnalyseClick::Instance(); list && m_ClickTrackX >= 0) {
+        const int h = int(std::lround(list->GetHalfWidth() * PixelsPerSample()));
+        if (h > 0) {
+            dc.setPen(QPen(QColor(128, 128, 128), 1));
+            for (const int x : {m_ClickTrackX - h, m_ClickTrackX + h})
+                dc.drawLine(x, m_rDrawArea.top, x, m_rDrawArea.bottom - 1);
+        }
+        dc.setPen(QPen(QColor(255, 255, 0), 1));
+        dc.drawLine(m_ClickTrackX, m_rDrawArea.top, m_ClickTrackX, m_rDrawArea.bottom - 1);
+    }
     if (m_pDrag)
         m_pDrag->Paint(dc);
     if (m_MouseMode)
@@ -193,6 +206,11 @@ void UnhideEvents(CSkelmora& v)
 
 void CSkelmora::OnLButtonDown(Qt::KeyboardModifiers, CPoint point)
 {
+    // While click-and-list is open the press only lists.
+    if (CAnalyseClick* list = CAnalyseClick::Instance()) {
+        list->OnClick(*this, point.x);
+        return;
+    }
     // A mode takes the press whatever lies under it; Done ends it.
     if (const std::shared_ptr<CMouseGesture> mode = m_MouseMode) {
         if (mode->Press(point) == EGesture::Done && m_MouseMode == mode)
@@ -215,6 +233,11 @@ void CSkelmora::OnMouseMove(Qt::KeyboardModifiers, Qt::MouseButtons, CPoint poin
 {
     if (const std::shared_ptr<CMouseGesture> drag = m_pDrag)
         return drag->Drag(point);
+    if (CAnalyseClick::Instance()) {
+        m_ClickTrackX = InRect(m_rDrawArea, point.x, point.y) ? point.x : -1;
+        InvalidateOverlay();
+        return;
+    }
     if (const std::shared_ptr<CMouseGesture> mode = m_MouseMode)
         return mode->Drag(point);
     HoverAt(point);

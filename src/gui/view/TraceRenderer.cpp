@@ -153,9 +153,10 @@ void CTraceRenderer::DrawPicture(QPainter& dc, bool picture)
     if (s.m_bShowMarkers) DrawMarkers(dc);
     if (s.m_bShowScaleBars) DrawScaleBars(dc);
     if (s.m_bShowTraceAnnotations && !noTraces) DrawTraceAnnotations(dc);
-    if ((s.m_bShowTraceLabels || s.m_bShowTraceIDs) && !noTraces) DrawTraceLabels(dc);
     if (s.m_bShowEvents) DrawEventChannels(dc);
     if (!noTraces) DrawTraces(dc);
+    // The trace labels over the traces, so that a trace filling its band does not hide them.
+    if ((s.m_bShowTraceLabels || s.m_bShowTraceIDs) && !noTraces) DrawTraceLabels(dc);
     dc.restore();
 
     if (s.m_bShowEvents && m_View.GetDocument()->EventChans().IsAnyEventChanHidden()) DrawHiddenChannelMark(dc);
@@ -189,10 +190,12 @@ void CTraceRenderer::DrawTimeAxis(QPainter& dc, bool picture)
     dc.drawPolyline(bracket, 4);
     dc.drawLine(mid, b + 20, mid, b + 10);
     if (!picture) {
-        // The unit just right of its box, whatever the box's width.
+        // The unit just right of its box and level with it, whatever the box's width and wherever
+        // the axis bands leave the bottom of the data area.
         if (m_View.IsTimePerDivEditShown()) {
             const QRect box = m_View.GetTimePerDivEdit()->geometry();
-            TextLeftTop(dc, box.right() + 5, b + 25, UnitLabel(units, metric));
+            TextLeftTop(dc, box.right() + 5, box.top() + (box.height() - dc.fontMetrics().height()) / 2,
+                        UnitLabel(units, metric));
         }
         return;
     }

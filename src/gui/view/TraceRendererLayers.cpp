@@ -211,7 +211,10 @@ void CTraceRenderer::DrawTraceLabels(QPainter& dc)
     const CDataDoc& doc = *m_View.GetDocument();
     dc.save();
     dc.setFont(m_SmallFont);
+    const QFontMetrics fm = dc.fontMetrics();
     for (const STraceLabel& l : m_TraceLabels) {
+        // On the view's background: the label stays readable over its trace.
+        dc.fillRect(QRect(l.at.x, l.at.y, fm.horizontalAdvance(l.text), fm.height()), m_View.GetBackBrush());
         dc.setPen(CClrButton::ToQColor(doc.GetTraceColour(l.trace)));
         TextTopLeft(dc, l.at, l.text);
     }

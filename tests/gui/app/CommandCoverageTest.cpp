@@ -56,7 +56,7 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
           ID_TRANSFORM_REDUCE_FREQUENCY, ID_TRANSFORM_SUBTRACT_TRACE}},
         {"view",
          {ID_ADDINS_FONT, ID_ANALYSE_MEASURE_RE_EVENTS, ID_ANALYSE_TRACE_STATISTICS,
-          ID_EDIT_COPY_VIEW, ID_FILE_PRINT, ID_TRACE_INFORMATION}},
+          ID_EDIT_COPY_VIEW, ID_FILE_PRINT}},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -36,6 +37,7 @@
 #include "kit/NotifyNoShowAgain.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "platform/File.h"
 
 namespace fs = std::filesystem;
 
@@ -304,6 +306,38 @@ TEST_F(FileCommandsTest, ASaveThatCannotBeWrittenSaysWhyAndLeavesEverythingAsItW
                                      "continue to close, Cancel to return and have the opportunity to save.");
     EXPECT_EQ(m_Shell.DocManager().GetAllDocuments().size(), 1u);
     EXPECT_EQ(doc->GetNumMarkers(), 1);
+}
+
+TEST_F(FileCommandsTest, ASaveOntoAFullDiskSaysWhyAndKeepsTheHeaderSavedBefore)
+{
+    const std::string wav = Path("rec.wav");
+    WriteWav(wav, 4000);
+    CDataDoc* doc = Open(wav);
+    ASSERT_NE(doc, nullptr);
+    doc->AddMarker(new CMarker(5.0, "kept"));
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(Menu(QStringLiteral("File/Save")));
+    const std::string header = ReadAll(Path("rec.skmr-hdr"));
+    ASSERT_FALSE(header.empty());
+
+    // The disk is full: every write is refused.
+    doc->AddMarker(new CMarker(9.0, "lost"));
+    doc->SetModifiedFlag(true);
+    m_Host->messages.clear();
+    SetFileFaultHook([](std::size_t) -> std::size_t { return 0; });
+    const bool ran = Menu(QStringLiteral("File/Save"));
+    SetFileFaultHook(nullptr);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(m_Host->messages.size(), 1u);
+    EXPECT_NE(m_Host->LastMessage().find("No space left on device"), std::string::npos) << m_Host->LastMessage();
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ReadAll(Path("rec.skmr-hdr")), header);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_Dir.path().toStdString()))
+        if (e.path().filename().string().find("rec") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"rec.skmr-hdr", "rec.wav"}));   // no temporary left
 }
 
 // ---------------------------------------------------------------------------------------------------

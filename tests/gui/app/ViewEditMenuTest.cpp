@@ -3,7 +3,10 @@
 // from mouse with a letter and a click, Delete all, and the single-instance rule of a launched window.
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -20,12 +23,19 @@
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
 #include "support/KitTestSupport.h"
+#include "events/analysis/EventIntervalPredictor.h"
+#include "kit/EventChanEdit.h"
+#include "kit/NotifyNoShowAgain.h"
+#include "view/AnalyseClick.h"
 #include "view/AnalysisLaunch.h"
 #include "view/DatumLines.h"
 #include "view/EventFromCursors.h"
 #include "view/EventFromMouse.h"
+#include "view/MeasureFromFile.h"
+#include "view/MeasureTrVertCur.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
+#include "view/TraceInfo.h"
 
 namespace {
 
@@ -62,6 +72,20 @@ protected:
         a->trigger();
         QApplication::processEvents();
         return true;
+    }
+    // An item whose name holds "/" (the path given as its parts).
+    bool MenuItem(const QStringList& path)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), path);
+        if (!a || !a->isEnabled()) return false;
+        a->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+    QPoint DataPoint(double time) const
+    {
+        return QPoint(view->TimeToX(time), (view->GetDrawArea().top + view->GetDrawArea().bottom) / 2);
     }
     bool HistoryHas(const std::string& line) const { return doc->GetHistoryText().find(line) != std::string::npos; }
 
@@ -177,6 +201,142 @@ TEST_F(ViewEditMenuTest, ALaunchedWindowExistsOnceAndIsRaisedOrRestored)
     ASSERT_TRUE(Menu(QStringLiteral("Event analyse/Interval predictor")));
     EXPECT_EQ(runs, 1);
     SetAnalysisDialogRunner(ID_LAUNCH_INTERVAL_PREDICTOR, {});
+}
+
+TEST_F(ViewEditMenuTest, MeasureWindowOpensOnceAndIntegrateChoosesTheIntegral)
+{
+    ASSERT_TRUE(MenuItem({QStringLiteral("Cursors"), QStringLiteral("Measure re cursors/times")}));
+    auto* measure = qobject_cast<CMeasureFromFile*>(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile));
+    ASSERT_NE(measure, nullptr);
+    measure->MeasureButton()->click();
+    EXPECT_EQ(measure->LogText(), QStringLiteral("rec\r\nThere are no vertical cursors\r\n"));
+    // Two cursors, 2 ms apart: the difference measure.
+    view->AddVertCursorAtTime(2.0);
+    view->AddVertCursorAtTime(4.0);
+    measure->WhatGroup()->button(SMeasureSettings::kDiffs)->click();
+    measure->MeasureButton()->click();
+    const QString log = measure->LogText();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("rec\r\nThere are no vertical cursors\r\n"
+                                              "Seq ID\t1\ttrace ID\t1\ttime diff (msec, Hz)\t")))
+        << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\tval/msec\r\n"))) << log.toStdString();
+    EXPECT_FALSE(measure->BaselineCursorEdit()->isEnabled());
+    // Analyse > Integrate: the same window, now on the integral with its baseline controls.
+    ASSERT_TRUE(Menu(QStringLiteral("Analyse/Integrate")));
+    EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile), measure);
+    EXPECT_EQ(measure->WhatGroup()->checkedId(), SMeasureSettings::kIntegral);
+    EXPECT_TRUE(measure->BaselineCursorEdit()->isEnabled());
+    EXPECT_FALSE(measure->OneRowBox()->isEnabled());
+    // Typed baseline 0 over the typed times 2 ms to 4 ms: samples 20 to 39 of the sawtooth.
+    measure->BaselineGroup()->button(1)->click();
+    measure->UsingGroup()->button(SMeasureSettings::kUseTimes)->click();
+    measure->TimeAEdit()->setValue(2.0);
+    measure->TimeBEdit()->setValue(4.0);
+    measure->MeasureButton()->click();
+    double sum = 0.0;
+    for (int i = 20; i < 40; ++i) sum += doc->GetSampleValue(0, i);
+    EXPECT_TRUE(measure->LogText().endsWith(
+        QString::fromStdString(StrFormat("Seq ID\t2\ttrace ID\t1\tintegral over (ms)\t2.00\t%.4lf\tval.msec\r\n", sum * 0.1))))
+        << measure->LogText().toStdString();
+    measure->close();
+    QApplication::processEvents();
+    EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile), nullptr);
+}
+
+TEST_F(ViewEditMenuTest, ClickAndListListsEachPressInsteadOfActing)
+{
+    ASSERT_TRUE(Menu(QStringLiteral("Analyse/Measure Data/Click-and-list")));
+    CAnalyseClick* list = CAnalyseClick::Instance();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kAnalyseClick), list);
+    const QString header = QString::fromStdString(doc->GetPathName()) + QStringLiteral("\r\nTime\tTrace 1\t\t\r\n\tval\ts.d.\r\n");
+    EXPECT_EQ(list->LogText(), header);
+    // A press in the data area lists the clicked sample (mean of itself, s.d. 0) and pans nothing.
+    const double start = view->GetStartTime();
+    const QPoint p = DataPoint(view->GetStartTime() + 12.0);
+    const int sample = doc->TimeToSample(view->XToTime(p.x()));
+    QTest::mouseClick(view, Qt::LeftButton, {}, p);
+    EXPECT_EQ(list->LogText(), header + QString::fromStdString(StrFormat("%.3lf\t%f\t%f\t\r\n", doc->SampleToTime(sample),
+                                                                         double(doc->GetSampleValue(0, sample)), 0.0)));
+    EXPECT_EQ(view->GetStartTime(), start);
+    // Near the start with 5 samples either side: the notice, then the average from sample 0.
+    list->SetHalfWidth(5);
+    CModalSequence notice({[](QWidget* w) {
+        auto* n = qobject_cast<CNotifyNoShowAgain*>(w);
+        ASSERT_NE(n, nullptr) << w->windowTitle().toStdString();
+        static_cast<QDialog*>(n)->accept();
+    }});
+    QTest::mouseClick(view, Qt::LeftButton, {}, DataPoint(0.0));
+    EXPECT_TRUE(notice.Done());
+    EXPECT_TRUE(list->LogText().contains(QStringLiteral("\r\n0.500\t")))
+        << list->LogText().toStdString();
+    list->close();
+    QApplication::processEvents();
+    EXPECT_EQ(CAnalyseClick::Instance(), nullptr);
+}
+
+TEST_F(ViewEditMenuTest, TraceInformationOfARecordingIsReadOnly)
+{
+    doc->SetTraceText(0, "left channel of the stimulus");
+    bool shown = false;
+    OnNextModal([&shown](QWidget* w) {
+        auto* d = qobject_cast<CTraceInfo*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        shown = true;
+        EXPECT_EQ(d->TextEdit()->toPlainText(), QStringLiteral("left channel of the stimulus"));
+        EXPECT_TRUE(d->TextEdit()->isReadOnly());
+        EXPECT_FALSE(d->ApplyButton()->isEnabled());
+        d->TextEdit()->setPlainText(QStringLiteral("changed"));
+        static_cast<QDialog*>(d)->accept();   // OK: Apply is refused for a recording
+    });
+    ASSERT_TRUE(Menu(QStringLiteral("Traces/Information")));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->GetTraceText(0), "left channel of the stimulus");
+}
+
+TEST_F(ViewEditMenuTest, IntervalPredictorWritesTheTrainAndItsTable)
+{
+    for (const int s : {100, 200, 300, 400})
+        doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
+    view->SetTimeWindow({0.0, 100.0});
+    view->AddVertCursorAtTime(5.0);    // about sample 50
+    view->AddVertCursorAtTime(45.0);   // about sample 450
+    QString table;
+    OnNextModal([&table](QWidget* w) {
+        auto* d = qobject_cast<CEventIntervalPredictor*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        EXPECT_EQ(d->DestEdit()->GetChan(), 1);   // the first free channel
+        d->OnBnClickedPredict();
+        table = d->ResultText();
+        d->accept();
+    });
+    ASSERT_TRUE(Menu(QStringLiteral("Event analyse/Interval predictor")));
+    ASSERT_EQ(doc->GetNumEvents(1), 8);
+    EXPECT_EQ(doc->GetEventStart(1, 7), 800);
+    EXPECT_EQ(table, QStringLiteral("source event\t\tpredicted event\r\nID\ton-time\t\tID\ton-time\r\n"
+                                    "1\t10.00\t\t1\t10.00\r\n2\t20.00\t\t2\t20.00\r\n3\t30.00\t\t3\t30.00\r\n"
+                                    "4\t40.00\t\t4\t40.00\r\n\t\t\t5\t50.00\r\n\t\t\t6\t60.00\r\n"
+                                    "\t\t\t7\t70.00\r\n\t\t\t8\t80.00\r\n"));
+    EXPECT_TRUE(HistoryHas("Predict event intervals: source channel = a (1), destination channel = b (2)\r\n" +
+                           StrFormat("Prediction start time = %lf, end time = %lf\r\n", view->GetVertCursorTime(0),
+                                     view->GetVertCursorTime(1))));
+}
+
+TEST_F(ViewEditMenuTest, MeasureAllCursorsShowsEveryShownTraceAtEachCursor)
+{
+    view->AddVertCursorAtTime(2.0);
+    const int sample = doc->TimeToSample(view->GetVertCursorTime(0));
+    QString text;
+    OnNextModal([&text](QWidget* w) {
+        auto* d = qobject_cast<CMeasureTrVertCur*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        text = d->Text();
+        d->reject();
+    });
+    ASSERT_TRUE(Menu(QStringLiteral("Cursors/Measure visible traces all cursors")));
+    EXPECT_EQ(text, QString::fromStdString(StrFormat("\tV:1\r\nTime (ms)\t%.2lf\r\nTr 1: %s\t%f\r\n", sample * 0.1,
+                                                     doc->GetTraceInfo(0).c_str(),
+                                                     double(doc->GetSampleValue(0, sample)))));
 }
 
 }   // namespace

@@ -6,6 +6,8 @@
 #include "commands/CommandTable.h"
 #include "events/analysis/DetectEventLatencyPhaseGroups.h"
 #include "events/analysis/EventBurstDetect.h"
+#include "events/analysis/EventIntervalPredictor.h"
+#include "view/AnalysisLaunch.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ template <typename T> SCommand::Handler AnalysisWindowCommand(EOwnedWnd slot, bo
 void RegisterEventAnalysisCommands(CCommandTable& table)
 {
     using R = ECommandRule;
+    SetAnalysisDialogRunner(ID_LAUNCH_INTERVAL_PREDICTOR, RunIntervalPredictor);
     table.Add({
         SCommand(ID_EVENT_BURST_DETECT, R::Events, AnalysisWindowCommand<CEventBurstDetect>(kEventBurstDetect, false))
             .Window(kEventBurstDetect),
