@@ -5,6 +5,8 @@
 //                                       shown in a trace view beside it
 //   skm-analysis-demo matrix            a colour matrix with a diagonal band
 //   skm-analysis-demo density           the density plot of 200 noisy sweeps
+//   skm-analysis-demo raster2d FILE     the 2-D intensity raster of 60 noisy sweeps, FILE in the main view
+//   skm-analysis-demo genhist           the histogram of 2,000 outside numbers with its circular plot
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -12,12 +14,15 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "doc/DataDoc.h"
 #include "formats/FormatRegistry.h"
 #include "graphs/ChartWnd.h"
 #include "graphs/ColourMatrix.h"
+#include "fitting/GeneralHist.h"
+#include "graphs/TwoDRaster.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/SweepSource.h"
@@ -29,9 +34,11 @@ namespace {
 class CDemoSweeps : public ISweepSource {
 public:
     std::vector<std::vector<float>> sweeps;
+    CSkelmora* view = nullptr;
+    CDataDoc* doc = nullptr;
     bool HasSweeps() const override { return !sweeps.empty(); }
-    CSkelmora* SweepMainView() const override { return nullptr; }
-    CDataDoc* SweepDocument() const override { return nullptr; }
+    CSkelmora* SweepMainView() const override { return view; }
+    CDataDoc* SweepDocument() const override { return doc; }
     int NumSweeps() const override { return int(sweeps.size()); }
     int SamplesPerSweep() const override { return sweeps.empty() ? 0 : int(sweeps[0].size()); }
     bool HasSweepTrace(int trace) const override { return trace == 0; }
@@ -140,6 +147,44 @@ int main(int argc, char** argv)
         m->setMinimumSize(480, 480);
         layout->addWidget(m);
         window.resize(520, 520);
+    } else if (what == QLatin1String("genhist")) {
+        // Two groups of phases round a cycle of 0..1 (as numbers pasted from outside).
+        std::normal_distribution<float> a(0.3f, 0.06f), b(0.75f, 0.04f);
+        std::string text = "phase\n";
+        for (int i = 0; i < 2000; ++i) {
+            const float v = i % 3 ? a(rng) : b(rng);
+            if (v > 0.0f && v < 1.0f) text += std::to_string(v) + "\n";
+        }
+        auto* hist = new CGeneralHist;
+        hist->show();
+        hist->ReadText(text, QStringLiteral("clipboard"));
+        hist->OnBnClickedCircPlot();
+        return app.exec();
+    } else if (what == QLatin1String("raster2d")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: skm-analysis-demo raster2d FILE\n");
+            return 2;
+        }
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) return 1;
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(400, 200);
+        sweeps.view = view;
+        sweeps.doc = doc.get();
+        for (int s = 0; s < 60; ++s) {
+            std::vector<float> v(160);
+            for (int i = 0; i < 160; ++i) {
+                const float t = -2.0f + 0.05f * float(i);
+                v[std::size_t(i)] = SpikeShape(t - 0.01f * float(s), 1.0f + 0.01f * float(s)) + noise(rng);
+            }
+            sweeps.sweeps.push_back(std::move(v));
+        }
+        auto* raster = new C2DRaster(&sweeps);
+        raster->resize(640, 480);
+        raster->show();
+        return app.exec();
     } else {
         std::normal_distribution<float> amp(1.8f, 0.4f), jitter(0.0f, 0.15f);
         for (int s = 0; s < 200; ++s) {

@@ -10,6 +10,7 @@
 #include "events/detect/EventDetectCommands.h"
 #include "events/edit/EventEditCommands.h"
 #include "filters/FilterCommands.h"
+#include "fitting/FittingCommands.h"
 #include "graphs/GraphCommands.h"
 #include "graphs/gl/Gl3DCommands.h"
 #include "sorting/SortingCommands.h"
@@ -35,5 +36,6 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterSpectralCommands(table);
     RegisterGraphCommands(table);
     RegisterGl3DCommands(table);
+    RegisterFittingCommands(table);
     RegisterSortingCommands(table);
 }

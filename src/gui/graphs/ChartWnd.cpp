@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -409,29 +408,27 @@ void CChartWnd::paintEvent(QPaintEvent*)
         const int cols = int(mat.GetNumCols());
         if (!sw.present || cols < 1 || sw.axis < 0 || sw.axis >= NumAxes()) continue;
         const SAxis& axis = m_Axes[std::size_t(sw.axis)];
-        const QRect band = AxisBand(sw.axis);
-        const double top = band.top() + kChartAxisMargin, bottom = band.bottom() - kChartAxisMargin;
-        const double span = axis.max - axis.min;
-        if (!(span > 0)) continue;
-        const double scale = (bottom - top) / span;
-        const double dx = cols > 1 ? double(plot.width()) / double(cols - 1) : 0.0;
+        if (!(axis.max - axis.min > 0)) continue;
+        // Whole pixels, rounded as the cursors' mapping (YFromValue) rounds them.
+        const float px = cols > 1 ? float(plot.width()) / float(cols - 1) : 0.0f;
         p.setPen(QPen(ChartColour(sw.colour), 1));
         for (std::uint32_t r = 0; r < mat.GetNumRows(); ++r) {
             const float* row = mat.ElementAt(r, 0);
-            QPainterPath path;
-            bool pen = false;
+            QPolygon run;
+            const auto flush = [&] {
+                if (run.size() > 1) p.drawPolyline(run);
+                else if (run.size() == 1) p.drawPoint(run[0]);
+                run.clear();
+            };
             for (int i = 0; i < cols; ++i) {
                 const float v = row[i];
                 if (!std::isfinite(v)) {
-                    pen = false;
+                    flush();
                     continue;
                 }
-                const QPointF pt(plot.left() + dx * double(i), (axis.max - v) * scale + top);
-                if (pen) path.lineTo(pt);
-                else path.moveTo(pt);
-                pen = true;
+                run << QPoint(plot.left() + numerics::RoundFloatToInt(float(i) * px), YFromValue(sw.axis, v));
             }
-            p.drawPath(path);
+            flush();
         }
     }
     if (!m_Marks.empty() && m_NumPoints > 1) {
@@ -560,12 +557,13 @@ void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
     // Vertical zoom: every axis band the drag covers takes the range between its ends.
     for (int a = 0; a < NumAxes(); ++a) {
         const QRect band = AxisBand(a);
-        const int y0 = std::max(r.top(), band.top() + kChartAxisMargin), y1 = std::min(r.bottom(), band.bottom() - kChartAxisMargin);
+        const int y0 = std::max(r.top(), band.top() + kChartAxisMargin);
+        const int y1 = std::min(r.bottom(), band.top() + band.height() - kChartAxisMargin);
         if (y1 - y0 < 3) continue;
         SAxis& axis = m_Axes[std::size_t(a)];
-        const double scale = (band.bottom() - kChartAxisMargin - (band.top() + kChartAxisMargin)) / (axis.max - axis.min);
-        const double hi = axis.max - (y0 - (band.top() + kChartAxisMargin)) / scale;
-        const double lo = axis.max - (y1 - (band.top() + kChartAxisMargin)) / scale;
+        const double top = band.top() + kChartAxisMargin, bottom = band.top() + band.height() - kChartAxisMargin;
+        const double scale = (bottom - top) / (axis.max - axis.min);
+        const double hi = axis.max - (y0 - top) / scale, lo = axis.max - (y1 - top) / scale;
         axis.max = hi;
         axis.min = lo;
     }

@@ -1,7 +1,9 @@
 // The analysis graphs opened from their menu items on a recording in a trace view: the phase plane
 // of the visible data (and its navigation of the view), trace versus trace over the visible screen,
-// and the moving line chart in its window slot.
+// the moving line chart in its window slot, and the histogram of outside data (a new window each
+// time) with its statistics, Knuth bin number and circular plot.
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include "core/transforms/TransformTestUtil.h"
@@ -10,6 +12,9 @@
 #include "app/MainFrame.h"
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
+#include "fitting/GeneralHist.h"
+#include "graphs/CircularPlot.h"
+#include "graphs/HistCursorsCurves.h"
 #include "graphs/MovingLineChart.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TraceVsTrace.h"
@@ -107,6 +112,72 @@ TEST_F(AnalysisGraphsMenuTest, TraceVsTraceAndMovingLineChartFromTheirMenuItems)
     auto* window = qobject_cast<CMovingLineChart*>(commands.Host().OwnedWindow(kMovingLineChart));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    window->close();
+    QApplication::processEvents();
+}
+
+TEST_F(AnalysisGraphsMenuTest, HistogramOfOutsideDataFromItsMenuItem)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Histogram"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CGeneralHist> window = qobject_cast<CGeneralHist*>(commands.Host().OwnedWindow(kGeneralHist));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Histogram: External Data");
+    // A second use opens a further window.
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CGeneralHist> second = qobject_cast<CGeneralHist*>(commands.Host().OwnedWindow(kGeneralHist));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.data(), window.data());
+    second->close();
+
+    // Pasted numbers, one per line after a header; the second number of a line is ignored.
+    QApplication::clipboard()->setText("interval\n1\n2\n2 7\n3\n3\n3\n4\n4\n5\n9\n");
+    window->OnBnClickedPaste();
+    EXPECT_EQ(window->CountEdit()->text(), "10");
+    EXPECT_EQ(window->SourceLabel()->text(), "clipboard");
+    CHistCursorsCurves* graph = window->Graph();
+    EXPECT_EQ(graph->GetTotal(), 10);
+    // The x range fitted to the data: 9 + 9 / 500 rounded up to 3 digits.
+    EXPECT_DOUBLE_EQ(graph->GetXMin(), 1.0);
+    EXPECT_NEAR(graph->GetXMax(), 9.02, 1e-9);
+    // Mean 3.6, s.d. 2.221111 (numpy std, ddof 1).
+    EXPECT_TRUE(window->StatsText().startsWith("mean val in hist\t3.600000\r\ns.d. of vals in hist\t2.221111"))
+        << window->StatsText().toStdString();
+
+    // Knuth's rule over 6 bins at most chooses 2 (log posteriors from scipy's gammaln).
+    TypeAndPress(window->BinsEdit(), "6", Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();   // the queued request for data
+    EXPECT_EQ(graph->GetNumBins(), 6);
+    window->OptButton()->click();
+    EXPECT_EQ(graph->GetNumBins(), 2);
+    EXPECT_EQ(window->BinsEdit()->text(), "2");
+    EXPECT_EQ(graph->GetCount(0) + graph->GetCount(1), 10.0f);
+
+    // The circular plot shows the bins round the circle; the statistics become circular ones.
+    window->OnBnClickedCircPlot();
+    ASSERT_NE(window->CircularPlot(), nullptr);
+    EXPECT_EQ(window->CircularPlot()->Plot()->GetCounts().size(), 2u);
+    EXPECT_TRUE(window->StatsText().startsWith("CIRCULAR STATISTICS")) << window->StatsText().toStdString();
+    window->CircularPlot()->reject();   // its Close asks the histogram to close it
+    EXPECT_EQ(window->CircularPlot(), nullptr);
+    EXPECT_TRUE(window->StatsText().startsWith("mean val in hist"));
+
+    // Text without numbers empties the histogram with the message.
+    {
+        CMessageCatcher messages;
+        QApplication::clipboard()->setText("none\nhere\n");
+        window->OnBnClickedPaste();
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_EQ(messages.Last(), "Unable to read any numbers from the selected data source.");
+    }
+    EXPECT_EQ(graph->GetTotal(), 0);
     window->close();
     QApplication::processEvents();
 }

@@ -47,7 +47,7 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
         {"fitting", {ID_EXT_CURVE_FIT, ID_EXT_ROBUST_FIT}},
         {"graphs",
          {ID_ANALYSE_AMPLITUDE_HISTOGRAM, ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION,
-          ID_EXT_3D_GRAPH, ID_EXT_HISTOGRAM}},
+          ID_EXT_3D_GRAPH}},
         {"sorting", {ID_ANALYSE_SPIKE_SHAPE, ID_EVENT_PCA_QUICK, ID_SPIKE_SORTER_WIZARD}},
         {"transforms",
          {ID_BATCH_MULTI_PROCESS, ID_FILE_APPEND, ID_FILE_CONCAT_GAPS,

@@ -4,6 +4,8 @@
 // kinds of analysis window; the moving line chart's table loading, spline lines and selected line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -114,11 +116,15 @@ TEST(SweepChart, TriggerLineRowsAndCursors)
     EXPECT_EQ(chart.GetNumPoints(), 41);
     const QImage img = Grab(chart);
     const int x = plot.left() + plot.width() / 3;
-    // The rows are drawn with the band's inner bottom edge one pixel higher than the cursors' mapping
-    // takes it (left to mend): each row lies on or next to its level.
+    // Each row lies on the pixel row the cursors' mapping gives its level, with white above and
+    // below: the band runs 10 pixels inside its top and bottom edges (2 of 0..10 is 80 % down).
+    const double inner = plot.height() - 20.0;
     for (double v : {2.0, 7.0}) {
         const int y = chart.YFromValue(0, v);
-        EXPECT_TRUE(img.pixel(x, y) == Rgb(kRed) || img.pixel(x, y - 1) == Rgb(kRed) || img.pixel(x, y + 1) == Rgb(kRed)) << v;
+        EXPECT_EQ(y, plot.top() + 10 + int(std::lround((10.0 - v) * inner / 10.0))) << v;
+        EXPECT_EQ(img.pixel(x, y), Rgb(kRed)) << v;
+        EXPECT_NE(img.pixel(x, y - 1), Rgb(kRed)) << v;
+        EXPECT_NE(img.pixel(x, y + 1), Rgb(kRed)) << v;
     }
 
     // A time cursor is grabbed 8 pixels away, not 9; dropped within its limits.

@@ -1,0 +1,17 @@
+// The commands that open the curve-fitting and statistics windows: one row per command with its
+// enabling rule and handler (see commands/CommandTable.h).
+#include "fitting/FittingCommands.h"
+
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "fitting/GeneralHist.h"
+
+void RegisterFittingCommands(CCommandTable& table)
+{
+    using R = ECommandRule;
+    table.Add({
+        // A new window each time; it needs no document.
+        {ID_EXT_HISTOGRAM, R::Always,
+         [](SCommandContext& c) { c.host.OpenModelessWindow(kGeneralHist, [] { return new CGeneralHist; }); }},
+    });
+}

@@ -1,0 +1,81 @@
+#include "graphs/GraphGenXY.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "graphs/XYGraph.h"
+
+CGraphGenXY::CGraphGenXY(QWidget* parent) : CResizableDlg(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_pText = new QLabel(this);
+    m_pText->setObjectName(QStringLiteral("text"));
+    layout->addWidget(m_pText);
+    m_pGraph = new CXYGraph(this);
+    m_pGraph->setObjectName(QStringLiteral("GraphWnd"));
+    m_pGraph->setMinimumSize(420, 300);
+    layout->addWidget(m_pGraph, 1);
+    auto* row = new QGridLayout;
+    m_pXRead = new QLineEdit(this);
+    m_pYRead = new QLineEdit(this);
+    for (QLineEdit* e : {m_pXRead, m_pYRead}) {
+        e->setReadOnly(true);
+        e->setMaximumWidth(90);
+    }
+    m_pXRead->setObjectName(QStringLiteral("xRead"));
+    m_pYRead->setObjectName(QStringLiteral("yRead"));
+    m_pCopy = new QPushButton(tr("Copy"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
+    ok->setDefault(true);
+    row->addWidget(new QLabel(tr("X"), this), 0, 0);
+    row->addWidget(m_pXRead, 0, 1);
+    row->addWidget(new QLabel(tr("Y"), this), 0, 2);
+    row->addWidget(m_pYRead, 0, 3);
+    row->setColumnStretch(4, 1);
+    row->addWidget(m_pCopy, 0, 5);
+    row->addWidget(ok, 0, 6);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &CGraphGenXY::accept);
+    connect(m_pCopy, &QPushButton::clicked, this, [this] { m_pGraph->OnCopy(); });
+    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
+        const auto [x, y] = g->ClientToData(p);
+        m_pXRead->setText(QString::number(x, 'f', 3));
+        m_pYRead->setText(QString::number(y, 'f', 3));
+    });
+    connect(m_pGraph, &CGraph::GraphMouseLeave, this, [this] {
+        m_pXRead->clear();
+        m_pYRead->clear();
+    });
+}
+
+void CGraphGenXY::DoDataExchange(CDataExchange* pDX)
+{
+    CResizableDlg::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate) m_pText->setText(m_strText);
+}
+
+bool CGraphGenXY::OnInitDialog()
+{
+    CResizableDlg::OnInitDialog();
+    AddToolTip(m_pXRead, tr("Shows mouse X location in parameter units."));
+    AddToolTip(m_pYRead, tr("Shows mouse Y location in parameter units."));
+    AddToolTip(m_pCopy, tr("Copy display as bitmap or (control-click) metafile or (alt-click) text."));
+    m_pGraph->SetXLabel(m_strXLabel);
+    m_pGraph->SetYLabel(m_strYLabel);
+    m_pGraph->SetXMin(m_dXMin);
+    m_pGraph->SetXMax(m_dXMax);
+    m_pGraph->SetYMin(m_dYMin);
+    m_pGraph->SetYMax(m_dYMax);
+    setWindowTitle(m_strTitle);
+    const std::size_t n = std::min({m_XData.size(), m_YData.size(), m_Counts.size()});
+    for (std::size_t i = 0; i < n; ++i)
+        m_pGraph->AddSeriesDouble(m_XData[i], m_YData[i], m_Counts[i], nullptr, 0, 1, 1, 2, 1, nullptr, 0, true, false);
+    // Lines only.
+    m_pGraph->SetSeriesSymbol(0, -1);
+    for (const CDragLine& c : m_Cursors) m_pGraph->AddCursorQuiet(c);
+    UpdateData(false);
+    return true;
+}
