@@ -7,6 +7,7 @@
 #include <limits>
 #include <locale.h>
 
+#include "graphs/SelectionOutline.h"
 #include "graphs/XYGraphData.h"
 
 namespace {
