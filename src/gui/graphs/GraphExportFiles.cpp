@@ -9,6 +9,8 @@
 #include "app/FileUtils.h"
 #include "app/StdioFile.h"
 #include "export/PictureExport.h"
+#include "graphs/ExternalXYData.h"
+#include "kit/MessageBox.h"
 
 namespace {
 
@@ -95,6 +97,19 @@ bool SaveGraphText(const std::string& title, const std::string& text)
     } catch (const std::exception& e) {
         file.Abort();
         Host().MessageBox(e.what(), MB_ICONSTOP);
+        return false;
+    }
+    return true;
+}
+
+bool LoadDroppedDataFile(const QString& path, const std::function<bool(const QString&)>& load)
+{
+    if (!IsDroppableDataFile(path.toStdString())) {
+        AfxMessageBox(QString::fromLatin1(kXYDropTypeRefused), MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!load(path)) {
+        AfxMessageBox(QString::fromLatin1(kXYDropOpenFailed), MB_ICONEXCLAMATION);
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The picture and text outputs shared by the graph windows: the window's pixels with a one-pixel
 // border (the bitmap copy and PNG), the recorded vector picture (clipboard and files), and the data
-// texts on the clipboard or in a file. Files are written completely or not at all.
+// texts on the clipboard or in a file. Files are written completely or not at all. Also the loading
+// of a data file dropped on an outside-data window.
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -36,3 +37,7 @@ bool CopyGraphText(const std::string& text);
 // Asks for a text file with the dialog title and writes text into it ("\r\n" line ends); false when
 // cancelled or not written (the failure is shown).
 bool SaveGraphText(const std::string& title, const std::string& text);
+
+// A data file dropped on an outside-data window: only .txt or .csv in lower case, read by load; a
+// refused type or a failed load says why. False when nothing was loaded.
+bool LoadDroppedDataFile(const QString& path, const std::function<bool(const QString&)>& load);

@@ -292,15 +292,7 @@ void CMovingLineChart::OnBnClickedLoad()
 
 bool CMovingLineChart::DropFile(const QString& path)
 {
-    if (!IsDroppableDataFile(path.toStdString())) {
-        AfxMessageBox(QString::fromLatin1(kXYDropTypeRefused), MB_ICONEXCLAMATION);
-        return false;
-    }
-    if (!LoadFile(path)) {
-        AfxMessageBox(QString::fromLatin1(kXYDropOpenFailed), MB_ICONEXCLAMATION);
-        return false;
-    }
-    return true;
+    return LoadDroppedDataFile(path, [this](const QString& p) { return LoadFile(p); });
 }
 
 void CMovingLineChart::dragEnterEvent(QDragEnterEvent* e)

@@ -14,23 +14,8 @@
 
 namespace fs = std::filesystem;
 
-class EventAnalysisDataTest : public ::testing::Test {
+class EventAnalysisDataTest : public CTransformFileTest {
 protected:
-    CTransformGlobals globals;
-    CTransformTestHost host;
-    CTestDocShell shell{host};
-    TempDir dir;
-
-    std::unique_ptr<CFloatDoc> Run(CDataDoc& doc, CSelectEventAnalSettings& s)
-    {
-        const std::string in = dir.File("in.skmr-dat");
-        WriteNativeCopy(doc, in);
-        fs::remove(dir.File("in_tr.skmr-dat"));
-        s.m_WriteNewFile = 1;
-        s.m_Batch = 1;
-        if (RunTransform(nullptr, s, {in}) != 1) return nullptr;
-        return OpenNativeDataFile(dir.File("in_tr.skmr-dat"));
-    }
     static std::vector<float> Trace(CDataDoc& doc, int t) { return ReadAllSamples(doc)[std::size_t(t)]; }
     static void AddEvent(CDataDoc& doc, int chan, int start, int end, float value = 0.0f, int tag = 0)
     {

@@ -14,23 +14,8 @@
 
 namespace fs = std::filesystem;
 
-class TransformAverageTest : public ::testing::Test {
+class TransformAverageTest : public CTransformFileTest {
 protected:
-    CTransformGlobals globals;
-    CTransformTestHost host;
-    CTestDocShell shell{host};
-    TempDir dir;
-
-    std::unique_ptr<CFloatDoc> Run(CDataDoc& doc, CTransformSettings& s)
-    {
-        const std::string in = dir.File("in.skmr-dat");
-        WriteNativeCopy(doc, in);
-        fs::remove(dir.File("in_tr.skmr-dat"));
-        s.m_WriteNewFile = 1;
-        s.m_Batch = 1;
-        if (RunTransform(nullptr, s, {in}) != 1) return nullptr;
-        return OpenNativeDataFile(dir.File("in_tr.skmr-dat"));
-    }
     // Trace t sample i = sin(0.1 i (t + 1)) (t + 1) + 0.25 t, as float.
     static float Wave(int t, int i) { return float(std::sin(0.1 * i * (t + 1)) * (t + 1) + 0.25 * t); }
 };

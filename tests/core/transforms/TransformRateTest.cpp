@@ -22,25 +22,8 @@
 
 namespace fs = std::filesystem;
 
-class TransformRateTest : public ::testing::Test {
+class TransformRateTest : public CTransformFileTest {
 protected:
-    CTransformGlobals globals;
-    CTransformTestHost host;
-    CTestDocShell shell{host};
-    TempDir dir;
-
-    // Writes doc as in.skmr-dat, runs the settings on it (new file) and opens the output; null when
-    // the run wrote nothing.
-    std::unique_ptr<CFloatDoc> Run(CDataDoc& doc, CTransformSettings& s)
-    {
-        const std::string in = dir.File("in.skmr-dat");
-        WriteNativeCopy(doc, in);
-        fs::remove(dir.File("in_tr.skmr-dat"));
-        s.m_WriteNewFile = 1;
-        s.m_Batch = 1;
-        if (RunTransform(nullptr, s, {in}) != 1) return nullptr;
-        return OpenNativeDataFile(dir.File("in_tr.skmr-dat"));
-    }
     static void AddEvent(CDataDoc& doc, int chan, int start, int end)
     {
         doc.EventChans().AddEvent(chan, std::make_unique<CEventSK>(start, end, 0.0f, 0, 0));

@@ -3,12 +3,15 @@
 // out documents by path the way the program's document factory does, a document shell that records
 // replacements and reopens, and the program-wide values a run touches kept around each test.
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/TempDir.h"
 #include "app/Globals.h"
@@ -19,6 +22,8 @@
 #include "platform/Document.h"
 #include "platform/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
+#include "transforms/TransformRunner.h"
+#include "transforms/TransformSettings.h"
 
 // Traces of samples held in memory; runs as given (gap samples read 0).
 class CMemDoc : public CDataDoc {
@@ -166,3 +171,24 @@ inline void WriteNativeCopy(CDataDoc& doc, const std::string& path)
     ar.Close();
     file.Close();
 }
+
+// A test that writes a document as in.skmr-dat, runs settings on it into a new file and opens the
+// output (null when the run wrote nothing).
+class CTransformFileTest : public ::testing::Test {
+protected:
+    CTransformGlobals globals;
+    CTransformTestHost host;
+    CTestDocShell shell{host};
+    TempDir dir;
+
+    std::unique_ptr<CFloatDoc> Run(CDataDoc& doc, CTransformSettings& s)
+    {
+        const std::string in = dir.File("in.skmr-dat");
+        WriteNativeCopy(doc, in);
+        std::filesystem::remove(dir.File("in_tr.skmr-dat"));
+        s.m_WriteNewFile = 1;
+        s.m_Batch = 1;
+        if (RunTransform(nullptr, s, {in}) != 1) return nullptr;
+        return OpenNativeDataFile(dir.File("in_tr.skmr-dat"));
+    }
+};

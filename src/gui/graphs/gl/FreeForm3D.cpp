@@ -251,15 +251,7 @@ bool CFreeForm3D::LoadFile(const QString& path)
 
 bool CFreeForm3D::DropFile(const QString& path)
 {
-    if (!IsDroppableDataFile(path.toStdString())) {
-        AfxMessageBox(QString::fromLatin1(kXYDropTypeRefused), MB_ICONEXCLAMATION);
-        return false;
-    }
-    if (!LoadFile(path)) {
-        AfxMessageBox(QString::fromLatin1(kXYDropOpenFailed), MB_ICONEXCLAMATION);
-        return false;
-    }
-    return true;
+    return LoadDroppedDataFile(path, [this](const QString& p) { return LoadFile(p); });
 }
 
 void CFreeForm3D::dragEnterEvent(QDragEnterEvent* e)
