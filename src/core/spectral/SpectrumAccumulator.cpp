@@ -59,7 +59,8 @@ CSpectrumAccumulator::CSpectrumAccumulator(int m)
 template <typename T> void CSpectrumAccumulator::AddSegment(std::span<const T> segment, const CFFTWindow& window)
 {
     if (int(segment.size()) != m_N) throw CSpectrumError("wrong size data segment");
-    if (window.GetLength() != m_N) (void)window.Value(0, m_N);   // a window of another length throws here, before the sum is touched
+    // A taper of another length throws here, before the sum changes.
+    if (window.GetLength() != m_N) (void)window.Value(0, m_N);
     double s2 = 0.0;
     for (int i = 0; i < m_N; ++i) {
         const double w = window.Value(i, m_N);

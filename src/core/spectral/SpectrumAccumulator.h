@@ -1,8 +1,7 @@
 #pragma once
-// Welch-style averaged power spectra: a taper of N points, a running sum of the one-sided power
-// spectra (m + 1 bins for segments of N = 2m points), and a routine that walks a trace from the
-// document's read position in overlapping segments and returns the mean spectrum. Bin k lies at
-// k / N times the sampling rate. Misuse throws CSpectrumError with its message.
+// Averaged power spectra of overlapping, tapered segments: the taper, a running sum of one-sided
+// power spectra of 2m-point segments (m + 1 bins, bin k at k / 2m of the sampling rate) and a walk
+// along one trace that averages them. Wrong sizes throw CSpectrumError.
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -17,13 +16,13 @@ public:
 
 class CFFTWindow {
 public:
-    // Types in the order of the window lists.
+    // In the order the window choice lists show them.
     enum EType : int { kRectangle, kHamming, kBartlett, kBlackman, kBlackmanHarris, kWelch, kHann, kTukey };
-    // The labels of the window lists ("Rectangle" ... "Tukey 0.5").
+    // Their labels, in the same order.
     static const char* const kTypeNames[8];
 
     CFFTWindow(int n, int type);
-    // w(i); "incorrect n for this FFT window" when n is not the window's length.
+    // The taper at i; throws when n differs from the taper's length.
     double Value(int i, int n) const;
     int GetLength() const { return m_Length; }
 
@@ -34,10 +33,10 @@ private:
 
 class CSpectrumAccumulator {
 public:
-    // "m must be power of 2" for m that is not (0 included).
+    // Throws unless m is a positive power of two.
     explicit CSpectrumAccumulator(int m);
-    // Windows a segment of N values, transforms it and adds its power spectrum. "wrong size data
-    // segment" for another size; nothing changes when it throws.
+    // Tapers a segment of 2m values, transforms it and adds its power spectrum to the sum; a segment
+    // of another size throws and leaves the sum as it was.
     void Add(std::span<const double> segment, const CFFTWindow& window);
     void Add(std::span<const float> segment, const CFFTWindow& window);
     int GetCount() const { return m_Count; }

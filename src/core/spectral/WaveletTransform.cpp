@@ -7,9 +7,8 @@
 
 namespace {
 
-// Low-pass scaling filters, normalised so that the taps sum to sqrt 2 and their squares to 1, to
-// double precision (the float transform rounds them to float). Each table keeps an unused leading
-// slot so that tap k sits at index k.
+// The orthonormal low-pass filters in double precision (taps summing to sqrt 2, squares to 1); the
+// float transform uses them rounded. Index 0 is unused so that tap k is element k.
 constexpr double kDaub4[] = {0.0,
     0.48296291314453416, 0.8365163037378079, 0.2241438680420134, -0.12940952255126037};
 
