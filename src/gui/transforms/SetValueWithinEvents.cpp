@@ -456,8 +456,8 @@ void CSetValueWithinEvents::PaintArea(QPainter& p, const QRect& area)
     std::vector<double> sum(std::size_t(length), 0.0);
     int added = 0;
     QPolygon line(length);
-    for (int k = 0; k < chan.GetNumEvents(); ++k) {
-        const std::vector<float> v = SetValueEventData(*doc, chan, k, m_Settings.m_SourceTrace);
+    const std::vector<std::vector<float>>& sweeps = EventSweeps(*doc, chan);
+    for (const std::vector<float>& v : sweeps) {
         if (int(v.size()) < length) continue;
         const bool inBand = m_Settings.IsWithinLimits(v.data(), int(v.size()));
         for (int i = 0; i < length; ++i)
@@ -473,6 +473,19 @@ void CSetValueWithinEvents::PaintArea(QPainter& p, const QRect& area)
         line[i] = QPoint(area.left() + int(std::lround(step * i)), yOf(sum[std::size_t(i)] / added));
     p.setPen(QPen(kSetValueAverageColour, 2));
     p.drawPolyline(line);
+}
+
+const std::vector<std::vector<float>>& CSetValueWithinEvents::EventSweeps(CDataDoc& doc, const CEventChan& chan)
+{
+    if (m_pSweepChan != &chan || m_SweepTrace != m_Settings.m_SourceTrace ||
+        int(m_Sweeps.size()) != chan.GetNumEvents()) {
+        m_Sweeps.clear();
+        for (int k = 0; k < chan.GetNumEvents(); ++k)
+            m_Sweeps.push_back(SetValueEventData(doc, chan, k, m_Settings.m_SourceTrace));
+        m_pSweepChan = &chan;
+        m_SweepTrace = m_Settings.m_SourceTrace;
+    }
+    return m_Sweeps;
 }
 
 void CSetValueWithinEvents::UpdatePreview()

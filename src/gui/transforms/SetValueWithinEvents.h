@@ -6,12 +6,14 @@
 // (grey within the limits, green outside, their average in red), with a small toolbar that moves
 // and scales the source trace in the view the drawing follows. The settings and the block routine
 // are in core (transforms/SetValueWithinEventsSettings.h, DataTransform.h).
+#include <vector>
 #include <QPointer>
 #include <QWidget>
 
 #include "transforms/SetValueWithinEventsSettings.h"
 #include "transforms/TransformTraceDlg.h"
 
+class CEventChan;
 class CEditEnter;
 class CEventChanEdit;
 class CEventChanListEdit;
@@ -78,6 +80,12 @@ public:
     CSetValueEventArea* m_pArea = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QPointer<CSkelmora> m_pView;
+    // The events' samples the picture draws, read once per channel, source trace and event count
+    // (the dialog is modal: the events do not change while it is open), not at every repaint.
+    std::vector<std::vector<float>> m_Sweeps;
+    const CEventChan* m_pSweepChan = nullptr;
+    int m_SweepTrace = -1;
+    const std::vector<std::vector<float>>& EventSweeps(CDataDoc& doc, const CEventChan& chan);
     float m_UpperPos = 0.05f;
     float m_LowerPos = 0.95f;
 
