@@ -83,7 +83,7 @@ TEST_F(SpikeDetectThreshTest, MenuItemOpensTheWindowThatFillsTheChannel)
     commands.UpdateAll();
     QAction* action = commands.Action(ID_SPIKE_DETECT_THRESHOLD);
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->text(), QStringLiteral("Spikes by threshold crossing"));
+    EXPECT_EQ(action->text().remove(QLatin1Char('&')), QStringLiteral("Spikes by threshold crossing"));
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
     QApplication::processEvents();

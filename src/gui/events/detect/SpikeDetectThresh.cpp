@@ -229,7 +229,7 @@ CSpikeDetectThresh::CSpikeDetectThresh(std::function<CDataDoc*()> docSource, flo
     });
     connect(m_pChart, &CChartWnd::VCursor2Changed, this, [this](int i) {
         (i == 0 ? m_Settings.m_fUpper : m_Settings.m_fLower) = m_pChart->GetLevelCursorPos(i);
-        UpdateData(false);
+        ShowValues();
         CountSpikes();
     });
     connect(m_pAnalyse, &QPushButton::clicked, this, &CSpikeDetectThresh::OnBnClickedAnalyse);
@@ -319,12 +319,18 @@ void CSpikeDetectThresh::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxFloat(pDX, m_pAlpha, s.m_fAlpha, 0.0f, 1.0f);
     DDX_Text(pDX, m_pLabel, s.m_strChanLabel);
     DDX_Text(pDX, m_pDescr, s.m_strChanDescr);
-    if (!pDX->m_bSaveAndValidate) {
-        m_pMean->setText(QString::number(double(s.m_fMean), 'g', 6));
-        m_pSD->setText(QString::number(double(s.m_fSD), 'g', 6));
-        m_pMedian->setText(QString::number(double(s.m_fMedian), 'g', 6));
-        m_pRobustSD->setText(QString::number(double(s.m_fRobustSD), 'g', 6));
-    }
+    if (!pDX->m_bSaveAndValidate) ShowValues();
+}
+
+void CSpikeDetectThresh::ShowValues()
+{
+    const CSpikeDetectThreshSettings& s = m_Settings;
+    m_pMean->setText(QString::number(double(s.m_fMean), 'g', 6));
+    m_pSD->setText(QString::number(double(s.m_fSD), 'g', 6));
+    m_pMedian->setText(QString::number(double(s.m_fMedian), 'g', 6));
+    m_pRobustSD->setText(QString::number(double(s.m_fRobustSD), 'g', 6));
+    m_pUpper->setText(QString::number(double(s.m_fUpper), 'g', 7));
+    m_pLower->setText(QString::number(double(s.m_fLower), 'g', 7));
 }
 
 bool CSpikeDetectThresh::Read() { return UpdateData(true); }
@@ -424,7 +430,7 @@ void CSpikeDetectThresh::GetStats()
     std::vector<float> v = m_pChart->GetSweepData(1);
     v.erase(std::remove_if(v.begin(), v.end(), [](float f) { return !std::isfinite(f); }), v.end());
     ComputeSpikeWindowStats(std::valarray<float>(v.data(), v.size()), m_Settings);
-    UpdateData(false);
+    ShowValues();
 }
 
 void CSpikeDetectThresh::UpdateThresholds()
@@ -444,7 +450,7 @@ void CSpikeDetectThresh::UpdateThresholds()
     m_pSpikeWnd->setEnabled(!abs);
     m_pUpper->setEnabled(m_Settings.m_nDirection != S::kNegative);
     m_pLower->setEnabled(m_Settings.m_nDirection != S::kPositive);
-    UpdateData(false);
+    ShowValues();
     PlaceCursors();
     EnableTransformControls();
 }
@@ -519,7 +525,8 @@ void CSpikeDetectThresh::OnEventChanChanged()
     m_Settings.m_strChanLabel = doc->GetEventChanName(m_Settings.m_EventChan);
     m_Settings.m_strChanDescr = doc->GetEventChanDescription(m_Settings.m_EventChan);
     m_pEventCount->setText(QString::number(doc->GetNumEvents(m_Settings.m_EventChan)));
-    UpdateData(false);
+    m_pLabel->setText(QString::fromStdString(m_Settings.m_strChanLabel));
+    m_pDescr->setText(QString::fromStdString(m_Settings.m_strChanDescr));
 }
 
 void CSpikeDetectThresh::OnBnClickedAnalyse()

@@ -82,6 +82,8 @@ private:
     // Reads the controls, then runs what follows; false when a value was refused.
     bool Read();
     void PlaceCursors();
+    // The statistics and thresholds into their edits (the other controls keep what is typed).
+    void ShowValues();
     void OnTraceChanged();
     void OnEventChanChanged();
     void ShowCount(const std::vector<int>& marks);
