@@ -84,6 +84,7 @@ TEST_F(SpikeDetectThreshTest, MenuItemOpensTheWindowThatFillsTheChannel)
     QAction* action = commands.Action(ID_SPIKE_DETECT_THRESHOLD);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text().remove(QLatin1Char('&')), QStringLiteral("Spikes by threshold crossing"));
+    EXPECT_EQ(action->statusTip(), QStringLiteral("Detect spikes by various threshold crossing methods"));
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
     QApplication::processEvents();
