@@ -9,6 +9,7 @@
 
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
+#include "gui/transforms/TransformShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
@@ -18,21 +19,6 @@
 #include "kit/TraceEdit.h"
 
 namespace {
-
-// Messages are recorded and answered; documents come from the program's own factory.
-class CSpikeForwardingHost : public CScriptedHost {
-public:
-    explicit CSpikeForwardingHost(IHost& program) : m_Program(program) {}
-    CDataDoc* FindOpenDocument(const std::string& path) override { return m_Program.FindOpenDocument(path); }
-    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
-    {
-        return m_Program.FindOrCreateDocument(path, opened);
-    }
-    void CloseTempDocument(CDataDoc* doc) override { m_Program.CloseTempDocument(doc); }
-
-private:
-    IHost& m_Program;
-};
 
 // Trace 1 (the second) is 0 with pulses of 5 for three samples at 100, 400, 405 and 1500, and a
 // dip to -5 at 1800; trace 0 is flat.
@@ -53,7 +39,7 @@ protected:
     {
         ShellTest::SetUp();
         m_Host.reset();
-        m_Forward = std::make_unique<CSpikeForwardingHost>(*m_Shell.QtHost());
+        m_Forward = std::make_unique<CForwardingHost>(*m_Shell.QtHost());
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;
         ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
@@ -72,7 +58,7 @@ protected:
         m_Forward.reset();
         ShellTest::TearDown();
     }
-    std::unique_ptr<CSpikeForwardingHost> m_Forward;
+    std::unique_ptr<CForwardingHost> m_Forward;
     std::string m_Path;
     CDataDoc* m_Doc = nullptr;
 };
