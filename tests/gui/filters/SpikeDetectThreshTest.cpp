@@ -107,7 +107,7 @@ TEST_F(SpikeDetectThreshTest, MenuItemOpensTheWindowThatFillsTheChannel)
         EXPECT_EQ(m_Doc->GetEventStart(2, i), starts[i]);
         EXPECT_EQ(m_Doc->GetEventEnd(2, i), ends[i]);
     }
-    EXPECT_EQ(m_Doc->GetEventChan(2)->GetType(), 4);
+    EXPECT_EQ(m_Doc->GetEventChan(2)->GetType(), 0);   // the finished run leaves an ordinary channel
     EXPECT_EQ(m_Doc->GetEventChanParentTrace(2), 1);
     EXPECT_EQ(m_Doc->GetEventChanName(2), "units");
     EXPECT_EQ(m_Doc->GetEventChanDescription(2), "threshold 2.5");

@@ -205,6 +205,8 @@ bool DetectSpikesByThreshold(CDataDoc& doc, int trace, CSpikeDetectThreshSetting
         return false;
     }
     detector.Detect({}, trace, s.m_EventChan, 0, total, s.m_strChanLabel, s.m_strChanDescr);
+    // The window's run leaves the finished channel as an ordinary one (detection type 0).
+    doc.GetEventChan(s.m_EventChan)->SetType(0);
     doc.UpdateAllViews();
     return true;
 }
