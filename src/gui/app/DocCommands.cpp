@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "app/Globals.h"
+#include "app/MainFrame.h"
+#include "app/Shell.h"
 #include "app/Skelmora32App.h"
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
@@ -23,6 +25,7 @@
 #include "kit/EventChanEdit.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
+#include "view/AddInDialogs.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -60,6 +63,37 @@ std::optional<std::string> AskOpenFile(const char* title, const char* filter, co
     const auto files = Host().ChooseOpenFiles(spec);
     if (!files || files->empty()) return std::nullopt;
     return files->front();
+}
+
+// Add ins > Font: the font and colour of scale bars. The chosen pair becomes the one every new bar
+// takes, and every bar of the document, the scope view's included, takes it now.
+void OnScaleBarFont(SCommandContext& c)
+{
+    CMainFrame* frame = CShell::Current() ? CShell::Current()->MainFrame() : nullptr;
+    if (!frame) return;
+    LOGFONTW font = frame->m_ScaleBarFont;
+    COLORREF colour = frame->m_ScaleBarFontColour;
+    if (!ChooseMarkFont(c.host.MainWindow(), font, colour)) return;
+    frame->m_ScaleBarFont = font;
+    frame->m_ScaleBarFontColour = colour;
+    CDataDoc& doc = c.Doc();
+    bool changed = false;
+    for (bool scope : {false, true}) {
+        if (cHorzScaleBar* bar = doc.GetHorzScaleBar(scope)) {
+            bar->m_Font = font;
+            bar->m_Colour = colour;
+            changed = true;
+        }
+        for (int i = 0; i < doc.GetNumVertScaleBars(scope); ++i) {
+            cVertScaleBar* bar = doc.GetVertScaleBar(i, scope);
+            bar->m_Font = font;
+            bar->m_Colour = colour;
+            changed = true;
+        }
+    }
+    // The bars are stored with the document, so a change of theirs is saved with it.
+    if (changed) doc.SetModifiedFlag(true);
+    doc.UpdateAllViews(0);
 }
 
 // ---- Event channel files ----
@@ -301,6 +335,7 @@ void RegisterDocCommands(CCommandTable& table)
              a.setCheckable(true);
              a.setChecked(c.Doc().AreMarkersLocked());
          }},
+        {ID_ADDINS_FONT, R::Document, OnScaleBarFont},
         {ID_ANNOTATIONS_LOCK, R::Document,
          [](SCommandContext& c) {
              c.Doc().SetAnnotationsLocked(!c.Doc().AreAnnotationsLocked());

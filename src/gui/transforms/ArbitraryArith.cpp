@@ -78,10 +78,5 @@ void CArbitraryArith::UpdatePreview()
 void CArbitraryArith::OnBnClickedTestCalc()
 {
     if (!UpdateData(true)) return;
-    CTestCalculator calc(this);
-    calc.m_Calc.m_Expression = m_Settings.m_Expression;
-    calc.m_Calc.m_NumVariables = DocTraces();
-    if (calc.DoModal() != IDOK) return;
-    m_Settings.m_Expression = calc.m_Calc.m_Expression;
-    UpdateData(false);
+    if (CTestCalculator::TryExpression(this, m_Settings.m_Expression, DocTraces())) UpdateData(false);
 }

@@ -99,12 +99,7 @@ void CNewFileUser::accept()
 void CNewFileUser::OnTestCalc()
 {
     if (!UpdateData(true)) return;
-    CTestCalculator calc(this);
-    calc.m_Calc.m_Expression = m_Settings.m_Equation;
-    calc.m_Calc.m_NumVariables = 0;
-    if (calc.DoModal() != IDOK) return;
-    m_Settings.m_Equation = calc.m_Calc.m_Expression;
-    UpdateData(false);
+    if (CTestCalculator::TryExpression(this, m_Settings.m_Equation, 0)) UpdateData(false);
 }
 
 void CNewFileUser::OnDummyData()

@@ -59,10 +59,6 @@ void CNewTrace::accept()
 void CNewTrace::OnBnClickedTestCalc()
 {
     if (!UpdateData(true)) return;
-    CTestCalculator calc(this);
-    calc.m_Calc.m_Expression = m_Settings.m_Expression;
-    calc.m_Calc.m_NumVariables = GetDoc() ? GetDoc()->GetNumTraces() : 0;
-    if (calc.DoModal() != IDOK) return;
-    m_Settings.m_Expression = calc.m_Calc.m_Expression;
-    UpdateData(false);
+    const int traces = GetDoc() ? GetDoc()->GetNumTraces() : 0;
+    if (CTestCalculator::TryExpression(this, m_Settings.m_Expression, traces)) UpdateData(false);
 }

@@ -72,3 +72,13 @@ void CTestCalculator::accept()
     Calculate();
     if (!std::isnan(m_Calc.m_Result)) QDialog::accept();
 }
+
+bool CTestCalculator::TryExpression(QWidget* parent, std::string& expression, int numVariables)
+{
+    CTestCalculator calc(parent);
+    calc.m_Calc.m_Expression = expression;
+    calc.m_Calc.m_NumVariables = numVariables;
+    if (calc.DoModal() != IDOK) return false;
+    expression = calc.m_Calc.m_Expression;
+    return true;
+}

@@ -80,6 +80,11 @@ void SetMarkFontChooser(MarkFontChooser chooser)
     g_MarkFontChooser = chooser ? chooser : AddInChooseFont;
 }
 
+bool ChooseMarkFont(QWidget* parent, LOGFONTW& font, COLORREF& colour)
+{
+    return g_MarkFontChooser(parent, font, colour);
+}
+
 // ---- Marker ---------------------------------------------------------------------------------------
 
 CMarkerEntry::CMarkerEntry(QWidget* parent) : QDialog(parent)

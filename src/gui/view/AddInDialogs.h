@@ -23,6 +23,8 @@ LOGFONTW LogFontFromQFont(const QFont& f);
 // own. True on OK with font and colour changed.
 using MarkFontChooser = bool (*)(QWidget* parent, LOGFONTW& font, COLORREF& colour);
 void SetMarkFontChooser(MarkFontChooser chooser);
+// Runs the installed chooser (the font dialog, then the colour dialog).
+bool ChooseMarkFont(QWidget* parent, LOGFONTW& font, COLORREF& colour);
 
 class CMarkerEntry : public QDialog {
     Q_OBJECT

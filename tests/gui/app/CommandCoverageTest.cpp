@@ -26,37 +26,22 @@ namespace {
 const std::map<std::string, std::vector<int>>& WaitingCommands()
 {
     static const std::map<std::string, std::vector<int>> table = {
-        {"acquisition", {ID_FILE_LOAD_CONFIG, ID_RECORD_ARDUINO, ID_RECORD_DT_BOARD, ID_RECORD_LOAD_CONFIG,
-                         ID_RECORD_MICROPHONE}},
+        {"acquisition",
+         {ID_FILE_LOAD_CONFIG, ID_RECORD_ARDUINO, ID_RECORD_DT_BOARD, ID_RECORD_LOAD_CONFIG, ID_RECORD_MICROPHONE}},
         {"events/analysis",
          {ID_EVENT_CORRELATION_INDEX, ID_EVENT_EVOKED_COUNTS, ID_EVENT_FREQUENCY_SPECTRUM, ID_EVENT_JPSTH,
-          ID_EVENT_LORENZ_PLOT, ID_EVENT_MULTI_CHAN_LATENCY, ID_EVENT_SOJOURN,
-          ID_EVENT_STIM_RESPONSE_RASTER}},
+          ID_EVENT_LORENZ_PLOT, ID_EVENT_MULTI_CHAN_LATENCY, ID_EVENT_SOJOURN, ID_EVENT_STIM_RESPONSE_RASTER,
+          ID_ANALYSE_MEASURE_RE_EVENTS}},
         {"events/detect",
-         {ID_EVENT_ACTIVITY_LEVEL, ID_EVENT_BURST_DETECT, ID_EVENT_HILL_VALLEY, ID_EVENT_INSERT_POINT_PROCESS,
-          ID_EVENT_RHYTHM_IN_DATA, ID_EVENT_RHYTHM_IN_EVENTS, ID_EVENT_THRESHOLD}},
-        {"events/edit",
-         {ID_EVENT_ADJUST_TIMES, ID_EVENT_ALIGN, ID_EVENT_DELETE_CHANNEL_LIST, ID_EVENT_DELETE_ONE,
-          ID_EVENT_FREQ_FILTER, ID_EVENT_FROM_LABEL_TEXT, ID_EVENT_LABEL_FILTER,
-          ID_EVENT_LOGIC_AND, ID_EVENT_LOGIC_AND_NOT, ID_EVENT_LOGIC_EQUALS, ID_EVENT_LOGIC_NOT, ID_EVENT_LOGIC_OR,
-          ID_EVENT_LOGIC_XOR, ID_EVENT_MAKE_POINT_PROCESS, ID_EVENT_MERGE_CHANNELS, ID_EVENT_MERGE_OVERLAPPING,
-          ID_EVENT_SET_DURATION,
-          ID_EVENT_SET_PARENT_TRACE, ID_EVENT_SHUFFLE_INTERVALS, ID_EVENT_TIME_FILTER, ID_EVENT_VALUE_FILTER,
-          ID_MARKERS_TO_EVENTS}},
-        {"filters", {ID_FILTER_DEBUZZ}},
-        {"fitting", {ID_EXT_CURVE_FIT, ID_EXT_ROBUST_FIT}},
-        {"graphs",
-         {ID_ANALYSE_AMPLITUDE_HISTOGRAM, ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION,
-          ID_EXT_3D_GRAPH}},
+         {ID_EVENT_ACTIVITY_LEVEL, ID_EVENT_HILL_VALLEY, ID_EVENT_RHYTHM_IN_DATA, ID_EVENT_RHYTHM_IN_EVENTS,
+          ID_EVENT_THRESHOLD}},
+        {"events/edit", {ID_EVENT_DELETE_ONE}},
+        {"fitting", {ID_EXT_CURVE_FIT, ID_EXT_ROBUST_FIT, ID_ANALYSE_TRACE_STATISTICS}},
+        {"graphs", {ID_ANALYSE_AMPLITUDE_HISTOGRAM, ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION}},
         {"sorting", {ID_ANALYSE_SPIKE_SHAPE, ID_EVENT_PCA_QUICK, ID_SPIKE_SORTER_WIZARD}},
-        {"transforms",
-         {ID_BATCH_MULTI_PROCESS, ID_FILE_APPEND, ID_FILE_CONCAT_GAPS,
-          ID_FILE_EXTRACT_SUBFILES, ID_TRANSFORM_ALIGN_BASELINES, ID_TRANSFORM_CHANGE_TIMEBASE,
-          ID_TRANSFORM_DELETE_TRACE, ID_TRANSFORM_EVENT_DATA_ACTIVE, ID_TRANSFORM_INCREASE_FREQUENCY,
-          ID_TRANSFORM_REDUCE_FREQUENCY, ID_TRANSFORM_SUBTRACT_TRACE}},
-        {"view",
-         {ID_ADDINS_FONT, ID_ANALYSE_MEASURE_RE_EVENTS, ID_ANALYSE_TRACE_STATISTICS,
-          ID_EDIT_COPY_VIEW, ID_FILE_PRINT}},
+        {"transforms", {ID_BATCH_MULTI_PROCESS}},
+        // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.
+        {"none", {ID_FILE_PRINT}},
     };
     return table;
 }
@@ -88,7 +73,12 @@ TEST(CommandCoverage, EveryMenuCommandHasAHandlerUnlessItsSubsystemIsStillToCome
         const int id = c.at("id").get<int>();
         byId[id] = c;
         const bool shown = !c.at("menus").empty() || !c.at("toolbars").empty();
-        if (!shown || kCoverageCheckOnly.count(id) || waiting.count(id)) continue;
+        if (waiting.count(id)) {
+            // A command that got its handler leaves the waiting table, so that the check below holds it.
+            EXPECT_FALSE(c.at("handler").get<bool>()) << c.at("name").get<std::string>() << " is bound now";
+            continue;
+        }
+        if (!shown || kCoverageCheckOnly.count(id)) continue;
         EXPECT_TRUE(c.at("handler").get<bool>()) << c.at("name").get<std::string>() << " on "
                                                  << (c.at("menus").empty() ? std::string("a toolbar")
                                                                            : c.at("menus")[0].get<std::string>());

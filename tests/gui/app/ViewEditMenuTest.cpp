@@ -27,6 +27,7 @@
 #include "kit/EventChanEdit.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "view/AnalyseClick.h"
+#include "view/AddInDialogs.h"
 #include "view/AnalysisLaunch.h"
 #include "view/DatumLines.h"
 #include "view/EventFromCursors.h"
@@ -292,6 +293,44 @@ TEST_F(ViewEditMenuTest, TraceInformationOfARecordingIsReadOnly)
     ASSERT_TRUE(Menu(QStringLiteral("Traces/Information")));
     EXPECT_TRUE(shown);
     EXPECT_EQ(doc->GetTraceText(0), "left channel of the stimulus");
+}
+
+// Add ins > Font: the chosen font and colour go to every scale bar of the document (the scope view's
+// too) and to the bars made afterwards; Cancel changes nothing.
+TEST_F(ViewEditMenuTest, ScaleBarFontGoesToEveryBarAndToNewOnes)
+{
+    static bool s_Accept = false;
+    SetMarkFontChooser([](QWidget*, LOGFONTW& font, COLORREF& colour) {
+        if (!s_Accept) return false;
+        font.SetFaceName("Courier New");
+        font.lfHeight = -20;
+        colour = RGB(200, 10, 30);
+        return true;
+    });
+    const LOGFONTW before = m_Shell.MainFrame()->m_ScaleBarFont;
+    doc->SetHorzScaleBar(std::make_unique<cHorzScaleBar>(1, 100.0f, 0.5f, 0.5f, 1, before, 0));
+    doc->AddVertScaleBar(std::make_unique<cVertScaleBar>(1, 2.0f, 0, 0.1f, 0.2f, 1, before, 0, "mV"));
+    doc->AddVertScaleBar(std::make_unique<cVertScaleBar>(1, 5.0f, 0, 0.3f, 0.2f, 1, before, 0, "mV"), true);
+    doc->SetModifiedFlag(false);
+
+    ASSERT_TRUE(Menu(QStringLiteral("Add ins/Font")));
+    EXPECT_EQ(doc->GetVertScaleBar(0)->m_Font.FaceName(), before.FaceName()) << "Cancel";
+    EXPECT_FALSE(doc->IsModified());
+
+    s_Accept = true;
+    ASSERT_TRUE(Menu(QStringLiteral("Add ins/Font")));
+    SetMarkFontChooser(nullptr);
+    const COLORREF red = RGB(200, 10, 30);
+    for (const auto* bar : {doc->GetVertScaleBar(0), doc->GetVertScaleBar(0, true)}) {
+        EXPECT_EQ(bar->m_Font.FaceName(), "Courier New");
+        EXPECT_EQ(bar->m_Font.lfHeight, -20);
+        EXPECT_EQ(bar->m_Colour, red);
+    }
+    EXPECT_EQ(doc->GetHorzScaleBar()->m_Font.FaceName(), "Courier New");
+    EXPECT_EQ(doc->GetHorzScaleBar()->m_Colour, red);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(m_Shell.MainFrame()->m_ScaleBarFont.FaceName(), "Courier New");
+    EXPECT_EQ(m_Shell.MainFrame()->m_ScaleBarFontColour, red);
 }
 
 TEST_F(ViewEditMenuTest, IntervalPredictorWritesTheTrainAndItsTable)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 
@@ -35,6 +36,7 @@
 #include "view/Skelmora.h"
 #include "transforms/EqnTest.h"
 #include "transforms/TestCalculator.h"
+#include "transforms/NewFileUser.h"
 #include "transforms/TraceTimeshift.h"
 #include "transforms/TransformPreview.h"
 #include "transforms/TransformTraceWindowDlg.h"
@@ -86,6 +88,42 @@ TEST_F(TransformDialogsTest, TestCalculatorEnablesAFieldPerTraceUpToSixteen)
         EXPECT_EQ(calc.m_pResult->text().toDouble(), 7.0) << traces;
         calc.reject();
     }
+}
+
+// "Test calc" opens the calculator on the dialog's expression; OK brings the tried expression back,
+// Cancel leaves the dialog's expression alone.
+TEST_F(TransformDialogsTest, TestCalcButtonHandsTheTriedExpressionBackOnlyOnOk)
+{
+    CNewFileUser dlg;
+    dlg.m_Settings.m_Equation = "sin(xt)";
+    dlg.show();
+    QApplication::processEvents();
+    for (bool ok : {false, true}) {
+        std::string seen;
+        int enabled = -1;
+        auto* timer = new QTimer(&dlg);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* calc = qobject_cast<CTestCalculator*>(QApplication::activeModalWidget());
+            if (!calc) return;
+            timer->stop();
+            seen = calc->m_pExpression->text().toStdString();
+            enabled = 0;
+            for (CEditEnter* e : calc->m_pX) enabled += e->isEnabled() ? 1 : 0;
+            calc->m_pExpression->setText(QStringLiteral("2*xt"));
+            if (ok)
+                calc->accept();
+            else
+                calc->reject();
+        });
+        timer->start();
+        dlg.m_pTestCalc->click();
+        EXPECT_EQ(seen, "sin(xt)") << ok;
+        EXPECT_EQ(enabled, 0) << "a new file has no traces to stand for x1..x16";
+        EXPECT_EQ(dlg.m_Settings.m_Equation, ok ? "2*xt" : "sin(xt)") << ok;
+        EXPECT_EQ(dlg.m_pEquation->text().toStdString(), dlg.m_Settings.m_Equation) << ok;
+    }
+    dlg.reject();
 }
 
 TEST_F(TransformDialogsTest, TimeshiftEditsFollowEachOtherThroughTheSampleInterval)
