@@ -105,11 +105,18 @@ bool GaussianTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, C
                             const std::valarray<float>& input, std::valarray<float>& output)
 {
     const float fraction = float(double(s.m_CutOff) * t.GetSampleInterval() / 1000.0);
-    std::vector<float> kernel = GaussianKernel(fraction);
-    if (std::size_t(n) < kernel.size()) {
+    // The kernel's length is checked before it is built: a very low cut-off asks for more samples
+    // than memory holds.
+    const double length = GaussianKernelLength(fraction);
+    if (length == 0.0) {
+        Host().MessageBox("The cut-off frequency must be greater than 0 Hz.", MB_OK);
+        return false;
+    }
+    if (double(n) < length) {
         Host().MessageBox("Not enough data samples for this filter", MB_OK);
         return false;
     }
+    std::vector<float> kernel = GaussianKernel(fraction);
     return RunRepeated(t, trace, ar, n, input, output, CConvolutionFilter(std::move(kernel)), 1, nullptr);
 }
 

@@ -269,6 +269,14 @@ void CConvolutionFilter::Finish(CFilterSink& out)
     for (std::size_t j = 0; j < m_Half; ++j) Push(0.0f, out);
 }
 
+double GaussianKernelLength(float fraction)
+{
+    if (!(fraction > 0.0f) || !std::isfinite(fraction)) return 0.0;
+    const float sigma = 0.132505f / fraction;
+    if (sigma < 0.62f) return 3.0;
+    return 2.0 * std::floor(double(4.0f * sigma)) + 1.0;
+}
+
 std::vector<float> GaussianKernel(float fraction)
 {
     const float sigma = 0.132505f / fraction;

@@ -135,6 +135,9 @@ std::valarray<float> GetMovingAverageIter(int iterations, int halfWindow, const 
 // sigma = 0.132505 / f samples; [a, 1 - 2a, a] with a = sigma^2 / 2 below sigma 0.62, otherwise
 // exp(-i^2 / (2 sigma^2)) for |i| <= 4 sigma, normalised to sum 1.
 std::vector<float> GaussianKernel(float fraction);
+// The number of samples of that kernel, worked out without building it; 0 when f is not a positive
+// number.
+double GaussianKernelLength(float fraction);
 
 // Savitzky-Golay coefficients in window order (index i weighs the sample at offset i - j from the
 // evaluation position j) for W values, derivative order k and degree d; k = 2 and 3 include k!.

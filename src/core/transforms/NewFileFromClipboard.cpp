@@ -1,8 +1,9 @@
 #include "transforms/NewFileFromClipboard.h"
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/GeneralUtils.h"
 #include "app/Globals.h"
@@ -60,6 +61,10 @@ bool ParseSparseNewFileText(const std::string& text, const std::string& decimalS
         out.m_Text += line + "\r\n";
         const int cells = SplitLineToDoubles(line, out.m_Separators, v, decimalSeparator);
         const int read = int(v.size());
+        if (read > 0 && cells == read && !std::isfinite(v[0])) {
+            MessageBoxF(MB_ICONSTOP, "Time at row %d of clipboard data is not a number. Abandoning paste.", row);
+            return false;
+        }
         if (columns == 0) {
             if (cells < 2 || cells != read) {
                 out.m_LabelRow = line;
@@ -102,6 +107,16 @@ bool ParseSparseNewFileText(const std::string& text, const std::string& decimalS
         return false;
     }
     return true;
+}
+
+bool SparseTimesFitInterval(double lastTime, double interval)
+{
+    if (lastTime / interval < double(std::numeric_limits<int>::max() - 1)) return true;
+    MessageBoxF(MB_ICONSTOP,
+                "At a sample interval of %lf the last time (%.3lf) lies beyond the last sample a file can hold. "
+                "Choose a larger sample interval.",
+                interval, lastTime);
+    return false;
 }
 
 int SparseDefaultSampleCount(double lastTime, double interval)

@@ -30,6 +30,10 @@ struct SSparseNewFileData {
 // after the one before, fewer than 3 data rows or more than 128 data columns.
 bool ParseSparseNewFileText(const std::string& text, const std::string& decimalSeparator, SSparseNewFileData& out);
 
+// False, with a message, when the last time lies beyond the last sample position a file can hold at
+// that sample interval.
+bool SparseTimesFitInterval(double lastTime, double interval);
+
 // What the new-file dialog chose.
 struct SSparseNewFileSettings {
     double m_SampleInterval = 1.0;

@@ -103,9 +103,12 @@ double IntegralBetween(CDataDoc& doc, double start, double end, int trace, doubl
 {
     const double dt = doc.GetSampleInterval();
     const double span = std::trunc((end - start) / dt);
-    const int count = span > 0.0 ? int(std::min(span, 2.0e9)) : 0;
+    int count = span > 0.0 ? int(std::min(span, 2.0e9)) : 0;
+    // Typed times may reach far past the recording: the sum stops at its last sample.
+    const int first = doc.TimeToSample(start);
+    count = int(std::min<long long>(count, std::max<long long>(0, (long long)doc.GetNumSamples(trace) - first)));
     double sum = 0.0;
-    doc.SetReadPosition(doc.TimeToSample(start));
+    doc.SetReadPosition(first);
     for (int k = 0; k < count; ++k)
         sum += double(doc.GetSample(trace)) - baseline;
     return sum * dt;

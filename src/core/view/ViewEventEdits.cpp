@@ -152,7 +152,7 @@ std::string DeleteEventChannel(CDataDoc& doc, int chan)
 {
     if (chan < 0 || chan >= kMaxEventChans || !doc.GetEventChan(chan)->Reset())
         return "";
-    return StrFormat("Delete event channel %s\r\n", EventChanName(chan).c_str());
+    return StrFormat("Delete event channel: %s\r\n", EventChanName(chan).c_str());
 }
 
 std::string DeleteEventChanQuestion(int chan, int numChansInUse)

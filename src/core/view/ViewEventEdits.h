@@ -44,7 +44,7 @@ std::string ContextMergeEvents(CDataDoc& doc, int chan, int index);
 // A copy of the event into dest, then the source event deleted; refused whole when either
 // channel is locked or dest is the source channel.
 std::string ContextMoveEvent(CDataDoc& doc, int chan, int index, int dest);
-// Resets channel chan (refused when locked): "Delete event channel %s\r\n", or "" when refused.
+// Resets channel chan (refused when locked): "Delete event channel: %s\r\n", or "" when refused.
 std::string DeleteEventChannel(CDataDoc& doc, int chan);
 // The question of the context menu's channel deletion, by letter with 26 channels in use.
 std::string DeleteEventChanQuestion(int chan, int numChansInUse);

@@ -134,5 +134,6 @@ void CFilePasteNewSparse::accept()
         UpdateData(false);
         return;
     }
+    if (!SparseTimesFitInterval(m_Data.m_Times.back(), m_Settings.m_SampleInterval)) return;
     CExTooltipDialog::accept();
 }

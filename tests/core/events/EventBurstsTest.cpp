@@ -158,6 +158,23 @@ TEST(EventBursts, ManualLimitsAndFilters)
     EXPECT_NE(numerics::ProcessErrorText().find("No events in source channel."), std::string::npos);
 }
 
+// The bursts cannot be written into the channel whose events they are found from: refused with the
+// message, the source's events untouched, for every method.
+TEST(EventBursts, DestinationEqualToTheSourceIsRefused)
+{
+    for (int method : {CEventBurstDetectSettings::kPoisson, CEventBurstDetectSettings::kRank,
+                       CEventBurstDetectSettings::kManual}) {
+        auto doc = CArrayDoc::Blank(1000, 1.0);
+        PutEvents(*doc, 0, {{0, 1}, {5, 6}, {12, 13}, {40, 41}, {45, 46}, {50, 51}});
+        auto s = BurstSettings(method, 2.0f, 10.0f);
+        s.m_DestChan = 0;
+        CScriptedHost host;
+        EXPECT_FALSE(BurstDetectEvents(*doc, s)) << method;
+        EXPECT_EQ(host.LastMessage(), kSameSourceDestText) << method;
+        EXPECT_EQ(doc->GetNumEvents(0), 6) << method;
+    }
+}
+
 TEST(EventBursts, LongBlockShowsProgressAndCancelEndsTheBlock)
 {
     // 3,000 events 10 samples apart, with five 1-sample intervals in every hundred: 30 bursts. The
@@ -179,6 +196,21 @@ TEST(EventBursts, LongBlockShowsProgressAndCancelEndsTheBlock)
     host.cancelAfterPolls = 1;
     FindBurstsRankSurprise(*doc, CEventBlock::WholeFile(*doc, 0), 3, 2.0f, 5);
     EXPECT_EQ(doc->GetNumEvents(3), 1);
+}
+
+// A block that is one long run of short intervals (every pair of its events a candidate sub-run):
+// Cancel reaches into the search of the run, which ends with no burst written.
+TEST(EventBursts, CancelStopsThePoissonSearchOfALongRun)
+{
+    auto doc = CArrayDoc::Blank(60000, 1.0);
+    CTable events;
+    for (int i = 0; i < 5000; ++i) events.push_back({i * 10 + (i % 7), i * 10 + (i % 7) + 1});
+    PutEvents(*doc, 0, events);
+    CScriptedHost host;
+    host.cancelAfterPolls = 2;   // the first poll is the walk's, the second inside the run's search
+    FindBurstsPoissonSurprise(*doc, CEventBlock::WholeFile(*doc, 0), 3, 2.0f, 20.0f, 3);
+    EXPECT_GE(host.progressTexts.size(), 1u);
+    EXPECT_EQ(doc->GetNumEvents(3), 0);
 }
 
 TEST(EventBursts, ThresholdRuns)

@@ -12,6 +12,8 @@
 #include "events/edit/EventLatencyPhaseSettings.h"
 #include "events/edit/EventPointProcessSettings.h"
 #include "numerics/ProcessErrors.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
 #include "numerics/Random.h"
 #include "EventTestDoc.h"
 
@@ -144,6 +146,26 @@ TEST(EventPointProcess, SeededRunsRepeatAndWindows)
     ASSERT_TRUE(InsertRandomPointProcess(*doc, never));
     EXPECT_EQ(doc->GetNumEvents(5), 1);
     EXPECT_NE(numerics::ProcessErrorText().find(kIntervalsOutOfLimitsText), std::string::npos);
+    // No destination chosen (an emptied channel edit gives -1): nothing is written anywhere.
+    auto none = InsertSettings(CEventInsertRandomPointProcessSettings::kRegular, 10.0f, -1);
+    EXPECT_FALSE(InsertRandomPointProcess(*doc, none));
+    // A regular train whose mean came out of a damaged settings file as NaN takes the default mean.
+    CEventInsertRandomPointProcessSettings stored = InsertSettings(CEventInsertRandomPointProcessSettings::kRegular,
+                                                                   std::nanf(""), 4);
+    CEventInsertRandomPointProcessSettings loaded;
+    CMemFile file;
+    {
+        CArchive ar(file, CArchive::store);
+        stored.Serialize(ar);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    {
+        CArchive ar(file, CArchive::load);
+        loaded.Serialize(ar);
+    }
+    EXPECT_EQ(loaded.m_Mean, 100.0f);
+    EXPECT_EQ(loaded.m_Distribution, CEventInsertRandomPointProcessSettings::kRegular);
 }
 
 TEST(EventPointProcess, MakePointProcessPositions)

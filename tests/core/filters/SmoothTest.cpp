@@ -281,6 +281,20 @@ TEST_F(SmoothTest, WindowEdgeCases)
     // Sigma just below 0.62: the three-point kernel.
     EXPECT_EQ(GaussianKernel(0.132505f / 0.6f).size(), 3u);
     EXPECT_EQ(GaussianKernel(0.132505f / 0.63f).size(), 5u);
+    // The length worked out beforehand is the built kernel's.
+    for (float f : {0.3f, 0.132505f / 0.63f, 0.01f, 0.001f})
+        EXPECT_EQ(GaussianKernelLength(f), double(GaussianKernel(f).size())) << f;
+    EXPECT_EQ(GaussianKernelLength(0.0f), 0.0);
+    EXPECT_EQ(GaussianKernelLength(std::nanf("")), 0.0);
+    // A cut-off of 1e-5 Hz at 0.1 ms would take a kernel of about 10^9 taps: refused before it is built.
+    gauss.m_CutOff = 1e-5f;
+    InMemory(t5, 5, gauss, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(host.LastMessage(), "Not enough data samples for this filter");
+    gauss.m_CutOff = 0.0f;
+    InMemory(t5, 5, gauss, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(host.LastMessage(), "The cut-off frequency must be greater than 0 Hz.");
 }
 
 TEST_F(SmoothTest, SavitzkyGolayChecksAndPolynomials)

@@ -112,12 +112,17 @@ TEST_F(NewFileFromClipboardTest, SparseRefusalsAndTheDecimalComma)
                             "increasing. Abandoning paste."},
         {"0,1\n1,2,3\n2,3\n", "Number of columns (3) in row 2 of clipboard data does not match first data row with 2 "
                               "columns. Abandoning paste."},
+        {"0,1\nnan,2\n2,3\n", "Time at row 2 of clipboard data is not a number. Abandoning paste."},
     };
     SSparseNewFileData data;
     for (const SCase& c : cases) {
         EXPECT_FALSE(ParseSparseNewFileText(c.text, ".", data)) << c.text;
         EXPECT_EQ(host.LastMessage(), c.message);
     }
+    // Times in milliseconds since 1970 at a 1 ms interval lie beyond the last sample a file can hold.
+    EXPECT_FALSE(SparseTimesFitInterval(1700000000002.0, 1.0));
+    EXPECT_NE(host.LastMessage().find("Choose a larger sample interval."), std::string::npos) << host.LastMessage();
+    EXPECT_TRUE(SparseTimesFitInterval(1700000000002.0, 1000.0));
     // With a decimal comma, semicolons separate the columns.
     ASSERT_TRUE(ParseSparseNewFileText("0;1,5\n1;2,5\n2;3,5\n", ",", data));
     EXPECT_EQ(data.m_Columns[0], (std::vector<double>{1.5, 2.5, 3.5}));

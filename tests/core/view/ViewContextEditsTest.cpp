@@ -188,7 +188,7 @@ TEST_F(ViewEditDoc, SingleEventEditsAndTheirHistory)
     EXPECT_EQ(ContextMergeEvents(doc, 0, 0), "");
     EXPECT_TRUE(host.messages.empty());
 
-    EXPECT_EQ(DeleteEventChannel(doc, 3), "Delete event channel d (4)\r\n");
+    EXPECT_EQ(DeleteEventChannel(doc, 3), "Delete event channel: d (4)\r\n");
     EXPECT_EQ(doc.GetNumEvents(3), 0);
     EXPECT_EQ(DeleteEventChanQuestion(2, 26), "Are you sure you want to delete event channel c?");
     EXPECT_EQ(DeleteEventChanQuestion(2, 999), "Are you sure you want to delete event channel 3?");

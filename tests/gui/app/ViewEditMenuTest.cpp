@@ -125,7 +125,7 @@ TEST_F(ViewEditMenuTest, InsertFromCursorsRefusesAnEmptySpanAndInsertsWholeSampl
     // Delete > One channel (menu select) > c empties it.
     ASSERT_TRUE(Menu(QStringLiteral("Event edit/Delete/One channel (menu select)/c")));
     EXPECT_EQ(doc->GetNumEvents(2), 0);
-    EXPECT_TRUE(HistoryHas("Delete event channel c (3)\r\n"));
+    EXPECT_TRUE(HistoryHas("Delete event channel: c (3)\r\n"));
     EXPECT_FALSE(Menu(QStringLiteral("Event edit/Delete/One channel (menu select)/c")));
 }
 

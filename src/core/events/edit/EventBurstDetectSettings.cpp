@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "doc/DataDoc.h"
+#include "events/edit/EventBaseSettings.h"
 #include "events/edit/EventBursts.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
@@ -114,6 +115,15 @@ bool BurstDetectEvents(CDataDoc& doc, CEventBurstDetectSettings& s)
     }
     const int dest = s.GetDestChan();
     if (dest < 0 || dest >= kMaxEventChans || s.IsDestChanLocked(doc)) return false;
+    // The bursts are found from the source's events while the destination is filled: one channel
+    // cannot be both.
+    if (dest == s.GetSourceChan()) {
+        if (s.IsBatchMode())
+            AppendProcessError(doc, s.m_BatchName, kSameSourceDestText);
+        else
+            Host().MessageBox(kSameSourceDestText, MB_OK | MB_ICONERROR);
+        return false;
+    }
     CEventChan& d = *doc.GetEventChan(dest);
     d.SetDescription(s.GetDestDescription());
     d.SetName(s.GetDestLabel());

@@ -79,13 +79,14 @@ struct cRankCandidate {
 
 }  // namespace
 
-void SelectPoissonSurpriseBursts(CDataDoc& doc, int srcChan, int dest, int first, const std::vector<int>& intervals,
-                                 double rate, double pMax, int minEvents)
+bool SelectPoissonSurpriseBursts(CDataDoc& doc, int srcChan, int dest, int first, const std::vector<int>& intervals,
+                                 double rate, double pMax, int minEvents, const std::function<bool()>& cancelled)
 {
     const int k = int(intervals.size());
-    if (k < minEvents - 1 || k < 1) return;
+    if (k < minEvents - 1 || k < 1) return true;
     std::vector<cPoissonCandidate> candidates;
     for (int a = 0; a < k; ++a) {
+        if (cancelled && cancelled()) return false;
         long long T = 0;
         for (int j = 1; j <= k - a; ++j) {
             T += intervals[std::size_t(a + j - 1)];
@@ -100,6 +101,7 @@ void SelectPoissonSurpriseBursts(CDataDoc& doc, int srcChan, int dest, int first
     }
     const CEventChan& src = *doc.GetEventChan(srcChan);
     while (!candidates.empty()) {
+        if (cancelled && cancelled()) return false;
         std::size_t best = 0;
         for (std::size_t c = 1; c < candidates.size(); ++c)
             if (candidates[c].p < candidates[best].p) best = c;
@@ -116,6 +118,7 @@ void SelectPoissonSurpriseBursts(CDataDoc& doc, int srcChan, int dest, int first
             return cs + c.span + 1 >= bStart && cs <= bEnd;
         });
     }
+    return true;
 }
 
 void FindBurstsPoissonSurprise(CDataDoc& doc, const CEventBlock& block, int dest, float S, float maxInterval,
@@ -136,8 +139,11 @@ void FindBurstsPoissonSurprise(CDataDoc& doc, const CEventBlock& block, int dest
         std::vector<int> run;
         int runFirst = first;
         bool cancelled = false;
-        for (int i = first + 1; i <= last; ++i) {
-            if (progress.Update(double(i - first) * 100.0 / double(n))) {
+        double percent = 0.0;
+        const std::function<bool()> poll = [&] { return progress.Update(percent); };
+        for (int i = first + 1; i <= last && !cancelled; ++i) {
+            percent = double(i - first) * 100.0 / double(n);
+            if (progress.Update(percent)) {
                 cancelled = true;
                 break;
             }
@@ -146,11 +152,13 @@ void FindBurstsPoissonSurprise(CDataDoc& doc, const CEventBlock& block, int dest
                 if (run.empty()) runFirst = i - 1;
                 run.push_back(interval);
             } else if (!run.empty()) {
-                SelectPoissonSurpriseBursts(doc, src, dest, runFirst, run, rate, pMax, minEvents);
+                cancelled = !SelectPoissonSurpriseBursts(doc, src, dest, runFirst, run, rate, pMax, minEvents, poll);
                 run.clear();
             }
         }
-        if (!cancelled && !run.empty()) SelectPoissonSurpriseBursts(doc, src, dest, runFirst, run, rate, pMax, minEvents);
+        if (!cancelled && !run.empty())
+            cancelled = !SelectPoissonSurpriseBursts(doc, src, dest, runFirst, run, rate, pMax, minEvents, poll);
+        if (cancelled) break;
     }
     doc.OnEventChansChanged();
 }

@@ -57,6 +57,18 @@ void CEventInsertRandomPointProcessSettings::Serialize(CArchive& ar)
     m_MaxInterval = ar.Get<float>();
     m_FirstRule = std::clamp(int(ar.Get<std::int32_t>()), 0, 2);
     m_StartTime = ar.Get<float>();
+    // A damaged or edited file must not give a train that never ends or a distribution without a
+    // meaning: values the dialog could not have given fall back to its defaults.
+    const auto finite = [](float v) { return std::isfinite(v); };
+    if (!finite(m_Mean) || m_Mean < 1e-5f) m_Mean = 100.0f;
+    if (!finite(m_SDShape) || m_SDShape <= 0.0f) m_SDShape = 10.0f;
+    if (!finite(m_MinInterval) || !finite(m_MaxInterval) || !(m_MinInterval < m_MaxInterval)) {
+        m_MinInterval = 3.0f;
+        m_MaxInterval = 5000.0f;
+    }
+    if (!finite(m_StartTime) || m_StartTime < 0.0f) m_StartTime = 100.0f;
+    if (!finite(m_UserStart)) m_UserStart = 0.0f;
+    if (!finite(m_UserEnd)) m_UserEnd = 10.0f;
 }
 
 std::string CEventInsertRandomPointProcessSettings::GetLogHeader() const
@@ -89,7 +101,7 @@ std::string CEventInsertRandomPointProcessSettings::GetLogHeader() const
 bool InsertRandomPointProcess(CDataDoc& doc, const CEventInsertRandomPointProcessSettings& s)
 {
     using S = CEventInsertRandomPointProcessSettings;
-    if (s.IsDestChanLocked(doc)) return false;
+    if (s.GetDestChan() < 0 || s.GetDestChan() >= kMaxEventChans || s.IsDestChanLocked(doc)) return false;
     std::mt19937& engine = numerics::g_RandomEngine;
     std::normal_distribution<double> gaussian(s.m_Mean, s.m_SDShape);
     std::uniform_real_distribution<double> uniform(s.m_MinInterval, s.m_MaxInterval);
@@ -145,7 +157,7 @@ bool InsertRandomPointProcess(CDataDoc& doc, const CEventInsertRandomPointProces
                     break;
                 }
                 t += std::max(x, 2.0 * dt);
-                if (t >= end) break;
+                if (!(t < end)) break;   // a NaN time ends the train too
                 events.push_back(PointEvent(doc.TimeToSample(t)));
                 ++count;
             }
@@ -273,6 +285,7 @@ bool MakePointProcess(CDataDoc& doc, const CMakePointProcessSettings& s)
     if (list.empty()) return false;
     doc.SetEventChanParent(list[0], s.GetParentTrace());
     bool any = false;
+    std::vector<std::pair<int, decltype(MakePoints(doc, s, list[0], true))>> results;
     for (int c : list) {
         if (doc.GetNumEvents(c) == 0) continue;
         any = true;
@@ -282,9 +295,11 @@ bool MakePointProcess(CDataDoc& doc, const CMakePointProcessSettings& s)
         }
         const int dest = c + (s.GetDestChan() - list[0]);
         if (dest < 0 || dest >= kMaxEventChans) continue;
-        auto result = MakePoints(doc, s, c, true);
-        WriteResultToChan(doc, dest, *result, {});
+        results.emplace_back(dest, MakePoints(doc, s, c, true));
     }
+    // Written once every source has been read, so that a destination that is also a later source
+    // does not hand its new points on as that source's events.
+    for (auto& [dest, result] : results) WriteResultToChan(doc, dest, *result, {});
     if (!any) {
         AppendProcessError(doc, s.m_BatchName, "No events in any source channel.");
         return false;

@@ -148,6 +148,8 @@ void CEventInsertRandomPointProcess::accept()
 void CEventInsertRandomPointProcess::OnBnClickedApply()
 {
     if (!m_pDoc) return;
+    // The channels asked about are those the edits hold now.
+    if (!UpdateData(true)) return;
     const CEventInsertRandomPointProcessSettings& s = Settings();
     for (int d = s.m_DestChan; d >= 0 && d < s.m_DestChan + s.m_NumChans && d < kMaxEventChans; ++d) {
         if (m_pDoc->GetNumEvents(d) == 0) continue;
@@ -155,7 +157,6 @@ void CEventInsertRandomPointProcess::OnBnClickedApply()
             return;
         break;
     }
-    if (!UpdateData(true)) return;
     if (s.m_MinInterval >= s.m_MaxInterval) {
         AfxMessageBox(QString::fromUtf8(kMinNotBelowMaxText));
         return;
