@@ -101,7 +101,11 @@ std::vector<int> MatrixViewCells(int rows, int cols, bool byColumns, int skip, b
     for (int i = 0; i < skip && k < N; ++i)
         ++k;
     for (int t = 0; t < numTraces && k < N; ++t) {
-        if (blankCorners && isCorner(cellOf(k)) && ++k >= N)
+        // Every corner met is passed, also two in a row (the top right and the bottom left cells
+        // follow each other on two rows filled by rows).
+        while (blankCorners && k < N && isCorner(cellOf(k)))
+            ++k;
+        if (k >= N)
             break;
         cells[std::size_t(cellOf(k))] = t;
         ++k;

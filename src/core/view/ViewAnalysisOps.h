@@ -29,7 +29,8 @@ std::string AlignTraceBaselines(int master, const std::vector<int>& listed, cons
 
 // The matrix view's cells: rows x cols cells filled by rows (byColumns false) or by columns, skip
 // cells left empty first, the three corners other than the top left left empty when blankCorners is
-// set, then trace 0, 1, ... until the grid is full; -1 marks an empty cell.
+// set (each corner met is passed), then trace 0, 1, ... until the grid is full; -1 marks an empty
+// cell.
 std::vector<int> MatrixViewCells(int rows, int cols, bool byColumns, int skip, bool blankCorners, int numTraces);
 // The rows and columns the layout dialog starts with: the stored ones, or ceil(sqrt(traces)) each
 // when both stored are 1.

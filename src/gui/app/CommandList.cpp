@@ -13,6 +13,7 @@
 #include "fitting/FittingCommands.h"
 #include "graphs/GraphCommands.h"
 #include "graphs/gl/Gl3DCommands.h"
+#include "scopes/ScopeCommands.h"
 #include "sorting/SortingCommands.h"
 #include "spectral/SpectralCommands.h"
 #include "transforms/TransformCommands.h"
@@ -27,6 +28,7 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterDocFileCommands(table);
     RegisterViewCommands(table);
     RegisterAnalysisLaunchCommands(table);
+    RegisterScopeCommands(table);
     RegisterViewExportCommands(table);
     RegisterTransformCommands(table);
     RegisterFilterCommands(table);

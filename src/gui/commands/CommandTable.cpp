@@ -34,6 +34,8 @@ QAction* CCommandTable::AddAction(int id, const QString& text, QObject* parent)
     auto* action = new QAction(text, parent);
     action->setData(id);
     action->setEnabled(false);
+    if (const char* prompt = CommandPrompt(id))
+        action->setStatusTip(QString::fromUtf8(prompt));
     m_Commands[id].actions.push_back(action);
     connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
     connect(action, &QObject::destroyed, this, [this, id, action] {

@@ -23,7 +23,8 @@
 //
 // A handler is void(SCommandContext& c): c.Doc() is the active data document, c.host the command
 // host (c.host.MainWindow() parents dialogs), c.id the command. A new command: name its id in
-// CommandIds.h, place its item in the menu table, and add its row to its subsystem's table.
+// CommandIds.h, place its item in the menu table, and add its row to its subsystem's table (and
+// its status-bar prompt, when it has one, to CommandPrompts.cpp).
 //
 // A command is enabled while a handler is bound and its rule holds (and, with a window slot, while
 // that window is closed); an update handler then runs and may check the item or change its
@@ -64,6 +65,10 @@ enum class ECommandRule {
     Episodic,        // the episodic flag is set
     NotEpisodic,     // channel a holds events and the episodic flag is clear
 };
+
+// The status-bar prompt of a command (shown while the mouse is over its menu item or toolbar
+// button), or null when it has none; the prompts are listed in CommandPrompts.cpp.
+const char* CommandPrompt(int id);
 
 // Whether rule holds for doc (rules other than Always and Document).
 bool CommandRuleHolds(ECommandRule rule, const CDataDoc& doc);

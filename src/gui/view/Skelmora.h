@@ -239,7 +239,11 @@ public:
     void DecreaseAxisGain(int p, bool force);
     // Fits position p to its traces' envelope within the window; no repaint.
     void AutoscaleAxis(int p);
+    // The open matrix view redraws its cells.
     void RefreshArrayViewSelection();
+    // The matrix view's layout dialog ("Configure Trace Matrix View", started from the document's
+    // layout); on OK the layout and its cell-to-trace map are stored in the document. False on Cancel.
+    bool ConfigureMatrixView();
     void UpdateAxisLayout();
     void SetVerticalAxesPositions();
     // An axis' limit texts changed: the axis column widens or narrows when the widest need changed.

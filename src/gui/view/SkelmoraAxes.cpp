@@ -9,6 +9,9 @@
 #include "kit/LineDragTracker.h"
 #include "doc/DataDoc.h"
 #include "doc/DisplayEnvelope.h"
+#include "view/AnalysisWindowHub.h"
+#include "view/ArrayViewConfig.h"
+#include "view/ViewAnalysisOps.h"
 #include "view/ViewCursorIds.h"
 #include "view/Skelmora.h"
 #include "view/TraceLayout.h"
@@ -157,8 +160,28 @@ bool CSkelmora::AnyAxisSelected() const
     return false;
 }
 
-// The matrix view that mirrors the selection is not part of the program yet: nothing to refresh.
-void CSkelmora::RefreshArrayViewSelection() {}
+void CSkelmora::RefreshArrayViewSelection()
+{
+    if (IAnalysisWindow* matrix = AnalysisWindows().Get(EAnalysisWnd::ArrayView))
+        matrix->ViewChangedVertDisp(this);
+}
+
+bool CSkelmora::ConfigureMatrixView()
+{
+    const int traces = GetNumTraces();
+    CArrayViewConfig dlg(traces, window());
+    dlg.m_Rows = MatrixViewStartSide(m_Doc.GetMatrixRows(), m_Doc.GetMatrixCols(), traces, true);
+    dlg.m_Cols = MatrixViewStartSide(m_Doc.GetMatrixRows(), m_Doc.GetMatrixCols(), traces, false);
+    dlg.m_Order = m_Doc.GetMatrixFillOrder();
+    dlg.m_StartCell = m_Doc.GetMatrixStartCell() + 1;
+    dlg.m_BlankCorners = m_Doc.GetMatrixBlankCorners() != 0;
+    if (dlg.DoModal() != 1)
+        return false;
+    const int skip = dlg.m_StartCell - 1;
+    m_Doc.SetMatrixLayout(dlg.m_Rows, dlg.m_Cols, dlg.m_Order, skip, dlg.m_BlankCorners ? 1 : 0,
+                          MatrixViewCells(dlg.m_Rows, dlg.m_Cols, dlg.m_Order == 1, skip, dlg.m_BlankCorners, traces));
+    return true;
+}
 
 int CSkelmora::AxisPosition(const CVertAxis* axis) const
 {

@@ -7,7 +7,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "doc/DataDoc.h"
@@ -275,55 +277,61 @@ void CTraceRenderer::DrawHiddenChannelMark(QPainter& dc)
 // ---------------------------------------------------------------------------------------------------
 // Traces
 
-void CTraceRenderer::DrawTraces(QPainter& dc)
+bool CTraceRenderer::GapAware() const
 {
+    // Gap-aware when the document has gaps and some point of some trace is invalid.
     const CSkelmora& v = m_View;
-    const CDataDoc& doc = *v.GetDocument();
+    if (!v.GetDocument()->HasGaps())
+        return false;
+    const int n = std::min(v.GetNumTraces(), kViewMaxTraces);
+    for (int t = 0; t < n; ++t)
+        if (const bool* valid = v.GetEnvValid(t))
+            if (std::find(valid, valid + kEnvelopePoints, false) != valid + kEnvelopePoints)
+                return true;
+    return false;
+}
+
+CTraceRenderer::SColumns CTraceRenderer::Columns(const std::function<int(double)>& timeToX) const
+{
+    // The points of the window, one beyond each edge, and their columns (the same for every trace).
+    const CSkelmora& v = m_View;
+    SColumns c;
     const double datStart = v.GetDatStartTime();
     const double span = v.GetDatEndTime() - datStart;
-    if (!(span > 0)) return;
+    if (!(span > 0)) return c;
     const double d = span / kEnvelopePoints;
-    const int n = std::min(v.GetNumTraces(), kViewMaxTraces);
-    const int dotSize = doc.GetDotSize();
-    const int r = dotSize == 1 ? 2 : dotSize == 2 ? 4 : dotSize == 3 ? 6 : 0;
-    const bool showGaps = doc.GetShowGaps() != 0;
-
-    // Gap-aware when the document has gaps and some point of some trace is invalid.
-    bool gapAware = false;
-    if (doc.HasGaps())
-        for (int t = 0; t < n && !gapAware; ++t)
-            if (const bool* valid = v.GetEnvValid(t))
-                gapAware = std::find(valid, valid + kEnvelopePoints, false) != valid + kEnvelopePoints;
-
-    // The points of the window, one beyond each edge, and their columns (the same for every trace).
-    int first = kEnvelopePoints, last = -1;
-    std::vector<int> xcol(kEnvelopePoints);
+    c.xcol.resize(kEnvelopePoints);
     for (int i = 0; i < kEnvelopePoints; ++i) {
         const double ti = datStart + i * d;
         if (ti < v.GetStartTime() - d) continue;
         if (ti > v.GetEndTime() + d) break;
-        first = std::min(first, i);
-        last = i;
-        xcol[i] = v.TimeToX(ti) + m_xs;
+        c.first = std::min(c.first, i);
+        c.last = i;
+        c.xcol[i] = timeToX(ti);
     }
-    if (last < first) return;
-    const int xEnd = v.TimeToX(v.GetEndTime()) + m_xs;
+    c.xEnd = timeToX(v.GetEndTime());
+    return c;
+}
+
+void CTraceRenderer::DrawTraces(QPainter& dc)
+{
+    const CSkelmora& v = m_View;
+    const CDataDoc& doc = *v.GetDocument();
+    const SColumns cols = Columns([&](double t) { return v.TimeToX(t) + m_xs; });
+    if (cols.last < cols.first) return;
+    const bool gapAware = GapAware();
+    const int n = std::min(v.GetNumTraces(), kViewMaxTraces);
     const QRect area = Q(v.GetDrawArea());
-    const QPen greyPen(kGapColour, 1);
 
     for (int t = 0; t < n; ++t) {
         const CVertAxis* a = v.GetAxis(v.GetTraceAxis(t));
         if (!a || !v.IsTraceVisible(t) || !v.GetEnvMax(t)) continue;
-        const float* emax = v.GetEnvMax(t);
-        const float* emin = v.GetEnvMin(t);
-        const bool* valid = gapAware ? v.GetEnvValid(t) : nullptr;
         const CRect R = v.GetAxisRect(v.GetTraceAxis(t));
         const CAxisRows rows = AxisRowsOf(R.top, R.bottom, v.GetAxisMargin());
         const double amax = a->m_Max, amin = a->m_Min;
         auto y = [&](double value) { return ValueToRow(value, rows, amax, amin); };
 
         // Clip: the axis band (between the limit rows with "Clip with axes gap", else the axis
-        // window), or the data area.
         // window), or the data area. With more than ten axes the bands are too narrow to share:
         // every trace stays inside its own axis window's band.
         QRect clip = area;
@@ -336,82 +344,115 @@ void CTraceRenderer::DrawTraces(QPainter& dc)
         }
         dc.save();
         dc.setClipRect(clip, Qt::IntersectClip);
-
-        const QColor colour = CClrButton::ToQColor(doc.GetTraceColour(t));
-        const int lineWidth = std::clamp(doc.GetTraceLineWidth(t), 1, 4);
-        const bool dots = doc.GetTraceLineMode(t) == 0;
-        const QPen tracePen(colour, lineWidth);
-        const int y0 = y(0.0);
-
-        if (!dots) {
-            CSegmentPath path(dc, tracePen, greyPen);
-            bool drawn = false, prevValid = true;
-            for (int i = first; i <= last; ++i) {
-                const int x = xcol[i];
-                if (std::isnan(emax[i]) || std::isnan(emin[i])) {
-                    // The end of the data: the trace ends; a grey line at zero runs on to the end.
-                    if (showGaps) {
-                        const QPoint from = drawn ? path.Current() : QPoint(x, y0);
-                        path.MoveTo(from);
-                        path.LineTo(QPoint(from.x(), y0), CSegmentPath::kGrey);
-                        path.LineTo(QPoint(xEnd, y0), CSegmentPath::kGrey);
-                    }
-                    break;
-                }
-                const bool ok = !valid || valid[i];
-                const auto pen = [&](bool isTrace) {
-                    return isTrace ? CSegmentPath::kTrace : showGaps ? CSegmentPath::kGrey : CSegmentPath::kNone;
-                };
-                const QPoint top(x, y(emax[i])), bottom(x, y(emin[i]));
-                if (!drawn) {
-                    path.MoveTo(top);
-                    drawn = true;
-                } else {
-                    path.LineTo(top, pen(ok && prevValid));
-                }
-                path.LineTo(bottom, pen(ok));
-                prevValid = ok;
-            }
-        } else {
-            QPolygon pixels, greyPixels;
-            const QBrush traceBrush(colour);
-            const QPen dotPen(colour, valid ? lineWidth : 0);
-            for (int i = first; i <= last; ++i) {
-                const int x = xcol[i];
-                if (std::isnan(emax[i]) || std::isnan(emin[i])) {
-                    if (showGaps) {
-                        dc.setPen(greyPen);
-                        dc.drawLine(x, y0, xEnd, y0);
-                    }
-                    break;
-                }
-                const bool ok = !valid || valid[i];
-                if (!ok && !showGaps) continue;
-                for (const float value : {emax[i], emin[i]}) {
-                    const int yv = y(value);
-                    if (r == 0) {
-                        (ok ? pixels : greyPixels) << QPoint(x, yv);
-                    } else {
-                        dc.setPen(ok ? dotPen : greyPen);
-                        dc.setBrush(ok ? traceBrush : QBrush(kGapColour));
-                        dc.drawEllipse(QRect(x - r, yv - r, 2 * r, 2 * r));
-                    }
-                }
-            }
-            if (!pixels.isEmpty()) {
-                dc.setPen(QPen(colour, 1));
-                dc.drawPoints(pixels);
-            }
-            if (!greyPixels.isEmpty()) {
-                dc.setPen(greyPen);
-                dc.drawPoints(greyPixels);
-            }
-            dc.setBrush(Qt::NoBrush);
-        }
+        DrawTraceLine(dc, t, cols, gapAware, y);
         dc.restore();
     }
     dc.setPen(Qt::black);
     dc.setBrush(Qt::NoBrush);
+}
+
+void CTraceRenderer::DrawTraceInCell(QPainter& dc, int t, const QRect& cell)
+{
+    const CSkelmora& v = m_View;
+    const CVertAxis* a = v.GetAxis(v.GetTraceAxis(t));
+    const double span = v.GetEndTime() - v.GetStartTime();
+    if (!a || !v.GetEnvMax(t) || !(span > 0) || cell.width() < 2 || cell.height() < 2) return;
+    const SColumns cols = Columns([&](double ti) {
+        return cell.left() + numerics::RoundToInt((ti - v.GetStartTime()) / span * (cell.width() - 1));
+    });
+    if (cols.last < cols.first) return;
+    const CAxisRows rows = AxisRowsOf(cell.top(), cell.bottom(), 0);
+    const double amax = a->m_Max, amin = a->m_Min;
+    dc.save();
+    dc.setClipRect(cell, Qt::IntersectClip);
+    DrawTraceLine(dc, t, cols, GapAware(), [&](double value) { return ValueToRow(value, rows, amax, amin); });
+    dc.restore();
+}
+
+void CTraceRenderer::DrawTraceLine(QPainter& dc, int t, const SColumns& cols, bool gapAware,
+                                   const std::function<int(double)>& y)
+{
+    const CDataDoc& doc = *m_View.GetDocument();
+    const int dotSize = doc.GetDotSize();
+    const int r = dotSize == 1 ? 2 : dotSize == 2 ? 4 : dotSize == 3 ? 6 : 0;
+    const bool showGaps = doc.GetShowGaps() != 0;
+    const QPen greyPen(kGapColour, 1);
+    const float* emax = m_View.GetEnvMax(t);
+    const float* emin = m_View.GetEnvMin(t);
+    const bool* valid = gapAware ? m_View.GetEnvValid(t) : nullptr;
+    const int first = cols.first, last = cols.last, xEnd = cols.xEnd;
+    const std::vector<int>& xcol = cols.xcol;
+
+    const QColor colour = CClrButton::ToQColor(doc.GetTraceColour(t));
+    const int lineWidth = std::clamp(doc.GetTraceLineWidth(t), 1, 4);
+    const bool dots = doc.GetTraceLineMode(t) == 0;
+    const QPen tracePen(colour, lineWidth);
+    const int y0 = y(0.0);
+    if (!dots) {
+        CSegmentPath path(dc, tracePen, greyPen);
+        bool drawn = false, prevValid = true;
+        for (int i = first; i <= last; ++i) {
+            const int x = xcol[i];
+            if (std::isnan(emax[i]) || std::isnan(emin[i])) {
+                // The end of the data: the trace ends; a grey line at zero runs on to the end.
+                if (showGaps) {
+                    const QPoint from = drawn ? path.Current() : QPoint(x, y0);
+                    path.MoveTo(from);
+                    path.LineTo(QPoint(from.x(), y0), CSegmentPath::kGrey);
+                    path.LineTo(QPoint(xEnd, y0), CSegmentPath::kGrey);
+                }
+                break;
+            }
+            const bool ok = !valid || valid[i];
+            const auto pen = [&](bool isTrace) {
+                return isTrace ? CSegmentPath::kTrace : showGaps ? CSegmentPath::kGrey : CSegmentPath::kNone;
+            };
+            const QPoint top(x, y(emax[i])), bottom(x, y(emin[i]));
+            if (!drawn) {
+                path.MoveTo(top);
+                drawn = true;
+            } else {
+                path.LineTo(top, pen(ok && prevValid));
+            }
+            path.LineTo(bottom, pen(ok));
+            prevValid = ok;
+        }
+    } else {
+        QPolygon pixels, greyPixels;
+        const QBrush traceBrush(colour);
+        const QPen dotPen(colour, valid ? lineWidth : 0);
+        for (int i = first; i <= last; ++i) {
+            const int x = xcol[i];
+            if (std::isnan(emax[i]) || std::isnan(emin[i])) {
+                if (showGaps) {
+                    dc.setPen(greyPen);
+                    dc.drawLine(x, y0, xEnd, y0);
+                }
+                break;
+            }
+            const bool ok = !valid || valid[i];
+            if (!ok && !showGaps) continue;
+            for (const float value : {emax[i], emin[i]}) {
+                const int yv = y(value);
+                if (r == 0) {
+                    (ok ? pixels : greyPixels) << QPoint(x, yv);
+                } else {
+                    dc.setPen(ok ? dotPen : greyPen);
+                    dc.setBrush(ok ? traceBrush : QBrush(kGapColour));
+                    dc.drawEllipse(QRect(x - r, yv - r, 2 * r, 2 * r));
+                }
+            }
+        }
+        if (!pixels.isEmpty()) {
+            dc.setPen(QPen(colour, 1));
+            dc.drawPoints(pixels);
+        }
+        if (!greyPixels.isEmpty()) {
+            dc.setPen(greyPen);
+            dc.drawPoints(greyPixels);
+        }
+        dc.setBrush(Qt::NoBrush);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

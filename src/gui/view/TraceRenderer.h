@@ -20,14 +20,17 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/Geometry.h"
 #include "view/TextPlacement.h"
 
+class CEventChan;
 class CSkelmora;
 class QPainter;
+struct CEventChanGlyphs;
 struct LOGFONTW;
 
 struct SRenderOptions {
@@ -49,6 +52,12 @@ public:
     void RenderTo(QPainter& dc, const QRect& target, const SRenderOptions& options = {});
     // The cursor lines and their labels alone, in view coordinates (the screen's overlay).
     void DrawCursorLines(QPainter& dc);
+    // One trace over the view's time window, scaled to cell (its axis' limits over the cell's
+    // height), clipped to the cell; the matrix view draws its cells with it.
+    void DrawTraceInCell(QPainter& dc, int trace, const QRect& cell);
+    // The shown event channels over the view's time window across cell, one row each from the
+    // cell's bottom up.
+    void DrawEventsInCell(QPainter& dc, const QRect& cell);
     // The slider thumb as the last RenderTo drew it; empty when the slider was not drawn.
     const std::optional<CRect>& SliderThumb() const { return m_SliderThumb; }
 
@@ -61,6 +70,18 @@ private:
     void DrawGrid(QPainter& dc);
     void DrawSlider(QPainter& dc);
     void DrawTraces(QPainter& dc);
+    // The envelope points inside the time window (one beyond each edge) and their columns.
+    struct SColumns {
+        int first = 0x7fffffff;
+        int last = -1;
+        std::vector<int> xcol;
+        int xEnd = 0;
+    };
+    SColumns Columns(const std::function<int(double)>& timeToX) const;
+    // Whether some trace's envelope holds an invalid point of a document with gaps.
+    bool GapAware() const;
+    // One trace's envelope as lines or dots, y mapping a value to its row.
+    void DrawTraceLine(QPainter& dc, int trace, const SColumns& cols, bool gapAware, const std::function<int(double)>& y);
     void DrawHiddenChannelMark(QPainter& dc);
     // The layers of the data area (TraceRendererLayers.cpp).
     void DrawMarkers(QPainter& dc);
@@ -68,6 +89,7 @@ private:
     void DrawTraceAnnotations(QPainter& dc);
     void DrawTraceLabels(QPainter& dc);
     void DrawEventChannels(QPainter& dc);
+    void DrawEventGlyphs(QPainter& dc, const CEventChan& ch, const CEventChanGlyphs& glyphs);
     // Keeps the texts of the data area off one another: the trace labels and cursor labels are
     // reserved first, markers, annotations and event texts then take the next free row.
     void ReserveFixedTexts(QPainter& dc);

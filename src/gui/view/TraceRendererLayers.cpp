@@ -224,6 +224,45 @@ void CTraceRenderer::DrawTraceLabels(QPainter& dc)
 // ---------------------------------------------------------------------------------------------------
 // Event channels
 
+void CTraceRenderer::DrawEventGlyphs(QPainter& dc, const CEventChan& ch, const CEventChanGlyphs& g)
+{
+    const int width = std::max(1, ch.GetLineWidth());
+    const QPen base(CClrButton::ToQColor(ch.GetColour()), width, Qt::SolidLine, Qt::FlatCap);
+    QPoint cur;
+    for (const CGlyphStep& s : g.steps) {
+        if (s.line) {
+            if (s.event < 0) {
+                dc.setPen(base);
+            } else {
+                const CEventSK& ev = *ch.GetEvent(s.event);
+                dc.setPen(QPen(CClrButton::ToQColor(ev.GetColour()), ev.GetTag() ? 4 * width : width, Qt::SolidLine,
+                               Qt::FlatCap));
+            }
+            dc.drawLine(cur, Q(s.to));
+        }
+        cur = Q(s.to);
+    }
+}
+
+void CTraceRenderer::DrawEventsInCell(QPainter& dc, const QRect& cell)
+{
+    const CDataDoc& doc = *m_View.GetDocument();
+    const CTimeWindow w = m_View.GetTimeWindow();
+    const CRect area(cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1);
+    const int chans = std::clamp(EventChannelNumber, 0, kMaxEventChans);
+    dc.save();
+    dc.setClipRect(cell, Qt::IntersectClip);
+    int y = cell.bottom() - 2;
+    for (int c = 0; c < chans && y - 10 > cell.top(); ++c) {
+        const CEventChan& ch = *doc.GetEventChan(c);
+        if (ch.GetNumEvents() == 0 || !ch.IsShown())
+            continue;
+        DrawEventGlyphs(dc, ch, BuildEventChanGlyphs(ch, y, area, w, m_View.GetSampleInterval(), 0, -1));
+        y -= 12;
+    }
+    dc.restore();
+}
+
 void CTraceRenderer::DrawEventChannels(QPainter& dc)
 {
     const CDataDoc& doc = *m_View.GetDocument();
@@ -239,25 +278,10 @@ void CTraceRenderer::DrawEventChannels(QPainter& dc)
         const CEventChan& ch = *doc.GetEventChan(c);
         if (ch.GetNumEvents() == 0 || !ch.IsShown())
             continue;
-        const int width = std::max(1, ch.GetLineWidth());
-        const QPen base(CClrButton::ToQColor(ch.GetColour()), width, Qt::SolidLine, Qt::FlatCap);
         const int highlight = c == m_View.GetHighlightChan() ? m_View.GetHighlightEvent() : -1;
         const CEventChanGlyphs g =
             BuildEventChanGlyphs(ch, m_View.GetEventChanY(c), m_View.GetDrawArea(), w, si, m_xs, highlight);
-        QPoint cur;
-        for (const CGlyphStep& s : g.steps) {
-            if (s.line) {
-                if (s.event < 0) {
-                    dc.setPen(base);
-                } else {
-                    const CEventSK& ev = *ch.GetEvent(s.event);
-                    dc.setPen(QPen(CClrButton::ToQColor(ev.GetColour()), ev.GetTag() ? 4 * width : width, Qt::SolidLine,
-                                   Qt::FlatCap));
-                }
-                dc.drawLine(cur, Q(s.to));
-            }
-            cur = Q(s.to);
-        }
+        DrawEventGlyphs(dc, ch, g);
         dc.setPen(Qt::black);
         for (const auto& [idx, at] : g.texts) {
             const std::string text = m_View.GetEventLabelText(c, idx);

@@ -119,6 +119,11 @@ TEST(MatrixLayout, CellsByRowsByColumnsWithSkipAndCorners)
     EXPECT_EQ(cells, expected);
     // By columns on 2 rows x 3 columns: down each column first.
     EXPECT_EQ(MatrixViewCells(2, 3, true, 0, false, 5), (std::vector<int>{0, 2, 4, 1, 3, -1}));
+    // 2 x 3 by rows from cell 2 with blank corners: the top right and bottom left corners follow
+    // each other and both stay empty, so 5 traces leave only cells 1 and 4 for traces 1 and 2.
+    EXPECT_EQ(MatrixViewCells(2, 3, false, 1, true, 5), (std::vector<int>{-1, 0, -1, -1, 1, -1}));
+    // 3 x 3 by columns with blank corners (cells 2, 6 and 8): cell order 0, 3, 6, 1, 4, 7, 2, 5, 8.
+    EXPECT_EQ(MatrixViewCells(3, 3, true, 0, true, 9), (std::vector<int>{0, 2, -1, 1, 3, 5, -1, 4, -1}));
     // Traces beyond the grid are not shown.
     EXPECT_EQ(MatrixViewCells(2, 2, false, 0, false, 6), (std::vector<int>{0, 1, 2, 3}));
 }

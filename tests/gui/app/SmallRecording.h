@@ -1,6 +1,6 @@
 #pragma once
-// A small native recording for the shell tests that only need a document window: two traces of
-// 2,000 samples at 0.1 ms.
+// A small native recording for the shell tests that only need a document window: n traces (two by
+// default) of 2,000 samples at 0.1 ms, trace t a sine of period 200 pi samples shifted by t radians.
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
@@ -10,16 +10,16 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 
-inline std::string WriteTwoTraceRecording(const QTemporaryDir& dir)
+inline std::string WriteTwoTraceRecording(const QTemporaryDir& dir, int n = 2, const std::string& name = "two")
 {
     class CTwoTraceDoc : public CDataDoc {
     public:
-        CTwoTraceDoc()
+        explicit CTwoTraceDoc(int traces) : m_N(traces)
         {
-            SetNumTraces(2);
+            SetNumTraces(m_N);
             SetSampleInterval(0.1);
             SetNumSamples(2000);
-            for (int t = 0; t < 2; ++t) {
+            for (int t = 0; t < m_N; ++t) {
                 SetTraceMax(t, 2.0);
                 SetTraceMin(t, -2.0);
                 SetTraceFlag(t, 1);
@@ -30,12 +30,13 @@ inline std::string WriteTwoTraceRecording(const QTemporaryDir& dir)
         {
             cBlockRange r;
             if (!BeginCacheBlock(r)) return;
-            for (int t = 0; t < 2; ++t)
+            for (int t = 0; t < m_N; ++t)
                 for (int k = 0; k < r.count; ++k) CacheRow(t)[k] = float(std::sin((r.start + k) / 100.0 + t));
             EndCacheBlock();
         }
-    } doc;
-    const std::string path = (std::filesystem::path(dir.path().toStdString()) / "two.skmr-dat").string();
+        int m_N;
+    } doc(n);
+    const std::string path = (std::filesystem::path(dir.path().toStdString()) / (name + ".skmr-dat")).string();
     CAtomicFile file(path);
     CArchive ar(file, CArchive::store);
     doc.WriteFloatHeader(ar);
