@@ -9,6 +9,7 @@
 //
 // --neuroshare names the Neuroshare library that reads ".mcd" recordings (otherwise none is loaded).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -30,6 +31,10 @@
 #include "formats/WinDaqFile.h"
 #include "platform/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -80,6 +85,99 @@ struct cTraceStats {
     }
 };
 
+// Minimum and maximum of n values, NaN skipped; +inf and -inf when there is none.
+void RowMinMax(const float* v, int n, float& lo, float& hi)
+{
+    lo = std::numeric_limits<float>::infinity();
+    hi = -lo;
+    int i = 0;
+#if defined(__SSE2__)
+    // min(x, lo) keeps lo when x is NaN, as the comparison fails.
+    __m128 lo0 = _mm_set1_ps(lo), lo1 = lo0, hi0 = _mm_set1_ps(hi), hi1 = hi0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a = _mm_loadu_ps(v + i), b = _mm_loadu_ps(v + i + 4);
+        lo0 = _mm_min_ps(a, lo0);
+        lo1 = _mm_min_ps(b, lo1);
+        hi0 = _mm_max_ps(a, hi0);
+        hi1 = _mm_max_ps(b, hi1);
+    }
+    alignas(16) float l[8], h[8];
+    _mm_store_ps(l, lo0);
+    _mm_store_ps(l + 4, lo1);
+    _mm_store_ps(h, hi0);
+    _mm_store_ps(h + 4, hi1);
+    for (int k = 0; k < 8; ++k) {
+        lo = std::min(lo, l[k]);
+        hi = std::max(hi, h[k]);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (v[i] < lo) lo = v[i];
+        if (v[i] > hi) hi = v[i];
+    }
+}
+
+// Adds n values of each of eight rows to its sum, in the order of the values (the sums Add makes one
+// value at a time). The eight chains of additions run side by side, two rows to a register, so that
+// each waits less for the one before.
+void SumEightRows(const float* const* r, int n, double* s)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    __m128d acc[4];
+    for (int k = 0; k < 4; ++k) acc[k] = _mm_set_pd(s[2 * k + 1], s[2 * k]);
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            const __m128 a = _mm_loadu_ps(r[2 * k] + i), b = _mm_loadu_ps(r[2 * k + 1] + i);
+            const __m128d a01 = _mm_cvtps_pd(a), a23 = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+            const __m128d b01 = _mm_cvtps_pd(b), b23 = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+            acc[k] = _mm_add_pd(acc[k], _mm_unpacklo_pd(a01, b01));
+            acc[k] = _mm_add_pd(acc[k], _mm_unpackhi_pd(a01, b01));
+            acc[k] = _mm_add_pd(acc[k], _mm_unpacklo_pd(a23, b23));
+            acc[k] = _mm_add_pd(acc[k], _mm_unpackhi_pd(a23, b23));
+        }
+    for (int k = 0; k < 4; ++k) {
+        _mm_storel_pd(&s[2 * k], acc[k]);
+        _mm_storeh_pd(&s[2 * k + 1], acc[k]);
+    }
+#endif
+    for (; i < n; ++i)
+        for (int k = 0; k < 8; ++k) s[k] += r[k][i];
+}
+
+// Adds n values of every row to its trace's figures, with the same result as AddAll row by row: the
+// minimum and maximum are taken over the whole run (order does not matter, except between 0 and -0),
+// the sums in value order. A row whose run holds a NaN (its sum is then NaN) or whose extreme is 0 is
+// added again value by value from where it was.
+void AddRows(const std::vector<const float*>& rows, int n, std::vector<cTraceStats>& stats)
+{
+    static const std::vector<float> zeros(std::size_t(kCacheBlockSize), 0.0f);
+    const std::size_t traces = rows.size();
+    for (std::size_t t0 = 0; t0 < traces; t0 += 8) {
+        const float* r[8];
+        double s[8];
+        for (std::size_t k = 0; k < 8; ++k) {
+            const bool used = t0 + k < traces;
+            r[k] = used ? rows[t0 + k] : zeros.data();
+            s[k] = used ? stats[t0 + k].sum : 0.0;
+        }
+        SumEightRows(r, n, s);
+        for (std::size_t k = 0; k < 8 && t0 + k < traces; ++k) {
+            cTraceStats& st = stats[t0 + k];
+            float lo, hi;
+            RowMinMax(r[k], n, lo, hi);
+            if (std::isnan(s[k]) || lo == 0.0f || hi == 0.0f) {
+                st.AddAll(r[k], n);
+                continue;
+            }
+            st.min = std::min(st.min, double(lo));
+            st.max = std::max(st.max, double(hi));
+            st.sum = s[k];
+            st.count += n;
+        }
+    }
+}
+
 // Statistics of the valid samples of every trace, in one pass through the file.
 std::vector<cTraceStats> TraceStatistics(CDataDoc& doc)
 {
@@ -98,8 +196,17 @@ std::vector<cTraceStats> TraceStatistics(CDataDoc& doc)
         }
         return stats;
     }
+    // Every trace's samples straight from the cached block, all traces of a block together.
+    std::vector<const float*> rows(stats.size());
+    int p = 0;
+    for (int start; p < n && (start = doc.HoldBlockAt(p)) != INT_MIN;) {
+        const int count = int(std::min<std::int64_t>(std::int64_t(start) + kCacheBlockSize, n) - p);
+        for (int t = 0; t < traces; ++t) rows[std::size_t(t)] = doc.CachedRow(t) + (p - start);
+        AddRows(rows, count, stats);
+        p += count;
+    }
     std::vector<float> block(kCacheBlockSize);
-    for (int start = 0; start < n; start += kCacheBlockSize) {
+    for (int start = p; start < n; start += kCacheBlockSize) {
         const int count = std::min(kCacheBlockSize, n - start);
         for (int t = 0; t < traces; ++t) {
             doc.ReadSamples(t, start, count, block.data());

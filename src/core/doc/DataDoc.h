@@ -36,6 +36,7 @@
 #include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/GdiTypes.h"
+#include "platform/PageMemory.h"
 
 class CProgressPoll;
 class IProgress;
@@ -393,6 +394,12 @@ public:
     // ISampleReader: count samples from start (NaN outside the data); the read position ends after
     // the run.
     void ReadSamples(int trace, int start, int count, float* out) override;
+    // Whole-file passes without a copy: makes the block that holds sample p current (refilled when
+    // needed) and returns the index of its first sample; CachedRow(t) then points at trace t's samples
+    // of that block (gains applied) until a read leaves it. INT_MIN when p lies outside the data,
+    // without data or with gaps (read those through ReadSamples).
+    int HoldBlockAt(int p);
+    const float* CachedRow(int t) const { return m_SampleCache.GetRow(t); }
 
     // ---- Statistics over a run of samples (the read position ends after the run) ----
     void GetSegmentMeanSD(int t, int start, int count, double& mean, double& sd);
@@ -569,7 +576,7 @@ private:
     // still does not hold p.
     bool EnsureBlock(int p);
     void SelectBlock(int p);
-    bool HoldsAllRows(const CMatrix<float>& samples, const CMatrix<bool>& valid) const
+    bool HoldsAllRows(const CPageRows<float>& samples, const CPageRows<bool>& valid) const
     {
         return samples.GetNumRows() >= m_NumTraces && (!m_HasGaps || valid.GetNumRows() >= m_NumTraces);
     }
@@ -600,14 +607,14 @@ private:
     int m_HasGaps = 0;
     std::uint8_t m_NoData = 0;
     // The current block (the one reads are served from and refills write into)...
-    CMatrix<float> m_SampleCache;
+    CPageRows<float> m_SampleCache;
     int m_BlockStart = std::numeric_limits<int>::min();   // nothing cached yet
-    CMatrix<bool> m_ValidCache;
+    CPageRows<bool> m_ValidCache;
     std::uint64_t m_BlockUsed = 0;
     // ... and the other blocks held, swapped in when a read needs one of them.
     struct cHeldBlock {
-        CMatrix<float> samples;
-        CMatrix<bool> valid;
+        CPageRows<float> samples;
+        CPageRows<bool> valid;
         int start = std::numeric_limits<int>::min();
         std::uint64_t used = 0;   // m_UseClock when it was last current
     };

@@ -336,6 +336,12 @@ void CDataDoc::ReadSamples(int trace, int start, int count, float* out)
     GetNextSamples(trace, count, out);
 }
 
+int CDataDoc::HoldBlockAt(int p)
+{
+    if (m_NoData || m_HasGaps || !InData(p) || !EnsureBlock(p)) return std::numeric_limits<int>::min();
+    return m_BlockStart;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Statistics over a run
 

@@ -17,6 +17,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/Host.h"
+#include "platform/PageMemory.h"
 
 namespace {
 
@@ -196,18 +197,20 @@ bool CFloatDoc::OnFileSave()
 namespace {
 
 // What an archive writes as if to the data file at an offset, compared with what the file holds there
-// (first pass), or written into the file where it differs (second pass). Nothing of the size of the
-// tail is held in memory: the runs of bytes that differ are kept as offsets, and their new bytes too
-// while they stay small (then no second pass is needed).
+// (first pass), or written into the file where it differs (second pass). The runs of bytes that
+// differ are kept as offsets, and their new bytes too while they stay under a generous limit (then no
+// second pass is needed: a tail is put into bytes once). The new bytes go into large pages, which cost
+// far less to touch for the first time than small ones.
 class CSaveDiffSink final : public CFile {
 public:
     struct cRun {
         std::uint64_t from, to;
     };
-    static constexpr std::size_t kKeepLimit = std::size_t(4) << 20;
+    static constexpr std::size_t kKeepLimit = std::size_t(256) << 20;
 
-    CSaveDiffSink(CFile& file, std::uint64_t offset, std::uint64_t oldLength)
-        : m_File(file), m_Offset(offset), m_OldLength(oldLength) {}
+    // expected: about how many bytes will be written (room for the new bytes is made for that many).
+    CSaveDiffSink(CFile& file, std::uint64_t offset, std::uint64_t oldLength, std::uint64_t expected)
+        : m_File(file), m_Offset(offset), m_OldLength(oldLength), m_Expected(expected) {}
 
     // The second pass: the bytes written from now on go into the file where the first pass found them
     // different (or past the old end).
@@ -220,7 +223,7 @@ public:
     const std::vector<cRun>& Runs() const { return m_Runs; }
     // The new bytes of every run, in order, when they were all kept.
     bool KeptAll() const { return !m_Dropped; }
-    const std::vector<std::uint8_t>& Kept() const { return m_Kept; }
+    const std::uint8_t* Kept() const { return static_cast<const std::uint8_t*>(m_Kept.Data()); }
     std::uint64_t End() const { return m_Offset + m_Written; }
 
     bool Open(const std::string&, unsigned, CFileException* = nullptr) override { return true; }
@@ -257,12 +260,22 @@ private:
         else
             m_Runs.push_back({from, to});
         if (m_Dropped) return;
-        if (m_Kept.size() + (to - from) > kKeepLimit) {
+        const std::size_t n = std::size_t(to - from);
+        if (m_KeptSize + n > kKeepLimit) {
             m_Dropped = true;
-            std::vector<std::uint8_t>().swap(m_Kept);
+            m_Kept = CPageMemory();
             return;
         }
-        m_Kept.insert(m_Kept.end(), bytes, bytes + (to - from));
+        if (m_KeptSize + n > m_Kept.Size()) {
+            // Room for all that is expected at once (pages not touched cost nothing), doubled when more.
+            const std::size_t want = std::size_t(std::min<std::uint64_t>(
+                kKeepLimit, std::max<std::uint64_t>({m_KeptSize + n, 2 * m_Kept.Size(), m_Expected})));
+            CPageMemory bigger(want);
+            if (m_KeptSize) std::memcpy(bigger.Data(), m_Kept.Data(), m_KeptSize);
+            m_Kept = std::move(bigger);
+        }
+        std::memcpy(static_cast<std::uint8_t*>(m_Kept.Data()) + m_KeptSize, bytes, n);
+        m_KeptSize += n;
     }
 
     void Compare(const std::uint8_t* in, std::uint64_t at, std::size_t count)
@@ -296,11 +309,13 @@ private:
     }
 
     CFile& m_File;
-    std::uint64_t m_Offset, m_OldLength, m_Written = 0;
+    std::uint64_t m_Offset, m_OldLength, m_Expected, m_Written = 0;
     bool m_Writing = false, m_Dropped = false;
     std::size_t m_Next = 0;
     std::vector<cRun> m_Runs;
-    std::vector<std::uint8_t> m_Kept, m_Old;
+    CPageMemory m_Kept;
+    std::size_t m_KeptSize = 0;
+    std::vector<std::uint8_t> m_Old;
 };
 
 }  // namespace
@@ -317,14 +332,14 @@ bool CFloatDoc::SaveInPlace()
         // The new tail and header are compared with the file before it is touched: only the runs of
         // bytes that change are written, and only what those overwrite goes to the journal. The tail
         // goes through the archive's buffer; no copy of it is made.
-        CSaveDiffSink tail(file, m_TailPos, oldLength);
+        CSaveDiffSink tail(file, m_TailPos, oldLength, (oldLength > m_TailPos ? oldLength - m_TailPos : 0) + (1u << 20));
         const auto writeTail = [&] {
             CArchive ar(tail, CArchive::store, std::size_t(1) << 16);
             WriteFloatTailAll(ar);
             ar.Close();
         };
         writeTail();
-        CSaveDiffSink head(file, 0, oldLength);
+        CSaveDiffSink head(file, 0, oldLength, 64);
         {
             CArchive ar(head, CArchive::store, 64);
             ar << std::uint16_t(kCurrentFileVersion) << GetSampleInterval();
@@ -359,7 +374,7 @@ bool CFloatDoc::SaveInPlace()
                 std::size_t k = 0;
                 for (const CSaveDiffSink::cRun& r : sink->Runs()) {
                     file.Seek(std::int64_t(r.from), CFile::begin);
-                    file.Write(sink->Kept().data() + k, std::size_t(r.to - r.from));
+                    file.Write(sink->Kept() + k, std::size_t(r.to - r.from));
                     k += std::size_t(r.to - r.from);
                 }
             }

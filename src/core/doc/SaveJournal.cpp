@@ -1,6 +1,7 @@
 #include "doc/SaveJournal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -12,19 +13,83 @@
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/Host.h"
+#include "platform/PageMemory.h"
 
 namespace {
 
 constexpr char kJournalMagic[8] = {'S', 'K', 'M', 'R', 'J', 'R', 'N', 'L'};
-constexpr std::uint32_t kJournalVersion = 1;
+// Version 2 ends with cJournalHash; version 1 (the same layout) ended with FNV-1a over every byte,
+// and is still replayed.
+constexpr std::uint32_t kJournalVersion = 2;
+// The old bytes go from the data file into the journal in pieces of at most this.
+constexpr std::uint64_t kJournalCopyBytes = std::uint64_t(4) << 20;
 constexpr std::uint64_t kJournalMaxBytes = std::uint64_t(1) << 32;   // far above any tail
+constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull, kFnvPrime = 0x100000001b3ull;
 
-// FNV-1a, 64 bits: enough to tell a complete journal from a damaged one.
-std::uint64_t JournalChecksum(const std::uint8_t* p, std::size_t n)
+// FNV-1a, 64 bits, a byte at a time (version 1): enough to tell a complete journal from a damaged
+// one, but one multiplication after another, about 50 ms for a 32 MB journal.
+std::uint64_t JournalChecksumV1(const std::uint8_t* p, std::size_t n)
 {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    std::uint64_t h = kFnvBasis;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
     return h;
+}
+
+// The checksum of version 2: four independent 64-bit lanes, each taking a word of every 32 bytes
+// (xor, multiply, rotate), then the lanes, the bytes after the last whole 32 and the length through
+// FNV-1a. It tells damaged journals apart as well and runs at memory speed. Fed in pieces of any size.
+class cJournalHash {
+public:
+    void Update(const std::uint8_t* p, std::size_t n)
+    {
+        m_Length += n;
+        if (m_Fill) {
+            const std::size_t k = std::min(n, sizeof m_Pending - m_Fill);
+            std::memcpy(m_Pending + m_Fill, p, k);
+            m_Fill += k;
+            p += k;
+            n -= k;
+            if (m_Fill < sizeof m_Pending) return;
+            Step(m_Pending);
+            m_Fill = 0;
+        }
+        for (; n >= sizeof m_Pending; p += sizeof m_Pending, n -= sizeof m_Pending) Step(p);
+        std::memcpy(m_Pending, p, n);
+        m_Fill = n;
+    }
+    std::uint64_t Final() const
+    {
+        std::uint64_t h = kFnvBasis;
+        const auto word = [&h](std::uint64_t v) {
+            for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * kFnvPrime;
+        };
+        for (const std::uint64_t lane : m_Lanes) word(lane);
+        for (std::size_t i = 0; i < m_Fill; ++i) h = (h ^ m_Pending[i]) * kFnvPrime;
+        word(m_Length);
+        return h;
+    }
+
+private:
+    void Step(const std::uint8_t* p)
+    {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w = 0;
+            for (int i = 0; i < 8; ++i) w |= std::uint64_t(p[8 * k + i]) << (8 * i);   // little-endian
+            m_Lanes[k] = std::rotl((m_Lanes[k] ^ w) * kFnvPrime, 31);
+        }
+    }
+    std::uint64_t m_Lanes[4] = {kFnvBasis, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull};
+    std::uint8_t m_Pending[32] = {};
+    std::size_t m_Fill = 0;
+    std::uint64_t m_Length = 0;
+};
+
+std::uint64_t JournalChecksum(std::uint64_t version, const std::uint8_t* p, std::size_t n)
+{
+    if (version == 1) return JournalChecksumV1(p, n);
+    cJournalHash h;
+    h.Update(p, n);
+    return h.Final();
 }
 
 void JournalPut(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes)
@@ -136,20 +201,23 @@ void CSaveJournal::AddFromFile(std::uint64_t offset, std::uint64_t count)
 
 void CSaveJournal::Commit(CFile* dataFile)
 {
-    // Written through a buffer that is checksummed as it goes, so that a large journal needs no copy
-    // of itself in memory.
+    // Written as it is checksummed, so that a large journal needs no copy of itself in memory: the
+    // small parts through a buffer, the bytes copied from the data file in large pieces (one read and
+    // one write each) through a buffer of large pages.
     CAtomicFile file(PathFor(m_DataPath));
+    cJournalHash hash;
     std::vector<std::uint8_t> out(kJournalMagic, kJournalMagic + sizeof kJournalMagic);
-    out.reserve(std::size_t(1) << 20);
-    std::uint64_t sum = 0xcbf29ce484222325ull;
     const auto flush = [&] {
-        for (const std::uint8_t b : out) sum = (sum ^ b) * 0x100000001b3ull;
+        hash.Update(out.data(), out.size());
         file.Write(out.data(), out.size());
         out.clear();
     };
     JournalPut(out, kJournalVersion, 4);
     JournalPut(out, m_OldLength, 8);
     JournalPut(out, m_Pieces.size(), 4);
+    std::uint64_t fromFile = 0;
+    for (const cPiece& p : m_Pieces) fromFile += p.fromFile;
+    CPageMemory copy;
     for (const cPiece& p : m_Pieces) {
         const std::uint64_t length = p.fromFile ? p.fromFile : p.bytes.size();
         JournalPut(out, p.offset, 8);
@@ -160,20 +228,22 @@ void CSaveJournal::Commit(CFile* dataFile)
             continue;
         }
         if (!dataFile) throw CFileException(CFileException::generic, m_DataPath, "the journal has no file to copy from.");
+        flush();
+        if (!copy.Data()) copy = CPageMemory(std::size_t(std::min<std::uint64_t>(fromFile, kJournalCopyBytes)));
+        auto* buffer = static_cast<std::uint8_t*>(copy.Data());
         for (std::uint64_t done = 0; done < length;) {
-            if (out.size() >= (std::size_t(1) << 19)) flush();
-            const std::size_t n = std::size_t(std::min<std::uint64_t>(length - done, (std::size_t(1) << 20) - out.size()));
-            const std::size_t at = out.size();
-            out.resize(at + n);
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(length - done, copy.Size()));
             dataFile->Seek(std::int64_t(p.offset + done), CFile::begin);
-            if (dataFile->Read(out.data() + at, n) != n)
+            if (dataFile->Read(buffer, n) != n)
                 throw CFileException(CFileException::endOfFile, m_DataPath, "the file is shorter than its header says.");
+            hash.Update(buffer, n);
+            file.Write(buffer, n);
             done += n;
         }
     }
     flush();
     std::vector<std::uint8_t> tail;
-    JournalPut(tail, sum, 8);
+    JournalPut(tail, hash.Final(), 8);
     file.Write(tail.data(), tail.size());
     file.Commit();   // synced, renamed, the folder synced
 }
@@ -229,13 +299,13 @@ bool CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)
         if (in.Open(journalPath, CFile::modeRead | CFile::typeBinary) && in.Read(data.data(), data.size()) == data.size()) {
             cJournalReader r{data};
             std::uint64_t version = 0, count = 0, sum = 0;
-            complete = data.size() >= sizeof kJournalMagic + 8 &&
-                       std::memcmp(data.data(), kJournalMagic, sizeof kJournalMagic) == 0 &&
-                       JournalChecksum(data.data(), data.size() - 8) ==
-                           (cJournalReader{data, data.size() - 8}.Get(sum, 8), sum);
             r.pos = sizeof kJournalMagic;
-            complete = complete && r.Get(version, 4) && version == kJournalVersion && r.Get(journal.m_OldLength, 8) &&
-                       r.Get(count, 4);
+            complete = data.size() >= sizeof kJournalMagic + 12 &&
+                       std::memcmp(data.data(), kJournalMagic, sizeof kJournalMagic) == 0 && r.Get(version, 4) &&
+                       (version == 1 || version == kJournalVersion) &&
+                       JournalChecksum(version, data.data(), data.size() - 8) ==
+                           (cJournalReader{data, data.size() - 8}.Get(sum, 8), sum);
+            complete = complete && r.Get(journal.m_OldLength, 8) && r.Get(count, 4);
             for (std::uint64_t i = 0; complete && i < count; ++i) {
                 std::uint64_t offset = 0, length = 0;
                 complete = r.Get(offset, 8) && r.Get(length, 8) && length <= data.size() - 8 - r.pos;

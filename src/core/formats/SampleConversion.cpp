@@ -1,5 +1,8 @@
 #include "formats/SampleConversion.h"
 
+#include <algorithm>
+#include <vector>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define SKM_X86_KERNELS 1
@@ -45,10 +48,74 @@ __attribute__((target("avx2,fma"))) inline float Apply(float x, const Split& s)
     return __builtin_fmaf(x, s.hi, __builtin_fmaf(x, s.lo, s.off));
 }
 
+// Channels c0..c0+7 of frames first..first+count-1 (channels a multiple of 8, no null row among
+// them), eight frames a step: an 8 x 8 transpose of the 16-bit values puts each channel's eight
+// samples in one register. The frames then convert as the one-channel loop does.
+__attribute__((target("avx2,fma"))) void ScaleEightChannelsAvx2(const std::int16_t* frames, std::size_t channels,
+                                                               std::size_t c0, std::size_t first, std::size_t count,
+                                                               const Split* splits, float* const* rows)
+{
+    std::size_t i = first;
+    for (; i + 8 <= first + count; i += 8) {
+        const std::int16_t* f = frames + i * channels + c0;
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + channels));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 2 * channels));
+        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 3 * channels));
+        const __m128i a4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 4 * channels));
+        const __m128i a5 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 5 * channels));
+        const __m128i a6 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 6 * channels));
+        const __m128i a7 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 7 * channels));
+        const __m128i t0 = _mm_unpacklo_epi16(a0, a1), t1 = _mm_unpackhi_epi16(a0, a1);
+        const __m128i t2 = _mm_unpacklo_epi16(a2, a3), t3 = _mm_unpackhi_epi16(a2, a3);
+        const __m128i t4 = _mm_unpacklo_epi16(a4, a5), t5 = _mm_unpackhi_epi16(a4, a5);
+        const __m128i t6 = _mm_unpacklo_epi16(a6, a7), t7 = _mm_unpackhi_epi16(a6, a7);
+        const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+        const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+        const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+        const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+        const __m128i v[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
+                              _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+                              _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+        for (std::size_t k = 0; k < 8; ++k) {
+            const Split& s = splits[c0 + k];
+            const __m256 x = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(v[k]));
+            _mm256_storeu_ps(rows[c0 + k] + i,
+                             Apply(x, _mm256_set1_ps(s.hi), _mm256_set1_ps(s.lo), _mm256_set1_ps(s.off)));
+        }
+    }
+    for (; i < first + count; ++i)
+        for (std::size_t k = 0; k < 8; ++k)
+            rows[c0 + k][i] = Apply(float(frames[i * channels + c0 + k]), splits[c0 + k]);
+}
+
 __attribute__((target("avx2,fma"))) void ScaleAvx2(const std::int16_t* frames, std::size_t channels,
                                                   std::size_t count, const double* scales, const double* offsets,
                                                   float* const* rows)
 {
+    if (channels >= 3) {
+        // Many channels: a few hundred frames at a time, all channels over them, so that the frames
+        // are read from the first-level cache however many channels there are.
+        constexpr std::size_t kChunkBytes = 16384;
+        const std::size_t chunk = std::max<std::size_t>(8, kChunkBytes / (2 * channels)) & ~std::size_t(7);
+        std::vector<Split> splits;
+        splits.reserve(channels);
+        for (std::size_t c = 0; c < channels; ++c) splits.emplace_back(scales[c], offsets[c]);
+        for (std::size_t first = 0; first < count; first += chunk) {
+            const std::size_t n = std::min(chunk, count - first);
+            for (std::size_t c = 0; c < channels;) {
+                if (channels % 8 == 0 && std::all_of(rows + c, rows + c + 8, [](const float* r) { return r != nullptr; })) {
+                    ScaleEightChannelsAvx2(frames, channels, c, first, n, splits.data(), rows);
+                    c += 8;
+                    continue;
+                }
+                if (float* out = rows[c])
+                    for (std::size_t i = first; i < first + n; ++i) out[i] = Apply(float(frames[i * channels + c]), splits[c]);
+                ++c;
+            }
+        }
+        return;
+    }
     if (channels == 2 && rows[0] && rows[1]) {
         // Eight frames a step: the low halves of each 32-bit lane are channel 0, the high halves 1.
         const Split s0(scales[0], offsets[0]), s1(scales[1], offsets[1]);

@@ -119,6 +119,10 @@ void CArrayView::OnConfig()
 {
     if (CSkelmora* view = m_pOwner.data(); view && view->ConfigureMatrixView())
         RebuildCells();
+    // The dialog belongs to the main window, which comes forward when it closes: the matrix view
+    // goes back on top.
+    raise();
+    activateWindow();
 }
 
 QRect CArrayView::CellRect(int row, int col) const

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,6 +17,7 @@ CArrayViewConfig::CArrayViewConfig(int numTraces, QWidget* parent) : QDialog(par
 {
     setWindowTitle(QStringLiteral("Configure Trace Matrix View"));
     setObjectName(QStringLiteral("CArrayViewConfig"));
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + 140);   // the whole title shows
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     const auto spin = [this] {

@@ -354,9 +354,10 @@ void CTraceRenderer::DrawTraces(QPainter& dc)
 void CTraceRenderer::DrawTraceInCell(QPainter& dc, int t, const QRect& cell)
 {
     const CSkelmora& v = m_View;
+    if (!v.GetEnvMax(t)) return;   // also a trace beyond the view's
     const CVertAxis* a = v.GetAxis(v.GetTraceAxis(t));
     const double span = v.GetEndTime() - v.GetStartTime();
-    if (!a || !v.GetEnvMax(t) || !(span > 0) || cell.width() < 2 || cell.height() < 2) return;
+    if (!a || !(span > 0) || cell.width() < 2 || cell.height() < 2) return;
     const SColumns cols = Columns([&](double ti) {
         return cell.left() + numerics::RoundToInt((ti - v.GetStartTime()) / span * (cell.width() - 1));
     });

@@ -2,6 +2,8 @@
 // the end, gains, the all-trace reads, block reads and the statistics over a run of samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 
@@ -106,6 +108,33 @@ TEST_P(CacheLayouts, BlockReadsAndAllTraceReadsEqualBruteForce)
         EXPECT_EQ(expectAll, all);
         EXPECT_EQ(expectAll, allFlags);
     }
+}
+
+TEST_P(CacheLayouts, HeldBlockRowsEqualBruteForceWithoutGaps)
+{
+    CGeneratedDoc doc(3, GetParam().runs);
+    doc.SetTraceGain(2, 4.0);
+    const int n = doc.GetNumSamples(0);
+    if (doc.HasGaps()) {   // read through ReadSamples instead
+        EXPECT_EQ(INT_MIN, doc.HoldBlockAt(0));
+        return;
+    }
+    EXPECT_EQ(INT_MIN, doc.HoldBlockAt(-1));
+    EXPECT_EQ(INT_MIN, doc.HoldBlockAt(n));
+    // A walk from inside the first block to the end, each step as far as the held block reaches.
+    int p = 100, steps = 0;
+    while (p < n) {
+        const int start = doc.HoldBlockAt(p);
+        ASSERT_NE(INT_MIN, start);
+        ASSERT_LE(start, p);
+        ASSERT_LT(p - start, B);
+        const int end = std::min(start + B, n);
+        for (int t = 0; t < 3; ++t)
+            for (int q = p; q < end; ++q) ExpectSame(doc.Expected(t, q), doc.CachedRow(t)[q - start], "held row", q);
+        p = end;
+        ++steps;
+    }
+    EXPECT_EQ((n - 100 + B - 1) / B, steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataDocCache, CacheLayouts, ::testing::ValuesIn(kLayouts),

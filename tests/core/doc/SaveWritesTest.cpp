@@ -117,6 +117,55 @@ TEST(SaveWrites, InPlaceOnlyThePagesThatChangeAreWrittenAndJournalled)
     EXPECT_GT(length - 5000 * 2 * 4, std::uint64_t(6 * 4096));
 }
 
+// A journal beside a file is replayed when it checks: one written now, one of the earlier layout
+// (checksum FNV-1a over every byte before it, worked out here), and a damaged one that is only removed.
+TEST(SaveWrites, AJournalIsReplayedOnlyWhenItChecksInEitherLayout)
+{
+    TempDir dir;
+    const std::string path = dir.File("j.skmr-dat");
+    const std::vector<std::uint8_t> original = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const std::string journalPath = CSaveJournal::PathFor(path);
+    // What an interrupted save left: bytes 2-4 overwritten and 4 bytes appended.
+    const std::vector<std::uint8_t> saved = {'a', 'b', 'X', 'Y', 'Z', 'f', 'g', 'h', '1', '2', '3', '4'};
+    const std::string before(original.begin(), original.end());
+
+    for (const char* layout : {"current", "earlier", "current, damaged"}) {
+        SCOPED_TRACE(layout);
+        WriteBytes(path, saved);
+        if (std::string(layout) == "earlier") {
+            std::vector<std::uint8_t> j = {'S', 'K', 'M', 'R', 'J', 'R', 'N', 'L'};
+            const auto put = [&j](std::uint64_t v, int bytes) {
+                for (int i = 0; i < bytes; ++i) j.push_back(std::uint8_t(v >> (8 * i)));
+            };
+            put(1, 4);   // version
+            put(8, 8);   // old length
+            put(1, 4);   // one piece
+            put(2, 8);
+            put(3, 8);
+            j.insert(j.end(), {'c', 'd', 'e'});
+            std::uint64_t h = 0xcbf29ce484222325ull;
+            for (const std::uint8_t b : j) h = (h ^ b) * 0x100000001b3ull;
+            put(h, 8);
+            WriteBytes(journalPath, j);
+        } else {
+            CSaveJournal journal(path);
+            journal.SetOldLength(8);
+            journal.Add(2, {'c', 'd', 'e'});
+            journal.Commit();
+        }
+        const bool damaged = std::string(layout).find("damaged") != std::string::npos;
+        if (damaged) {
+            std::string j = TempDir::ReadAll(journalPath);
+            ASSERT_GT(j.size(), 40u);
+            j[40] ^= 1;   // one bit of the old bytes
+            WriteBytes(journalPath, std::vector<std::uint8_t>(j.begin(), j.end()));
+        }
+        EXPECT_EQ(CSaveJournal::RecoverInterruptedSave(path), !damaged);
+        EXPECT_EQ(TempDir::ReadAll(path), damaged ? std::string(saved.begin(), saved.end()) : before);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"j.skmr-dat"});
+    }
+}
+
 TEST(SaveWrites, AWholeRewriteGoesThroughASymbolicLinkAndKeepsThePermissions)
 {
     CGlobalsGuard globals;

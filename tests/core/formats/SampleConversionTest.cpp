@@ -21,7 +21,7 @@ double FloatSteps(float a, double exact)
 TEST(SampleConversion, BothKernelsRoundLikeDoubleArithmetic)
 {
     std::mt19937 rng(5);
-    for (const std::size_t channels : {1u, 2u, 3u, 16u}) {
+    for (const std::size_t channels : {1u, 2u, 3u, 8u, 16u, 24u}) {
         for (const std::size_t count : {0u, 1u, 7u, 8u, 17u, 1000u}) {
             SCOPED_TRACE(testing::Message() << channels << " channels, " << count << " frames");
             std::vector<std::int16_t> frames(channels * count);
@@ -62,6 +62,15 @@ TEST(SampleConversion, NullRowsAreSkipped)
     ScaleInt16Frames(frames, 2, 9, scales, offsets, rows);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(second[std::size_t(i)], frames[2 * i + 1] * 3.0f - 1.0f);
+
+    // Eight channels, 17 frames, only channel 5 wanted: the others' rows stay null.
+    std::vector<std::int16_t> eight(8 * 17);
+    for (std::size_t i = 0; i < eight.size(); ++i) eight[i] = std::int16_t(i);
+    const double ones[8] = {1, 1, 1, 1, 1, 1, 1, 1}, zeros[8] = {};
+    std::vector<float> fifth(17, -1.0f);
+    float* some[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, fifth.data(), nullptr, nullptr};
+    ScaleInt16Frames(eight.data(), 8, 17, ones, zeros, some);
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(fifth[std::size_t(i)], float(8 * i + 5)) << i;
 }
 
 }  // namespace

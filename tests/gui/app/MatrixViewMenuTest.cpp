@@ -1,6 +1,6 @@
 // View > Matrix view on a five-trace recording opened by the shell offscreen: one window however
 // often the command runs, the cells' traces for several layouts set with Config, Cancel keeping the
-// cells, the traces drawn in their cells, and the window following the active view.
+// cells, the traces and events drawn in their cells, and the window following the active view.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -18,6 +18,7 @@
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
+#include "doc/EventSK.h"
 #include "kit/ClrButton.h"
 #include "scopes/ArrayView.h"
 #include "support/KitTestSupport.h"
@@ -205,6 +206,22 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
         // A sine over 0 to 200 ms (about 3 periods) across the cell: its line crosses most columns.
         const QRgb colour = CClrButton::ToQColor(doc->GetTraceColour(t)).rgb();
         EXPECT_GT(countIn(cell, colour), cell.width() / 2);
+    }
+
+    // An event in channel a while the view shows events: every cell draws the channel's line along
+    // its foot (the box of samples 500 to 700 rises from it).
+    EXPECT_FALSE(matrix->ShowsEvents());
+    doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(500, 700, 0.0f, 0, 0));
+    view->UpdateEventWindows();
+    EXPECT_TRUE(matrix->ShowsEvents());
+    const QImage withEvents = matrix->CellArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb chanColour = CClrButton::ToQColor(doc->GetEventChan(0)->GetColour()).rgb();
+    for (int i : {0, 4}) {
+        const QRect inner = matrix->CellRect(i / 3, i % 3).adjusted(1, 1, -2, -2);
+        int n = 0;
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            n += withEvents.pixel(x, inner.bottom() - 2) == chanColour ? 1 : 0;
+        EXPECT_GT(n, inner.width() / 2) << "cell " << i;
     }
 
     // A second recording's view becomes active: the window follows it and shows its layout.
