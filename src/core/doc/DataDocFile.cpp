@@ -108,7 +108,20 @@ void CDataDoc::WriteAllTraceSamples(CArchive& ar)
     const std::int64_t n = GetNumSamples(0);
     for (std::int64_t b = 0; b < n; b += kCacheBlockSize) {
         const std::int64_t e = std::min<std::int64_t>(n, b + kCacheBlockSize);
-        EnsureBlock(int(b));   // the block from b, once for every trace, whatever part of it each reads
+        // The block from b, once for every trace, whatever part of it each reads. The pass never comes
+        // back to a block: one no held block holds is refilled into the current block's place, so that
+        // the pass takes no fresh memory for more blocks.
+        const bool held = std::any_of(m_HeldBlocks.begin(), m_HeldBlocks.end(), [&](const auto& h) {
+            return b >= h->start && b - h->start < kCacheBlockSize && HoldsAllRows(h->samples, h->valid);
+        });
+        if (!m_NoData && !InBlock(int(b)) && !held && m_BlockStart != std::numeric_limits<int>::min() &&
+            HoldsAllRows(m_SampleCache, m_ValidCache)) {
+            m_ReadPosition = int(b);
+            ++m_RefillCount;
+            FillCacheBlock();
+            m_BlockUsed = ++m_UseClock;
+        }
+        EnsureBlock(int(b));
         for (int t = 0; t < traces; ++t) {
             if (!m_HasGaps) {
                 put(t, b, int(e - b));

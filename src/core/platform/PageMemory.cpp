@@ -26,7 +26,9 @@ CPageMemory::CPageMemory(std::size_t bytes)
         const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(base) + kLargePage - 1) & ~(kLargePage - 1);
         m_data = reinterpret_cast<void*>(at);
 #ifdef MADV_HUGEPAGE
-        madvise(m_data, mapped - kLargePage, MADV_HUGEPAGE);   // advice only: 4 KB pages otherwise
+        // Only the whole 2 MB pages the bytes fill: a last part that fills a page only in part stays in
+        // 4 KB pages, so that a block slightly over 2 MB does not take 4 MB. Advice only.
+        madvise(m_data, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
 #endif
     }
 }
