@@ -1,6 +1,7 @@
 #include "registry/CoreRegistry.h"
 
 #include "app/SettingsRegistry.h"
+#include "events/detect/SpikeThresholdDetection.h"
 #include "filters/FilterRegistration.h"
 #include "events/edit/EventEditRegistry.h"
 #include "transforms/TransformDispatch.h"
@@ -17,4 +18,6 @@ void RegisterCoreClasses()
     RegisterFilterSettings(CSettingsRegistry::Instance());      // src/core/filters
     RegisterFilterRoutines(CTransformDispatch::Instance());
     RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
+    RegisterEventDetectSettings(CSettingsRegistry::Instance());   // src/core/events/detect
+    RegisterEventDetectRoutines(CTransformDispatch::Instance());
 }

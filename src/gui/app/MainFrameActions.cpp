@@ -249,6 +249,7 @@ const SItem kMenu[] = {
     {kDoc, "Event edit/Burst detect", ID_EVENT_BURST_DETECT},
     {kDoc, "Event edit/Latency\\/phase detect", ID_LAUNCH_LATENCY_PHASE_DETECT},
     {kDoc, "Event edit/Activity level", ID_EVENT_ACTIVITY_LEVEL},
+    {kDoc, "Event edit/Spikes by threshold crossing", ID_SPIKE_DETECT_THRESHOLD},
     {kDoc, "Event edit/Template recognition", ID_LAUNCH_TEMPLATE_RECOGNITION},
     {kDoc, "Event edit/Multi-Trace Template", ID_LAUNCH_MULTI_TRACE_TEMPLATE},
     {kDoc, "Event edit/-", 0},

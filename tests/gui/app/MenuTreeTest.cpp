@@ -266,6 +266,7 @@ const char* const kDocumentTree[] = {
     "Event edit > Burst detect",
     "Event edit > Latency/phase detect",
     "Event edit > Activity level",
+    "Event edit > Spikes by threshold crossing",
     "Event edit > Template recognition",
     "Event edit > Multi-Trace Template",
     "Event edit > -",

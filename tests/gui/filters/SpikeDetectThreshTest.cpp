@@ -1,0 +1,133 @@
+// Event edit > Spikes by threshold crossing: the window opens from its menu item, is filled and
+// analyses the open recording in place; a locked destination channel receives nothing.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "core/transforms/TransformTestUtil.h"
+#include "gui/app/ShellFixture.h"
+#include "gui/transforms/TransformShellFixture.h"
+#include "support/KitTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/QtHost.h"
+#include "commands/CommandTable.h"
+#include "events/detect/SpikeDetectThresh.h"
+#include "kit/EventChanEdit.h"
+#include "kit/TraceEdit.h"
+
+namespace {
+
+// Trace 1 (the second) is 0 with pulses of 5 for three samples at 100, 400, 405 and 1500, and a
+// dip to -5 at 1800; trace 0 is flat.
+float SpikeSample(int t, int i)
+{
+    if (t == 0) return 0.0f;
+    for (int at : {100, 400, 405, 1500})
+        if (i >= at && i < at + 3) return 5.0f;
+    return i == 1800 ? -5.0f : 0.0f;
+}
+
+}  // namespace
+
+class SpikeDetectThreshTest : public ShellTest {
+protected:
+    SpikeDetectThreshTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_Host.reset();
+        m_Forward = std::make_unique<CForwardingHost>(*m_Shell.QtHost());
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        CMemDoc source(2, 2000, 0.1, SpikeSample);
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "spikes.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
+        ASSERT_NE(doc, nullptr);
+        m_Doc = doc->AsDataDoc();
+        QApplication::processEvents();
+        m_Forward->messages.clear();
+    }
+    void TearDown() override
+    {
+        m_Shell.Commands().Host().DeleteOwnedWindows();
+        m_Forward.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<CForwardingHost> m_Forward;
+    std::string m_Path;
+    CDataDoc* m_Doc = nullptr;
+};
+
+TEST_F(SpikeDetectThreshTest, MenuItemOpensTheWindowThatFillsTheChannel)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* action = commands.Action(ID_SPIKE_DETECT_THRESHOLD);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text().remove(QLatin1Char('&')), QStringLiteral("Spikes by threshold crossing"));
+    EXPECT_EQ(action->statusTip(), QStringLiteral("Detect spikes by various threshold crossing methods"));
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CSpikeDetectThresh*>(commands.Host().OwnedWindow(kSpikeDetectThresh));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Detect Spikes by Threshold"));
+    // A second trigger brings the same window forward: the command stays one window.
+    action->trigger();
+    EXPECT_EQ(commands.Host().OwnedWindow(kSpikeDetectThresh), w);
+
+    // Trace 2, channel c, typed thresholds +/- 2.5, 1 ms dead time, in place (no transform, Replace,
+    // no new file).
+    w->m_pTraceEdit->SetTrace(1, true, false);
+    w->m_pChanEdit->SetChan(2, true);
+    QApplication::processEvents();
+    w->m_pTransform[0]->click();
+    w->m_pSource[0]->click();
+    w->m_pDirection[0]->click();
+    w->m_pUpper->setText(QStringLiteral("2.5"));
+    w->m_pLower->setText(QStringLiteral("-2.5"));
+    w->m_pRefrac->setText(QStringLiteral("1"));
+    w->m_pLabel->setText(QStringLiteral("units"));
+    w->m_pDescr->setText(QStringLiteral("threshold 2.5"));
+    w->m_pReplace->click();
+    w->m_pWriteNewFile->setChecked(false);
+    w->m_pAnalyse->click();
+    QApplication::processEvents();
+
+    // Onsets 100, 400, 405 (5 samples after 400: within 1 ms, dropped), 1500 and the dip at 1800.
+    ASSERT_EQ(m_Doc->GetNumEvents(2), 4);
+    const int starts[] = {100, 400, 1500, 1800}, ends[] = {103, 403, 1503, 1801};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(m_Doc->GetEventStart(2, i), starts[i]);
+        EXPECT_EQ(m_Doc->GetEventEnd(2, i), ends[i]);
+    }
+    EXPECT_EQ(m_Doc->GetEventChan(2)->GetType(), 4);
+    EXPECT_EQ(m_Doc->GetEventChanParentTrace(2), 1);
+    EXPECT_EQ(m_Doc->GetEventChanName(2), "units");
+    EXPECT_EQ(m_Doc->GetEventChanDescription(2), "threshold 2.5");
+    EXPECT_EQ(w->m_pEventCount->text(), QStringLiteral("4"));
+    EXPECT_TRUE(m_Forward->messages.empty());
+
+    // "+ve" only, into a locked channel: refused with the lock's message, the events stay.
+    m_Doc->GetEventChan(2)->SetLocked(true);
+    w->m_pDirection[1]->click();
+    w->m_pAnalyse->click();
+    QApplication::processEvents();
+    EXPECT_EQ(m_Doc->GetNumEvents(2), 4);
+    ASSERT_FALSE(m_Forward->messages.empty());
+    EXPECT_EQ(m_Forward->LastMessage(), kLockedChannelText);
+    m_Doc->GetEventChan(2)->SetLocked(false);
+    m_Forward->messages.clear();
+
+    // Unlocked, "+ve" leaves out the dip.
+    w->m_pAnalyse->click();
+    QApplication::processEvents();
+    EXPECT_EQ(m_Doc->GetNumEvents(2), 3);
+    EXPECT_EQ(m_Doc->GetEventStart(2, 2), 1500);
+}
