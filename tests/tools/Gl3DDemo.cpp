@@ -4,6 +4,8 @@
 //                                      of every event channel of a recording (peak, trough and time of
 //                                      each event on the trace), rotated, with a lasso around the
 //                                      spikes of the first channel
+//   skm-gl3d-demo phase3d FILE [FROM MS] [MS]  the phase plane of MS ms (default 60) of a recording from
+//                                      FROM ms, then its "3D" button: the 3-D phase plane (z = time)
 //   skm-gl3d-demo columns              the column graph dialog with a 6 x 8 grid
 //   skm-gl3d-demo blocks               a block surface of a 5 x 7 matrix
 #include <QApplication>
@@ -20,11 +22,14 @@
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
 #include "formats/FormatRegistry.h"
+#include "graphs/PhasePlane.h"
 #include "graphs/gl/ColumnGraph3D.h"
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "graphs/gl/GLScatterGraph.h"
 #include "graphs/gl/Generic3DSelGraph.h"
+#include "graphs/gl/Gl3DCommands.h"
 #include "registry/CoreRegistry.h"
+#include "view/Skelmora.h"
 
 namespace {
 void DemoMouse(QWidget* w, QEvent::Type type, QPoint p)
@@ -40,6 +45,35 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("columns");
+    if (what == QLatin1String("phase3d")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: skm-gl3d-demo phase3d FILE [FROM MS] [MS]\n");
+            return 2;
+        }
+        RegisterCoreClasses();
+        InstallPhasePlane3DRunner();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        const double from = argc > 3 ? std::atof(argv[3]) : 0.0, ms = argc > 4 ? std::atof(argv[4]) : 60.0;
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        view->SetTimeWindow({from, from + ms});
+        QTimer::singleShot(300, [] {
+            CPhasePlane dlg;
+            dlg.SetDocument(doc.get());
+            dlg.resize(760, 560);
+            QTimer::singleShot(500, &dlg, [&dlg] { dlg.ThreeDButton()->click(); });
+            dlg.DoModal();
+            QApplication::quit();
+        });
+        return app.exec();
+    }
     if (what == QLatin1String("events")) {
         if (argc < 3) {
             std::fprintf(stderr, "usage: skm-gl3d-demo events FILE [TRACE]\n");

@@ -28,9 +28,14 @@ void FillPhasePlaneVisible(CDataDoc& doc, int trace, int startSample, int n, SPh
     if (n) doc.GetNextSamplesValarray(out.values, trace);
     numerics::FivePointDerivative(out.values, out.slopes, doc.GetSampleIntervalF());
     PPTimeColours(out.colours, std::size_t(n));
-    out.z.resize(std::size_t(n));
-    const float dt = doc.GetSampleIntervalF(), t0 = float(startSample) * dt;
-    for (int i = 0; i < n; ++i) out.z[std::size_t(i)] = t0 + float(i) * dt;
+    FillSampleTimes(out.z, startSample, std::size_t(n), doc.GetSampleIntervalF());
+}
+
+void FillSampleTimes(std::valarray<float>& z, int startSample, std::size_t n, float dt)
+{
+    z.resize(n);
+    const float t0 = float(startSample) * dt;
+    for (std::size_t i = 0; i < n; ++i) z[i] = t0 + float(i) * dt;
 }
 
 void FillPhasePlaneSweeps(CDataDoc& doc, int trace, int chan, const std::vector<int>& events, int offset, int L,
@@ -55,8 +60,7 @@ void FillPhasePlaneSweeps(CDataDoc& doc, int trace, int chan, const std::vector<
         out.values /= float(K);
         numerics::FivePointDerivative(out.values, out.slopes, dt);
         PPTimeColours(out.colours, std::size_t(L));
-        out.z.resize(std::size_t(L));
-        for (int j = 0; j < L; ++j) out.z[std::size_t(j)] = float(j) * dt;
+        FillSampleTimes(out.z, 0, std::size_t(L), dt);
         return;
     }
     const std::size_t n = K * std::size_t(L);

@@ -30,6 +30,9 @@ void FillPhasePlaneVisible(CDataDoc& doc, int trace, int startSample, int n, SPh
 void FillPhasePlaneSweeps(CDataDoc& doc, int trace, int chan, const std::vector<int>& events, int offset, int L,
                           bool average, SPhasePlanePoints& out);
 
+// The time (ms) of n consecutive samples from startSample, for the 3-D views' z axis.
+void FillSampleTimes(std::valarray<float>& z, int startSample, std::size_t n, float dt);
+
 // Trace versus trace over samples [start, end): x from traceX, y from traceY. False (out emptied)
 // when end - start exceeds kTraceVsTraceMaxPoints.
 bool FillTraceVsTrace(CDataDoc& doc, int traceX, int traceY, int start, int end, std::valarray<float>& x,

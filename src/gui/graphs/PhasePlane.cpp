@@ -3,15 +3,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ProgramColourMap.h"
 #include "doc/DataDoc.h"
 #include "graphs/XYGraph.h"
-#include "kit/ColourMap.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
 #include "kit/TraceEdit.h"
@@ -33,39 +30,20 @@ const SPhaseNavCommand kPhaseNav[] = {
 const char* const kPhaseNavIcons[] = {"><", "<>", "[]", "|<", "<<", "<", ">", ">>", ">|"};
 } // namespace
 
-CPhasePlane::CPhasePlane(QWidget* parent)
-    : CBase2DSelGraphDlg({false, false, false}, EAnalysisWnd::Count, parent)
+CPhasePlane::CPhasePlane(QWidget* parent) : CTimeCurveDlg(parent)
 {
     setWindowTitle(tr("Phase-Plane Analysis"));
-    JoinCheck()->hide();   // the curve is always joined
     m_pTraceEdit = new CTraceEdit(this);
     m_pTraceEdit->setObjectName(QStringLiteral("trace"));
-    m_pColourCheck = new QCheckBox(tr("Colour time"), this);
-    m_pColourCheck->setObjectName(QStringLiteral("colourTime"));
-    m_pColTable = new QPushButton(tr("Col table"), this);
     m_pZeroCheck = new QCheckBox(tr("Show dV/dt=0"), this);
     m_pZeroCheck->setObjectName(QStringLiteral("zeroLine"));
-    m_pHorzMag = new QPushButton(tr("Zoom X"), this);
-    m_pVertMag = new QPushButton(tr("Zoom Y"), this);
     QHBoxLayout* row = ExtraRow();
     row->addWidget(new QLabel(tr("Trace"), this));
     row->addWidget(m_pTraceEdit);
-    row->addWidget(m_pColourCheck);
-    row->addWidget(m_pColTable);
+    AddCurveControls(row);
     row->addWidget(m_pZeroCheck);
-    row->addWidget(m_pHorzMag);
-    row->addWidget(m_pVertMag);
     row->addStretch(1);
-    connect(m_pColourCheck, &QCheckBox::clicked, this, [this] {
-        UpdateData(true);
-        m_pColTable->setEnabled(m_bColourByTime != 0);
-        Graph()->SetColourLinesByPoint(m_bColourByTime);
-        Graph()->update();
-    });
-    connect(m_pColTable, &QPushButton::clicked, this, &CPhasePlane::OnColourTable);
     connect(m_pZeroCheck, &QCheckBox::clicked, this, &CPhasePlane::OnShowZeroLine);
-    connect(m_pHorzMag, &QPushButton::clicked, this, &CPhasePlane::OnHorzMagnify);
-    connect(m_pVertMag, &QPushButton::clicked, this, &CPhasePlane::OnVertMagnify);
 }
 
 void CPhasePlane::SetEventSweeps(int chan, const std::vector<int>& events, float offset, float length, bool average)
@@ -79,8 +57,7 @@ void CPhasePlane::SetEventSweeps(int chan, const std::vector<int>& events, float
 
 void CPhasePlane::DoDataExchange(CDataExchange* pDX)
 {
-    CBase2DSelGraphDlg::DoDataExchange(pDX);
-    DDX_Check(pDX, m_pColourCheck, m_bColourByTime);
+    CTimeCurveDlg::DoDataExchange(pDX);
     DDX_Check(pDX, m_pZeroCheck, m_bShowZeroLine);
 }
 
@@ -96,18 +73,14 @@ bool CPhasePlane::OnInitDialog()
 {
     CBase2DSelGraphDlg::OnInitDialog();
     AddToolTip(m_pTraceEdit, tr("Enter ID of data trace."));
-    AddToolTip(m_pColTable, tr("Set colour table mapping."));
-    AddToolTip(m_pColourCheck, tr("Check to colour graph according to relative time of source data."));
     AddToolTip(m_pZeroCheck, tr("Show a horizontal cursor through dV/dt = 0."));
-    AddToolTip(m_pHorzMag, tr("Drag within the graph to magnify horizontally"));
-    AddToolTip(m_pVertMag, tr("Drag within the graph to magnify vertically"));
+    InitCurveControls(tr("Display phase-plane in 3D (z = time)."));
     const int top = m_pDoc ? std::max(0, m_pDoc->GetNumTraces() - 1) : 0;
     m_pTraceEdit->Init(std::min(m_nTrace, top), top, false, QString());
     connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this](int, int t) {
         m_nTrace = t;
         RetrieveData();
     });
-    Graph()->SetColourLinesByPoint(m_bColourByTime);
     Graph()->SetXLabel(QStringLiteral("mV"));
     Graph()->SetYLabel(QStringLiteral("mV/ms"));
     Graph()->AddCursor(false, 0.0f, 0x808080, 0, 1, false, true, false);
@@ -180,28 +153,6 @@ bool CPhasePlane::Navigate(int id)
     return true;
 }
 
-void CPhasePlane::OnHorzMagnify()
-{
-    const auto [left, right] = Graph()->TrackDataLine();
-    if (left == right) return;
-    m_bAutoScaleX = 0;
-    Graph()->SetAutoScaleX(0, 0);
-    Graph()->SetXMin(std::min(left, right));
-    Graph()->SetXMax(std::max(left, right));
-    UpdateData(false);
-}
-
-void CPhasePlane::OnVertMagnify()
-{
-    const auto [bottom, top] = Graph()->TrackDataLineVert();
-    if (bottom == top) return;
-    Graph()->SetYMin(std::min(bottom, top));
-    Graph()->SetYMax(std::max(bottom, top));
-    m_bAutoScaleY = 0;
-    Graph()->SetAutoScaleY(0);
-    UpdateData(false);
-}
-
 void CPhasePlane::OnShowZeroLine()
 {
     UpdateData(true);
@@ -210,18 +161,14 @@ void CPhasePlane::OnShowZeroLine()
     Graph()->update();
 }
 
-void CPhasePlane::OnColourTable()
+void CPhasePlane::On3D()
 {
-    CColourMap dlg(this);
-    CProgramColourMap copy = ProgramColourMap;
-    dlg.m_pTable = copy.data();
-    if (m_pDoc) {
-        dlg.m_Bottom = float(m_pDoc->GetActiveViewStartTime());
-        dlg.m_Top = float(m_pDoc->GetActiveViewEndTime());
-    }
-    dlg.SetLimitsReadOnly(1);
-    dlg.m_Label = tr("Time");
-    if (dlg.DoModal() != IDOK) return;
-    ProgramColourMap = copy;
-    RetrieveData();
+    // Time of each point (ms) as z: the view's samples, or each sweep at its own time.
+    S3DPointSet set;
+    set.x = PointArray(m_Points.values);
+    set.y = PointArray(m_Points.slopes);
+    set.z = PointArray(m_Points.z);
+    set.colours = PointArray(m_Points.colours);
+    set.count = int(std::min({m_Points.values.size(), m_Points.slopes.size(), m_Points.z.size(), m_Points.colours.size()}));
+    Show3D(set);
 }

@@ -5,31 +5,27 @@
 // around each event of a list, superimposed or averaged.
 #include <vector>
 
-#include "graphs/Base2DSelGraphDlg.h"
 #include "graphs/PhasePlaneData.h"
+#include "graphs/TimeCurveDlg.h"
 
 class CDataDoc;
 class CTraceEdit;
 class QCheckBox;
-class QPushButton;
 class QToolBar;
 
-class CPhasePlane : public CBase2DSelGraphDlg {
+class CPhasePlane : public CTimeCurveDlg {
     Q_OBJECT
 public:
     explicit CPhasePlane(QWidget* parent = nullptr);
 
-    void SetDocument(CDataDoc* doc) { m_pDoc = doc; }
     void SetTrace(int trace) { m_nTrace = trace; }
     void SetEventSweeps(int chan, const std::vector<int>& events, float offset, float length, bool average);
 
     void RetrieveData() override;
     // The navigation commands of the toolbar (the trace view's ids); false when refused.
     bool Navigate(int id);
-    void OnHorzMagnify();
-    void OnVertMagnify();
     void OnShowZeroLine();
-    void OnColourTable();
+    void On3D() override;
 
     const SPhasePlanePoints& Points() const { return m_Points; }
     int NumPoints() const { return m_nPoints; }
@@ -45,8 +41,6 @@ protected:
 private:
     int VisiblePointCount() const;
 
-    CDataDoc* m_pDoc = nullptr;
-    int m_bColourByTime = 1;
     int m_nTrace = 0;
     std::vector<int> m_SweepEvents;
     float m_fSweepOffset = 0.0f;
@@ -57,10 +51,6 @@ private:
     int m_nPoints = 0;
     SPhasePlanePoints m_Points;
     CTraceEdit* m_pTraceEdit = nullptr;
-    QCheckBox* m_pColourCheck = nullptr;
     QCheckBox* m_pZeroCheck = nullptr;
-    QPushButton* m_pColTable = nullptr;
-    QPushButton* m_pHorzMag = nullptr;
-    QPushButton* m_pVertMag = nullptr;
     QToolBar* m_pNavBar = nullptr;
 };

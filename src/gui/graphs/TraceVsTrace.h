@@ -4,22 +4,19 @@
 // chooses (whole file, visible screen or user times; it opens on the visible screen).
 #include <valarray>
 
-#include "graphs/Base2DSelGraphDlg.h"
-#include "platform/GdiTypes.h"
+#include "graphs/TimeCurveDlg.h"
 
 class cAnalWnd;
 class CDataDoc;
 class CTraceEdit;
-class QCheckBox;
-class QPushButton;
 
-class CTraceVsTrace : public CBase2DSelGraphDlg {
+class CTraceVsTrace : public CTimeCurveDlg {
     Q_OBJECT
 public:
     explicit CTraceVsTrace(QWidget* parent = nullptr);
 
-    void SetDocument(CDataDoc* doc) { m_pDoc = doc; }
     void RetrieveData() override;
+    void On3D() override;
 
     cAnalWnd* AnalWnd() const { return m_pAnalWnd; }
     CTraceEdit* XTraceEdit() const { return m_pXTrace; }
@@ -31,21 +28,13 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
     void OnGraphLButtonDown(CPoint) override {}
 
 private:
-    void OnColourTable();
-
-    CDataDoc* m_pDoc = nullptr;
-    int m_bColourByTime = 1;
     cAnalWnd* m_pAnalWnd = nullptr;
     CTraceEdit* m_pXTrace = nullptr;
     CTraceEdit* m_pYTrace = nullptr;
-    QCheckBox* m_pColourCheck = nullptr;
-    QPushButton* m_pColTable = nullptr;
-    QPushButton* m_pHorzMag = nullptr;
-    QPushButton* m_pVertMag = nullptr;
+    int m_nStart = 0;   // first sample plotted
     std::valarray<float> m_X, m_Y;
     std::valarray<COLORREF> m_Colours;
 };

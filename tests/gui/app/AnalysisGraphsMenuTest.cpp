@@ -19,6 +19,11 @@
 #include "graphs/PhasePlane.h"
 #include "graphs/TraceVsTrace.h"
 #include "graphs/XYGraph.h"
+#include "graphs/gl/Small3DGraphs.h"
+#include "app/ProgramColourMap.h"
+#include "graphs/AnalWnd.h"
+#include <QPushButton>
+#include <QRadioButton>
 #include "view/Skelmora.h"
 
 class AnalysisGraphsMenuTest : public ShellTest {
@@ -114,6 +119,83 @@ TEST_F(AnalysisGraphsMenuTest, TraceVsTraceAndMovingLineChartFromTheirMenuItems)
     EXPECT_TRUE(window->isVisible());
     window->close();
     QApplication::processEvents();
+}
+
+// The "3D" buttons hand the curve to the 3-D phase plane with time (ms) as z: the phase plane of
+// the view from 100 ms (sample 1,000 at 0.1 ms), trace versus trace over user times 10 to 20 ms.
+TEST_F(AnalysisGraphsMenuTest, ThreeDButtonsShowTheCurveWithTimeAsZ)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* phase = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Phase-plane (slope of V against V)"});
+    ASSERT_NE(phase, nullptr);
+    QPointer<CPhasePlane> plane;
+    bool shown = false;
+    {
+        CModalSequence dialogs({
+            [&](QWidget* w) {
+                plane = qobject_cast<CPhasePlane*>(w);
+                ASSERT_NE(plane, nullptr);
+                QMetaObject::invokeMethod(plane->ThreeDButton(), &QPushButton::click, Qt::QueuedConnection);
+            },
+            [&](QWidget* w) {
+                auto* g = qobject_cast<C3DPhasePlaneGraph*>(w);
+                ASSERT_NE(g, nullptr);
+                shown = true;
+                EXPECT_EQ(g->windowTitle(), QStringLiteral("3D Phase-Plane"));
+                EXPECT_EQ(g->m_nCount, plane->NumPoints());
+                ASSERT_GT(g->m_nCount, 10);
+                EXPECT_NEAR(g->m_pX[10], std::sin(1010 * 0.01), 1e-5);
+                EXPECT_NEAR(g->m_pY[10], 0.1 * std::cos(1010 * 0.01), 1e-3);
+                EXPECT_NEAR(g->m_pZ[0], 100.0, 1e-4);
+                EXPECT_NEAR(g->m_pZ[10], 101.0, 1e-4);
+                EXPECT_EQ(g->m_pColours[0], ProgramColourMap[0]);
+                g->reject();
+                QMetaObject::invokeMethod(plane, [p = plane] { if (p) p->accept(); }, Qt::QueuedConnection);
+            },
+        });
+        phase->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.Done());
+    }
+    EXPECT_TRUE(shown);
+
+    QAction* tvt = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Trace vs trace"});
+    ASSERT_NE(tvt, nullptr);
+    QPointer<CTraceVsTrace> traces;
+    shown = false;
+    {
+        CModalSequence dialogs({
+            [&](QWidget* w) {
+                traces = qobject_cast<CTraceVsTrace*>(w);
+                ASSERT_NE(traces, nullptr);
+                traces->AnalWnd()->SetTimes(10.0f, 20.0f);
+                traces->AnalWnd()->ModeButton(2)->click();
+                ASSERT_EQ(traces->NumPoints(), 101);
+                QMetaObject::invokeMethod(traces->ThreeDButton(), &QPushButton::click, Qt::QueuedConnection);
+            },
+            [&](QWidget* w) {
+                auto* g = qobject_cast<C3DPhasePlaneGraph*>(w);
+                ASSERT_NE(g, nullptr);
+                shown = true;
+                EXPECT_EQ(g->windowTitle(), QStringLiteral("Trace vs Trace"));
+                ASSERT_EQ(g->m_nCount, 101);
+                // Sample 150 (15 ms): sine against cosine; z from 10 ms in steps of 0.1 ms.
+                EXPECT_NEAR(g->m_pX[50], std::sin(1.5), 1e-6);
+                EXPECT_NEAR(g->m_pY[50], std::cos(1.5), 1e-6);
+                EXPECT_NEAR(g->m_pZ[0], 10.0, 1e-5);
+                EXPECT_NEAR(g->m_pZ[50], 15.0, 1e-5);
+                EXPECT_NEAR(g->m_pZ[100], 20.0, 1e-5);
+                EXPECT_EQ(g->m_pColours[50], ProgramColourMap[126]);
+                g->reject();
+                QMetaObject::invokeMethod(traces, [t = traces] { if (t) t->accept(); }, Qt::QueuedConnection);
+            },
+        });
+        tvt->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.Done());
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(AnalysisGraphsMenuTest, HistogramOfOutsideDataFromItsMenuItem)
