@@ -13,6 +13,7 @@
 
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
+#include "gui/transforms/TransformShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
@@ -43,54 +44,15 @@
 
 namespace {
 
-// Messages are recorded and answered; documents come from the program's own factory.
-class CFilterForwardingHost : public CScriptedHost {
-public:
-    explicit CFilterForwardingHost(IHost& program) : m_Program(program) {}
-    CDataDoc* FindOpenDocument(const std::string& path) override { return m_Program.FindOpenDocument(path); }
-    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
-    {
-        return m_Program.FindOrCreateDocument(path, opened);
-    }
-    void CloseTempDocument(CDataDoc* doc) override { m_Program.CloseTempDocument(doc); }
-
-private:
-    IHost& m_Program;
-};
-
 float Sample(int t, int i) { return float(100 * t) + float(std::sin(i * 0.07)) + float((i * 13) % 7) * 0.1f; }
 
 }  // namespace
 
-class FilterDialogsTest : public ShellTest {
+// Two traces of 2,000 samples at 0.1 ms.
+class FilterDialogsTest : public TransformShellTest {
 protected:
-    FilterDialogsTest() { m_Register = nullptr; }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        m_Host.reset();
-        m_Forward = std::make_unique<CFilterForwardingHost>(*m_Shell.QtHost());
-        QuietOpen = 1;
-        GapsNoticeSuppressed = 1;
-        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        // Two traces of 2,000 samples at 0.1 ms.
-        CMemDoc source(2, 2000, 0.1, Sample);
-        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
-        WriteNativeCopy(source, m_Path);
-        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
-        ASSERT_NE(doc, nullptr);
-        m_Doc = doc->AsDataDoc();
-        QApplication::processEvents();
-        m_Forward->messages.clear();
-    }
-    void TearDown() override
-    {
-        m_Forward.reset();
-        ShellTest::TearDown();
-    }
-    std::unique_ptr<CFilterForwardingHost> m_Forward;
-    std::string m_Path;
-    CDataDoc* m_Doc = nullptr;
+    int SourceTraces() const override { return 2; }
+    float SourceSample(int t, int i) const override { return Sample(t, i); }
 };
 
 TEST_F(FilterDialogsTest, EachSmoothCommandOpensItsTypeWithItsControls)

@@ -32,35 +32,15 @@ float SpikeSample(int t, int i)
 
 }  // namespace
 
-class SpikeDetectThreshTest : public ShellTest {
+class SpikeDetectThreshTest : public TransformShellTest {
 protected:
-    SpikeDetectThreshTest() { m_Register = nullptr; }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        m_Host.reset();
-        m_Forward = std::make_unique<CForwardingHost>(*m_Shell.QtHost());
-        QuietOpen = 1;
-        GapsNoticeSuppressed = 1;
-        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        CMemDoc source(2, 2000, 0.1, SpikeSample);
-        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "spikes.skmr-dat").string();
-        WriteNativeCopy(source, m_Path);
-        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
-        ASSERT_NE(doc, nullptr);
-        m_Doc = doc->AsDataDoc();
-        QApplication::processEvents();
-        m_Forward->messages.clear();
-    }
+    int SourceTraces() const override { return 2; }
+    float SourceSample(int t, int i) const override { return SpikeSample(t, i); }
     void TearDown() override
     {
         m_Shell.Commands().Host().DeleteOwnedWindows();
-        m_Forward.reset();
-        ShellTest::TearDown();
+        TransformShellTest::TearDown();
     }
-    std::unique_ptr<CForwardingHost> m_Forward;
-    std::string m_Path;
-    CDataDoc* m_Doc = nullptr;
 };
 
 TEST_F(SpikeDetectThreshTest, MenuItemOpensTheWindowThatFillsTheChannel)

@@ -42,6 +42,10 @@ private:
 class TransformShellTest : public ShellTest {
 protected:
     TransformShellTest() { m_Register = nullptr; }
+    // The recording the tests open: by default three traces of 2,000 samples at 0.1 ms, trace t
+    // sample i = 100 t + i % 100.
+    virtual int SourceTraces() const { return 3; }
+    virtual float SourceSample(int t, int i) const { return float(100 * t + i % 100); }
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -50,8 +54,7 @@ protected:
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;
         ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        // Three traces of 2,000 samples at 0.1 ms: trace t sample i = 100 t + i % 100.
-        CMemDoc source(3, 2000, 0.1, [](int t, int i) { return float(100 * t + i % 100); });
+        CMemDoc source(SourceTraces(), 2000, 0.1, [this](int t, int i) { return SourceSample(t, i); });
         m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
         WriteNativeCopy(source, m_Path);
         CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
