@@ -213,6 +213,16 @@ int CChartWnd::LevelCursorY(int i) const
     return numerics::RoundFloatToInt((1.0f - c.pos) * float(plot.height() - 1)) + plot.top();
 }
 
+bool CChartWnd::LevelCursorInBand(int i) const
+{
+    // A level beyond its axis's range would land in a neighbouring axis's band: it is not drawn.
+    const SCursor& c = m_LevelCursors.at(std::size_t(i));
+    if (c.axis < 0) return true;
+    const QRect band = AxisBand(c.axis);
+    const int y = LevelCursorY(i);
+    return y >= band.top() && y <= band.bottom();
+}
+
 int CChartWnd::YFromValue(int axis, double v) const
 {
     const QRect band = AxisBand(axis);
@@ -463,6 +473,7 @@ void CChartWnd::DrawCursors(QPainter& p, const QRect& plot) const
     for (int i = 0; i < GetNumLevelCursors(); ++i) {
         const SCursor& c = m_LevelCursors[std::size_t(i)];
         if (!c.shown) continue;
+        if (i != m_GrabbedLevel && !LevelCursorInBand(i)) continue;
         p.setPen(QPen(ChartColour(c.colour), c.width, ChartPenStyle(c.style)));
         const int y = i == m_GrabbedLevel ? m_CursorDrag.y() : LevelCursorY(i);
         p.drawLine(plot.left(), y, plot.right(), y);
@@ -477,7 +488,8 @@ void CChartWnd::mousePressEvent(QMouseEvent* e)
         for (int i = 0; i < GetNumTimeCursors() && m_GrabbedTime < 0; ++i)
             if (m_TimeCursors[std::size_t(i)].enabled && std::abs(TimeCursorX(i) - pos.x()) < 9) m_GrabbedTime = i;
         for (int i = 0; i < GetNumLevelCursors() && m_GrabbedTime < 0 && m_GrabbedLevel < 0; ++i)
-            if (m_LevelCursors[std::size_t(i)].enabled && std::abs(LevelCursorY(i) - pos.y()) < 9) m_GrabbedLevel = i;
+            if (m_LevelCursors[std::size_t(i)].enabled && LevelCursorInBand(i) && std::abs(LevelCursorY(i) - pos.y()) < 9)
+                m_GrabbedLevel = i;
         if (m_GrabbedTime >= 0 || m_GrabbedLevel >= 0) {
             m_CursorDrag = pos;
             update();

@@ -78,6 +78,8 @@ public:
     // Screen positions (client pixels).
     int TimeCursorX(int i) const;
     int LevelCursorY(int i) const;
+    // False when cursor i belongs to an axis and its level lies outside that axis's band.
+    bool LevelCursorInBand(int i) const;
     // The pixel of value v on axis, and back.
     int YFromValue(int axis, double v) const;
     float ValueFromY(int axis, int y) const;

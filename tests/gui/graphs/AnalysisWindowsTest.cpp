@@ -151,6 +151,23 @@ TEST(SweepChart, TriggerLineRowsAndCursors)
     QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(plot.left() + 30, chart.YFromValue(0, 8.0)));
     ASSERT_EQ(level.count(), 1);
     EXPECT_NEAR(chart.GetLevelCursorPos(0), 8.0f, 0.1f);
+
+    // Two axes: a level of axis 1 beyond its range is not drawn in axis 0's band, one within it is.
+    chart.RemoveAllCursors();
+    chart.SetNumSweeps(2);
+    chart.SetAxisRange(0, 10.0, 0.0);
+    chart.SetAxisRange(1, 10.0, 0.0);
+    chart.SetSweepData(0, rows, kRed, 0);
+    chart.SetSweepData(1, rows, kRed, 1);
+    chart.SetCursorLimits(3.4028235e38f, -3.4028235e38f);
+    chart.AddCursor(15.0f, kBlue, 0, 1, true, true, 1);
+    EXPECT_FALSE(chart.LevelCursorInBand(0));
+    const int above = chart.LevelCursorY(0);
+    ASSERT_GE(above, plot.top());
+    EXPECT_NE(Grab(chart).pixel(plot.left() + 30, above), Rgb(kBlue));
+    chart.SetLevelCursorPos(0, 5.0f);
+    EXPECT_TRUE(chart.LevelCursorInBand(0));
+    EXPECT_EQ(Grab(chart).pixel(plot.left() + 30, chart.LevelCursorY(0)), Rgb(kBlue));
 }
 
 TEST(ColourMatrix, CellsDiagonalsAndValues)
