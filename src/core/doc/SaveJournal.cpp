@@ -308,7 +308,8 @@ bool CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)
             complete = complete && r.Get(journal.m_OldLength, 8) && r.Get(count, 4);
             for (std::uint64_t i = 0; complete && i < count; ++i) {
                 std::uint64_t offset = 0, length = 0;
-                complete = r.Get(offset, 8) && r.Get(length, 8) && length <= data.size() - 8 - r.pos;
+                complete = r.Get(offset, 8) && r.Get(length, 8) && r.pos <= data.size() - 8 &&
+                           length <= data.size() - 8 - r.pos;
                 if (!complete) break;
                 journal.Add(offset, std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(r.pos),
                                                               data.begin() + std::ptrdiff_t(r.pos + length)));

@@ -1,6 +1,8 @@
 #include "filters/ThresholdEventDetector.h"
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 #include <memory>
 
 #include "doc/DataDoc.h"
@@ -12,7 +14,10 @@ void ThresholdEventDetector::Init(int mode, float upper, float lower, float dead
     m_Upper = upper;
     m_Lower = lower;
     const double interval = m_pDoc ? m_pDoc->GetSampleInterval() : 1.0;
-    m_DeadTime = numerics::RoundToInt(double(deadTimeMs) / interval);
+    // A dead time longer than any recording (the edit takes up to 3.4e38 ms) stays the longest one.
+    const double samples = double(deadTimeMs) / interval;
+    m_DeadTime = samples >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                    : numerics::RoundToInt(samples);
 }
 
 bool ThresholdEventDetector::IsBeyond(float value) const
@@ -82,6 +87,8 @@ int ThresholdEventDetector::Detect(const std::vector<float>& samples, int trace,
     doc.SetEventChanName(channel, label);
     doc.SetEventChanDescription(channel, description);
     chan.SetEdited(0);
+    doc.SetModifiedFlag(true);   // the channel was emptied and renamed even when nothing is found
+    if (!samples.empty()) count = std::min(count, int(std::min<std::size_t>(samples.size(), INT_MAX)));
     if (count <= 0) return 0;
 
     std::vector<std::pair<int, int>> found;

@@ -104,7 +104,7 @@ __attribute__((target("avx2,fma"))) void ScaleAvx2(const std::int16_t* frames, s
         for (std::size_t first = 0; first < count; first += chunk) {
             const std::size_t n = std::min(chunk, count - first);
             for (std::size_t c = 0; c < channels;) {
-                if (channels % 8 == 0 && std::all_of(rows + c, rows + c + 8, [](const float* r) { return r != nullptr; })) {
+                if (channels % 8 == 0 && c % 8 == 0 && std::all_of(rows + c, rows + c + 8, [](const float* r) { return r != nullptr; })) {
                     ScaleEightChannelsAvx2(frames, channels, c, first, n, splits.data(), rows);
                     c += 8;
                     continue;

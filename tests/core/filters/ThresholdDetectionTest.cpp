@@ -96,6 +96,21 @@ TEST_F(ThresholdDetectionTest, LockedChannelKeepsItsEvents)
     EXPECT_EQ(host.LastMessage(), kLockedChannelText);
 }
 
+// Limits: a dead time beyond any recording keeps only the first excursion (it does not wrap round to
+// none); a count larger than the samples given reads only those.
+TEST_F(ThresholdDetectionTest, HugeDeadTimeAndShortSampleArray)
+{
+    CMemDoc doc(1, 8, 0.01, [](int, int) { return 0.0f; });
+    ThresholdEventDetector detector(&doc);
+    detector.Init(0, 1.0f, -1.0f, 3e7f);   // 3e9 samples at 0.01 ms
+    EXPECT_EQ(detector.m_DeadTime, std::numeric_limits<int>::max());
+    const std::vector<float> x = {2, 0, 2, 0, 2, 0};
+    EXPECT_EQ(detector.Detect(x, 0, 1, 0, 6, "", ""), 1);
+    EXPECT_EQ(ChannelEvents(doc, 1), (Events{{0, 1}}));
+    detector.Init(0, 1.0f, -1.0f, 0.0f);
+    EXPECT_EQ(detector.Detect(x, 0, 1, 0, 100, "", ""), 3);
+}
+
 // kFilterSignal (40 samples, 1 ms); the statistics window from 5 ms for 21 ms is samples 5 .. 25.
 // numpy 1.24.2 over those samples (float32 widened to double): mean 0.349094595, std(ddof=1)
 // 0.965720082; median 0.557106793, median(|x - median|) / 0.6745 = 1.04834218; sorted, index
@@ -148,6 +163,14 @@ TEST_F(ThresholdDetectionTest, ThresholdsOfEachSource)
     s.m_fChartStart = 50.0f;
     EXPECT_FALSE(DetectSpikesByThreshold(doc, 0, s));
     EXPECT_NE(host.LastMessage().find("holds no samples"), std::string::npos);
+    EXPECT_EQ(ChannelEvents(doc, 1), (Events{{37, 38}}));
+    // A channel from a settings file outside the document's 999 is refused, not written.
+    s.m_nThreshSource = CSpikeDetectThreshSettings::kUser;
+    for (int chan : {-1, 999}) {
+        s.m_EventChan = chan;
+        EXPECT_FALSE(DetectSpikesByThreshold(doc, 0, s)) << chan;
+        EXPECT_NE(host.LastMessage().find("does not exist"), std::string::npos) << host.LastMessage();
+    }
     EXPECT_EQ(ChannelEvents(doc, 1), (Events{{37, 38}}));
 }
 

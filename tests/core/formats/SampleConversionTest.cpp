@@ -2,6 +2,7 @@
 // the channel counts that take different paths.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -71,6 +72,19 @@ TEST(SampleConversion, NullRowsAreSkipped)
     float* some[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, fifth.data(), nullptr, nullptr};
     ScaleInt16Frames(eight.data(), 8, 17, ones, zeros, some);
     for (int i = 0; i < 17; ++i) EXPECT_EQ(fifth[std::size_t(i)], float(8 * i + 5)) << i;
+
+    // Sixteen channels with row 3 null: the eight-channel groups stay on multiples of 8 (a group
+    // starting after the null row would reach past the sixteen rows).
+    std::vector<std::int16_t> sixteen(16 * 9);
+    for (std::size_t i = 0; i < sixteen.size(); ++i) sixteen[i] = std::int16_t(i);
+    std::vector<double> one(16, 1.0), zero(16, 0.0);
+    std::vector<std::vector<float>> out(16, std::vector<float>(9, -1.0f));
+    std::array<float*, 16> rows16{};
+    for (std::size_t c = 0; c < 16; ++c) rows16[c] = c == 3 ? nullptr : out[c].data();
+    ScaleInt16Frames(sixteen.data(), 16, 9, one.data(), zero.data(), rows16.data());
+    for (std::size_t c = 0; c < 16; ++c)
+        for (std::size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(out[c][i], c == 3 ? -1.0f : float(16 * i + c)) << c << " " << i;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "events/detect/SpikeThresholdDetection.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -124,7 +125,8 @@ std::vector<int> CountSpikes(const float* x, int n, double interval, const CSpik
     test.m_Mode = s.m_nDirection;
     test.m_Upper = s.m_fUpper;
     test.m_Lower = s.m_fLower;
-    const long long r = numerics::RoundToInt(double(s.m_fRefrac) / interval);
+    const double refrac = double(s.m_fRefrac) / interval;
+    const long long r = refrac >= double(INT_MAX) ? INT_MAX : numerics::RoundToInt(refrac);
     long long last = 1 - r;
     if (s.m_nDetectType == 0) {
         int k = 0;
@@ -144,7 +146,8 @@ std::vector<int> CountSpikes(const float* x, int n, double interval, const CSpik
     }
     // Peak to peak: a swing larger than upper - lower between the extrema of the spike window.
     const float a = s.m_fUpper - s.m_fLower;
-    const int w = numerics::RoundToInt(double(s.m_fSpikeWnd) / interval);
+    const double window = double(s.m_fSpikeWnd) / interval;
+    const int w = window >= double(INT_MAX) ? INT_MAX : numerics::RoundToInt(window);
     std::deque<std::pair<int, float>> queue;
     for (int i = 1; i <= n - 3; ++i) {
         const bool peak = x[i] > x[i - 1] && x[i] > x[i + 1];
@@ -173,6 +176,13 @@ bool DetectSpikesByThreshold(CDataDoc& doc, int trace, CSpikeDetectThreshSetting
 {
     if (trace < 0 || trace >= doc.GetNumTraces()) {
         Host().MessageBox(StrFormat("Trace %d does not exist in %s.", trace + 1, doc.GetTitle().c_str()), MB_ICONEXCLAMATION);
+        return false;
+    }
+    // A settings file may name any channel: only the document's own are written.
+    if (s.m_EventChan < 0 || s.m_EventChan >= kMaxEventChans) {
+        Host().MessageBox(StrFormat("Event channel %d does not exist: choose a channel from 1 to %d.",
+                                    s.m_EventChan + 1, kMaxEventChans),
+                          MB_ICONEXCLAMATION);
         return false;
     }
     const int total = doc.GetNumSamples(0);
@@ -231,7 +241,8 @@ void RegisterEventDetectRoutines(CTransformDispatch& dispatch)
         const int trace = s.m_Trace + (onOutput && s.IsAddMode() ? 1 : 0);
         if (!DetectSpikesByThreshold(doc, trace, s)) return;
         // The command's document, when it is another, names its channel the same way.
-        if (commandDoc && commandDoc != &doc && !commandDoc->GetEventChan(s.m_EventChan)->GetLockedFlag()) {
+        if (commandDoc && commandDoc != &doc && s.m_EventChan >= 0 && s.m_EventChan < kMaxEventChans &&
+            !commandDoc->GetEventChan(s.m_EventChan)->GetLockedFlag()) {
             commandDoc->SetEventChanName(s.m_EventChan, s.m_strChanLabel);
             commandDoc->SetEventChanDescription(s.m_EventChan, s.m_strChanDescr);
         }
