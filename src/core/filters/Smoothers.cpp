@@ -284,7 +284,7 @@ std::vector<float> GaussianKernel(float fraction)
         const float a = sigma * sigma / 2.0f;
         return {a, 1.0f - 2.0f * a, a};
     }
-    const int q = int(4.0f * sigma);
+    const int q = int((GaussianKernelLength(fraction) - 1.0) / 2.0);
     std::vector<float> g(std::size_t(2 * q + 1));
     float sum = 1.0f;
     g[std::size_t(q)] = 1.0f;

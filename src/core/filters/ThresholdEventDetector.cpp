@@ -13,11 +13,14 @@ void ThresholdEventDetector::Init(int mode, float upper, float lower, float dead
     m_Mode = mode;
     m_Upper = upper;
     m_Lower = lower;
-    const double interval = m_pDoc ? m_pDoc->GetSampleInterval() : 1.0;
-    // A dead time longer than any recording (the edit takes up to 3.4e38 ms) stays the longest one.
-    const double samples = double(deadTimeMs) / interval;
-    m_DeadTime = samples >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                    : numerics::RoundToInt(samples);
+    m_DeadTime = SamplesOf(deadTimeMs, m_pDoc ? m_pDoc->GetSampleInterval() : 1.0);
+}
+
+int ThresholdEventDetector::SamplesOf(double ms, double interval)
+{
+    const double samples = ms / interval;
+    return samples >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                             : numerics::RoundToInt(samples);
 }
 
 bool ThresholdEventDetector::IsBeyond(float value) const

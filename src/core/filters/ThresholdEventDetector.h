@@ -17,6 +17,9 @@ public:
     // mode 0 both thresholds, 1 upper only, 2 lower only; the dead time in ms becomes
     // RoundToInt(dead time / the document's sample interval) samples.
     void Init(int mode, float upper, float lower, float deadTimeMs);
+    // ms as whole samples of interval; a span longer than the int range stays the longest one (an
+    // edit takes up to 3.4e38 ms), so it never wraps round to a short or negative span.
+    static int SamplesOf(double ms, double interval);
     bool IsBeyond(float value) const;
     // Scans count samples of trace from position start into channel: the samples from the document
     // when samples is empty, else samples[0 .. count - 1]. The channel is emptied first and given

@@ -1,7 +1,6 @@
 #include "events/detect/SpikeThresholdDetection.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -15,7 +14,6 @@
 #include "filters/RecursiveFilter.h"
 #include "filters/Smoothers.h"
 #include "filters/ThresholdEventDetector.h"
-#include "numerics/Rounding.h"
 #include "platform/Host.h"
 #include "transforms/DataTransform.h"
 #include "transforms/TransformDispatch.h"
@@ -125,8 +123,7 @@ std::vector<int> CountSpikes(const float* x, int n, double interval, const CSpik
     test.m_Mode = s.m_nDirection;
     test.m_Upper = s.m_fUpper;
     test.m_Lower = s.m_fLower;
-    const double refrac = double(s.m_fRefrac) / interval;
-    const long long r = refrac >= double(INT_MAX) ? INT_MAX : numerics::RoundToInt(refrac);
+    const long long r = ThresholdEventDetector::SamplesOf(s.m_fRefrac, interval);
     long long last = 1 - r;
     if (s.m_nDetectType == 0) {
         int k = 0;
@@ -146,8 +143,7 @@ std::vector<int> CountSpikes(const float* x, int n, double interval, const CSpik
     }
     // Peak to peak: a swing larger than upper - lower between the extrema of the spike window.
     const float a = s.m_fUpper - s.m_fLower;
-    const double window = double(s.m_fSpikeWnd) / interval;
-    const int w = window >= double(INT_MAX) ? INT_MAX : numerics::RoundToInt(window);
+    const int w = ThresholdEventDetector::SamplesOf(s.m_fSpikeWnd, interval);
     std::deque<std::pair<int, float>> queue;
     for (int i = 1; i <= n - 3; ++i) {
         const bool peak = x[i] > x[i - 1] && x[i] > x[i + 1];
