@@ -7,6 +7,9 @@
 //   skm-analysis-demo density           the density plot of 200 noisy sweeps
 //   skm-analysis-demo raster2d FILE     the 2-D intensity raster of 60 noisy sweeps, FILE in the main view
 //   skm-analysis-demo genhist           the histogram of 2,000 outside numbers with its circular plot
+//   skm-analysis-demo scope FILE [DUR START [avg]]  the event-triggered scope view over the first
+//                                       event channel of a recording (sweep duration and start in
+//                                       ms), shown beside its trace view; "avg" adds the average
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -27,6 +30,7 @@
 #include "graphs/PhasePlane.h"
 #include "graphs/SweepSource.h"
 #include "registry/CoreRegistry.h"
+#include "scopes/DrawStack.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -94,6 +98,37 @@ int main(int argc, char** argv)
             dlg.DoModal();
             QApplication::quit();
         });
+        return app.exec();
+    }
+
+    if (what == QLatin1String("scope")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: skm-analysis-demo scope FILE [DUR START [avg]]\n");
+            return 2;
+        }
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        auto* scope = new CDrawStack;
+        scope->resize(1000, 620);
+        if (argc > 4) {
+            scope->m_SweepDur = float(std::atof(argv[3]));
+            scope->m_StartReTrig = float(std::atof(argv[4]));
+        }
+        scope->m_bAverage = argc > 5 ? 1 : 0;
+        scope->m_bShowSD = scope->m_bShowRaw = scope->m_bAverage;
+        scope->show();
+        std::printf("chan %d: %d sweeps of %d samples\n", scope->TriggerChan(), scope->NumSweeps(),
+                    scope->SamplesPerSweep());
+        std::fflush(stdout);
         return app.exec();
     }
 
