@@ -1,6 +1,7 @@
 #include "scopes/DrawStack.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,8 +16,11 @@
 #include "app/NumberLists.h"
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
+#include "graphs/GraphCopyButton.h"
+#include "graphs/GraphExportFiles.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/PaintArea.h"
+#include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
@@ -24,6 +28,7 @@
 #include "kit/MessageBox.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "numerics/Rounding.h"
+#include "platform/Host.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -189,6 +194,16 @@ void CDrawStack::BuildControls()
     m_pHeatBtn = DrawStackButton(this, tr("'Heat' plot"), "heatPlot");
     side->addWidget(m_pRasterBtn, r, 0);
     side->addWidget(m_pHeatBtn, r++, 1, 1, 2);
+    m_pPhaseBtn = DrawStackButton(this, tr("dY/dt v Y"), "phasePlane");
+    side->addWidget(m_pPhaseBtn, r, 1, 1, 2);
+    connect(m_pPhaseBtn, &QPushButton::clicked, this, &CDrawStack::OnPhasePlane);
+    m_pCopy = new CGraphCopyButton(this);
+    m_pCopy->setObjectName(QStringLiteral("copy"));
+    // The sweeps as text are not offered.
+    for (int id : {int(ID_GRAPH_COPY_TEXT), int(ID_GRAPH_SAVE_TEXT)})
+        if (QAction* a = m_pCopy->Action(id)) a->setEnabled(false);
+    side->addWidget(m_pCopy, r++, 0);
+    connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CDrawStack::OnCopyMenu);
     m_pGapNote = new QLabel(tr("Note: gaps in parent trace report as 0-value"), this);
     m_pGapNote->hide();
     side->addWidget(m_pGapNote, r++, 0, 1, 3);
@@ -306,6 +321,8 @@ bool CDrawStack::OnInitDialog()
     AddToolTip(m_pZoom[1], tr("Compress the display by doubling the duration."));
     AddToolTip(m_pRasterBtn, tr("Show 2D raster intensity map of sweeps."));
     AddToolTip(m_pHeatBtn, tr("Show density ('heat') plot of sweeps."));
+    AddToolTip(m_pPhaseBtn, tr("Show plot of dY/dt against Y (phase-plane) of sweeps."));
+    AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
     m_pSelRadio[0]->setChecked(true);
     m_pColourRadio[0]->setChecked(true);
     UpdateData(false);
@@ -358,7 +375,7 @@ void CDrawStack::EnableControls()
     const bool haveView = m_pView != nullptr;
     const bool events = haveView && m_nEvents1 > 0;
     for (QWidget* w : std::initializer_list<QWidget*>{m_pHighlightEdit, m_pStartEdit, m_pDurEdit, m_pZoom[0], m_pZoom[1],
-                                                      m_pZoom[2], m_pZoom[3]})
+                                                      m_pZoom[2], m_pZoom[3], m_pPhaseBtn})
         w->setEnabled(haveView);
     m_pEvEqDisp->setEnabled(events);
     m_pDispEqEv->setEnabled(events);
@@ -497,6 +514,16 @@ void CDrawStack::RetrieveData()
     }
     Redraw();
     RefreshCompanions();
+}
+
+void CDrawStack::RefreshData(int opened)
+{
+    if (!opened && m_SweepSelMode == 2) {
+        m_SweepSelMode = 0;
+        m_pSelRadio[0]->setChecked(true);
+        ShowSweepSelectionControls();
+    }
+    RetrieveData();
 }
 
 void CDrawStack::LoadHighlightSweep()
@@ -672,6 +699,49 @@ void CDrawStack::OnHeatPlot()
     m_pHeatBtn->setEnabled(false);
     w->show();
 }
+
+void CDrawStack::OnPhasePlane()
+{
+    if (!m_pView || !m_pDoc) {
+        AfxMessageBox(tr(kDrawStackNeedData), MB_ICONSTOP, QString(), this);
+        return;
+    }
+    if (!Exchange() || !m_pView || m_nEvents1 <= 0) return;
+    const int chan = GetChan1();
+    const int parent = std::max(0, m_pDoc->GetEventChanParentTrace(chan));
+    CPhasePlane dlg(this);
+    dlg.SetTrace(parent);
+    dlg.SetDocument(m_pDoc);
+    dlg.SetEventSweeps(chan, m_SweepEvents, m_StartReTrig, m_SweepDur, m_bAverage != 0);
+    m_pDoc->GetDisplaySettingsFromView();
+    dlg.DoModal();
+}
+
+void CDrawStack::OnCopyMenu(int id)
+{
+    if (!Exchange()) return;
+    const GraphPictureDraw draw = [this](QPainter& dc) {
+        m_bPicture = true;
+        DrawSweeps(dc);
+        m_bPicture = false;
+    };
+    const QRect rc = m_rDrawArea;
+    switch (id) {
+    case ID_GRAPH_COPY_METAFILE: CopyPictureToClipboard(m_pPlot, draw); break;
+    case ID_GRAPH_SAVE_BITMAP: SaveWindowPng(m_pPlot->grab(rc.adjusted(0, 0, 2, 2)).toImage()); break;
+    case ID_GRAPH_SAVE_METAFILE:
+        if (const auto path = Host().ChooseSaveFile(PictureFileSpec()))
+            WritePictureFile(m_pPlot, draw, QString::fromStdString(*path));
+        break;
+    case ID_GRAPH_COPY_TEXT:
+    case ID_GRAPH_SAVE_TEXT: break;
+    default: QGuiApplication::clipboard()->setImage(m_pPlot->grab(rc.adjusted(0, 0, 1, 1)).toImage()); break;
+    }
+}
+
+C2DRaster* CDrawStack::Raster() const { return m_p2DRaster.data(); }
+
+CHeatPlot* CDrawStack::HeatPlot() const { return m_pHeatPlot.data(); }
 
 bool CDrawStack::HasSweeps() const
 {

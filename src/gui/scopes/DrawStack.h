@@ -13,6 +13,7 @@
 #include "scopes/ScopeSweeps.h"
 
 class C2DRaster;
+class CGraphCopyButton;
 class CEditEnter;
 class CHeatPlot;
 class CPaintArea;
@@ -31,6 +32,8 @@ public:
 
     // Re-reads the settings and gathers every sweep anew, then redraws and refreshes the companions.
     void RetrieveData() override;
+    // The region chooser opened (1) or closed (0); closing it (Esc) returns to the sequence.
+    void RefreshData(int opened) override;
     // The main view's axis limits changed: redraw and refresh the companions.
     void ViewChangedVertDisp(ITraceView* view) override;
     void LoadHighlightSweep();
@@ -50,6 +53,10 @@ public:
     void OnDeleteHighlighted();
     void On2DRaster();
     void OnHeatPlot();
+    // "dY/dt v Y": the phase plane of the parent trace's sweeps (modal).
+    void OnPhasePlane();
+    // The Copy menu: bitmap or vector picture to the clipboard or a file.
+    void OnCopyMenu(int id);
 
     // ISweepSource
     bool HasSweeps() const override;
@@ -68,8 +75,8 @@ public:
     const CScopeSweeps& Sweeps() const { return m_Sweeps; }
     const std::vector<int>& SweepEvents() const { return m_SweepEvents; }
     CPaintArea* PlotArea() const { return m_pPlot; }
-    C2DRaster* Raster() const { return m_p2DRaster.data(); }
-    CHeatPlot* HeatPlot() const { return m_pHeatPlot.data(); }
+    C2DRaster* Raster() const;
+    CHeatPlot* HeatPlot() const;
     QPushButton* RasterButton() const { return m_pRasterBtn; }
     QPushButton* HeatButton() const { return m_pHeatBtn; }
     QLineEdit* VisibleCount() const { return m_pNVisible; }
@@ -146,6 +153,7 @@ private:
     QRect m_rClient;
     QRect m_rDrawArea;
     bool m_bInRetrieve = false;
+    bool m_bPicture = false;   // drawing a vector picture: the time edits' values go into the labels
     QPointer<C2DRaster> m_p2DRaster;
     QPointer<CHeatPlot> m_pHeatPlot;
 
@@ -185,4 +193,6 @@ private:
     QPushButton* m_pZoom[4] = {};
     QPushButton* m_pRasterBtn = nullptr;
     QPushButton* m_pHeatBtn = nullptr;
+    QPushButton* m_pPhaseBtn = nullptr;
+    CGraphCopyButton* m_pCopy = nullptr;
 };

@@ -212,7 +212,7 @@ void CDrawStack::DrawSweeps(QPainter& dc)
 {
     SetVerticalAxesPositions();
     m_GroupCount.clear();
-    dc.fillRect(m_pPlot->rect(), QApplication::palette().color(QPalette::Button));
+    if (!m_bPicture) dc.fillRect(m_pPlot->rect(), QApplication::palette().color(QPalette::Button));
     dc.setPen(Qt::black);
     dc.drawRect(m_rClient.adjusted(-1, -1, 0, 0));
     if (!HasSweeps()) {
@@ -232,8 +232,11 @@ void CDrawStack::DrawSweeps(QPainter& dc)
     dc.drawPolyline(QPolygon({QPoint(L, B + 20), QPoint(L, B + 10), QPoint(R, B + 10), QPoint(R, B + 20)}));
     const QFontMetrics fm(dc.font());
     const QString startLabel = tr("Start (re trig): "), durLabel = tr("Sweep dur: ");
-    dc.drawText(L + 5 - fm.horizontalAdvance(startLabel), B + 24 + fm.ascent(), startLabel);
-    dc.drawText(L + m_rDrawArea.width() / 2 - 5 - fm.horizontalAdvance(durLabel), B + 24 + fm.ascent(), durLabel);
+    // Each label ends just before its edit; a picture has no edits, so their values follow the labels.
+    const QString startText = m_bPicture ? startLabel + m_pStartEdit->text() : startLabel;
+    const QString durText = m_bPicture ? durLabel + m_pDurEdit->text() : durLabel;
+    dc.drawText(L + 5 - fm.horizontalAdvance(startLabel), B + 24 + fm.ascent(), startText);
+    dc.drawText(L + m_rDrawArea.width() / 2 - 5 - fm.horizontalAdvance(durLabel), B + 24 + fm.ascent(), durText);
     dc.setClipRect(QRect(L, T, m_rDrawArea.width() + 1, m_rDrawArea.height() + 1));
 
     const double dt = m_pDoc->GetSampleInterval();

@@ -19,8 +19,10 @@
 #include "app/MainFrame.h"
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
+#include "graphs/AnalysisRgn.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/PaintArea.h"
+#include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
 #include "scopes/DrawStack.h"
 #include "support/KitTestSupport.h"
@@ -141,8 +143,36 @@ TEST_F(ScopeViewMenuTest, SweepsAroundEachTriggerEventAndTheirCompanions)
         }
     }
 
+    // "dY/dt v Y": the phase plane of the same four sweeps of the parent trace (3 ms = 30 samples
+    // from 1 ms before each event).
+    int points = 0;
+    float firstValue = 0.0f;
+    WhenShown<CPhasePlane>([&](CPhasePlane* dlg) {
+        points = dlg->NumPoints();
+        firstValue = dlg->Points().values.size() > 0 ? dlg->Points().values[0] : 0.0f;
+        dlg->reject();
+    });
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("phasePlane")), Qt::LeftButton);
+    EXPECT_EQ(points, 120);
+    EXPECT_FLOAT_EQ(firstValue, RecordingSample(0, 90));
+
+    // Region: the chooser opens on the visible screen, 0 to 100 ms: the events at 10, 50 and 90 ms;
+    // the view's new time window gathers again; Esc in the chooser returns to the sequence.
+    view->SetTimeWindow({0.0, 100.0});
+    scope->findChild<QRadioButton*>(QStringLiteral("selRegion"))->click();
+    ASSERT_NE(scope->RegionDlg(), nullptr);
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{0, 1, 2}));
+    view->SetTimeWindow({40.0, 160.0});
+    QApplication::processEvents();
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{1, 2, 3}));
+    QTest::keyClick(scope->RegionDlg(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(scope->RegionDlg(), nullptr);
+    EXPECT_TRUE(scope->findChild<QRadioButton*>(QStringLiteral("selSequence"))->isChecked());
+    EXPECT_EQ(scope->NumSweeps(), 4);
+
     // List mode "2 4": the companions follow the new gathering.
-    QTest::mouseClick(scope->findChild<QRadioButton*>(QStringLiteral("selList")), Qt::LeftButton);
+    scope->findChild<QRadioButton*>(QStringLiteral("selList"))->click();
     auto* list = scope->findChild<QLineEdit*>(QStringLiteral("sweepList"));
     list->setText(QStringLiteral("2 4"));
     scope->RetrieveData();
@@ -162,7 +192,7 @@ TEST_F(ScopeViewMenuTest, SweepsAroundEachTriggerEventAndTheirCompanions)
     EXPECT_TRUE(rasterBtn->isEnabled());
 
     // Sequence from event 2, every 2nd: events 2 and 4; the average of the two is drawn ("Avg").
-    QTest::mouseClick(scope->findChild<QRadioButton*>(QStringLiteral("selSequence")), Qt::LeftButton);
+    scope->findChild<QRadioButton*>(QStringLiteral("selSequence"))->click();
     scope->findChild<QLineEdit*>(QStringLiteral("startSweep"))->setText(QStringLiteral("2"));
     scope->findChild<QLineEdit*>(QStringLiteral("everyNth"))->setText(QStringLiteral("2"));
     scope->RetrieveData();
