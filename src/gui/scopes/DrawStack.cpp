@@ -1,6 +1,7 @@
 #include "scopes/DrawStack.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -95,8 +96,12 @@ void CDrawStack::BuildControls()
     const char* selNames[3] = {"selSequence", "selList", "selRegion"};
     const QString selText[3] = {tr("Sequence"), tr("List"), tr("Region")};
     auto* selRow = new QHBoxLayout;
+    // The selection and the colour radios are two separate groups.
+    auto* selGroup = new QButtonGroup(this);
+    auto* colGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         m_pSelRadio[i] = new QRadioButton(selText[i], this);
+        selGroup->addButton(m_pSelRadio[i]);
         m_pSelRadio[i]->setObjectName(QLatin1String(selNames[i]));
         selRow->addWidget(m_pSelRadio[i]);
         connect(m_pSelRadio[i], &QRadioButton::clicked, this, [this, i] { OnSelMode(i); });
@@ -153,6 +158,7 @@ void CDrawStack::BuildControls()
     auto* colRow = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         m_pColourRadio[i] = new QRadioButton(colText[i], this);
+        colGroup->addButton(m_pColourRadio[i]);
         m_pColourRadio[i]->setObjectName(QStringLiteral("colour%1").arg(i));
         colRow->addWidget(m_pColourRadio[i]);
         connect(m_pColourRadio[i], &QRadioButton::clicked, this, [this, i] {

@@ -29,7 +29,11 @@ void CDrawStack::SetVerticalAxesPositions()
     const int axes = m_pView ? m_pView->GetNumVisibleAxes() : 0;
     if (axes > 0) m_rDrawArea.setHeight(std::max(1, h / axes) * axes);
     const int bottom = m_rDrawArea.top() + m_rDrawArea.height();
-    const QPoint start(m_rDrawArea.left() + 15, bottom + 25);
+    // The start label ends 5 pixels right of the plot's left edge unless that would cut it; its
+    // edit follows it.
+    const int labelWidth = QFontMetrics(m_pPlot->font()).horizontalAdvance(tr("Start (re trig): "));
+    const int startX = std::max(m_rDrawArea.left() + 15, m_rClient.left() + 2 + labelWidth + 10);
+    const QPoint start(startX, bottom + 25);
     const QPoint dur(m_rDrawArea.left() + m_rDrawArea.width() / 2 + 5, bottom + 25);
     if (m_pStartEdit->pos() != start) m_pStartEdit->move(start);
     if (m_pDurEdit->pos() != dur) m_pDurEdit->move(dur);
@@ -235,7 +239,7 @@ void CDrawStack::DrawSweeps(QPainter& dc)
     // Each label ends just before its edit; a picture has no edits, so their values follow the labels.
     const QString startText = m_bPicture ? startLabel + m_pStartEdit->text() : startLabel;
     const QString durText = m_bPicture ? durLabel + m_pDurEdit->text() : durLabel;
-    dc.drawText(L + 5 - fm.horizontalAdvance(startLabel), B + 24 + fm.ascent(), startText);
+    dc.drawText(std::max(m_rClient.left() + 2, L + 5 - fm.horizontalAdvance(startLabel)), B + 24 + fm.ascent(), startText);
     dc.drawText(L + m_rDrawArea.width() / 2 - 5 - fm.horizontalAdvance(durLabel), B + 24 + fm.ascent(), durText);
     dc.setClipRect(QRect(L, T, m_rDrawArea.width() + 1, m_rDrawArea.height() + 1));
 
