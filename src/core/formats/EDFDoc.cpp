@@ -163,6 +163,25 @@ void CEDFDoc::ReadSignalSamples(std::int64_t first, int count, int t, std::int16
     }
 }
 
+bool CEDFDoc::ReadTraceRunDirect(int trace, int start, int count, float* out)
+{
+    if (trace < 0 || trace >= int(m_Edf.GetDataSignals().size()) || !GetDataFile().IsOpen() ||
+        GetTraceGainD(trace) != 1.0)
+        return false;
+    const cSignal& s = GetTraceSignal(trace);
+    if (s.m_StretchFactor != 1 || s.m_Annotation) return false;
+    // A block's worth at a time: the raw buffer stays small and in the processor's cache.
+    m_RunRaw.resize(std::size_t(kCacheBlockSize));
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, kCacheBlockSize);
+        ReadSignalSamples(std::int64_t(start) + done, n, trace, m_RunRaw.data());
+        ConvertRaw(reinterpret_cast<const std::uint8_t*>(m_RunRaw.data()), n, out + done, s.m_DigMin, s.m_Gain,
+                   s.m_PhysMin);
+        done += n;
+    }
+    return true;
+}
+
 void CEDFDoc::FillCacheBlock()
 {
     cBlockRange range;

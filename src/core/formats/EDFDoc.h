@@ -69,6 +69,10 @@ public:
 
 protected:
     std::unique_ptr<cFileDetails> MakeFileDetails() override;
+    // A trace that is one signal stored at the document's rate: its run taken from each record it
+    // spans (the signal's samples lie together in a record), converted as the refill converts them.
+    // False for a stretched signal or a trace whose gain is not 1 (the refill applies no gain).
+    bool ReadTraceRunDirect(int trace, int start, int count, float* out) override;
 
 private:
     // Loading part of Serialize; false after the message that says why the file cannot be used.
@@ -87,4 +91,5 @@ private:
     // Refill buffers, kept between refills.
     std::vector<std::uint8_t> m_RecordBytes;
     std::vector<std::vector<std::int16_t>> m_Native;   // per stretched trace: its raw samples for the block
+    std::vector<std::int16_t> m_RunRaw;                // raw samples of a run read straight from the file
 };
