@@ -546,12 +546,13 @@ TEST_F(EDFDocTest, AnnotationTextsAreUtf8)
 
 TEST_F(EDFDocTest, LongRunsOfOneTraceReadInEveryOrderAsThePositionByPositionRead)
 {
-    // 80,000 samples per trace (blocks at 0, 32,768 and 65,536); the time-keeping signal comes first
-    // in each record, the stretched signal "c" goes through the cache, trace 1 has a gain of 4.
+    // 300,000 samples per trace: ten blocks, more than the cache holds. The time-keeping signal comes
+    // first in each record, the stretched signal "c" goes through the cache, trace 1 has a gain of 4.
     edftest::Spec spec;
     spec.reserved = "EDF+C";
-    spec.records = 80;
-    spec.signals = {edftest::TimeKeeping(), Data("a", 1000, 3), Data("b", 1000, 11), Data("c", 500, 131)};
+    spec.records = 300;
+    spec.signals = {edftest::TimeKeeping(), Data("a", 1000, 3), Data("b", 1000, 11), Data("c", 500, 131),
+                    Data("d", 1000, 17)};
     spec.signals[2].physMin = "-5";
     spec.signals[2].physMax = "5";
     spec.signals[2].digMin = "-2500";
@@ -575,7 +576,7 @@ TEST_F(EDFDocTest, LongRunsOfOneTraceReadInEveryOrderAsThePositionByPositionRead
     const auto openNative = [&]() -> std::unique_ptr<CDataDoc> { return OpenNativeDataFile(nativePath); };
     const std::pair<const char*, std::function<std::unique_ptr<CDataDoc>()>> formats[] = {{"EDF", openEdf},
                                                                                           {"native", openNative}};
-    constexpr int kTraces = 3, kN = 80000;
+    constexpr int kTraces = 4, kN = 300000;
     for (const auto& [format, open] : formats) {
         SCOPED_TRACE(format);
         // What the cache gives position by position, all traces together.
@@ -591,7 +592,7 @@ TEST_F(EDFDocTest, LongRunsOfOneTraceReadInEveryOrderAsThePositionByPositionRead
             ref->GetNextSampleAllTraces(frame.data());
             for (int t = 0; t < kTraces; ++t) want[std::size_t(t)][std::size_t(p)] = frame[std::size_t(t)];
         }
-        for (int p : {0, 32767, 32768, 79999}) EXPECT_NEAR(want[0][std::size_t(p)], Phys(Saw(3)(p)), 1e-4) << p;
+        for (int p : {0, 32767, 32768, 299999}) EXPECT_NEAR(want[0][std::size_t(p)], Phys(Saw(3)(p)), 1e-4) << p;
 
         const auto expectRun = [&](CDataDoc& doc, int t, int start, const float* got, int count) {
             for (int i = 0; i < count; ++i)
@@ -605,14 +606,18 @@ TEST_F(EDFDocTest, LongRunsOfOneTraceReadInEveryOrderAsThePositionByPositionRead
             auto doc = open();
             doc->SetTraceGain(1, 4.0);
             const std::int64_t refills0 = doc->GetRefillCount();
+            std::int64_t refillsBefore = refills0;
             for (int t = 0; t < kTraces; ++t) {
                 doc->SetReadPosition(0);
                 for (int start = 0; start < kN; start += 5000) {
                     doc->GetNextSamples(t, 5000, got.data());
                     expectRun(*doc, t, start, got.data(), 5000);
                 }
-                // Runs outside the held blocks come straight from the file, not from refills.
-                if (t == 0 || std::string(format) == "native") EXPECT_EQ(doc->GetRefillCount(), refills0) << t;
+                // Runs outside the held blocks come straight from the file, not from refills: in the
+                // native file always, in the EDF file where refills for the traces before went.
+                if (std::string(format) == "native") EXPECT_EQ(doc->GetRefillCount(), refills0) << t;
+                if (std::string(format) == "EDF" && t == 3) EXPECT_EQ(doc->GetRefillCount(), refillsBefore);
+                refillsBefore = doc->GetRefillCount();
             }
         }
         {
