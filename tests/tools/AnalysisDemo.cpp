@@ -7,6 +7,8 @@
 //   skm-analysis-demo density           the density plot of 200 noisy sweeps
 //   skm-analysis-demo raster2d FILE     the 2-D intensity raster of 60 noisy sweeps, FILE in the main view
 //   skm-analysis-demo genhist           the histogram of 2,000 outside numbers with its circular plot
+//   skm-analysis-demo spikeshape FILE [ID] the spike-shape dialog on spike ID (default 1) of the first
+//                                       event channel with events, analysed, FILE in the main view
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "doc/DataDoc.h"
+#include "kit/NumericEditWithSpin.h"
+#include "sorting/SpikeShapeAnal.h"
 #include "formats/FormatRegistry.h"
 #include "graphs/ChartWnd.h"
 #include "graphs/ColourMatrix.h"
@@ -91,6 +95,34 @@ int main(int argc, char** argv)
             CPhasePlane dlg;
             dlg.SetDocument(doc.get());
             dlg.resize(760, 560);
+            dlg.DoModal();
+            QApplication::quit();
+        });
+        return app.exec();
+    }
+
+    if (what == QLatin1String("spikeshape") && argc > 2) {
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        static const int spike = argc > 3 ? std::atoi(argv[3]) : 1;
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        QTimer::singleShot(300, [] {
+            CSpikeShapeAnal dlg;
+            QTimer::singleShot(300, &dlg, [&dlg] {
+                dlg.SpikeIdEdit()->SetIntValue(spike, false);
+                dlg.OnBnClickedAnalyse();
+                std::printf("peak %s threshold %s\n", qPrintable(dlg.ReadoutText(CSpikeShapeAnal::kPeakOut)),
+                            qPrintable(dlg.ReadoutText(CSpikeShapeAnal::kThresholdOut)));
+                std::fflush(stdout);
+            });
             dlg.DoModal();
             QApplication::quit();
         });
