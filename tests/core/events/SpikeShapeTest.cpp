@@ -20,24 +20,13 @@
 #include "sorting/SpikeShapeOutput.h"
 #include "support/TempDir.h"
 #include "EventTestDoc.h"
+#include "HandSpike.h"
 
 namespace {
 
 using S = CSpikeShapeAnalSettings;
 
-// Offsets j from the peak: flat -60; down to -70 at j = -10 (-5 mV/ms); up to +30 at the peak
-// (+100 mV/ms); down to -70 at j = 20 (-50 mV/ms); to -80 at j = 30 (-10 mV/ms); back to -60 at
-// j = 70 (+5 mV/ms); flat -60.
-float SpikeAt(int j)
-{
-    if (j <= -30) return -60.0f;
-    if (j <= -10) return -60.0f - 0.5f * float(j + 30);
-    if (j <= 0) return -70.0f + 10.0f * float(j + 10);
-    if (j <= 20) return 30.0f - 5.0f * float(j);
-    if (j <= 30) return -70.0f - float(j - 20);
-    if (j <= 70) return -80.0f + 0.5f * float(j - 30);
-    return -60.0f;
-}
+const auto SpikeAt = HandSpikeAt;   // at 0.1 ms per sample: slopes -5, +100, -50, -10, +5 mV/ms
 
 std::unique_ptr<CArrayDoc> SpikeDoc(std::vector<int> peaks, int length = 1000)
 {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/events/HandSpike.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
 #include "support/KitTestSupport.h"
@@ -26,17 +27,6 @@
 #include "view/Skelmora.h"
 
 namespace {
-
-float SpikeMenuShape(int j)
-{
-    if (j <= -30) return -60.0f;
-    if (j <= -10) return -60.0f - 0.5f * float(j + 30);
-    if (j <= 0) return -70.0f + 10.0f * float(j + 10);
-    if (j <= 20) return 30.0f - 5.0f * float(j);
-    if (j <= 30) return -70.0f - float(j - 20);
-    if (j <= 70) return -80.0f + 0.5f * float(j - 30);
-    return -60.0f;
-}
 
 // Answers the next message box (over the modal dialog) with OK and keeps its text.
 void AnswerNextMessageBox(QString* text)
@@ -67,7 +57,7 @@ protected:
         ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
         CMemDoc source(1, 4000, 0.1, [](int, int i) {
             for (int p : {1000, 2500})
-                if (i >= p - 30 && i <= p + 70) return SpikeMenuShape(i - p);
+                if (i >= p - 30 && i <= p + 70) return HandSpikeAt(i - p);
             return -60.0f;
         });
         m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "spikes.skmr-dat").string();
