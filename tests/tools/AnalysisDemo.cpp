@@ -9,6 +9,8 @@
 //   skm-analysis-demo genhist           the histogram of 2,000 outside numbers with its circular plot
 //   skm-analysis-demo robustfit [smooth] the robust fit of 200 pasted points with outliers (polynomial,
 //                                       or with "smooth" the LOWESS line)
+//   skm-analysis-demo spikeshape FILE [ID] the spike-shape dialog on spike ID (default 1) of the first
+//                                       event channel with events, analysed, FILE in the main view
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "doc/DataDoc.h"
+#include "kit/NumericEditWithSpin.h"
+#include "sorting/SpikeShapeAnal.h"
 #include "formats/FormatRegistry.h"
 #include "graphs/ChartWnd.h"
 #include "graphs/ColourMatrix.h"
@@ -95,6 +99,34 @@ int main(int argc, char** argv)
             CPhasePlane dlg;
             dlg.SetDocument(doc.get());
             dlg.resize(760, 560);
+            dlg.DoModal();
+            QApplication::quit();
+        });
+        return app.exec();
+    }
+
+    if (what == QLatin1String("spikeshape") && argc > 2) {
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        static const int spike = argc > 3 ? std::atoi(argv[3]) : 1;
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        QTimer::singleShot(300, [] {
+            CSpikeShapeAnal dlg;
+            QTimer::singleShot(300, &dlg, [&dlg] {
+                dlg.SpikeIdEdit()->SetIntValue(spike, false);
+                dlg.OnBnClickedAnalyse();
+                std::printf("peak %s threshold %s\n", qPrintable(dlg.ReadoutText(CSpikeShapeAnal::kPeakOut)),
+                            qPrintable(dlg.ReadoutText(CSpikeShapeAnal::kThresholdOut)));
+                std::fflush(stdout);
+            });
             dlg.DoModal();
             QApplication::quit();
         });
