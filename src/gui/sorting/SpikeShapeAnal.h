@@ -58,6 +58,8 @@ public:
     void OnCopyGraph(bool phasePlane, int id);
     // Reads a settings file as Load does; false when it does not open or is of another class.
     bool LoadConfigFile(const std::string& path);
+    // The first file dropped on the dialog: a settings file (".skmr-cfg", case-sensitive) is read.
+    void OnDropFiles(const QString& path);
     void OnThresholdMethod(int method);
     // OK: writes the ticked measures as events when "Write events" is on, then closes.
     void accept() override;

@@ -336,11 +336,15 @@ void CSpikeShapeAnal::dropEvent(QDropEvent* e)
 {
     const QList<QUrl> urls = e->mimeData()->urls();
     if (urls.isEmpty()) return;
-    const QString path = urls.front().toLocalFile();
+    e->acceptProposedAction();
+    OnDropFiles(urls.front().toLocalFile());
+}
+
+void CSpikeShapeAnal::OnDropFiles(const QString& path)
+{
     if (!path.endsWith(QStringLiteral(".skmr-cfg"), Qt::CaseSensitive)) {
         AfxMessageBox(tr("You can only drop a configuration file (.skmr-cfg) onto this dialog."), MB_ICONWARNING);
         return;
     }
-    e->acceptProposedAction();
     LoadConfigFile(path.toStdString());
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <fstream>
 
 #include "numerics/FivePointDerivative.h"
@@ -15,26 +17,16 @@
 #include "platform/File.h"
 #include "platform/ScriptedHost.h"
 #include "sorting/SpikeShape.h"
+#include "sorting/SpikeShapeOutput.h"
 #include "support/TempDir.h"
 #include "EventTestDoc.h"
+#include "HandSpike.h"
 
 namespace {
 
 using S = CSpikeShapeAnalSettings;
 
-// Offsets j from the peak: flat -60; down to -70 at j = -10 (-5 mV/ms); up to +30 at the peak
-// (+100 mV/ms); down to -70 at j = 20 (-50 mV/ms); to -80 at j = 30 (-10 mV/ms); back to -60 at
-// j = 70 (+5 mV/ms); flat -60.
-float SpikeAt(int j)
-{
-    if (j <= -30) return -60.0f;
-    if (j <= -10) return -60.0f - 0.5f * float(j + 30);
-    if (j <= 0) return -70.0f + 10.0f * float(j + 10);
-    if (j <= 20) return 30.0f - 5.0f * float(j);
-    if (j <= 30) return -70.0f - float(j - 20);
-    if (j <= 70) return -80.0f + 0.5f * float(j - 30);
-    return -60.0f;
-}
+const auto SpikeAt = HandSpikeAt;   // at 0.1 ms per sample: slopes -5, +100, -50, -10, +5 mV/ms
 
 std::unique_ptr<CArrayDoc> SpikeDoc(std::vector<int> peaks, int length = 1000)
 {
@@ -246,6 +238,66 @@ TEST_F(SpikeShapeTest, ResamplingAndAverages)
     a.m_Settings.m_Method = S::kUserVoltage;
     a.m_Settings.m_UserVoltage = 40.0f;
     EXPECT_FALSE(a.RunAnalysis());
+}
+
+// Splits a table row at its tabs.
+std::vector<std::string> SpikeCells(const std::string& row)
+{
+    std::vector<std::string> cells;
+    std::stringstream in(row);
+    for (std::string c; std::getline(in, c, '\t');) cells.push_back(c);
+    return cells;
+}
+
+TEST_F(SpikeShapeTest, ResultsTableAndGraphDataText)
+{
+    // Two spikes; the default slope threshold (10 mV/ms) and the trough.
+    auto d = SpikeDoc({300, 700});
+    a.SetSource(d.get(), d->GetEventChan(0), 0);
+    a.m_Settings.m_Measure[S::kPeakTrough] = true;
+    ASSERT_TRUE(a.RunAnalysis());
+    const std::string table = SpikeShapeResultsTable(a);
+    std::vector<std::string> rows;
+    std::stringstream in(table);
+    for (std::string r; std::getline(in, r, '\n');) rows.push_back(r);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "Spike\t\t\t||\tThresh (dV/dt)\t\t\t\t\t\t\t||\tTrough\t\t||\t\r");
+    // Spike 2 at 70 ms: threshold -69.69 mV where the slope is 10 mV/ms, 1.06 ms before the peak,
+    // 3.06 ms wide ((19.94 + 10.61) x 0.1 ms), 99.69 mV below the peak; trough -80 mV 3 ms after it.
+    const std::vector<std::string> c = SpikeCells(rows[3]);
+    ASSERT_GE(c.size(), 16u);
+    EXPECT_EQ(c[0], "2");
+    EXPECT_EQ(c[1], "30.00");
+    EXPECT_EQ(c[2], "70.00");
+    EXPECT_EQ(c[4], "-69.69");
+    EXPECT_EQ(c[5], "10.00");
+    EXPECT_EQ(c[8], "-1.06");
+    EXPECT_EQ(c[9], "3.06");
+    EXPECT_EQ(c[10], "99.69");
+    EXPECT_EQ(c[12], "-80.00");
+    EXPECT_EQ(c[13], "3.00");
+    // Without a threshold: -999 in its seven columns.
+    a.m_Settings.m_UserSlope = 500.0f;
+    const std::vector<std::string> none = SpikeCells(SpikeShapeResultsTable(a).substr(table.find("\r\n1\t") + 2));
+    EXPECT_EQ(none[4], "-999");
+    EXPECT_EQ(none[10], "-999");
+
+    // The graph data: one row per sample from -RoI, the shown columns; at four times the rate the
+    // rows are a quarter of the sample interval apart.
+    a.m_Settings.m_UserSlope = 10.0f;
+    ASSERT_TRUE(a.RunAnalysis());
+    SSpikeShapeShow show;
+    show.d1 = true;
+    std::string text = SpikeShapeGraphDataText(a, show);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "t (ms)\tspike\tdV/dt\t");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 162);
+    EXPECT_EQ(text.substr(text.find('\n') + 1, 31), "-8.000000\t-60.000000\t0.000000\t\n");
+    a.m_Settings.m_Multiplier = 4;
+    ASSERT_TRUE(a.RunAnalysis());
+    text = SpikeShapeGraphDataText(a, {});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 * 80 + 2);
+    const std::size_t second = text.find('\n', text.find('\n') + 1) + 1;
+    EXPECT_EQ(text.substr(second, 10), "-7.975000\t");
 }
 
 TEST(SpikeShapeSettingsTest, FileRoundTripAndRefusal)

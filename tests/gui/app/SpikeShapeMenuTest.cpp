@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
+#include "core/events/HandSpike.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
 #include "support/KitTestSupport.h"
@@ -18,21 +21,12 @@
 #include "graphs/XYGraph.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
 #include "sorting/SpikeShapeAnal.h"
 #include "view/Skelmora.h"
 
 namespace {
-
-float SpikeMenuShape(int j)
-{
-    if (j <= -30) return -60.0f;
-    if (j <= -10) return -60.0f - 0.5f * float(j + 30);
-    if (j <= 0) return -70.0f + 10.0f * float(j + 10);
-    if (j <= 20) return 30.0f - 5.0f * float(j);
-    if (j <= 30) return -70.0f - float(j - 20);
-    if (j <= 70) return -80.0f + 0.5f * float(j - 30);
-    return -60.0f;
-}
 
 // Answers the next message box (over the modal dialog) with OK and keeps its text.
 void AnswerNextMessageBox(QString* text)
@@ -63,7 +57,7 @@ protected:
         ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
         CMemDoc source(1, 4000, 0.1, [](int, int i) {
             for (int p : {1000, 2500})
-                if (i >= p - 30 && i <= p + 70) return SpikeMenuShape(i - p);
+                if (i >= p - 30 && i <= p + 70) return HandSpikeAt(i - p);
             return -60.0f;
         });
         m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "spikes.skmr-dat").string();
@@ -145,4 +139,61 @@ TEST_F(SpikeShapeMenuTest, MeasuresOfASpikeFromTheMenuItemAndEventsOnOK)
     EXPECT_FLOAT_EQ(m_Doc->GetEventValue(2, 1), -40.0f);
     EXPECT_EQ(m_Doc->GetEventChanDescription(2), "Volt thresh: -40.000000");
     EXPECT_EQ(m_Doc->GetEventChanParentTrace(2), 0);
+}
+
+TEST_F(SpikeShapeMenuTest, ChannelWithoutSpikesDatumAndSettingsFiles)
+{
+    // A settings file of the core's layout with the multiplier at 32 and a 4 ms RoI.
+    CSpikeShapeAnalSettings s;
+    s.m_Multiplier = 32;
+    s.m_RoIms = 4.0f;
+    const std::string cfg = (std::filesystem::path(m_Dir.path().toStdString()) / "spike.skmr-cfg").string();
+    {
+        CFile f(cfg, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(f, CArchive::store);
+        s.Serialize(ar);
+    }
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spike shape"});
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    QString warning;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CSpikeShapeAnal*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        // Spike 2, then a channel without events: the scope says so, Analyse refuses.
+        dlg->SpikeIdEdit()->SetIntValue(2, true);
+        dlg->SourceEdit()->SetChan(4, true);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->Scope()->CentreTitle(), "No spikes in Event channel");
+        EXPECT_EQ(dlg->CountDisplay()->text(), "0");
+        AnswerNextMessageBox(&warning);
+        dlg->OnBnClickedAnalyse();
+        EXPECT_EQ(warning, "No spikes in event channel. Select another channel.");
+        // Back to the spikes: the ID stays within the count.
+        dlg->SourceEdit()->SetChan(0, true);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->SpikeIdEdit()->GetIntValue(), 2);
+        EXPECT_EQ(dlg->Scope()->BottomTitle(), "Click Analyse");
+        // The threshold as the average's datum switches the Threshold measure on.
+        dlg->MeasureCheck(CSpikeShapeAnalSettings::kThreshold)->click();
+        dlg->AverageCheck()->click();
+        ASSERT_FALSE(dlg->MeasureCheck(CSpikeShapeAnalSettings::kThreshold)->isChecked());
+        dlg->DatumRadio(1)->click();
+        EXPECT_TRUE(dlg->MeasureCheck(CSpikeShapeAnalSettings::kThreshold)->isChecked());
+        EXPECT_EQ(dlg->ReadoutText(CSpikeShapeAnal::kPeakOut), "30.0");   // the average of two equal spikes
+        // Loading the file selects "32" and analyses at once: 2 x 40 x 32 + 1 samples.
+        ASSERT_TRUE(dlg->LoadConfigFile(cfg));
+        EXPECT_EQ(dlg->MultiplierCombo()->currentText(), "32");
+        EXPECT_EQ(dlg->Analysis().m_Spike.size(), std::size_t(2 * 40 * 32 + 1));
+        // A settings file dropped with its extension in capitals is refused.
+        AnswerNextMessageBox(&warning);
+        dlg->OnDropFiles(QString::fromStdString(cfg).replace(QStringLiteral(".skmr-cfg"), QStringLiteral(".SKMR-CFG")));
+        EXPECT_EQ(warning, "You can only drop a configuration file (.skmr-cfg) onto this dialog.");
+        dlg->reject();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
 }
