@@ -7,9 +7,12 @@
 //   skm-analysis-demo density           the density plot of 200 noisy sweeps
 //   skm-analysis-demo raster2d FILE     the 2-D intensity raster of 60 noisy sweeps, FILE in the main view
 //   skm-analysis-demo genhist           the histogram of 2,000 outside numbers with its circular plot
+//   skm-analysis-demo robustfit [smooth] the robust fit of 200 pasted points with outliers (polynomial,
+//                                       or with "smooth" the LOWESS line)
 //   skm-analysis-demo spikeshape FILE [ID] the spike-shape dialog on spike ID (default 1) of the first
 //                                       event channel with events, analysed, FILE in the main view
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <cmath>
@@ -26,6 +29,7 @@
 #include "graphs/ChartWnd.h"
 #include "graphs/ColourMatrix.h"
 #include "fitting/GeneralHist.h"
+#include "fitting/RobustFitGen.h"
 #include "graphs/TwoDRaster.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/PhasePlane.h"
@@ -191,6 +195,26 @@ int main(int argc, char** argv)
         hist->show();
         hist->ReadText(text, QStringLiteral("clipboard"));
         hist->OnBnClickedCircPlot();
+        return app.exec();
+    } else if (what == QLatin1String("robustfit")) {
+        // A noisy cubic trend with one point in ten far above it, pasted as two columns.
+        std::uniform_real_distribution<double> xs(0.0, 10.0);
+        std::normal_distribution<double> e(0.0, 0.3);
+        QString text = QStringLiteral("time,value\n");
+        for (int i = 0; i < 200; ++i) {
+            const double x = xs(rng);
+            const double y = 0.05 * (x - 5) * (x - 5) * (x - 5) + 0.4 * x + e(rng) + (i % 10 == 0 ? 4.0 : 0.0);
+            text += QString::number(x) + QLatin1Char(',') + QString::number(y) + QLatin1Char('\n');
+        }
+        QApplication::clipboard()->setText(text);
+        auto* fit = new CRobustFitGen;
+        fit->show();
+        fit->m_nDegree = 3;
+        fit->m_nFitType = argc > 2 && QLatin1String(argv[2]) == QLatin1String("smooth") ? 1 : 0;
+        fit->m_nHalfWindow = 15;
+        fit->UpdateData(false);
+        fit->EnableForFitType();
+        fit->OnBnClickedPaste();
         return app.exec();
     } else if (what == QLatin1String("raster2d")) {
         if (argc < 3) {
