@@ -14,6 +14,7 @@
 #include "graphs/GraphCopyButton.h"
 #include "graphs/GraphExportFiles.h"
 #include "graphs/XYGraph.h"
+#include "graphs/XYGraphControls.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClipboardData.h"
 #include "kit/ClrButton.h"
@@ -100,22 +101,8 @@ CXYGraphDlgBase::CXYGraphDlgBase(QWidget* parent) : CResizableDlg(parent)
     connect(m_pOK, &QPushButton::clicked, this, &QDialog::close);
     connect(m_pLoad, &QPushButton::clicked, this, [this] { OnBnClickedLoad(); });
     connect(m_pPaste, &QPushButton::clicked, this, [this] { OnBnClickedPaste(); });
-    connect(m_pSymbol, &QLineEdit::editingFinished, this, [this] { OnSymbolEdit(false); });
-    connect(m_pSize, &QLineEdit::editingFinished, this, [this] { OnSymbolEdit(true); });
-    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] {
-        UpdateData(true);
-        m_pGraph->ShowGrid(m_bGrid);
-        m_pGraph->update();
-    });
+    ConnectXYGraphDisplay(*this, *m_pGraph, DisplayControls(), DisplayFlags(), -1);
     connect(m_pLine, &QCheckBox::clicked, this, [this] { OnBnClickedLine(); });
-    connect(m_pAutoX, &QCheckBox::clicked, this, [this] {
-        UpdateData(true);
-        m_pGraph->SetAutoScaleX(m_bAutoScaleX, 1);
-    });
-    connect(m_pAutoY, &QCheckBox::clicked, this, [this] {
-        UpdateData(true);
-        m_pGraph->SetAutoScaleY(m_bAutoScaleY);
-    });
     connect(m_pColourBtn, &QPushButton::clicked, this, [this] { OnBnClickedColour(); });
     connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
         const auto [x, y] = g->ClientToData(p);
@@ -151,36 +138,24 @@ bool CXYGraphDlgBase::OnInitDialog()
     AddToolTip(m_pColourBtn, tr("Symbol and line colour"));
     m_pColourBtn->SetColour(0, m_Colour);
     UpdateData(false);
-    m_pGraph->ShowGrid(m_bGrid);
-    m_pGraph->SetSeriesSymbolSize(m_nSymbolSize, -1);
-    m_pGraph->SetSeriesJoined(m_bLine, -1);
-    m_pGraph->SetSeriesSymbol(m_nSymbol, -1);
-    m_pGraph->SetAutoScaleX(m_bAutoScaleX, 1);
-    m_pGraph->SetAutoScaleY(m_bAutoScaleY);
+    ApplyXYGraphDisplay(*m_pGraph, DisplayFlags());
     return true;
 }
 
 void CXYGraphDlgBase::DoDataExchange(CDataExchange* pDX)
 {
     CResizableDlg::DoDataExchange(pDX);
-    DDX_Check(pDX, m_pAutoX, m_bAutoScaleX);
-    DDX_Check(pDX, m_pAutoY, m_bAutoScaleY);
-    DDX_Check(pDX, m_pGridCheck, m_bGrid);
-    DDX_Check(pDX, m_pLine, m_bLine);
-    DDX_Text(pDX, m_pSymbol, m_nSymbol);
-    DDV_MinMaxInt(pDX, m_pSymbol, m_nSymbol, 0, 9);
-    DDX_Text(pDX, m_pSize, m_nSymbolSize);
-    DDV_MinMaxInt(pDX, m_pSize, m_nSymbolSize, 0, 9);
+    DDX_XYGraphDisplay(pDX, DisplayControls(), DisplayFlags());
 }
 
-void CXYGraphDlgBase::OnSymbolEdit(bool size)
+SXYGraphDisplayControls CXYGraphDlgBase::DisplayControls() const
 {
-    const int oldSize = m_nSymbolSize, oldSymbol = m_nSymbol;
-    if (!UpdateData(true)) return;
-    if (size && m_nSymbolSize != oldSize) m_pGraph->SetSeriesSymbolSize(m_nSymbolSize, -1);
-    else if (!size && m_nSymbol != oldSymbol) m_pGraph->SetSeriesSymbol(m_nSymbol, -1);
-    else return;
-    m_pGraph->update();
+    return {m_pAutoX, m_pAutoY, m_pGridCheck, m_pLine, m_pSymbol, m_pSize};
+}
+
+SXYGraphDisplayFlags CXYGraphDlgBase::DisplayFlags()
+{
+    return {m_bAutoScaleX, m_bAutoScaleY, m_bGrid, m_bLine, m_nSymbol, m_nSymbolSize};
 }
 
 void CXYGraphDlgBase::OnBnClickedLine()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "graphs/XYGraphControls.h"
 #include "kit/ResizableDlg.h"
 #include "platform/GdiTypes.h"
 
@@ -85,7 +86,8 @@ private:
     EFileRead ReadDataFile(const QString& path);
     // Takes the parsed points (count and source shown) or says that none were read.
     bool TakePoints(std::vector<double>& x, std::vector<double>& y, const QString& source);
-    void OnSymbolEdit(bool size);
+    SXYGraphDisplayControls DisplayControls() const;
+    SXYGraphDisplayFlags DisplayFlags();
 
     CXYGraph* m_pGraph = nullptr;
     QHBoxLayout* m_pControls = nullptr;
