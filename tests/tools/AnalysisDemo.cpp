@@ -11,6 +11,9 @@
 //                                       or with "smooth" the LOWESS line)
 //   skm-analysis-demo spikeshape FILE [ID] the spike-shape dialog on spike ID (default 1) of the first
 //                                       event channel with events, analysed, FILE in the main view
+//   skm-analysis-demo scope FILE [DUR START [avg]]  the event-triggered scope view over the first
+//                                       event channel of a recording (sweep duration and start in
+//                                       ms), shown beside its trace view; "avg" adds the average
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -35,6 +38,7 @@
 #include "graphs/PhasePlane.h"
 #include "graphs/SweepSource.h"
 #include "registry/CoreRegistry.h"
+#include "scopes/DrawStack.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -102,6 +106,37 @@ int main(int argc, char** argv)
             dlg.DoModal();
             QApplication::quit();
         });
+        return app.exec();
+    }
+
+    if (what == QLatin1String("scope")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: skm-analysis-demo scope FILE [DUR START [avg]]\n");
+            return 2;
+        }
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        auto* scope = new CDrawStack;
+        scope->resize(1000, 620);
+        if (argc > 4) {
+            scope->m_SweepDur = float(std::atof(argv[3]));
+            scope->m_StartReTrig = float(std::atof(argv[4]));
+        }
+        scope->m_bAverage = argc > 5 ? 1 : 0;
+        scope->m_bShowSD = scope->m_bShowRaw = scope->m_bAverage;
+        scope->show();
+        std::printf("chan %d: %d sweeps of %d samples\n", scope->TriggerChan(), scope->NumSweeps(),
+                    scope->SamplesPerSweep());
+        std::fflush(stdout);
         return app.exec();
     }
 
