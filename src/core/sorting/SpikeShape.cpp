@@ -198,7 +198,8 @@ float CSpikeShapeAnalysis::ExtractSpike(int n)
         Fail("No peak detected within event", "Change settings");
         return -1.0f;
     }
-    if (pk < R + pad || m_pDoc->GetNumSamples(0) - pk < R + pad) {
+    // The extended window reaches pk + R + pad, which must be a sample of the file.
+    if (pk < R + pad || m_pDoc->GetNumSamples(0) - pk <= R + pad) {
         Fail("First/last spike peak too close to start/end of file for ROI",
              "Change settings or remove marker event for culprit spike");
         return -1.0f;
@@ -208,6 +209,7 @@ float CSpikeShapeAnalysis::ExtractSpike(int n)
     if (SpikeFirstMax(m_Raw, 0, m_Raw.size()) != m_Raw.size() / 2) {
         m_RawShown = true;
         Fail("", "");
+        if (m_OnRawWindow) m_OnRawWindow();   // the user sees the offending window with the message
         Host().MessageBox("The event must bracket the largest peak within the region of interest. Reduce RoI or edit events.",
                           MB_OK | MB_ICONERROR);
         return -1.0f;

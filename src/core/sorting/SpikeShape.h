@@ -8,6 +8,7 @@
 // rates of rise and fall, six threshold methods) and read as measures: a level with a start and an
 // end index (fractional indexes into the spike; -1 for a key point that was not found).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <valarray>
 
@@ -110,6 +111,9 @@ public:
     const std::string& FailureTitle() const { return m_FailTitle; }
     const std::string& FailureMessage() const { return m_FailMessage; }
     bool RawWindowShown() const { return m_RawShown; }
+    // Called when the raw window of a spike that is not its window's largest peak is ready in m_Raw,
+    // before the message about it (a dialog shows the window with the message).
+    std::function<void()> m_OnRawWindow;
 
     // Working series and key points of the last spike extracted (indexes into the spike, -1 none).
     std::valarray<float> m_Spike, m_Raw, m_D1, m_D2, m_D3, m_PP;

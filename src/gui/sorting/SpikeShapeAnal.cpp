@@ -471,19 +471,25 @@ void CSpikeShapeAnal::ClearGraphs()
     m_pScope->update();
 }
 
+void CSpikeShapeAnal::DrawRawWindow()
+{
+    // The raw window alone, scaled to itself.
+    ClearGraphs();
+    const std::vector<float> raw(std::begin(m_A.m_Raw), std::end(m_A.m_Raw));
+    m_pScope->SetNumPoints(int(raw.size()));
+    m_pScope->SetYRange(m_A.m_Raw.max(), m_A.m_Raw.min());
+    m_pScope->AddSweep(raw, 0, 1, 0);
+    m_pScope->repaint();
+}
+
 void CSpikeShapeAnal::RunAnalysis()
 {
     if (!m_pDoc) return;
+    m_A.m_OnRawWindow = [this] { DrawRawWindow(); };
     m_A.SetSource(m_pDoc, m_pDoc->GetEventChan(m_S.m_SourceChan), m_S.m_SpikeTrace);
     if (!m_A.RunAnalysis()) {
         if (m_A.RawWindowShown()) {
-            // The raw window alone, scaled to itself.
-            ClearGraphs();
-            const std::vector<float> raw(std::begin(m_A.m_Raw), std::end(m_A.m_Raw));
-            m_pScope->SetNumPoints(int(raw.size()));
-            m_pScope->SetYRange(m_A.m_Raw.max(), m_A.m_Raw.min());
-            m_pScope->AddSweep(raw, 0, 1, 0);
-            m_pScope->update();
+            DrawRawWindow();
         } else if (!m_A.FailureTitle().empty()) {
             ClearGraphs();
             SetTitles(QString::fromStdString(m_A.FailureTitle()), QString::fromStdString(m_A.FailureMessage()));

@@ -46,6 +46,7 @@ public:
     void DrawResults();
     void EnableControls();
     void ClearGraphs();
+    void DrawRawWindow();
     std::string GraphDataText() const;
 
     // Buttons and commands (also run by tests).

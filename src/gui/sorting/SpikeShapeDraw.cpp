@@ -232,7 +232,7 @@ void CSpikeShapeAnal::OnCopyGraph(bool phasePlane, int id)
             m_pScope->CopyAsMetafile(QString::fromStdString(*path));
         break;
     case ID_GRAPH_SAVE_TEXT:
-        if (auto path = Host().ChooseSaveFile({"Save graph data", "text (*.txt)|*.txt||", "txt", ""})) {
+        if (auto path = Host().ChooseSaveFile({"Save graph data", "text (.txt)|*.txt|all files|*.*||", "txt", ""})) {
             const std::string text = GraphDataText();
             try {
                 CAtomicFile file(*path);
@@ -256,7 +256,8 @@ void CSpikeShapeAnal::OnBnClickedList()
     }
     if (!ReadControls()) return;
     const std::string table = SpikeShapeResultsTable(m_A);
-    if (!table.empty()) Host().ShowReport("Spike Shape Analysis", table);
+    if (table.empty()) return;   // the analysis failed and has said why
+    Host().ShowReport("Spike Shape Analysis", table);
     RunAnalysis();
 }
 

@@ -188,6 +188,19 @@ TEST_F(SpikeShapeTest, ExtractionFailuresAreReported)
     a.SetSource(early.get(), early->GetEventChan(0), 0);
     EXPECT_FALSE(a.RunAnalysis());
     EXPECT_EQ(a.FailureTitle(), "First/last spike peak too close to start/end of file for ROI");
+    // At the end: RoI 8 ms + 2 ms = 100 samples after the peak must lie in the 1,000-sample file, so
+    // a peak at 900 is refused (its window would end on sample 1,000) and one at 899 gives a spike.
+    auto late = SpikeDoc({900});
+    a.SetSource(late.get(), late->GetEventChan(0), 0);
+    EXPECT_FALSE(a.RunAnalysis());
+    EXPECT_EQ(a.FailureTitle(), "First/last spike peak too close to start/end of file for ROI");
+    auto lastFit = SpikeDoc({899});
+    a.SetSource(lastFit.get(), lastFit->GetEventChan(0), 0);
+    a.m_Settings.m_Multiplier = 2;   // the taper of the resampling spreads a NaN over the window
+    ASSERT_TRUE(a.RunAnalysis());
+    EXPECT_TRUE(std::all_of(std::begin(a.m_Spike), std::end(a.m_Spike), [](float v) { return std::isfinite(v); }));
+    EXPECT_NEAR(a.m_Spike[std::size_t(a.Centre())], 30.0f, 0.5f);
+    a.m_Settings.m_Multiplier = 1;
     // A second, larger spike inside the RoI but outside the event.
     auto two = SpikeDoc({500});
     two->GetEventChan(0)->DeleteAllEvents();
@@ -201,8 +214,16 @@ TEST_F(SpikeShapeTest, ExtractionFailuresAreReported)
                      0.1);
     PutEvents(bigger, 0, {{495, 505}});
     a.SetSource(&bigger, bigger.GetEventChan(0), 0);
+    // The raw window (with the larger value) is handed over before the message comes up.
+    float shownMax = 0.0f;
+    std::size_t messagesWhenShown = 0;
+    a.m_OnRawWindow = [&] { shownMax = a.m_Raw.max(); messagesWhenShown = host.messages.size(); };
+    const std::size_t messagesBefore = host.messages.size();
     EXPECT_FALSE(a.RunAnalysis());
     EXPECT_TRUE(a.RawWindowShown());
+    EXPECT_EQ(shownMax, 50.0f);
+    EXPECT_EQ(messagesWhenShown, messagesBefore);
+    EXPECT_EQ(host.messages.size(), messagesBefore + 1);
     EXPECT_EQ(host.LastMessage(),
               "The event must bracket the largest peak within the region of interest. Reduce RoI or edit events.");
 }
