@@ -85,15 +85,7 @@ CBase2DSelGraphDlg::CBase2DSelGraphDlg(const SControls& controls, EAnalysisWnd k
         m_pGraph->GetPointsInSel();
         ZoomToSelection();
     });
-    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
-        const auto [x, y] = g->ClientToData(p);
-        m_pXRead->setText(QString::number(x, 'f', 3));
-        m_pYRead->setText(QString::number(y, 'f', 3));
-    });
-    connect(m_pGraph, &CGraph::GraphMouseLeave, this, [this](CGraph*) {
-        m_pXRead->clear();
-        m_pYRead->clear();
-    });
+    ConnectGraphReadout(*m_pGraph, m_pXRead, m_pYRead);
     connect(m_pGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphLButtonDown(p); });
 }
 

@@ -58,3 +58,16 @@ void ConnectXYGraphDisplay(CExTooltipDialog& dlg, CXYGraph& graph, const SXYGrap
         g->SetAutoScaleY(f.autoY);
     });
 }
+
+void ConnectGraphReadout(CGraph& graph, QLineEdit* x, QLineEdit* y)
+{
+    QObject::connect(&graph, &CGraph::GraphMousePos, x, [x, y](CGraph* g, CPoint p) {
+        const auto [dx, dy] = g->ClientToData(p);
+        x->setText(QString::number(dx, 'f', 3));
+        y->setText(QString::number(dy, 'f', 3));
+    });
+    QObject::connect(&graph, &CGraph::GraphMouseLeave, x, [x, y] {
+        x->clear();
+        y->clear();
+    });
+}

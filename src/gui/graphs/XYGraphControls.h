@@ -4,6 +4,7 @@
 // handlers that apply a change at once.
 class CDataExchange;
 class CExTooltipDialog;
+class CGraph;
 class CXYGraph;
 class QCheckBox;
 class QLineEdit;
@@ -35,3 +36,7 @@ void ApplyXYGraphDisplay(CXYGraph& graph, const SXYGraphDisplayFlags& f);
 // changed. The join check is the dialog's own.
 void ConnectXYGraphDisplay(CExTooltipDialog& dlg, CXYGraph& graph, const SXYGraphDisplayControls& c,
                            const SXYGraphDisplayFlags& f, int series);
+
+// The mouse position over the graph in data units (3 decimals) in the two read-outs, emptied when
+// the mouse leaves it.
+void ConnectGraphReadout(CGraph& graph, QLineEdit* x, QLineEdit* y);

@@ -104,15 +104,7 @@ CXYGraphDlgBase::CXYGraphDlgBase(QWidget* parent) : CResizableDlg(parent)
     ConnectXYGraphDisplay(*this, *m_pGraph, DisplayControls(), DisplayFlags(), -1);
     connect(m_pLine, &QCheckBox::clicked, this, [this] { OnBnClickedLine(); });
     connect(m_pColourBtn, &QPushButton::clicked, this, [this] { OnBnClickedColour(); });
-    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
-        const auto [x, y] = g->ClientToData(p);
-        m_pXRead->setText(QString::number(x, 'f', 3));
-        m_pYRead->setText(QString::number(y, 'f', 3));
-    });
-    connect(m_pGraph, &CGraph::GraphMouseLeave, this, [this] {
-        m_pXRead->clear();
-        m_pYRead->clear();
-    });
+    ConnectGraphReadout(*m_pGraph, m_pXRead, m_pYRead);
 }
 
 CXYGraphDlgBase::~CXYGraphDlgBase()
