@@ -11,9 +11,11 @@
 //                                       or with "smooth" the LOWESS line)
 //   skm-analysis-demo spikeshape FILE [ID] the spike-shape dialog on spike ID (default 1) of the first
 //                                       event channel with events, analysed, FILE in the main view
-//   skm-analysis-demo scope FILE [DUR START [avg]]  the event-triggered scope view over the first
+//   skm-analysis-demo scope FILE [DUR START [avg|T]]  the event-triggered scope view over the first
 //                                       event channel of a recording (sweep duration and start in
-//                                       ms), shown beside its trace view; "avg" adds the average
+//                                       ms), shown beside its trace view; "avg" adds the average, a
+//                                       trace number T opens the 2-D raster of trace T and the density
+//                                       plot
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -111,7 +113,7 @@ int main(int argc, char** argv)
 
     if (what == QLatin1String("scope")) {
         if (argc < 3) {
-            std::fprintf(stderr, "usage: skm-analysis-demo scope FILE [DUR START [avg]]\n");
+            std::fprintf(stderr, "usage: skm-analysis-demo scope FILE [DUR START [avg|T]]\n");
             return 2;
         }
         RegisterCoreClasses();
@@ -131,9 +133,17 @@ int main(int argc, char** argv)
             scope->m_SweepDur = float(std::atof(argv[3]));
             scope->m_StartReTrig = float(std::atof(argv[4]));
         }
-        scope->m_bAverage = argc > 5 ? 1 : 0;
+        const bool companions = argc > 5 && QString::fromLatin1(argv[5]) != QLatin1String("avg");
+        scope->m_bAverage = argc > 5 && !companions ? 1 : 0;
         scope->m_bShowSD = scope->m_bShowRaw = scope->m_bAverage;
         scope->show();
+        if (companions) {
+            scope->On2DRaster();
+            scope->Raster()->SetTrace(std::atoi(argv[5]));
+            scope->Raster()->move(40, 40);
+            scope->OnHeatPlot();
+            scope->HeatPlot()->move(700, 360);
+        }
         std::printf("chan %d: %d sweeps of %d samples\n", scope->TriggerChan(), scope->NumSweeps(),
                     scope->SamplesPerSweep());
         std::fflush(stdout);

@@ -677,33 +677,32 @@ void CDrawStack::OnDeleteHighlighted()
     m_pView->UpdateEventWindows();
 }
 
+void CDrawStack::ShowCompanion(QDialog* window, QPushButton* button)
+{
+    // An owned window of its own, closed with the view; its button is disabled while it is open.
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QObject::destroyed, this, [this, button] {
+        button->setEnabled(true);
+        Redraw();
+    });
+    connect(window, &QDialog::finished, this, [window] { window->close(); });
+    button->setEnabled(false);
+    window->show();
+}
+
 void CDrawStack::On2DRaster()
 {
     if (m_p2DRaster) return;
-    auto* w = new C2DRaster(this, this);
-    w->setWindowFlag(Qt::Window);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    m_p2DRaster = w;
-    connect(w, &QObject::destroyed, this, [this] { m_pRasterBtn->setEnabled(true); });
-    connect(w, &QDialog::finished, this, [w] { w->close(); });
-    m_pRasterBtn->setEnabled(false);
-    w->show();
+    m_p2DRaster = new C2DRaster(this, this);
+    ShowCompanion(m_p2DRaster, m_pRasterBtn);
 }
 
 void CDrawStack::OnHeatPlot()
 {
     if (m_pHeatPlot) return;
-    auto* w = new CHeatPlot(this, this);
-    w->setWindowFlag(Qt::Window);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    m_pHeatPlot = w;
-    connect(w, &QObject::destroyed, this, [this] {
-        m_pHeatBtn->setEnabled(true);
-        Redraw();
-    });
-    connect(w, &QDialog::finished, this, [w] { w->close(); });
-    m_pHeatBtn->setEnabled(false);
-    w->show();
+    m_pHeatPlot = new CHeatPlot(this, this);
+    ShowCompanion(m_pHeatPlot, m_pHeatBtn);
 }
 
 void CDrawStack::OnPhasePlane()

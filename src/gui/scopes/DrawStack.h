@@ -131,6 +131,7 @@ private:
     void EnableControls();
     void SetVerticalAxesPositions();
     void RefreshCompanions();
+    void ShowCompanion(QDialog* window, QPushButton* button);
     void Redraw();
     // Exchanges the controls into the members; false when an edit refused its value.
     bool Exchange();

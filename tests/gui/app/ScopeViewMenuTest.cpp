@@ -24,6 +24,8 @@
 #include "graphs/PaintArea.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
+#include "kit/EditEnter.h"
+#include "kit/NotifyNoShowAgain.h"
 #include "scopes/DrawStack.h"
 #include "support/KitTestSupport.h"
 #include "view/Skelmora.h"
@@ -220,6 +222,62 @@ TEST_F(ScopeViewMenuTest, SweepsAroundEachTriggerEventAndTheirCompanions)
     scope->close();
     QApplication::processEvents();
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kDrawStack), nullptr);
+}
+
+// The highlighted sweep with "Go to" and "Del", "Disp = Ev(1)" and "Ev = Disp" on the events.
+TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    auto* highlight = scope->findChild<CEditEnter*>(QStringLiteral("highlightSweep"));
+    auto* goTo = scope->findChild<QPushButton*>(QStringLiteral("goTo"));
+    auto* del = scope->findChild<QPushButton*>(QStringLiteral("del"));
+    EXPECT_FALSE(goTo->isEnabled());
+    // Event 3 (at 90 ms) as the highlighted sweep.
+    highlight->setText(QStringLiteral("3"));
+    emit highlight->KillFocus(0);
+    EXPECT_TRUE(goTo->isEnabled());
+    ASSERT_NE(scope->Sweeps().Highlight(0), nullptr);
+    EXPECT_FLOAT_EQ(scope->Sweeps().Highlight(0)[0], RecordingSample(0, 890));
+    // "Go to": the main view centred on it and the event highlighted.
+    view->SetTimeWindow({0.0, 40.0});
+    QTest::mouseClick(goTo, Qt::LeftButton);
+    EXPECT_NEAR(view->GetStartTime(), 70.0, 0.1);
+    EXPECT_EQ(view->GetHighlightChan(), 0);
+    EXPECT_EQ(view->GetHighlightEvent(), 2);
+    // "Del": the event is gone and the sweeps are gathered again.
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(doc->GetNumEvents(0), 3);
+    ASSERT_EQ(scope->NumSweeps(), 3);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(2, 0)[10], RecordingSample(0, 1300));
+
+    // "Disp = Ev(1)": start 0 and the first event's 2 ms (21 samples).
+    auto* dispEqEv = scope->findChild<QPushButton*>(QStringLiteral("dispEqualsEv"));
+    QTest::mouseClick(dispEqEv, Qt::LeftButton);
+    EXPECT_EQ(scope->m_StartReTrig, 0.0f);
+    EXPECT_FLOAT_EQ(scope->m_SweepDur, 2.0f);
+    ASSERT_EQ(scope->SamplesPerSweep(), 21);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 100));
+
+    // "Ev = Disp" from 0.5 ms before the events: each moves 5 samples earlier and lasts 2 ms; the
+    // display starts at the events again.
+    auto* start = scope->findChild<CEditEnter*>(QStringLiteral("startReTrig"));
+    start->setText(QStringLiteral("-0.5"));
+    emit start->KillFocus(0);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 95));
+    bool warned = false;
+    WhenShown<CNotifyNoShowAgain>([&](CNotifyNoShowAgain* dlg) {
+        warned = true;
+        dlg->accept();
+    });
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("evEqualsDisp")), Qt::LeftButton);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(doc->GetEventStart(0, 0), 95);
+    EXPECT_EQ(doc->GetEventEnd(0, 0), 115);
+    EXPECT_EQ(doc->GetEventStart(0, 2), 1295);
+    EXPECT_EQ(scope->m_StartReTrig, 0.0f);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 95));
+    scope->close();
 }
 
 }   // namespace
