@@ -23,6 +23,10 @@
 #include "graphs/PaintArea.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
+#include "app/ProgramColourMap.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
+#include "kit/ColourMap.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
@@ -132,6 +136,24 @@ void CDrawStack::BuildControls()
     side->addWidget(m_pGoTo, r, 0);
     side->addWidget(m_pDel, r, 1);
     side->addWidget(m_pHighlightTags, r++, 2);
+    // The "Col" buttons sit in a fourth column beside their settings.
+    auto colButton = [this](const char* name, COLORREF colour) {
+        auto* b = new CClrButton(tr("Col"), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMaximumWidth(40);
+        b->SetColour(0x000000, colour);
+        return b;
+    };
+    m_pColHighlight = colButton("colHighlight", m_crHighlight);
+    m_pColTagged = colButton("colTagged", m_crTagged);
+    m_pColRaw = colButton("colRaw", m_crRawBehindAvg);
+    m_pColSD = colButton("colSD", m_crSD);
+    m_pColPlusMinus = colButton("colPlusMinus", m_crPlusMinusAvg);
+    m_pColT1 = colButton("colT1", m_crT1);
+    m_pColT2 = colButton("colT2", m_crT2);
+    side->addWidget(m_pColHighlight, r - 2, 3);
+    side->addWidget(m_pColTagged, r - 1, 3);
     m_pNodeGrid = new QCheckBox(tr("Show node grid"), this);
     side->addWidget(m_pNodeGrid, r++, 0, 1, 3);
     m_pAlign = new QCheckBox(tr("Align"), this);
@@ -144,15 +166,18 @@ void CDrawStack::BuildControls()
     m_pSD = new QCheckBox(tr("s.d."), this);
     side->addWidget(m_pAvg, r, 0);
     side->addWidget(m_pRaw, r, 1);
-    side->addWidget(m_pSD, r++, 2);
+    side->addWidget(m_pSD, r, 2);
+    side->addWidget(m_pColRaw, r++, 3);
     m_pSDMultLabel = new QLabel(tr("s.d. mult"), this);
     m_pSDMultEdit = DrawStackEdit(this, "sdMult");
     side->addWidget(m_pSDMultLabel, r, 0, 1, 2);
-    side->addWidget(m_pSDMultEdit, r++, 2);
+    side->addWidget(m_pSDMultEdit, r, 2);
+    side->addWidget(m_pColSD, r++, 3);
     m_pPlusMinus = new QCheckBox(tr("+/- avg"), this);
     m_pAlignPlusMinus = new QCheckBox(tr("align"), this);
     side->addWidget(m_pPlusMinus, r, 0, 1, 2);
-    side->addWidget(m_pAlignPlusMinus, r++, 2);
+    side->addWidget(m_pAlignPlusMinus, r, 2);
+    side->addWidget(m_pColPlusMinus, r++, 3);
     side->addWidget(new QLabel(tr("Sweep Colours"), this), r++, 0, 1, 3);
     const QString colText[3] = {tr("from Trace"), tr("from Sequence"), tr("from Events")};
     auto* colRow = new QHBoxLayout;
@@ -163,19 +188,26 @@ void CDrawStack::BuildControls()
         colRow->addWidget(m_pColourRadio[i]);
         connect(m_pColourRadio[i], &QRadioButton::clicked, this, [this, i] {
             m_ColourMode = i;
+            EnableControls();
             Redraw();
         });
     }
-    side->addLayout(colRow, r++, 0, 1, 3);
+    side->addLayout(colRow, r, 0, 1, 3);
+    m_pSeqMap = DrawStackButton(this, tr("Seq map"), "seqMap");
+    side->addWidget(m_pSeqMap, r++, 3);
     m_pShowT1 = new QCheckBox(tr("Show T1"), this);
     m_pShowT2 = new QCheckBox(tr("Show T2"), this);
+    m_pShowT1->setObjectName(QStringLiteral("showT1"));
+    m_pShowT2->setObjectName(QStringLiteral("showT2"));
     m_pT1Edit = DrawStackEdit(this, "t1");
     m_pT2Edit = DrawStackEdit(this, "t2");
     side->addWidget(m_pShowT1, r, 0);
     side->addWidget(new QLabel(tr("T (re disp)"), this), r, 1);
-    side->addWidget(m_pT1Edit, r++, 2);
+    side->addWidget(m_pT1Edit, r, 2);
+    side->addWidget(m_pColT1, r++, 3);
     side->addWidget(m_pShowT2, r, 0, 1, 2);
-    side->addWidget(m_pT2Edit, r++, 2);
+    side->addWidget(m_pT2Edit, r, 2);
+    side->addWidget(m_pColT2, r++, 3);
     m_pNVisible = new QLineEdit(this);
     m_pNVisible->setObjectName(QStringLiteral("nVisible"));
     m_pNVisible->setReadOnly(true);
@@ -222,6 +254,13 @@ void CDrawStack::BuildControls()
     connect(m_pEvEqDisp, &QPushButton::clicked, this, &CDrawStack::OnEvEqualsDisp);
     connect(m_pDispEqEv, &QPushButton::clicked, this, &CDrawStack::OnDispEqualsEv);
     connect(m_pGoTo, &QPushButton::clicked, this, &CDrawStack::OnGoToHighlighted);
+    connect(m_pSeqMap, &QPushButton::clicked, this, &CDrawStack::OnSequenceMap);
+    const std::pair<CClrButton*, COLORREF*> colours[] = {
+        {m_pColHighlight, &m_crHighlight}, {m_pColTagged, &m_crTagged},       {m_pColRaw, &m_crRawBehindAvg},
+        {m_pColSD, &m_crSD},               {m_pColPlusMinus, &m_crPlusMinusAvg}, {m_pColT1, &m_crT1},
+        {m_pColT2, &m_crT2}};
+    for (const auto& [button, colour] : colours)
+        connect(button, &QPushButton::clicked, this, [this, b = button, c = colour] { OnColourButton(b, *c); });
     connect(m_pDel, &QPushButton::clicked, this, &CDrawStack::OnDeleteHighlighted);
     connect(m_pRasterBtn, &QPushButton::clicked, this, &CDrawStack::On2DRaster);
     connect(m_pHeatBtn, &QPushButton::clicked, this, &CDrawStack::OnHeatPlot);
@@ -328,6 +367,13 @@ bool CDrawStack::OnInitDialog()
     AddToolTip(m_pRasterBtn, tr("Show 2D raster intensity map of sweeps."));
     AddToolTip(m_pHeatBtn, tr("Show density ('heat') plot of sweeps."));
     AddToolTip(m_pPhaseBtn, tr("Show plot of dY/dt against Y (phase-plane) of sweeps."));
+    AddToolTip(m_pSeqMap, tr("Edit the map which determines the colour corresponding to the sequence position."));
+    AddToolTip(m_pColHighlight, tr("Shows highlight colour. Click to change."));
+    AddToolTip(m_pColTagged, tr("Shows colour of tagged events. Click to change."));
+    AddToolTip(m_pColRaw, tr("Shows colour of raw traces when displayed with averaged trace. Click to change."));
+    AddToolTip(m_pColSD, tr("Shows colour of confidence limits when displayed with averaged trace. Click to change."));
+    AddToolTip(m_pColT1, tr("Shows colour of cursor 1. Click to change."));
+    AddToolTip(m_pColT2, tr("Shows colour of cursor 2. Click to change."));
     AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
     m_pSelRadio[0]->setChecked(true);
     m_pColourRadio[0]->setChecked(true);
@@ -401,6 +447,14 @@ void CDrawStack::EnableControls()
     m_pSDMultLabel->setEnabled(avg && m_bShowSD);
     m_pT1Edit->setEnabled(m_bShowT1);
     m_pT2Edit->setEnabled(m_bShowT2);
+    m_pSeqMap->setEnabled(!avg && m_ColourMode == 1);
+    m_pColHighlight->setEnabled(hl);
+    m_pColTagged->setEnabled(m_bHighlightTags);
+    m_pColRaw->setEnabled(avg && m_bShowRaw);
+    m_pColSD->setEnabled(avg && m_bShowSD && m_ColourMode != 2);
+    m_pColPlusMinus->setEnabled(avg && m_bPlusMinusAvg);
+    m_pColT1->setEnabled(m_bShowT1);
+    m_pColT2->setEnabled(m_bShowT2);
     m_pRasterBtn->setEnabled(!m_p2DRaster);
     m_pHeatBtn->setEnabled(!m_pHeatPlot);
 }
@@ -703,6 +757,30 @@ void CDrawStack::OnHeatPlot()
     if (m_pHeatPlot) return;
     m_pHeatPlot = new CHeatPlot(this, this);
     ShowCompanion(m_pHeatPlot, m_pHeatBtn);
+}
+
+void CDrawStack::OnColourButton(CClrButton* button, COLORREF& colour)
+{
+    CChooseColour dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    colour = dlg.GetColour();
+    button->SetColour(0x000000, colour);
+    Redraw();
+}
+
+void CDrawStack::OnSequenceMap()
+{
+    // The map is edited on a copy; OK gives every user of the program's map the new colours.
+    CProgramColourMap map = ProgramColourMap;
+    CColourMap dlg(this);
+    dlg.m_pTable = map.data();
+    dlg.m_Reversed = 0;
+    dlg.m_Bottom = float(m_StartSweep);
+    dlg.m_Top = float(m_SweepCount);
+    dlg.SetLimitsReadOnly(1);
+    dlg.m_Label = tr("Sequence");
+    if (dlg.DoModal() != IDOK) return;
+    ProgramColourMap = map;
 }
 
 void CDrawStack::OnPhasePlane()

@@ -13,6 +13,7 @@
 #include "scopes/ScopeSweeps.h"
 
 class C2DRaster;
+class CClrButton;
 class CGraphCopyButton;
 class CEditEnter;
 class CHeatPlot;
@@ -53,6 +54,10 @@ public:
     void OnDeleteHighlighted();
     void On2DRaster();
     void OnHeatPlot();
+    // A "Col" button: the colour dialog; on OK the colour is kept, shown and drawn.
+    void OnColourButton(CClrButton* button, COLORREF& colour);
+    // "Seq map": the program colour map of the sequence colours.
+    void OnSequenceMap();
     // "dY/dt v Y": the phase plane of the parent trace's sweeps (modal).
     void OnPhasePlane();
     // The Copy menu: bitmap or vector picture to the clipboard or a file.
@@ -196,4 +201,13 @@ private:
     QPushButton* m_pHeatBtn = nullptr;
     QPushButton* m_pPhaseBtn = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;
+    QPushButton* m_pSeqMap = nullptr;
+    // The "Col" buttons: highlight, tagged, raw, s.d., +/- average, T1, T2.
+    CClrButton* m_pColHighlight = nullptr;
+    CClrButton* m_pColTagged = nullptr;
+    CClrButton* m_pColRaw = nullptr;
+    CClrButton* m_pColSD = nullptr;
+    CClrButton* m_pColPlusMinus = nullptr;
+    CClrButton* m_pColT1 = nullptr;
+    CClrButton* m_pColT2 = nullptr;
 };

@@ -24,6 +24,8 @@
 #include "graphs/PaintArea.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "scopes/DrawStack.h"
@@ -245,6 +247,26 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
     EXPECT_NEAR(view->GetStartTime(), 70.0, 0.1);
     EXPECT_EQ(view->GetHighlightChan(), 0);
     EXPECT_EQ(view->GetHighlightEvent(), 2);
+    EXPECT_TRUE(scope->findChild<CClrButton*>(QStringLiteral("colHighlight"))->isEnabled());
+
+    // T1 at 1 ms (sample 10) in a colour chosen with its "Col" button.
+    auto* colT1 = scope->findChild<CClrButton*>(QStringLiteral("colT1"));
+    EXPECT_FALSE(colT1->isEnabled());
+    QTest::mouseClick(scope->findChild<QCheckBox*>(QStringLiteral("showT1")), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(colT1->isEnabled());
+    COLORREF chosen = 0;
+    WhenShown<CChooseColour>([&](CChooseColour* dlg) {
+        chosen = dlg->GetSwatch(9)->GetColour();
+        dlg->GetSwatch(9)->click();
+    });
+    QTest::mouseClick(colT1, Qt::LeftButton);
+    EXPECT_EQ(scope->m_crT1, chosen);
+    EXPECT_EQ(colT1->GetColour(), chosen);
+    {
+        const QImage img = scope->PlotArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(img.pixel(scope->SampleX(10), scope->DrawArea().top() + 3), CClrButton::ToQColor(chosen).rgb());
+    }
+
     // "Del": the event is gone and the sweeps are gathered again.
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(doc->GetNumEvents(0), 3);
