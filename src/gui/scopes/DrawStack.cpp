@@ -91,6 +91,8 @@ void CDrawStack::BuildControls()
     m_pPlot->setMinimumSize(300, 200);
     m_pPlot->paint = [this](QPainter& dc) { DrawSweeps(dc); };
     m_pPlot->clicked = [this](QPoint p) { OnPlotClicked(p); };
+    m_pPlot->moved = [this](QPoint p) { OnPlotMouseMove(p); };
+    m_NodeMarker = CXorTick(m_pPlot);
     body->addWidget(m_pPlot, 1);
     // The two time edits sit under the plot beside their drawn labels (placed by the plot's layout).
     m_pStartEdit = DrawStackEdit(m_pPlot, "startReTrig", 80);
@@ -507,7 +509,16 @@ void CDrawStack::FreeDataMemory()
 
 void CDrawStack::Redraw()
 {
+    m_NodeMarker.Move(-1, 0);   // the sweeps it marked may be gone
     m_pPlot->update();
+}
+
+void CDrawStack::OnPlotMouseMove(QPoint p)
+{
+    if (!m_rDrawArea.adjusted(0, 0, 1, 1).contains(p)) return;
+    QPoint node;
+    if (FindNearestPoint(p, &node) >= 0) m_NodeMarker.Move(node.x(), node.y());
+    else if (m_bAverage) m_NodeMarker.Move(-1, 0);
 }
 
 void CDrawStack::RefreshCompanions()

@@ -9,6 +9,7 @@
 
 #include "graphs/Base2EvChanAnalRgn.h"
 #include "graphs/SweepSource.h"
+#include "graphs/XorTick.h"
 #include "platform/GdiTypes.h"
 #include "scopes/ScopeSweeps.h"
 
@@ -42,8 +43,10 @@ public:
     // Shows the edits of the current sweep selection mode.
     void ShowSweepSelectionControls();
     // The trigger-event index of the sweep whose drawn point is nearest to p (plot coordinates), or
-    // -1 (nothing gathered, no point, or averages shown).
-    int FindNearestPoint(QPoint p) const;
+    // -1 (nothing gathered, no point, or averages shown); node, when given, gets that point's pixel.
+    int FindNearestPoint(QPoint p, QPoint* node = nullptr) const;
+    // A mouse move in the plot: the nearest drawn point gets the marker (hidden while averages show).
+    void OnPlotMouseMove(QPoint p);
     // A left click in the plot: the nearest sweep's event becomes the highlighted sweep and is
     // centred in the main view.
     void OnPlotClicked(QPoint p);
@@ -170,6 +173,7 @@ private:
     QPointer<CHeatPlot> m_pHeatPlot;
 
     CPaintArea* m_pPlot = nullptr;
+    CXorTick m_NodeMarker{nullptr};   // bound to the plot once it exists
     CEditEnter* m_pDurEdit = nullptr;
     CEditEnter* m_pStartEdit = nullptr;
     QRadioButton* m_pSelRadio[3] = {};

@@ -107,7 +107,7 @@ void CDrawStack::DrawAxes(QPainter& dc) const
     }
 }
 
-int CDrawStack::FindNearestPoint(QPoint p) const
+int CDrawStack::FindNearestPoint(QPoint p, QPoint* node) const
 {
     if (!HasSweeps() || m_bAverage) return -1;
     const int n = m_Sweeps.NumSamples();
@@ -133,6 +133,7 @@ int CDrawStack::FindNearestPoint(QPoint p) const
                 if (best < 0 || d <= best) {
                     best = d;
                     found = m_Sweeps.EventIndex(k);
+                    if (node) *node = QPoint(SampleX(j), y);
                 }
             }
         }
@@ -326,4 +327,7 @@ void CDrawStack::DrawSweeps(QPainter& dc)
         m_pT1Edit->setText(QString::number(double(m_T1), 'f', 2));
         m_pT2Edit->setText(QString::number(double(m_T2), 'f', 2));
     }
+    // The nearest point under the mouse, last and unclipped (a sweep's last point is on the edge).
+    dc.setClipping(false);
+    if (!m_bPicture) m_NodeMarker.Draw(dc);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,18 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
         ASSERT_TRUE(scope->TraceBand(0, top, bottom));
         const double max = view->GetTraceAxisMax(0), min = view->GetTraceAxisMin(0);
         const int y = int(std::lround((max - RecordingSample(0, 520)) * (bottom - top) / (max - min))) + top;
+        // Moving the mouse near that point marks it: a 2-pixel tick from y - 10 to y + 10 inverts
+        // what is under it.
+        QApplication::processEvents();
+        const QRgb before = PlotPixel(scope, scope->SampleX(30), y - 9);
+        const QPoint near(scope->SampleX(30) - 2, y + 3);
+        QMouseEvent move(QEvent::MouseMove, QPointF(near), QPointF(scope->PlotArea()->mapToGlobal(near)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(scope->PlotArea(), &move);
+        const QRgb marked = PlotPixel(scope, scope->SampleX(30), y - 9);
+        EXPECT_EQ(qRed(marked), 255 - qRed(before));
+        EXPECT_EQ(qGreen(marked), 255 - qGreen(before));
+        EXPECT_EQ(qBlue(marked), 255 - qBlue(before));
         QTest::mouseClick(scope->PlotArea(), Qt::LeftButton, {}, QPoint(scope->SampleX(30), y));
     }
     EXPECT_EQ(highlight->text(), QStringLiteral("2"));
