@@ -1,13 +1,16 @@
 #pragma once
 // Helpers of the reader benchmarks: a recording written once into a fresh temporary folder and
-// removed with it when the program ends, and the plain read of its bytes that a refill is set against.
+// removed with it when the program ends, and the plain reads that a reader is set against: of the
+// file's bytes only, and a plain C read computing every signal's minimum, maximum and mean.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,4 +93,51 @@ inline void PlainReadBench(benchmark::State& state, const std::string& path, std
         if (total != fileBytes) state.SkipWithError("short read");
     }
     state.SetBytesProcessed(state.iterations() * fileBytes);
+}
+
+// Running minimum, maximum and sum of one signal.
+struct cPlainStats {
+    double min = std::numeric_limits<double>::infinity(), max = -min, sum = 0;
+    std::int64_t n = 0;
+    void Add(double v)
+    {
+        min = std::min(min, v);
+        max = std::max(max, v);
+        sum += v;
+        ++n;
+    }
+    double Mean() const { return sum / double(n); }
+};
+
+// Reads 4 MB pieces with fread from dataOffset on; calls take(values, count, firstValueIndex) on whole
+// 16-bit values.
+template <typename Take> bool PlainPass(const std::string& path, std::int64_t dataOffset, Take take)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    if (std::fseek(f, long(dataOffset), SEEK_SET) != 0) {
+        std::fclose(f);
+        return false;
+    }
+    std::vector<std::int16_t> buf(std::size_t(2) << 20);
+    std::int64_t index = 0;
+    for (std::size_t r; (r = std::fread(buf.data(), 2, buf.size(), f)) > 0; index += std::int64_t(r)) take(buf.data(), r, index);
+    std::fclose(f);
+    return true;
+}
+
+// The plain C read of a file WriteBenchEdf wrote: every signal's figures in physical units, one pass
+// in file order. False when the file could not be read whole.
+inline bool PlainEdfStats(const std::string& path, int signals, int rate, int records, std::vector<cPlainStats>& stats)
+{
+    constexpr double kGain = 0.1;   // physical range -3276.8 .. 3276.7 over the full 16-bit range
+    stats.assign(std::size_t(signals), cPlainStats{});
+    const std::int64_t perRecord = std::int64_t(signals) * rate;
+    const bool ok = PlainPass(path, 256 + 256 * std::int64_t(signals), [&](const std::int16_t* v, std::size_t n, std::int64_t first) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const int s = int(((first + std::int64_t(i)) % perRecord) / rate);
+            stats[std::size_t(s)].Add(kGain * (double(v[i]) + 32768.0) - 3276.8);
+        }
+    });
+    return ok && stats[0].n == std::int64_t(rate) * records;
 }

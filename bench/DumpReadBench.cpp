@@ -22,7 +22,6 @@ constexpr int kDrSignals = 64;
 constexpr int kDrRate = 2000;
 constexpr int kDrRecords = 3600;
 constexpr std::int64_t kDrHeaderBytes = 256 + 256 * kDrSignals;
-constexpr double kDrGain = 0.1;   // physical range -3276.8 .. 3276.7 over the full 16-bit range
 
 const CBenchRecording& DrEdf()
 {
@@ -58,47 +57,12 @@ const CBenchRecording& DrAbf()
     return rec;
 }
 
-struct cDrStats {
-    double min = std::numeric_limits<double>::infinity(), max = -min, sum = 0;
-    std::int64_t n = 0;
-    void Add(double v)
-    {
-        min = std::min(min, v);
-        max = std::max(max, v);
-        sum += v;
-        ++n;
-    }
-};
-
-// Reads 4 MB pieces with fread; calls take(values, count, firstValueIndex) on whole 16-bit values.
-template <typename Take> bool DrPlainPass(const std::string& path, std::int64_t dataOffset, Take take)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    if (std::fseek(f, long(dataOffset), SEEK_SET) != 0) {
-        std::fclose(f);
-        return false;
-    }
-    std::vector<std::int16_t> buf(std::size_t(2) << 20);
-    std::int64_t index = 0;
-    for (std::size_t r; (r = std::fread(buf.data(), 2, buf.size(), f)) > 0; index += std::int64_t(r)) take(buf.data(), r, index);
-    std::fclose(f);
-    return true;
-}
-
 void BM_PlainCStatsEdf(benchmark::State& state)
 {
     const std::string& path = DrEdf().Path();
     for (auto _ : state) {
-        std::vector<cDrStats> stats(kDrSignals);
-        constexpr std::int64_t perRecord = std::int64_t(kDrSignals) * kDrRate;
-        const bool ok = DrPlainPass(path, kDrHeaderBytes, [&](const std::int16_t* v, std::size_t n, std::int64_t first) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const int s = int(((first + std::int64_t(i)) % perRecord) / kDrRate);
-                stats[std::size_t(s)].Add(kDrGain * (double(v[i]) + 32768.0) - 3276.8);
-            }
-        });
-        if (!ok || stats[0].n != std::int64_t(kDrRate) * kDrRecords) state.SkipWithError("plain read failed");
+        std::vector<cPlainStats> stats;
+        if (!PlainEdfStats(path, kDrSignals, kDrRate, kDrRecords, stats)) state.SkipWithError("plain read failed");
         benchmark::DoNotOptimize(stats.data());
     }
     state.SetBytesProcessed(state.iterations() * (kDrHeaderBytes + std::int64_t(kDrSignals) * kDrRate * kDrRecords * 2));
@@ -108,8 +72,8 @@ void BM_PlainCStatsAbf(benchmark::State& state)
 {
     const std::string& path = DrAbf().Path();
     for (auto _ : state) {
-        std::vector<cDrStats> stats(kDrChannels);
-        const bool ok = DrPlainPass(path, g_AbfDataOffset, [&](const std::int16_t* v, std::size_t n, std::int64_t first) {
+        std::vector<cPlainStats> stats(kDrChannels);
+        const bool ok = PlainPass(path, g_AbfDataOffset, [&](const std::int16_t* v, std::size_t n, std::int64_t first) {
             for (std::size_t i = 0; i < n; ++i)
                 stats[std::size_t((first + std::int64_t(i)) % kDrChannels)].Add(double(v[i]) * (10.0 / 32768.0));
         });

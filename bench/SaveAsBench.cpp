@@ -1,8 +1,10 @@
 // Save As of a 64-signal EDF recording at 2 kHz (400 one-second records, about 102 MB, written once
 // into a temporary folder) as a native file: the whole file written as Save As writes it (all traces
 // of each cache block read together), next to the same file written trace after trace through the
-// cache (each block refilled once per trace, as before), and next to a plain read of the EDF's bytes.
-// The goal is Save As within 2x of the plain read.
+// cache (each block refilled once per trace, as before), and next to two plain reads of the EDF: a
+// plain C read that decodes every sample (each signal's minimum, maximum and mean in physical units,
+// the same comparator as the dump benchmark's) and a read of the bytes only. The goal is Save As
+// within 2x of the plain read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +35,17 @@ const CBenchRecording& SaRecording()
 }
 
 void BM_PlainReadEdf64(benchmark::State& state) { PlainReadBench(state, SaRecording().Path(), kSaFileBytes); }
+
+void BM_PlainCStatsEdf64(benchmark::State& state)
+{
+    const std::string& path = SaRecording().Path();
+    for (auto _ : state) {
+        std::vector<cPlainStats> stats;
+        if (!PlainEdfStats(path, kSaSignals, kSaRate, kSaRecords, stats)) state.SkipWithError("plain read failed");
+        benchmark::DoNotOptimize(stats.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kSaFileBytes);
+}
 
 // The native file Save As writes: header, samples, tail, through a temporary file renamed into place.
 void SaveAsBench(benchmark::State& state, bool traceAfterTrace)
@@ -72,5 +85,6 @@ void BM_SaveAsEdf64TraceAfterTrace(benchmark::State& state) { SaveAsBench(state,
 }  // namespace
 
 BENCHMARK(BM_PlainReadEdf64)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PlainCStatsEdf64)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SaveAsEdf64)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SaveAsEdf64TraceAfterTrace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -1,19 +1,27 @@
-// The sample cache read in the two orders callers use, over an in-memory recording of 16 traces of
-// 2^22 samples and of 64 traces of 2^20 samples (256 MiB each), reported as bytes of samples read
-// per second and the refills made:
-//   - position by position, all traces of a block together (GetNextSampleAllTraces);
+// The sample cache read in the orders callers use, reported as bytes of samples read per second and
+// the refills made:
+//   - position by position, all traces of a block together (GetNextSampleAllTraces): the baseline;
 //   - one trace at a time over the same span, the traces one after another (GetNextSamples), as the
-//     transforms, filters and event measures read: the goal is at most 1.2x the first;
-//   - one trace at a time through the whole file, trace after trace, for comparison: every refill
-//     copies all traces, so this order refills each block once per trace.
-// Every refill copies a block of all traces into the cache, as a format copies from its file.
+//     transforms, filters and event measures read;
+//   - one trace at a time through the whole file, trace after trace.
+// The goal for the last two is at most 1.2x the first. Three kinds of recording:
+//   - in memory, 16 traces of 2^22 samples and 64 traces of 2^20 (256 MiB each), stored each trace
+//     apart (second argument 1: a long run of one trace is copied straight, as a file that holds each
+//     trace in one piece is read) or interleaved (0: every refill copies a block of all traces, so
+//     the whole-file order refills each block once per trace);
+//   - a generated EDF file (1-s records at 2 kHz; 16 signals x 1,600 s or 64 signals x 400 s,
+//     about 102 MB each), read through its reader.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "BenchRecording.h"
 #include "doc/DataDoc.h"
+#include "formats/FormatRegistry.h"
 
 namespace {
 
@@ -40,7 +48,7 @@ const std::vector<std::vector<float>>& Recording(int traces)
 
 class CMemoryDoc : public CDataDoc {
 public:
-    explicit CMemoryDoc(int traces) : m_Data(Recording(traces))
+    CMemoryDoc(int traces, bool tracesApart) : m_Data(Recording(traces)), m_TracesApart(tracesApart)
     {
         SetNumTraces(traces);
         SetSampleInterval(0.5);
@@ -56,23 +64,33 @@ public:
         EndCacheBlock();
     }
 
+protected:
+    bool ReadTraceRunDirect(int trace, int start, int count, float* out) override
+    {
+        if (!m_TracesApart) return false;
+        std::memcpy(out, m_Data[std::size_t(trace)].data() + start, std::size_t(count) * sizeof(float));
+        return true;
+    }
+
 private:
     const std::vector<std::vector<float>>& m_Data;
+    bool m_TracesApart;
 };
 
-void Report(benchmark::State& state, CMemoryDoc& doc, std::int64_t refills0, int traces)
+// ---- The three orders over any document ----
+
+void Report(benchmark::State& state, CDataDoc& doc, std::int64_t refills0)
 {
-    state.SetBytesProcessed(state.iterations() * std::int64_t(traces) * SamplesFor(traces) * 4);
+    const std::int64_t traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
+    state.SetBytesProcessed(state.iterations() * traces * n * 4);
     state.counters["refills_per_pass"] = double(doc.GetRefillCount() - refills0) / double(state.iterations());
-    state.counters["blocks_per_trace"] = double(SamplesFor(traces)) / kCacheBlockSize;
+    state.counters["blocks_per_trace"] = double(n) / kCacheBlockSize;
 }
 
-void BM_PositionByPosition(benchmark::State& state)
+void PositionByPosition(benchmark::State& state, CDataDoc& doc)
 {
-    const int traces = int(state.range(0));
-    CMemoryDoc doc(traces);
+    const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
     std::vector<float> values(static_cast<std::size_t>(traces));
-    const int n = SamplesFor(traces);
     const std::int64_t refills0 = doc.GetRefillCount();
     for (auto _ : state) {
         float sum = 0.0f;
@@ -83,15 +101,13 @@ void BM_PositionByPosition(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    Report(state, doc, refills0, traces);
+    Report(state, doc, refills0);
 }
 
-void BM_TraceAtATimePerSpan(benchmark::State& state)
+void TraceAtATimePerSpan(benchmark::State& state, CDataDoc& doc)
 {
-    const int traces = int(state.range(0));
-    CMemoryDoc doc(traces);
+    const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
     std::vector<float> buffer(kSpan);
-    const int n = SamplesFor(traces);
     const std::int64_t refills0 = doc.GetRefillCount();
     for (auto _ : state) {
         float sum = 0.0f;
@@ -105,15 +121,13 @@ void BM_TraceAtATimePerSpan(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    Report(state, doc, refills0, traces);
+    Report(state, doc, refills0);
 }
 
-void BM_TraceAtATimeWholeFile(benchmark::State& state)
+void TraceAtATimeWholeFile(benchmark::State& state, CDataDoc& doc)
 {
-    const int traces = int(state.range(0));
-    CMemoryDoc doc(traces);
+    const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
     std::vector<float> buffer(kSpan);
-    const int n = SamplesFor(traces);
     const std::int64_t refills0 = doc.GetRefillCount();
     for (auto _ : state) {
         float sum = 0.0f;
@@ -127,11 +141,62 @@ void BM_TraceAtATimeWholeFile(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    Report(state, doc, refills0, traces);
+    Report(state, doc, refills0);
 }
+
+// ---- In memory: arguments (traces, stored each trace apart) ----
+
+void BM_PositionByPosition(benchmark::State& state)
+{
+    CMemoryDoc doc(int(state.range(0)), state.range(1) != 0);
+    PositionByPosition(state, doc);
+}
+
+void BM_TraceAtATimePerSpan(benchmark::State& state)
+{
+    CMemoryDoc doc(int(state.range(0)), state.range(1) != 0);
+    TraceAtATimePerSpan(state, doc);
+}
+
+void BM_TraceAtATimeWholeFile(benchmark::State& state)
+{
+    CMemoryDoc doc(int(state.range(0)), state.range(1) != 0);
+    TraceAtATimeWholeFile(state, doc);
+}
+
+// ---- A generated EDF file: argument the signal count ----
+
+const CBenchRecording& EdfRecording(int signals)
+{
+    static CBenchRecording edf16("sixteen.edf", [](FILE* f) { WriteBenchEdf(f, 16, 2000, 1600); });
+    static CBenchRecording edf64("sixty-four.edf", [](FILE* f) { WriteBenchEdf(f, 64, 2000, 400); });
+    return signals == 16 ? edf16 : edf64;
+}
+
+void OnEdf(benchmark::State& state, void (*order)(benchmark::State&, CDataDoc&))
+{
+    const int signals = int(state.range(0));
+    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(EdfRecording(signals).Path());
+    if (!doc || doc->GetNumTraces() != signals) {
+        state.SkipWithError("the recording did not open");
+        return;
+    }
+    order(state, *doc);
+}
+
+void BM_EdfPositionByPosition(benchmark::State& state) { OnEdf(state, PositionByPosition); }
+void BM_EdfTraceAtATimePerSpan(benchmark::State& state) { OnEdf(state, TraceAtATimePerSpan); }
+void BM_EdfTraceAtATimeWholeFile(benchmark::State& state) { OnEdf(state, TraceAtATimeWholeFile); }
 
 }  // namespace
 
-BENCHMARK(BM_PositionByPosition)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceAtATimePerSpan)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceAtATimeWholeFile)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PositionByPosition)->Args({16, 1})->Args({64, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceAtATimePerSpan)
+    ->Args({16, 1})->Args({64, 1})->Args({16, 0})->Args({64, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceAtATimeWholeFile)
+    ->Args({16, 1})->Args({64, 1})->Args({16, 0})->Args({64, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfPositionByPosition)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfTraceAtATimePerSpan)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfTraceAtATimeWholeFile)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,7 +7,17 @@
 //   skm-analysis-demo density           the density plot of 200 noisy sweeps
 //   skm-analysis-demo raster2d FILE     the 2-D intensity raster of 60 noisy sweeps, FILE in the main view
 //   skm-analysis-demo genhist           the histogram of 2,000 outside numbers with its circular plot
+//   skm-analysis-demo robustfit [smooth] the robust fit of 200 pasted points with outliers (polynomial,
+//                                       or with "smooth" the LOWESS line)
+//   skm-analysis-demo spikeshape FILE [ID] the spike-shape dialog on spike ID (default 1) of the first
+//                                       event channel with events, analysed, FILE in the main view
+//   skm-analysis-demo scope FILE [DUR START [avg|T]]  the event-triggered scope view over the first
+//                                       event channel of a recording (sweep duration and start in
+//                                       ms), shown beside its trace view; "avg" adds the average, a
+//                                       trace number T opens the 2-D raster of trace T and the density
+//                                       plot
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <cmath>
@@ -18,15 +28,19 @@
 #include <vector>
 
 #include "doc/DataDoc.h"
+#include "kit/NumericEditWithSpin.h"
+#include "sorting/SpikeShapeAnal.h"
 #include "formats/FormatRegistry.h"
 #include "graphs/ChartWnd.h"
 #include "graphs/ColourMatrix.h"
 #include "fitting/GeneralHist.h"
+#include "fitting/RobustFitGen.h"
 #include "graphs/TwoDRaster.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/SweepSource.h"
 #include "registry/CoreRegistry.h"
+#include "scopes/DrawStack.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -97,6 +111,73 @@ int main(int argc, char** argv)
         return app.exec();
     }
 
+    if (what == QLatin1String("scope")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: skm-analysis-demo scope FILE [DUR START [avg|T]]\n");
+            return 2;
+        }
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        auto* scope = new CDrawStack;
+        scope->resize(1000, 620);
+        if (argc > 4) {
+            scope->m_SweepDur = float(std::atof(argv[3]));
+            scope->m_StartReTrig = float(std::atof(argv[4]));
+        }
+        const bool companions = argc > 5 && QString::fromLatin1(argv[5]) != QLatin1String("avg");
+        scope->m_bAverage = argc > 5 && !companions ? 1 : 0;
+        scope->m_bShowSD = scope->m_bShowRaw = scope->m_bAverage;
+        scope->show();
+        if (companions) {
+            scope->On2DRaster();
+            scope->Raster()->SetTrace(std::atoi(argv[5]));
+            scope->Raster()->move(40, 40);
+            scope->OnHeatPlot();
+            scope->HeatPlot()->move(700, 360);
+        }
+        std::printf("chan %d: %d sweeps of %d samples\n", scope->TriggerChan(), scope->NumSweeps(),
+                    scope->SamplesPerSweep());
+        std::fflush(stdout);
+        return app.exec();
+    }
+
+    if (what == QLatin1String("spikeshape") && argc > 2) {
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) {
+            std::fprintf(stderr, "cannot open %s\n", argv[2]);
+            return 1;
+        }
+        static const int spike = argc > 3 ? std::atoi(argv[3]) : 1;
+        auto* view = new CSkelmora(*doc);
+        view->OnInitialUpdate();
+        view->resize(700, 300);
+        view->show();
+        view->OnActivateView(true);
+        QTimer::singleShot(300, [] {
+            CSpikeShapeAnal dlg;
+            QTimer::singleShot(300, &dlg, [&dlg] {
+                dlg.SpikeIdEdit()->SetIntValue(spike, false);
+                dlg.OnBnClickedAnalyse();
+                std::printf("peak %s threshold %s\n", qPrintable(dlg.ReadoutText(CSpikeShapeAnal::kPeakOut)),
+                            qPrintable(dlg.ReadoutText(CSpikeShapeAnal::kThresholdOut)));
+                std::fflush(stdout);
+            });
+            dlg.DoModal();
+            QApplication::quit();
+        });
+        return app.exec();
+    }
+
     QWidget window;
     window.setWindowTitle(QStringLiteral("Analysis: ") + what);
     auto* layout = new QHBoxLayout(&window);
@@ -159,6 +240,26 @@ int main(int argc, char** argv)
         hist->show();
         hist->ReadText(text, QStringLiteral("clipboard"));
         hist->OnBnClickedCircPlot();
+        return app.exec();
+    } else if (what == QLatin1String("robustfit")) {
+        // A noisy cubic trend with one point in ten far above it, pasted as two columns.
+        std::uniform_real_distribution<double> xs(0.0, 10.0);
+        std::normal_distribution<double> e(0.0, 0.3);
+        QString text = QStringLiteral("time,value\n");
+        for (int i = 0; i < 200; ++i) {
+            const double x = xs(rng);
+            const double y = 0.05 * (x - 5) * (x - 5) * (x - 5) + 0.4 * x + e(rng) + (i % 10 == 0 ? 4.0 : 0.0);
+            text += QString::number(x) + QLatin1Char(',') + QString::number(y) + QLatin1Char('\n');
+        }
+        QApplication::clipboard()->setText(text);
+        auto* fit = new CRobustFitGen;
+        fit->show();
+        fit->m_nDegree = 3;
+        fit->m_nFitType = argc > 2 && QLatin1String(argv[2]) == QLatin1String("smooth") ? 1 : 0;
+        fit->m_nHalfWindow = 15;
+        fit->UpdateData(false);
+        fit->EnableForFitType();
+        fit->OnBnClickedPaste();
         return app.exec();
     } else if (what == QLatin1String("raster2d")) {
         if (argc < 3) {

@@ -30,6 +30,16 @@ numerics::MeanVariance DocRunMeanVariance(CDataDoc& doc, int t, int start, int c
     return all;
 }
 
+// Runs of one trace at least this long may be read straight from the file (see ReadSamples).
+constexpr int kDirectReadMin = 4096;
+
+// The cache divides by a gain that is not exactly 1.0 (a NaN gain too) in double precision.
+void DivideRunByGain(float* out, int count, double gain)
+{
+    if (gain != 1.0)
+        for (int i = 0; i < count; ++i) out[i] = float(double(out[i]) / gain);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -270,6 +280,11 @@ bool CDataDoc::GetValidFlagsAtPosition(bool* valid)
 
 void CDataDoc::GetNextSamples(int t, int count, float* out)
 {
+    // What a long read finds in no held block (a trace read through the whole file, trace after
+    // trace) is read straight from the file where the format stores each trace apart: refilling
+    // blocks of all traces for it would refill every block once per trace. What the held blocks hold
+    // (a span read trace after trace) still comes from the cache, and so do short reads.
+    bool direct = count >= kDirectReadMin && !m_NoData && !m_HasGaps && t >= 0 && t < m_NumTraces;
     while (count > 0) {
         const int p = m_ReadPosition;
         if (InData(p) && !m_NoData && InBlock(p)) {
@@ -281,10 +296,22 @@ void CDataDoc::GetNextSamples(int t, int count, float* out)
             out += n;
             count -= n;
             AdvanceReadPosition(n);
-        } else {
-            *out++ = GetSampleSlow(t, nullptr);
-            --count;
+            continue;
         }
+        if (direct && p >= 0 && std::int64_t(p) + count <= m_NumSamples &&
+            std::none_of(m_HeldBlocks.begin(), m_HeldBlocks.end(), [&](const std::unique_ptr<cHeldBlock>& h) {
+                const std::int64_t col = std::int64_t(p) - h->start;
+                return col >= 0 && col < kCacheBlockSize && HoldsAllRows(h->samples, h->valid);
+            })) {
+            if (ReadTraceRunDirect(t, p, count, out)) {
+                DivideRunByGain(out, count, m_Gains[t]);
+                AdvanceReadPosition(count);
+                return;
+            }
+            direct = false;   // the format cannot: the rest goes through the cache
+        }
+        *out++ = GetSampleSlow(t, nullptr);
+        --count;
     }
 }
 
@@ -323,12 +350,9 @@ void CDataDoc::ReadSamples(int trace, int start, int count, float* out)
 {
     // A trace read run by run (every whole-file transform does) would otherwise fill every trace's
     // rows of each block once per trace: a file that stores each trace in one piece is read straight.
-    constexpr int kDirectReadMin = 4096;
     if (count >= kDirectReadMin && !m_NoData && !m_HasGaps && trace >= 0 && trace < m_NumTraces && start >= 0 &&
         std::int64_t(start) + count <= m_NumSamples && ReadTraceRunDirect(trace, start, count, out)) {
-        const double gain = m_Gains[trace];
-        if (gain != 1.0)   // as the cache's refill does
-            for (int i = 0; i < count; ++i) out[i] = float(double(out[i]) / gain);
+        DivideRunByGain(out, count, m_Gains[trace]);
         SetReadPosition(start + count);
         return;
     }

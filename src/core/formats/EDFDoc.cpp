@@ -17,6 +17,9 @@ namespace {
 // signal instead.
 constexpr std::int64_t kMaxRecordReadBytes = std::int64_t(4) << 20;
 
+// Samples per flag of the pieces a refill has covered.
+constexpr int kEdfRefilledPiece = 4096;
+
 std::int16_t RawAt(const std::uint8_t* p)
 {
     std::int16_t v;
@@ -163,12 +166,40 @@ void CEDFDoc::ReadSignalSamples(std::int64_t first, int count, int t, std::int16
     }
 }
 
+bool CEDFDoc::ReadTraceRunDirect(int trace, int start, int count, float* out)
+{
+    if (trace < 0 || trace >= int(m_Edf.GetDataSignals().size()) || !GetDataFile().IsOpen() ||
+        GetTraceGainD(trace) != 1.0)
+        return false;
+    const cSignal& s = GetTraceSignal(trace);
+    if (s.m_StretchFactor != 1 || s.m_Annotation) return false;
+    if (const std::size_t piece = std::size_t(start) / kEdfRefilledPiece;
+        piece >= m_RefilledFor.size() || m_RefilledFor[piece] < 0 || m_RefilledFor[piece] == trace) {
+        m_DeclinedTrace = trace;
+        return false;
+    }
+    // A block's worth at a time: the raw buffer stays small and in the processor's cache.
+    m_RunRaw.resize(std::size_t(kCacheBlockSize));
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, kCacheBlockSize);
+        ReadSignalSamples(std::int64_t(start) + done, n, trace, m_RunRaw.data());
+        ConvertRaw(reinterpret_cast<const std::uint8_t*>(m_RunRaw.data()), n, out + done, s.m_DigMin, s.m_Gain,
+                   s.m_PhysMin);
+        done += n;
+    }
+    return true;
+}
+
 void CEDFDoc::FillCacheBlock()
 {
     cBlockRange range;
     // Every sample of every trace is written (bytes a short read missed as raw 0).
     if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     GatherFromRecords(range.start, range.count);
+    const std::size_t last = std::size_t(range.start + range.count - 1) / kEdfRefilledPiece;
+    if (m_RefilledFor.size() <= last) m_RefilledFor.resize(last + 1, -1);
+    for (std::size_t i = std::size_t(range.start) / kEdfRefilledPiece; i <= last; ++i)
+        m_RefilledFor[i] = std::int16_t(m_DeclinedTrace);
     // Samples are shown in the file's physical units; the experimental gain does not apply here.
 }
 

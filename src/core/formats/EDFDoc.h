@@ -69,6 +69,14 @@ public:
 
 protected:
     std::unique_ptr<cFileDetails> MakeFileDetails() override;
+    // A trace that is one signal stored at the document's rate: its run taken from each record it
+    // spans (the signal's samples lie together in a record), converted as the refill converts them.
+    // One read per record costs more than a refill's share when the other traces are read over the
+    // same span next, so a run is read so only where a refill made for another trace has been
+    // already (the traces read one after another through the file); where none has, or one made for
+    // this same trace (a span read again, trace after trace), false lets the cache refill. False
+    // also for a stretched signal or a trace whose gain is not 1 (the refill applies no gain).
+    bool ReadTraceRunDirect(int trace, int start, int count, float* out) override;
 
 private:
     // Loading part of Serialize; false after the message that says why the file cannot be used.
@@ -87,4 +95,8 @@ private:
     // Refill buffers, kept between refills.
     std::vector<std::uint8_t> m_RecordBytes;
     std::vector<std::vector<std::int16_t>> m_Native;   // per stretched trace: its raw samples for the block
+    std::vector<std::int16_t> m_RunRaw;                // raw samples of a run read straight from the file
+    // Per 4,096 samples: the trace whose run the last refill covering them was made for (-1: none).
+    std::vector<std::int16_t> m_RefilledFor;
+    int m_DeclinedTrace = -1;                          // the trace of the last run left to the cache
 };

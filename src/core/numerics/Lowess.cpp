@@ -61,9 +61,7 @@ std::vector<double> LowessSolve(std::span<const double> x, std::span<const doubl
 
 double LowessPolyValue(const std::vector<double>& c, double s)
 {
-    double v = 0.0;
-    for (std::size_t k = c.size(); k-- > 0;) v = v * s + c[k];
-    return v;
+    return PolyEval(c, s);
 }
 
 }  // namespace
@@ -136,6 +134,76 @@ std::vector<double> LowessHalfWindowFits(std::span<const double> x, std::span<co
     std::vector<double> out;
     for (std::size_t j = 0; j < h; ++j) out.push_back(LowessFitAt(x, y, x[atEnd ? h + 1 + j : j], d, rounds, t));
     return out;
+}
+
+std::vector<double> LowessSmooth(std::span<const double> x, std::span<const double> y, int window, int d, int rounds,
+                                 double t)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    std::vector<double> out(n);
+    if (n == 0) return out;
+    const std::size_t w = std::clamp<std::size_t>(std::size_t(std::max(window, 1)), 1, n);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i - start >= w) ++start;
+        while (start < n - w && x[i] - x[start] >= x[start + w] - x[i]) ++start;
+        out[i] = LowessFitAt(x.subspan(start, w), y.subspan(start, w), x[i], d, rounds, t);
+    }
+    return out;
+}
+
+std::vector<double> WeightedPolyFit(std::span<const double> x, std::span<const double> y, int d,
+                                    std::span<const double> w)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    d = std::max(d, 0);
+    std::vector<double> ones;
+    if (w.size() < n) {
+        ones.assign(n, 1.0);
+        w = ones;
+    }
+    // Solved in s = (x - centre) / scale for its conditioning, then expanded into powers of x.
+    double lo = n ? x[0] : 0.0, hi = lo;
+    for (std::size_t i = 0; i < n; ++i) {
+        lo = std::min(lo, x[i]);
+        hi = std::max(hi, x[i]);
+    }
+    const double centre = 0.5 * (lo + hi);
+    const double scale = hi > lo ? 0.5 * (hi - lo) : 1.0;
+    const std::vector<double> cs = LowessSolve(x.first(n), y.first(n), w, centre, scale, d);
+    std::vector<double> c(std::size_t(d + 1), 0.0);
+    // sum_k cs[k] ((x - centre) / scale)^k: term k gives binom(k, j) x^j (-centre)^(k - j) / scale^k.
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+        const double ck = cs[k] / std::pow(scale, double(k));
+        double binom = 1.0;
+        for (std::size_t j = 0; j <= k; ++j) {
+            c[j] += ck * binom * std::pow(-centre, double(k - j));
+            binom = binom * double(k - j) / double(j + 1);
+        }
+    }
+    return c;
+}
+
+double PolyEval(std::span<const double> c, double x)
+{
+    double v = 0.0;
+    for (std::size_t k = c.size(); k-- > 0;) v = v * x + c[k];
+    return v;
+}
+
+std::vector<double> RobustPolyFit(std::span<const double> x, std::span<const double> y, std::vector<double>& fit, int d,
+                                  int rounds, double t)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    std::vector<double> c = WeightedPolyFit(x.first(n), y.first(n), d);
+    fit.resize(n);
+    for (std::size_t i = 0; i < n; ++i) fit[i] = PolyEval(c, x[i]);
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<double> w = BisquareWeights(y.first(n), fit, t);
+        c = WeightedPolyFit(x.first(n), y.first(n), d, w);
+        for (std::size_t i = 0; i < n; ++i) fit[i] = PolyEval(c, x[i]);
+    }
+    return c;
 }
 
 }  // namespace numerics

@@ -20,4 +20,22 @@ double LowessCentreFit(std::span<const double> x, std::span<const double> y, int
 std::vector<double> LowessHalfWindowFits(std::span<const double> x, std::span<const double> y, int d, int rounds,
                                          bool atEnd, double t);
 
+// Smooths scattered points (x ascending): each point becomes the robust fit at its x over its
+// window nearest neighbours along x (on equal distances the window moves right). A window longer
+// than the data is cut to n.
+std::vector<double> LowessSmooth(std::span<const double> x, std::span<const double> y, int window, int d, int rounds,
+                                 double t);
+
+// Weighted least-squares polynomial of degree d, coefficients lowest power first (empty weights:
+// every weight 1). When the weighted points cannot determine d + 1 coefficients (too few distinct x),
+// the highest ones are 0 (the fit of the highest degree they determine).
+std::vector<double> WeightedPolyFit(std::span<const double> x, std::span<const double> y, int d,
+                                    std::span<const double> w = {});
+// The polynomial (lowest power first) at x.
+double PolyEval(std::span<const double> c, double x);
+// A polynomial of degree d refitted rounds times with bisquare weights (threshold t x the median
+// absolute residual) from the latest fit; fit receives the n values of the last fit.
+std::vector<double> RobustPolyFit(std::span<const double> x, std::span<const double> y, std::vector<double>& fit, int d,
+                                  int rounds, double t);
+
 }  // namespace numerics

@@ -5,6 +5,7 @@
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
 #include "fitting/GeneralHist.h"
+#include "fitting/RobustFitGen.h"
 
 void RegisterFittingCommands(CCommandTable& table)
 {
@@ -13,5 +14,7 @@ void RegisterFittingCommands(CCommandTable& table)
         // A new window each time; it needs no document.
         {ID_EXT_HISTOGRAM, R::Always,
          [](SCommandContext& c) { c.host.OpenModelessWindow(kGeneralHist, [] { return new CGeneralHist; }); }},
+        {ID_EXT_ROBUST_FIT, R::Always,
+         [](SCommandContext& c) { c.host.OpenModelessWindow(kRobustFitGen, [] { return new CRobustFitGen; }); }},
     });
 }

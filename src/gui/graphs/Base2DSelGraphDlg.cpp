@@ -12,6 +12,7 @@
 #include "graphs/AnalysisRegion.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
+#include "graphs/XYGraphControls.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
 #include "view/Skelmora.h"
@@ -71,25 +72,11 @@ CBase2DSelGraphDlg::CBase2DSelGraphDlg(const SControls& controls, EAnalysisWnd k
     m_pRow->addWidget(m_pCopy);
     m_pRow->addStretch(1);
 
-    connect(m_pSymbol, &QLineEdit::editingFinished, this, [this] { OnSymbolEdit(false); });
-    connect(m_pSize, &QLineEdit::editingFinished, this, [this] { OnSymbolEdit(true); });
-    connect(m_pGridCheck, &QCheckBox::clicked, this, [this] {
-        UpdateData(true);
-        m_pGraph->ShowGrid(m_bGrid);
-        m_pGraph->update();
-    });
+    ConnectXYGraphDisplay(*this, *m_pGraph, DisplayControls(), DisplayFlags(), 0);
     connect(m_pJoin, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
         if (m_pGraph->GetNumSeries() > 0) m_pGraph->SetSeriesJoined(m_bJoin, 0);
         m_pGraph->update();
-    });
-    connect(m_pAutoX, &QCheckBox::clicked, this, [this] {
-        UpdateData(true);
-        m_pGraph->SetAutoScaleX(m_bAutoScaleX, 1);
-    });
-    connect(m_pAutoY, &QCheckBox::clicked, this, [this] {
-        UpdateData(true);
-        m_pGraph->SetAutoScaleY(m_bAutoScaleY);
     });
     connect(m_pSel, &QPushButton::clicked, this, &CBase2DSelGraphDlg::OnBnClickedMakeCancelSel);
     // Zoom works in every such graph as in the return plot: the points inside the outline, then
@@ -98,15 +85,7 @@ CBase2DSelGraphDlg::CBase2DSelGraphDlg(const SControls& controls, EAnalysisWnd k
         m_pGraph->GetPointsInSel();
         ZoomToSelection();
     });
-    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
-        const auto [x, y] = g->ClientToData(p);
-        m_pXRead->setText(QString::number(x, 'f', 3));
-        m_pYRead->setText(QString::number(y, 'f', 3));
-    });
-    connect(m_pGraph, &CGraph::GraphMouseLeave, this, [this](CGraph*) {
-        m_pXRead->clear();
-        m_pYRead->clear();
-    });
+    ConnectGraphReadout(*m_pGraph, m_pXRead, m_pYRead);
     connect(m_pGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphLButtonDown(p); });
 }
 
@@ -127,37 +106,24 @@ bool CBase2DSelGraphDlg::OnInitDialog()
     AddToolTip(m_pYRead, tr("Shows mouse Y location in parameter units."));
     AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
     UpdateData(false);
-    m_pGraph->SetAutoScaleX(m_bAutoScaleX, 1);
-    m_pGraph->SetAutoScaleY(m_bAutoScaleY);
-    m_pGraph->ShowGrid(m_bGrid);
-    m_pGraph->SetSeriesSymbolSize(m_nSymbolSize, -1);
-    m_pGraph->SetSeriesJoined(m_bJoin, -1);
-    m_pGraph->SetSeriesSymbol(m_nSymbol, -1);
+    ApplyXYGraphDisplay(*m_pGraph, DisplayFlags());
     return true;
 }
 
 void CBase2DSelGraphDlg::DoDataExchange(CDataExchange* pDX)
 {
     CBase2EvChanAnalRgn::DoDataExchange(pDX);
-    DDX_Check(pDX, m_pAutoX, m_bAutoScaleX);
-    DDX_Check(pDX, m_pAutoY, m_bAutoScaleY);
-    DDX_Check(pDX, m_pGridCheck, m_bGrid);
-    DDX_Check(pDX, m_pJoin, m_bJoin);
-    DDX_Text(pDX, m_pSymbol, m_nSymbol);
-    DDV_MinMaxInt(pDX, m_pSymbol, m_nSymbol, 0, 9);
-    DDX_Text(pDX, m_pSize, m_nSymbolSize);
-    DDV_MinMaxInt(pDX, m_pSize, m_nSymbolSize, 0, 9);
+    DDX_XYGraphDisplay(pDX, DisplayControls(), DisplayFlags());
 }
 
-void CBase2DSelGraphDlg::OnSymbolEdit(bool size)
+SXYGraphDisplayControls CBase2DSelGraphDlg::DisplayControls() const
 {
-    const int oldSize = m_nSymbolSize, oldSymbol = m_nSymbol;
-    if (!UpdateData(true)) return;
-    if (m_pGraph->GetNumSeries() == 0) return;
-    if (size && m_nSymbolSize != oldSize) m_pGraph->SetSeriesSymbolSize(m_nSymbolSize, 0);
-    else if (!size && m_nSymbol != oldSymbol) m_pGraph->SetSeriesSymbol(m_nSymbol, 0);
-    else return;
-    m_pGraph->update();
+    return {m_pAutoX, m_pAutoY, m_pGridCheck, m_pJoin, m_pSymbol, m_pSize};
+}
+
+SXYGraphDisplayFlags CBase2DSelGraphDlg::DisplayFlags()
+{
+    return {m_bAutoScaleX, m_bAutoScaleY, m_bGrid, m_bJoin, m_nSymbol, m_nSymbolSize};
 }
 
 void CBase2DSelGraphDlg::OnBnClickedMakeCancelSel()

@@ -5,6 +5,7 @@
 // Y auto-scale, the selection button with its zoom, the mouse read-out, the Copy menu). A click on a
 // point built from events scrolls the trace view to that event and highlights it.
 #include "graphs/Base2EvChanAnalRgn.h"
+#include "graphs/XYGraphControls.h"
 #include "platform/Geometry.h"
 
 class CGraph;
@@ -52,7 +53,8 @@ protected:
     int m_nSymbolSize = 4;
 
 private:
-    void OnSymbolEdit(bool size);
+    SXYGraphDisplayControls DisplayControls() const;
+    SXYGraphDisplayFlags DisplayFlags();
 
     CXYGraph* m_pGraph = nullptr;
     QHBoxLayout* m_pRow = nullptr;

@@ -22,6 +22,8 @@ public:
     void ClearAll();
     void SetCentreTitle(const QString& title) { m_CentreTitle = title; }
     void SetBottomTitle(const QString& title);
+    const QString& CentreTitle() const { return m_CentreTitle; }
+    const QString& BottomTitle() const { return m_BottomTitle; }
     void SetNumPoints(int n) { m_nPoints = n; }
     void SetYRange(float max, float min);
     float GetYMax() const { return m_YMax; }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "graphs/XYGraph.h"
+#include "graphs/XYGraphControls.h"
 
 CGraphGenXY::CGraphGenXY(QWidget* parent) : CResizableDlg(parent)
 {
@@ -40,15 +41,7 @@ CGraphGenXY::CGraphGenXY(QWidget* parent) : CResizableDlg(parent)
     layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &CGraphGenXY::accept);
     connect(m_pCopy, &QPushButton::clicked, this, [this] { m_pGraph->OnCopy(); });
-    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
-        const auto [x, y] = g->ClientToData(p);
-        m_pXRead->setText(QString::number(x, 'f', 3));
-        m_pYRead->setText(QString::number(y, 'f', 3));
-    });
-    connect(m_pGraph, &CGraph::GraphMouseLeave, this, [this] {
-        m_pXRead->clear();
-        m_pYRead->clear();
-    });
+    ConnectGraphReadout(*m_pGraph, m_pXRead, m_pYRead);
 }
 
 void CGraphGenXY::DoDataExchange(CDataExchange* pDX)

@@ -1,6 +1,7 @@
 #pragma once
-// The secondary trace views' part of the program's commands: installs the matrix view's maker
-// behind View > Matrix view (view/AnalysisLaunch.h).
+// The secondary trace views' part of the program's commands: installs the makers of the matrix view
+// (View > Matrix view) and the event-triggered scope view (View > Event-triggered scope view)
+// (view/AnalysisLaunch.h).
 class CCommandTable;
 
 void RegisterScopeCommands(CCommandTable& table);

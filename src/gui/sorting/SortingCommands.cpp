@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
+#include "sorting/SpikeShapeAnal.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ void OnClearPCA(SCommandContext& c)
     doc.UpdateAllViews(0);
 }
 
+// Analyse > Spike shape: the modal spike-shape dialog, without a parent.
+void OnAnalyseSpikeShape(SCommandContext&)
+{
+    CSpikeShapeAnal dlg;
+    dlg.DoModal();
+}
+
 } // namespace
 
 void RegisterSortingCommands(CCommandTable& table)
@@ -31,6 +39,6 @@ void RegisterSortingCommands(CCommandTable& table)
         {ID_EVENT_PCA_QUICK, R::Events},
         {ID_EVENT_PCA_CLEAR, R::PCValues, OnClearPCA},
         {ID_SPIKE_SORTER_WIZARD, R::UsedGt0},
-        {ID_ANALYSE_SPIKE_SHAPE, R::Events},
+        {ID_ANALYSE_SPIKE_SHAPE, R::Events, OnAnalyseSpikeShape},
     });
 }

@@ -1,17 +1,23 @@
 // The EDF document: traces at the common rate with lower rates stretched by straight lines, refills
-// at any position, the open steps and refusals, and the EDF+ annotation pass (listing, events,
-// layout notice, discontinuous records).
+// at any position, long runs of one trace read in any order, the open steps and refusals, and the
+// EDF+ annotation pass (listing, events, layout notice, discontinuous records).
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <valarray>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "EdfTestFiles.h"
 #include "FormatTestUtil.h"
+#include "doc/FloatDoc.h"
 #include "formats/EDFDoc.h"
 #include "formats/ScriptedReaderQuestions.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "platform/GdiTypes.h"
 
 namespace {
@@ -536,6 +542,112 @@ TEST_F(EDFDocTest, AnnotationTextsAreUtf8)
     auto doc = OpenEdf(WriteEdf(spec));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Events(*doc, 1), (std::vector<cEv>{{5, 6, "Schlafstadium \xC3\xBC", 0}, {6, 7, "\xC2\xB5V peak", 0}}));
+}
+
+TEST_F(EDFDocTest, LongRunsOfOneTraceReadInEveryOrderAsThePositionByPositionRead)
+{
+    // 300,000 samples per trace: ten blocks, more than the cache holds. The time-keeping signal comes
+    // first in each record, the stretched signal "c" goes through the cache, trace 1 has a gain of 4.
+    edftest::Spec spec;
+    spec.reserved = "EDF+C";
+    spec.records = 300;
+    spec.signals = {edftest::TimeKeeping(), Data("a", 1000, 3), Data("b", 1000, 11), Data("c", 500, 131),
+                    Data("d", 1000, 17)};
+    spec.signals[2].physMin = "-5";
+    spec.signals[2].physMax = "5";
+    spec.signals[2].digMin = "-2500";
+    spec.signals[2].digMax = "2500";
+    const std::string edfPath = WriteEdf(spec);
+    // The same samples as a native file (each trace in one piece), written as Save As writes it.
+    const std::string nativePath = dir.File("rec.skmr-dat");
+    {
+        auto edf = OpenEdf(edfPath);
+        ASSERT_TRUE(edf);
+        CFloatDoc copy(*edf);
+        CAtomicFile file(nativePath);
+        CArchive ar(file, CArchive::store);
+        copy.WriteFloatHeader(ar);
+        edf->WriteAllTraceSamples(ar);
+        copy.WriteFloatTailAll(ar);
+        ar.Close();
+        file.Commit();
+    }
+    const auto openEdf = [&]() -> std::unique_ptr<CDataDoc> { return OpenEdf(edfPath); };
+    const auto openNative = [&]() -> std::unique_ptr<CDataDoc> { return OpenNativeDataFile(nativePath); };
+    const std::pair<const char*, std::function<std::unique_ptr<CDataDoc>()>> formats[] = {{"EDF", openEdf},
+                                                                                          {"native", openNative}};
+    constexpr int kTraces = 4, kN = 300000;
+    for (const auto& [format, open] : formats) {
+        SCOPED_TRACE(format);
+        // What the cache gives position by position, all traces together.
+        auto ref = open();
+        ASSERT_TRUE(ref);
+        ASSERT_EQ(ref->GetNumTraces(), kTraces);
+        ASSERT_EQ(ref->GetNumSamples(0), kN);
+        ref->SetTraceGain(1, 4.0);
+        std::vector<std::vector<float>> want(kTraces, std::vector<float>(kN));
+        std::vector<float> frame(kTraces);
+        ref->SetReadPosition(0);
+        for (int p = 0; p < kN; ++p) {
+            ref->GetNextSampleAllTraces(frame.data());
+            for (int t = 0; t < kTraces; ++t) want[std::size_t(t)][std::size_t(p)] = frame[std::size_t(t)];
+        }
+        for (int p : {0, 32767, 32768, 299999}) EXPECT_NEAR(want[0][std::size_t(p)], Phys(Saw(3)(p)), 1e-4) << p;
+
+        const auto expectRun = [&](CDataDoc& doc, int t, int start, const float* got, int count) {
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(got[i], want[std::size_t(t)][std::size_t(start + i)])
+                    << "trace " << t << " run from " << start << ", sample " << start + i;
+            EXPECT_EQ(doc.GetReadPosition(), start + count) << "trace " << t << " run from " << start;
+        };
+        std::vector<float> got(kN);
+        {
+            SCOPED_TRACE("the whole file in runs of 5,000, trace after trace");
+            auto doc = open();
+            doc->SetTraceGain(1, 4.0);
+            const std::int64_t refills0 = doc->GetRefillCount();
+            std::int64_t refillsBefore = refills0;
+            for (int t = 0; t < kTraces; ++t) {
+                doc->SetReadPosition(0);
+                for (int start = 0; start < kN; start += 5000) {
+                    doc->GetNextSamples(t, 5000, got.data());
+                    expectRun(*doc, t, start, got.data(), 5000);
+                }
+                // Runs outside the held blocks come straight from the file, not from refills: in the
+                // native file always, in the EDF file where refills for the traces before went.
+                if (std::string(format) == "native") EXPECT_EQ(doc->GetRefillCount(), refills0) << t;
+                if (std::string(format) == "EDF" && t == 3) EXPECT_EQ(doc->GetRefillCount(), refillsBefore);
+                refillsBefore = doc->GetRefillCount();
+            }
+        }
+        {
+            SCOPED_TRACE("spans of 20,000, the traces one after another over each");
+            auto doc = open();
+            doc->SetTraceGain(1, 4.0);
+            std::vector<float> span(20000);
+            for (int start = 0; start < kN; start += 20000)
+                for (int t = 0; t < kTraces; ++t) {
+                    doc->SetReadPosition(start);
+                    doc->GetNextSamplesVector(span, t);
+                    expectRun(*doc, t, start, span.data(), 20000);
+                }
+        }
+        {
+            SCOPED_TRACE("runs across block edges, from a held block and from none");
+            auto doc = open();
+            doc->SetTraceGain(1, 4.0);
+            for (int t = 0; t < kTraces; ++t)
+                for (int start : {30000, 60000}) {
+                    doc->SetReadPosition(start);
+                    const std::valarray<float> v = doc->GetNextSamplesArray(t, 10000);
+                    expectRun(*doc, t, start, std::begin(v), 10000);
+                }
+            for (int t = 0; t < kTraces; ++t) {
+                doc->ReadSamples(t, 0, kN, got.data());
+                expectRun(*doc, t, 0, got.data(), kN);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -10,7 +10,7 @@ using namespace numerics;   // the library under test
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kRoundingNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Rounding, RoundToIntTable)
 {
@@ -22,7 +22,7 @@ TEST(Rounding, RoundToIntTable)
         {-2147483647.6, INT_MIN},
         // Out of range and NaN: INT_MIN, never undefined behaviour.
         {2147483647.5, INT_MIN}, {1e300, INT_MIN}, {-2147483648.5, INT_MIN}, {-1e300, INT_MIN},
-        {kNaN, INT_MIN}, {std::numeric_limits<double>::infinity(), INT_MIN},
+        {kRoundingNaN, INT_MIN}, {std::numeric_limits<double>::infinity(), INT_MIN},
         {-std::numeric_limits<double>::infinity(), INT_MIN},
     };
     for (const Case& c : cases)
@@ -44,8 +44,8 @@ TEST(Rounding, NearlyEqualIsStrict)
     EXPECT_FALSE(IsNearlyEqual(1.0, 1.0, 0.0));
     EXPECT_TRUE(IsNearlyEqual(1.0, 1.0 + 5e-8, 1e-7));
     EXPECT_FALSE(IsNearlyEqual(1.0, 1.5, 0.5));      // difference equal to the tolerance
-    EXPECT_FALSE(IsNearlyEqual(kNaN, kNaN, 1.0));
-    EXPECT_FALSE(IsNearlyEqual(1.0, kNaN, 1e300));
+    EXPECT_FALSE(IsNearlyEqual(kRoundingNaN, kRoundingNaN, 1.0));
+    EXPECT_FALSE(IsNearlyEqual(1.0, kRoundingNaN, 1e300));
     EXPECT_FALSE(IsNearlyEqualFloat(2.0f, 2.0f, 0.0f));
     EXPECT_TRUE(IsNearlyEqualFloat(2.0f, 2.0f, 1e-7f));
     // 1 + 1e-8 is 1 in single precision, unlike in double.
@@ -67,7 +67,7 @@ TEST(Rounding, SignificantDigits)
         EXPECT_NEAR(RoundUpSignificantFloat(float(c.x), c.n), float(c.up), 1e-5) << c.x;
         EXPECT_NEAR(RoundDownSignificantFloat(float(c.x), c.n), float(c.down), 1e-5) << c.x;
     }
-    EXPECT_TRUE(std::isnan(RoundUpSignificant(kNaN, 2)));
+    EXPECT_TRUE(std::isnan(RoundUpSignificant(kRoundingNaN, 2)));
     EXPECT_TRUE(std::isnan(RoundDownSignificantFloat(std::numeric_limits<float>::quiet_NaN(), 2)));
 }
 
@@ -76,7 +76,7 @@ TEST(Rounding, NumDecimalPlaces)
     struct Case { double x; int expected; };
     const Case cases[] = {
         {0, 0},   {0.5, 2},  {0.05, 3}, {0.001, 4}, {1, 2},  {9.99, 2},   {10, 1},
-        {99.9, 1}, {100, 0}, {12345, 0}, {-0.25, 2}, {-50, 1}, {kNaN, 0},
+        {99.9, 1}, {100, 0}, {12345, 0}, {-0.25, 2}, {-50, 1}, {kRoundingNaN, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumDecimalPlaces(c.x), c.expected) << "x = " << c.x;

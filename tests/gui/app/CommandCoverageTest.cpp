@@ -36,9 +36,9 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
          {ID_EVENT_ACTIVITY_LEVEL, ID_EVENT_HILL_VALLEY, ID_EVENT_RHYTHM_IN_DATA, ID_EVENT_RHYTHM_IN_EVENTS,
           ID_EVENT_THRESHOLD}},
         {"events/edit", {ID_EVENT_DELETE_ONE}},
-        {"fitting", {ID_EXT_CURVE_FIT, ID_EXT_ROBUST_FIT, ID_ANALYSE_TRACE_STATISTICS}},
+        {"fitting", {ID_EXT_CURVE_FIT, ID_ANALYSE_TRACE_STATISTICS}},
         {"graphs", {ID_ANALYSE_AMPLITUDE_HISTOGRAM, ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION}},
-        {"sorting", {ID_ANALYSE_SPIKE_SHAPE, ID_EVENT_PCA_QUICK, ID_SPIKE_SORTER_WIZARD}},
+        {"sorting", {ID_EVENT_PCA_QUICK, ID_SPIKE_SORTER_WIZARD}},
         {"transforms", {ID_BATCH_MULTI_PROCESS}},
         // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.
         {"none", {ID_FILE_PRINT}},

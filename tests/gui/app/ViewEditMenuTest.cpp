@@ -165,7 +165,8 @@ TEST_F(ViewEditMenuTest, InsertFromMouseTakesALetterThenClicks)
 
 TEST_F(ViewEditMenuTest, ALaunchedWindowExistsOnceAndIsRaisedOrRestored)
 {
-    // Disabled while no window of the kind is in the program.
+    // Disabled while no window of the kind is in the program (the scope view's own maker taken out).
+    SetAnalysisWindowFactory(kDrawStack, {});
     EXPECT_FALSE(Menu(QStringLiteral("View/Event-triggered scope view")));
     int made = 0;
     CSkelmora* launchedFrom = nullptr;

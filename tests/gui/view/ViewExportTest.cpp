@@ -286,11 +286,13 @@ TEST_F(ViewExportTest, PlaybackRunsTheCursorAndEnds)
     EXPECT_FALSE(CanPlaySound(*view)) << "no axis selected";
     view->SelectTraceAxis(1, true);
     ASSERT_TRUE(CanPlaySound(*view));
-    view->SetTimeWindow({0.0, 200.0});
-    OnSoundPlay(*view);   // 0.5 ms data plays at 2,000 samples a second: 400 samples, 0.2 s
+    // 0.5 ms data plays at 2,000 samples a second: 4,000 samples, 2 s (long enough for the cursor's
+    // timer to be seen past half way on a loaded machine).
+    view->SetTimeWindow({0.0, 2000.0});
+    OnSoundPlay(*view);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->m_Format.nSamplesPerSec, 2000u);
-    EXPECT_EQ(out->m_Data.size(), 400u);
+    EXPECT_EQ(out->m_Data.size(), 4000u);
     EXPECT_EQ(*std::min_element(out->m_Data.begin(), out->m_Data.end()), 0);
     EXPECT_EQ(*std::max_element(out->m_Data.begin(), out->m_Data.end()), 255);
     EXPECT_TRUE(IsSoundPlaying(*view));

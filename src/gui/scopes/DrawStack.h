@@ -1,0 +1,213 @@
+#pragma once
+// CDrawStack ("Event-Triggered Scope View"): cuts a stretch of every trace of the active document
+// around each chosen event of a trigger event channel and shows these sweeps superimposed, averaged
+// or both, one band per axis the main view shows. It follows the active view (activation, event and
+// vertical-display broadcasts) and hands its sweeps to the 2-D raster and density windows, which it
+// opens and refreshes after every gathering.
+#include <QPointer>
+#include <vector>
+
+#include "graphs/Base2EvChanAnalRgn.h"
+#include "graphs/SweepSource.h"
+#include "platform/GdiTypes.h"
+#include "scopes/ScopeSweeps.h"
+
+class C2DRaster;
+class CClrButton;
+class CGraphCopyButton;
+class CEditEnter;
+class CHeatPlot;
+class CPaintArea;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+
+class CDrawStack : public CBase2EvChanAnalRgn, public ISweepSource {
+    Q_OBJECT
+public:
+    explicit CDrawStack(QWidget* parent = nullptr);
+    ~CDrawStack() override;
+
+    // Re-reads the settings and gathers every sweep anew, then redraws and refreshes the companions.
+    void RetrieveData() override;
+    // The region chooser opened (1) or closed (0); closing it (Esc) returns to the sequence.
+    void RefreshData(int opened) override;
+    // The main view's axis limits changed: redraw and refresh the companions.
+    void ViewChangedVertDisp(ITraceView* view) override;
+    void LoadHighlightSweep();
+    void FreeDataMemory();
+    // Shows the edits of the current sweep selection mode.
+    void ShowSweepSelectionControls();
+    // Draws the scope into dc (the plot area's own coordinates).
+    void DrawSweeps(QPainter& dc);
+
+    // Commands.
+    void OnSelMode(int mode);
+    void OnShiftStart(int direction);   // -1 "<", +1 ">"
+    void OnScaleDuration(bool expand);  // "<>" halves, "><" doubles
+    void OnEvEqualsDisp();
+    void OnDispEqualsEv();
+    void OnGoToHighlighted();
+    void OnDeleteHighlighted();
+    void On2DRaster();
+    void OnHeatPlot();
+    // A "Col" button: the colour dialog; on OK the colour is kept, shown and drawn.
+    void OnColourButton(CClrButton* button, COLORREF& colour);
+    // "Seq map": the program colour map of the sequence colours.
+    void OnSequenceMap();
+    // "dY/dt v Y": the phase plane of the parent trace's sweeps (modal).
+    void OnPhasePlane();
+    // The Copy menu: bitmap or vector picture to the clipboard or a file.
+    void OnCopyMenu(int id);
+
+    // ISweepSource
+    bool HasSweeps() const override;
+    CSkelmora* SweepMainView() const override { return m_pView.data(); }
+    CDataDoc* SweepDocument() const override;
+    int NumSweeps() const override { return m_Sweeps.NumSweeps(); }
+    int SamplesPerSweep() const override { return m_Sweeps.NumSamples(); }
+    bool HasSweepTrace(int trace) const override;
+    const float* SweepSamples(int sweep, int trace) const override;
+    float SweepDurationMs() const override { return m_SweepDur; }
+    float SweepOffsetMs() const override { return m_StartReTrig; }
+    int SweepEventId(int sweep) const override;
+    int TriggerChan() const override { return GetChan1(); }
+    std::pair<double, double> TraceAxisRange(int trace) const override;
+
+    const CScopeSweeps& Sweeps() const { return m_Sweeps; }
+    const std::vector<int>& SweepEvents() const { return m_SweepEvents; }
+    CPaintArea* PlotArea() const { return m_pPlot; }
+    C2DRaster* Raster() const;
+    CHeatPlot* HeatPlot() const;
+    QPushButton* RasterButton() const { return m_pRasterBtn; }
+    QPushButton* HeatButton() const { return m_pHeatBtn; }
+    QLineEdit* VisibleCount() const { return m_pNVisible; }
+    // The plot rectangle of the sweeps and the pixel x of sample j.
+    QRect DrawArea() const { return m_rDrawArea; }
+    int SampleX(int j) const;
+    // The band (top, bottom rows inside the axis margins) of trace t, or false when not shown.
+    bool TraceBand(int t, int& top, int& bottom) const;
+
+    // Settings (the dialog's edits and boxes).
+    float m_SweepDur = 3.0f;
+    float m_StartReTrig = -1.0f;
+    int m_SweepSelMode = 0;
+    int m_StartSweep = 1;
+    int m_SweepCount = 25;
+    int m_EveryNth = 1;
+    QString m_SweepList = QStringLiteral("1-25");
+    int m_HighlightSweep = 0;
+    int m_bAverage = 0;
+    int m_bShowRaw = 0;
+    int m_bShowSD = 0;
+    float m_SDMult = 2.0f;
+    int m_bPlusMinusAvg = 0;
+    int m_bAlignPlusMinus = 0;
+    int m_bAlign = 0;
+    float m_AlignDur = 0.0f;
+    int m_bHighlightTags = 0;
+    int m_bShowNodeGrid = 0;
+    int m_bShowT1 = 0;
+    int m_bShowT2 = 0;
+    float m_T1 = 1.0f;
+    float m_T2 = 2.0f;
+    int m_ColourMode = 0;
+    COLORREF m_crHighlight = 0x0000FF;
+    COLORREF m_crTagged = 0xFF0000;
+    COLORREF m_crRawBehindAvg = 0xC0C0C0;
+    COLORREF m_crSD = 0xFF8080;
+    COLORREF m_crPlusMinusAvg = 0x008000;
+    COLORREF m_crT1 = 0x0000FF;
+    COLORREF m_crT2 = 0xFF0000;
+
+    // Results of the last paint: sweeps drawn and sweeps per averaged group.
+    int m_nSweepsDrawn = 0;
+    std::vector<int> m_GroupCount;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void BuildControls();
+    void EnableControls();
+    void SetVerticalAxesPositions();
+    void RefreshCompanions();
+    void ShowCompanion(QDialog* window, QPushButton* button);
+    void Redraw();
+    // Exchanges the controls into the members; false when an edit refused its value.
+    bool Exchange();
+    // Time in ms snapped to the sample grid of the document.
+    float SnapTime(double ms) const;
+    float SnapDuration(double ms) const;
+    void OnKillFocusDuration();
+    void OnKillFocusStart();
+    // Draw helpers.
+    void DrawTraceLine(QPainter& dc, int t, const float* v, float offset) const;
+    void DrawAxes(QPainter& dc) const;
+    void DrawAverages(QPainter& dc, std::vector<float>& firstAvg);
+    void DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg);
+    void DrawSweepPass(QPainter& dc);
+    QColor SweepColour(int s, int t) const;
+
+    CScopeSweeps m_Sweeps;
+    std::vector<int> m_SweepEvents;
+    CDataDoc* m_pDoc = nullptr;
+    QRect m_rClient;
+    QRect m_rDrawArea;
+    bool m_bInRetrieve = false;
+    bool m_bPicture = false;   // drawing a vector picture: the time edits' values go into the labels
+    QPointer<C2DRaster> m_p2DRaster;
+    QPointer<CHeatPlot> m_pHeatPlot;
+
+    CPaintArea* m_pPlot = nullptr;
+    CEditEnter* m_pDurEdit = nullptr;
+    CEditEnter* m_pStartEdit = nullptr;
+    QRadioButton* m_pSelRadio[3] = {};
+    CEditEnter* m_pStartSweepEdit = nullptr;
+    CEditEnter* m_pCountEdit = nullptr;
+    CEditEnter* m_pNthEdit = nullptr;
+    CEditEnter* m_pListEdit = nullptr;
+    QWidget* m_pSeqLabels[3] = {};
+    QLabel* m_pListLabel = nullptr;
+    CEditEnter* m_pHighlightEdit = nullptr;
+    QPushButton* m_pGoTo = nullptr;
+    QPushButton* m_pDel = nullptr;
+    QCheckBox* m_pHighlightTags = nullptr;
+    QCheckBox* m_pNodeGrid = nullptr;
+    QCheckBox* m_pAlign = nullptr;
+    CEditEnter* m_pAlignDurEdit = nullptr;
+    QCheckBox* m_pAvg = nullptr;
+    QCheckBox* m_pRaw = nullptr;
+    QCheckBox* m_pSD = nullptr;
+    CEditEnter* m_pSDMultEdit = nullptr;
+    QLabel* m_pSDMultLabel = nullptr;
+    QCheckBox* m_pPlusMinus = nullptr;
+    QCheckBox* m_pAlignPlusMinus = nullptr;
+    QRadioButton* m_pColourRadio[3] = {};
+    QCheckBox* m_pShowT1 = nullptr;
+    QCheckBox* m_pShowT2 = nullptr;
+    CEditEnter* m_pT1Edit = nullptr;
+    CEditEnter* m_pT2Edit = nullptr;
+    QLineEdit* m_pNVisible = nullptr;
+    QLabel* m_pGapNote = nullptr;
+    QPushButton* m_pEvEqDisp = nullptr;
+    QPushButton* m_pDispEqEv = nullptr;
+    QPushButton* m_pZoom[4] = {};
+    QPushButton* m_pRasterBtn = nullptr;
+    QPushButton* m_pHeatBtn = nullptr;
+    QPushButton* m_pPhaseBtn = nullptr;
+    CGraphCopyButton* m_pCopy = nullptr;
+    QPushButton* m_pSeqMap = nullptr;
+    // The "Col" buttons: highlight, tagged, raw, s.d., +/- average, T1, T2.
+    CClrButton* m_pColHighlight = nullptr;
+    CClrButton* m_pColTagged = nullptr;
+    CClrButton* m_pColRaw = nullptr;
+    CClrButton* m_pColSD = nullptr;
+    CClrButton* m_pColPlusMinus = nullptr;
+    CClrButton* m_pColT1 = nullptr;
+    CClrButton* m_pColT2 = nullptr;
+};

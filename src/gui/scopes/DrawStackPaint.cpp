@@ -1,0 +1,297 @@
+// The scope view's drawing: frame, time labels, axis bands, guide lines, the sweeps superimposed,
+// their averages (with s.d. lines), the +/- average, the highlighted sweep and the time cursors.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "app/ProgramColourMap.h"
+#include "doc/DataDoc.h"
+#include "graphs/GraphPaint.h"
+#include "graphs/PaintArea.h"
+#include "kit/EditEnter.h"
+#include "kit/MessageBox.h"
+#include "numerics/Rounding.h"
+#include "scopes/DrawStack.h"
+#include "view/Skelmora.h"
+
+void CDrawStack::SetVerticalAxesPositions()
+{
+    // The plot: the scope's area less 70 pixels on the left (axes), 10 at the top and right and 50
+    // at the bottom (time labels and edits), cut to a whole number of axis bands.
+    const QRect area = m_pPlot->rect();
+    m_rClient = QRect(area.left() + 1, area.top() + 1, std::max(0, area.width() - 2), std::max(0, area.height() - 2));
+    const int w = std::max(1, m_rClient.width() - 80), h = std::max(1, m_rClient.height() - 60);
+    m_rDrawArea = QRect(m_rClient.left() + 70, m_rClient.top() + 10, w, h);
+    const int axes = m_pView ? m_pView->GetNumVisibleAxes() : 0;
+    if (axes > 0) m_rDrawArea.setHeight(std::max(1, h / axes) * axes);
+    const int bottom = m_rDrawArea.top() + m_rDrawArea.height();
+    // The start label ends 5 pixels right of the plot's left edge unless that would cut it; its
+    // edit follows it.
+    const int labelWidth = QFontMetrics(m_pPlot->font()).horizontalAdvance(tr("Start (re trig): "));
+    const int startX = std::max(m_rDrawArea.left() + 15, m_rClient.left() + 2 + labelWidth + 10);
+    const QPoint start(startX, bottom + 25);
+    const QPoint dur(m_rDrawArea.left() + m_rDrawArea.width() / 2 + 5, bottom + 25);
+    if (m_pStartEdit->pos() != start) m_pStartEdit->move(start);
+    if (m_pDurEdit->pos() != dur) m_pDurEdit->move(dur);
+}
+
+int CDrawStack::SampleX(int j) const
+{
+    const int n = m_Sweeps.NumSamples();
+    const float step = n > 1 ? float(m_rDrawArea.width()) / float(n - 1) : 0.0f;
+    return numerics::RoundFloatToInt(float(j) * step) + m_rDrawArea.left();
+}
+
+bool CDrawStack::TraceBand(int t, int& top, int& bottom) const
+{
+    if (!m_pView || t < 0 || t >= m_pView->GetNumTraces() || !m_pView->IsTraceVisible(t)) return false;
+    const int axes = m_pView->GetNumVisibleAxes();
+    if (axes <= 0) return false;
+    const int a = m_pView->GetTraceAxis(t);
+    int k = 0;
+    for (int p = 0; p < a; ++p) k += m_pView->IsAxisVisible(p) ? 1 : 0;
+    const int h = m_rDrawArea.height() / axes;
+    const int margin = m_pView->GetAxisMargin();
+    top = m_rDrawArea.top() + k * h + margin;
+    bottom = m_rDrawArea.top() + (k + 1) * h - margin;
+    return true;
+}
+
+// A line through the samples of v (offset added) in trace t's band; broken where a sample is not a
+// number (past the recording's end).
+void CDrawStack::DrawTraceLine(QPainter& dc, int t, const float* v, float offset) const
+{
+    int top = 0, bottom = 0;
+    if (!v || !TraceBand(t, top, bottom)) return;
+    const float max = float(m_pView->GetTraceAxisMax(t)), min = float(m_pView->GetTraceAxisMin(t));
+    const float scale = max != min ? float(bottom - top) / (max - min) : 0.0f;
+    const int n = m_Sweeps.NumSamples();
+    QPainterPath path;
+    bool open = false;
+    for (int j = 0; j < n; ++j) {
+        const float value = v[j] + offset;
+        if (!std::isfinite(value)) {
+            open = false;
+            continue;
+        }
+        const QPointF p(SampleX(j), numerics::RoundFloatToInt((max - value) * scale) + top);
+        if (open) path.lineTo(p);
+        else path.moveTo(p);
+        open = true;
+    }
+    if (n == 1 && std::isfinite(v[0] + offset)) path.lineTo(path.currentPosition());
+    dc.drawPath(path);
+}
+
+void CDrawStack::DrawAxes(QPainter& dc) const
+{
+    if (!m_pView) return;
+    dc.setFont(QApplication::font());
+    const QFontMetrics fm(dc.font());
+    const int x = m_rClient.left() + 58;
+    for (int t = 0; t < m_pView->GetNumTraces(); ++t) {
+        int top = 0, bottom = 0;
+        if (!TraceBand(t, top, bottom)) continue;
+        dc.setPen(GraphColour(m_pDoc ? m_pDoc->GetTraceColour(t) : 0));
+        dc.drawLine(x, top, x, bottom);
+        dc.drawLine(x - 4, top, x, top);
+        dc.drawLine(x - 4, bottom, x, bottom);
+        const QString max = QString::number(m_pView->GetTraceAxisMax(t), 'g', 4);
+        const QString min = QString::number(m_pView->GetTraceAxisMin(t), 'g', 4);
+        dc.drawText(x - 6 - fm.horizontalAdvance(max), top + fm.ascent() / 2, max);
+        dc.drawText(x - 6 - fm.horizontalAdvance(min), bottom + fm.ascent() / 2, min);
+    }
+}
+
+QColor CDrawStack::SweepColour(int s, int t) const
+{
+    if (m_bAverage && m_bShowRaw) return GraphColour(m_crRawBehindAvg);
+    if (m_Sweeps.Tag(s) != 0 && m_bHighlightTags) return GraphColour(m_crTagged);
+    switch (m_ColourMode) {
+    case 1: return GraphColour(ProgramColourMap[std::size_t(ScopeSequenceColourIndex(s, m_Sweeps.NumSweeps()))]);
+    case 2: return GraphColour(m_Sweeps.Colour(s));
+    default: return GraphColour(m_pDoc ? m_pDoc->GetTraceColour(t) : 0);
+    }
+}
+
+void CDrawStack::DrawSweepPass(QPainter& dc)
+{
+    const int nTraces = m_Sweeps.NumTraces(), nSamples = m_Sweeps.NumSamples();
+    int n = std::max(1, m_pDoc->TimeToSample(m_AlignDur));
+    std::vector<double> ref(std::size_t(nTraces), 0.0);
+    if (m_bAlign) {
+        if (n > nSamples) {
+            // Shown once: the shortened duration is written back.
+            n = std::max(1, nSamples - 1);
+            m_AlignDur = float(m_pDoc->SampleToTime(n));
+            UpdateData(false);
+            QTimer::singleShot(0, this, [this] {
+                AfxMessageBox(tr("You are trying to average more points than the display holds. Reducing average."),
+                              MB_ICONEXCLAMATION, QString(), this);
+            });
+        }
+        for (int t = 0; t < nTraces; ++t) ref[std::size_t(t)] = ScopeInitialMean(m_Sweeps.Sweep(0, t), n);
+    }
+    m_nSweepsDrawn = 0;
+    for (int s = 0; s < m_Sweeps.NumSweeps(); ++s) {
+        ++m_nSweepsDrawn;
+        for (int t = 0; t < nTraces; ++t) {
+            if (!m_pView->IsTraceVisible(t)) continue;
+            const float* v = m_Sweeps.Sweep(s, t);
+            const float offset = m_bAlign ? float(ref[std::size_t(t)] - ScopeInitialMean(v, n)) : 0.0f;
+            dc.setPen(QPen(SweepColour(s, t), 0));
+            DrawTraceLine(dc, t, v, offset);
+        }
+    }
+    m_pNVisible->setText(QString::number(m_nSweepsDrawn));
+}
+
+namespace {
+
+// The sweeps of each averaged group: by event colour in colour mode 2, else one group of all.
+std::vector<std::vector<int>> DrawStackGroups(const CScopeSweeps& sweeps, int colourMode)
+{
+    if (colourMode == 2) return sweeps.SweepsByColour();
+    std::vector<int> all(std::size_t(sweeps.NumSweeps()));
+    for (int s = 0; s < sweeps.NumSweeps(); ++s) all[std::size_t(s)] = s;
+    return {all};
+}
+
+}   // namespace
+
+void CDrawStack::DrawAverages(QPainter& dc, std::vector<float>& firstAvg)
+{
+    const auto groups = DrawStackGroups(m_Sweeps, m_ColourMode);
+    m_GroupCount.clear();
+    std::vector<float> mean, sd, line;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        m_GroupCount.push_back(int(groups[g].size()));
+        for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
+            if (!m_pView->IsTraceVisible(t)) continue;
+            if (AverageScopeSweeps(m_Sweeps, t, groups[g], mean, sd) == 0) continue;
+            firstAvg[std::size_t(t)] = mean[0];
+            const QColor colour = m_ColourMode == 2 ? GraphColour(m_Sweeps.EventColours()[g])
+                                                    : GraphColour(m_pDoc->GetTraceColour(t));
+            dc.setPen(QPen(colour, 2));
+            DrawTraceLine(dc, t, mean.data(), 0.0f);
+            if (!m_bShowSD) continue;
+            dc.setPen(m_ColourMode == 2 ? QPen(colour, 1) : QPen(GraphColour(m_crSD), 2));
+            // An undefined s.d. (a single sweep) draws no limits.
+            line.resize(mean.size());
+            for (int sign : {1, -1}) {
+                for (std::size_t j = 0; j < mean.size(); ++j)
+                    line[j] = sd[j] >= 0.0f ? mean[j] + float(sign) * sd[j] * m_SDMult : NAN;
+                DrawTraceLine(dc, t, line.data(), 0.0f);
+            }
+        }
+    }
+}
+
+void CDrawStack::DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg)
+{
+    const auto groups = DrawStackGroups(m_Sweeps, m_ColourMode);
+    m_GroupCount.clear();
+    std::vector<float> pm, mean, sd;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        m_GroupCount.push_back(int(groups[g].size()) / 2 * 2);
+        for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
+            if (!m_pView->IsTraceVisible(t) || groups[g].empty()) continue;
+            PlusMinusScopeAverage(m_Sweeps, t, groups[g], pm);
+            if (!m_bAverage) {
+                AverageScopeSweeps(m_Sweeps, t, groups[g], mean, sd);
+                firstAvg[std::size_t(t)] = mean[0];
+            }
+            const float offset = m_bAlignPlusMinus ? firstAvg[std::size_t(t)] - pm[0] : 0.0f;
+            dc.setPen(QPen(m_ColourMode == 2 ? GraphColour(m_Sweeps.EventColours()[g]) : GraphColour(m_crPlusMinusAvg), 2));
+            DrawTraceLine(dc, t, pm.data(), offset);
+        }
+    }
+}
+
+void CDrawStack::DrawSweeps(QPainter& dc)
+{
+    SetVerticalAxesPositions();
+    m_GroupCount.clear();
+    if (!m_bPicture) dc.fillRect(m_pPlot->rect(), QApplication::palette().color(QPalette::Button));
+    dc.setPen(Qt::black);
+    dc.drawRect(m_rClient.adjusted(-1, -1, 0, 0));
+    if (!HasSweeps()) {
+        m_pNVisible->clear();
+        return;
+    }
+    const QBrush back = m_pView->GetBackBrush();
+    dc.fillRect(m_rClient, back);
+    dc.drawRect(m_rClient.adjusted(-1, -1, 0, 0));
+    const int L = m_rDrawArea.left(), T = m_rDrawArea.top();
+    const int R = L + m_rDrawArea.width(), B = T + m_rDrawArea.height();
+    dc.setPen(GraphColour(0xC0C0FF));
+    dc.drawRect(QRect(L - 1, T - 1, m_rDrawArea.width() + 2, m_rDrawArea.height() + 2));
+    DrawAxes(dc);
+    // The duration bracket and the labels of the two time edits.
+    dc.setPen(Qt::black);
+    dc.drawPolyline(QPolygon({QPoint(L, B + 20), QPoint(L, B + 10), QPoint(R, B + 10), QPoint(R, B + 20)}));
+    const QFontMetrics fm(dc.font());
+    const QString startLabel = tr("Start (re trig): "), durLabel = tr("Sweep dur: ");
+    // Each label ends just before its edit; a picture has no edits, so their values follow the labels.
+    const QString startText = m_bPicture ? startLabel + m_pStartEdit->text() : startLabel;
+    const QString durText = m_bPicture ? durLabel + m_pDurEdit->text() : durLabel;
+    dc.drawText(std::max(m_rClient.left() + 2, L + 5 - fm.horizontalAdvance(startLabel)), B + 24 + fm.ascent(), startText);
+    dc.drawText(L + m_rDrawArea.width() / 2 - 5 - fm.horizontalAdvance(durLabel), B + 24 + fm.ascent(), durText);
+    dc.setClipRect(QRect(L, T, m_rDrawArea.width() + 1, m_rDrawArea.height() + 1));
+
+    const double dt = m_pDoc->GetSampleInterval();
+    const int nSamples = m_Sweeps.NumSamples();
+    if (m_pView->GetViewDisplaySettings().m_bShowGrid) {
+        dc.setPen(QPen(GraphColour(0xE0C0C0), 1, Qt::DotLine));
+        const int axes = m_pView->GetNumVisibleAxes(), margin = m_pView->GetAxisMargin();
+        const int h = axes > 0 ? m_rDrawArea.height() / axes : 0;
+        for (int k = 0; k < axes; ++k) {
+            dc.drawLine(L, T + k * h + margin, R, T + k * h + margin);
+            dc.drawLine(L, T + k * h + h - margin, R, T + k * h + h - margin);
+        }
+        const int x = SampleX(numerics::RoundToInt(-m_StartReTrig / dt));
+        if (x >= L && x <= R) dc.drawLine(x, B, x, T);   // the trigger time
+    }
+    if (m_bShowNodeGrid) {
+        dc.setPen(QPen(GraphColour(0xC0C0C0), 0));
+        for (int j = 1; j < nSamples - 1; ++j) dc.drawLine(SampleX(j), B, SampleX(j), T);
+    }
+    if ((!m_bPlusMinusAvg && !m_bAverage) || m_bShowRaw) DrawSweepPass(dc);
+    std::vector<float> firstAvg(std::size_t(m_Sweeps.NumTraces()), 0.0f);
+    if (m_bAverage) DrawAverages(dc, firstAvg);
+    if (m_bPlusMinusAvg) DrawPlusMinus(dc, firstAvg);
+    // The highlighted sweep.
+    if (m_HighlightSweep >= 1 && m_HighlightSweep <= m_nEvents1 && m_Sweeps.Highlight(0)) {
+        dc.setPen(QPen(GraphColour(m_crHighlight), m_bAverage ? 0 : 2));
+        for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
+            if (!m_pView->IsTraceVisible(t)) continue;
+            const float* v = m_Sweeps.Highlight(t);
+            const float base = m_bAverage ? firstAvg[std::size_t(t)] : m_Sweeps.Sweep(0, t)[0];
+            DrawTraceLine(dc, t, v, m_bAlign ? base - v[0] : 0.0f);
+        }
+    }
+    // The time cursors, snapped to whole samples.
+    struct SCursor {
+        int show;
+        float& time;
+        COLORREF colour;
+    } cursors[2] = {{m_bShowT1, m_T1, m_crT1}, {m_bShowT2, m_T2, m_crT2}};
+    bool snapped = false;
+    for (auto& c : cursors) {
+        if (!c.show) continue;
+        const int p = numerics::RoundToInt(c.time / dt);
+        const float t = float(p * dt);
+        snapped = snapped || t != c.time;
+        c.time = t;
+        dc.setPen(QPen(GraphColour(c.colour), 1));
+        dc.drawLine(SampleX(p), T, SampleX(p), B);
+    }
+    if (snapped) {
+        m_pT1Edit->setText(QString::number(double(m_T1), 'f', 2));
+        m_pT2Edit->setText(QString::number(double(m_T2), 'f', 2));
+    }
+}

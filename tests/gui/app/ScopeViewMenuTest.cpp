@@ -1,0 +1,305 @@
+// View > Event-triggered scope view on a two-trace recording opened by the shell offscreen, with
+// four trigger events: the sweeps cut around them (samples against the recording's own sine), the
+// selection by list and by sequence step, the redraw of superimposed and averaged sweeps, the time
+// steps, and the 2-D raster and density windows reading the view's sweeps.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cmath>
+
+#include "ShellFixture.h"
+#include "SmallRecording.h"
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "doc/DataDoc.h"
+#include "doc/EventSK.h"
+#include "graphs/AnalysisRgn.h"
+#include "graphs/HeatPlot.h"
+#include "graphs/PaintArea.h"
+#include "graphs/PhasePlane.h"
+#include "graphs/TwoDRaster.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
+#include "kit/EditEnter.h"
+#include "kit/NotifyNoShowAgain.h"
+#include "scopes/DrawStack.h"
+#include "support/KitTestSupport.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+// Trace t of the recording: sin(i / 100 + t) at sample i (0.1 ms).
+float RecordingSample(int t, int i) { return float(std::sin(i / 100.0 + t)); }
+
+class ScopeViewMenuTest : public ShellTest {
+protected:
+    ScopeViewMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        CDocument* d = m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir, 2, "scope"));
+        QApplication::processEvents();
+        ASSERT_NE(d, nullptr);
+        doc = d->AsDataDoc();
+        view = CSkelmora::FromWidget(m_Shell.MainFrame()->GetChildFrames(doc).front()->GetView());
+        ASSERT_NE(view, nullptr);
+        for (int start : {100, 500, 900, 1300})
+            doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(start, start + 20, 0.0f, 0, 0));
+    }
+    void TearDown() override
+    {
+        m_Shell.CloseAllDocuments();
+        ShellTest::TearDown();
+    }
+    CDrawStack* OpenScope()
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("View"), QStringLiteral("Event-triggered scope view")});
+        if (!a || !a->isEnabled()) return nullptr;
+        a->trigger();
+        QApplication::processEvents();
+        return qobject_cast<CDrawStack*>(m_Shell.Commands().Host().OwnedWindow(kDrawStack));
+    }
+    // The colour of the plot at (x, y).
+    static QRgb PlotPixel(CDrawStack* scope, int x, int y)
+    {
+        return scope->PlotArea()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(x, y);
+    }
+
+    CDataDoc* doc = nullptr;
+    CSkelmora* view = nullptr;
+};
+
+TEST_F(ScopeViewMenuTest, SweepsAroundEachTriggerEventAndTheirCompanions)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scope));
+    EXPECT_EQ(scope->windowTitle(), QStringLiteral("Event-Triggered Scope View"));
+    // Defaults: 3 ms from 1 ms before each event = 31 samples from event start - 10; up to 25 sweeps.
+    ASSERT_EQ(scope->NumSweeps(), 4);
+    ASSERT_EQ(scope->SamplesPerSweep(), 31);
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 90));
+    EXPECT_FLOAT_EQ(scope->SweepSamples(1, 0)[10], RecordingSample(0, 500));
+    EXPECT_FLOAT_EQ(scope->SweepSamples(3, 1)[30], RecordingSample(1, 1320));
+    EXPECT_EQ(scope->SweepEventId(2), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(scope->VisibleCount()->text(), QStringLiteral("4"));
+
+    // A second run of the command raises the same window.
+    EXPECT_EQ(OpenScope(), scope);
+
+    // The sweep of the first event drawn in trace 0's colour where its last sample lies.
+    {
+        int top = 0, bottom = 0;
+        ASSERT_TRUE(scope->TraceBand(0, top, bottom));
+        const float v = RecordingSample(0, 120);
+        const double max = view->GetTraceAxisMax(0), min = view->GetTraceAxisMin(0);
+        const int y = int(std::lround((max - v) * (bottom - top) / (max - min))) + top;
+        const int x = scope->SampleX(30);
+        const QRgb traceColour = qRgb(int(doc->GetTraceColour(0) & 0xFF), int((doc->GetTraceColour(0) >> 8) & 0xFF),
+                                      int((doc->GetTraceColour(0) >> 16) & 0xFF));
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy) found = PlotPixel(scope, x, y + dy) == traceColour;
+        EXPECT_TRUE(found) << x << "," << y;
+    }
+
+    // The 2-D raster: one row per sweep; its button is disabled while it is open.
+    QPushButton* rasterBtn = scope->RasterButton();
+    QTest::mouseClick(rasterBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    C2DRaster* raster = scope->Raster();
+    ASSERT_NE(raster, nullptr);
+    EXPECT_FALSE(rasterBtn->isEnabled());
+    EXPECT_TRUE(raster->SweepLabel()->text().startsWith(QStringLiteral("4 sweeps shown in"))) << raster->SweepLabel()->text().toStdString();
+    // Its extremes are those of the sweeps of trace 0.
+    float lo = 1e9f, hi = -1e9f;
+    for (int s = 0; s < 4; ++s)
+        for (int j = 0; j < 31; ++j) {
+            lo = std::min(lo, RecordingSample(0, doc->GetEventStart(0, s) - 10 + j));
+            hi = std::max(hi, RecordingSample(0, doc->GetEventStart(0, s) - 10 + j));
+        }
+    EXPECT_FLOAT_EQ(raster->m_DataMax, hi);
+    EXPECT_FLOAT_EQ(raster->m_DataMin, lo);
+
+    // The density plot: every sample of every sweep counted once (31 sample columns of 4 counts).
+    QTest::mouseClick(scope->HeatButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    CHeatPlot* heat = scope->HeatPlot();
+    ASSERT_NE(heat, nullptr);
+    EXPECT_FALSE(scope->HeatButton()->isEnabled());
+    {
+        const CSharedIntMatrix counts = heat->CountCells();
+        ASSERT_EQ(int(counts.GetNumRows()), 31);
+        for (std::uint32_t j = 0; j < counts.GetNumRows(); ++j) {
+            int sum = 0;
+            for (std::uint32_t c = 0; c < counts.GetNumCols(); ++c) sum += counts[j][c];
+            EXPECT_EQ(sum, 4) << j;
+        }
+    }
+
+    // "dY/dt v Y": the phase plane of the same four sweeps of the parent trace (3 ms = 30 samples
+    // from 1 ms before each event).
+    int points = 0;
+    float firstValue = 0.0f;
+    WhenShown<CPhasePlane>([&](CPhasePlane* dlg) {
+        points = dlg->NumPoints();
+        firstValue = dlg->Points().values.size() > 0 ? dlg->Points().values[0] : 0.0f;
+        dlg->reject();
+    });
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("phasePlane")), Qt::LeftButton);
+    EXPECT_EQ(points, 120);
+    EXPECT_FLOAT_EQ(firstValue, RecordingSample(0, 90));
+
+    // Region: the chooser opens on the visible screen, 0 to 100 ms: the events at 10, 50 and 90 ms;
+    // the view's new time window gathers again; Esc in the chooser returns to the sequence.
+    view->SetTimeWindow({0.0, 100.0});
+    scope->findChild<QRadioButton*>(QStringLiteral("selRegion"))->click();
+    ASSERT_NE(scope->RegionDlg(), nullptr);
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{0, 1, 2}));
+    view->SetTimeWindow({40.0, 160.0});
+    QApplication::processEvents();
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{1, 2, 3}));
+    QTest::keyClick(scope->RegionDlg(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(scope->RegionDlg(), nullptr);
+    EXPECT_TRUE(scope->findChild<QRadioButton*>(QStringLiteral("selSequence"))->isChecked());
+    EXPECT_EQ(scope->NumSweeps(), 4);
+
+    // List mode "2 4": the companions follow the new gathering.
+    scope->findChild<QRadioButton*>(QStringLiteral("selList"))->click();
+    auto* list = scope->findChild<QLineEdit*>(QStringLiteral("sweepList"));
+    list->setText(QStringLiteral("2 4"));
+    scope->RetrieveData();
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(raster->SweepLabel()->text().startsWith(QStringLiteral("2 sweeps shown in")));
+    {
+        const CSharedIntMatrix counts = heat->CountCells();
+        int sum = 0;
+        for (std::uint32_t c = 0; c < counts.GetNumCols(); ++c) sum += counts[0][c];
+        EXPECT_EQ(sum, 2);
+    }
+
+    // Closing a companion enables its button again.
+    raster->close();
+    QApplication::processEvents();
+    EXPECT_EQ(scope->Raster(), nullptr);
+    EXPECT_TRUE(rasterBtn->isEnabled());
+
+    // Sequence from event 2, every 2nd: events 2 and 4; the average of the two is drawn ("Avg").
+    scope->findChild<QRadioButton*>(QStringLiteral("selSequence"))->click();
+    scope->findChild<QLineEdit*>(QStringLiteral("startSweep"))->setText(QStringLiteral("2"));
+    scope->findChild<QLineEdit*>(QStringLiteral("everyNth"))->setText(QStringLiteral("2"));
+    scope->RetrieveData();
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{1, 3}));
+    scope->m_bAverage = 1;
+    scope->PlotArea()->grab();
+    EXPECT_EQ(scope->m_GroupCount, (std::vector<int>{2}));
+
+    // Time steps stay on the sample grid: ">" moves the start by half the duration (1.5 ms).
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("shiftLater")), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(scope->m_StartReTrig, 0.5f);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 505));
+    // "<>" halves the duration: 1.5 ms = 16 samples.
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("expand")), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(scope->m_SweepDur, 1.5f);
+    EXPECT_EQ(scope->SamplesPerSweep(), 16);
+    EXPECT_EQ(int(heat->CountCells().GetNumRows()), 16);
+
+    // An emptied channel leaves the view and the density plot empty.
+    doc->GetEventChan(0)->DeleteAllEvents();
+    view->UpdateEventWindows();
+    EXPECT_EQ(scope->NumSweeps(), 0);
+    EXPECT_FALSE(scope->HasSweeps());
+    EXPECT_EQ(heat->CountCells().GetNumRows(), 0u);
+    scope->close();
+    QApplication::processEvents();
+    EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kDrawStack), nullptr);
+}
+
+// The highlighted sweep with "Go to" and "Del", "Disp = Ev(1)" and "Ev = Disp" on the events.
+TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    auto* highlight = scope->findChild<CEditEnter*>(QStringLiteral("highlightSweep"));
+    auto* goTo = scope->findChild<QPushButton*>(QStringLiteral("goTo"));
+    auto* del = scope->findChild<QPushButton*>(QStringLiteral("del"));
+    EXPECT_FALSE(goTo->isEnabled());
+    // Event 3 (at 90 ms) as the highlighted sweep.
+    highlight->setText(QStringLiteral("3"));
+    emit highlight->KillFocus(0);
+    EXPECT_TRUE(goTo->isEnabled());
+    ASSERT_NE(scope->Sweeps().Highlight(0), nullptr);
+    EXPECT_FLOAT_EQ(scope->Sweeps().Highlight(0)[0], RecordingSample(0, 890));
+    // "Go to": the main view centred on it and the event highlighted.
+    view->SetTimeWindow({0.0, 40.0});
+    QTest::mouseClick(goTo, Qt::LeftButton);
+    EXPECT_NEAR(view->GetStartTime(), 70.0, 0.1);
+    EXPECT_EQ(view->GetHighlightChan(), 0);
+    EXPECT_EQ(view->GetHighlightEvent(), 2);
+    EXPECT_TRUE(scope->findChild<CClrButton*>(QStringLiteral("colHighlight"))->isEnabled());
+
+    // T1 at 1 ms (sample 10) in a colour chosen with its "Col" button.
+    auto* colT1 = scope->findChild<CClrButton*>(QStringLiteral("colT1"));
+    EXPECT_FALSE(colT1->isEnabled());
+    QTest::mouseClick(scope->findChild<QCheckBox*>(QStringLiteral("showT1")), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(colT1->isEnabled());
+    COLORREF chosen = 0;
+    WhenShown<CChooseColour>([&](CChooseColour* dlg) {
+        chosen = dlg->GetSwatch(9)->GetColour();
+        dlg->GetSwatch(9)->click();
+    });
+    QTest::mouseClick(colT1, Qt::LeftButton);
+    EXPECT_EQ(scope->m_crT1, chosen);
+    EXPECT_EQ(colT1->GetColour(), chosen);
+    {
+        const QImage img = scope->PlotArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(img.pixel(scope->SampleX(10), scope->DrawArea().top() + 3), CClrButton::ToQColor(chosen).rgb());
+    }
+
+    // "Del": the event is gone and the sweeps are gathered again.
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(doc->GetNumEvents(0), 3);
+    ASSERT_EQ(scope->NumSweeps(), 3);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(2, 0)[10], RecordingSample(0, 1300));
+
+    // "Disp = Ev(1)": start 0 and the first event's 2 ms (21 samples).
+    auto* dispEqEv = scope->findChild<QPushButton*>(QStringLiteral("dispEqualsEv"));
+    QTest::mouseClick(dispEqEv, Qt::LeftButton);
+    EXPECT_EQ(scope->m_StartReTrig, 0.0f);
+    EXPECT_FLOAT_EQ(scope->m_SweepDur, 2.0f);
+    ASSERT_EQ(scope->SamplesPerSweep(), 21);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 100));
+
+    // "Ev = Disp" from 0.5 ms before the events: each moves 5 samples earlier and lasts 2 ms; the
+    // display starts at the events again.
+    auto* start = scope->findChild<CEditEnter*>(QStringLiteral("startReTrig"));
+    start->setText(QStringLiteral("-0.5"));
+    emit start->KillFocus(0);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 95));
+    bool warned = false;
+    WhenShown<CNotifyNoShowAgain>([&](CNotifyNoShowAgain* dlg) {
+        warned = true;
+        dlg->accept();
+    });
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("evEqualsDisp")), Qt::LeftButton);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(doc->GetEventStart(0, 0), 95);
+    EXPECT_EQ(doc->GetEventEnd(0, 0), 115);
+    EXPECT_EQ(doc->GetEventStart(0, 2), 1295);
+    EXPECT_EQ(scope->m_StartReTrig, 0.0f);
+    EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 95));
+    scope->close();
+}
+
+}   // namespace
