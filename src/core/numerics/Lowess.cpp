@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numerics/Statistics.h"
 
@@ -64,6 +65,22 @@ double LowessPolyValue(const std::vector<double>& c, double s)
     return PolyEval(c, s);
 }
 
+// Coefficients in s = (x - centre) / scale as coefficients of powers of x:
+// sum_k cs[k] ((x - centre) / scale)^k, term k giving binom(k, j) x^j (-centre)^(k - j) / scale^k.
+std::vector<double> PowersOfX(const std::vector<double>& cs, double centre, double scale)
+{
+    std::vector<double> c(cs.size(), 0.0);
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+        const double ck = cs[k] / std::pow(scale, double(k));
+        double binom = 1.0;
+        for (std::size_t j = 0; j <= k; ++j) {
+            c[j] += ck * binom * std::pow(-centre, double(k - j));
+            binom = binom * double(k - j) / double(j + 1);
+        }
+    }
+    return c;
+}
+
 }  // namespace
 
 std::vector<double> TricubeWeights(std::span<const double> x, double x0)
@@ -111,10 +128,13 @@ double LowessFitAt(std::span<const double> x, std::span<const double> y, double 
         std::vector<double> w = BisquareWeights(y, fit, t);
         for (std::size_t i = 0; i < w.size(); ++i) w[i] *= distance[i];
         const std::vector<double> next = LowessSolve(x, y, w, x0, scale, d);
-        double change = 0.0;
-        for (std::size_t k = 0; k < next.size(); ++k) {
-            const double old = k < c.size() ? c[k] : 0.0;
-            change = std::max(change, next[k] != 0.0 ? std::fabs((next[k] - old) / next[k]) : std::fabs(next[k] - old));
+        // The change of the fit's coefficients as powers of x, each |new - old| over the new one with
+        // its sign: a fit whose coefficients are all negative stops after its first refit.
+        const std::vector<double> was = PowersOfX(c, x0, scale), now = PowersOfX(next, x0, scale);
+        double change = -std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < now.size(); ++k) {
+            const double diff = std::fabs(now[k] - (k < was.size() ? was[k] : 0.0));
+            change = std::max(change, now[k] != 0.0 ? diff / now[k] : (diff == 0.0 ? 0.0 : HUGE_VAL));
         }
         c = next;
         if (change < 1e-6) break;
@@ -145,7 +165,7 @@ std::vector<double> LowessSmooth(std::span<const double> x, std::span<const doub
     const std::size_t w = std::clamp<std::size_t>(std::size_t(std::max(window, 1)), 1, n);
     std::size_t start = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i - start >= w) ++start;
+        if (i >= start + w) ++start;   // ties can put the window ahead of i: never wrap
         while (start < n - w && x[i] - x[start] >= x[start + w] - x[i]) ++start;
         out[i] = LowessFitAt(x.subspan(start, w), y.subspan(start, w), x[i], d, rounds, t);
     }
@@ -171,16 +191,8 @@ std::vector<double> WeightedPolyFit(std::span<const double> x, std::span<const d
     const double centre = 0.5 * (lo + hi);
     const double scale = hi > lo ? 0.5 * (hi - lo) : 1.0;
     const std::vector<double> cs = LowessSolve(x.first(n), y.first(n), w, centre, scale, d);
-    std::vector<double> c(std::size_t(d + 1), 0.0);
-    // sum_k cs[k] ((x - centre) / scale)^k: term k gives binom(k, j) x^j (-centre)^(k - j) / scale^k.
-    for (std::size_t k = 0; k < cs.size(); ++k) {
-        const double ck = cs[k] / std::pow(scale, double(k));
-        double binom = 1.0;
-        for (std::size_t j = 0; j <= k; ++j) {
-            c[j] += ck * binom * std::pow(-centre, double(k - j));
-            binom = binom * double(k - j) / double(j + 1);
-        }
-    }
+    std::vector<double> c = PowersOfX(cs, centre, scale);
+    c.resize(std::size_t(d + 1), 0.0);
     return c;
 }
 

@@ -89,6 +89,7 @@ void CDrawStack::BuildControls()
     m_pPlot->setObjectName(QStringLiteral("scopePlot"));
     m_pPlot->setMinimumSize(300, 200);
     m_pPlot->paint = [this](QPainter& dc) { DrawSweeps(dc); };
+    m_pPlot->clicked = [this](QPoint p) { OnPlotClicked(p); };
     body->addWidget(m_pPlot, 1);
     // The two time edits sit under the plot beside their drawn labels (placed by the plot's layout).
     m_pStartEdit = DrawStackEdit(m_pPlot, "startReTrig", 80);
@@ -720,6 +721,24 @@ void CDrawStack::OnGoToHighlighted()
     m_pView->SetHighlightedEvent(chan, i);
     m_pView->SetStartTime(t);
     if (t == 0.0) m_pView->InvalidateView();
+}
+
+void CDrawStack::OnPlotClicked(QPoint p)
+{
+    if (!m_pView || !m_pDoc || !m_rDrawArea.adjusted(0, 0, 1, 1).contains(p)) return;
+    const int i = FindNearestPoint(p);
+    const int chan = GetChan1();
+    if (i < 0 || i >= m_pDoc->GetNumEvents(chan)) return;
+    double t = m_pDoc->GetEventStartTime(chan, i) - (m_pView->GetEndTime() - m_pView->GetStartTime()) / 2.0;
+    if (t < 0.0) t = 0.0;
+    m_pView->SetHighlightedEvent(chan, i);
+    m_pView->SetStartTime(t);
+    if (t == 0.0) m_pView->InvalidateView();
+    m_HighlightSweep = i + 1;
+    UpdateData(false);
+    EnableControls();
+    LoadHighlightSweep();
+    m_pPlot->repaint();
 }
 
 void CDrawStack::OnDeleteHighlighted()

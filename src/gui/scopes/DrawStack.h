@@ -41,6 +41,12 @@ public:
     void FreeDataMemory();
     // Shows the edits of the current sweep selection mode.
     void ShowSweepSelectionControls();
+    // The trigger-event index of the sweep whose drawn point is nearest to p (plot coordinates), or
+    // -1 (nothing gathered, no point, or averages shown).
+    int FindNearestPoint(QPoint p) const;
+    // A left click in the plot: the nearest sweep's event becomes the highlighted sweep and is
+    // centred in the main view.
+    void OnPlotClicked(QPoint p);
     // Draws the scope into dc (the plot area's own coordinates).
     void DrawSweeps(QPainter& dc);
 

@@ -107,6 +107,38 @@ void CDrawStack::DrawAxes(QPainter& dc) const
     }
 }
 
+int CDrawStack::FindNearestPoint(QPoint p) const
+{
+    if (!HasSweeps() || m_bAverage) return -1;
+    const int n = m_Sweeps.NumSamples();
+    long long best = -1;
+    int found = -1;
+    for (int k = 0; k < m_Sweeps.NumSweeps(); ++k)
+        for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
+            int top = 0, bottom = 0;
+            if (!TraceBand(t, top, bottom)) continue;
+            const double max = m_pView->GetTraceAxisMax(t), min = m_pView->GetTraceAxisMin(t);
+            const double scale = max != min ? double(bottom - top) / (max - min) : 0.0;
+            const float* v = m_Sweeps.Sweep(k, t);
+            // Aligned sweeps are drawn shifted to the first sweep's first sample.
+            const double shift = m_bAlign ? double(m_Sweeps.Sweep(0, t)[0]) - double(v[0]) : 0.0;
+            for (int j = 0; j < n; ++j) {
+                const double value = double(v[j]) + shift;
+                if (!std::isfinite(value)) continue;
+                const int y = numerics::RoundToInt((max - value) * scale) + top;
+                if (y < 0) continue;
+                const long long dx = SampleX(j) - p.x(), dy = y - p.y();
+                const long long d = dx * dx + dy * dy;
+                // Among equal distances the point visited last wins.
+                if (best < 0 || d <= best) {
+                    best = d;
+                    found = m_Sweeps.EventIndex(k);
+                }
+            }
+        }
+    return found;
+}
+
 QColor CDrawStack::SweepColour(int s, int t) const
 {
     if (m_bAverage && m_bShowRaw) return GraphColour(m_crRawBehindAvg);

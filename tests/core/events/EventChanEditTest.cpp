@@ -13,6 +13,7 @@
 #include "events/edit/EventWaveformExport.h"
 #include "events/edit/SingleEventEdit.h"
 #include "EventTestDoc.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -380,7 +381,8 @@ TEST(EventWaveformExport, BothLayoutsAgainstIndependentText)
     EXPECT_EQ(Shown(host), (std::vector<std::string>{kWaveformPreTimeText}));
 
     // The file is written whole, in the file form.
-    const auto path = std::filesystem::temp_directory_path() / "skm_waveform150_test.txt";
+    const TempDir temp;
+    const auto path = temp.Path() / "waveform150_test.txt";
     s.spreadsheet = 0;
     s.selection = 2;
     ASSERT_TRUE(WriteEventWaveformFile(*doc, s, path.string()));
@@ -388,7 +390,6 @@ TEST(EventWaveformExport, BothLayoutsAgainstIndependentText)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), ReadGolden("waveform150_block_not_tagged_file.txt"));
-    std::filesystem::remove(path);
 }
 
 TEST(EventWaveformExport, ClipboardLineEndsAndRefusals)

@@ -9,6 +9,7 @@
 
 #include "graphs/Gl3DSheet.h"
 #include "graphs/Gl3DSurfaces.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -199,8 +200,8 @@ TEST(Gl3DSheet, PointCountTextAndFileCap)
     EXPECT_EQ(SheetPointCount({}, ragged), 0);
     EXPECT_EQ(SheetText({}, 0), "");
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "skm_gl3d_sheet";
-    std::filesystem::create_directories(dir);
+    const TempDir temp;   // a folder of this run's own: test programs run side by side
+    const std::filesystem::path& dir = temp.Path();
     for (int lines : {100000, 100001}) {
         const std::filesystem::path f = dir / ("rows" + std::to_string(lines) + ".txt");
         {
@@ -222,7 +223,6 @@ TEST(Gl3DSheet, PointCountTextAndFileCap)
     std::string text;
     bool truncated = false;
     EXPECT_FALSE(ReadSheetFile((dir / "missing.txt").string(), text, truncated));
-    std::filesystem::remove_all(dir);
 }
 
 }   // namespace

@@ -27,6 +27,40 @@ TEST(RobustFit, LowessLocalLinesMatchStatsmodels)
     EXPECT_EQ(numerics::LowessSmooth(x, y, 50, 1, 0, 6.0), numerics::LowessSmooth(x, y, 20, 1, 0, 6.0));
 }
 
+TEST(RobustFit, LowessWithRepeatedXKeepsItsWindowInsideTheData)
+{
+    // Nine points at x = 0, then x = 1 .. 11, on the line y = 2x + 1: the window of 7 moves right on
+    // the ties at the start and must never pass the points after them; every local line lies on the
+    // line where its window has two distinct x.
+    std::vector<double> x(9, 0.0), y(9, 1.0);
+    for (int i = 1; i <= 11; ++i) {
+        x.push_back(i);
+        y.push_back(2.0 * i + 1.0);
+    }
+    const std::vector<double> s = numerics::LowessSmooth(x, y, 7, 1, 0, 6.0);
+    ASSERT_EQ(s.size(), x.size());
+    for (std::size_t i = 9; i < x.size(); ++i) EXPECT_NEAR(s[i], 2.0 * x[i] + 1.0, 1e-9) << i;
+}
+
+TEST(RobustFit, LowessRefitsStopByTheSignedChangeOfTheCoefficients)
+{
+    // The change of a local fit is |new - old| / new for each coefficient of x^k, with the sign of the
+    // new one: on a falling line below zero (both coefficients negative) the refits stop after the
+    // first, while the same data turned upside down (both positive) go on refitting.
+    std::vector<double> x, down, up;
+    for (int i = 0; i < 20; ++i) {
+        x.push_back(i);
+        const double v = 1.0 + 0.5 * i + 0.05 * ((i * 7) % 5) + (i == 10 ? 1.5 : 0.0);
+        up.push_back(v);
+        down.push_back(-v);
+    }
+    EXPECT_EQ(numerics::LowessSmooth(x, down, 9, 1, 1, 6.0), numerics::LowessSmooth(x, down, 9, 1, 5, 6.0));
+    const std::vector<double> once = numerics::LowessSmooth(x, up, 9, 1, 1, 6.0);
+    const std::vector<double> more = numerics::LowessSmooth(x, up, 9, 1, 5, 6.0);
+    EXPECT_GT(std::fabs(once[10] - more[10]), 1e-6);
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_DOUBLE_EQ(once[i], -numerics::LowessSmooth(x, down, 9, 1, 1, 6.0)[i]);
+}
+
 TEST(RobustFit, LowessIgnoresASpikeAfterOneRound)
 {
     std::vector<double> x, y;

@@ -235,6 +235,24 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
     auto* goTo = scope->findChild<QPushButton*>(QStringLiteral("goTo"));
     auto* del = scope->findChild<QPushButton*>(QStringLiteral("del"));
     EXPECT_FALSE(goTo->isEnabled());
+    // A click on the last drawn point of the second sweep (event 2 at 50 ms) highlights that event
+    // and centres it in the main view (40 ms shown: from 30 ms).
+    view->SetTimeWindow({0.0, 40.0});
+    scope->PlotArea()->grab();
+    {
+        int top = 0, bottom = 0;
+        ASSERT_TRUE(scope->TraceBand(0, top, bottom));
+        const double max = view->GetTraceAxisMax(0), min = view->GetTraceAxisMin(0);
+        const int y = int(std::lround((max - RecordingSample(0, 520)) * (bottom - top) / (max - min))) + top;
+        QTest::mouseClick(scope->PlotArea(), Qt::LeftButton, {}, QPoint(scope->SampleX(30), y));
+    }
+    EXPECT_EQ(highlight->text(), QStringLiteral("2"));
+    EXPECT_EQ(view->GetHighlightEvent(), 1);
+    EXPECT_NEAR(view->GetStartTime(), 30.0, 0.1);
+    ASSERT_NE(scope->Sweeps().Highlight(0), nullptr);
+    EXPECT_FLOAT_EQ(scope->Sweeps().Highlight(0)[0], RecordingSample(0, 490));
+    EXPECT_TRUE(goTo->isEnabled());
+
     // Event 3 (at 90 ms) as the highlighted sweep.
     highlight->setText(QStringLiteral("3"));
     emit highlight->KillFocus(0);
@@ -242,7 +260,6 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
     ASSERT_NE(scope->Sweeps().Highlight(0), nullptr);
     EXPECT_FLOAT_EQ(scope->Sweeps().Highlight(0)[0], RecordingSample(0, 890));
     // "Go to": the main view centred on it and the event highlighted.
-    view->SetTimeWindow({0.0, 40.0});
     QTest::mouseClick(goTo, Qt::LeftButton);
     EXPECT_NEAR(view->GetStartTime(), 70.0, 0.1);
     EXPECT_EQ(view->GetHighlightChan(), 0);
