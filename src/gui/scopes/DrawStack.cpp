@@ -32,6 +32,7 @@
 #include "kit/EventChanEdit.h"
 #include "kit/MessageBox.h"
 #include "kit/NotifyNoShowAgain.h"
+#include "kit/SpinButton.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
@@ -276,6 +277,34 @@ void CDrawStack::BuildControls()
         };
     };
     connect(m_pStartSweepEdit, &CEditEnter::KillFocus, this, regather([this] { return m_StartSweep; }));
+    // The two spins step the start and highlight numbers within the channel's events (positions of
+    // 16 bits: larger numbers only through the edits).
+    auto* startSpin = new CSpinButton(m_pStartSweepEdit);
+    startSpin->setObjectName(QStringLiteral("startSpin"));
+    auto* highlightSpin = new CSpinButton(m_pHighlightEdit);
+    highlightSpin->setObjectName(QStringLiteral("highlightSpin"));
+    highlightSpin->SetAccel({{0, 1}});
+    const auto spinPos = [this](int value, int delta, int lowest) {
+        return std::clamp(value + delta, lowest, std::min(65535, std::max(m_nEvents1, 1)));
+    };
+    connect(startSpin, &CSpinButton::DeltaPos, this, [this, spinPos](int delta) {
+        if (!Exchange()) return;
+        const int pos = spinPos(m_StartSweep, delta, 1);
+        if (pos == m_StartSweep) return;
+        m_StartSweep = pos;
+        UpdateData(false);
+        RetrieveData();
+    });
+    connect(highlightSpin, &CSpinButton::DeltaPos, this, [this, spinPos](int delta) {
+        if (!Exchange()) return;
+        const int pos = spinPos(m_HighlightSweep, delta, 0);
+        if (pos == m_HighlightSweep) return;
+        m_HighlightSweep = pos;
+        UpdateData(false);
+        EnableControls();
+        LoadHighlightSweep();
+        Redraw();
+    });
     connect(m_pCountEdit, &CEditEnter::KillFocus, this, regather([this] { return m_SweepCount; }));
     connect(m_pNthEdit, &CEditEnter::KillFocus, this, regather([this] { return m_EveryNth; }));
     connect(m_pListEdit, &CEditEnter::KillFocus, this, regather([this] { return m_SweepList; }));

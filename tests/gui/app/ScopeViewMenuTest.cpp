@@ -28,6 +28,7 @@
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "kit/NotifyNoShowAgain.h"
+#include "kit/SpinButton.h"
 #include "scopes/DrawStack.h"
 #include "support/KitTestSupport.h"
 #include "view/Skelmora.h"
@@ -253,7 +254,13 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
     EXPECT_FLOAT_EQ(scope->Sweeps().Highlight(0)[0], RecordingSample(0, 490));
     EXPECT_TRUE(goTo->isEnabled());
 
-    // Event 3 (at 90 ms) as the highlighted sweep.
+    // Event 3 (at 90 ms) as the highlighted sweep, one step up with the spin; the spin stops at
+    // the last event.
+    auto* spin = scope->findChild<CSpinButton*>(QStringLiteral("highlightSpin"));
+    emit spin->DeltaPos(1);
+    EXPECT_EQ(highlight->text(), QStringLiteral("3"));
+    emit spin->DeltaPos(5);
+    EXPECT_EQ(highlight->text(), QStringLiteral("4"));
     highlight->setText(QStringLiteral("3"));
     emit highlight->KillFocus(0);
     EXPECT_TRUE(goTo->isEnabled());
