@@ -4,24 +4,11 @@
 // colours, and the averages drawn over them. The cut is a snapshot: later edits of the events or the
 // recording reach it only when it is gathered again.
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "platform/GdiTypes.h"
 
 class CDataDoc;
-
-// Settings that choose and cut the sweeps (the scope view's edits).
-struct SScopeSweepSettings {
-    float m_SweepDur = 3.0f;       // ms
-    float m_StartReTrig = -1.0f;   // ms from the trigger event's start
-    int m_SweepSelMode = 0;        // 0 sequence, 1 list, 2 region
-    int m_StartSweep = 1;          // sequence: first event number (1-based)
-    int m_SweepCount = 25;         // sequence: number of sweeps, -1 = to the last event
-    int m_EveryNth = 1;            // sequence: step between event numbers
-    std::string m_SweepList = "1-25";
-    int m_HighlightSweep = 0;      // event number of the highlighted sweep, 0 = none
-};
 
 // Event indices of a sequence: from event number start, count of them (-1: to the last), every nth.
 // start must lie in 1 .. numEvents.
