@@ -577,10 +577,17 @@ void CDrawStack::RetrieveData()
                                         ScopeSweepOffset(m_StartReTrig, dt));
         QApplication::restoreOverrideCursor();
         if (!ok) {
-            // Too little memory for these sweeps: one sweep of the sequence instead.
+            // Too little memory for these sweeps: one sweep of the sequence instead. When even that
+            // one cannot be had, the view stays empty rather than asking again and again.
             FreeDataMemory();
             AfxMessageBox(tr("Unable to allocate enough memory to draw event stack. Resetting to minimal draw."),
                           MB_ICONEXCLAMATION, QString(), this);
+            if (m_SweepSelMode == 0 && m_SweepCount == 1) {
+                m_SweepEvents.clear();
+                Redraw();
+                RefreshCompanions();
+                return;
+            }
             m_SweepSelMode = 0;
             m_SweepCount = 1;
             m_pSelRadio[0]->setChecked(true);
@@ -590,20 +597,21 @@ void CDrawStack::RetrieveData()
             RetrieveData();
             return;
         }
-        if (m_Sweeps.FirstSweepBeforeStart()) {
-            static bool s_NoticeShowing = false;
-            if (!s_NoticeShowing) {
-                s_NoticeShowing = true;
-                CNotifyNoShowAgain notice(tr("Note: Pre-trigger data before the start of the file will show as ZERO"),
-                                          true, tr("Warning"), this);
-                notice.DoModalUnlessSuppressed(QStringLiteral("ScopeViewPreTrigZero"));
-                s_NoticeShowing = false;
-            }
-        }
         LoadHighlightSweep();
     }
     Redraw();
     RefreshCompanions();
+    // After the companions have the new sweeps: they may repaint while the notice is up.
+    if (!m_SweepEvents.empty() && m_Sweeps.FirstSweepBeforeStart()) {
+        static bool s_NoticeShowing = false;
+        if (!s_NoticeShowing) {
+            s_NoticeShowing = true;
+            CNotifyNoShowAgain notice(tr("Note: Pre-trigger data before the start of the file will show as ZERO"),
+                                      true, tr("Warning"), this);
+            notice.DoModalUnlessSuppressed(QStringLiteral("ScopeViewPreTrigZero"));
+            s_NoticeShowing = false;
+        }
+    }
 }
 
 void CDrawStack::RefreshData(int opened)
