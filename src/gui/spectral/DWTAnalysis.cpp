@@ -113,10 +113,10 @@ void CDWTAnalysis::BuildControls()
     grid->setColumnStretch(grid->columnCount(), 1);
 
     // The controls beside the line graphs and at the bottom, placed by OnSize.
-    m_pCoeffTopEdit = DwtEdit(this, "coeffTop", 50);
-    m_pCoeffBottomEdit = DwtEdit(this, "coeffBottom", 50);
-    m_pSigTop = DwtEdit(this, "signalTop", 50);
-    m_pSigBottom = DwtEdit(this, "signalBottom", 50);
+    m_pCoeffTopEdit = DwtEdit(this, "coeffTop", 64);
+    m_pCoeffBottomEdit = DwtEdit(this, "coeffBottom", 64);
+    m_pSigTop = DwtEdit(this, "signalTop", 64);
+    m_pSigBottom = DwtEdit(this, "signalBottom", 64);
     m_pCoeffName = new QLabel(tr("Coeff"), this);
     m_pDataName = new QLabel(tr("Data"), this);
     m_pAutoCoeff = new QCheckBox(tr("Autoscl"), this);
@@ -126,7 +126,7 @@ void CDWTAnalysis::BuildControls()
     m_pLevelName = new QLabel(tr("Level"), this);
     m_pLevelShown = new QLabel(this);
     m_pLevelShown->setObjectName(QStringLiteral("levelShown"));
-    m_pStart = DwtEdit(this, "start", 40);
+    m_pStart = DwtEdit(this, "start", 60);
     m_pStartLabel = new QLabel(tr("Start time (ms):"), this);
     m_pOK = new QPushButton(tr("OK"), this);
     m_pOK->setDefault(true);

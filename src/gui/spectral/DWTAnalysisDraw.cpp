@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "doc/DataDoc.h"
@@ -33,19 +34,19 @@ void CDWTAnalysis::OnSize(int cx, int cy)
     const int stop = m_CoeffRect.bottom() + 1 + 10;
     m_SignalRect = QRect(QPoint(m_MapRect.left(), stop), QPoint(cx - 15 - 1, cy - 45 - 1));
     const int left = m_MapRect.left();
-    const QSize copy = m_pCopy[1]->sizeHint();
-    m_pStart->setGeometry(left + 75, cy - 35, 40, 23);
-    m_pStartLabel->setGeometry(left, cy - 33, 80, 27);
+    const QSize copy(std::min(52, m_pCopy[1]->sizeHint().width()), m_pCopy[1]->sizeHint().height());
+    m_pStart->setGeometry(left + 105, cy - 35, 60, 23);
+    m_pStartLabel->setGeometry(left, cy - 33, 105, 27);
     m_pStartLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pCoeffTopEdit->setGeometry(left - 65, m_CoeffRect.top(), 50, 18);
-    m_pCoeffBottomEdit->setGeometry(left - 65, m_CoeffRect.bottom() + 1 - 21, 50, 18);
-    m_pCoeffName->setGeometry(left - 65, m_CoeffRect.top() + 26, 40, 14);
-    m_pAutoCoeff->setGeometry(left - 65, m_CoeffRect.top() + 40, 60, 25);
+    m_pCoeffTopEdit->setGeometry(left - 68, m_CoeffRect.top(), 64, 20);
+    m_pCoeffBottomEdit->setGeometry(left - 68, m_CoeffRect.bottom() + 1 - 21, 64, 20);
+    m_pCoeffName->setGeometry(left - 68, m_CoeffRect.top() + 26, 40, 14);
+    m_pAutoCoeff->setGeometry(left - 68, m_CoeffRect.top() + 40, 66, 25);
     m_pCopy[1]->setGeometry(10, m_CoeffRect.top() + 45, copy.width(), copy.height());
-    m_pSigTop->setGeometry(left - 65, m_SignalRect.top(), 50, 18);
-    m_pSigBottom->setGeometry(left - 65, m_SignalRect.bottom() + 1 - 21, 50, 18);
-    m_pDataName->setGeometry(left - 65, m_SignalRect.top() + 26, 40, 14);
-    m_pAutoSignal->setGeometry(left - 65, m_SignalRect.top() + 40, 60, 25);
+    m_pSigTop->setGeometry(left - 68, m_SignalRect.top(), 64, 20);
+    m_pSigBottom->setGeometry(left - 68, m_SignalRect.bottom() + 1 - 21, 64, 20);
+    m_pDataName->setGeometry(left - 68, m_SignalRect.top() + 26, 40, 14);
+    m_pAutoSignal->setGeometry(left - 68, m_SignalRect.top() + 40, 66, 25);
     m_pCopy[2]->setGeometry(10, m_SignalRect.top() + 26, copy.width(), copy.height());
     m_pLevelName->setGeometry(10, m_CoeffRect.top(), 35, 15);
     m_pLevelShown->setGeometry(10, m_CoeffRect.top() + 16, 20, 21);
