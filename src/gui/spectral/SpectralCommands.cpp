@@ -1,13 +1,22 @@
 // The commands of spectral analysis and correlation of traces: one row per command with its enabling
 // rule, handler and, where needed, an update handler (see commands/CommandTable.h). A row without a
-// handler shows its items disabled until its command is built.
+// handler shows its items disabled until its command is built. The analysis windows opened from the
+// trace view install their makers in the view's launch table.
 #include "spectral/SpectralCommands.h"
 
 #include "commands/CommandTable.h"
+#include "spectral/DWTAnalysis.h"
+#include "view/AnalysisLaunch.h"
+#include "view/Skelmora.h"
 
 void RegisterSpectralCommands(CCommandTable& table)
 {
     using R = ECommandRule;
+    SetAnalysisDialogRunner(ID_LAUNCH_DWT_ANALYSIS, [](CSkelmora& view) {
+        CDWTAnalysis dlg(view.window());
+        dlg.m_pView = &view;
+        dlg.DoModal();
+    });
     table.Add({
         {ID_ANALYSE_AUTOCORRELATION, R::TracesGt0},
         {ID_ANALYSE_CROSSCORRELATION, R::TracesGt1},

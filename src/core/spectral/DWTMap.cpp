@@ -1,0 +1,167 @@
+#include "spectral/DWTMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/NumberText.h"
+#include "doc/FloatDoc.h"
+#include "platform/Archive.h"
+
+SDwtLevel DwtLevelRange(int L, int level)
+{
+    if (L < 1 || level < 1 || level > L) return {};
+    if (level == L) return {0, 2};
+    const int n = 1 << L;
+    return {n >> level, n >> level};
+}
+
+int DwtLevelsFromWindow(double startMs, double endMs, double sampleInterval)
+{
+    if (!(sampleInterval > 0.0)) return 0;
+    // A window of whole sample intervals counts all of them, also when its times are not exact
+    // in binary (100.7 - 100 ms at 0.1 ms is 6.99999... intervals).
+    const double samples = std::floor(std::fabs(endMs - startMs) / sampleInterval + 1e-6) + 1.0;
+    int k = 0;
+    while (k < 30 && std::ldexp(1.0, k + 1) <= samples) ++k;
+    return samples < 2.0 ? 0 : k;
+}
+
+std::string DwtCoeffLabel(int level, int L, int position)
+{
+    return FormatCLocale(level < L ? "d%d,%d" : "r%d,%d", level, position);
+}
+
+std::string DwtRowLabel(int level, int L, double fs)
+{
+    const double f = fs / std::ldexp(1.0, level);   // the top of the band
+    if (level >= L) {
+        const char* fmt = f < 1.0 ? "r%d: 0 - %.2f" : f < 10.0 ? "r%d: 0 - %.1f" : "r%d: 0 - %.0f";
+        return FormatCLocale(fmt, L, f);
+    }
+    const char* fmt = f < 1.0 ? "d%d: %.2f - %.2f" : f < 10.0 ? "d%d: %.1f - %.1f" : "d%d: %.0f - %.0f";
+    return FormatCLocale(fmt, level, f / 2.0, f);
+}
+
+void DwtAutoscaleColour(const float* coeffs, int n, SDwtColourRange& range)
+{
+    if (n < 1) return;
+    float top = coeffs[0], bottom = coeffs[0], square = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        top = std::max(top, coeffs[i]);
+        bottom = std::min(bottom, coeffs[i]);
+        square = std::max(square, coeffs[i] * coeffs[i]);
+    }
+    range.powerTop = square == 0.0f ? 1.0f : square;
+    range.powerBottom = 0.0f;
+    range.coeffTop = top == bottom ? bottom + 1.0f : top;
+    range.coeffBottom = bottom;
+}
+
+void DwtAutoscaleGraph(const float* values, int n, float& top, float& bottom)
+{
+    if (n < 1) return;
+    float hi = values[0], lo = values[0];
+    for (int i = 1; i < n; ++i) {
+        hi = std::max(hi, values[i]);
+        lo = std::min(lo, values[i]);
+    }
+    const float margin = std::fabs(hi - lo) / 15.0f;
+    top = hi + margin;
+    bottom = lo - margin;
+    if (!(bottom < top)) {
+        top = bottom + 1.0f;
+        bottom = top - 2.0f;
+    }
+}
+
+std::string DwtLevelText(const float* coeffs, int L, int level, bool power, double fs, double startTime,
+                         double duration)
+{
+    const SDwtLevel r = DwtLevelRange(L, level);
+    if (r.count < 1) return {};
+    std::string s;
+    const double f = fs / std::ldexp(1.0, level);
+    if (level < L) {
+        const char* fmt = f < 1.0   ? "d%d: frequency range %.2f - %.2f Hz\r\n"
+                          : f < 10.0 ? "d%d: frequency range %.1f - %.1f Hz\r\n"
+                                     : "d%d: frequency range %.0f - %.0f Hz\r\n";
+        s = FormatCLocale(fmt, level, f / 2.0, f);
+    } else {
+        const char* fmt = f < 1.0   ? "r%d: frequency range 0 - %.2f\r\n"
+                          : f < 10.0 ? "r%d: frequency range 0 - %.1f\r\n"
+                                     : "r%d: frequency range 0 - %.0f\r\n";
+        s = FormatCLocale(fmt, L, f);
+    }
+    s += power ? "start time\tend time\tpower\r\n" : "start time\tend time\tcoefficient\r\n";
+    const double span = duration / r.count;
+    CCLocaleScope cLocale;
+    char line[96];
+    for (int i = 0; i < r.count; ++i) {
+        const double v = coeffs[r.start + i];
+        std::snprintf(line, sizeof line, "%.2f\t%.2f\t%f\r\n", startTime + i * span, startTime + (i + 1) * span,
+                      power ? v * v : v);
+        s += line;
+    }
+    return s;
+}
+
+std::string DwtMapText(const float* coeffs, int L, bool power, double fs, double startTime, double duration)
+{
+    std::string s;
+    for (int level = 1; level <= L; ++level) s += DwtLevelText(coeffs, L, level, power, fs, startTime, duration);
+    return s;
+}
+
+std::string DwtSignalText(const float* signal, int n, double startTime, double sampleInterval)
+{
+    std::string s = "sample\ttime\tvalue\r\n";
+    CCLocaleScope cLocale;
+    char line[96];
+    for (int i = 1; i <= n; ++i) {
+        std::snprintf(line, sizeof line, "%d\t%.2f\t%f\r\n", i, startTime + i * sampleInterval, double(signal[i - 1]));
+        s += line;
+    }
+    return s;
+}
+
+std::vector<C3DColumnRec> DwtColumnRecords(const float* coeffs, int L, bool power)
+{
+    std::vector<C3DColumnRec> recs;
+    if (L < 2) return recs;
+    const auto value = [&](int i) { return power ? coeffs[i] * coeffs[i] : coeffs[i]; };
+    const int n = 1 << L;
+    for (int j = 1; j < L; ++j) {
+        const int count = n >> j;
+        const float back = float(j - 1) / float(L) - 0.5f, front = float(j) / float(L) - 0.5f;
+        for (int k = 0; k < count; ++k)
+            recs.push_back({back, float(k) / float(count) - 0.5f, front, float(k + 1) / float(count) - 0.5f,
+                            value(count + k)});
+    }
+    const float back = 0.5f - 1.0f / float(L);
+    recs.push_back({back, -0.5f, 0.5f, 0.0f, value(0)});
+    recs.push_back({back, 0.0f, 0.5f, 0.5f, value(1)});
+    return recs;
+}
+
+void WriteDwtSignalFile(CFile& file, const float* signal, int n, double sampleInterval, double displayMax,
+                        double displayMin, const std::string& waveletName, const std::string& sourceComment)
+{
+    CFloatDoc doc;
+    doc.SetSampleInterval(sampleInterval);
+    doc.SetNumTraces(1);
+    doc.SetTraceSegments(0, {n});
+    doc.SetTraceFlag(0, 1);
+    doc.SetTraceNumber(0, 0);
+    doc.SetTraceName(0, "Ax 1");
+    doc.SetTraceInfo(0, waveletName);
+    doc.SetTraceMax(0, displayMax);
+    doc.SetTraceMin(0, displayMin);
+    doc.SetDisplayStartTime(0.0);
+    doc.SetDisplayEndTime(n * sampleInterval);
+    CArchive ar(file, CArchive::store, 4096);
+    doc.WriteFloatHeader(ar);
+    ar.Write(signal, std::size_t(n) * sizeof(float));
+    doc.WriteFloatTail(ar, "Modified with DWT " + waveletName + ": " + sourceComment, -1, -1);
+    ar.Close();
+}

@@ -1,0 +1,216 @@
+// The wavelet analysis dialog from its menu item on a recording in a trace view: the coefficient map
+// of a known sine between two cursors (against PyWavelets), selection by click, the colour table
+// editor and the 3-D column graph reached from its buttons, and the text exports.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/transforms/TransformTestUtil.h"
+#include "gui/app/ShellFixture.h"
+#include "support/KitTestSupport.h"
+#include "app/MainFrame.h"
+#include "commands/CommandTable.h"
+#include "graphs/GraphCopyButton.h"
+#include "graphs/MetalHeatMap.h"
+#include "graphs/gl/ColumnGraphDlg.h"
+#include "kit/ClrButton.h"
+#include "kit/IntEdit.h"
+#include "spectral/DWTAnalysis.h"
+#include "view/Skelmora.h"
+
+class DWTAnalysisMenuTest : public ShellTest {
+protected:
+    DWTAnalysisMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        // One trace of 20,000 samples at 0.1 ms: sin(0.01 i).
+        CMemDoc source(1, 20000, 0.1, [](int, int i) { return float(std::sin(i * 0.01)); });
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "dwt.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        ASSERT_NE(m_Shell.OpenDocumentFile(m_Path), nullptr);
+        QApplication::processEvents();
+        m_View = dynamic_cast<CSkelmora*>(GetActiveTraceView());
+        ASSERT_NE(m_View, nullptr);
+    }
+    QColor Pixel(CDWTAnalysis* dlg, int level, int k) const
+    {
+        const QRect cell = dlg->CellRect(level, k);
+        return dlg->grab(cell).toImage().pixelColor(cell.width() / 2, cell.height() / 2);
+    }
+    std::string m_Path;
+    CSkelmora* m_View = nullptr;
+};
+
+// Cursors at 103.2 and 100 ms: 33 samples, so 5 levels of 32 samples from sample 1,000.
+TEST_F(DWTAnalysisMenuTest, MapOfTheSamplesBetweenTheCursorsWithColourTableAndThreeDGraph)
+{
+    m_View->AddVertCursorAtTime(103.2);
+    m_View->AddVertCursorAtTime(100.0);
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Discrete wavelet transform"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    QPointer<CDWTAnalysis> dlg;
+    QColor before;
+    bool edited = false, shown = false;
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            dlg = qobject_cast<CDWTAnalysis*>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), "Discrete Wavelet Transform");
+            EXPECT_EQ(dlg->GetLevels(), 5);
+            EXPECT_EQ(dlg->GetN(), 32);
+            EXPECT_NEAR(dlg->GetStartTime(), 100.0, 1e-9);
+            EXPECT_NEAR(dlg->GetDuration(), 3.2, 1e-9);
+            EXPECT_EQ(dlg->WaveletCombo()->currentText(), "Daub - 6");
+            // PyWavelets 1.1.1, 'db3', pywt.dwt(mode='periodization') level by level down to two
+            // smooth coefficients, each level's input rotated left by one sample (numpy.roll(a, -1)),
+            // of sin(0.01 i) for i = 1000 .. 1031: residual 0..1, levels 4, 3, 2, 1.
+            const struct {
+                int index;
+                double value;
+            } ref[] = {{0, -2.608050473}, {1, -2.705513274}, {2, -0.242550859}, {3, 0.16770666},
+                       {6, -0.151733196}, {14, -0.124106039}, {30, -0.078619339}, {31, 0.003092987}};
+            for (const auto& r : ref) EXPECT_NEAR(dlg->Coefficients()[r.index], r.value, 2e-5) << r.index;
+            EXPECT_NEAR(dlg->Signal()[0], std::sin(10.0), 1e-6);
+            // Level 1 at position 0 is selected: 16 coefficients of 0.2 ms each, shown as "d1,0".
+            EXPECT_EQ(dlg->GetSelectedLevel(), 1);
+            EXPECT_EQ(dlg->GetLevelCount(), 16);
+            EXPECT_EQ(dlg->CoeffLabel()->text(), "d1,0");
+            EXPECT_EQ(dlg->GetSelectedIndex(), 16);
+
+            // A click in the bottom row, right half: the residual's second coefficient.
+            const QRect cell = dlg->CellRect(5, 1);
+            QTest::mouseClick(dlg, Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(dlg->GetSelectedLevel(), 5);
+            EXPECT_EQ(dlg->GetLevelCount(), 2);
+            EXPECT_EQ(dlg->CoeffLabel()->text(), "r5,1");
+            EXPECT_EQ(dlg->ValueEdit()->text(), "-2.71");
+            // The top row's 11th cell: level 1, position 10.
+            QTest::mouseClick(dlg, Qt::LeftButton, {}, dlg->CellRect(1, 10).center());
+            EXPECT_EQ(dlg->CoeffLabel()->text(), "d1,10");
+            EXPECT_EQ(dlg->GetSelectedIndex(), 26);
+
+            // The map's cells are painted in their heat colours (power, 0 .. largest square).
+            EXPECT_NEAR(dlg->ColourRange().powerTop, 2.705513274 * 2.705513274, 1e-3);
+            before = Pixel(dlg, 5, 0);
+            EXPECT_EQ(before, CClrButton::ToQColor(dlg->CellColour(dlg->Coefficients()[0])));
+            QMetaObject::invokeMethod(dlg->ColTableButton(), &QPushButton::click, Qt::QueuedConnection);
+        },
+        [&](QWidget* w) {
+            auto* heat = qobject_cast<CMetalHeatMap*>(w);
+            ASSERT_NE(heat, nullptr);
+            QLineEdit* max = heat->findChild<QLineEdit*>("max");
+            ASSERT_NE(max, nullptr);
+            EXPECT_NEAR(max->text().toDouble(), 7.32, 0.01);
+            max->setText("20");
+            heat->accept();
+        },
+        [&](QWidget* w) {
+            ASSERT_EQ(w, dlg.data());
+            // The range from the editor, autoscaling off: the residual's cell is darker now.
+            EXPECT_FLOAT_EQ(dlg->ColourRange().powerTop, 20.0f);
+            const QColor after = Pixel(dlg, 5, 0);
+            EXPECT_NE(after, before);
+            EXPECT_EQ(after, CClrButton::ToQColor(dlg->CellColour(dlg->Coefficients()[0])));
+            edited = true;
+            QMetaObject::invokeMethod(dlg->ThreeDButton(), &QPushButton::click, Qt::QueuedConnection);
+        },
+        [&](QWidget* w) {
+            auto* g = qobject_cast<C3DColumnGraphDlg*>(w);
+            ASSERT_NE(g, nullptr);
+            shown = true;
+            EXPECT_EQ(g->windowTitle(), "3D DWT Surface Graph");
+            // One column per coefficient: 16 + 8 + 4 + 2 details and the residual's two, as powers.
+            const std::vector<C3DColumnRec>& cols = g->Columns();
+            ASSERT_EQ(cols.size(), 32u);
+            EXPECT_NEAR(cols[14].value, 0.078619339 * 0.078619339, 1e-5);   // level 1, position 14
+            EXPECT_FLOAT_EQ(cols[14].backZ, -0.5f);
+            EXPECT_NEAR(cols[31].value, 2.705513274 * 2.705513274, 1e-3);   // the residual's second
+            EXPECT_FLOAT_EQ(cols[31].leftX, 0.0f);
+            g->reject();
+        },
+        [&](QWidget* w) {
+            ASSERT_EQ(w, dlg.data());
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(shown);
+}
+
+// Levels, a typed coefficient rebuilding the signal, and the texts of the copy menus.
+TEST_F(DWTAnalysisMenuTest, LevelsEditsAndTexts)
+{
+    m_View->AddVertCursorAtTime(100.0);
+    m_View->AddVertCursorAtTime(101.0);   // 11 samples: 3 levels, 8 analysed
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Discrete wavelet transform"});
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CDWTAnalysis*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        ASSERT_EQ(dlg->GetN(), 8);
+        // The signal text numbers the samples from 1 at the start time + i x 0.1 ms.
+        dlg->CopyButton(2)->Action(ID_GRAPH_COPY_TEXT)->trigger();
+        const QString signal = QApplication::clipboard()->text();
+        EXPECT_TRUE(signal.startsWith(QString::asprintf("sample\ttime\tvalue\r\n1\t100.10\t%f\r\n", std::sin(10.0))))
+            << signal.toStdString();
+        EXPECT_EQ(signal.count("\r\n"), 9);
+        // The map text: three levels (fs 10 kHz: d1 2500 - 5000 Hz, d2 1250 - 2500, residual 0 - 1250).
+        dlg->CopyButton(0)->Action(ID_GRAPH_COPY_TEXT)->trigger();
+        const QString map = QApplication::clipboard()->text();
+        EXPECT_TRUE(map.startsWith("d1: frequency range 2500 - 5000 Hz\r\nstart time\tend time\tpower\r\n100.00\t100.20\t"))
+            << map.toStdString();
+        EXPECT_TRUE(map.contains("d2: frequency range 1250 - 2500 Hz\r\n"));
+        EXPECT_TRUE(map.contains("r3: frequency range 0 - 1250\r\n"));
+
+        // The residual's first coefficient typed as 0: the inverse transform rebuilds the signal
+        // without it. Another wavelet and back transforms that signal, not the recording: still 0.
+        dlg->LevelEdit()->SetValue(3, true);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->CoeffLabel()->text(), "r3,0");
+        const float removed = dlg->Coefficients()[0], kept = dlg->Coefficients()[5];
+        ASSERT_GT(std::fabs(removed), 0.1f);
+        const float signal0 = dlg->Signal()[0];
+        TypeAndPress(dlg->ValueEdit(), "0", Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->Coefficients()[0], 0.0f);
+        EXPECT_GT(std::fabs(dlg->Signal()[0] - signal0), 0.01f);
+        for (int type : {0, 1}) {
+            dlg->WaveletCombo()->setCurrentIndex(type);
+            emit dlg->WaveletCombo()->activated(type);
+        }
+        EXPECT_NEAR(dlg->Coefficients()[0], 0.0f, 1e-5);
+        EXPECT_NEAR(dlg->Coefficients()[5], kept, 1e-5);
+
+        // Duration typed as 3.5 x 4 sample intervals: 15 samples, so 8 analysed (3 levels).
+        TypeAndPress(dlg->DurationEdit(), "1.4", Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->GetLevels(), 3);
+        EXPECT_EQ(dlg->DurationEdit()->text(), "0.80");
+        TypeAndPress(dlg->DurationEdit(), "3.2", Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->GetLevels(), 5);
+        EXPECT_EQ(dlg->GetN(), 32);
+        EXPECT_EQ(dlg->GetSelectedLevel(), 3);
+        dlg->accept();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+}
+
