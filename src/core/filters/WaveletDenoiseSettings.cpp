@@ -30,12 +30,7 @@ void CWaveletDenoiseSettings::Serialize(CArchive& ar)
 
 std::string CWaveletDenoiseSettings::GetWaveletName(int type)
 {
-    if (type < 0 || type >= kWaveletTypes) return {};
-    std::string name = WaveletNames[type];
-    std::string out;
-    for (char c : name)
-        if (c != ' ' && c != ';') out += c;
-    return out;
+    return WaveletDisplayName(type);
 }
 
 std::string CWaveletDenoiseSettings::MethodAndOriginLines() const

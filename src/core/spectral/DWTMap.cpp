@@ -21,7 +21,7 @@ int DwtLevelsFromWindow(double startMs, double endMs, double sampleInterval)
     if (!(sampleInterval > 0.0)) return 0;
     // A window of whole sample intervals counts all of them, also when its times are not exact
     // in binary (100.7 - 100 ms at 0.1 ms is 6.99999... intervals).
-    const double samples = std::floor(std::fabs(endMs - startMs) / sampleInterval + 1e-6) + 1.0;
+    const double samples = std::floor((endMs - startMs) / sampleInterval + 1e-6) + 1.0;
     int k = 0;
     while (k < 30 && std::ldexp(1.0, k + 1) <= samples) ++k;
     return samples < 2.0 ? 0 : k;

@@ -166,6 +166,15 @@ const char* const WaveletNames[kWaveletTypes] = {
     "Sym - 6",   "Sym - 8",    "Sym - 10",   "Sym - 12",   "Sym - 14",   "Sym - 16;",
 };
 
+std::string WaveletDisplayName(int type)
+{
+    if (type < 0 || type >= kWaveletTypes) return {};
+    std::string out;
+    for (const char* c = WaveletNames[type]; *c; ++c)
+        if (*c != ' ' && *c != ';') out += *c;
+    return out;
+}
+
 CWaveletTransform::CWaveletTransform() { Set(0); }
 
 void CWaveletTransform::Set(int type)

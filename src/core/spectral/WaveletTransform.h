@@ -5,10 +5,14 @@
 // coefficients at 0..1, then the detail levels from the coarsest (2..3) to the finest (n/2..n-1),
 // each in time order.
 #include <array>
+#include <string>
 
 // The filter-set names, index = wavelet type.
 constexpr int kWaveletTypes = 22;
 extern const char* const WaveletNames[kWaveletTypes];
+// The name as lists show it: without the blanks around the hyphen and the semicolon ("Daub-4");
+// empty outside 0..21.
+std::string WaveletDisplayName(int type);
 
 class CWaveletTransform {
 public:

@@ -1,6 +1,7 @@
 #include "transforms/NewFileFromClipboard.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -191,7 +192,7 @@ void WriteSparseNewFile(CFile& file, const SSparseNewFileData& data, const SSpar
     ar.Close();
 }
 
-bool CreateAndOpenNewDataFile(const std::function<bool(CFile&)>& write)
+bool CreateAndOpenNewDataFile(const std::function<bool(CFile&)>& write, const std::string& sourcePath)
 {
     FileDialogSpec spec;
     spec.title = "New file name";
@@ -202,6 +203,12 @@ bool CreateAndOpenNewDataFile(const std::function<bool(CFile&)>& write)
     std::string path = *chosen;
     if (path.find('.', path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/')) == std::string::npos)
         path += ".skmr-dat";
+    std::error_code same;
+    if (!sourcePath.empty() && std::filesystem::equivalent(path, sourcePath, same)) {
+        MessageBoxF(MB_ICONSTOP, "The new file cannot replace %s, the recording it is made from: choose another name.",
+                    sourcePath.c_str());
+        return false;
+    }
     try {
         CAtomicFile file(path);
         if (!write(file)) return false;   // said why; the temporary file goes

@@ -82,5 +82,6 @@ bool WriteUserDefinedNewFile(CFile& file, const SUserDefinedNewFile& settings);
 
 // Asks for the new file's name ("New file name"), writes it completely (or not at all) by write and
 // opens it as a document. False when the user cancelled or it failed (said why); write returns false
-// when it refused (said why).
-bool CreateAndOpenNewDataFile(const std::function<bool(CFile&)>& write);
+// when it refused (said why). A name that is the file of sourcePath (the recording the new file is
+// made from) is refused: writing it would replace that recording.
+bool CreateAndOpenNewDataFile(const std::function<bool(CFile&)>& write, const std::string& sourcePath = {});

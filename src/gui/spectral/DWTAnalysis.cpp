@@ -61,7 +61,8 @@ void CDWTAnalysis::BuildControls()
     add(m_pTrace, 0), ++col;
     m_pWavelet = new QComboBox(m_pTop);
     m_pWavelet->setObjectName(QStringLiteral("wavelet"));
-    for (const char* name : WaveletNames) m_pWavelet->addItem(QString::fromLatin1(name));
+    for (int type = 0; type < kWaveletTypes; ++type)
+        m_pWavelet->addItem(QString::fromStdString(WaveletDisplayName(type)));
     add(new QLabel(tr("Wavelet"), m_pTop), 0), ++col;
     add(m_pWavelet, 0), ++col;
     m_pDuration = DwtEdit(m_pTop, "duration", 80);
@@ -297,6 +298,11 @@ bool CDWTAnalysis::OnInitDialog()
     return true;
 }
 
+void CDWTAnalysis::ReportNoMemory()
+{
+    AfxMessageBox(QString::fromLatin1(kDwtNoMemory), MB_ICONEXCLAMATION);
+}
+
 bool CDWTAnalysis::Allocate()
 {
     try {
@@ -306,7 +312,7 @@ bool CDWTAnalysis::Allocate()
     } catch (const std::bad_alloc&) {
         m_Coeffs = {};
         m_Signal = {};
-        AfxMessageBox(QString::fromLatin1(kDwtNoMemory), MB_ICONEXCLAMATION);
+        ReportNoMemory();
         return false;
     }
 }
@@ -482,21 +488,18 @@ void CDWTAnalysis::OnDurationTyped()
 void CDWTAnalysis::OnValueTyped()
 {
     // The value shown has two decimals: only a typed change edits the coefficient.
-    const QString shown = m_pValue->text();
+    // The value shown has two decimals: only what the user typed edits the coefficient (a small
+    // coefficient shown as 0.00 can still be typed as 0).
+    if (!m_pValue->isModified()) return;
+    m_pValue->setModified(false);
     const float old = m_fCoeffValue;
-    float typed = old;
     bool ok = false;
-    typed = shown.toFloat(&ok);
+    const float typed = m_pValue->text().toFloat(&ok);
     if (!ok) {
         RefreshControls();
         return;
     }
-    float shownOld = 0.0f;
-    {
-        const QString oldText = QString::number(double(old), 'f', 2);
-        shownOld = oldText.toFloat();
-    }
-    if (std::fabs(typed - shownOld) < 1e-7f) return;
+    if (std::fabs(typed - old) < 1e-7f) return;
     if (m_nSelIndex < 0 || std::size_t(m_nSelIndex) >= m_Coeffs.size()) return;
     m_fCoeffValue = typed;
     m_Coeffs[std::size_t(m_nSelIndex)] = typed;
@@ -541,6 +544,7 @@ void CDWTAnalysis::OnColTable()
 
 void CDWTAnalysis::On3D()
 {
+    if (m_Coeffs.size() != std::size_t(m_nN) || m_nN < 1) return;   // nothing computed
     const bool power = m_nDisplayMode == 0;
     C3DColumnGraphDlg dlg(this);
     dlg.SetTitle(tr("3D DWT Surface Graph"));
@@ -550,7 +554,12 @@ void CDWTAnalysis::On3D()
     dlg.SetXLabel(QStringLiteral("time"));
     dlg.SetZLabel(QStringLiteral("freq"));
     dlg.SetYLabel(power ? QStringLiteral("power") : QStringLiteral("coeff"));
-    dlg.SetColumns(DwtColumnRecords(m_Coeffs.data(), m_nLevels, power));
+    try {
+        dlg.SetColumns(DwtColumnRecords(m_Coeffs.data(), m_nLevels, power));
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory();   // one column per coefficient
+        return;
+    }
     dlg.DoModal();
 }
 
@@ -570,8 +579,10 @@ void CDWTAnalysis::OnSaveSig()
     const double top = m_pDoc && m_pDoc->GetNumTraces() > 0 ? m_pDoc->GetTraceMax(0) : 1.0;
     const double bottom = m_pDoc && m_pDoc->GetNumTraces() > 0 ? m_pDoc->GetTraceMin(0) : -1.0;
     const std::string comment = m_pDoc ? m_pDoc->GetFileComment() : std::string();
-    CreateAndOpenNewDataFile([&](CFile& file) {
-        WriteDwtSignalFile(file, m_Signal.data(), m_nN, SampleInterval(), top, bottom, name, comment);
-        return true;
-    });
+    CreateAndOpenNewDataFile(
+        [&](CFile& file) {
+            WriteDwtSignalFile(file, m_Signal.data(), m_nN, SampleInterval(), top, bottom, name, comment);
+            return true;
+        },
+        m_pDoc ? m_pDoc->GetPathName() : std::string());
 }

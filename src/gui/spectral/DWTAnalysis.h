@@ -55,6 +55,8 @@ public:
     void AutoscaleSignalGraph();
     void OnColTable();
     void On3D();
+    // The message of a transform, picture or text that does not fit in memory.
+    void ReportNoMemory();
     void OnSaveSig();
     void OnCopyCommand(int part, int id);
     std::string MapText() const;

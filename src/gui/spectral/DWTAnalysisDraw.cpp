@@ -204,9 +204,11 @@ std::string CDWTAnalysis::SignalText() const
 void CDWTAnalysis::OnCopyCommand(int part, int id)
 {
     if (!UpdateData(true)) return;
+    if (m_Coeffs.size() != std::size_t(m_nN) || m_nN < 1) return;   // nothing computed
     const QRect area = part == 0 ? m_MapRect : part == 1 ? m_CoeffRect : m_SignalRect;
     const auto draw = [this, part](QPainter& dc) { Draw(dc, part); };
     const auto text = [&] { return part == 0 ? MapText() : part == 1 ? LevelText() : SignalText(); };
+    try {
     switch (id) {
     case 0:
     case ID_GRAPH_COPY_BITMAP:
@@ -230,5 +232,8 @@ void CDWTAnalysis::OnCopyCommand(int part, int id)
         break;
     default:
         break;
+    }
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory();   // a text of every coefficient of many levels
     }
 }

@@ -62,7 +62,7 @@ TEST(DWTMapTest, LevelsFromATimeWindow)
     } cases[] = {
         {0.0, 999.0, 9},     // 1,000 samples: 512 analysed
         {0.0, 1023.0, 10},   // exactly 1,024
-        {1023.0, 0.0, 10},   // reversed cursors give the same window
+        {1023.0, 0.0, 0},    // a window ending before its start has no samples (the dialog orders cursors)
         {5.0, 5.0, 0},       // one sample (the dialog takes 2 levels at least)
         {0.0, 1.0, 1},       // two samples
         {0.0, 14.0, 3},      // 3.5 x 4 intervals: 15 samples, 8 analysed

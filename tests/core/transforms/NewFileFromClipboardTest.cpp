@@ -2,6 +2,8 @@
 // bytes, sparse rows parsed and resampled, tab-separated columns read, traces averaged over files;
 // the files written and read back.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -261,4 +263,30 @@ TEST_F(NewFileFromClipboardTest, TabTextWithADecimalComma)
     SContiguousNewFileData data;
     ASSERT_TRUE(ParseContiguousNewFileText("1,5\t-2,25\n3,5\t4\n", 0, 0, 0, data));
     EXPECT_EQ(data.m_Traces, (std::vector<std::vector<float>>{{1.5f, 3.5f}, {-2.25f, 4.0f}}));
+}
+
+TEST_F(NewFileFromClipboardTest, ANewFileNeverReplacesTheRecordingItIsMadeFrom)
+{
+    const std::string source = dir.File("rec.skmr-dat");
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << "the recording";
+    }
+    bool written = false;
+    const auto write = [&](CFile& file) {
+        written = true;
+        file.Write("new", 3);
+        return true;
+    };
+    host.fileChoices.push_back({source});
+    EXPECT_FALSE(CreateAndOpenNewDataFile(write, source));
+    EXPECT_FALSE(written);
+    std::ifstream in(source, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the recording");
+    EXPECT_NE(host.LastMessage().find("cannot replace"), std::string::npos) << host.LastMessage();
+    // Another name is written.
+    host.fileChoices.push_back({dir.File("other.skmr-dat")});
+    EXPECT_TRUE(CreateAndOpenNewDataFile(write, source));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("other.skmr-dat")), 3u);
 }

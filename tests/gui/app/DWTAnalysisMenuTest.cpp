@@ -70,7 +70,7 @@ TEST_F(DWTAnalysisMenuTest, MapOfTheSamplesBetweenTheCursorsWithColourTableAndTh
             EXPECT_EQ(dlg->GetN(), 32);
             EXPECT_NEAR(dlg->GetStartTime(), 100.0, 1e-9);
             EXPECT_NEAR(dlg->GetDuration(), 3.2, 1e-9);
-            EXPECT_EQ(dlg->WaveletCombo()->currentText(), "Daub - 6");
+            EXPECT_EQ(dlg->WaveletCombo()->currentText(), "Daub-6");
             // PyWavelets 1.1.1, 'db3', pywt.dwt(mode='periodization') level by level down to two
             // smooth coefficients, each level's input rotated left by one sample (numpy.roll(a, -1)),
             // of sin(0.01 i) for i = 1000 .. 1031: residual 0..1, levels 4, 3, 2, 1.
@@ -186,6 +186,12 @@ TEST_F(DWTAnalysisMenuTest, LevelsEditsAndTexts)
         const float removed = dlg->Coefficients()[0], kept = dlg->Coefficients()[5];
         ASSERT_GT(std::fabs(removed), 0.1f);
         const float signal0 = dlg->Signal()[0];
+        // Typed as it is shown (two decimals): the coefficient takes the typed value.
+        const QString shown = QString::number(double(removed), 'f', 2);
+        ASSERT_NE(shown.toFloat(), removed);
+        TypeAndPress(dlg->ValueEdit(), shown, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->Coefficients()[0], shown.toFloat());
         TypeAndPress(dlg->ValueEdit(), "0", Qt::Key_Tab);
         QApplication::processEvents();
         EXPECT_EQ(dlg->Coefficients()[0], 0.0f);
