@@ -22,6 +22,11 @@ public:
     void SetMatrix(const CSharedFloatMatrix* matrix) { m_pMatrix = matrix; update(); }
     void AddDiagonal(int offset, COLORREF colour) { m_Diagonals.emplace_back(colour, offset); update(); }
     void ClearDiagonals() { m_Diagonals.clear(); update(); }
+    // Colour scale from the matrix's own minimum to its maximum, or fixed limits.
+    void SetAutoScale() { SetScaleLimits(0.0f, 0.0f); }
+    void SetScaleLimits(float max, float min) { m_UpperLimit = max; m_LowerLimit = min; update(); }
+    // The text shown while the matrix has no rows.
+    void SetMessage(const QString& text) { m_EmptyText = text; update(); }
     float GetValueAt(int x, int y) const;
     std::string GetDataAsText() const;
     // The picture into a file (an enhanced metafile; SVG when the name ends ".svg"), or to the

@@ -7,6 +7,7 @@
 #include "events/analysis/DetectEventLatencyPhaseGroups.h"
 #include "events/analysis/EventBurstDetect.h"
 #include "events/analysis/EventIntervalPredictor.h"
+#include "events/analysis/JPSTH.h"
 #include "view/AnalysisLaunch.h"
 
 namespace {
@@ -40,7 +41,7 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
         {ID_EVENT_EVOKED_COUNTS, R::UsedGt1},
         {ID_EVENT_LORENZ_PLOT, R::UsedGt0},
         {ID_EVENT_SOJOURN, R::Events},
-        {ID_EVENT_JPSTH, R::UsedGe3},
+        {ID_EVENT_JPSTH, R::UsedGe3, [](SCommandContext& c) { RunJPSTH(c.Doc(), c.host.MainWindow()); }},
         {ID_EVENT_MULTI_CHAN_LATENCY, R::FirstUsed},
         {ID_EVENT_CORRELATION_INDEX, R::UsedGt1},
         {ID_ANALYSE_MEASURE_RE_EVENTS, R::Events},

@@ -1,0 +1,502 @@
+#include "events/analysis/JPSTH.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/ProgramColourMap.h"
+#include "doc/DataDoc.h"
+#include "graphs/ColourMatrix.h"
+#include "graphs/ColourMatrixData.h"
+#include "graphs/GraphCopyButton.h"
+#include "graphs/GraphExportFiles.h"
+#include "graphs/HistCursorsCurves.h"
+#include "kit/ColourMap.h"
+#include "kit/DataExchange.h"
+#include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
+#include "numerics/Rounding.h"
+#include "platform/Host.h"
+
+namespace {
+
+QString JpsthNum(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+}  // namespace
+
+CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(doc)
+{
+    setWindowTitle(QStringLiteral("JPSTH"));
+    setObjectName(QStringLiteral("CJPSTH"));
+    auto* top = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    top->addLayout(left, 236);
+    top->addLayout(right, 246);
+
+    // Input: three channels with their event counts.
+    auto* input = new QGroupBox(QStringLiteral("Input"), this);
+    auto* ig = new QGridLayout(input);
+    const char* chanNames[3] = {"Stim chan", "Target (X) chan", "Ref (Y) chan"};
+    const char* chanTips[3] = {"Set event channel marking stimulus", "Set event channel marking spikes in target trace",
+                               "Set event channel marking spikes in reference trace"};
+    for (int i = 0; i < 3; ++i) {
+        m_pChans[std::size_t(i)] = new CEventChanEdit(input);
+        m_pChans[std::size_t(i)]->setObjectName(QStringLiteral("chan%1").arg(i));
+        m_pCounts[std::size_t(i)] = new QLineEdit(input);
+        m_pCounts[std::size_t(i)]->setReadOnly(true);
+        ig->addWidget(new QLabel(QString::fromLatin1(chanNames[i]), input), i, 0);
+        ig->addWidget(m_pChans[std::size_t(i)], i, 1);
+        ig->addWidget(new QLabel(QStringLiteral("n"), input), i, 2);
+        ig->addWidget(m_pCounts[std::size_t(i)], i, 3);
+        AddToolTip(m_pChans[std::size_t(i)], QString::fromLatin1(chanTips[i]));
+        AddToolTip(m_pCounts[std::size_t(i)], QStringLiteral("Number of events in channel"));
+        connect(m_pChans[std::size_t(i)], &CEventChanEdit::EventChanChanged, this, [this] { OnEventChanChanged(); });
+    }
+
+    // Bin definition.
+    auto* bins = new QGroupBox(QStringLiteral("Bin definition"), this);
+    auto* bg = new QGridLayout(bins);
+    auto edit = [this](QWidget* parent, const char* name) {
+        auto* e = new CEditEnter(parent);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    m_pBinNumber = edit(bins, "binNumber");
+    m_pBinWidth = edit(bins, "binWidth");
+    m_pPreStim = edit(bins, "preStim");
+    m_pPostStim = new QLineEdit(bins);
+    m_pPostStim->setObjectName(QStringLiteral("postStim"));
+    m_pPostStim->setReadOnly(true);
+    bg->addWidget(new QLabel(QStringLiteral("Bin number"), bins), 0, 0);
+    bg->addWidget(m_pBinNumber, 0, 1);
+    bg->addWidget(new QLabel(QStringLiteral("Bin width (ms)"), bins), 0, 2);
+    bg->addWidget(m_pBinWidth, 0, 3);
+    bg->addWidget(new QLabel(QStringLiteral("Pre-stim (ms)"), bins), 1, 0);
+    bg->addWidget(m_pPreStim, 1, 1);
+    bg->addWidget(new QLabel(QStringLiteral("Post-stim (ms)"), bins), 1, 2);
+    bg->addWidget(m_pPostStim, 1, 3);
+
+    // Coincidence histogram band and smoothing.
+    auto* coinc = new QGroupBox(QStringLiteral("Coincidence histogram"), this);
+    auto* cg = new QGridLayout(coinc);
+    m_pUpper = edit(coinc, "upperDiag");
+    m_pLower = edit(coinc, "lowerDiag");
+    m_pSmooth = edit(coinc, "smooth");
+    cg->addWidget(new QLabel(QStringLiteral("Upper diag"), coinc), 0, 0);
+    cg->addWidget(m_pUpper, 0, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Lower diag"), coinc), 0, 2);
+    cg->addWidget(m_pLower, 0, 3);
+    cg->addWidget(new QLabel(QStringLiteral("Smooth half-wnd"), coinc), 0, 4);
+    cg->addWidget(m_pSmooth, 0, 5);
+
+    // Display choice and the matrix's colouring.
+    auto* display = new QGroupBox(QStringLiteral("Display"), this);
+    auto* dg = new QGridLayout(display);
+    const char* shows[5] = {"Raw", "Predictor", "Corrected", "Normalized", "Surprise"};
+    const char* showTips[5] = {"Show raw analysis", "Show shuffled predictor analysis", "Show corrected (raw-predictor) analysis",
+                               "Show normalized (corrected/SD) analysis", "Show probability (Poisson)"};
+    auto* showGroup = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        m_pDisplay[std::size_t(i)] = new QRadioButton(QString::fromLatin1(shows[i]), display);
+        showGroup->addButton(m_pDisplay[std::size_t(i)], i);
+        dg->addWidget(m_pDisplay[std::size_t(i)], 0, i);
+        AddToolTip(m_pDisplay[std::size_t(i)], QString::fromLatin1(showTips[i]));
+        connect(m_pDisplay[std::size_t(i)], &QRadioButton::clicked, this, [this] { OnBnClickedDisplay(); });
+    }
+    m_pNormByStim = new QCheckBox(QStringLiteral("Norm by stim"), display);
+    m_pGrayscale = new QCheckBox(QStringLiteral("grayscale"), display);
+    auto* colourMap = new QPushButton(QStringLiteral("Colour map"), display);
+    dg->addWidget(m_pNormByStim, 1, 0, 1, 2);
+    dg->addWidget(m_pGrayscale, 1, 2);
+    dg->addWidget(colourMap, 1, 3, 1, 2);
+    connect(m_pNormByStim, &QCheckBox::clicked, this, [this] { OnBnClickedNormByStim(); });
+    connect(m_pGrayscale, &QCheckBox::clicked, this, [this] { OnBnClickedGrayscale(); });
+    connect(colourMap, &QPushButton::clicked, this, [this] { OnBnClickedColourMap(); });
+
+    // Buttons and the value under the mouse.
+    auto* buttons = new QHBoxLayout;
+    auto* analyse = new QPushButton(QStringLiteral("Analyse"), this);
+    m_pCopy = new CGraphCopyButton(this);
+    auto* autoscale = new QPushButton(QStringLiteral("Autoscl"), this);
+    m_pValue = new QLineEdit(this);
+    m_pValue->setObjectName(QStringLiteral("val"));
+    m_pValue->setReadOnly(true);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    buttons->addWidget(analyse);
+    buttons->addWidget(m_pCopy);
+    buttons->addWidget(autoscale);
+    buttons->addWidget(new QLabel(QStringLiteral("val"), this));
+    buttons->addWidget(m_pValue);
+    buttons->addWidget(ok);
+    connect(analyse, &QPushButton::clicked, this, [this] { OnBnClickedAnalyse(); });
+    connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, [this](int id) { OnBnClickedCopy(id); });
+    connect(autoscale, &QPushButton::clicked, this, [this] { AutoscaleHists(); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The five windows, each under its copy-target choice.
+    const char* targets[5] = {"Coincidence matrix", "Target PSTH", "Reference PSTH", "Coincidence", "Correlogram"};
+    const char* targetTips[5] = {"Select joint-PST scatter matrix as target for Copy button",
+                                 "Select Target PST histogram as target for Copy button",
+                                 "Select Reference PST histogram as target for Copy button",
+                                 "Select PST Coincidence histogram as target for Copy button",
+                                 "Select Cross-Correlation histogram as target for Copy button"};
+    auto* targetGroup = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        m_pCopyTargets[std::size_t(i)] = new QRadioButton(QString::fromLatin1(targets[i]), this);
+        targetGroup->addButton(m_pCopyTargets[std::size_t(i)], i);
+        AddToolTip(m_pCopyTargets[std::size_t(i)], QString::fromLatin1(targetTips[i]));
+    }
+    m_pMatrix = new CColourMatrix(this);
+    m_pMatrix->setMinimumSize(236, 211);
+    connect(m_pMatrix, &CColourMatrix::GraphMousePos, this, [this](CColourMatrix*, CPoint p) {
+        m_pValue->setText(JpsthNum(double(m_pMatrix->GetValueAt(p.x, p.y)), 3));
+    });
+    for (int i = 0; i < kNumHists; ++i) {
+        auto* h = new CHistCursorsCurves(this);
+        h->setMinimumSize(246, 86);
+        m_pHists[std::size_t(i)] = h;
+        connect(h, &CGraph::GraphMousePos, this, [this, h](CGraph*, CPoint p) {
+            m_pValue->setText(h->IsInPlotArea(p) ? JpsthNum(double(h->GetCountAtPoint(p)), 3) : QString());
+        });
+    }
+    left->addWidget(input);
+    left->addWidget(bins);
+    left->addWidget(coinc);
+    left->addWidget(display);
+    left->addLayout(buttons);
+    left->addWidget(m_pCopyTargets[0]);
+    left->addWidget(m_pMatrix, 1);
+    for (int i = 0; i < kNumHists; ++i) {
+        right->addWidget(m_pCopyTargets[std::size_t(i + 1)]);
+        right->addWidget(m_pHists[std::size_t(i)], 1);
+    }
+
+    AddToolTip(m_pBinNumber, QStringLiteral("Set number of bins in analysis matrix and histograms"));
+    AddToolTip(m_pBinWidth, QStringLiteral("Set width (ms) of each bin in analysis. Will adjust to nearest allowed value."));
+    AddToolTip(m_pPreStim, QStringLiteral("Set pre-stimulus time to include in analysis. Will adjust to nearest allowed value."));
+    AddToolTip(m_pPostStim,
+               QStringLiteral("Shows post-stimulus time (determined by bin number, bin width and pre-stim time)"));
+    AddToolTip(m_pUpper, QStringLiteral("Set upper diagonal for inclusion in coincidence histogram (>=0)"));
+    AddToolTip(m_pLower, QStringLiteral("Set lower diagonal for inclusion in coincidence histogram (<=0)"));
+    AddToolTip(m_pSmooth,
+               QStringLiteral("Set number of bins over which to smooth coincidence histogram (4 iterations of moving average)"));
+    AddToolTip(m_pNormByStim, QStringLiteral("Check to normalize spike counts by dividing by stimulus count"));
+    AddToolTip(m_pGrayscale, QStringLiteral("Check to display scatter matrix in grayscale"));
+    AddToolTip(colourMap, QStringLiteral("Show/edit the colour map for the scatter matrix"));
+    AddToolTip(analyse, QStringLiteral("Analyse data with current settings"));
+    AddToolTip(m_pCopy,
+               QStringLiteral("Copy current selection to clipboard as image (drop-down offers copy as metafile, text or save)."));
+    AddToolTip(autoscale, QStringLiteral("Autoscale histograms vertically"));
+    AddToolTip(m_pValue, QStringLiteral("Shows value of graphic under mouse"));
+
+    connect(m_pUpper, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusDiagOrSmooth(); });
+    connect(m_pLower, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusDiagOrSmooth(); });
+    connect(m_pSmooth, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusDiagOrSmooth(); });
+    connect(m_pBinNumber, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusBinNumber(); });
+    connect(m_pBinWidth, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusBinWidth(); });
+    connect(m_pPreStim, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusPreStim(); });
+    setMouseTracking(true);
+}
+
+CJPSTH::~CJPSTH() = default;
+
+float CJPSTH::SampleInterval() const { return m_Doc.GetSampleIntervalF(); }
+
+bool CJPSTH::OnInitDialog()
+{
+    CResizableDlg::OnInitDialog();
+    for (int i = 0; i < 3; ++i) m_pChans[std::size_t(i)]->Init(i, false);
+    const float dt = SampleInterval();
+    m_Set.binSamples = std::max(1, numerics::RoundFloatToInt(m_BinWidth / dt));
+    m_BinWidth = float(m_Set.binSamples) * dt;
+    m_Set.preBins = 0;
+    m_PreStim = 0.0f;
+    UpdateData(false);
+    ShowEventCounts();
+    ShowPostStim();
+    m_pMatrix->SetMatrix(&m_Calc.m_Matrices[CJPSTHCalc::kRaw]);
+    m_pHists[kCoincidence]->SetDrawStyle(6);
+    m_pHists[kCorrelogram]->SetDrawStyle(6);
+    for (int i : {kTargetPsth, kRefPsth}) {
+        m_pHists[std::size_t(i)]->SetYMin(0.0);
+        m_pHists[std::size_t(i)]->LockYMin(1);
+    }
+    ResetDisplay();
+    return true;
+}
+
+void CJPSTH::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, m_pBinNumber, m_Set.bins);
+    DDV_MinMaxInt(pDX, m_pBinNumber, m_Set.bins, 5, 1000);
+    DDX_Text(pDX, m_pBinWidth, m_BinWidth);
+    DDX_Text(pDX, m_pPreStim, m_PreStim);
+    DDV_MinMaxFloat(pDX, m_pPreStim, m_PreStim, 0.0f, 1e16f);
+    DDX_Text(pDX, m_pUpper, m_Set.upperDiag);
+    DDX_Text(pDX, m_pLower, m_Set.lowerDiag);
+    DDX_Text(pDX, m_pSmooth, m_Set.smoothHalf);
+    DDV_MinMaxInt(pDX, m_pSmooth, m_Set.smoothHalf, 0, 99999999);
+    DDX_Check(pDX, m_pNormByStim, m_Set.normByStim);
+    DDX_Check(pDX, m_pGrayscale, m_bGrayscale);
+    if (pDX->m_bSaveAndValidate) {
+        for (int i = 0; i < 5; ++i) {
+            if (m_pDisplay[std::size_t(i)]->isChecked()) m_nDisplay = i;
+            if (m_pCopyTargets[std::size_t(i)]->isChecked()) m_nCopyTarget = i;
+        }
+    } else {
+        m_pDisplay[std::size_t(std::clamp(m_nDisplay, 0, 4))]->setChecked(true);
+        m_pCopyTargets[std::size_t(std::clamp(m_nCopyTarget, 0, 4))]->setChecked(true);
+    }
+}
+
+void CJPSTH::ShowEventCounts()
+{
+    for (int i = 0; i < 3; ++i) {
+        const int chan = m_pChans[std::size_t(i)]->GetChan();
+        m_pCounts[std::size_t(i)]->setText(QString::number(chan >= 0 ? m_Doc.GetNumEvents(chan) : 0));
+    }
+}
+
+void CJPSTH::ShowPostStim()
+{
+    const double post = double(m_Set.bins) * m_Set.binSamples * double(SampleInterval()) - m_PreStim;
+    m_pPostStim->setText(JpsthNum(post, 3));
+}
+
+void CJPSTH::ResetDisplay()
+{
+    for (CHistCursorsCurves* h : m_pHists) h->Clear();
+    m_Calc.Clear();
+    m_pMatrix->SetMessage(QStringLiteral("Set params and click Analyse"));
+    m_pMatrix->update();
+    m_Set.stimChan = m_pChans[0]->GetChan();
+    m_Set.targetChan = m_pChans[1]->GetChan();
+    m_Set.refChan = m_pChans[2]->GetChan();
+}
+
+void CJPSTH::OnEventChanChanged()
+{
+    ShowEventCounts();
+    ResetDisplay();
+}
+
+void CJPSTH::OnEnKillfocusDiagOrSmooth()
+{
+    const SJPSTHSettings old = m_Set;
+    bool ok = false;
+    const int upper = m_pUpper->text().toInt(&ok);
+    if (ok) m_Set.upperDiag = upper;
+    const int lower = m_pLower->text().toInt(&ok);
+    if (ok) m_Set.lowerDiag = lower;
+    const int smooth = m_pSmooth->text().toInt(&ok);
+    if (ok && smooth >= 0 && smooth <= 99999999) m_Set.smoothHalf = smooth;
+    const bool changed = old.upperDiag != m_Set.upperDiag || old.lowerDiag != m_Set.lowerDiag || old.smoothHalf != m_Set.smoothHalf;
+    if (changed && m_Calc.HasResults()) {
+        CalcCoincidenceHists();
+        ShowResults();
+    }
+}
+
+void CJPSTH::OnEnKillfocusBinNumber()
+{
+    bool ok = false;
+    const int n = m_pBinNumber->text().toInt(&ok);
+    if (!ok || n == m_Set.bins || n < 5 || n > 1000) return;
+    m_Set.bins = n;
+    ShowPostStim();
+    ResetDisplay();
+}
+
+void CJPSTH::OnEnKillfocusBinWidth()
+{
+    bool ok = false;
+    const float width = m_pBinWidth->text().toFloat(&ok);
+    if (!ok || std::fabs(width - m_BinWidth) < 1e-7f) return;
+    const float dt = SampleInterval();
+    int b = numerics::RoundFloatToInt(width / dt);
+    if (b < 1) {
+        MessageBoxF(MB_ICONEXCLAMATION, "Bin width must be at least %f. Restoring previous value.", double(dt));
+        b = std::max(1, numerics::RoundFloatToInt(m_BinWidth / dt));
+    }
+    m_Set.binSamples = b;
+    m_BinWidth = float(b) * dt;
+    m_pBinWidth->setText(QString::number(double(m_BinWidth)));
+    // The pre-stimulus time keeps its value as near as the new bins allow.
+    m_Set.preBins = numerics::RoundFloatToInt(m_PreStim / dt / float(b));
+    m_PreStim = float(m_Set.preBins) * float(b) * dt;
+    m_pPreStim->setText(QString::number(double(m_PreStim)));
+    ShowPostStim();
+    ResetDisplay();
+}
+
+void CJPSTH::OnEnKillfocusPreStim()
+{
+    bool ok = false;
+    const float pre = m_pPreStim->text().toFloat(&ok);
+    if (!ok || pre < 0.0f || std::fabs(pre - m_PreStim) < 1e-7f) return;
+    const float dt = SampleInterval();
+    m_Set.preBins = numerics::RoundFloatToInt(pre / dt / float(m_Set.binSamples));
+    m_PreStim = float(m_Set.preBins) * float(m_Set.binSamples) * dt;
+    m_pPreStim->setText(QString::number(double(m_PreStim)));
+    ShowPostStim();
+    ResetDisplay();
+}
+
+void CJPSTH::CalcMatrices()
+{
+    if (!m_Calc.CalcMatrices(m_Doc, m_Set)) Host().MessageBox("The stimulus channel holds no events.", MB_ICONEXCLAMATION);
+}
+
+void CJPSTH::CalcCoincidenceHists() { m_Calc.CalcCoincidenceHists(m_Set); }
+
+void CJPSTH::CalcCorrelograms() { m_Calc.CalcCorrelograms(); }
+
+void CJPSTH::OnBnClickedAnalyse()
+{
+    if (!UpdateData(true)) return;
+    // Typed values that did not leave their edit yet: whole samples and whole bins.
+    const float dt = SampleInterval();
+    const int b = numerics::RoundFloatToInt(m_BinWidth / dt);
+    if (b >= 1) m_Set.binSamples = b;
+    m_BinWidth = float(m_Set.binSamples) * dt;
+    m_Set.preBins = numerics::RoundFloatToInt(m_PreStim / dt / float(m_Set.binSamples));
+    m_PreStim = float(m_Set.preBins) * float(m_Set.binSamples) * dt;
+    if (double(m_Set.bins) * m_Set.binSamples >= 1e9) {
+        Host().MessageBox("The bins span too many samples.", MB_ICONEXCLAMATION);
+        return;
+    }
+    UpdateData(false);
+    ShowPostStim();
+    CalcMatrices();
+    if (!m_Calc.HasResults()) {
+        ResetDisplay();
+        return;
+    }
+    CalcCoincidenceHists();
+    CalcCorrelograms();
+    ShowResults();
+}
+
+void CJPSTH::OnBnClickedNormByStim()
+{
+    OnBnClickedAnalyse();
+}
+
+void CJPSTH::OnBnClickedDisplay()
+{
+    if (!UpdateData(true)) return;
+    ShowResults();
+}
+
+void CJPSTH::OnBnClickedGrayscale()
+{
+    if (!UpdateData(true)) return;
+    m_pMatrix->m_bGreyScale = m_bGrayscale;
+    m_pMatrix->update();
+}
+
+void CJPSTH::OnBnClickedColourMap()
+{
+    CProgramColourMap shown;
+    for (int i = 0; i < kProgramColourMapSize; ++i)
+        shown[std::size_t(i)] = m_bGrayscale ? RGB(i, i, i) : ProgramColourMap[std::size_t(i)];
+    CColourMap dlg(this);
+    dlg.m_pTable = shown.data();
+    dlg.m_ShowValues = 0;
+    dlg.m_TextUnderTop = QStringLiteral("Max");
+    dlg.m_TextOverBottom = QStringLiteral("Min");
+    if (dlg.DoModal() != IDOK) return;
+    ProgramColourMap = shown;
+    m_pMatrix->update();
+}
+
+void CJPSTH::AutoscaleHists()
+{
+    for (CHistCursorsCurves* h : m_pHists) {
+        h->SetAutoScaleY(1);
+        h->SetAutoScaleY(0);
+    }
+}
+
+void CJPSTH::ShowResults()
+{
+    if (!m_Calc.HasResults()) return;
+    const int N = m_Set.bins;
+    const double xMin = -double(m_PreStim);
+    const double xMax = double(N) * m_Set.binSamples * double(SampleInterval()) - m_PreStim;
+    for (CHistCursorsCurves* h : m_pHists) {
+        h->LockXMin(0);
+        h->LockXMax(0);
+    }
+    m_pHists[kTargetPsth]->SetCounts(m_Calc.m_PsthTarget);
+    m_pHists[kRefPsth]->SetCounts(m_Calc.m_PsthRef);
+    for (int i : {kTargetPsth, kRefPsth, kCoincidence}) {
+        m_pHists[std::size_t(i)]->SetXMax(xMax);
+        m_pHists[std::size_t(i)]->SetXMin(xMin);
+    }
+    const int d = std::clamp(m_nDisplay, 0, 4);
+    m_pHists[kCoincidence]->SetCounts(m_Calc.m_Coincidence[std::size_t(d)]);
+    m_pHists[kCorrelogram]->SetCounts(m_Calc.m_Correlogram[std::size_t(d)]);
+    const double lag = double(m_BinWidth);
+    m_pHists[kCorrelogram]->SetXMax(double(N / 2 - 1) * lag);
+    m_pHists[kCorrelogram]->SetXMin(double(1 - N / 2) * lag);
+    for (CHistCursorsCurves* h : m_pHists) {
+        h->LockXMin(1);
+        h->LockXMax(1);
+    }
+    m_pMatrix->SetMatrix(&m_Calc.m_Matrices[std::size_t(d)]);
+    if (d == CJPSTHCalc::kSurprise) m_pMatrix->SetScaleLimits(4.6f, -3.0f);
+    else m_pMatrix->SetAutoScale();
+    m_pMatrix->ClearDiagonals();
+    m_pMatrix->AddDiagonal(m_Set.upperDiag, 0xFFFFFF);
+    m_pMatrix->AddDiagonal(m_Set.lowerDiag, 0xFFFFFF);
+    m_pMatrix->AddDiagonal(N / 2, 0x0000FF);
+    m_pMatrix->AddDiagonal(-(N / 2), 0x0000FF);
+    m_pMatrix->update();
+    AutoscaleHists();
+}
+
+void CJPSTH::OnBnClickedCopy(int id)
+{
+    if (!UpdateData(true)) return;
+    if (m_nCopyTarget > 0) {
+        RunGraphCopyCommand(*m_pHists[std::size_t(m_nCopyTarget - 1)], id);
+        return;
+    }
+    switch (id) {
+    case ID_GRAPH_COPY_METAFILE: m_pMatrix->CopyAsMetafile(QString()); break;
+    case ID_GRAPH_COPY_TEXT: CopyGraphText(m_pMatrix->GetDataAsText()); break;
+    case ID_GRAPH_SAVE_BITMAP: SaveWindowPng(m_pMatrix->grab().toImage()); break;
+    case ID_GRAPH_SAVE_METAFILE:
+        if (const auto path = Host().ChooseSaveFile(PictureFileSpec()); path && !path->empty())
+            m_pMatrix->CopyAsMetafile(QString::fromStdString(*path));
+        break;
+    case ID_GRAPH_SAVE_TEXT: SaveGraphText("Save graph data", m_pMatrix->GetDataAsText()); break;
+    default: QApplication::clipboard()->setImage(m_pMatrix->grab().toImage()); break;
+    }
+}
+
+QString CJPSTH::ValueText() const { return m_pValue->text(); }
+
+void CJPSTH::mouseMoveEvent(QMouseEvent* e)
+{
+    m_pValue->clear();
+    CResizableDlg::mouseMoveEvent(e);
+}
+
+void RunJPSTH(CDataDoc& doc, QWidget* parent)
+{
+    CJPSTH dlg(doc, parent);
+    dlg.DoModal();
+}
