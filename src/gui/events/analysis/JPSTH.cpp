@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/ProgramColourMap.h"
@@ -67,8 +68,8 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
     // Bin definition.
     auto* bins = new QGroupBox(QStringLiteral("Bin definition"), this);
     auto* bg = new QGridLayout(bins);
-    auto edit = [this](QWidget* parent, const char* name) {
-        auto* e = new CEditEnter(parent);
+    auto edit = [](QWidget* box, const char* name) {
+        auto* e = new CEditEnter(box);
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
