@@ -43,7 +43,7 @@ void JpsthWindowBins(const CDataDoc& doc, int chan, int stimChan, int i, const S
 
 CSharedFloatMatrix JpsthFromCells(const std::vector<float>& cells, int n)
 {
-    CSharedFloatMatrix m(std::uint32_t(n), std::uint32_t(n));
+    CSharedFloatMatrix m{std::uint32_t(n), std::uint32_t(n)};
     for (int r = 0; r < n; ++r) m[std::uint32_t(r)] = cells.data() + std::size_t(r) * std::size_t(n);
     return m;
 }
