@@ -5,6 +5,7 @@
 // give raw cells (1,0) (1,2) (0,1) (3,1); PSTHs target 1 1 1 0 1, reference 1 1 0 1 0, so the
 // predictor is 1/3 in rows 0, 1, 3 except column 3.
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "doc/EventChan.h"
 #include "events/analysis/JPSTH.h"
 #include "graphs/ColourMatrix.h"
+#include "graphs/GraphCopyButton.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/EditEnter.h"
 
@@ -78,6 +80,9 @@ TEST_F(JPSTHMenuTest, RawAndCorrectedMatricesFromTheMenuItem)
         analyse->click();
         EXPECT_EQ(dlg->MatrixWnd()->GetDataAsText(),
                   "0\t1\t0\t0\t0\t\n1\t0\t1\t0\t0\t\n0\t0\t0\t0\t0\t\n0\t1\t0\t0\t0\t\n0\t0\t0\t0\t0\t\n");
+        // "Copy text" of the matrix window (the default copy target): the same rows, bottom row first.
+        dlg->OnBnClickedCopy(ID_GRAPH_COPY_TEXT);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), dlg->MatrixWnd()->GetDataAsText());
         EXPECT_EQ(dlg->HistWnd(CJPSTH::kTargetPsth)->GetCount(2), 1.0f);
         EXPECT_EQ(dlg->HistWnd(CJPSTH::kRefPsth)->GetCount(2), 0.0f);
         // Band -1..1 of the raw counts: bins 1 and 2.
@@ -96,6 +101,38 @@ TEST_F(JPSTHMenuTest, RawAndCorrectedMatricesFromTheMenuItem)
                   "0\t0\t0\t0\t0\t\n"
                   "-0.333333\t0.666667\t-0.333333\t0\t-0.333333\t\n"
                   "0\t0\t0\t0\t0\t\n");
+        dlg->accept();
+    });
+    item->trigger();
+    EXPECT_TRUE(seen);
+}
+
+// At 0.1 ms samples a typed bin width of 4.03 ms becomes 40 samples (4 ms), and a pre-stimulus time
+// of 9 ms becomes 2 bins (8 ms); the post-stimulus time of 50 bins follows.
+TEST_F(JPSTHMenuTest, BinWidthAndPreStimulusTimeSnapToWholeSamplesAndBins)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "JPSTH"});
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CJPSTH*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        auto* width = dlg->findChild<CEditEnter*>(QStringLiteral("binWidth"));
+        auto* pre = dlg->findChild<CEditEnter*>(QStringLiteral("preStim"));
+        auto* post = dlg->findChild<QLineEdit*>(QStringLiteral("postStim"));
+        ASSERT_TRUE(width && pre && post);
+        width->setText(QStringLiteral("4.03"));
+        emit width->KillFocus(0);
+        EXPECT_EQ(width->text(), QStringLiteral("4"));
+        EXPECT_EQ(post->text(), QStringLiteral("200.000"));
+        pre->setText(QStringLiteral("9"));
+        emit pre->KillFocus(0);
+        EXPECT_EQ(pre->text(), QStringLiteral("8"));
+        EXPECT_EQ(post->text(), QStringLiteral("192.000"));
+        dlg->OnBnClickedAnalyse();
+        EXPECT_DOUBLE_EQ(dlg->HistWnd(CJPSTH::kTargetPsth)->GetXMin(), -8.0);
         dlg->accept();
     });
     item->trigger();

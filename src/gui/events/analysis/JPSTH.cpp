@@ -434,7 +434,7 @@ void CJPSTH::ShowResults()
 {
     if (!m_Calc.HasResults()) return;
     const int N = m_Set.bins;
-    const double xMin = -double(m_PreStim);
+    const double xMin = 0.0 - double(m_PreStim);   // +0 rather than -0 without a pre-stimulus time
     const double xMax = double(N) * m_Set.binSamples * double(SampleInterval()) - m_PreStim;
     for (CHistCursorsCurves* h : m_pHists) {
         h->LockXMin(0);
