@@ -133,6 +133,13 @@ TEST_F(JPSTHMenuTest, BinWidthAndPreStimulusTimeSnapToWholeSamplesAndBins)
         EXPECT_EQ(post->text(), QStringLiteral("192.000"));
         dlg->OnBnClickedAnalyse();
         EXPECT_DOUBLE_EQ(dlg->HistWnd(CJPSTH::kTargetPsth)->GetXMin(), -8.0);
+        // A pre-stimulus time of more bins than an int holds stays positive (it is cut to what
+        // the window can reach) and Analyse refuses it.
+        pre->setText(QStringLiteral("1e10"));
+        emit pre->KillFocus(0);
+        EXPECT_GT(pre->text().toDouble(), 0.0);
+        dlg->OnBnClickedAnalyse();
+        EXPECT_EQ(m_Host->LastMessage(), "The bins span too many samples.");
         dlg->accept();
     });
     item->trigger();

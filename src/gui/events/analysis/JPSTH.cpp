@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "app/ProgramColourMap.h"
@@ -151,7 +152,7 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
                                  "Select Target PST histogram as target for Copy button",
                                  "Select Reference PST histogram as target for Copy button",
                                  "Select PST Coincidence histogram as target for Copy button",
-                                 "Select Cross-Correlation histogram as target for Copy button"};
+                                 "Select Cross-Correlation histogramas target for Copy button"};
     auto* targetGroup = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
         m_pCopyTargets[std::size_t(i)] = new QRadioButton(QString::fromLatin1(targets[i]), this);
@@ -236,6 +237,19 @@ bool CJPSTH::OnInitDialog()
     ResetDisplay();
     return true;
 }
+
+namespace {
+
+// Whole bins of b samples in a pre-stimulus time: rounded, never negative, and small enough that
+// the window start stays in range (a huge time must not wrap to a negative count).
+int JpsthPreBins(double preMs, double dt, int b)
+{
+    const double bins = std::round(preMs / dt / double(std::max(b, 1)));
+    if (!(bins > 0.0)) return 0;
+    return int(std::min(bins, double(INT_MAX / std::max(b, 1))));
+}
+
+}  // namespace
 
 void CJPSTH::DoDataExchange(CDataExchange* pDX)
 {
@@ -334,7 +348,7 @@ void CJPSTH::OnEnKillfocusBinWidth()
     m_BinWidth = float(b) * dt;
     m_pBinWidth->setText(QString::number(double(m_BinWidth)));
     // The pre-stimulus time keeps its value as near as the new bins allow.
-    m_Set.preBins = numerics::RoundFloatToInt(m_PreStim / dt / float(b));
+    m_Set.preBins = JpsthPreBins(m_PreStim, dt, b);
     m_PreStim = float(m_Set.preBins) * float(b) * dt;
     m_pPreStim->setText(QString::number(double(m_PreStim)));
     ShowPostStim();
@@ -347,7 +361,7 @@ void CJPSTH::OnEnKillfocusPreStim()
     const float pre = m_pPreStim->text().toFloat(&ok);
     if (!ok || pre < 0.0f || std::fabs(pre - m_PreStim) < 1e-7f) return;
     const float dt = SampleInterval();
-    m_Set.preBins = numerics::RoundFloatToInt(pre / dt / float(m_Set.binSamples));
+    m_Set.preBins = JpsthPreBins(pre, dt, m_Set.binSamples);
     m_PreStim = float(m_Set.preBins) * float(m_Set.binSamples) * dt;
     m_pPreStim->setText(QString::number(double(m_PreStim)));
     ShowPostStim();
@@ -371,9 +385,9 @@ void CJPSTH::OnBnClickedAnalyse()
     const int b = numerics::RoundFloatToInt(m_BinWidth / dt);
     if (b >= 1) m_Set.binSamples = b;
     m_BinWidth = float(m_Set.binSamples) * dt;
-    m_Set.preBins = numerics::RoundFloatToInt(m_PreStim / dt / float(m_Set.binSamples));
+    m_Set.preBins = JpsthPreBins(m_PreStim, dt, m_Set.binSamples);
     m_PreStim = float(m_Set.preBins) * float(m_Set.binSamples) * dt;
-    if (double(m_Set.bins) * m_Set.binSamples >= 1e9) {
+    if (double(m_Set.bins) * m_Set.binSamples >= 1e9 || double(m_Set.preBins) * m_Set.binSamples >= 1e9) {
         Host().MessageBox("The bins span too many samples.", MB_ICONEXCLAMATION);
         return;
     }
