@@ -8,7 +8,7 @@
 #include "numerics/Statistics.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
-#include "spectral/WaveletTransform.h"
+#include "frequency/WaveletTransform.h"
 #include "transforms/DataTransform.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Host.h"
-#include "spectral/WaveletTransform.h"
+#include "frequency/WaveletTransform.h"
 
 CWaveletDenoiseSettings::CWaveletDenoiseSettings()
 {

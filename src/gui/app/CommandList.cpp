@@ -15,7 +15,7 @@
 #include "graphs/gl/Gl3DCommands.h"
 #include "scopes/ScopeCommands.h"
 #include "sorting/SortingCommands.h"
-#include "spectral/SpectralCommands.h"
+#include "frequency/FrequencyCommands.h"
 #include "transforms/TransformCommands.h"
 #include "view/AnalysisLaunch.h"
 #include "view/ViewCommands.h"

@@ -10,7 +10,7 @@
 
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
-#include "spectral/WaveletTransform.h"
+#include "frequency/WaveletTransform.h"
 
 CWaveletDenoise::CWaveletDenoise(QWidget* parent) : CTransformTraceDlg(m_Settings, parent)
 {

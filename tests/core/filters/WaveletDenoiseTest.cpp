@@ -10,7 +10,7 @@
 #include "core/transforms/TransformTestUtil.h"
 #include "filters/WaveletDenoiseBlock.h"
 #include "filters/WaveletDenoiseSettings.h"
-#include "spectral/WaveletTransform.h"
+#include "frequency/WaveletTransform.h"
 #include "platform/Archive.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "kit/ClrButton.h"
 #include "kit/IntEdit.h"
-#include "spectral/DWTAnalysis.h"
+#include "frequency/DWTAnalysis.h"
 #include "view/Skelmora.h"
 
 class DWTAnalysisMenuTest : public ShellTest {

@@ -16,7 +16,7 @@
 #include "kit/EditEnter.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
-#include "spectral/DWTAnalysis.h"
+#include "frequency/DWTAnalysis.h"
 
 void CDWTAnalysis::OnSize(int cx, int cy)
 {

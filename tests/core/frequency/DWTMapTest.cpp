@@ -10,8 +10,8 @@
 
 #include "doc/FloatDoc.h"
 #include "platform/File.h"
-#include "spectral/DWTMap.h"
-#include "spectral/WaveletTransform.h"
+#include "frequency/DWTMap.h"
+#include "frequency/WaveletTransform.h"
 
 namespace {
 // sin(0.3 i) + 0.5 from sample 20 on, 32 samples.

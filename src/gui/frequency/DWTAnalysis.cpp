@@ -1,4 +1,4 @@
-#include "spectral/DWTAnalysis.h"
+#include "frequency/DWTAnalysis.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,7 @@
 #include "kit/MessageBox.h"
 #include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
-#include "spectral/WaveletTransform.h"
+#include "frequency/WaveletTransform.h"
 #include "transforms/NewFileFromClipboard.h"
 #include "view/Skelmora.h"
 

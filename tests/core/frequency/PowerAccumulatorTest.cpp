@@ -7,7 +7,7 @@
 
 #include "doc/DataDoc.h"
 #include "platform/ScriptedHost.h"
-#include "spectral/SpectrumAccumulator.h"
+#include "frequency/PowerAccumulator.h"
 
 namespace {
 

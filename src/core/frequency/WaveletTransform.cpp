@@ -1,4 +1,4 @@
-#include "spectral/WaveletTransform.h"
+#include "frequency/WaveletTransform.h"
 
 #include <algorithm>
 #include <vector>

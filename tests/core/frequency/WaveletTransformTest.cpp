@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ScriptedHost.h"
-#include "spectral/WaveletTransform.h"
+#include "frequency/WaveletTransform.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "graphs/MetalHeatMap.h"
 #include "kit/ResizableDlg.h"
-#include "spectral/DWTMap.h"
+#include "frequency/DWTMap.h"
 
 class CDataDoc;
 class CEditEnter;

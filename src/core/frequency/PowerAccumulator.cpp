@@ -1,4 +1,4 @@
-#include "spectral/SpectrumAccumulator.h"
+#include "frequency/PowerAccumulator.h"
 
 #include <cmath>
 #include <deque>

@@ -2,10 +2,10 @@
 // rule, handler and, where needed, an update handler (see commands/CommandTable.h). A row without a
 // handler shows its items disabled until its command is built. The analysis windows opened from the
 // trace view install their makers in the view's launch table.
-#include "spectral/SpectralCommands.h"
+#include "frequency/FrequencyCommands.h"
 
 #include "commands/CommandTable.h"
-#include "spectral/DWTAnalysis.h"
+#include "frequency/DWTAnalysis.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 

@@ -1,4 +1,4 @@
-#include "spectral/DWTMap.h"
+#include "frequency/DWTMap.h"
 
 #include <algorithm>
 #include <cmath>
