@@ -544,7 +544,7 @@ void CDWTAnalysis::OnColTable()
 
 void CDWTAnalysis::On3D()
 {
-    if (m_Coeffs.size() != std::size_t(m_nN) || m_nN < 1) return;   // nothing computed
+    if (!HasTransform()) return;
     const bool power = m_nDisplayMode == 0;
     C3DColumnGraphDlg dlg(this);
     dlg.SetTitle(tr("3D DWT Surface Graph"));

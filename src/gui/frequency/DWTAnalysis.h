@@ -57,6 +57,8 @@ public:
     void On3D();
     // The message of a transform, picture or text that does not fit in memory.
     void ReportNoMemory();
+    // Coefficients of the current span exist (none after a failed allocation).
+    bool HasTransform() const { return m_nN >= 1 && m_Coeffs.size() == std::size_t(m_nN); }
     void OnSaveSig();
     void OnCopyCommand(int part, int id);
     std::string MapText() const;

@@ -87,7 +87,7 @@ QRect CDWTAnalysis::CellRect(int level, int k) const
 void CDWTAnalysis::DrawMap(QPainter& p) const
 {
     const int L = m_nLevels;
-    if (L < 2 || m_Coeffs.size() != std::size_t(m_nN) || m_MapRect.width() < 1) return;
+    if (L < 2 || !HasTransform() || m_MapRect.width() < 1) return;
     const int rowHeight = m_MapRect.height() / L;
     const QRect drawn(m_MapRect.topLeft(), QSize(m_MapRect.width(), rowHeight * L));
     p.setPen(Qt::black);
@@ -204,7 +204,7 @@ std::string CDWTAnalysis::SignalText() const
 void CDWTAnalysis::OnCopyCommand(int part, int id)
 {
     if (!UpdateData(true)) return;
-    if (m_Coeffs.size() != std::size_t(m_nN) || m_nN < 1) return;   // nothing computed
+    if (!HasTransform()) return;
     const QRect area = part == 0 ? m_MapRect : part == 1 ? m_CoeffRect : m_SignalRect;
     const auto draw = [this, part](QPainter& dc) { Draw(dc, part); };
     const auto text = [&] { return part == 0 ? MapText() : part == 1 ? LevelText() : SignalText(); };

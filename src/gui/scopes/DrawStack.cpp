@@ -635,12 +635,16 @@ void CDrawStack::RefreshData(int opened)
     RetrieveData();
 }
 
+bool CDrawStack::HasDataOrSay()
+{
+    if (m_pView && m_pDoc) return true;
+    AfxMessageBox(tr(kDrawStackNeedData), MB_ICONSTOP, QString(), this);
+    return false;
+}
+
 void CDrawStack::LoadHighlightSweep()
 {
-    if (!m_pView || !m_pDoc) {
-        AfxMessageBox(tr(kDrawStackNeedData), MB_ICONSTOP, QString(), this);
-        return;
-    }
+    if (!HasDataOrSay()) return;
     m_Sweeps.LoadHighlight(*m_pDoc, GetChan1(), m_HighlightSweep - 1,
                            ScopeSweepOffset(m_StartReTrig, m_pDoc->GetSampleInterval()));
 }
@@ -715,10 +719,7 @@ void CDrawStack::OnSelMode(int mode)
 void CDrawStack::OnEvEqualsDisp()
 {
     if (!Exchange()) return;
-    if (!m_pView || !m_pDoc) {
-        AfxMessageBox(tr(kDrawStackNeedData), MB_ICONSTOP, QString(), this);
-        return;
-    }
+    if (!HasDataOrSay()) return;
     CNotifyNoShowAgain notice(tr("WARNING: this may change the timing of all events in this channel"), false,
                               tr("Warning"), this);
     if (!notice.DoModalUnlessSuppressed(QStringLiteral("ScopeViewPreTrigZero"))) return;
@@ -745,10 +746,7 @@ void CDrawStack::OnEvEqualsDisp()
 void CDrawStack::OnDispEqualsEv()
 {
     if (!Exchange()) return;
-    if (!m_pView || !m_pDoc) {
-        AfxMessageBox(tr(kDrawStackNeedData), MB_ICONSTOP, QString(), this);
-        return;
-    }
+    if (!HasDataOrSay()) return;
     const int chan = GetChan1();
     if (chan < 0 || m_pDoc->GetNumEvents(chan) == 0) return;
     const float d = float(m_pDoc->SampleToTime(m_pDoc->GetEventEnd(chan, 0)) - m_pDoc->GetEventStartTime(chan, 0));
@@ -852,10 +850,7 @@ void CDrawStack::OnSequenceMap()
 
 void CDrawStack::OnPhasePlane()
 {
-    if (!m_pView || !m_pDoc) {
-        AfxMessageBox(tr(kDrawStackNeedData), MB_ICONSTOP, QString(), this);
-        return;
-    }
+    if (!HasDataOrSay()) return;
     if (!Exchange() || !m_pView || m_nEvents1 <= 0) return;
     const int chan = GetChan1();
     const int parent = std::max(0, m_pDoc->GetEventChanParentTrace(chan));

@@ -39,6 +39,8 @@ public:
     // The main view's axis limits changed: redraw and refresh the companions.
     void ViewChangedVertDisp(ITraceView* view) override;
     void LoadHighlightSweep();
+    // A view and its document to work on; otherwise says so and returns false.
+    bool HasDataOrSay();
     void FreeDataMemory();
     // Shows the edits of the current sweep selection mode.
     void ShowSweepSelectionControls();
