@@ -7,13 +7,15 @@
 // The goal for the last two is at most 1.2x the first. Three kinds of recording:
 //   - in memory, 16 traces of 2^22 samples and 64 traces of 2^20 (256 MiB each), stored each trace
 //     apart (second argument 1: a long run of one trace is copied straight, as a file that holds each
-//     trace in one piece is read) or interleaved (0: every refill copies a block of all traces, so
-//     the whole-file order refills each block once per trace);
+//     trace in one piece is read) or interleaved (0: every refill copies a block of all traces; the
+//     whole-file order then rides on the blocks the cache keeps for the traces not yet read);
 //   - a generated EDF file (1-s records at 2 kHz; 16 signals x 1,600 s or 64 signals x 400 s,
 //     about 102 MB each), read through its reader.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,8 +59,9 @@ public:
     }
     void FillCacheBlock() override
     {
+        // Every sample of every row is written, as the readers of interleaved files write them.
         cBlockRange r;
-        if (!BeginCacheBlock(r)) return;
+        if (!BeginCacheBlock(r, ERowFill::kAll)) return;
         for (int t = 0; t < GetNumTraces(); ++t)
             std::memcpy(CacheRow(t), m_Data[std::size_t(t)].data() + r.start, std::size_t(r.count) * sizeof(float));
         EndCacheBlock();
@@ -78,91 +81,105 @@ private:
 };
 
 // ---- The three orders over any document ----
+// Every pass reads a document opened for it (made outside the timing), so that no pass finds blocks
+// an earlier one left in its cache: each is the first whole read of that recording.
 
-void Report(benchmark::State& state, CDataDoc& doc, std::int64_t refills0)
+using MakeDoc = std::function<std::unique_ptr<CDataDoc>()>;
+
+// Runs pass(doc) once per iteration on a fresh document; reports throughput, refills and the memory
+// the cache held at the end of a pass.
+void Passes(benchmark::State& state, const MakeDoc& make, const std::function<void(CDataDoc&)>& pass)
 {
-    const std::int64_t traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
+    std::unique_ptr<CDataDoc> doc;
+    std::int64_t refills = 0, held = 0, traces = 0, n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        doc = make();
+        state.ResumeTiming();
+        if (!doc) {
+            state.SkipWithError("the recording did not open");
+            return;
+        }
+        const std::int64_t refills0 = doc->GetRefillCount();
+        pass(*doc);
+        refills += doc->GetRefillCount() - refills0;
+        held = std::max(held, doc->GetHeldBytes());
+        traces = doc->GetNumTraces();
+        n = doc->GetNumSamples(0);
+    }
     state.SetBytesProcessed(state.iterations() * traces * n * 4);
-    state.counters["refills_per_pass"] = double(doc.GetRefillCount() - refills0) / double(state.iterations());
+    state.counters["refills_per_pass"] = double(refills) / double(state.iterations());
     state.counters["blocks_per_trace"] = double(n) / kCacheBlockSize;
+    state.counters["held_MiB"] = double(held) / double(1 << 20);
 }
 
-void PositionByPosition(benchmark::State& state, CDataDoc& doc)
+// Every order hands what it read to this one routine, which adds it to a running sum (so that the
+// reads are not optimised away): the same compiled loop in every order, one chain of additions in
+// reading order. Position by position calls it once per position with all traces' values.
+[[gnu::noinline]] float AddUp(const float* values, int n, float sum)
+{
+    for (int i = 0; i < n; ++i) sum += values[i];
+    return sum;
+}
+
+void PositionByPosition(CDataDoc& doc)
 {
     const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
     std::vector<float> values(static_cast<std::size_t>(traces));
-    const std::int64_t refills0 = doc.GetRefillCount();
-    for (auto _ : state) {
-        float sum = 0.0f;
-        doc.SetReadPosition(0);
-        for (int i = 0; i < n; ++i) {
-            doc.GetNextSampleAllTraces(values.data());
-            for (float v : values) sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
+    float sum = 0.0f;
+    doc.SetReadPosition(0);
+    for (int i = 0; i < n; ++i) {
+        doc.GetNextSampleAllTraces(values.data());
+        sum = AddUp(values.data(), traces, sum);
     }
-    Report(state, doc, refills0);
+    benchmark::DoNotOptimize(sum);
 }
 
-void TraceAtATimePerSpan(benchmark::State& state, CDataDoc& doc)
+void TraceAtATimePerSpan(CDataDoc& doc)
 {
     const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
     std::vector<float> buffer(kSpan);
-    const std::int64_t refills0 = doc.GetRefillCount();
-    for (auto _ : state) {
-        float sum = 0.0f;
+    float sum = 0.0f;
+    for (int start = 0; start < n; start += kSpan) {
+        const int count = std::min(kSpan, n - start);
+        for (int t = 0; t < traces; ++t) {
+            doc.SetReadPosition(start);
+            doc.GetNextSamples(t, count, buffer.data());
+            sum = AddUp(buffer.data(), count, sum);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void TraceAtATimeWholeFile(CDataDoc& doc)
+{
+    const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
+    std::vector<float> buffer(kSpan);
+    float sum = 0.0f;
+    for (int t = 0; t < traces; ++t) {
+        doc.SetReadPosition(0);
         for (int start = 0; start < n; start += kSpan) {
             const int count = std::min(kSpan, n - start);
-            for (int t = 0; t < traces; ++t) {
-                doc.SetReadPosition(start);
-                doc.GetNextSamples(t, count, buffer.data());
-                for (int i = 0; i < count; ++i) sum += buffer[std::size_t(i)];
-            }
+            doc.GetNextSamples(t, count, buffer.data());
+            sum = AddUp(buffer.data(), count, sum);
         }
-        benchmark::DoNotOptimize(sum);
     }
-    Report(state, doc, refills0);
-}
-
-void TraceAtATimeWholeFile(benchmark::State& state, CDataDoc& doc)
-{
-    const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
-    std::vector<float> buffer(kSpan);
-    const std::int64_t refills0 = doc.GetRefillCount();
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (int t = 0; t < traces; ++t) {
-            doc.SetReadPosition(0);
-            for (int start = 0; start < n; start += kSpan) {
-                const int count = std::min(kSpan, n - start);
-                doc.GetNextSamples(t, count, buffer.data());
-                for (int i = 0; i < count; ++i) sum += buffer[std::size_t(i)];
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    Report(state, doc, refills0);
+    benchmark::DoNotOptimize(sum);
 }
 
 // ---- In memory: arguments (traces, stored each trace apart) ----
 
-void BM_PositionByPosition(benchmark::State& state)
+MakeDoc InMemory(const benchmark::State& state)
 {
-    CMemoryDoc doc(int(state.range(0)), state.range(1) != 0);
-    PositionByPosition(state, doc);
+    const int traces = int(state.range(0));
+    const bool apart = state.range(1) != 0;
+    return [traces, apart] { return std::unique_ptr<CDataDoc>(std::make_unique<CMemoryDoc>(traces, apart)); };
 }
 
-void BM_TraceAtATimePerSpan(benchmark::State& state)
-{
-    CMemoryDoc doc(int(state.range(0)), state.range(1) != 0);
-    TraceAtATimePerSpan(state, doc);
-}
-
-void BM_TraceAtATimeWholeFile(benchmark::State& state)
-{
-    CMemoryDoc doc(int(state.range(0)), state.range(1) != 0);
-    TraceAtATimeWholeFile(state, doc);
-}
+void BM_PositionByPosition(benchmark::State& state) { Passes(state, InMemory(state), PositionByPosition); }
+void BM_TraceAtATimePerSpan(benchmark::State& state) { Passes(state, InMemory(state), TraceAtATimePerSpan); }
+void BM_TraceAtATimeWholeFile(benchmark::State& state) { Passes(state, InMemory(state), TraceAtATimeWholeFile); }
 
 // ---- A generated EDF file: argument the signal count ----
 
@@ -173,20 +190,20 @@ const CBenchRecording& EdfRecording(int signals)
     return signals == 16 ? edf16 : edf64;
 }
 
-void OnEdf(benchmark::State& state, void (*order)(benchmark::State&, CDataDoc&))
+MakeDoc OnEdf(const benchmark::State& state)
 {
     const int signals = int(state.range(0));
-    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(EdfRecording(signals).Path());
-    if (!doc || doc->GetNumTraces() != signals) {
-        state.SkipWithError("the recording did not open");
-        return;
-    }
-    order(state, *doc);
+    const std::string path = EdfRecording(signals).Path();
+    return [path, signals]() -> std::unique_ptr<CDataDoc> {
+        std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(path);
+        if (!doc || doc->GetNumTraces() != signals) return nullptr;
+        return doc;
+    };
 }
 
-void BM_EdfPositionByPosition(benchmark::State& state) { OnEdf(state, PositionByPosition); }
-void BM_EdfTraceAtATimePerSpan(benchmark::State& state) { OnEdf(state, TraceAtATimePerSpan); }
-void BM_EdfTraceAtATimeWholeFile(benchmark::State& state) { OnEdf(state, TraceAtATimeWholeFile); }
+void BM_EdfPositionByPosition(benchmark::State& state) { Passes(state, OnEdf(state), PositionByPosition); }
+void BM_EdfTraceAtATimePerSpan(benchmark::State& state) { Passes(state, OnEdf(state), TraceAtATimePerSpan); }
+void BM_EdfTraceAtATimeWholeFile(benchmark::State& state) { Passes(state, OnEdf(state), TraceAtATimeWholeFile); }
 
 }  // namespace
 

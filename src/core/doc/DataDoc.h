@@ -8,7 +8,10 @@
 // whole: every read goes through one sequential read position and a block cache of 32,768 samples
 // per trace, which the format refills through FillCacheBlock when a sample outside the cached block
 // is read. The cache keeps a few blocks (HeldBlockCount), so that a caller reading one trace after
-// another over the same span gets each block refilled once per pass, not once per trace.
+// another over the same span gets each block refilled once per pass, not once per trace. A block
+// left with traces nobody has read from it (a caller walking one trace through the file) is kept
+// too, within a memory budget shared by all documents (GetCacheMemoryBudget), so that the next
+// trace's pass finds it instead of refilling it.
 //
 // Units: times in ms (f64), sample positions as i32 indices from 0, samples as f32. Traces are
 // indexed 0-127 (shown from 1), event channels 0-998 (shown 1-999, the first 26 also a-z).
@@ -353,8 +356,16 @@ public:
     int GetCacheBlockStart() const { return m_BlockStart; }
     // Forgets every cached block (after the format's source changed).
     void InvalidateCache();
-    // Blocks of all traces the cache keeps at most: 2 to 8, as many as fit in 32 MB.
+    // Blocks of all traces the cache always may keep: 2 to 8, as many as fit in 32 MB. More are kept
+    // while the cache memory budget allows, for blocks left with traces not yet read.
     int HeldBlockCount() const;
+    // Bytes of samples this document's cache keeps besides the current block.
+    std::int64_t GetHeldBytes() const;
+    // The bytes the held blocks of all documents together may take before a document stops keeping
+    // more than its 2 to 8 blocks: an eighth of the machine's memory, 64 MiB to 1 GiB. Setting it
+    // returns the former budget.
+    static std::int64_t GetCacheMemoryBudget();
+    static std::int64_t SetCacheMemoryBudget(std::int64_t bytes);
     // Refills (calls of FillCacheBlock by the cache) since the document was made.
     std::int64_t GetRefillCount() const { return m_RefillCount; }
 
@@ -367,6 +378,7 @@ public:
             const std::int64_t col = std::int64_t(p) - m_BlockStart;
             if (col >= 0 && col < kCacheBlockSize) {
                 m_ReadPosition = p + 1;
+                m_RowsRead[std::size_t(t)] = 1;
                 return m_SampleCache[t][col];
             }
         }
@@ -576,6 +588,10 @@ private:
     // still does not hold p.
     bool EnsureBlock(int p);
     void SelectBlock(int p);
+    // Every trace's row of the current block has been read since its refill.
+    bool AllRowsRead() const;
+    void MarkAllRowsRead() { m_AllRowsRead = true; }
+    std::int64_t BlockBytes() const;
     bool HoldsAllRows(const CPageRows<float>& samples, const CPageRows<bool>& valid) const
     {
         return samples.GetNumRows() >= m_NumTraces && (!m_HasGaps || valid.GetNumRows() >= m_NumTraces);
@@ -611,12 +627,24 @@ private:
     int m_BlockStart = std::numeric_limits<int>::min();   // nothing cached yet
     CPageRows<bool> m_ValidCache;
     std::uint64_t m_BlockUsed = 0;
+    std::uint64_t m_BlockFilled = 0;
+    // Which traces' rows of the current block have been read since its refill (all: m_AllRowsRead).
+    std::array<std::uint8_t, kMaxTraces> m_RowsRead{};
+    bool m_AllRowsRead = false;
     // ... and the other blocks held, swapped in when a read needs one of them.
     struct cHeldBlock {
+        explicit cHeldBlock(std::int64_t bytes);
+        ~cHeldBlock();
+        cHeldBlock(const cHeldBlock&) = delete;
+        cHeldBlock& operator=(const cHeldBlock&) = delete;
         CPageRows<float> samples;
         CPageRows<bool> valid;
         int start = std::numeric_limits<int>::min();
-        std::uint64_t used = 0;   // m_UseClock when it was last current
+        std::uint64_t used = 0;     // m_UseClock when it was last current
+        std::uint64_t filled = 0;   // m_UseClock when it was refilled
+        std::array<std::uint8_t, kMaxTraces> rowsRead{};
+        bool allRowsRead = false;
+        std::int64_t charged = 0;   // bytes counted against the shared budget
     };
     std::vector<std::unique_ptr<cHeldBlock>> m_HeldBlocks;
     std::uint64_t m_UseClock = 0;

@@ -1,6 +1,7 @@
 // CDataDoc: the read position, the 32,768-sample block cache and its refill, single and block reads,
 // and the statistics over a run of samples.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -33,6 +34,11 @@ numerics::MeanVariance DocRunMeanVariance(CDataDoc& doc, int t, int start, int c
 // Runs of one trace at least this long may be read straight from the file (see ReadSamples).
 constexpr int kDirectReadMin = 4096;
 
+// Bytes of samples all documents' held blocks take, and what they may take before a document keeps
+// more than its few blocks (-1: not worked out yet).
+std::atomic<std::int64_t> g_HeldBytes{0};
+std::atomic<std::int64_t> g_CacheBudget{-1};
+
 // The cache divides by a gain that is not exactly 1.0 (a NaN gain too) in double precision.
 void DivideRunByGain(float* out, int count, double gain)
 {
@@ -56,12 +62,53 @@ void CDataDoc::InvalidateCache()
     m_HeldBlocks.clear();
 }
 
+std::int64_t CDataDoc::BlockBytes() const
+{
+    const std::int64_t perSample = sizeof(float) + (m_HasGaps ? sizeof(bool) : 0);
+    return std::max(1, m_NumTraces) * std::int64_t(kCacheBlockSize) * perSample;
+}
+
 int CDataDoc::HeldBlockCount() const
 {
     constexpr std::int64_t kBudget = std::int64_t(32) << 20;
-    const std::int64_t perSample = sizeof(float) + (m_HasGaps ? sizeof(bool) : 0);
-    const std::int64_t block = std::max(1, m_NumTraces) * std::int64_t(kCacheBlockSize) * perSample;
-    return int(std::clamp<std::int64_t>(kBudget / block, 2, 8));
+    return int(std::clamp<std::int64_t>(kBudget / BlockBytes(), 2, 8));
+}
+
+CDataDoc::cHeldBlock::cHeldBlock(std::int64_t bytes) : charged(bytes) { g_HeldBytes += bytes; }
+
+CDataDoc::cHeldBlock::~cHeldBlock() { g_HeldBytes -= charged; }
+
+std::int64_t CDataDoc::GetHeldBytes() const
+{
+    std::int64_t bytes = 0;
+    for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks) bytes += h->charged;
+    return bytes;
+}
+
+std::int64_t CDataDoc::GetCacheMemoryBudget()
+{
+    std::int64_t budget = g_CacheBudget.load();
+    if (budget < 0) {
+        budget = std::clamp<std::int64_t>(PhysicalMemoryBytes() / 8, std::int64_t(64) << 20, std::int64_t(1) << 30);
+        g_CacheBudget.store(budget);
+        CPageMemory::SetReuseLimit(std::size_t(budget));
+    }
+    return budget;
+}
+
+std::int64_t CDataDoc::SetCacheMemoryBudget(std::int64_t bytes)
+{
+    const std::int64_t before = GetCacheMemoryBudget();
+    g_CacheBudget.store(std::max<std::int64_t>(0, bytes));
+    CPageMemory::SetReuseLimit(std::size_t(std::max<std::int64_t>(0, bytes)));
+    return before;
+}
+
+bool CDataDoc::AllRowsRead() const
+{
+    return m_AllRowsRead ||
+           std::all_of(m_RowsRead.begin(), m_RowsRead.begin() + std::clamp(m_NumTraces, 0, kMaxTraces),
+                       [](std::uint8_t r) { return r != 0; });
 }
 
 void CDataDoc::FillCacheBlock()
@@ -75,9 +122,13 @@ bool CDataDoc::BeginCacheBlock(cBlockRange& range, ERowFill fill)
 {
     const int p = m_ReadPosition;
     if (!InData(p)) return false;
-    m_SampleCache.Resize(m_NumTraces, kCacheBlockSize);
-    if (m_HasGaps) m_ValidCache.Resize(m_NumTraces, kCacheBlockSize);
+    // Every row is written below or by the format, so the memory need not come zeroed.
+    m_SampleCache.Resize(m_NumTraces, kCacheBlockSize, CPageMemory::EContent::kAny);
+    if (m_HasGaps) m_ValidCache.Resize(m_NumTraces, kCacheBlockSize, CPageMemory::EContent::kAny);
     m_BlockStart = p;
+    m_BlockFilled = ++m_UseClock;
+    m_RowsRead.fill(0);
+    m_AllRowsRead = false;
     range.start = p;
     range.count = int(std::min<std::int64_t>(kCacheBlockSize, std::int64_t(m_NumSamples) - p));
     // Zeroing only what the format leaves alone spares a second pass over every row.
@@ -142,6 +193,9 @@ void CDataDoc::SelectBlock(int p)
         m_ValidCache.Swap(h.valid);
         std::swap(m_BlockStart, h.start);
         std::swap(m_BlockUsed, h.used);
+        std::swap(m_BlockFilled, h.filled);
+        std::swap(m_RowsRead, h.rowsRead);
+        std::swap(m_AllRowsRead, h.allRowsRead);
     };
     for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks) {
         const std::int64_t col = std::int64_t(p) - h->start;
@@ -151,17 +205,34 @@ void CDataDoc::SelectBlock(int p)
             return;
         }
     }
-    // The current block is kept among the held ones unless there is none yet; the refill goes into a
-    // new place while the budget allows, else into the least recently used one.
+    // Where the refill goes. The current block is kept among the held ones while the document has
+    // fewer than its few blocks. Past them, a held block every trace has been read from is replaced
+    // first (least recently used). A current block with traces not yet read (a caller walking one
+    // trace through the file, who will want the others next) is kept in new memory while the shared
+    // budget allows; beyond it, the held block refilled last is given up, so that the blocks held
+    // from the start of the file stay for the next trace's pass.
     if (m_BlockStart != std::numeric_limits<int>::min() && HoldsAllRows(m_SampleCache, m_ValidCache)) {
-        if (int(m_HeldBlocks.size()) + 1 < HeldBlockCount()) {
-            m_HeldBlocks.push_back(std::make_unique<cHeldBlock>());
+        const auto spent = [this](const cHeldBlock& h) {
+            return !HoldsAllRows(h.samples, h.valid) || h.allRowsRead ||
+                   std::all_of(h.rowsRead.begin(), h.rowsRead.begin() + std::clamp(m_NumTraces, 0, kMaxTraces),
+                               [](std::uint8_t r) { return r != 0; });
+        };
+        cHeldBlock* place = nullptr;
+        for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks)
+            if (spent(*h) && (!place || h->used < place->used)) place = h.get();
+        const std::int64_t bytes = BlockBytes();
+        if (int(m_HeldBlocks.size()) + 1 < HeldBlockCount() ||
+            (!place && !AllRowsRead() && g_HeldBytes.load() + bytes <= GetCacheMemoryBudget())) {
+            m_HeldBlocks.push_back(std::make_unique<cHeldBlock>(bytes));
             makeCurrent(*m_HeldBlocks.back());
-        } else if (!m_HeldBlocks.empty()) {
-            const auto lru = std::min_element(m_HeldBlocks.begin(), m_HeldBlocks.end(),
-                                              [](const auto& a, const auto& b) { return a->used < b->used; });
-            makeCurrent(**lru);
+        } else if (place) {
+            makeCurrent(*place);
+        } else if (!AllRowsRead()) {
+            for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks)
+                if (!place || h->filled > place->filled) place = h.get();
+            if (place) makeCurrent(*place);
         }
+        // Otherwise the current block, read through, is the one refilled.
     }
     m_ReadPosition = p;   // the refill starts its block at the read position
     ++m_RefillCount;
@@ -181,6 +252,7 @@ float CDataDoc::GetSampleSlow(int t, bool* valid)
         v = kNaN;
     } else if (!m_NoData && EnsureBlock(p)) {
         const int col = p - m_BlockStart;
+        m_RowsRead[std::size_t(t)] = 1;
         v = m_SampleCache[t][col];
         ok = !m_HasGaps || m_ValidCache[t][col];
     }
@@ -219,6 +291,7 @@ int CDataDoc::GetNextSampleAllTraces(float* values)
         result = 1;
     } else {
         const bool cached = EnsureBlock(p);
+        MarkAllRowsRead();
         for (int t = 0; t < m_NumTraces; ++t) values[t] = cached ? m_SampleCache[t][p - m_BlockStart] : 0.0f;
         result = m_NumTraces;
     }
@@ -241,6 +314,7 @@ bool CDataDoc::GetAllTracesAtPosition(float* values, bool* valid)
         std::fill_n(valid, m_NumTraces, false);
     } else {
         const int col = p - m_BlockStart;
+        MarkAllRowsRead();
         all = true;
         for (int t = 0; t < m_NumTraces; ++t) {
             values[t] = m_SampleCache[t][col];
@@ -292,6 +366,7 @@ void CDataDoc::GetNextSamples(int t, int count, float* out)
             const int col = p - m_BlockStart;
             const int n = int(std::min<std::int64_t>(
                 {std::int64_t(count), std::int64_t(kCacheBlockSize) - col, std::int64_t(m_NumSamples) - p}));
+            m_RowsRead[std::size_t(t)] = 1;
             std::memcpy(out, m_SampleCache[t] + col, std::size_t(n) * sizeof(float));
             out += n;
             count -= n;
@@ -336,6 +411,7 @@ std::valarray<float> CDataDoc::GetValidDataFromFileBuf(int t, int start, int cou
     ++m_RefillCount;
     FillCacheBlock();
     if (!EnsureBlock(start) || m_BlockStart != start) return std::valarray<float>(kNaN, 1);
+    m_RowsRead[std::size_t(t)] = 1;
     const float* row = m_SampleCache[t];
     if (!m_HasGaps) return std::valarray<float>(row, std::size_t(count));
     const bool* ok = m_ValidCache[t];
@@ -363,6 +439,7 @@ void CDataDoc::ReadSamples(int trace, int start, int count, float* out)
 int CDataDoc::HoldBlockAt(int p)
 {
     if (m_NoData || m_HasGaps || !InData(p) || !EnsureBlock(p)) return std::numeric_limits<int>::min();
+    MarkAllRowsRead();   // whole-file passes read every trace's row
     return m_BlockStart;
 }
 

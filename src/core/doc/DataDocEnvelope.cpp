@@ -92,6 +92,7 @@ bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first
                 if (!EnsureBlock(int(p))) break;
                 const int col = int(p - m_BlockStart);
                 const int len = int(std::min<std::int64_t>(stop - p, kCacheBlockSize - col));
+                MarkAllRowsRead();
                 for (int t = 0; t < traces; ++t) EnvelopeFold(m_SampleCache[t] + col, len, mx[t], mn[t]);
                 p += len;
             }
@@ -138,6 +139,7 @@ bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMax
             if (!EnsureBlock(int(p))) break;
             const int col = int(p - m_BlockStart);
             const int len = int(std::min<std::int64_t>(e - p, kCacheBlockSize - col));
+            MarkAllRowsRead();
             for (int t = 0; t < traces; ++t)
                 FoldValid(m_SampleCache[t] + col, m_ValidCache[t] + col, len, mx[t], mn[t], seen[t]);
             p += len;

@@ -122,6 +122,7 @@ void CDataDoc::WriteAllTraceSamples(CArchive& ar)
             m_BlockUsed = ++m_UseClock;
         }
         EnsureBlock(int(b));
+        MarkAllRowsRead();
         for (int t = 0; t < traces; ++t) {
             if (!m_HasGaps) {
                 put(t, b, int(e - b));

@@ -1,27 +1,98 @@
 #include "platform/PageMemory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+// Mappings of kAny memory given up by their owners, kept for the next of the same size.
+struct cReusePool {
+    std::mutex lock;
+    std::vector<std::pair<void*, std::size_t>> kept;   // (mapping, its size)
+    std::size_t bytes = 0;
+    std::size_t limit = 0;
+};
+
+cReusePool& Pool()
+{
+    static cReusePool pool;
+    return pool;
 }
 
-CPageMemory::CPageMemory(std::size_t bytes)
+void* TakeKept(std::size_t mapped)
+{
+    cReusePool& pool = Pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    for (auto it = pool.kept.begin(); it != pool.kept.end(); ++it)
+        if (it->second == mapped) {
+            void* base = it->first;
+            pool.bytes -= mapped;
+            pool.kept.erase(it);
+            return base;
+        }
+    return nullptr;
+}
+
+bool Keep(void* base, std::size_t mapped)
+{
+    cReusePool& pool = Pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    if (pool.bytes + mapped > pool.limit) return false;
+#ifdef MADV_FREE
+    // The system may take the pages back under pressure; reused untouched, they cost nothing.
+    madvise(base, mapped, MADV_FREE);
+#endif
+    pool.kept.emplace_back(base, mapped);
+    pool.bytes += mapped;
+    return true;
+}
+} // namespace
+
+std::int64_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? std::int64_t(pages) * std::int64_t(size) : 0;
+}
+
+void CPageMemory::SetReuseLimit(std::size_t bytes)
+{
+    std::vector<std::pair<void*, std::size_t>> freed;
+    {
+        cReusePool& pool = Pool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        pool.limit = bytes;
+        while (pool.bytes > pool.limit) {
+            freed.push_back(pool.kept.back());
+            pool.bytes -= pool.kept.back().second;
+            pool.kept.pop_back();
+        }
+    }
+    for (const auto& [base, mapped] : freed) munmap(base, mapped);
+}
+
+CPageMemory::CPageMemory(std::size_t bytes, EContent content)
 {
     if (bytes == 0) return;
     // Large enough for a 2 MB page: map one page more, to start at its boundary.
     const bool large = bytes >= kLargePage;
     const std::size_t mapped = large ? (bytes + kLargePage - 1) / kLargePage * kLargePage + kLargePage : bytes;
-    void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) throw std::bad_alloc();
+    void* base = content == EContent::kAny ? TakeKept(mapped) : nullptr;
+    if (!base) {
+        base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) throw std::bad_alloc();
+    }
     m_base = base;
     m_mapped = mapped;
     m_size = bytes;
     m_data = base;
+    m_reusable = content == EContent::kAny;
     if (large) {
         const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(base) + kLargePage - 1) & ~(kLargePage - 1);
         m_data = reinterpret_cast<void*>(at);
@@ -35,9 +106,10 @@ CPageMemory::CPageMemory(std::size_t bytes)
 
 void CPageMemory::Release() noexcept
 {
-    if (m_base) munmap(m_base, m_mapped);
+    if (m_base && !(m_reusable && Keep(m_base, m_mapped))) munmap(m_base, m_mapped);
     m_base = m_data = nullptr;
     m_mapped = m_size = 0;
+    m_reusable = false;
 }
 
 void CPageMemory::Swap(CPageMemory& other) noexcept
@@ -46,4 +118,5 @@ void CPageMemory::Swap(CPageMemory& other) noexcept
     std::swap(m_mapped, other.m_mapped);
     std::swap(m_data, other.m_data);
     std::swap(m_size, other.m_size);
+    std::swap(m_reusable, other.m_reusable);
 }

@@ -4,12 +4,22 @@
 // of each 4 KB page of fresh memory can cost tens of microseconds, while a 2 MB page costs about as
 // much as one of them; the blocks a whole-file pass fills are that fresh memory.
 #include <cstddef>
+#include <cstdint>
 #include <utility>
+
+// The machine's memory in bytes (0 when the system does not say).
+std::int64_t PhysicalMemoryBytes();
 
 class CPageMemory {
 public:
+    // kZeroed: fresh zeroes. kAny: whatever it held; such memory is kept for reuse when freed (up to
+    // SetReuseLimit bytes, which the system may take back under memory pressure meanwhile), because
+    // the first touch of fresh memory costs about as much as filling it once more.
+    enum class EContent { kZeroed, kAny };
     CPageMemory() = default;
-    explicit CPageMemory(std::size_t bytes);   // throws std::bad_alloc when the system has none
+    // Throws std::bad_alloc when the system has none.
+    explicit CPageMemory(std::size_t bytes, EContent content = EContent::kZeroed);
+    static void SetReuseLimit(std::size_t bytes);
     ~CPageMemory() { Release(); }
     CPageMemory(CPageMemory&& other) noexcept { Swap(other); }
     CPageMemory& operator=(CPageMemory&& other) noexcept
@@ -30,6 +40,7 @@ public:
 private:
     void Release() noexcept;
     void* m_base = nullptr;   // the mapping
+    bool m_reusable = false;
     std::size_t m_mapped = 0;
     void* m_data = nullptr;   // its first 2 MB boundary when the pages are large
     std::size_t m_size = 0;
@@ -40,7 +51,7 @@ private:
 // does not put them all in one set of the processor's cache.
 template <typename T> class CPageRows {
 public:
-    void Resize(int rows, int cols)
+    void Resize(int rows, int cols, CPageMemory::EContent content = CPageMemory::EContent::kZeroed)
     {
         if (rows == m_rows && cols == m_cols) return;
         m_memory = CPageMemory();
@@ -48,7 +59,7 @@ public:
         m_stride = 0;
         if (rows <= 0 || cols < 0) return;
         const std::size_t stride = (std::size_t(cols) * sizeof(T) + 64 + 63) / 64 * 64 / sizeof(T);
-        m_memory = CPageMemory(std::size_t(rows) * stride * sizeof(T));
+        m_memory = CPageMemory(std::size_t(rows) * stride * sizeof(T), content);
         m_rows = rows;
         m_cols = cols;
         m_stride = stride;

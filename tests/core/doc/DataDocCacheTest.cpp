@@ -199,6 +199,118 @@ TEST(DataDocCache, TraceAfterTraceOverASpanRefillsEachBlockOnce)
     }
 }
 
+// Sets the shared cache memory budget for one test and restores it after.
+class CBudget {
+public:
+    explicit CBudget(std::int64_t bytes) : m_before(CDataDoc::SetCacheMemoryBudget(bytes)) {}
+    ~CBudget() { CDataDoc::SetCacheMemoryBudget(m_before); }
+    CBudget(const CBudget&) = delete;
+    CBudget& operator=(const CBudget&) = delete;
+
+private:
+    std::int64_t m_before;
+};
+
+// Reads trace t through the whole file in runs of 10,000 (runs crossing block edges), checking
+// values; returns the refills the pass made.
+int ReadWholeTrace(CGeneratedDoc& doc, int t)
+{
+    const int n = doc.GetNumSamples(0), before = doc.refills;
+    std::vector<float> got(10000);
+    doc.SetReadPosition(0);
+    for (int start = 0; start < n; start += int(got.size())) {
+        const int count = std::min(int(got.size()), n - start);
+        doc.GetNextSamples(t, count, got.data());
+        for (int i = 0; i < count; i += 613)
+            if (doc.Expected(t, start + i) != got[std::size_t(i)]) {
+                ADD_FAILURE() << "trace " << t << " at " << start + i;
+                return -1;
+            }
+    }
+    return doc.refills - before;
+}
+
+// A caller walking one trace through the whole file after another: the blocks left with traces not
+// yet read are kept within the memory budget, so each block is refilled once for all traces. Past
+// the budget the blocks from the start of the file stay, and each later pass refills only the rest.
+TEST(DataDocCache, TraceAfterTraceThroughTheWholeFileKeepsTheBlocksWithinTheBudget)
+{
+    const std::int64_t block16 = std::int64_t(16) * B * 4, block64 = std::int64_t(64) * B * 4;
+    {
+        SCOPED_TRACE("16 traces, budget larger than the file");
+        CBudget budget(std::int64_t(256) << 20);
+        CGeneratedDoc doc(16, {12 * B});
+        for (int t = 0; t < 16; ++t) EXPECT_EQ(t == 0 ? 12 : 0, ReadWholeTrace(doc, t)) << t;
+        EXPECT_EQ(11 * block16, doc.GetHeldBytes());
+    }
+    {
+        // 64 traces: 4 blocks of 8 MiB always, 6 within the budget.
+        SCOPED_TRACE("64 traces, budget of 6 blocks");
+        CBudget budget(6 * block64);
+        CGeneratedDoc doc(64, {12 * B});
+        ASSERT_EQ(4, doc.HeldBlockCount());
+        EXPECT_EQ(12, ReadWholeTrace(doc, 0));
+        // Blocks 0 to 4 stay; the sixth held place cycles through the rest.
+        for (int t = 1; t < 4; ++t) EXPECT_EQ(7, ReadWholeTrace(doc, t)) << t;
+        EXPECT_EQ(6 * block64, doc.GetHeldBytes());
+    }
+    {
+        // 16 traces: 8 blocks of 2 MiB always; they keep blocks 0 to 5 and cycle the last place.
+        SCOPED_TRACE("no budget: the few blocks only");
+        CBudget budget(0);
+        CGeneratedDoc doc(16, {12 * B});
+        EXPECT_EQ(12, ReadWholeTrace(doc, 0));
+        EXPECT_EQ(6, ReadWholeTrace(doc, 1));
+        EXPECT_EQ(std::int64_t(doc.HeldBlockCount() - 1) * block16, doc.GetHeldBytes());
+    }
+}
+
+// Orders that read every trace of a block before leaving it take no memory beyond the few blocks,
+// however large the budget.
+TEST(DataDocCache, ReadingAllTracesOfEachBlockKeepsOnlyTheFewBlocks)
+{
+    CBudget budget(std::int64_t(256) << 20);
+    const std::int64_t block16 = std::int64_t(16) * B * 4;
+    const std::int64_t few = std::int64_t(8 - 1) * block16;
+    {
+        SCOPED_TRACE("position by position");
+        CGeneratedDoc doc(16, {12 * B});
+        std::vector<float> values(16);
+        doc.SetReadPosition(0);
+        for (int p = 0; p < 12 * B; ++p) {
+            doc.GetNextSampleAllTraces(values.data());
+            if (p % 4099 == 0) ASSERT_EQ(doc.Expected(5, p), values[5]) << p;
+        }
+        EXPECT_EQ(12, doc.refills);
+        EXPECT_LE(doc.GetHeldBytes(), few);
+    }
+    {
+        SCOPED_TRACE("one trace after another over spans of two blocks");
+        CGeneratedDoc doc(16, {12 * B});
+        std::vector<float> got(std::size_t(2) * B);
+        for (int start = 0; start < 12 * B; start += 2 * B)
+            for (int t = 0; t < 16; ++t) {
+                doc.SetReadPosition(start);
+                doc.GetNextSamples(t, 2 * B, got.data());
+                ASSERT_EQ(doc.Expected(t, start + B + 7), got[std::size_t(B) + 7]) << t;
+            }
+        EXPECT_EQ(12, doc.refills);
+        EXPECT_LE(doc.GetHeldBytes(), few);
+    }
+    {
+        SCOPED_TRACE("sample by sample, every trace at each position");
+        CGeneratedDoc doc(16, {12 * B});
+        doc.SetReadPosition(0);
+        for (int p = 0; p < 12 * B; ++p)
+            for (int t = 0; t < 16; ++t) {
+                doc.SetReadPosition(p);
+                if (doc.GetSample(t) != doc.Expected(t, p)) FAIL() << t << " " << p;
+            }
+        EXPECT_EQ(12, doc.refills);
+        EXPECT_LE(doc.GetHeldBytes(), few);
+    }
+}
+
 TEST(DataDocCache, LastSampleThenNaNAndThePositionKeepsAdvancing)
 {
     CGeneratedDoc doc(2, {1000});
