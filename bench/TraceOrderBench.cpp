@@ -24,6 +24,7 @@
 #include "BenchRecording.h"
 #include "doc/DataDoc.h"
 #include "formats/FormatRegistry.h"
+#include "platform/PageMemory.h"
 
 namespace {
 
@@ -88,13 +89,15 @@ using MakeDoc = std::function<std::unique_ptr<CDataDoc>()>;
 
 // Runs pass(doc) once per iteration on a fresh document; reports throughput, refills and the memory
 // the cache held at the end of a pass.
-void Passes(benchmark::State& state, const MakeDoc& make, const std::function<void(CDataDoc&)>& pass)
+void Passes(benchmark::State& state, const MakeDoc& make, const std::function<void(CDataDoc&)>& pass,
+            bool freshMemory)
 {
     std::unique_ptr<CDataDoc> doc;
     std::int64_t refills = 0, held = 0, traces = 0, n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         doc.reset();
+        if (freshMemory) CPageMemory::DropKept();   // the pass takes its cache memory from the system
         doc = make();
         state.ResumeTiming();
         if (!doc) {
@@ -114,58 +117,69 @@ void Passes(benchmark::State& state, const MakeDoc& make, const std::function<vo
     state.counters["held_MiB"] = double(held) / double(1 << 20);
 }
 
-// Every order hands what it read to this one routine, which adds it to a running sum (so that the
-// reads are not optimised away): the same compiled loop in every order, one chain of additions in
-// reading order. Position by position calls it once per position with all traces' values.
-[[gnu::noinline]] float AddUp(const float* values, int n, float sum)
+// Every order hands what it read to this one routine, in pieces of up to kSpan values, so that the
+// reads are not optimised away: the same compiled loop in every order. It keeps eight running sums
+// side by side (value i goes to sum i mod 8), which costs far less than the reads it follows.
+struct cSums {
+    float s[8] = {};
+};
+
+[[gnu::noinline]] void AddUp(const float* values, int n, cSums& sums)
 {
-    for (int i = 0; i < n; ++i) sum += values[i];
-    return sum;
+    float s[8];
+    std::copy(std::begin(sums.s), std::end(sums.s), s);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) s[k] += values[i + k];
+    for (int k = 0; i < n; ++i, ++k) s[k] += values[i];
+    std::copy(s, s + 8, sums.s);
 }
 
 void PositionByPosition(CDataDoc& doc)
 {
     const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
-    std::vector<float> values(static_cast<std::size_t>(traces));
-    float sum = 0.0f;
+    const int positions = kSpan / traces;   // per piece handed to AddUp
+    std::vector<float> values(static_cast<std::size_t>(positions) * std::size_t(traces));
+    cSums sums;
     doc.SetReadPosition(0);
-    for (int i = 0; i < n; ++i) {
-        doc.GetNextSampleAllTraces(values.data());
-        sum = AddUp(values.data(), traces, sum);
+    for (int start = 0; start < n; start += positions) {
+        const int count = std::min(positions, n - start);
+        for (int i = 0; i < count; ++i) doc.GetNextSampleAllTraces(values.data() + std::size_t(i) * std::size_t(traces));
+        AddUp(values.data(), count * traces, sums);
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(sums);
 }
 
 void TraceAtATimePerSpan(CDataDoc& doc)
 {
     const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
     std::vector<float> buffer(kSpan);
-    float sum = 0.0f;
+    cSums sums;
     for (int start = 0; start < n; start += kSpan) {
         const int count = std::min(kSpan, n - start);
         for (int t = 0; t < traces; ++t) {
             doc.SetReadPosition(start);
             doc.GetNextSamples(t, count, buffer.data());
-            sum = AddUp(buffer.data(), count, sum);
+            AddUp(buffer.data(), count, sums);
         }
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(sums);
 }
 
 void TraceAtATimeWholeFile(CDataDoc& doc)
 {
     const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
     std::vector<float> buffer(kSpan);
-    float sum = 0.0f;
+    cSums sums;
     for (int t = 0; t < traces; ++t) {
         doc.SetReadPosition(0);
         for (int start = 0; start < n; start += kSpan) {
             const int count = std::min(kSpan, n - start);
             doc.GetNextSamples(t, count, buffer.data());
-            sum = AddUp(buffer.data(), count, sum);
+            AddUp(buffer.data(), count, sums);
         }
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(sums);
 }
 
 // ---- In memory: arguments (traces, stored each trace apart) ----
@@ -177,9 +191,20 @@ MakeDoc InMemory(const benchmark::State& state)
     return [traces, apart] { return std::unique_ptr<CDataDoc>(std::make_unique<CMemoryDoc>(traces, apart)); };
 }
 
-void BM_PositionByPosition(benchmark::State& state) { Passes(state, InMemory(state), PositionByPosition); }
-void BM_TraceAtATimePerSpan(benchmark::State& state) { Passes(state, InMemory(state), TraceAtATimePerSpan); }
-void BM_TraceAtATimeWholeFile(benchmark::State& state) { Passes(state, InMemory(state), TraceAtATimeWholeFile); }
+// Third argument: 1 = every pass takes its cache memory fresh from the system (as the first pass of
+// a program does), 0 = it reuses what the earlier passes' documents gave up.
+void BM_PositionByPosition(benchmark::State& state)
+{
+    Passes(state, InMemory(state), PositionByPosition, state.range(2) != 0);
+}
+void BM_TraceAtATimePerSpan(benchmark::State& state)
+{
+    Passes(state, InMemory(state), TraceAtATimePerSpan, state.range(2) != 0);
+}
+void BM_TraceAtATimeWholeFile(benchmark::State& state)
+{
+    Passes(state, InMemory(state), TraceAtATimeWholeFile, state.range(2) != 0);
+}
 
 // ---- A generated EDF file: argument the signal count ----
 
@@ -201,19 +226,33 @@ MakeDoc OnEdf(const benchmark::State& state)
     };
 }
 
-void BM_EdfPositionByPosition(benchmark::State& state) { Passes(state, OnEdf(state), PositionByPosition); }
-void BM_EdfTraceAtATimePerSpan(benchmark::State& state) { Passes(state, OnEdf(state), TraceAtATimePerSpan); }
-void BM_EdfTraceAtATimeWholeFile(benchmark::State& state) { Passes(state, OnEdf(state), TraceAtATimeWholeFile); }
+// Second argument: fresh memory for every pass, as above.
+void BM_EdfPositionByPosition(benchmark::State& state)
+{
+    Passes(state, OnEdf(state), PositionByPosition, state.range(1) != 0);
+}
+void BM_EdfTraceAtATimePerSpan(benchmark::State& state)
+{
+    Passes(state, OnEdf(state), TraceAtATimePerSpan, state.range(1) != 0);
+}
+void BM_EdfTraceAtATimeWholeFile(benchmark::State& state)
+{
+    Passes(state, OnEdf(state), TraceAtATimeWholeFile, state.range(1) != 0);
+}
 
 }  // namespace
 
-BENCHMARK(BM_PositionByPosition)->Args({16, 1})->Args({64, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PositionByPosition)
+    ->Args({16, 1, 0})->Args({64, 1, 0})->Args({16, 1, 1})->Args({64, 1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TraceAtATimePerSpan)
-    ->Args({16, 1})->Args({64, 1})->Args({16, 0})->Args({64, 0})
+    ->Args({16, 1, 0})->Args({64, 1, 0})->Args({16, 0, 0})->Args({64, 0, 0})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TraceAtATimeWholeFile)
-    ->Args({16, 1})->Args({64, 1})->Args({16, 0})->Args({64, 0})
+    ->Args({16, 1, 0})->Args({64, 1, 0})->Args({16, 0, 0})->Args({64, 0, 0})->Args({16, 0, 1})->Args({64, 0, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EdfPositionByPosition)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EdfTraceAtATimePerSpan)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EdfTraceAtATimeWholeFile)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfPositionByPosition)->Args({16, 0})->Args({64, 0})->Args({16, 1})->Args({64, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfTraceAtATimePerSpan)->Args({16, 0})->Args({64, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfTraceAtATimeWholeFile)->Args({16, 0})->Args({64, 0})->Args({16, 1})->Args({64, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();

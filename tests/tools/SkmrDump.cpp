@@ -191,8 +191,7 @@ std::vector<cTraceStats> TraceStatistics(CDataDoc& doc)
         for (int p = 0; p < n; ++p) {
             doc.GetAllTracesAtPosition(values.data(), valid);
             for (int t = 0; t < traces; ++t)
-                if (valid[t]) stats[std::size_t(t)].Add(values[std::size_t(t)]);
-            doc.AdvanceReadPosition(1);
+                if (valid[t]) stats[std::size_t(t)].Add(values[std::size_t(t)]);   // the read stepped on
         }
         return stats;
     }

@@ -588,6 +588,8 @@ private:
     // still does not hold p.
     bool EnsureBlock(int p);
     void SelectBlock(int p);
+    // Refills the current block from p; a refill that throws leaves no block current.
+    void RefillAt(int p);
     // Every trace's row of the current block has been read since its refill.
     bool AllRowsRead() const;
     void MarkAllRowsRead() { m_AllRowsRead = true; }

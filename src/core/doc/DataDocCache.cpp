@@ -74,9 +74,27 @@ int CDataDoc::HeldBlockCount() const
     return int(std::clamp<std::int64_t>(kBudget / BlockBytes(), 2, 8));
 }
 
-CDataDoc::cHeldBlock::cHeldBlock(std::int64_t bytes) : charged(bytes) { g_HeldBytes += bytes; }
+namespace {
+// Memory given up by caches is kept for reuse only within what the held blocks leave of the budget,
+// so that the two together stay within it.
+void UpdateReuseLimit()
+{
+    CPageMemory::SetReuseLimit(
+        std::size_t(std::max<std::int64_t>(0, CDataDoc::GetCacheMemoryBudget() - g_HeldBytes.load())));
+}
+} // namespace
 
-CDataDoc::cHeldBlock::~cHeldBlock() { g_HeldBytes -= charged; }
+CDataDoc::cHeldBlock::cHeldBlock(std::int64_t bytes) : charged(bytes)
+{
+    g_HeldBytes += bytes;
+    UpdateReuseLimit();
+}
+
+CDataDoc::cHeldBlock::~cHeldBlock()
+{
+    g_HeldBytes -= charged;
+    UpdateReuseLimit();   // before the members' memory is given up
+}
 
 std::int64_t CDataDoc::GetHeldBytes() const
 {
@@ -91,7 +109,7 @@ std::int64_t CDataDoc::GetCacheMemoryBudget()
     if (budget < 0) {
         budget = std::clamp<std::int64_t>(PhysicalMemoryBytes() / 8, std::int64_t(64) << 20, std::int64_t(1) << 30);
         g_CacheBudget.store(budget);
-        CPageMemory::SetReuseLimit(std::size_t(budget));
+        CPageMemory::SetReuseLimit(std::size_t(std::max<std::int64_t>(0, budget - g_HeldBytes.load())));
     }
     return budget;
 }
@@ -100,7 +118,7 @@ std::int64_t CDataDoc::SetCacheMemoryBudget(std::int64_t bytes)
 {
     const std::int64_t before = GetCacheMemoryBudget();
     g_CacheBudget.store(std::max<std::int64_t>(0, bytes));
-    CPageMemory::SetReuseLimit(std::size_t(std::max<std::int64_t>(0, bytes)));
+    UpdateReuseLimit();
     return before;
 }
 
@@ -122,7 +140,9 @@ bool CDataDoc::BeginCacheBlock(cBlockRange& range, ERowFill fill)
 {
     const int p = m_ReadPosition;
     if (!InData(p)) return false;
-    // Every row is written below or by the format, so the memory need not come zeroed.
+    // Every row is written below or by the format, so the memory need not come zeroed (it may come
+    // from the memory caches gave up, within the budget worked out here).
+    GetCacheMemoryBudget();
     m_SampleCache.Resize(m_NumTraces, kCacheBlockSize, CPageMemory::EContent::kAny);
     if (m_HasGaps) m_ValidCache.Resize(m_NumTraces, kCacheBlockSize, CPageMemory::EContent::kAny);
     m_BlockStart = p;
@@ -234,9 +254,20 @@ void CDataDoc::SelectBlock(int p)
         }
         // Otherwise the current block, read through, is the one refilled.
     }
+    RefillAt(p);
+}
+
+void CDataDoc::RefillAt(int p)
+{
     m_ReadPosition = p;   // the refill starts its block at the read position
     ++m_RefillCount;
-    FillCacheBlock();
+    try {
+        FillCacheBlock();
+    } catch (...) {
+        // Rows the format did not get to write may hold any earlier samples: the block holds nothing.
+        m_BlockStart = std::numeric_limits<int>::min();
+        throw;
+    }
     m_BlockUsed = ++m_UseClock;
 }
 
@@ -407,9 +438,7 @@ std::valarray<float> CDataDoc::GetValidDataFromFileBuf(int t, int start, int cou
     }
     if (!InData(start)) return std::valarray<float>(kNaN, 1);
     count = std::max(0, count);
-    m_ReadPosition = start;
-    ++m_RefillCount;
-    FillCacheBlock();
+    RefillAt(start);
     if (!EnsureBlock(start) || m_BlockStart != start) return std::valarray<float>(kNaN, 1);
     m_RowsRead[std::size_t(t)] = 1;
     const float* row = m_SampleCache[t];

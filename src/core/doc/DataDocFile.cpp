@@ -116,10 +116,7 @@ void CDataDoc::WriteAllTraceSamples(CArchive& ar)
         });
         if (!m_NoData && !InBlock(int(b)) && !held && m_BlockStart != std::numeric_limits<int>::min() &&
             HoldsAllRows(m_SampleCache, m_ValidCache)) {
-            m_ReadPosition = int(b);
-            ++m_RefillCount;
-            FillCacheBlock();
-            m_BlockUsed = ++m_UseClock;
+            RefillAt(int(b));
         }
         EnsureBlock(int(b));
         MarkAllRowsRead();

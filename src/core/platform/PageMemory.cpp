@@ -22,7 +22,8 @@ struct cReusePool {
 
 cReusePool& Pool()
 {
-    static cReusePool pool;
+    // Never destroyed: memory of documents that outlive it (static ones) is given back at exit.
+    static cReusePool& pool = *new cReusePool;
     return pool;
 }
 
@@ -73,6 +74,18 @@ void CPageMemory::SetReuseLimit(std::size_t bytes)
             pool.bytes -= pool.kept.back().second;
             pool.kept.pop_back();
         }
+    }
+    for (const auto& [base, mapped] : freed) munmap(base, mapped);
+}
+
+void CPageMemory::DropKept()
+{
+    std::vector<std::pair<void*, std::size_t>> freed;
+    {
+        cReusePool& pool = Pool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        freed.swap(pool.kept);
+        pool.bytes = 0;
     }
     for (const auto& [base, mapped] : freed) munmap(base, mapped);
 }

@@ -20,6 +20,8 @@ public:
     // Throws std::bad_alloc when the system has none.
     explicit CPageMemory(std::size_t bytes, EContent content = EContent::kZeroed);
     static void SetReuseLimit(std::size_t bytes);
+    // Gives every kept mapping back to the system.
+    static void DropKept();
     ~CPageMemory() { Release(); }
     CPageMemory(CPageMemory&& other) noexcept { Swap(other); }
     CPageMemory& operator=(CPageMemory&& other) noexcept

@@ -311,6 +311,35 @@ TEST(DataDocCache, ReadingAllTracesOfEachBlockKeepsOnlyTheFewBlocks)
     }
 }
 
+// Cache memory one document gave up is reused by the next without being cleared: what the new
+// document's format leaves alone (the columns past the end of its data) must read 0, not the samples
+// of the document before; and a document's held blocks are no longer counted once it is gone.
+TEST(DataDocCache, MemoryAnotherDocumentGaveUpShowsNothingOfIt)
+{
+    CBudget budget(std::int64_t(256) << 20);
+    std::int64_t heldByFirst = 0;
+    {
+        CGeneratedDoc first(1, {3 * B});
+        first.fillsWholeRows = true;
+        std::vector<float> all(std::size_t(3) * B);
+        first.SetReadPosition(0);
+        first.GetNextSamples(0, 3 * B, all.data());
+        ASSERT_NE(0.0f, all[std::size_t(B) + 500]);
+        heldByFirst = first.GetHeldBytes();
+        EXPECT_GT(heldByFirst, 0);
+    }
+    for (const bool wholeRows : {true, false}) {
+        SCOPED_TRACE(wholeRows ? "reader fills whole rows" : "reader fills some rows");
+        CGeneratedDoc next(1, {B + 100});
+        next.fillsWholeRows = wholeRows;
+        EXPECT_EQ(0, next.GetHeldBytes());
+        const std::valarray<float> last = next.GetValidDataFromFileBuf(0, B, B);
+        ASSERT_EQ(std::size_t(B), last.size());
+        for (int c = 0; c < 100; ++c) EXPECT_EQ(CGeneratedDoc::StoredValue(0, B + c), last[std::size_t(c)]);
+        for (int c = 100; c < B; ++c) ASSERT_EQ(0.0f, last[std::size_t(c)]) << c;
+    }
+}
+
 TEST(DataDocCache, LastSampleThenNaNAndThePositionKeepsAdvancing)
 {
     CGeneratedDoc doc(2, {1000});

@@ -16,6 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "FormatFixtures.h"
+#include "../doc/GeneratedDoc.h"
+#include "doc/DataDocSaveAs.h"
+#include "platform/ScriptedHost.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -291,6 +295,33 @@ TEST(SkmrDumpTest, FailsCleanlyOnFilesItCannotOpen)
 {
     EXPECT_TRUE(RunDump("/nonexistent/file.xyz").is_null());
     EXPECT_TRUE(RunDump("/nonexistent/file.wav").is_null());
+}
+
+// A file with gaps: every trace's statistics cover each of its valid samples once (a gap of 20
+// positions between runs of 300 and 100; the values worked out from the generator).
+TEST(SkmrDumpTest, StatisticsOfAFileWithGapsCoverEveryValidSample)
+{
+    CScriptedHost host;
+    TempDir dir;
+    CGeneratedDoc doc(2, {300, 20, 100});
+    const std::string path = SaveAsChosenFile(doc, dir.File("gaps"), kSaveAsNativeFilter, "");
+    ASSERT_FALSE(path.empty()) << host.LastMessage();
+    const nlohmann::json dump = RunDump(path);
+    ASSERT_TRUE(dump.is_object());
+    ASSERT_EQ(dump["traces"].size(), 2u);
+    for (int t = 0; t < 2; ++t) {
+        double sum = 0.0, lo = 1e300, hi = -1e300;
+        for (int j = 0; j < 400; ++j) {
+            const double v = CGeneratedDoc::StoredValue(t, j);
+            sum += v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const nlohmann::json& tr = dump["traces"][std::size_t(t)];
+        EXPECT_NEAR(tr["mean"].get<double>(), sum / 400.0, 1e-9 * std::max(1.0, std::fabs(sum / 400.0))) << t;
+        EXPECT_EQ(tr["min"].get<double>(), lo) << t;
+        EXPECT_EQ(tr["max"].get<double>(), hi) << t;
+    }
 }
 
 // An EDF+ file of annotations alone has no traces to show: refused with a message, no JSON.
