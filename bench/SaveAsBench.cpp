@@ -50,14 +50,22 @@ void BM_PlainCStatsEdf64(benchmark::State& state)
 // The native file Save As writes: header, samples, tail, through a temporary file renamed into place.
 void SaveAsBench(benchmark::State& state, bool traceAfterTrace)
 {
-    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(SaRecording().Path());
-    if (!doc || doc->GetNumTraces() != kSaSignals) {
-        state.SkipWithError("the recording did not open");
-        return;
-    }
     const std::string out = SaRecording().Path() + ".skmr-dat";
     double syncSeconds = 0;
+    std::int64_t refills = 0;
+    std::unique_ptr<CDataDoc> doc;
     for (auto _ : state) {
+        // Every save is of a document opened for it, so that none finds blocks an earlier save left
+        // in its cache.
+        state.PauseTiming();
+        doc.reset();
+        doc = OpenDataDocumentQuietly(SaRecording().Path());
+        state.ResumeTiming();
+        if (!doc || doc->GetNumTraces() != kSaSignals) {
+            state.SkipWithError("the recording did not open");
+            return;
+        }
+        const std::int64_t refills0 = doc->GetRefillCount();
         CAtomicFile file(out);
         CArchive ar(file, CArchive::store, 1 << 20);
         CFloatDoc copy(*doc);
@@ -73,10 +81,11 @@ void SaveAsBench(benchmark::State& state, bool traceAfterTrace)
         const auto t0 = std::chrono::steady_clock::now();
         file.Commit();
         syncSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        refills += doc->GetRefillCount() - refills0;
     }
     state.counters["sync_ms_per_save"] = 1e3 * syncSeconds / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * kSaFileBytes);
-    state.counters["refills_per_save"] = double(doc->GetRefillCount()) / double(state.iterations());
+    state.counters["refills_per_save"] = double(refills) / double(state.iterations());
 }
 
 void BM_SaveAsEdf64(benchmark::State& state) { SaveAsBench(state, false); }

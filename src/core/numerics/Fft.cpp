@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,12 +63,25 @@ public:
     // The plan for key, made by make(key) on first use. make gets no caller data.
     template <class Make> void* Find(const cPlanKey& key, Make make)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        auto it = m_Plans.find(key);
-        if (it != m_Plans.end()) return it->second;
-        void* plan = make();
-        if (!plan) throw CFourierError("Couldn't plan a Fourier transform");
-        m_Plans.emplace(key, plan);
+        // The last few plans each thread used, found without the lock (plans are never destroyed):
+        // at small sizes the lock and the search cost a fair part of a transform.
+        thread_local std::array<std::pair<cPlanKey, void*>, 4> recent{};
+        thread_local unsigned next = 0;
+        for (const auto& [k, plan] : recent)
+            if (plan && k == key) return plan;
+        void* plan = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto it = m_Plans.find(key);
+            if (it != m_Plans.end()) {
+                plan = it->second;
+            } else {
+                plan = make();
+                if (!plan) throw CFourierError("Couldn't plan a Fourier transform");
+                m_Plans.emplace(key, plan);
+            }
+        }
+        recent[next++ % recent.size()] = {key, plan};
         return plan;
     }
 
@@ -281,22 +295,28 @@ void RealFFT(std::vector<double>& data, int isign)
                                             kPlanFlags);
         });
         fftw_execute_dft_r2c(plan, d, reinterpret_cast<fftw_complex*>(y));
-        d[0] = y[0];
-        d[1] = y[n];
+        double* __restrict to = d;
+        const double* __restrict from = y;
+        to[0] = from[0];
+        to[1] = from[n];
         for (std::size_t k = 1; k < half; ++k) {
-            d[2 * k] = y[2 * k];
-            d[2 * k + 1] = -y[2 * k + 1];
+            to[2 * k] = from[2 * k];
+            to[2 * k + 1] = -from[2 * k + 1];
         }
         return;
     }
     // The inverse gives n/2 times the samples: FFTW's (which gives n times) of half the spectrum.
-    y[0] = 0.5 * d[0];
-    y[1] = 0.0;
-    y[n] = 0.5 * d[1];
-    y[n + 1] = 0.0;
-    for (std::size_t k = 1; k < half; ++k) {
-        y[2 * k] = 0.5 * d[2 * k];
-        y[2 * k + 1] = -0.5 * d[2 * k + 1];
+    {
+        double* __restrict to = y;
+        const double* __restrict from = d;
+        to[0] = 0.5 * from[0];
+        to[1] = 0.0;
+        to[n] = 0.5 * from[1];
+        to[n + 1] = 0.0;
+        for (std::size_t k = 1; k < half; ++k) {
+            to[2 * k] = 0.5 * from[2 * k];
+            to[2 * k + 1] = -0.5 * from[2 * k + 1];
+        }
     }
     const cPlanKey key{EPlanKind::kRealInverse, std::int64_t(n), 0, AlignmentOf(y), AlignmentOf(d), 0, 0};
     const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
