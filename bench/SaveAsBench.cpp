@@ -57,10 +57,11 @@ void SaveAsBench(benchmark::State& state, bool traceAfterTrace)
     for (auto _ : state) {
         // Every save is of a document opened for it, so that none finds blocks an earlier save left
         // in its cache.
+        // (The open, timed too, reads the first block.)
         state.PauseTiming();
         doc.reset();
-        doc = OpenDataDocumentQuietly(SaRecording().Path());
         state.ResumeTiming();
+        doc = OpenDataDocumentQuietly(SaRecording().Path());
         if (!doc || doc->GetNumTraces() != kSaSignals) {
             state.SkipWithError("the recording did not open");
             return;

@@ -82,24 +82,31 @@ private:
 };
 
 // ---- The three orders over any document ----
-// Every pass reads a document opened for it (made outside the timing), so that no pass finds blocks
-// an earlier one left in its cache: each is the first whole read of that recording.
+// Every pass reads a document opened for it, so that no pass finds blocks an earlier one left in its
+// cache: each is the first whole read of that recording.
 
 using MakeDoc = std::function<std::unique_ptr<CDataDoc>()>;
 
-// Runs pass(doc) once per iteration on a fresh document; reports throughput, refills and the memory
-// the cache held at the end of a pass.
+// Runs pass(doc) once per iteration on a document opened for it (the open is timed too: it reads
+// the first block); reports throughput, refills and the memory the cache held at the end of a pass.
+// With fresh memory every pass takes its cache memory from the system; otherwise an untimed pass
+// first leaves the reusable memory such passes leave, so every timed pass finds the same.
 void Passes(benchmark::State& state, const MakeDoc& make, const std::function<void(CDataDoc&)>& pass,
             bool freshMemory)
 {
+    CPageMemory::DropKept();
+    if (!freshMemory) {
+        std::unique_ptr<CDataDoc> warm = make();
+        if (warm) pass(*warm);
+    }
     std::unique_ptr<CDataDoc> doc;
     std::int64_t refills = 0, held = 0, traces = 0, n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         doc.reset();
-        if (freshMemory) CPageMemory::DropKept();   // the pass takes its cache memory from the system
-        doc = make();
+        if (freshMemory) CPageMemory::DropKept();
         state.ResumeTiming();
+        doc = make();
         if (!doc) {
             state.SkipWithError("the recording did not open");
             return;
@@ -115,24 +122,6 @@ void Passes(benchmark::State& state, const MakeDoc& make, const std::function<vo
     state.counters["refills_per_pass"] = double(refills) / double(state.iterations());
     state.counters["blocks_per_trace"] = double(n) / kCacheBlockSize;
     state.counters["held_MiB"] = double(held) / double(1 << 20);
-}
-
-// Every order hands what it read to this one routine, in pieces of up to kSpan values, so that the
-// reads are not optimised away: the same compiled loop in every order. It keeps eight running sums
-// side by side (value i goes to sum i mod 8), which costs far less than the reads it follows.
-struct cSums {
-    float s[8] = {};
-};
-
-[[gnu::noinline]] void AddUp(const float* values, int n, cSums& sums)
-{
-    float s[8];
-    std::copy(std::begin(sums.s), std::end(sums.s), s);
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k) s[k] += values[i + k];
-    for (int k = 0; i < n; ++i, ++k) s[k] += values[i];
-    std::copy(s, s + 8, sums.s);
 }
 
 void PositionByPosition(CDataDoc& doc)
@@ -242,17 +231,16 @@ void BM_EdfTraceAtATimeWholeFile(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PositionByPosition)
-    ->Args({16, 1, 0})->Args({64, 1, 0})->Args({16, 1, 1})->Args({64, 1, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceAtATimePerSpan)
-    ->Args({16, 1, 0})->Args({64, 1, 0})->Args({16, 0, 0})->Args({64, 0, 0})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TraceAtATimeWholeFile)
-    ->Args({16, 1, 0})->Args({64, 1, 0})->Args({16, 0, 0})->Args({64, 0, 0})->Args({16, 0, 1})->Args({64, 0, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EdfPositionByPosition)->Args({16, 0})->Args({64, 0})->Args({16, 1})->Args({64, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EdfTraceAtATimePerSpan)->Args({16, 0})->Args({64, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EdfTraceAtATimeWholeFile)->Args({16, 0})->Args({64, 0})->Args({16, 1})->Args({64, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+void MemoryArgs(benchmark::internal::Benchmark* b)
+{
+    for (const int fresh : {0, 1})
+        for (const int apart : {1, 0})
+            for (const int traces : {16, 64}) b->Args({traces, apart, fresh});
+}
+
+BENCHMARK(BM_PositionByPosition)->Apply(MemoryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceAtATimePerSpan)->Apply(MemoryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceAtATimeWholeFile)->Apply(MemoryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfPositionByPosition)->ArgsProduct({{16, 64}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfTraceAtATimePerSpan)->ArgsProduct({{16, 64}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdfTraceAtATimeWholeFile)->ArgsProduct({{16, 64}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -364,8 +364,10 @@ public:
     // The bytes the held blocks of all documents together may take before a document stops keeping
     // more than its 2 to 8 blocks: an eighth of the machine's memory, 64 MiB to 1 GiB. Setting it
     // returns the former budget.
-    static std::int64_t GetCacheMemoryBudget();
-    static std::int64_t SetCacheMemoryBudget(std::int64_t bytes);
+    static std::int64_t GetCacheMemoryBudget() noexcept;
+    static std::int64_t SetCacheMemoryBudget(std::int64_t bytes) noexcept;
+    // Bytes the held blocks of all documents take.
+    static std::int64_t GetAllHeldBytes() noexcept;
     // Refills (calls of FillCacheBlock by the cache) since the document was made.
     std::int64_t GetRefillCount() const { return m_RefillCount; }
 

@@ -77,7 +77,7 @@ int CDataDoc::HeldBlockCount() const
 namespace {
 // Memory given up by caches is kept for reuse only within what the held blocks leave of the budget,
 // so that the two together stay within it.
-void UpdateReuseLimit()
+void UpdateReuseLimit() noexcept
 {
     CPageMemory::SetReuseLimit(
         std::size_t(std::max<std::int64_t>(0, CDataDoc::GetCacheMemoryBudget() - g_HeldBytes.load())));
@@ -103,18 +103,23 @@ std::int64_t CDataDoc::GetHeldBytes() const
     return bytes;
 }
 
-std::int64_t CDataDoc::GetCacheMemoryBudget()
+std::int64_t CDataDoc::GetCacheMemoryBudget() noexcept
 {
     std::int64_t budget = g_CacheBudget.load();
     if (budget < 0) {
-        budget = std::clamp<std::int64_t>(PhysicalMemoryBytes() / 8, std::int64_t(64) << 20, std::int64_t(1) << 30);
-        g_CacheBudget.store(budget);
+        const std::int64_t worked =
+            std::clamp<std::int64_t>(PhysicalMemoryBytes() / 8, std::int64_t(64) << 20, std::int64_t(1) << 30);
+        // A budget set meanwhile stays.
+        if (!g_CacheBudget.compare_exchange_strong(budget, worked)) return budget;
+        budget = worked;
         CPageMemory::SetReuseLimit(std::size_t(std::max<std::int64_t>(0, budget - g_HeldBytes.load())));
     }
     return budget;
 }
 
-std::int64_t CDataDoc::SetCacheMemoryBudget(std::int64_t bytes)
+std::int64_t CDataDoc::GetAllHeldBytes() noexcept { return g_HeldBytes.load(); }
+
+std::int64_t CDataDoc::SetCacheMemoryBudget(std::int64_t bytes) noexcept
 {
     const std::int64_t before = GetCacheMemoryBudget();
     g_CacheBudget.store(std::max<std::int64_t>(0, bytes));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -12,12 +13,20 @@
 namespace {
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
-// Mappings of kAny memory given up by their owners, kept for the next of the same size.
+// Mappings of kAny memory given up by their owners, kept for the next of the same size; counted by
+// the bytes their owners asked for (what they hold in memory), oldest first.
+struct cKept {
+    void* base;
+    std::size_t mapped;
+    std::size_t bytes;
+};
+
 struct cReusePool {
     std::mutex lock;
-    std::vector<std::pair<void*, std::size_t>> kept;   // (mapping, its size)
+    std::vector<cKept> kept;
     std::size_t bytes = 0;
     std::size_t limit = 0;
+    std::size_t reused = 0;
 };
 
 cReusePool& Pool()
@@ -31,63 +40,72 @@ void* TakeKept(std::size_t mapped)
 {
     cReusePool& pool = Pool();
     std::lock_guard<std::mutex> hold(pool.lock);
-    for (auto it = pool.kept.begin(); it != pool.kept.end(); ++it)
-        if (it->second == mapped) {
-            void* base = it->first;
-            pool.bytes -= mapped;
-            pool.kept.erase(it);
+    // The newest first: its pages are the likeliest still to be there.
+    for (auto it = pool.kept.rbegin(); it != pool.kept.rend(); ++it)
+        if (it->mapped == mapped) {
+            void* base = it->base;
+            pool.bytes -= it->bytes;
+            pool.kept.erase(std::next(it).base());
+            ++pool.reused;
             return base;
         }
     return nullptr;
 }
 
-bool Keep(void* base, std::size_t mapped)
+bool Keep(void* base, std::size_t mapped, std::size_t bytes) noexcept
 {
     cReusePool& pool = Pool();
     std::lock_guard<std::mutex> hold(pool.lock);
-    if (pool.bytes + mapped > pool.limit) return false;
+    if (pool.bytes + bytes > pool.limit) return false;
+    try {
+        pool.kept.push_back({base, mapped, bytes});
+    } catch (...) {
+        return false;   // no room to note it: given back instead
+    }
 #ifdef MADV_FREE
     // The system may take the pages back under pressure; reused untouched, they cost nothing.
     madvise(base, mapped, MADV_FREE);
 #endif
-    pool.kept.emplace_back(base, mapped);
-    pool.bytes += mapped;
+    pool.bytes += bytes;
     return true;
 }
 } // namespace
 
-std::int64_t PhysicalMemoryBytes()
+std::int64_t PhysicalMemoryBytes() noexcept
 {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
     return pages > 0 && size > 0 ? std::int64_t(pages) * std::int64_t(size) : 0;
 }
 
-void CPageMemory::SetReuseLimit(std::size_t bytes)
+void CPageMemory::SetReuseLimit(std::size_t bytes) noexcept
 {
-    std::vector<std::pair<void*, std::size_t>> freed;
-    {
-        cReusePool& pool = Pool();
-        std::lock_guard<std::mutex> hold(pool.lock);
-        pool.limit = bytes;
-        while (pool.bytes > pool.limit) {
-            freed.push_back(pool.kept.back());
-            pool.bytes -= pool.kept.back().second;
-            pool.kept.pop_back();
-        }
+    cReusePool& pool = Pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    pool.limit = bytes;
+    // The oldest go first.
+    std::size_t drop = 0;
+    while (pool.bytes > pool.limit && drop < pool.kept.size()) {
+        munmap(pool.kept[drop].base, pool.kept[drop].mapped);
+        pool.bytes -= pool.kept[drop].bytes;
+        ++drop;
     }
-    for (const auto& [base, mapped] : freed) munmap(base, mapped);
+    pool.kept.erase(pool.kept.begin(), pool.kept.begin() + std::ptrdiff_t(drop));
 }
 
-void CPageMemory::DropKept()
+std::size_t CPageMemory::ReuseCount() noexcept
 {
-    std::vector<std::pair<void*, std::size_t>> freed;
-    {
-        cReusePool& pool = Pool();
-        std::lock_guard<std::mutex> hold(pool.lock);
-        freed.swap(pool.kept);
-        pool.bytes = 0;
-    }
-    for (const auto& [base, mapped] : freed) munmap(base, mapped);
+    cReusePool& pool = Pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return pool.reused;
+}
+
+void CPageMemory::DropKept() noexcept
+{
+    cReusePool& pool = Pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    for (const cKept& k : pool.kept) munmap(k.base, k.mapped);
+    pool.kept.clear();
+    pool.bytes = 0;
 }
 
 CPageMemory::CPageMemory(std::size_t bytes, EContent content)
@@ -119,7 +137,7 @@ CPageMemory::CPageMemory(std::size_t bytes, EContent content)
 
 void CPageMemory::Release() noexcept
 {
-    if (m_base && !(m_reusable && Keep(m_base, m_mapped))) munmap(m_base, m_mapped);
+    if (m_base && !(m_reusable && Keep(m_base, m_mapped, m_size))) munmap(m_base, m_mapped);
     m_base = m_data = nullptr;
     m_mapped = m_size = 0;
     m_reusable = false;

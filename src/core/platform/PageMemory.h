@@ -8,7 +8,7 @@
 #include <utility>
 
 // The machine's memory in bytes (0 when the system does not say).
-std::int64_t PhysicalMemoryBytes();
+std::int64_t PhysicalMemoryBytes() noexcept;
 
 class CPageMemory {
 public:
@@ -19,9 +19,11 @@ public:
     CPageMemory() = default;
     // Throws std::bad_alloc when the system has none.
     explicit CPageMemory(std::size_t bytes, EContent content = EContent::kZeroed);
-    static void SetReuseLimit(std::size_t bytes);
+    static void SetReuseLimit(std::size_t bytes) noexcept;
     // Gives every kept mapping back to the system.
-    static void DropKept();
+    static void DropKept() noexcept;
+    // How many times kept memory has been handed out again.
+    static std::size_t ReuseCount() noexcept;
     ~CPageMemory() { Release(); }
     CPageMemory(CPageMemory&& other) noexcept { Swap(other); }
     CPageMemory& operator=(CPageMemory&& other) noexcept

@@ -317,7 +317,7 @@ TEST(DataDocCache, ReadingAllTracesOfEachBlockKeepsOnlyTheFewBlocks)
 TEST(DataDocCache, MemoryAnotherDocumentGaveUpShowsNothingOfIt)
 {
     CBudget budget(std::int64_t(256) << 20);
-    std::int64_t heldByFirst = 0;
+    const std::int64_t heldBefore = CDataDoc::GetAllHeldBytes();
     {
         CGeneratedDoc first(1, {3 * B});
         first.fillsWholeRows = true;
@@ -325,15 +325,17 @@ TEST(DataDocCache, MemoryAnotherDocumentGaveUpShowsNothingOfIt)
         first.SetReadPosition(0);
         first.GetNextSamples(0, 3 * B, all.data());
         ASSERT_NE(0.0f, all[std::size_t(B) + 500]);
-        heldByFirst = first.GetHeldBytes();
-        EXPECT_GT(heldByFirst, 0);
+        EXPECT_GT(first.GetHeldBytes(), 0);
+        EXPECT_EQ(CDataDoc::GetAllHeldBytes(), heldBefore + first.GetHeldBytes());
     }
+    EXPECT_EQ(CDataDoc::GetAllHeldBytes(), heldBefore);
     for (const bool wholeRows : {true, false}) {
         SCOPED_TRACE(wholeRows ? "reader fills whole rows" : "reader fills some rows");
         CGeneratedDoc next(1, {B + 100});
         next.fillsWholeRows = wholeRows;
-        EXPECT_EQ(0, next.GetHeldBytes());
+        const std::size_t reused = CPageMemory::ReuseCount();
         const std::valarray<float> last = next.GetValidDataFromFileBuf(0, B, B);
+        EXPECT_GT(CPageMemory::ReuseCount(), reused) << "the block did not take the memory given up";
         ASSERT_EQ(std::size_t(B), last.size());
         for (int c = 0; c < 100; ++c) EXPECT_EQ(CGeneratedDoc::StoredValue(0, B + c), last[std::size_t(c)]);
         for (int c = 100; c < B; ++c) ASSERT_EQ(0.0f, last[std::size_t(c)]) << c;
