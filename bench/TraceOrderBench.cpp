@@ -124,6 +124,24 @@ void Passes(benchmark::State& state, const MakeDoc& make, const std::function<vo
     state.counters["held_MiB"] = double(held) / double(1 << 20);
 }
 
+// Every order hands what it read to this one routine, in pieces of up to kSpan values, so that the
+// reads are not optimised away: the same compiled loop in every order. It keeps eight running sums
+// side by side (value i goes to sum i mod 8), which costs far less than the reads it follows.
+struct cSums {
+    float s[8] = {};
+};
+
+[[gnu::noinline]] void AddUp(const float* values, int n, cSums& sums)
+{
+    float s[8];
+    std::copy(std::begin(sums.s), std::end(sums.s), s);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k) s[k] += values[i + k];
+    for (int k = 0; i < n; ++i, ++k) s[k] += values[i];
+    std::copy(s, s + 8, sums.s);
+}
+
 void PositionByPosition(CDataDoc& doc)
 {
     const int traces = doc.GetNumTraces(), n = doc.GetNumSamples(0);
