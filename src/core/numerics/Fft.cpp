@@ -2,6 +2,10 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -179,6 +183,22 @@ void HalfRealToReal(EPlanKind kind, double* data, std::int64_t n)
     for (std::int64_t i = 0; i < n; ++i) data[i] *= 0.5;
 }
 
+// to[k] = scale x conj(from[k]) for count complex values stored as (re, im) pairs; the arrays do not
+// overlap. One pair per SSE2 operation: the compiler's own code for it shuffled halves about.
+void CopyConjugated(const double* from, double* to, std::size_t count, double scale = 1.0)
+{
+#if defined(__SSE2__)
+    const __m128d factor = _mm_set_pd(-scale, scale);   // (re, im) -> (scale re, -scale im)
+    for (std::size_t k = 0; k < count; ++k)
+        _mm_storeu_pd(to + 2 * k, _mm_mul_pd(_mm_loadu_pd(from + 2 * k), factor));
+#else
+    for (std::size_t k = 0; k < count; ++k) {
+        to[2 * k] = scale * from[2 * k];
+        to[2 * k + 1] = -scale * from[2 * k + 1];
+    }
+#endif
+}
+
 // RealFFT, SineTransform and the cosine transforms need n a power of two >= 4.
 void CheckRealSize(std::size_t n)
 {
@@ -295,29 +315,17 @@ void RealFFT(std::vector<double>& data, int isign)
                                             kPlanFlags);
         });
         fftw_execute_dft_r2c(plan, d, reinterpret_cast<fftw_complex*>(y));
-        double* __restrict to = d;
-        const double* __restrict from = y;
-        to[0] = from[0];
-        to[1] = from[n];
-        for (std::size_t k = 1; k < half; ++k) {
-            to[2 * k] = from[2 * k];
-            to[2 * k + 1] = -from[2 * k + 1];
-        }
+        d[0] = y[0];
+        d[1] = y[n];
+        CopyConjugated(y + 2, d + 2, half - 1);
         return;
     }
     // The inverse gives n/2 times the samples: FFTW's (which gives n times) of half the spectrum.
-    {
-        double* __restrict to = y;
-        const double* __restrict from = d;
-        to[0] = 0.5 * from[0];
-        to[1] = 0.0;
-        to[n] = 0.5 * from[1];
-        to[n + 1] = 0.0;
-        for (std::size_t k = 1; k < half; ++k) {
-            to[2 * k] = 0.5 * from[2 * k];
-            to[2 * k + 1] = -0.5 * from[2 * k + 1];
-        }
-    }
+    y[0] = 0.5 * d[0];
+    y[1] = 0.0;
+    y[n] = 0.5 * d[1];
+    y[n + 1] = 0.0;
+    CopyConjugated(d + 2, y + 2, half - 1, 0.5);
     const cPlanKey key{EPlanKind::kRealInverse, std::int64_t(n), 0, AlignmentOf(y), AlignmentOf(d), 0, 0};
     const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
         const std::size_t m = std::size_t(KeySize(k));
