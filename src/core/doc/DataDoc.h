@@ -592,8 +592,9 @@ private:
     void SelectBlock(int p);
     // Refills the current block from p; a refill that throws leaves no block current.
     void RefillAt(int p);
-    // Every trace's row of the current block has been read since its refill.
-    bool AllRowsRead() const;
+    // Every trace's row of a block has been read since its refill (rows: the marks; all: every row).
+    bool RowsAllRead(const std::array<std::uint8_t, kMaxTraces>& rows, bool all) const;
+    bool AllRowsRead() const { return RowsAllRead(m_RowsRead, m_AllRowsRead); }
     void MarkAllRowsRead() { m_AllRowsRead = true; }
     std::int64_t BlockBytes() const;
     bool HoldsAllRows(const CPageRows<float>& samples, const CPageRows<bool>& valid) const
@@ -651,6 +652,8 @@ private:
         std::int64_t charged = 0;   // bytes counted against the shared budget
     };
     std::vector<std::unique_ptr<cHeldBlock>> m_HeldBlocks;
+    // The held block that holds sample p, if any.
+    cHeldBlock* HeldBlockFor(std::int64_t p) const;
     std::uint64_t m_UseClock = 0;
     std::int64_t m_RefillCount = 0;
     int m_ReadPosition = 0;

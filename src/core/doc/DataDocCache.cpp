@@ -127,11 +127,19 @@ std::int64_t CDataDoc::SetCacheMemoryBudget(std::int64_t bytes) noexcept
     return before;
 }
 
-bool CDataDoc::AllRowsRead() const
+bool CDataDoc::RowsAllRead(const std::array<std::uint8_t, kMaxTraces>& rows, bool all) const
 {
-    return m_AllRowsRead ||
-           std::all_of(m_RowsRead.begin(), m_RowsRead.begin() + std::clamp(m_NumTraces, 0, kMaxTraces),
-                       [](std::uint8_t r) { return r != 0; });
+    return all || std::all_of(rows.begin(), rows.begin() + std::clamp(m_NumTraces, 0, kMaxTraces),
+                              [](std::uint8_t r) { return r != 0; });
+}
+
+CDataDoc::cHeldBlock* CDataDoc::HeldBlockFor(std::int64_t p) const
+{
+    for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks) {
+        const std::int64_t col = p - h->start;
+        if (col >= 0 && col < kCacheBlockSize && HoldsAllRows(h->samples, h->valid)) return h.get();
+    }
+    return nullptr;
 }
 
 void CDataDoc::FillCacheBlock()
@@ -222,13 +230,10 @@ void CDataDoc::SelectBlock(int p)
         std::swap(m_RowsRead, h.rowsRead);
         std::swap(m_AllRowsRead, h.allRowsRead);
     };
-    for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks) {
-        const std::int64_t col = std::int64_t(p) - h->start;
-        if (col >= 0 && col < kCacheBlockSize && HoldsAllRows(h->samples, h->valid)) {
-            makeCurrent(*h);
-            m_BlockUsed = ++m_UseClock;
-            return;
-        }
+    if (cHeldBlock* h = HeldBlockFor(p)) {
+        makeCurrent(*h);
+        m_BlockUsed = ++m_UseClock;
+        return;
     }
     // Where the refill goes. The current block is kept among the held ones while the document has
     // fewer than its few blocks. Past them, a held block every trace has been read from is replaced
@@ -238,9 +243,7 @@ void CDataDoc::SelectBlock(int p)
     // from the start of the file stay for the next trace's pass.
     if (m_BlockStart != std::numeric_limits<int>::min() && HoldsAllRows(m_SampleCache, m_ValidCache)) {
         const auto spent = [this](const cHeldBlock& h) {
-            return !HoldsAllRows(h.samples, h.valid) || h.allRowsRead ||
-                   std::all_of(h.rowsRead.begin(), h.rowsRead.begin() + std::clamp(m_NumTraces, 0, kMaxTraces),
-                               [](std::uint8_t r) { return r != 0; });
+            return !HoldsAllRows(h.samples, h.valid) || RowsAllRead(h.rowsRead, h.allRowsRead);
         };
         cHeldBlock* place = nullptr;
         for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks)
@@ -409,11 +412,7 @@ void CDataDoc::GetNextSamples(int t, int count, float* out)
             AdvanceReadPosition(n);
             continue;
         }
-        if (direct && p >= 0 && std::int64_t(p) + count <= m_NumSamples &&
-            std::none_of(m_HeldBlocks.begin(), m_HeldBlocks.end(), [&](const std::unique_ptr<cHeldBlock>& h) {
-                const std::int64_t col = std::int64_t(p) - h->start;
-                return col >= 0 && col < kCacheBlockSize && HoldsAllRows(h->samples, h->valid);
-            })) {
+        if (direct && p >= 0 && std::int64_t(p) + count <= m_NumSamples && !HeldBlockFor(p)) {
             if (ReadTraceRunDirect(t, p, count, out)) {
                 DivideRunByGain(out, count, m_Gains[t]);
                 AdvanceReadPosition(count);

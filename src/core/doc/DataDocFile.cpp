@@ -111,10 +111,7 @@ void CDataDoc::WriteAllTraceSamples(CArchive& ar)
         // The block from b, once for every trace, whatever part of it each reads. The pass never comes
         // back to a block: one no held block holds is refilled into the current block's place, so that
         // the pass takes no fresh memory for more blocks.
-        const bool held = std::any_of(m_HeldBlocks.begin(), m_HeldBlocks.end(), [&](const auto& h) {
-            return b >= h->start && b - h->start < kCacheBlockSize && HoldsAllRows(h->samples, h->valid);
-        });
-        if (!m_NoData && !InBlock(int(b)) && !held && m_BlockStart != std::numeric_limits<int>::min() &&
+        if (!m_NoData && !InBlock(int(b)) && !HeldBlockFor(b) && m_BlockStart != std::numeric_limits<int>::min() &&
             HoldsAllRows(m_SampleCache, m_ValidCache)) {
             RefillAt(int(b));
         }
