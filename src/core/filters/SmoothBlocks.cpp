@@ -123,18 +123,7 @@ bool GaussianTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, C
 bool SavitzkyGolayTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, int m, int d, int k,
                                  const std::valarray<float>& input, std::valarray<float>& output)
 {
-    if (m < d) {
-        Host().MessageBox("The polynomial degree must be less than or equal to the half-window samples.", MB_ICONERROR);
-        return false;
-    }
-    if (std::int64_t(n) < 3 * std::int64_t(m) || std::int64_t(n) < 2 * std::int64_t(m) + 1) {
-        Host().MessageBox("There are insufficient data to perform the transform with these parameters.", MB_ICONERROR);
-        return false;
-    }
-    if (k > d) {
-        Host().MessageBox("The requested derivative order cannot be higher than the polynomial degree.", MB_ICONERROR);
-        return false;
-    }
+    if (!SavitzkyGolayAllowed(m, d, k, n)) return false;
     const float dt = float(t.GetSampleInterval());
     const float scale = k == 1 ? 1.0f / dt : k == 2 ? 1.0f / (dt * dt) : k == 3 ? 1.0f / (dt * dt * dt) : 1.0f;
     return RunRepeated(t, trace, ar, n, input, output, CSavitzkyGolayFilter(m, d, k, scale), 1, nullptr);

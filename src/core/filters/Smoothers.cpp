@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/Host.h"
+
 namespace {
 
 [[noreturn]] void ThrowShortRun()
@@ -423,4 +425,21 @@ void CSavitzkyGolayFilter::Finish(CFilterSink& out)
 {
     if (m_Pushed < m_Window) ThrowShortRun();
     for (std::size_t j = m_Half + 1; j < m_Window; ++j) out.Put(EvaluateAt(j));
+}
+
+bool SavitzkyGolayAllowed(int m, int d, int k, std::int64_t n)
+{
+    if (m < d) {
+        Host().MessageBox("The polynomial degree must be less than or equal to the half-window samples.", MB_ICONERROR);
+        return false;
+    }
+    if (n < 3 * std::int64_t(m) || n < 2 * std::int64_t(m) + 1) {
+        Host().MessageBox("There are insufficient data to perform the transform with these parameters.", MB_ICONERROR);
+        return false;
+    }
+    if (k > d) {
+        Host().MessageBox("The requested derivative order cannot be higher than the polynomial degree.", MB_ICONERROR);
+        return false;
+    }
+    return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The smoothing windows as streaming filters (transforms/StreamFilter.h), each giving one output per
 // sample, and the window helpers other filters call: every window is centred (output i from samples
 // i - h .. i + h, W = 2h + 1).
@@ -105,6 +106,10 @@ private:
     std::size_t m_Next = 0;
     std::size_t m_Pushed = 0;
 };
+
+// Whether a Savitzky-Golay filter of half window m, degree d and derivative order k can run over n
+// samples; otherwise the refusal is shown and false returned.
+bool SavitzkyGolayAllowed(int m, int d, int k, std::int64_t n);
 
 class CSavitzkyGolayFilter final : public CStreamFilterOf<CSavitzkyGolayFilter> {
 public:

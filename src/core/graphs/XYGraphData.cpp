@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "numerics/Rounding.h"
+#include "numerics/Lowess.h"
 
 namespace {
 
@@ -121,9 +122,7 @@ const CXYGraphData::cGraphPolyLine& CXYGraphData::PolyLine(int i) const
 
 double CXYGraphData::PolyValue(const std::valarray<double>& c, double x)
 {
-    double v = 0.0;
-    for (std::size_t k = c.size(); k-- > 0;) v = v * x + c[k];
-    return v;
+    return numerics::PolyEval(std::span<const double>(std::begin(c), c.size()), x);
 }
 
 bool CXYGraphData::PassesFilter(const cGraphTaggedDataSeries& s, int j) const

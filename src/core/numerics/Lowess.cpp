@@ -60,11 +60,6 @@ std::vector<double> LowessSolve(std::span<const double> x, std::span<const doubl
     return {0.0};
 }
 
-double LowessPolyValue(const std::vector<double>& c, double s)
-{
-    return PolyEval(c, s);
-}
-
 // Coefficients in s = (x - centre) / scale as coefficients of powers of x:
 // sum_k cs[k] ((x - centre) / scale)^k, term k giving binom(k, j) x^j (-centre)^(k - j) / scale^k.
 std::vector<double> PowersOfX(const std::vector<double>& cs, double centre, double scale)
@@ -124,7 +119,7 @@ double LowessFitAt(std::span<const double> x, std::span<const double> y, double 
     std::vector<double> c = LowessSolve(x, y, distance, x0, scale, d);
     for (int round = 0; round < rounds; ++round) {
         std::vector<double> fit(x.size());
-        for (std::size_t i = 0; i < x.size(); ++i) fit[i] = LowessPolyValue(c, (x[i] - x0) / scale);
+        for (std::size_t i = 0; i < x.size(); ++i) fit[i] = PolyEval(c, (x[i] - x0) / scale);
         std::vector<double> w = BisquareWeights(y, fit, t);
         for (std::size_t i = 0; i < w.size(); ++i) w[i] *= distance[i];
         const std::vector<double> next = LowessSolve(x, y, w, x0, scale, d);

@@ -35,25 +35,6 @@ constexpr int kSpikeFileOrder[CSpikeShapeAnalSettings::kNumMeasures] = {
     CSpikeShapeAnalSettings::kRise1090,   CSpikeShapeAnalSettings::kPeakTrough, CSpikeShapeAnalSettings::kMaxRise,
     CSpikeShapeAnalSettings::kMaxFall};
 
-// The Savitzky-Golay settings a run of n samples can take (half window h, degree d, derivative
-// order k); otherwise the refusal is shown and false returned.
-bool SpikeSavGolAllowed(int h, int d, int k, std::int64_t n)
-{
-    if (h < d) {
-        Host().MessageBox("The polynomial degree must be less than or equal to the half-window samples.", MB_ICONERROR);
-        return false;
-    }
-    if (n < 3 * std::int64_t(h) || n < 2 * std::int64_t(h) + 1) {
-        Host().MessageBox("There are insufficient data to perform the transform with these parameters.", MB_ICONERROR);
-        return false;
-    }
-    if (k > d) {
-        Host().MessageBox("The requested derivative order cannot be higher than the polynomial degree.", MB_ICONERROR);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CSpikeShapeAnalSettings::CSpikeShapeAnalSettings()
@@ -173,7 +154,7 @@ float CSpikeShapeAnalysis::ValueAt(const std::valarray<float>& s, float x)
 bool CSpikeShapeAnalysis::SmoothWindow(std::valarray<float>& w) const
 {
     const int h = m_Settings.m_WaveHalf, d = m_Settings.m_WaveDegree;
-    if (!SpikeSavGolAllowed(h, d, 0, std::int64_t(w.size()))) return false;
+    if (!SavitzkyGolayAllowed(h, d, 0, std::int64_t(w.size()))) return false;
     CSavitzkyGolayFilter filter(h, d, 0, 1.0f);
     const std::vector<float> out = filter.Apply(std::span<const float>(std::begin(w), w.size()));
     for (std::size_t i = 0; i < w.size() && i < out.size(); ++i) w[i] = out[i];
@@ -368,7 +349,7 @@ bool CSpikeShapeAnalysis::SavGolDerivative(int order, const std::valarray<float>
     out.resize(std::size_t(n));
     out = 0.0f;
     const int H = m_Settings.m_DerivHalf * m_Settings.m_Multiplier, d = m_Settings.m_DerivDegree, W = 2 * H + 1;
-    if (!SpikeSavGolAllowed(H, d, order, n)) return false;
+    if (!SavitzkyGolayAllowed(H, d, order, n)) return false;
     const float dt = SpanToMs(1.0f);
     const float scale = 1.0f / float(std::pow(double(dt), order));
     std::vector<double> weights;

@@ -1,5 +1,7 @@
 #include "fitting/RobustFitGen.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,12 +143,9 @@ template <typename T> void CRobustFitGen::OnParamEdit(T& value)
 
 void CRobustFitGen::CheckSortedX()
 {
-    for (std::size_t i = 1; i < m_X.size(); ++i)
-        if (m_X[i] < m_X[i - 1]) {
-            SortByX();
-            Host().MessageBox(kRobustDataSorted, MB_ICONINFORMATION);
-            return;
-        }
+    if (std::is_sorted(m_X.begin(), m_X.end())) return;
+    SortByX();
+    Host().MessageBox(kRobustDataSorted, MB_ICONINFORMATION);
 }
 
 void CRobustFitGen::AfterLoad(bool loaded)

@@ -773,14 +773,9 @@ void CDrawStack::OnPlotClicked(QPoint p)
 {
     if (!m_pView || !m_pDoc || !m_rDrawArea.adjusted(0, 0, 1, 1).contains(p)) return;
     const int i = FindNearestPoint(p);
-    const int chan = GetChan1();
-    if (i < 0 || i >= m_pDoc->GetNumEvents(chan)) return;
-    double t = m_pDoc->GetEventStartTime(chan, i) - (m_pView->GetEndTime() - m_pView->GetStartTime()) / 2.0;
-    if (t < 0.0) t = 0.0;
-    m_pView->SetHighlightedEvent(chan, i);
-    m_pView->SetStartTime(t);
-    if (t == 0.0) m_pView->InvalidateView();
+    if (i < 0 || i >= m_pDoc->GetNumEvents(GetChan1())) return;
     m_HighlightSweep = i + 1;
+    OnGoToHighlighted();
     UpdateData(false);
     EnableControls();
     LoadHighlightSweep();

@@ -101,6 +101,10 @@ public:
     int SampleX(int j) const;
     // The band (top, bottom rows inside the axis margins) of trace t, or false when not shown.
     bool TraceBand(int t, int& top, int& bottom) const;
+    // Trace t's band top, axis maximum and pixels per unit, as its sweeps are drawn.
+    bool TraceMapping(int t, int& top, float& max, float& scale) const;
+    // Samples the aligned sweeps' starts are averaged over.
+    int AlignSamples() const;
 
     // Settings (the dialog's edits and boxes).
     float m_SweepDur = 3.0f;

@@ -63,12 +63,27 @@ bool CDrawStack::TraceBand(int t, int& top, int& bottom) const
 
 // A line through the samples of v (offset added) in trace t's band; broken where a sample is not a
 // number (past the recording's end).
+bool CDrawStack::TraceMapping(int t, int& top, float& max, float& scale) const
+{
+    int bottom = 0;
+    if (!TraceBand(t, top, bottom)) return false;
+    max = float(m_pView->GetTraceAxisMax(t));
+    const float min = float(m_pView->GetTraceAxisMin(t));
+    scale = max != min ? float(bottom - top) / (max - min) : 0.0f;
+    return true;
+}
+
+int CDrawStack::AlignSamples() const
+{
+    const int n = std::max(1, m_pDoc->TimeToSample(m_AlignDur));
+    return n > m_Sweeps.NumSamples() ? std::max(1, m_Sweeps.NumSamples() - 1) : n;
+}
+
 void CDrawStack::DrawTraceLine(QPainter& dc, int t, const float* v, float offset) const
 {
-    int top = 0, bottom = 0;
-    if (!v || !TraceBand(t, top, bottom)) return;
-    const float max = float(m_pView->GetTraceAxisMax(t)), min = float(m_pView->GetTraceAxisMin(t));
-    const float scale = max != min ? float(bottom - top) / (max - min) : 0.0f;
+    int top = 0;
+    float max = 0.0f, scale = 0.0f;
+    if (!v || !TraceMapping(t, top, max, scale)) return;
     const int n = m_Sweeps.NumSamples();
     QPainterPath path;
     bool open = false;
@@ -110,22 +125,22 @@ void CDrawStack::DrawAxes(QPainter& dc) const
 int CDrawStack::FindNearestPoint(QPoint p, QPoint* node) const
 {
     if (!HasSweeps() || m_bAverage) return -1;
-    const int n = m_Sweeps.NumSamples();
+    const int n = m_Sweeps.NumSamples(), alignN = m_bAlign ? AlignSamples() : 0;
     long long best = -1;
     int found = -1;
-    for (int k = 0; k < m_Sweeps.NumSweeps(); ++k)
-        for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
-            int top = 0, bottom = 0;
-            if (!TraceBand(t, top, bottom)) continue;
-            const double max = m_pView->GetTraceAxisMax(t), min = m_pView->GetTraceAxisMin(t);
-            const double scale = max != min ? double(bottom - top) / (max - min) : 0.0;
+    for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
+        int top = 0;
+        float max = 0.0f, scale = 0.0f;
+        if (!TraceMapping(t, top, max, scale)) continue;
+        // Aligned sweeps are drawn shifted as DrawSweepPass shifts them.
+        const double ref = m_bAlign ? ScopeInitialMean(m_Sweeps.Sweep(0, t), alignN) : 0.0;
+        for (int k = 0; k < m_Sweeps.NumSweeps(); ++k) {
             const float* v = m_Sweeps.Sweep(k, t);
-            // Aligned sweeps are drawn shifted to the first sweep's first sample.
-            const double shift = m_bAlign ? double(m_Sweeps.Sweep(0, t)[0]) - double(v[0]) : 0.0;
+            const float shift = m_bAlign ? float(ref - ScopeInitialMean(v, alignN)) : 0.0f;
             for (int j = 0; j < n; ++j) {
-                const double value = double(v[j]) + shift;
+                const float value = v[j] + shift;
                 if (!std::isfinite(value)) continue;
-                const int y = numerics::RoundToInt((max - value) * scale) + top;
+                const int y = numerics::RoundFloatToInt((max - value) * scale) + top;
                 if (y < 0) continue;
                 const long long dx = SampleX(j) - p.x(), dy = y - p.y();
                 const long long d = dx * dx + dy * dy;
@@ -137,6 +152,7 @@ int CDrawStack::FindNearestPoint(QPoint p, QPoint* node) const
                 }
             }
         }
+    }
     return found;
 }
 
@@ -153,13 +169,11 @@ QColor CDrawStack::SweepColour(int s, int t) const
 
 void CDrawStack::DrawSweepPass(QPainter& dc)
 {
-    const int nTraces = m_Sweeps.NumTraces(), nSamples = m_Sweeps.NumSamples();
-    int n = std::max(1, m_pDoc->TimeToSample(m_AlignDur));
+    const int nTraces = m_Sweeps.NumTraces(), n = AlignSamples();
     std::vector<double> ref(std::size_t(nTraces), 0.0);
     if (m_bAlign) {
-        if (n > nSamples) {
+        if (n < std::max(1, m_pDoc->TimeToSample(m_AlignDur))) {
             // Shown once: the shortened duration is written back.
-            n = std::max(1, nSamples - 1);
             m_AlignDur = float(m_pDoc->SampleToTime(n));
             UpdateData(false);
             QTimer::singleShot(0, this, [this] {

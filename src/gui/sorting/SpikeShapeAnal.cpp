@@ -488,9 +488,8 @@ void CSpikeShapeAnal::RunAnalysis()
     m_A.m_OnRawWindow = [this] { DrawRawWindow(); };
     m_A.SetSource(m_pDoc, m_pDoc->GetEventChan(m_S.m_SourceChan), m_S.m_SpikeTrace);
     if (!m_A.RunAnalysis()) {
-        if (m_A.RawWindowShown()) {
-            DrawRawWindow();
-        } else if (!m_A.FailureTitle().empty()) {
+        // A raw window the failure concerns has been drawn already (m_OnRawWindow).
+        if (!m_A.RawWindowShown() && !m_A.FailureTitle().empty()) {
             ClearGraphs();
             SetTitles(QString::fromStdString(m_A.FailureTitle()), QString::fromStdString(m_A.FailureMessage()));
         }

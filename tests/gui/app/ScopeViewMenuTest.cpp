@@ -30,7 +30,9 @@
 #include "kit/EditEnter.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/SpinButton.h"
+#include "numerics/Rounding.h"
 #include "scopes/DrawStack.h"
+#include "scopes/ScopeSweeps.h"
 #include "support/KitTestSupport.h"
 #include "view/Skelmora.h"
 
@@ -226,6 +228,31 @@ TEST_F(ScopeViewMenuTest, SweepsAroundEachTriggerEventAndTheirCompanions)
     scope->close();
     QApplication::processEvents();
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kDrawStack), nullptr);
+}
+
+// With "Align" the sweeps are drawn shifted by the difference of their starts' means; the point the
+// mouse marks is that drawn point (sample 10 of the second sweep, means over 1 ms = 10 samples).
+TEST_F(ScopeViewMenuTest, TheMarkedPointOfAlignedSweepsIsTheDrawnOne)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    scope->m_bAlign = 1;
+    scope->m_AlignDur = 1.0f;
+    scope->PlotArea()->grab();
+    ASSERT_GE(scope->NumSweeps(), 2);
+    const int n = scope->AlignSamples();
+    ASSERT_GT(n, 1);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(scope->TraceBand(0, top, bottom));
+    const float max = float(view->GetTraceAxisMax(0)), min = float(view->GetTraceAxisMin(0));
+    const float* first = scope->Sweeps().Sweep(0, 0);
+    const float* second = scope->Sweeps().Sweep(1, 0);
+    const float value = second[10] + float(ScopeInitialMean(first, n) - ScopeInitialMean(second, n));
+    const QPoint drawn(scope->SampleX(10),
+                       numerics::RoundFloatToInt((max - value) * (float(bottom - top) / (max - min))) + top);
+    QPoint node;
+    EXPECT_GE(scope->FindNearestPoint(drawn, &node), 0);
+    EXPECT_EQ(node, drawn);
 }
 
 // The highlighted sweep with "Go to" and "Del", "Disp = Ev(1)" and "Ev = Disp" on the events.

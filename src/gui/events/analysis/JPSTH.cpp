@@ -425,7 +425,7 @@ void CJPSTH::OnBnClickedColourMap()
 {
     CProgramColourMap shown;
     for (int i = 0; i < kProgramColourMapSize; ++i)
-        shown[std::size_t(i)] = m_bGrayscale ? RGB(i, i, i) : ProgramColourMap[std::size_t(i)];
+        shown[std::size_t(i)] = LevelColour(i, m_bGrayscale, false);
     CColourMap dlg(this);
     dlg.m_pTable = shown.data();
     dlg.m_ShowValues = 0;
