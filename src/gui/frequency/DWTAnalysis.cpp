@@ -331,10 +331,15 @@ void CDWTAnalysis::ReadData()
 void CDWTAnalysis::Transform()
 {
     if (m_Signal.size() != std::size_t(m_nN) || m_nN < 4) return;
-    m_Coeffs = m_Signal;
+    Recompute(m_Signal, m_Coeffs, 1);
+}
+
+void CDWTAnalysis::Recompute(const std::vector<float>& from, std::vector<float>& to, int direction)
+{
+    to = from;
     CWaveletTransform w;
     w.Set(m_nWaveletType);
-    w.Transform(m_Coeffs.data(), unsigned(m_nN), 1);
+    w.Transform(to.data(), unsigned(m_nN), direction);
     if (m_bAutoColour) AutoscaleColour();
     if (m_bAutoCoeff) AutoscaleCoeffGraph();
     if (m_bAutoSignal) AutoscaleSignalGraph();
@@ -357,7 +362,7 @@ void CDWTAnalysis::UpdateSelectedValue()
 void CDWTAnalysis::SetLevel(int level)
 {
     level = std::clamp(level, 1, m_nLevels);
-    m_nLevelCount = std::max(2, m_nN >> level);
+    m_nLevelCount = DwtLevelRange(m_nLevels, level).count;
     m_fCoeffSpan = float(m_fDuration / m_nLevelCount);
     SetCoeffPos(std::min(m_nPosition, m_nLevelCount - 1));
     update(m_LevelStrip.adjusted(-1, -1, 1, 1));
@@ -487,7 +492,6 @@ void CDWTAnalysis::OnDurationTyped()
 
 void CDWTAnalysis::OnValueTyped()
 {
-    // The value shown has two decimals: only a typed change edits the coefficient.
     // The value shown has two decimals: only what the user typed edits the coefficient (a small
     // coefficient shown as 0.00 can still be typed as 0).
     if (!m_pValue->isModified()) return;
@@ -503,15 +507,7 @@ void CDWTAnalysis::OnValueTyped()
     if (m_nSelIndex < 0 || std::size_t(m_nSelIndex) >= m_Coeffs.size()) return;
     m_fCoeffValue = typed;
     m_Coeffs[std::size_t(m_nSelIndex)] = typed;
-    m_Signal = m_Coeffs;
-    CWaveletTransform w;
-    w.Set(m_nWaveletType);
-    w.Transform(m_Signal.data(), unsigned(m_nN), -1);
-    if (m_bAutoColour) AutoscaleColour();
-    if (m_bAutoCoeff) AutoscaleCoeffGraph();
-    if (m_bAutoSignal) AutoscaleSignalGraph();
-    RepaintAll();
-    RefreshControls();
+    Recompute(m_Coeffs, m_Signal, -1);
 }
 
 void CDWTAnalysis::OnRelativeStartTyped()

@@ -48,6 +48,8 @@ public:
     void SelectByClick(const QPoint& pt);
     void ReadData();
     void Transform();
+    // to = the transform of from (1 forward, -1 inverse), then the autoscaled graphs are redrawn.
+    void Recompute(const std::vector<float>& from, std::vector<float>& to, int direction);
     void UpdateSelectedValue();
     void ChangeLevels(int L);
     void AutoscaleColour();

@@ -77,11 +77,10 @@ QRect CDWTAnalysis::CellRect(int level, int k) const
     if (m_nLevels < 1 || level < 1 || level > m_nLevels) return {};
     const int rowHeight = m_MapRect.height() / m_nLevels;
     const int top = m_MapRect.top() + (level - 1) * rowHeight;
-    const int count = level < m_nLevels ? m_nN >> level : 2;
-    const double w = double(m_MapRect.width()) / count;
+    const double w = double(m_MapRect.width()) / DwtLevelRange(m_nLevels, level).count;
     const int x0 = numerics::RoundToInt(m_MapRect.left() + k * w);
     const int x1 = numerics::RoundToInt(m_MapRect.left() + k * w + w);
-    return QRect(QPoint(x0, top), QPoint(x1 - 1, top + rowHeight - 1));
+    return QRect(QPoint(x0, top), QPoint(std::max(x0, x1 - 1), top + rowHeight - 1));
 }
 
 void CDWTAnalysis::DrawMap(QPainter& p) const
@@ -109,8 +108,7 @@ void CDWTAnalysis::DrawMap(QPainter& p) const
     };
     bool noted = false;
     for (int level = 1; level <= L; ++level) {
-        const int count = level < L ? m_nN >> level : 2;
-        const int start = level < L ? count : 0;
+        const auto [start, count] = DwtLevelRange(L, level);
         const double w = double(m_MapRect.width()) / count;
         if (w < 1.0 && !noted) {
             p.setPen(Qt::black);
@@ -125,18 +123,16 @@ void CDWTAnalysis::DrawMap(QPainter& p) const
                    QString::fromStdString(DwtRowLabel(level, L, fs)));
         if (level == selLevel) levelMarker(middle);
         for (int k = 0; k < count; ++k) {
-            const int x0 = numerics::RoundToInt(m_MapRect.left() + k * w);
-            const int x1 = numerics::RoundToInt(m_MapRect.left() + k * w + w);
-            const QRect cell(QPoint(x0, top), QPoint(std::max(x0, x1 - 1), top + rowHeight - 1));
+            const QRect cell = CellRect(level, k);
             if (level == selLevel && k == m_nPosition) {
                 p.setPen(Qt::black);
-                positionMarker((x0 + x1) / 2);
+                positionMarker((cell.left() + cell.right() + 1) / 2);
             }
             p.fillRect(cell, CClrButton::ToQColor(CellColour(m_Coeffs[std::size_t(start + k)])));
             if (m_bShowGrid) {
                 p.setPen(QColor(128, 128, 128));
                 p.setBrush(Qt::NoBrush);
-                if (level < L) p.drawRect(QRect(x0, top, x1 - x0, rowHeight));
+                if (level < L) p.drawRect(QRect(cell.left(), top, cell.width(), rowHeight));
             }
         }
         if (level == L && m_bShowGrid) {
