@@ -32,16 +32,21 @@ std::string DwtCoeffLabel(int level, int L, int position)
     return FormatCLocale(level < L ? "d%d,%d" : "r%d,%d", level, position);
 }
 
-std::string DwtRowLabel(int level, int L, double fs)
+namespace {
+
+// The level's name and band: "d2" between "2500 - 5000" unit, or "r10" between "0 - 20"; 2 decimals
+// below 1 Hz, 1 below 10.
+std::string DwtBandText(int level, int L, double fs, const char* between, const char* detailUnit)
 {
     const double f = fs / std::ldexp(1.0, level);   // the top of the band
-    if (level >= L) {
-        const char* fmt = f < 1.0 ? "r%d: 0 - %.2f" : f < 10.0 ? "r%d: 0 - %.1f" : "r%d: 0 - %.0f";
-        return FormatCLocale(fmt, L, f);
-    }
-    const char* fmt = f < 1.0 ? "d%d: %.2f - %.2f" : f < 10.0 ? "d%d: %.1f - %.1f" : "d%d: %.0f - %.0f";
-    return FormatCLocale(fmt, level, f / 2.0, f);
+    const int decimals = f < 1.0 ? 2 : f < 10.0 ? 1 : 0;
+    if (level >= L) return FormatCLocale("r%d%s0 - %.*f", L, between, decimals, f);
+    return FormatCLocale("d%d%s%.*f - %.*f%s", level, between, decimals, f / 2.0, decimals, f, detailUnit);
 }
+
+} // namespace
+
+std::string DwtRowLabel(int level, int L, double fs) { return DwtBandText(level, L, fs, ": ", ""); }
 
 void DwtAutoscaleColour(const float* coeffs, int n, SDwtColourRange& range)
 {
@@ -80,19 +85,7 @@ std::string DwtLevelText(const float* coeffs, int L, int level, bool power, doub
 {
     const SDwtLevel r = DwtLevelRange(L, level);
     if (r.count < 1) return {};
-    std::string s;
-    const double f = fs / std::ldexp(1.0, level);
-    if (level < L) {
-        const char* fmt = f < 1.0   ? "d%d: frequency range %.2f - %.2f Hz\r\n"
-                          : f < 10.0 ? "d%d: frequency range %.1f - %.1f Hz\r\n"
-                                     : "d%d: frequency range %.0f - %.0f Hz\r\n";
-        s = FormatCLocale(fmt, level, f / 2.0, f);
-    } else {
-        const char* fmt = f < 1.0   ? "r%d: frequency range 0 - %.2f\r\n"
-                          : f < 10.0 ? "r%d: frequency range 0 - %.1f\r\n"
-                                     : "r%d: frequency range 0 - %.0f\r\n";
-        s = FormatCLocale(fmt, L, f);
-    }
+    std::string s = DwtBandText(level, L, fs, ": frequency range ", " Hz") + "\r\n";
     s += power ? "start time\tend time\tpower\r\n" : "start time\tend time\tcoefficient\r\n";
     const double span = duration / r.count;
     CCLocaleScope cLocale;
