@@ -1,5 +1,6 @@
 #include "doc/TracePaste.h"
 
+#include "app/ClipboardTable.h"
 #include "app/GeneralUtils.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
@@ -38,55 +39,27 @@ bool PrepareSparsePaste(const CDataDoc& doc, const std::string& clipboardText, c
                         cSparsePaste& out)
 {
     out = cSparsePaste{};
-    out.m_Separators = decimalSeparator == "." ? ",\t" : ";\t";
-    std::string header;
-    int columns = 0;   // set by the first data line
-    int row = 0;
-    std::vector<double> v;
-    std::size_t p = 0;
-    while (p < clipboardText.size()) {
-        std::size_t q = clipboardText.find_first_of("\r\n", p);
-        if (q == std::string::npos) q = clipboardText.size();
-        const std::string line = clipboardText.substr(p, q - p);
-        p = q + 1;
-        if (line.empty()) continue;
-        ++row;
-        out.m_Text += line + "\r\n";
-        const int k = SplitLineToDoubles(line, out.m_Separators, v, decimalSeparator);
-        const int read = int(v.size());
-        if (columns == 0) {
-            if (k < 2 || k != read) {   // a header line; the last one counts
-                header = line;
-                out.m_HasHeader = true;
-                continue;
-            }
-            if (v[0] < 0.0) {
-                Host().MessageBox("Time values in clipboard data must be non-negative. Abandoning paste.", MB_ICONSTOP);
-                return false;
-            }
-            columns = k;
-        } else {
-            if (read != columns) {
-                MessageBoxF(MB_ICONSTOP,
-                            "Number of columns (%d) in row %d of clipboard data does not match first data row with %d "
-                            "columns. Abandoning paste.",
-                            read, row, columns);
-                return false;
-            }
-            if (doc.TimeToSample(v[0]) <= out.m_Positions.back()) {
-                MessageBoxF(MB_ICONSTOP,
-                            "Time at row %d is not greater than previous time. Time must be strictly increasing. "
-                            "Abandoning paste.",
-                            row);
-                return false;
-            }
-        }
-        out.m_Positions.push_back(doc.TimeToSample(v[0]));
-        out.m_Values.push_back(v[1]);
-    }
+    SClipboardTableChecks checks;
+    // Two times on one sample would put two values there: the samples must increase.
+    checks.m_Follows = [&doc](int row, double time, double previous) {
+        if (doc.TimeToSample(time) > doc.TimeToSample(previous)) return true;
+        MessageBoxF(MB_ICONSTOP,
+                    "Time at row %d is not greater than previous time. Time must be strictly increasing. "
+                    "Abandoning paste.",
+                    row);
+        return false;
+    };
+    SClipboardTable table;
+    const bool read = ParseClipboardTable(clipboardText, decimalSeparator, checks, table);
+    out.m_Text = std::move(table.m_Text);
+    out.m_Separators = table.m_Separators;
+    out.m_HasHeader = table.m_HasHeader;
+    if (!read) return false;
+    for (double t : table.m_Times) out.m_Positions.push_back(doc.TimeToSample(t));
+    if (!table.m_Columns.empty()) out.m_Values = std::move(table.m_Columns[0]);
     if (out.m_HasHeader) {
-        const std::size_t sep = header.find_first_of(out.m_Separators);
-        out.m_TraceLabel = sep == std::string::npos ? header : header.substr(sep + 1);
+        const std::size_t sep = table.m_LabelRow.find_first_of(out.m_Separators);
+        out.m_TraceLabel = sep == std::string::npos ? table.m_LabelRow : table.m_LabelRow.substr(sep + 1);
     }
     return true;
 }

@@ -21,12 +21,6 @@ public:
     using CNumericError::CNumericError;
 };
 
-// Holds no state; the transforms are free functions.
-class CFourierStuff {
-public:
-    virtual ~CFourierStuff() = default;
-};
-
 namespace numerics {
 
 // True when n >= 2 and n has a single bit set (0 and 1 give false).

@@ -15,6 +15,7 @@
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "transforms/ArbitraryArithSettings.h"
+#include "transforms/TraceRuns.h"
 #include "transforms/TraceTimeshiftSettings.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformTraceSettings.h"
@@ -372,7 +373,7 @@ bool CDataTransform::TraceTimeshiftTransformBlock(int trace, CArchive* ar, int n
             output[std::size_t(i)] = input[std::size_t(i - s)];
         return true;
     }
-    std::vector<float> buffer(32768);
+    std::vector<float> buffer(kTransformBlock);
     auto writeZeros = [&](std::int64_t count) {
         std::fill(buffer.begin(), buffer.end(), 0.0f);
         while (count > 0) {

@@ -9,6 +9,7 @@
 #include "doc/FloatDoc.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
+#include "transforms/TraceRuns.h"
 #include "transforms/TransformNewData.h"
 
 bool PrepareAverageNewFile(std::vector<CDataDoc*>& docs, const std::string& traceList, std::array<int, 128>& flags,
@@ -78,7 +79,7 @@ void WriteAverageNewFile(CFile& file, const std::vector<CDataDoc*>& docs, const 
 
     CArchive ar(file, CArchive::store, 4096);
     doc.WriteFloatHeader(ar);
-    constexpr int kChunk = 32768;
+    constexpr int kChunk = kTransformBlock;
     auto in = std::vector<float>(kChunk);
     auto out = std::vector<float>(kChunk);
     const float divisor = float(docs.size());

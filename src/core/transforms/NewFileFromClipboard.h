@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ClipboardTable.h"
+
 class CFile;
 
 // The name of the private clipboard block that carries a native data file.
@@ -19,13 +21,7 @@ inline constexpr const char* kNativeFileClipboardFormat = "BrindlexForSkelmoraCl
 bool ExtractClipboardFileImage(const std::vector<std::uint8_t>& block, std::vector<std::uint8_t>& payload);
 
 // The rows of sparse text: header rows, then data rows of a time (ms) and one value per column.
-struct SSparseNewFileData {
-    std::string m_Text;                        // every row read, each followed by "\r\n"
-    std::string m_Separators;                  // ",\t" with a decimal point, ";\t" with a decimal comma
-    std::string m_LabelRow;                    // the last header row before the data
-    std::vector<double> m_Times;               // strictly increasing, the first >= 0
-    std::vector<std::vector<double>> m_Columns;
-};
+using SSparseNewFileData = SClipboardTable;
 // False after the message of a negative first time, a row with another number of values, a time not
 // after the one before, fewer than 3 data rows or more than 128 data columns.
 bool ParseSparseNewFileText(const std::string& text, const std::string& decimalSeparator, SSparseNewFileData& out);

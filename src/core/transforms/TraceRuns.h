@@ -8,6 +8,9 @@
 
 #include "doc/DataDoc.h"
 
+// Samples of a trace that the whole-file transforms read, work on and write at a time.
+inline constexpr int kTransformBlock = 32768;
+
 // Whether each position of a trace is valid, for positions asked in ascending order. The run list
 // alternates valid and gap runs, beginning with a valid run (which may be 0).
 class CRunCursor {
@@ -81,7 +84,7 @@ private:
         m_Doc.ReadSamples(m_Trace, int(m_Next), int(n), m_Buffer.data());
         m_Next += n;
     }
-    static constexpr std::int64_t kChunk = 32768;
+    static constexpr std::int64_t kChunk = kTransformBlock;
     CDataDoc& m_Doc;
     int m_Trace;
     std::int64_t m_Next;

@@ -17,6 +17,7 @@
 #include "transforms/AvgTracesSettings.h"
 #include "transforms/DataTransform.h"
 #include "transforms/TraceImportSettings.h"
+#include "transforms/TraceRuns.h"
 #include "transforms/TransformNewData.h"
 
 namespace {
@@ -48,7 +49,7 @@ void CDataTransform::WriteTraceSetAverage(CArchive& ar, const std::vector<int>& 
 {
     const int n = m_Doc.GetNumSamples(0);
     const int k = int(traces.size());
-    constexpr int kChunk = 32768;
+    constexpr int kChunk = kTransformBlock;
     auto in = std::vector<std::vector<float>>(std::size_t(k), std::vector<float>(kChunk));
     auto out = std::vector<float>(kChunk);
     auto column = std::vector<float>(std::size_t(k));

@@ -15,6 +15,7 @@
 #include "platform/Host.h"
 #include "transforms/DataTransform.h"
 #include "transforms/SetValueWithinEventsSettings.h"
+#include "transforms/TraceRuns.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ bool CDataTransform::SetValueWithinEventsTransformBlock(int trace, CArchive* ar,
     std::vector<float> buffer;
     auto copyTo = [&](std::int64_t from, std::int64_t to) {
         m_Doc.SetReadPosition(int(from));
-        buffer.resize(32768);
+        buffer.resize(kTransformBlock);
         while (from < to) {
             const int c = int(std::min<std::int64_t>(to - from, std::int64_t(buffer.size())));
             m_Doc.GetNextSamples(trace, c, buffer.data());

@@ -68,11 +68,11 @@ bool CDataTransform::WriteSubFile(CFile& file, int start, int n, const std::stri
 
     CArchive ar(file, CArchive::store, 32768);
     output.WriteFloatHeader(ar);
-    std::vector<float> buffer(32768);
+    std::vector<float> buffer(kTransformBlock);
     for (int t = 0; t < numTraces; ++t)
         for (const auto& [lo, hi] : valid[std::size_t(t)])
             for (std::int64_t p = lo; p < hi;) {
-                const int k = int(std::min<std::int64_t>(32768, hi - p));
+                const int k = int(std::min<std::int64_t>(kTransformBlock, hi - p));
                 m_Doc.ReadSamples(t, int(p), k, buffer.data());
                 ar.Write(buffer.data(), std::size_t(k) * sizeof(float));
                 p += k;

@@ -203,11 +203,11 @@ bool CDataTransform::ConcatenateGaps(CFile& out, CConcatGapsSettings& settings)
 
     CArchive ar(out, CArchive::store, 131072);
     output.WriteFloatHeader(ar);
-    std::vector<float> buffer(32768);
+    std::vector<float> buffer(kTransformBlock);
     for (int t = 0; t < numTraces; ++t)
         for (std::size_t k = 0; k < numBlocks; ++k)
             for (std::int64_t p = S[k]; p < E[k];) {
-                const int n = int(std::min<std::int64_t>(32768, E[k] - p));
+                const int n = int(std::min<std::int64_t>(kTransformBlock, E[k] - p));
                 m_Doc.ReadSamples(t, int(p), n, buffer.data());
                 ar.Write(buffer.data(), std::size_t(n) * sizeof(float));
                 p += n;

@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSize = 32768;
+    static constexpr std::size_t kSize = kTransformBlock;
     CArchive& m_Ar;
     std::vector<float> m_Buffer;
 };

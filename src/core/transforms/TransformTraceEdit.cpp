@@ -52,7 +52,7 @@ bool CDataTransform::SubtractTrace(CFile& out, CSubtractTraceSettings& settings)
     SEditOutputGuard guard{*this};
     CArchive ar(out, CArchive::store, 32768);
     output.WriteFloatHeader(ar);
-    std::vector<float> a(32768), b(32768), d;
+    std::vector<float> a(kTransformBlock), b(kTransformBlock), d;
     for (int t = 0; t < numTraces; ++t) {
         if (!selected[std::size_t(t)]) {
             m_Doc.WriteTraceSamples(ar, t);
@@ -64,7 +64,7 @@ bool CDataTransform::SubtractTrace(CFile& out, CSubtractTraceSettings& settings)
         for (std::size_t r = 0; r < runs.size(); pos += runs[r], ++r) {
             if (r % 2 == 1) continue;
             for (std::int64_t done = 0; done < runs[r];) {
-                const int n = int(std::min<std::int64_t>(32768, runs[r] - done));
+                const int n = int(std::min<std::int64_t>(kTransformBlock, runs[r] - done));
                 m_Doc.ReadSamples(t, int(pos + done), n, a.data());
                 m_Doc.ReadSamples(source, int(pos + done), n, b.data());
                 d.resize(std::size_t(n));
@@ -207,7 +207,7 @@ bool CDataTransform::AlignTraces(CFile& out, CTraceAlignSettings& settings)
     float sd = 0.0f;
     int used = 0;
     const float masterMean = m_Doc.GetMeanSDAtTime(float(tStart), float(tEnd - tStart), master, sd, used);
-    std::vector<float> buffer(32768);
+    std::vector<float> buffer(kTransformBlock);
     for (int t = 0; t < numTraces; ++t) {
         if (!selected[std::size_t(t)]) {
             m_Doc.WriteTraceSamples(ar, t);
@@ -218,7 +218,7 @@ bool CDataTransform::AlignTraces(CFile& out, CTraceAlignSettings& settings)
         // Only the valid samples are stored, each shifted.
         for (const auto& [lo, hi] : ValidIntervalsOfRuns(GetStoredRuns(t)))
             for (std::int64_t p = lo; p < hi;) {
-                const int k = int(std::min<std::int64_t>(32768, hi - p));
+                const int k = int(std::min<std::int64_t>(kTransformBlock, hi - p));
                 m_Doc.ReadSamples(t, int(p), k, buffer.data());
                 for (int i = 0; i < k; ++i) buffer[std::size_t(i)] += offset;
                 ar.Write(buffer.data(), std::size_t(k) * sizeof(float));
