@@ -22,7 +22,7 @@
 #include "doc/FloatDoc.h"
 #include "doc/NativeFileHeader.h"
 #include "platform/File.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "BenchNativeFile.h"
 #include "app/Globals.h"
 #include "doc/FloatDoc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
 #include "filters/FilterRCSettings.h"
 #include "filters/GenSmoothSettings.h"

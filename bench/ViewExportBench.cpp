@@ -18,7 +18,7 @@
 #include "app/Globals.h"
 #include "doc/FloatDoc.h"
 #include "export/PictureExport.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "view/Skelmora.h"
 #include "view/VectorExport.h"
 #include "view/export/SkelmoraExport.h"

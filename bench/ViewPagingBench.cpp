@@ -21,7 +21,7 @@
 #include "app/Globals.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/FloatDoc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "view/Skelmora.h"
 
 namespace {

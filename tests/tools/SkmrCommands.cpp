@@ -28,7 +28,7 @@
 #include "app/Shell.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "formats/SonFile.h"
 #include "formats/Spike2Doc.h"
 #include "formats/WinDaqFile.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
 
 #if defined(__SSE2__)

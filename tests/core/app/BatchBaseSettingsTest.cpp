@@ -6,7 +6,7 @@
 #include "app/BatchBaseSettings.h"
 #include "app/SettingsRegistry.h"
 #include "platform/Archive.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

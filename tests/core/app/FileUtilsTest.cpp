@@ -9,7 +9,7 @@
 #include "app/OperationAborted.h"
 #include "app/StdioFile.h"
 #include "platform/File.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace fs = std::filesystem;
 

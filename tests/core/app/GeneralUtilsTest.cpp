@@ -10,7 +10,7 @@
 #include "app/GeneralUtils.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 TEST(GeneralUtils, FormatSignificant)
 {

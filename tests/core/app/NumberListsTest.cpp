@@ -5,7 +5,7 @@
 
 #include "app/Globals.h"
 #include "app/NumberLists.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "GeneratedDoc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

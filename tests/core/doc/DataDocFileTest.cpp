@@ -11,7 +11,7 @@
 #include "GeneratedDoc.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace fs = std::filesystem;
 

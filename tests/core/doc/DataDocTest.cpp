@@ -8,7 +8,7 @@
 #include "doc/Annotation.h"
 #include "doc/Marker.h"
 #include "platform/GdiTypes.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

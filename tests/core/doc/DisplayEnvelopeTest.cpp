@@ -10,7 +10,7 @@
 
 #include "GeneratedDoc.h"
 #include "doc/DisplayEnvelope.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

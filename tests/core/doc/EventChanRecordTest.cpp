@@ -5,7 +5,7 @@
 #include "DocTestUtil.h"
 #include "doc/EventChan.h"
 #include "platform/Archive.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

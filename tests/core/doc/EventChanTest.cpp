@@ -10,7 +10,7 @@
 #include "doc/EventChan.h"
 #include "numerics/Matrix.h"
 #include "platform/GdiTypes.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

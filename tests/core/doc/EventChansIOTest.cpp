@@ -8,7 +8,7 @@
 #include "app/Globals.h"
 #include "doc/EventChans.h"
 #include "platform/Archive.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "doc/EventChans.h"
 #include "platform/Archive.h"
 #include "platform/GdiTypes.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

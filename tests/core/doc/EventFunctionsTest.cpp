@@ -10,7 +10,7 @@
 #include "doc/EventStats.h"
 #include "doc/TraceSearch.h"
 #include "platform/GdiTypes.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 
 TEST(EventStats, MediansAndSpreads)

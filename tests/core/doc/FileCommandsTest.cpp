@@ -14,7 +14,7 @@
 #include "doc/BatchConvert.h"
 #include "doc/FloatDoc.h"
 #include "doc/TracePaste.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "doc/FloatDoc.h"
 #include "doc/SaveJournal.h"
 #include "platform/File.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

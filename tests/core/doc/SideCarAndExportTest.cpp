@@ -12,7 +12,7 @@
 #include "doc/FloatDoc.h"
 #include "doc/Marker.h"
 #include "platform/GdiTypes.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "events/edit/EventBurstDetectSettings.h"
 #include "events/edit/EventBursts.h"
 #include "numerics/ProcessErrors.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "EventTestDoc.h"
 
 namespace {

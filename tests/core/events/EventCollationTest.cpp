@@ -8,7 +8,7 @@
 #include "doc/EventMeasures.h"
 #include "events/edit/EventCollation.h"
 #include "events/edit/EventPCA.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "platform/UiRequests.h"
 #include "EventTestDoc.h"
 

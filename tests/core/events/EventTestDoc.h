@@ -9,7 +9,7 @@
 
 #include "doc/DataDoc.h"
 #include "formats/FormatRegistry.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 // A document of traces held in memory (every trace as long as the first).
 class CArrayDoc : public CDataDoc {

@@ -5,7 +5,7 @@
 #include "EventTestDoc.h"
 #include "doc/EventChan.h"
 #include "events/edit/MarkGapsNoGapsSettings.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "numerics/Rounding.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "sorting/SpikeShape.h"
 #include "sorting/SpikeShapeOutput.h"
 #include "support/TempDir.h"

@@ -9,7 +9,7 @@
 #include "FormatTestUtil.h"
 #include "formats/AscDoc.h"
 #include "formats/AscLineParser.h"
-#include "formats/ScriptedReaderQuestions.h"
+#include "support/ScriptedReaderQuestions.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "formats/FormatRegistry.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "doc/EventChans.h"
 #include "formats/CfsFile.h"
 #include "formats/CfsReader.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

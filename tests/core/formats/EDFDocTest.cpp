@@ -15,7 +15,7 @@
 #include "FormatTestUtil.h"
 #include "doc/FloatDoc.h"
 #include "formats/EDFDoc.h"
-#include "formats/ScriptedReaderQuestions.h"
+#include "support/ScriptedReaderQuestions.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/GdiTypes.h"

@@ -11,7 +11,7 @@
 #include "FormatFixtures.h"
 #include "FormatTestUtil.h"
 #include "formats/EDFDoc.h"
-#include "formats/ScriptedReaderQuestions.h"
+#include "support/ScriptedReaderQuestions.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "FormatFixtures.h"
 #include "../doc/GeneratedDoc.h"
 #include "doc/DataDocSaveAs.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
 namespace {

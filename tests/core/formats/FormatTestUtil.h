@@ -14,8 +14,8 @@
 #include "doc/DataDoc.h"
 #include "formats/BinaryDoc.h"
 #include "formats/FormatRegistry.h"
-#include "formats/ScriptedReaderDialogs.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedReaderDialogs.h"
+#include "support/ScriptedHost.h"
 
 // Little-endian bytes.
 struct CLeBytes {

@@ -16,7 +16,7 @@
 #include "doc/EventChans.h"
 #include "formats/SonFile.h"
 #include "formats/Spike2Reader.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

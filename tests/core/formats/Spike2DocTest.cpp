@@ -17,7 +17,7 @@
 #include "ScriptedSonSource.h"
 #include "app/ProgramColourMap.h"
 #include "doc/Marker.h"
-#include "formats/ScriptedReaderQuestions.h"
+#include "support/ScriptedReaderQuestions.h"
 #include "formats/SonFile.h"
 #include "formats/Spike2Doc.h"
 

@@ -11,7 +11,7 @@
 #include "doc/EventChans.h"
 #include "formats/Spike2Reader.h"
 #include "platform/GdiTypes.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ScriptedSon64Source.h"
 #include "doc/Marker.h"
 #include "formats/ReaderQuestions.h"
-#include "formats/ScriptedReaderQuestions.h"
+#include "support/ScriptedReaderQuestions.h"
 #include "formats/Spike2Doc.h"
 
 namespace {

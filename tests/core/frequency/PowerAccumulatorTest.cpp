@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "doc/DataDoc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "frequency/PowerAccumulator.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "frequency/WaveletTransform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "numerics/Random.h"
 #include "numerics/Distributions.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

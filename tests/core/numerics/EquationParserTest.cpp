@@ -8,7 +8,7 @@
 #include "numerics/EquationParser.h"
 #include "numerics/PinkNoise.h"
 #include "numerics/Random.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

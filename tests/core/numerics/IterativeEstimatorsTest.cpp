@@ -15,7 +15,7 @@
 #include "numerics/Mixture.h"
 #include "numerics/Nipals.h"
 #include "numerics/PrincipalComponents.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

@@ -11,7 +11,7 @@
 #include "numerics/Allocators.h"
 #include "numerics/LuDecomposition.h"
 #include "numerics/PrincipalComponents.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

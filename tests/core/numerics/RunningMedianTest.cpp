@@ -9,7 +9,7 @@
 #include "numerics/Allocators.h"
 #include "numerics/Median.h"
 #include "numerics/RunningMedianFilter.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

@@ -10,7 +10,7 @@
 #include "numerics/ProcessErrors.h"
 #include "numerics/RunningStats.h"
 #include "numerics/ValarrayFloatAvg.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

@@ -9,7 +9,7 @@
 #include "numerics/Fft.h"
 #include "numerics/SignalHelpers.h"
 #include "numerics/TroughAndPeak.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

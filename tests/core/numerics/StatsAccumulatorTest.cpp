@@ -8,7 +8,7 @@
 
 #include "numerics/Allocators.h"
 #include "numerics/StatsAccumulator.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

@@ -20,7 +20,7 @@
 #include "doc/FloatDoc.h"
 #include "formats/FormatRegistry.h"
 #include "platform/Document.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
 #include "transforms/TransformRunner.h"
 #include "transforms/TransformSettings.h"

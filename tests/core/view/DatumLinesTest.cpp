@@ -9,7 +9,7 @@
 #include "app/Globals.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "view/DatumLines.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/StdioFile.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/ExternalTools.h"
 #include "ExportTestDoc.h"
 #include "view/SoundExport.h"

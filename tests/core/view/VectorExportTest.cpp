@@ -16,7 +16,7 @@
 #include "numerics/Rounding.h"
 #include "doc/Marker.h"
 #include "doc/ScaleBar.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/ExternalTools.h"
 #include "ExportTestDoc.h"
 #include "view/HpglExport.h"

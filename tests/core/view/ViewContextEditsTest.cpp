@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "doc/DataDoc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "view/ViewContextMenu.h"
 #include "view/TraceFormatRules.h"
 #include "view/ViewEventEdits.h"

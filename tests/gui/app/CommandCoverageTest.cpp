@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TestWav.h"
+#include "support/TestWav.h"
 #include "commands/CommandIds.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // channel files, and event channels copied between two documents through the system clipboard. A
 // save that cannot be written says why and leaves the files as they were.
 #include "support/Fixtures.h"
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <algorithm>

@@ -2,14 +2,14 @@
 // document, the document menu with a recording open. Names that hold "/" stay one item, accented
 // names read right, every menu and item has a mnemonic of its own within its menu, Alt+letter and
 // F10 open the menus from the keyboard.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
-#include "SmallRecording.h"
+#include "support/SmallRecording.h"
 #include "app/MainFrame.h"
 #include "support/KitTestSupport.h"
 

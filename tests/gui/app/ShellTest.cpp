@@ -1,6 +1,6 @@
 // Start-up, kept settings, templates, opening files, the document factory and the rewrite of a
 // saved file.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QLabel>

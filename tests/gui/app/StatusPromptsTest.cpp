@@ -5,8 +5,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "ShellFixture.h"
-#include "SmallRecording.h"
+#include "support/ShellFixture.h"
+#include "support/SmallRecording.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "support/KitTestSupport.h"

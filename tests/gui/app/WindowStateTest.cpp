@@ -1,11 +1,11 @@
 // The frame's size, position and toolbars and the document windows' maximised state outlive the
 // session (kept in a temporary settings folder here); the first document window of a session opens
 // maximised.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QToolBar>
 
-#include "SmallRecording.h"
+#include "support/SmallRecording.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "support/KitTestSupport.h"

@@ -1,5 +1,5 @@
 // Progress and report windows, notices, option dialogs, private messages and the Qt host.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QCheckBox>
 #include <QClipboard>

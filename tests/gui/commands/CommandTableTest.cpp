@@ -14,7 +14,7 @@
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

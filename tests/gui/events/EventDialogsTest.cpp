@@ -30,7 +30,7 @@
 #include "kit/EventChanListEdit.h"
 #include "kit/TraceEdit.h"
 #include "numerics/ProcessErrors.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
 #include "support/KitTestSupport.h"
 

@@ -12,7 +12,7 @@
 
 #include "export/PictureExport.h"
 #include "export/VectorPaintDevice.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/ExternalTools.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,7 @@
 
 #include "export/AudioOutput.h"
 #include "export/ConstructVideo.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/ExternalTools.h"
 #include "support/TempDir.h"
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "core/transforms/TransformTestUtil.h"
-#include "gui/app/ShellFixture.h"
-#include "gui/transforms/TransformShellFixture.h"
+#include "support/ShellFixture.h"
+#include "support/TransformShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"

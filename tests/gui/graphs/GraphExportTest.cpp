@@ -17,7 +17,7 @@
 #include "graphs/GraphCopyButton.h"
 #include "graphs/Hist.h"
 #include "graphs/XYGraph.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/Globals.h"
 #include "graphs/SelectionOutline.h"
 #include "graphs/XYGraph.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

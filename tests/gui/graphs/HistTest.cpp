@@ -7,7 +7,7 @@
 
 #include "GraphTestSupport.h"
 #include "graphs/HistCursorsCurves.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "GraphTestSupport.h"
 #include "graphs/XYGraph.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/Globals.h"
 #include "kit/BatchBaseDlg.h"
 #include "platform/Archive.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kit/ColourMap.h"
 #include "kit/DialogPalette.h"
 #include "kit/EditEnter.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 // Colour of the middle of an entry's cell in the editor's image.

@@ -19,7 +19,7 @@
 #include "kit/NonSelEdit.h"
 #include "kit/TraceEdit.h"
 #include "kit/TraceListEdit.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

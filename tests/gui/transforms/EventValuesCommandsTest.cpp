@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
-#include "TransformShellFixture.h"
+#include "support/TransformShellFixture.h"
 #include "doc/EventChan.h"
 #include "doc/EventMeasures.h"
 #include "doc/EventSK.h"

@@ -15,7 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "TransformShellFixture.h"
+#include "support/TransformShellFixture.h"
 #include "commands/CommandTable.h"
 #include "doc/EventSK.h"
 #include "doc/FloatDoc.h"

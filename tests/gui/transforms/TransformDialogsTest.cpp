@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "core/transforms/TransformTestUtil.h"
-#include "gui/app/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
@@ -42,7 +42,7 @@
 #include "transforms/TransformTraceWindowDlg.h"
 #include "transforms/TransformTraceWindowSettings.h"
 
-#include "TransformShellFixture.h"
+#include "support/TransformShellFixture.h"
 
 using TransformDialogsTest = TransformShellTest;
 

@@ -10,7 +10,7 @@
 #include "app/Globals.h"
 #include "doc/ScaleBar.h"
 #include "platform/GdiTypes.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/Globals.h"
 #include "kit/EditEnter.h"
 #include "doc/ScaleBar.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "view/AnalysisWindowHub.h"
 #include "view/CoupledCursorError.h"
 #include "view/DatumLines.h"

@@ -20,7 +20,7 @@
 #include "PartsTestDoc.h"
 #include "app/Globals.h"
 #include "commands/CommandIds.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "view/DatumLines.h"
 #include "view/EventFromMouse.h"
 #include "view/GetTagLabel.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "doc/DataDoc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 

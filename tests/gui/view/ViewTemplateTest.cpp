@@ -1,6 +1,6 @@
 // Native data files open in the main trace view through the shell's templates, and the view's
 // commands reach the active view.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QMdiArea>

@@ -1,4 +1,4 @@
-#include "formats/ScriptedReaderDialogs.h"
+#include "support/ScriptedReaderDialogs.h"
 
 CScriptedReaderDialogs::CScriptedReaderDialogs()
 {

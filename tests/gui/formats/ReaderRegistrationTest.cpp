@@ -3,7 +3,7 @@
 // open; Set binary defaults; the new-view settings at start-up and their taking in the template
 // open mode.
 #include "support/Fixtures.h"
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,8 +26,8 @@
 #include "doc/ViewTemplateSettings.h"
 #include "formats/BinaryDoc.h"
 #include "formats/FormatRegistry.h"
-#include "formats/ScriptedReaderDialogs.h"
-#include "formats/ScriptedReaderQuestions.h"
+#include "support/ScriptedReaderDialogs.h"
+#include "support/ScriptedReaderQuestions.h"
 
 namespace fs = std::filesystem;
 

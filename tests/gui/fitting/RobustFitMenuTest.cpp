@@ -16,7 +16,7 @@
 #include "graphs/ExternalXYData.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
-#include "gui/app/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"

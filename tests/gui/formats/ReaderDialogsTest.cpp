@@ -20,14 +20,14 @@
 #include "formats/QtReaderDialogs.h"
 #include "formats/ReadAsc.h"
 #include "formats/ReadDataFormat.h"
-#include "formats/ScriptedReaderDialogs.h"
+#include "support/ScriptedReaderDialogs.h"
 #include "formats/WavDetails.h"
 #include "kit/EditEnter.h"
 #include "formats/AxographDoc.h"
 #include "formats/AxonDoc.h"
 #include "formats/CEDDoc.h"
 #include "formats/Spike2Doc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

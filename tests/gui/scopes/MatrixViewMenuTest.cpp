@@ -12,8 +12,8 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "ShellFixture.h"
-#include "SmallRecording.h"
+#include "support/ShellFixture.h"
+#include "support/SmallRecording.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "gui/app/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "commands/CommandHost.h"

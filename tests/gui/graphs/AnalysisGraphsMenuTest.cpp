@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "core/transforms/TransformTestUtil.h"
-#include "gui/app/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "commands/CommandHost.h"

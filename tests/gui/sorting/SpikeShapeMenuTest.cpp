@@ -13,7 +13,7 @@
 
 #include "core/events/HandSpike.h"
 #include "core/transforms/TransformTestUtil.h"
-#include "gui/app/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"

@@ -1,4 +1,4 @@
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 int CScriptedHost::MessageBox(const std::string& text, unsigned type, const std::string&)
 {

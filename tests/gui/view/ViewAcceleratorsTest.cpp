@@ -2,7 +2,7 @@
 // events and markers opens in its view, Ctrl+E / Alt+E and Ctrl+M / Alt+M move the window, the
 // Cursors menu's items reach the view, and the display-option, timebase and axis items and File >
 // Info stand in their menus, disabled without a document, enabled with one, and reach their handlers.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // Every recording of the shared fixtures opens through the shell, quietly, in a trace view that
 // shows all of the document's traces and paints a picture with something drawn in it.
 #include "support/Fixtures.h"
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QDialog>
 #include <QImage>
@@ -12,7 +12,7 @@
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "doc/DataDoc.h"
-#include "formats/ScriptedReaderQuestions.h"
+#include "support/ScriptedReaderQuestions.h"
 #include "view/Skelmora.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // and markers opens in its view, each item opens its dialog, the dialog is filled and accepted, and
 // the document holds the result; the filter windows open modelessly, keep their items disabled while
 // they are open and act through Apply; items follow their enabling rules.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/transforms/TransformTestUtil.h"
-#include "gui/app/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"

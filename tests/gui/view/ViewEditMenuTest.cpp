@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ShellFixture.h"
-#include "TestWav.h"
+#include "support/ShellFixture.h"
+#include "support/TestWav.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"

@@ -17,7 +17,7 @@
 #include "kit/NumericEditWithSpin.h"
 #include "formats/CEDDoc.h"
 #include "formats/Spike2Doc.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

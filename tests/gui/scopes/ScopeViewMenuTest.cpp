@@ -14,8 +14,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "ShellFixture.h"
-#include "SmallRecording.h"
+#include "support/ShellFixture.h"
+#include "support/SmallRecording.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "doc/DataDoc.h"

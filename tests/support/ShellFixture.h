@@ -25,7 +25,7 @@
 #include "app/Globals.h"
 #include "app/Shell.h"
 #include "platform/Document.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 
 // A document over a one-line text file: "fail" refuses to open, "throw" throws while opening.
 class CTestDoc : public CDocument {

@@ -1,7 +1,7 @@
 // The event operations of point processes, frequency filter, bursts and latency groups through their
 // menu items on a native recording: a spike train with three bursts in channel a and enclosing events
 // in channel b.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QMenu>

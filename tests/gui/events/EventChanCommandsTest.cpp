@@ -1,7 +1,7 @@
 // The single-event editor, the channel map, re-ordering, colouring by time, editing by colour, the tag
 // scan and the event waveform export, each through its menu item on a native recording opened in its
 // view. SKM_LINGER_MS and SKM_GRAB_PNG show the editor and the map for screenshots.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The laboratory and Neuroshare readers in the shell: their details dialogs during a real open and
 // through File > Info, the board recording (.dtb) through the document factory with its own details,
 // and a Neuroshare recording whose library the user names in a file dialog.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The trace view's exports through the program's own menus: every item stands where the menus
 // place it, is disabled without a document and reaches its command with one: files written,
 // clipboard filled, the display sized, sound played and stopped.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QClipboard>
