@@ -20,6 +20,7 @@
 #include "graphs/XYGraph.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
+#include "kit/DlgForm.h"
 #include "kit/EventChanEdit.h"
 #include "kit/MessageBox.h"
 #include "kit/NotifyNoShowAgain.h"
@@ -73,26 +74,17 @@ void CSpikeShapeAnal::BuildLayout()
     m_pSpikeIdEdit = new CNumericEditWithSpin(this);
     m_pRoIEdit = new CNumericEditWithSpin(this);
     m_pAverageCheck = new QCheckBox(tr("Average"), this);
-    src->addWidget(new QLabel(tr("Spike event chan"), this), 0, 0);
-    src->addWidget(m_pSourceEdit, 0, 1);
-    src->addWidget(m_pCount, 0, 2);
-    src->addWidget(new QLabel(tr("Spike trace"), this), 1, 0);
-    src->addWidget(m_pTraceEdit, 1, 1);
-    src->addWidget(new QLabel(tr("Spike ID"), this), 2, 0);
-    src->addWidget(m_pSpikeIdEdit, 2, 1);
-    src->addWidget(new QLabel(tr("Max RoI +/- ms"), this), 3, 0);
-    src->addWidget(m_pRoIEdit, 3, 1);
-    src->addWidget(m_pAverageCheck, 4, 0);
     m_pDatumLabel = new QLabel(tr("Datum pt:"), this);
     auto* datum = new QHBoxLayout;
     datum->addWidget(m_pDatumLabel);
-    auto* datumGroup = new QButtonGroup(this);
-    for (int i = 0; i < 2; ++i) {
-        m_pDatumRadios[i] = new QRadioButton(i == 0 ? tr("Peak") : tr("Thresh"), this);
-        datumGroup->addButton(m_pDatumRadios[i], i);
-        datum->addWidget(m_pDatumRadios[i]);
-    }
-    src->addLayout(datum, 4, 1, 1, 2);
+    FormRadios(*this, this, m_pDatumRadios, {"Peak", "Thresh"}, {}, datum);
+    CDlgForm(*this, src, this)
+        .Row({{"Spike event chan", m_pSourceEdit}, {nullptr, m_pCount}})
+        .Row({{"Spike trace", m_pTraceEdit}})
+        .Row({{"Spike ID", m_pSpikeIdEdit}})
+        .Row({{"Max RoI +/- ms", m_pRoIEdit}})
+        .Beside(datum, 1, 2, 1)
+        .Row({{nullptr, m_pAverageCheck}});
     left->addLayout(src);
 
     // Measures: switch, colour, output channel.
@@ -136,25 +128,19 @@ void CSpikeShapeAnal::BuildLayout()
 
     // Smoothing and resampling.
     auto* smooth = new QGroupBox(tr("Smoothing"), this);
-    auto* sg = new QGridLayout(smooth);
     m_pWaveCheck = new QCheckBox(tr("Waveform"), this);
     m_pWaveHalf = new CNumericEditWithSpin(this);
     m_pWaveDegree = new CNumericEditWithSpin(this);
     m_pDerivCheck = new QCheckBox(tr("Derivs"), this);
     m_pDerivHalf = new CNumericEditWithSpin(this);
     m_pDerivDegree = new CNumericEditWithSpin(this);
-    sg->addWidget(new QLabel(tr("half-wnd samp"), this), 0, 1);
-    sg->addWidget(new QLabel(tr("poly degree"), this), 0, 2);
-    sg->addWidget(m_pWaveCheck, 1, 0);
-    sg->addWidget(m_pWaveHalf, 1, 1);
-    sg->addWidget(m_pWaveDegree, 1, 2);
-    sg->addWidget(m_pDerivCheck, 2, 0);
-    sg->addWidget(m_pDerivHalf, 2, 1);
-    sg->addWidget(m_pDerivDegree, 2, 2);
     m_pMultiplier = new QComboBox(this);
     for (const char* item : {"1", "2", "4", "8", "16", "32"}) m_pMultiplier->addItem(QString::fromLatin1(item));
-    sg->addWidget(new QLabel(tr("Frequency multiplier"), this), 3, 0, 1, 2);
-    sg->addWidget(m_pMultiplier, 3, 2);
+    CDlgForm(*this, smooth)
+        .Headings(1, {"half-wnd samp", "poly degree"})
+        .Row({{nullptr, m_pWaveCheck}, {nullptr, m_pWaveHalf}, {nullptr, m_pWaveDegree}})
+        .Row({{nullptr, m_pDerivCheck}, {nullptr, m_pDerivHalf}, {nullptr, m_pDerivDegree}})
+        .Row({{nullptr, new QLabel(tr("Frequency multiplier"), this), nullptr, {}, 2}, {nullptr, m_pMultiplier}});
     left->addWidget(smooth);
 
     auto* buttons = new QGridLayout;

@@ -1,10 +1,8 @@
 #include "events/analysis/JPSTH.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +23,7 @@
 #include "graphs/HistCursorsCurves.h"
 #include "kit/ColourMap.h"
 #include "kit/DataExchange.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "numerics/Rounding.h"
@@ -48,7 +47,7 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
 
     // Input: three channels with their event counts.
     auto* input = new QGroupBox(QStringLiteral("Input"), this);
-    auto* ig = new QGridLayout(input);
+    CDlgForm inputForm(*this, input);
     const char* chanNames[3] = {"Stim chan", "Target (X) chan", "Ref (Y) chan"};
     const char* chanTips[3] = {"Set event channel marking stimulus", "Set event channel marking spikes in target trace",
                                "Set event channel marking spikes in reference trace"};
@@ -57,18 +56,13 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
         m_pChans[std::size_t(i)]->setObjectName(QStringLiteral("chan%1").arg(i));
         m_pCounts[std::size_t(i)] = new QLineEdit(input);
         m_pCounts[std::size_t(i)]->setReadOnly(true);
-        ig->addWidget(new QLabel(QString::fromLatin1(chanNames[i]), input), i, 0);
-        ig->addWidget(m_pChans[std::size_t(i)], i, 1);
-        ig->addWidget(new QLabel(QStringLiteral("n"), input), i, 2);
-        ig->addWidget(m_pCounts[std::size_t(i)], i, 3);
-        AddToolTip(m_pChans[std::size_t(i)], QString::fromLatin1(chanTips[i]));
-        AddToolTip(m_pCounts[std::size_t(i)], QStringLiteral("Number of events in channel"));
+        inputForm.Row({{chanNames[i], m_pChans[std::size_t(i)], chanTips[i]},
+                       {"n", m_pCounts[std::size_t(i)], "Number of events in channel"}});
         connect(m_pChans[std::size_t(i)], &CEventChanEdit::EventChanChanged, this, [this] { OnEventChanChanged(); });
     }
 
     // Bin definition.
     auto* bins = new QGroupBox(QStringLiteral("Bin definition"), this);
-    auto* bg = new QGridLayout(bins);
     auto edit = [](QWidget* box, const char* name) {
         auto* e = new CEditEnter(box);
         e->setObjectName(QString::fromLatin1(name));
@@ -80,85 +74,82 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
     m_pPostStim = new QLineEdit(bins);
     m_pPostStim->setObjectName(QStringLiteral("postStim"));
     m_pPostStim->setReadOnly(true);
-    bg->addWidget(new QLabel(QStringLiteral("Bin number"), bins), 0, 0);
-    bg->addWidget(m_pBinNumber, 0, 1);
-    bg->addWidget(new QLabel(QStringLiteral("Bin width (ms)"), bins), 0, 2);
-    bg->addWidget(m_pBinWidth, 0, 3);
-    bg->addWidget(new QLabel(QStringLiteral("Pre-stim (ms)"), bins), 1, 0);
-    bg->addWidget(m_pPreStim, 1, 1);
-    bg->addWidget(new QLabel(QStringLiteral("Post-stim (ms)"), bins), 1, 2);
-    bg->addWidget(m_pPostStim, 1, 3);
+    CDlgForm(*this, bins, &m_Form)
+        .Row({{"Bin number", m_pBinNumber, "Set number of bins in analysis matrix and histograms",
+               FormInt(m_Set.bins, 5, 1000)},
+              {"Bin width (ms)", m_pBinWidth,
+               "Set width (ms) of each bin in analysis. Will adjust to nearest allowed value.", FormFloat(m_BinWidth)}})
+        .Row({{"Pre-stim (ms)", m_pPreStim,
+               "Set pre-stimulus time to include in analysis. Will adjust to nearest allowed value.",
+               FormFloat(m_PreStim, 0.0f, 1e16f)},
+              {"Post-stim (ms)", m_pPostStim,
+               "Shows post-stimulus time (determined by bin number, bin width and pre-stim time)"}});
 
     // Coincidence histogram band and smoothing.
     auto* coinc = new QGroupBox(QStringLiteral("Coincidence histogram"), this);
-    auto* cg = new QGridLayout(coinc);
     m_pUpper = edit(coinc, "upperDiag");
     m_pLower = edit(coinc, "lowerDiag");
     m_pSmooth = edit(coinc, "smooth");
-    cg->addWidget(new QLabel(QStringLiteral("Upper diag"), coinc), 0, 0);
-    cg->addWidget(m_pUpper, 0, 1);
-    cg->addWidget(new QLabel(QStringLiteral("Lower diag"), coinc), 0, 2);
-    cg->addWidget(m_pLower, 0, 3);
-    cg->addWidget(new QLabel(QStringLiteral("Smooth half-wnd"), coinc), 0, 4);
-    cg->addWidget(m_pSmooth, 0, 5);
+    CDlgForm(*this, coinc, &m_Form)
+        .Row({{"Upper diag", m_pUpper, "Set upper diagonal for inclusion in coincidence histogram (>=0)",
+               FormInt(m_Set.upperDiag)},
+              {"Lower diag", m_pLower, "Set lower diagonal for inclusion in coincidence histogram (<=0)",
+               FormInt(m_Set.lowerDiag)},
+              {"Smooth half-wnd", m_pSmooth,
+               "Set number of bins over which to smooth coincidence histogram (4 iterations of moving average)",
+               FormInt(m_Set.smoothHalf, 0, 99999999)}});
 
     // Display choice and the matrix's colouring.
     auto* display = new QGroupBox(QStringLiteral("Display"), this);
-    auto* dg = new QGridLayout(display);
-    const char* shows[5] = {"Raw", "Predictor", "Corrected", "Normalized", "Surprise"};
-    const char* showTips[5] = {"Show raw analysis", "Show shuffled predictor analysis", "Show corrected (raw-predictor) analysis",
-                               "Show normalized (corrected/SD) analysis", "Show probability (Poisson)"};
-    auto* showGroup = new QButtonGroup(this);
-    for (int i = 0; i < 5; ++i) {
-        m_pDisplay[std::size_t(i)] = new QRadioButton(QString::fromLatin1(shows[i]), display);
-        showGroup->addButton(m_pDisplay[std::size_t(i)], i);
-        dg->addWidget(m_pDisplay[std::size_t(i)], 0, i);
-        AddToolTip(m_pDisplay[std::size_t(i)], QString::fromLatin1(showTips[i]));
-        connect(m_pDisplay[std::size_t(i)], &QRadioButton::clicked, this, [this] { OnBnClickedDisplay(); });
-    }
+    FormRadios(*this, display, m_pDisplay.data(), {"Raw", "Predictor", "Corrected", "Normalized", "Surprise"},
+               {"Show raw analysis", "Show shuffled predictor analysis", "Show corrected (raw-predictor) analysis",
+                "Show normalized (corrected/SD) analysis", "Show probability (Poisson)"});
+    for (QRadioButton* r : m_pDisplay) connect(r, &QRadioButton::clicked, this, [this] { OnBnClickedDisplay(); });
     m_pNormByStim = new QCheckBox(QStringLiteral("Norm by stim"), display);
     m_pGrayscale = new QCheckBox(QStringLiteral("grayscale"), display);
     auto* colourMap = new QPushButton(QStringLiteral("Colour map"), display);
-    dg->addWidget(m_pNormByStim, 1, 0, 1, 2);
-    dg->addWidget(m_pGrayscale, 1, 2);
-    dg->addWidget(colourMap, 1, 3, 1, 2);
+    CDlgForm(*this, display, &m_Form)
+        .Row({{nullptr, m_pDisplay[0]},
+              {nullptr, m_pDisplay[1]},
+              {nullptr, m_pDisplay[2]},
+              {nullptr, m_pDisplay[3]},
+              {nullptr, m_pDisplay[4]}})
+        .Row({{nullptr, m_pNormByStim, "Check to normalize spike counts by dividing by stimulus count",
+               FormCheck(m_Set.normByStim), 2},
+              {nullptr, m_pGrayscale, "Check to display scatter matrix in grayscale", FormCheck(m_bGrayscale)},
+              {nullptr, colourMap, "Show/edit the colour map for the scatter matrix", {}, 2}});
     connect(m_pNormByStim, &QCheckBox::clicked, this, [this] { OnBnClickedNormByStim(); });
     connect(m_pGrayscale, &QCheckBox::clicked, this, [this] { OnBnClickedGrayscale(); });
     connect(colourMap, &QPushButton::clicked, this, [this] { OnBnClickedColourMap(); });
 
     // Buttons and the value under the mouse.
     auto* buttons = new QHBoxLayout;
-    auto* analyse = new QPushButton(QStringLiteral("Analyse"), this);
-    m_pCopy = new CGraphCopyButton(this);
-    auto* autoscale = new QPushButton(QStringLiteral("Autoscl"), this);
-    m_pValue = new QLineEdit(this);
-    m_pValue->setObjectName(QStringLiteral("val"));
-    m_pValue->setReadOnly(true);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    buttons->addWidget(analyse);
-    buttons->addWidget(m_pCopy);
-    buttons->addWidget(autoscale);
-    buttons->addWidget(new QLabel(QStringLiteral("val"), this));
-    buttons->addWidget(m_pValue);
-    buttons->addWidget(ok);
-    connect(analyse, &QPushButton::clicked, this, [this] { OnBnClickedAnalyse(); });
+    FormButtonRow(*this, this, buttons,
+                  {FormButton("Analyse", "Analyse data with current settings", [this] { OnBnClickedAnalyse(); }),
+                   FormWidget([this](QWidget* p) { return m_pCopy = new CGraphCopyButton(p); },
+                              "Copy current selection to clipboard as image (drop-down offers copy as metafile, text "
+                              "or save)."),
+                   FormButton("Autoscl", "Autoscale histograms vertically", [this] { AutoscaleHists(); }),
+                   FormWidget([](QWidget* p) { return new QLabel(QStringLiteral("val"), p); }),
+                   FormWidget(
+                       [this](QWidget* p) {
+                           m_pValue = new QLineEdit(p);
+                           m_pValue->setObjectName(QStringLiteral("val"));
+                           m_pValue->setReadOnly(true);
+                           return m_pValue;
+                       },
+                       "Shows value of graphic under mouse"),
+                   FormButton("OK", nullptr, [this] { accept(); })});
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, [this](int id) { OnBnClickedCopy(id); });
-    connect(autoscale, &QPushButton::clicked, this, [this] { AutoscaleHists(); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // The five windows, each under its copy-target choice.
-    const char* targets[5] = {"Coincidence matrix", "Target PSTH", "Reference PSTH", "Coincidence", "Correlogram"};
-    const char* targetTips[5] = {"Select joint-PST scatter matrix as target for Copy button",
-                                 "Select Target PST histogram as target for Copy button",
-                                 "Select Reference PST histogram as target for Copy button",
-                                 "Select PST Coincidence histogram as target for Copy button",
-                                 "Select Cross-Correlation histogramas target for Copy button"};
-    auto* targetGroup = new QButtonGroup(this);
-    for (int i = 0; i < 5; ++i) {
-        m_pCopyTargets[std::size_t(i)] = new QRadioButton(QString::fromLatin1(targets[i]), this);
-        targetGroup->addButton(m_pCopyTargets[std::size_t(i)], i);
-        AddToolTip(m_pCopyTargets[std::size_t(i)], QString::fromLatin1(targetTips[i]));
-    }
+    FormRadios(*this, this, m_pCopyTargets.data(),
+               {"Coincidence matrix", "Target PSTH", "Reference PSTH", "Coincidence", "Correlogram"},
+               {"Select joint-PST scatter matrix as target for Copy button",
+                "Select Target PST histogram as target for Copy button",
+                "Select Reference PST histogram as target for Copy button",
+                "Select PST Coincidence histogram as target for Copy button",
+                "Select Cross-Correlation histogramas target for Copy button"});
     m_pMatrix = new CColourMatrix(this);
     m_pMatrix->setMinimumSize(236, 211);
     connect(m_pMatrix, &CColourMatrix::GraphMousePos, this, [this](CColourMatrix*, CPoint p) {
@@ -183,24 +174,6 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
         right->addWidget(m_pCopyTargets[std::size_t(i + 1)]);
         right->addWidget(m_pHists[std::size_t(i)], 1);
     }
-
-    AddToolTip(m_pBinNumber, QStringLiteral("Set number of bins in analysis matrix and histograms"));
-    AddToolTip(m_pBinWidth, QStringLiteral("Set width (ms) of each bin in analysis. Will adjust to nearest allowed value."));
-    AddToolTip(m_pPreStim, QStringLiteral("Set pre-stimulus time to include in analysis. Will adjust to nearest allowed value."));
-    AddToolTip(m_pPostStim,
-               QStringLiteral("Shows post-stimulus time (determined by bin number, bin width and pre-stim time)"));
-    AddToolTip(m_pUpper, QStringLiteral("Set upper diagonal for inclusion in coincidence histogram (>=0)"));
-    AddToolTip(m_pLower, QStringLiteral("Set lower diagonal for inclusion in coincidence histogram (<=0)"));
-    AddToolTip(m_pSmooth,
-               QStringLiteral("Set number of bins over which to smooth coincidence histogram (4 iterations of moving average)"));
-    AddToolTip(m_pNormByStim, QStringLiteral("Check to normalize spike counts by dividing by stimulus count"));
-    AddToolTip(m_pGrayscale, QStringLiteral("Check to display scatter matrix in grayscale"));
-    AddToolTip(colourMap, QStringLiteral("Show/edit the colour map for the scatter matrix"));
-    AddToolTip(analyse, QStringLiteral("Analyse data with current settings"));
-    AddToolTip(m_pCopy,
-               QStringLiteral("Copy current selection to clipboard as image (drop-down offers copy as metafile, text or save)."));
-    AddToolTip(autoscale, QStringLiteral("Autoscale histograms vertically"));
-    AddToolTip(m_pValue, QStringLiteral("Shows value of graphic under mouse"));
 
     connect(m_pUpper, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusDiagOrSmooth(); });
     connect(m_pLower, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusDiagOrSmooth(); });
@@ -253,17 +226,7 @@ int JpsthPreBins(double preMs, double dt, int b)
 
 void CJPSTH::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, m_pBinNumber, m_Set.bins);
-    DDV_MinMaxInt(pDX, m_pBinNumber, m_Set.bins, 5, 1000);
-    DDX_Text(pDX, m_pBinWidth, m_BinWidth);
-    DDX_Text(pDX, m_pPreStim, m_PreStim);
-    DDV_MinMaxFloat(pDX, m_pPreStim, m_PreStim, 0.0f, 1e16f);
-    DDX_Text(pDX, m_pUpper, m_Set.upperDiag);
-    DDX_Text(pDX, m_pLower, m_Set.lowerDiag);
-    DDX_Text(pDX, m_pSmooth, m_Set.smoothHalf);
-    DDV_MinMaxInt(pDX, m_pSmooth, m_Set.smoothHalf, 0, 99999999);
-    DDX_Check(pDX, m_pNormByStim, m_Set.normByStim);
-    DDX_Check(pDX, m_pGrayscale, m_bGrayscale);
+    m_Form.Run(pDX);
     if (pDX->m_bSaveAndValidate) {
         for (int i = 0; i < 5; ++i) {
             if (m_pDisplay[std::size_t(i)]->isChecked()) m_nDisplay = i;

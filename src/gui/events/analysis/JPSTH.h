@@ -5,6 +5,7 @@
 #include <array>
 
 #include "events/analysis/JPSTHCalc.h"
+#include "kit/DlgForm.h"
 #include "kit/ResizableDlg.h"
 
 class CColourMatrix;
@@ -85,6 +86,7 @@ private:
     QCheckBox* m_pNormByStim = nullptr;
     QCheckBox* m_pGrayscale = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;
+    CFormExchange m_Form;   // the validators of the bins, the band and the display's checks
 };
 
 // The "JPSTH" command: the dialog on doc, modal.

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include "events/detect/SpikeThresholdDetection.h"
 #include "filters/ThresholdEventDetector.h"
 #include "graphs/ChartWnd.h"
+#include "kit/DlgForm.h"
 #include "kit/EventChanEdit.h"
 #include "kit/MessageBox.h"
 #include "kit/NumericEditWithSpin.h"
@@ -94,78 +94,53 @@ CSpikeDetectThresh::CSpikeDetectThresh(std::function<CDataDoc*()> docSource, flo
 
     // Statistics of the transformed stretch and the thresholds.
     auto* thresholds = new QGroupBox(QStringLiteral("Threshold"), this);
-    auto* grid = new QGridLayout(thresholds);
     m_pMean = SpikeEdit(thresholds, true);
     m_pSD = SpikeEdit(thresholds, true);
     m_pMedian = SpikeEdit(thresholds, true);
     m_pRobustSD = SpikeEdit(thresholds, true);
-    grid->addWidget(new QLabel(QStringLiteral("Mean"), thresholds), 0, 0);
-    grid->addWidget(m_pMean, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("S.D."), thresholds), 0, 2);
-    grid->addWidget(m_pSD, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Median"), thresholds), 1, 0);
-    grid->addWidget(m_pMedian, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Robust S.D."), thresholds), 1, 2);
-    grid->addWidget(m_pRobustSD, 1, 3);
+    CDlgForm stats(*this, thresholds);
+    stats.Row({{"Mean", m_pMean}, {"S.D.", m_pSD}}).Row({{"Median", m_pMedian}, {"Robust S.D.", m_pRobustSD}});
     auto* sources = new QVBoxLayout;
     const char* const sourceTexts[4] = {"User", "S.D. x Mult", "Robust S.D. x Mult", "Percentile"};
     SpikeRadios(m_pSource, sourceTexts, thresholds, sources);
-    grid->addLayout(sources, 2, 0, 4, 2);
     m_pMult = SpikeEdit(thresholds);
     m_pAlpha = SpikeEdit(thresholds);
     m_pLockThresh = new QCheckBox(QStringLiteral("Lock threshold"), thresholds);
-    grid->addWidget(new QLabel(QStringLiteral("Mult"), thresholds), 2, 2);
-    grid->addWidget(m_pMult, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Alpha"), thresholds), 3, 2);
-    grid->addWidget(m_pAlpha, 3, 3);
-    grid->addWidget(m_pLockThresh, 4, 2, 1, 2);
+    stats.Beside(sources, 0, 2, 4).RowAt(2, {{"Mult", m_pMult}}).RowAt(2, {{"Alpha", m_pAlpha}});
+    stats.Span(m_pLockThresh, 2, 2);
     auto* directions = new QHBoxLayout;
     const char* const directionTexts[3] = {"+/-", "+ve", "-ve "};
     SpikeRadios(m_pDirection, directionTexts, thresholds, directions);
-    grid->addLayout(directions, 6, 0, 1, 4);
+    stats.At(6).Span(directions, 0, 4);
     m_pUpper = SpikeEdit(thresholds);
     m_pLower = SpikeEdit(thresholds);
     m_pRefrac = SpikeEdit(thresholds);
-    grid->addWidget(new QLabel(QStringLiteral("upper"), thresholds), 7, 0);
-    grid->addWidget(m_pUpper, 7, 1);
-    grid->addWidget(new QLabel(QStringLiteral("lower"), thresholds), 7, 2);
-    grid->addWidget(m_pLower, 7, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Refrac (ms)"), thresholds), 8, 0);
-    grid->addWidget(m_pRefrac, 8, 1);
+    stats.Row({{"upper", m_pUpper}, {"lower", m_pLower}}).Row({{"Refrac (ms)", m_pRefrac}});
     middle->addWidget(thresholds);
 
     // The count of the chart's stretch, the trace and the destination channel.
     auto* output = new QGroupBox(QStringLiteral("Spikes"), this);
-    auto* out = new QGridLayout(output);
+    CDlgForm spikes(*this, output);
     auto* types = new QHBoxLayout;
     const char* const typeTexts[2] = {"Abs", "Pk-to-pk"};
     SpikeRadios(m_pDetectType, typeTexts, output, types);
-    out->addLayout(types, 0, 0, 1, 2);
+    spikes.Span(types, 0, 2);
     m_pSpikeWnd = SpikeEdit(output);
-    out->addWidget(new QLabel(QStringLiteral("Spike wnd (ms)"), output), 1, 0);
-    out->addWidget(m_pSpikeWnd, 1, 1);
+    spikes.Row({{"Spike wnd (ms)", m_pSpikeWnd}});
     m_pSpikeCount = new QLabel(QStringLiteral("0"), output);
-    out->addWidget(new QLabel(QStringLiteral("Spike count"), output), 2, 0);
-    out->addWidget(m_pSpikeCount, 2, 1);
+    spikes.Row({{"Spike count", m_pSpikeCount}});
     m_pTraceEdit = new CTraceEdit(output);
     m_pTraceEdit->SetDlgCtrlID(1420);
-    out->addWidget(new QLabel(QStringLiteral("Trace"), output), 3, 0);
-    out->addWidget(m_pTraceEdit, 3, 1);
+    spikes.Row({{"Trace", m_pTraceEdit}});
     m_pChanEdit = new CEventChanEdit(output);
     m_pChanEdit->SetDlgCtrlID(1849);
     m_pEventCount = new QLabel(output);
-    out->addWidget(new QLabel(QStringLiteral("Event channel"), output), 4, 0);
-    out->addWidget(m_pChanEdit, 4, 1);
-    out->addWidget(new QLabel(QStringLiteral("Events"), output), 5, 0);
-    out->addWidget(m_pEventCount, 5, 1);
+    spikes.Row({{"Event channel", m_pChanEdit}}).Row({{"Events", m_pEventCount}});
     m_pLabel = new QLineEdit(output);
     m_pDescr = new QLineEdit(output);
-    out->addWidget(new QLabel(QStringLiteral("Label"), output), 6, 0);
-    out->addWidget(m_pLabel, 6, 1);
-    out->addWidget(new QLabel(QStringLiteral("Description"), output), 7, 0);
-    out->addWidget(m_pDescr, 7, 1);
+    spikes.Row({{"Label", m_pLabel}}).Row({{"Description", m_pDescr}});
     m_pAnalyse = new QPushButton(QStringLiteral("Analyse"), output);
-    out->addWidget(m_pAnalyse, 8, 0, 1, 2);
+    spikes.Span(m_pAnalyse, 0, 2);
     middle->addWidget(output);
     layout->addLayout(middle);
 
