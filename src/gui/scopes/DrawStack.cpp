@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "app/NumberLists.h"
+#include "app/ProgramColourMap.h"
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
 #include "graphs/GraphCopyButton.h"
@@ -23,11 +24,11 @@
 #include "graphs/PaintArea.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
-#include "app/ProgramColourMap.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/ColourMap.h"
 #include "kit/DataExchange.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/MessageBox.h"
@@ -100,7 +101,7 @@ void CDrawStack::BuildControls()
 
     auto* side = new QGridLayout;
     body->addLayout(side);
-    int r = 0;
+    CDlgForm form(*this, side, this);
     const char* selNames[3] = {"selSequence", "selList", "selRegion"};
     const QString selText[3] = {tr("Sequence"), tr("List"), tr("Region")};
     auto* selRow = new QHBoxLayout;
@@ -114,32 +115,25 @@ void CDrawStack::BuildControls()
         selRow->addWidget(m_pSelRadio[i]);
         connect(m_pSelRadio[i], &QRadioButton::clicked, this, [this, i] { OnSelMode(i); });
     }
-    side->addLayout(selRow, r++, 0, 1, 3);
+    form.Span(selRow, 0, 3);
     m_pStartSweepEdit = DrawStackEdit(this, "startSweep");
     m_pCountEdit = DrawStackEdit(this, "sweepCount");
     m_pNthEdit = DrawStackEdit(this, "everyNth");
     m_pSeqLabels[0] = new QLabel(tr("Start at sweep number"), this);
     m_pSeqLabels[1] = new QLabel(tr("Count (-1 = to end)"), this);
     m_pSeqLabels[2] = new QLabel(tr("Show every nth"), this);
-    CEditEnter* seqEdits[3] = {m_pStartSweepEdit, m_pCountEdit, m_pNthEdit};
-    for (int i = 0; i < 3; ++i) {
-        side->addWidget(m_pSeqLabels[i], r, 0, 1, 2);
-        side->addWidget(seqEdits[i], r++, 2);
-    }
+    form.Row({{nullptr, m_pSeqLabels[0], nullptr, {}, 2}, {nullptr, m_pStartSweepEdit}})
+        .Row({{nullptr, m_pSeqLabels[1], nullptr, {}, 2}, {nullptr, m_pCountEdit}})
+        .Row({{nullptr, m_pSeqLabels[2], nullptr, {}, 2}, {nullptr, m_pNthEdit}});
     m_pListLabel = new QLabel(tr("Event numbers"), this);
     m_pListEdit = DrawStackEdit(this, "sweepList", 200);
-    side->addWidget(m_pListLabel, r, 0);
-    side->addWidget(m_pListEdit, r++, 1, 1, 2);
+    form.Row({{nullptr, m_pListLabel}, {nullptr, m_pListEdit, nullptr, {}, 2}});
 
     m_pHighlightEdit = DrawStackEdit(this, "highlightSweep");
-    side->addWidget(new QLabel(tr("Highlight sweep"), this), r, 0, 1, 2);
-    side->addWidget(m_pHighlightEdit, r++, 2);
+    auto* highlightLabel = new QLabel(tr("Highlight sweep"), this);
     m_pGoTo = DrawStackButton(this, tr("Go to"), "goTo");
     m_pDel = DrawStackButton(this, tr("Del"), "del");
     m_pHighlightTags = new QCheckBox(tr("Highlight tags"), this);
-    side->addWidget(m_pGoTo, r, 0);
-    side->addWidget(m_pDel, r, 1);
-    side->addWidget(m_pHighlightTags, r++, 2);
     // The "Col" buttons sit in a fourth column beside their settings.
     auto colButton = [this](const char* name, COLORREF colour) {
         auto* b = new CClrButton(tr("Col"), this);
@@ -156,33 +150,24 @@ void CDrawStack::BuildControls()
     m_pColPlusMinus = colButton("colPlusMinus", m_crPlusMinusAvg);
     m_pColT1 = colButton("colT1", m_crT1);
     m_pColT2 = colButton("colT2", m_crT2);
-    side->addWidget(m_pColHighlight, r - 2, 3);
-    side->addWidget(m_pColTagged, r - 1, 3);
+    form.Row({{nullptr, highlightLabel, nullptr, {}, 2}, {nullptr, m_pHighlightEdit}, {nullptr, m_pColHighlight}})
+        .Row({{nullptr, m_pGoTo}, {nullptr, m_pDel}, {nullptr, m_pHighlightTags}, {nullptr, m_pColTagged}});
     m_pNodeGrid = new QCheckBox(tr("Show node grid"), this);
-    side->addWidget(m_pNodeGrid, r++, 0, 1, 3);
+    form.Row({{nullptr, m_pNodeGrid, nullptr, {}, 3}});
     m_pAlign = new QCheckBox(tr("Align"), this);
     m_pAlignDurEdit = DrawStackEdit(this, "alignDur");
-    side->addWidget(m_pAlign, r, 0);
-    side->addWidget(new QLabel(tr("avg"), this), r, 1);
-    side->addWidget(m_pAlignDurEdit, r++, 2);
+    form.Row({{nullptr, m_pAlign}, {"avg", m_pAlignDurEdit}});
     m_pAvg = new QCheckBox(tr("Avg"), this);
     m_pRaw = new QCheckBox(tr("raw"), this);
     m_pSD = new QCheckBox(tr("s.d."), this);
-    side->addWidget(m_pAvg, r, 0);
-    side->addWidget(m_pRaw, r, 1);
-    side->addWidget(m_pSD, r, 2);
-    side->addWidget(m_pColRaw, r++, 3);
+    form.Row({{nullptr, m_pAvg}, {nullptr, m_pRaw}, {nullptr, m_pSD}, {nullptr, m_pColRaw}});
     m_pSDMultLabel = new QLabel(tr("s.d. mult"), this);
     m_pSDMultEdit = DrawStackEdit(this, "sdMult");
-    side->addWidget(m_pSDMultLabel, r, 0, 1, 2);
-    side->addWidget(m_pSDMultEdit, r, 2);
-    side->addWidget(m_pColSD, r++, 3);
+    form.Row({{nullptr, m_pSDMultLabel, nullptr, {}, 2}, {nullptr, m_pSDMultEdit}, {nullptr, m_pColSD}});
     m_pPlusMinus = new QCheckBox(tr("+/- avg"), this);
     m_pAlignPlusMinus = new QCheckBox(tr("align"), this);
-    side->addWidget(m_pPlusMinus, r, 0, 1, 2);
-    side->addWidget(m_pAlignPlusMinus, r, 2);
-    side->addWidget(m_pColPlusMinus, r++, 3);
-    side->addWidget(new QLabel(tr("Sweep Colours"), this), r++, 0, 1, 3);
+    form.Row({{nullptr, m_pPlusMinus, nullptr, {}, 2}, {nullptr, m_pAlignPlusMinus}, {nullptr, m_pColPlusMinus}});
+    form.Span(new QLabel(tr("Sweep Colours"), this), 0, 3);
     const QString colText[3] = {tr("from Trace"), tr("from Sequence"), tr("from Events")};
     auto* colRow = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
@@ -196,28 +181,21 @@ void CDrawStack::BuildControls()
             Redraw();
         });
     }
-    side->addLayout(colRow, r, 0, 1, 3);
     m_pSeqMap = DrawStackButton(this, tr("Seq map"), "seqMap");
-    side->addWidget(m_pSeqMap, r++, 3);
+    form.Beside(colRow, 0, 3, 1).RowAt(3, {{nullptr, m_pSeqMap}});
     m_pShowT1 = new QCheckBox(tr("Show T1"), this);
     m_pShowT2 = new QCheckBox(tr("Show T2"), this);
     m_pShowT1->setObjectName(QStringLiteral("showT1"));
     m_pShowT2->setObjectName(QStringLiteral("showT2"));
     m_pT1Edit = DrawStackEdit(this, "t1");
     m_pT2Edit = DrawStackEdit(this, "t2");
-    side->addWidget(m_pShowT1, r, 0);
-    side->addWidget(new QLabel(tr("T (re disp)"), this), r, 1);
-    side->addWidget(m_pT1Edit, r, 2);
-    side->addWidget(m_pColT1, r++, 3);
-    side->addWidget(m_pShowT2, r, 0, 1, 2);
-    side->addWidget(m_pT2Edit, r, 2);
-    side->addWidget(m_pColT2, r++, 3);
+    form.Row({{nullptr, m_pShowT1}, {"T (re disp)", m_pT1Edit}, {nullptr, m_pColT1}})
+        .Row({{nullptr, m_pShowT2, nullptr, {}, 2}, {nullptr, m_pT2Edit}, {nullptr, m_pColT2}});
     m_pNVisible = new QLineEdit(this);
     m_pNVisible->setObjectName(QStringLiteral("nVisible"));
     m_pNVisible->setReadOnly(true);
     m_pNVisible->setMaximumWidth(70);
-    side->addWidget(new QLabel(tr("n visible"), this), r, 0, 1, 2);
-    side->addWidget(m_pNVisible, r++, 2);
+    form.Row({{nullptr, new QLabel(tr("n visible"), this), nullptr, {}, 2}, {nullptr, m_pNVisible}});
 
     const QString zoomText[4] = {QStringLiteral("<"), QStringLiteral("><"), QStringLiteral("<>"), QStringLiteral(">")};
     const char* zoomNames[4] = {"shiftEarlier", "compress", "expand", "shiftLater"};
@@ -227,29 +205,26 @@ void CDrawStack::BuildControls()
         m_pZoom[i]->setMaximumWidth(36);
         zoomRow->addWidget(m_pZoom[i]);
     }
-    side->addLayout(zoomRow, r++, 0, 1, 3);
+    form.Span(zoomRow, 0, 3);
     m_pEvEqDisp = DrawStackButton(this, tr("Ev = Disp"), "evEqualsDisp");
     m_pDispEqEv = DrawStackButton(this, tr("Disp = Ev(1)"), "dispEqualsEv");
-    side->addWidget(m_pEvEqDisp, r, 0);
-    side->addWidget(m_pDispEqEv, r++, 1, 1, 2);
+    form.Row({{nullptr, m_pEvEqDisp}, {nullptr, m_pDispEqEv, nullptr, {}, 2}});
     m_pRasterBtn = DrawStackButton(this, tr("2D raster"), "raster2D");
     m_pHeatBtn = DrawStackButton(this, tr("'Heat' plot"), "heatPlot");
-    side->addWidget(m_pRasterBtn, r, 0);
-    side->addWidget(m_pHeatBtn, r++, 1, 1, 2);
+    form.Row({{nullptr, m_pRasterBtn}, {nullptr, m_pHeatBtn, nullptr, {}, 2}});
     m_pPhaseBtn = DrawStackButton(this, tr("dY/dt v Y"), "phasePlane");
-    side->addWidget(m_pPhaseBtn, r, 1, 1, 2);
     connect(m_pPhaseBtn, &QPushButton::clicked, this, &CDrawStack::OnPhasePlane);
     m_pCopy = new CGraphCopyButton(this);
     m_pCopy->setObjectName(QStringLiteral("copy"));
     // The sweeps as text are not offered.
     for (int id : {int(ID_GRAPH_COPY_TEXT), int(ID_GRAPH_SAVE_TEXT)})
         if (QAction* a = m_pCopy->Action(id)) a->setEnabled(false);
-    side->addWidget(m_pCopy, r++, 0);
+    form.Row({{nullptr, m_pCopy}, {nullptr, m_pPhaseBtn, nullptr, {}, 2}});
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CDrawStack::OnCopyMenu);
     m_pGapNote = new QLabel(tr("Note: gaps in parent trace report as 0-value"), this);
     m_pGapNote->hide();
-    side->addWidget(m_pGapNote, r++, 0, 1, 3);
-    side->setRowStretch(r, 1);
+    form.Span(m_pGapNote, 0, 3);
+    side->setRowStretch(form.NextRow(), 1);
 
     connect(m_pZoom[0], &QPushButton::clicked, this, [this] { OnShiftStart(-1); });
     connect(m_pZoom[1], &QPushButton::clicked, this, [this] { OnScaleDuration(false); });
