@@ -256,6 +256,26 @@ void CFloatDoc::LoadEventChannelBlock(CArchive& ar, int version)
     }
 }
 
+bool CFloatDoc::LoadAsBeforeSave(const std::string& path)
+{
+    // The samples lie between header and tail, where a save in place writes nothing: only the header
+    // and tail are read through the journal.
+    DeleteContents();
+    try {
+        const std::unique_ptr<CFile> file = CSaveJournal::OpenAsBeforeSave(path);
+        if (!file) return CDataDoc::OnOpenDocument(path);
+        CArchive ar(*file, CArchive::load);
+        Serialize(ar);
+        ar.Close();
+    } catch (const std::exception& e) {
+        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
+        DeleteContents();
+        return false;
+    }
+    SetModifiedFlag(false);
+    return !IsOpenAborted();
+}
+
 void CFloatDoc::CheckEpisodicBoundaries()
 {
     CEventChan* a = GetEventChan(0);
@@ -290,7 +310,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
 {
     // A journal beside the file means a save in place was interrupted: the file is put back first,
     // when it is still the one that save was writing and it can be written.
-    bool keepReadOnly = false;
+    bool keepReadOnly = false, readAsBefore = false;
     try {
         using eRecovery = CSaveJournal::eRecovery;
         const CSaveJournal::cRecovery r = CSaveJournal::RecoverInterruptedSave(path);
@@ -307,10 +327,11 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         else if (r.outcome == eRecovery::readOnly) {
             MessageBoxF(MB_ICONEXCLAMATION,
                         "The last save of %s was interrupted, and the file cannot be written here, so it could not "
-                        "be put back as it was before that save:\n%s\nIt is opened read-only, as it is now. Open it "
-                        "again where it can be written (a writable copy of the whole folder, say) to put it back.",
+                        "be put back as it was before that save:\n%s\nIt is opened read-only, as it was before that "
+                        "save (the file itself is left as it is). Open it again where it can be written to put it "
+                        "back.",
                         path.c_str(), r.detail.c_str());
-            keepReadOnly = true;
+            keepReadOnly = readAsBefore = true;
         }
     } catch (const std::exception& e) {
         MessageBoxF(MB_ICONEXCLAMATION,
@@ -320,7 +341,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         keepReadOnly = true;
     }
     if (!QuietOpen) CSaveJournal::OfferToRemoveLeftOvers(path);
-    if (!CDataDoc::OnOpenDocument(path))
+    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path)))
         return false;
     SetOpening(true);
     const std::string dataPath = GetDataFilePath().empty() ? path : GetDataFilePath();

@@ -84,6 +84,9 @@ private:
     void LoadTaggedAddIns(CArchive& ar, int version);
     void LoadEventChannelBlock(CArchive& ar, int version);
     void CheckEpisodicBoundaries();
+    // Loads the file as it was before an interrupted save that cannot be put back (a file that cannot
+    // be written), reading it through the save's journal.
+    bool LoadAsBeforeSave(const std::string& path);
     bool SaveInPlace();
     bool SaveWhole();
 

@@ -414,19 +414,75 @@ void CSaveJournal::RemoveOrphanTemporaries(const std::string& dataPath)
     if (JournalBeside(dataPath) != PathFor(dataPath)) RemoveStaleTemporariesOf(JournalBeside(dataPath));
 }
 
-CSaveJournal::cRecovery CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)
+std::string CSaveJournal::FindFor(const std::string& dataPath)
 {
-    RemoveOrphanTemporaries(dataPath);
     // Beside the real file; a save through a link before journals went there left it beside the link.
-    std::string journalPath;
-    struct stat st {};
-    for (const std::string& candidate : {PathFor(dataPath), JournalBeside(dataPath)})
-        if (::lstat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            journalPath = candidate;
-            break;
+    for (const std::string& candidate : {PathFor(dataPath), JournalBeside(dataPath)}) {
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
+    }
+    return {};
+}
+
+namespace {
+
+// A file read with pieces of old bytes laid over it and its length cut to the old one.
+class CFileAsBefore final : public CFile {
+public:
+    CFileAsBefore(const std::string& path, std::uint64_t length, std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> pieces)
+        : m_Length(length), m_Pieces(std::move(pieces))
+    {
+        CFileException error;
+        if (!CFile::Open(path, CFile::modeRead | CFile::typeBinary, &error)) throw error;
+    }
+    std::size_t Read(void* buffer, std::size_t count) override
+    {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(count, m_Pos < m_Length ? m_Length - m_Pos : 0));
+        CFile::Seek(std::int64_t(m_Pos), CFile::begin);
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        const std::size_t got = CFile::Read(out, n);
+        std::fill(out + got, out + n, std::uint8_t(0));
+        for (const auto& [offset, bytes] : m_Pieces) {
+            const std::uint64_t from = std::max(offset, m_Pos), to = std::min(offset + bytes.size(), m_Pos + n);
+            if (from < to) std::memcpy(out + (from - m_Pos), bytes.data() + (from - offset), std::size_t(to - from));
         }
-    if (journalPath.empty()) return {};
+        m_Pos += n;
+        return n;
+    }
+    void Write(const void*, std::size_t) override { throw CFileException(CFileException::accessDenied, m_path, "The file is read-only."); }
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override
+    {
+        const std::int64_t base = from == begin ? 0 : from == current ? std::int64_t(m_Pos) : std::int64_t(m_Length);
+        if (base + offset < 0) throw CFileException(CFileException::badSeek, m_path, "Cannot seek before the start of the file.");
+        m_Pos = std::uint64_t(base + offset);
+        return m_Pos;
+    }
+    std::uint64_t GetPosition() const override { return m_Pos; }
+    std::uint64_t GetLength() const override { return m_Length; }
+    void SetLength(std::uint64_t) override { Write(nullptr, 0); }
+    void Flush() override {}
+
+private:
+    std::uint64_t m_Length, m_Pos = 0;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> m_Pieces;
+};
+
+}  // namespace
+
+std::unique_ptr<CFile> CSaveJournal::OpenAsBeforeSave(const std::string& dataPath)
+{
     CSaveJournal journal(dataPath);
+    const std::string journalPath = FindFor(dataPath);
+    if (journalPath.empty() || !journal.Load(journalPath)) return nullptr;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> pieces;
+    for (cPiece& p : journal.m_Pieces) pieces.emplace_back(p.offset, std::move(p.bytes));
+    return std::make_unique<CFileAsBefore>(dataPath, journal.m_OldLength, std::move(pieces));
+}
+
+bool CSaveJournal::Load(const std::string& journalPath)
+{
+    struct stat st {};
+    if (::lstat(journalPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     bool complete = false;
     if (std::uint64_t(st.st_size) <= kJournalMaxBytes) {
         std::vector<std::uint8_t> data(std::size_t(st.st_size));
@@ -440,36 +496,46 @@ CSaveJournal::cRecovery CSaveJournal::RecoverInterruptedSave(const std::string& 
                        version >= 1 && version <= kJournalVersion &&
                        JournalChecksum(version, data.data(), data.size() - 8) ==
                            (cJournalReader{data, data.size() - 8}.Get(sum, 8), sum);
-            journal.m_Identified = version >= 3;
-            complete = complete && r.Get(journal.m_OldLength, 8) &&
-                       (!journal.m_Identified || r.Get(journal.m_NewLength, 8)) && r.Get(count, 4);
+            m_Identified = version >= 3;
+            complete = complete && r.Get(m_OldLength, 8) &&
+                       (!m_Identified || r.Get(m_NewLength, 8)) && r.Get(count, 4);
             for (std::uint64_t i = 0; complete && i < count; ++i) {
                 std::uint64_t offset = 0, length = 0;
                 complete = r.Get(offset, 8) && r.Get(length, 8) && r.pos <= data.size() - 8 &&
                            length <= data.size() - 8 - r.pos;
                 if (!complete) break;
-                journal.Add(offset, std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(r.pos),
+                Add(offset, std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(r.pos),
                                                               data.begin() + std::ptrdiff_t(r.pos + length)));
                 r.pos += std::size_t(length);
             }
-            if (complete && journal.m_Identified) {
+            if (complete && m_Identified) {
                 complete = r.Get(count, 8) && count <= (data.size() - 8 - r.pos) / 20;
                 for (std::uint64_t i = 0; complete && i < count; ++i) {
-                    cSegment seg{0, 0, journal.m_Sums.size()};
+                    cSegment seg{0, 0, m_Sums.size()};
                     complete = r.Get(seg.from, 8) && r.Get(seg.to, 8) && seg.from < seg.to &&
                                seg.to - seg.from <= kSegmentPage && seg.from / kSegmentPage == (seg.to - 1) / kSegmentPage;
                     const std::uint64_t sums = complete ? (seg.to - 1) / kSumPiece - seg.from / kSumPiece + 1 : 0;
                     for (std::uint64_t k = 0; complete && k < sums; ++k) {
                         std::uint64_t v = 0;
                         complete = r.Get(v, 4);
-                        journal.m_Sums.push_back(std::uint32_t(v));
+                        m_Sums.push_back(std::uint32_t(v));
                     }
-                    journal.m_Segments.push_back(seg);
+                    m_Segments.push_back(seg);
                 }
             }
             complete = complete && r.pos == data.size() - 8;
         }
     }
+    return complete;
+}
+
+CSaveJournal::cRecovery CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)
+{
+    RemoveOrphanTemporaries(dataPath);
+    const std::string journalPath = FindFor(dataPath);
+    if (journalPath.empty()) return {};
+    CSaveJournal journal(dataPath);
+    const bool complete = journal.Load(journalPath);
     if (!complete) {
         // Journals are renamed into place whole: one that does not check was never complete, and the
         // save touches nothing before its journal is.

@@ -76,6 +76,10 @@ public:
     // dataPath points at), does what the eRecovery values say. Throws CFileException when replaying
     // fails part way (the journal then stays).
     static cRecovery RecoverInterruptedSave(const std::string& dataPath);
+    // The file at dataPath read as it was before the interrupted save its journal records (old bytes
+    // and length laid over it; nothing is written), for opening a file that cannot be written. Null
+    // when there is no complete journal; throws CFileException when the file cannot be read.
+    static std::unique_ptr<CFile> OpenAsBeforeSave(const std::string& dataPath);
 
 private:
     struct cPiece {
@@ -91,6 +95,8 @@ private:
     };
     enum class eMatch { before, belongs, foreign };
     eMatch MatchFile(CFile& file) const;
+    bool Load(const std::string& journalPath);
+    static std::string FindFor(const std::string& dataPath);
     void CloseChunk();
 
     std::string m_DataPath;
