@@ -21,6 +21,11 @@
 
 namespace {
 
+constexpr const char* kChangedInPlaceText =
+    "Couldn't save file %s: %s since it was opened here, so its samples are no longer the ones this document "
+    "shows, and File > Save As cannot copy them either.\nNothing was written and your changes are kept here: save "
+    "the events with Event edit > File > Save, and put the file back as it was (from a copy) to save the whole "
+    "recording.";
 constexpr const char* kReadOnlyText = "This file has the ReadOnly property set. Use Save As to save to a new file.";
 
 }  // namespace
@@ -167,6 +172,14 @@ void CFloatDoc::WriteTraceSamples(CArchive& ar, int t)
 // ---------------------------------------------------------------------------------------------------
 // File > Save
 
+std::string CFloatDoc::DescribeSampleSourceChange() const
+{
+    if (!m_OpenedStamp.exists || !GetDataFile().IsOpen()) return {};
+    const cFileStamp now = StampOfPath(GetDataFilePath());
+    if (!now.exists || now.device != m_OpenedStamp.device || now.inode != m_OpenedStamp.inode) return {};
+    return DescribeFileChange(m_OpenedStamp, now);
+}
+
 bool CFloatDoc::OnFileSave()
 {
     const std::string path = GetDataFilePath();
@@ -179,10 +192,15 @@ bool CFloatDoc::OnFileSave()
     if (m_OpenedStamp.exists) {
         const std::string change = DescribeFileChange(m_OpenedStamp, StampOfPath(path));
         if (!change.empty()) {
-            MessageBoxF(MB_ICONEXCLAMATION,
-                        "Couldn't save file %s: %s since it was opened here.\nYour changes are kept: use File > Save "
-                        "As to save them to a new file.",
-                        path.c_str(), change.c_str());
+            // Deleted or renamed over: the file open here is still the one opened, and Save As copies
+            // it. Changed in place: its samples are gone from under the document.
+            if (DescribeSampleSourceChange().empty())
+                MessageBoxF(MB_ICONEXCLAMATION,
+                            "Couldn't save file %s: %s since it was opened here.\nYour changes are kept: use File > "
+                            "Save As to save them to a new file.",
+                            path.c_str(), change.c_str());
+            else
+                MessageBoxF(MB_ICONEXCLAMATION, kChangedInPlaceText, path.c_str(), change.c_str());
             return false;
         }
     }
