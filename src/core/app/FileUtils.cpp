@@ -10,6 +10,7 @@
 
 #include "app/OperationAborted.h"
 #include "app/StdioFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 
@@ -193,10 +194,18 @@ bool MakeSafeFileName(std::string& name)
 
 // ---- Names of new files ----
 
-std::string MakeTempFileNameBeside(const std::string& path)
+std::string MakeTempFileNameBeside(const std::string& path, std::string* reason)
 {
-    const std::string folder = GetPathFolder(path);
-    return CreateTempFileIn(folder.empty() ? std::string() : AddPathBackslash(folder));
+    std::string temp;
+    const int fd = CreateTempFileBeside(path, temp);
+    if (fd < 0) {
+        const std::string why = std::strerror(errno);
+        Host().Trace(StrFormat("Cannot create a temporary file beside %s: %s", path.c_str(), why.c_str()));
+        if (reason) *reason = why;
+        return {};
+    }
+    ::close(fd);
+    return temp;
 }
 
 std::string MakeUniqueFileName(const std::string& path)
@@ -274,6 +283,9 @@ bool OpenNewDataFile(CFile& file, const std::string& title, int ask, const std::
         Host().MessageBox("Couldn't open file", MB_OK);
         return false;
     }
+    // A scratch file is used through its open descriptor only: without a name it goes with the
+    // process, however that ends.
+    if (madeTemp) RemoveFile(path);
     return true;
 }
 

@@ -27,9 +27,10 @@ std::string RemovePathExtension(const std::string& path);
 bool MakeSafeFileName(std::string& name);
 
 // ---- Names of new files ----
-// Creates a new empty file "datXXXX.tmp" (four hex digits) in the folder of path, exclusively, and
-// returns its path; empty when none can be made (the reason goes to the debug trace).
-std::string MakeTempFileNameBeside(const std::string& path);
+// Creates a new empty file beside path, exclusively, named after it (".NAME.<pid>-<12 hex>.tmp", see
+// platform/AtomicFile.h; stale ones of path that killed operations left go first), and returns its
+// path; empty when none can be made (the system's reason in *reason and the debug trace).
+std::string MakeTempFileNameBeside(const std::string& path, std::string* reason = nullptr);
 // path without extension + "_0001" ... "_9998" + extension: the first that does not exist.
 // Returns an empty string when all 9,998 exist; the caller must then refuse to write.
 std::string MakeUniqueFileName(const std::string& path);
@@ -38,7 +39,8 @@ std::string MakeUniqueFileName(const std::string& path);
 bool IncrementFileNameNumber(std::string& path);
 
 // ---- New binary output files (left open on success; every failure is reported) ----
-// ask == 0: a new temporary file in the user's temporary folder; otherwise the user chooses the file
+// ask == 0: a new scratch file in the user's temporary folder, removed from the folder at once (the
+// open file stays usable and vanishes when closed, or when the process dies); otherwise the user chooses the file
 // (Cancel gives false silently). The file is opened to create, read and write.
 bool OpenNewDataFile(CFile& file, const std::string& title, int ask, const std::string& defaultExtension,
                      const std::string& filter, const char* initialName);

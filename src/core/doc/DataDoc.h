@@ -131,6 +131,10 @@ public:
     virtual bool OnFileSave();
     // Whether File > Save has a file to write: the document was read from a data file.
     virtual bool CanFileSave() const { return !m_DataFilePath.empty(); }
+    // What another program did to the file the samples are read from since it was opened here, as a
+    // clause, when a copy would take its samples from the changed bytes (it was changed in place);
+    // empty otherwise.
+    virtual std::string DescribeSampleSourceChange() const { return {}; }
 
     // Views (listeners).
     using CDocument::UpdateAllViews;

@@ -30,6 +30,21 @@ std::string HistoryDate()
     return buf;
 }
 
+// Refuses (with a message) a copy whose samples would come from a file changed in place since it was
+// opened: they would be another program's.
+bool SampleSourceUnchanged(const CDataDoc& doc, const std::string& target)
+{
+    const std::string change = doc.DescribeSampleSourceChange();
+    if (change.empty()) return true;
+    MessageBoxF(MB_ICONSTOP,
+                "Couldn't save %s: its samples would be copied from %s, and %s since it was opened here, so they "
+                "are no longer the ones this document shows.\nNothing was written and your changes are kept here: "
+                "save the events with Event edit > File > Save, and put the file back as it was (from a copy) to "
+                "save the whole recording.",
+                target.c_str(), doc.GetDataFilePath().c_str(), change.c_str());
+    return false;
+}
+
 }  // namespace
 
 void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
@@ -69,6 +84,7 @@ std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterI
                           MB_OK);
         target = RenamePathExtension(path, text ? "txt" : "skmr-dat");
     }
+    if (!SampleSourceUnchanged(doc, target)) return {};
     if (text) {
         // The comment goes into the new file only: the open document keeps its own.
         const std::string own = doc.GetFileComment();
@@ -84,6 +100,7 @@ std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterI
 bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::string& comment)
 {
     const std::string path = AddPathExtension(chosen, "flt");
+    if (!SampleSourceUnchanged(doc, path)) return false;
     doc.GetDisplaySettingsFromView();
     const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());

@@ -256,6 +256,26 @@ void CFloatDoc::LoadEventChannelBlock(CArchive& ar, int version)
     }
 }
 
+bool CFloatDoc::LoadAsBeforeSave(const std::string& path)
+{
+    // The samples lie between header and tail, where a save in place writes nothing: only the header
+    // and tail are read through the journal.
+    DeleteContents();
+    try {
+        const std::unique_ptr<CFile> file = CSaveJournal::OpenAsBeforeSave(path);
+        if (!file) return CDataDoc::OnOpenDocument(path);
+        CArchive ar(*file, CArchive::load);
+        Serialize(ar);
+        ar.Close();
+    } catch (const std::exception& e) {
+        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
+        DeleteContents();
+        return false;
+    }
+    SetModifiedFlag(false);
+    return !IsOpenAborted();
+}
+
 void CFloatDoc::CheckEpisodicBoundaries()
 {
     CEventChan* a = GetEventChan(0);
@@ -288,20 +308,40 @@ void CFloatDoc::CheckEpisodicBoundaries()
 
 bool CFloatDoc::OnOpenDocument(const std::string& path)
 {
-    // A journal beside the file means a save in place was interrupted: the file is put back first.
+    // A journal beside the file means a save in place was interrupted: the file is put back first,
+    // when it is still the one that save was writing and it can be written.
+    bool keepReadOnly = false, readAsBefore = false;
     try {
-        if (CSaveJournal::RecoverInterruptedSave(path))
+        using eRecovery = CSaveJournal::eRecovery;
+        const CSaveJournal::cRecovery r = CSaveJournal::RecoverInterruptedSave(path);
+        if (r.outcome == eRecovery::putBack)
             MessageBoxF(MB_ICONEXCLAMATION,
                         "The last save of %s was interrupted. The file has been put back as it was before that save.",
                         path.c_str());
+        else if (r.outcome == eRecovery::setAside)
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "The last save of %s was interrupted, but the file is no longer the one that save was "
+                        "writing: it has been replaced or changed since. It is opened as it is, unchanged.\nThe "
+                        "record of that save was not used; it is kept as %s.",
+                        path.c_str(), r.detail.c_str());
+        else if (r.outcome == eRecovery::readOnly) {
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "The last save of %s was interrupted, and the file cannot be written here, so it could not "
+                        "be put back as it was before that save:\n%s\nIt is opened read-only, as it was before that "
+                        "save (the file itself is left as it is). Open it again where it can be written to put it "
+                        "back.",
+                        path.c_str(), r.detail.c_str());
+            keepReadOnly = readAsBefore = true;
+        }
     } catch (const std::exception& e) {
         MessageBoxF(MB_ICONEXCLAMATION,
                     "The last save of %s was interrupted, and the file could not be put back as it was before that "
                     "save:\n%s",
                     path.c_str(), e.what());
+        keepReadOnly = true;
     }
     if (!QuietOpen) CSaveJournal::OfferToRemoveLeftOvers(path);
-    if (!CDataDoc::OnOpenDocument(path))
+    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path)))
         return false;
     SetOpening(true);
     const std::string dataPath = GetDataFilePath().empty() ? path : GetDataFilePath();
@@ -309,7 +349,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
     if (file.IsOpen())
         file.Abort();
     m_ReadOnly = false;
-    if (!file.Open(dataPath, CFile::modeReadWrite | CFile::typeBinary)) {
+    if (keepReadOnly || !file.Open(dataPath, CFile::modeReadWrite | CFile::typeBinary)) {
         if (!file.Open(dataPath, CFile::modeRead | CFile::typeBinary)) {
             MessageBoxF(MB_ICONEXCLAMATION, "Couldn't open file %s for read/write or just read.", dataPath.c_str());
             SetOpening(false);

@@ -64,6 +64,9 @@ public:
     bool OnFileSave() override;
     // The document keeps its file open to write into.
     bool CanFileSave() const override { return !GetDataFilePath().empty() && GetDataFile().IsOpen(); }
+    // A file deleted or replaced by another (renamed over it) leaves the open one as it was: only a
+    // change in place counts.
+    std::string DescribeSampleSourceChange() const override;
     // File > Info: the details dialog; records whether the user cancelled it.
     void OnFileInfo();
     // Prepares a copied document for an output in which each trace flagged in added (128 ints) is
@@ -84,6 +87,9 @@ private:
     void LoadTaggedAddIns(CArchive& ar, int version);
     void LoadEventChannelBlock(CArchive& ar, int version);
     void CheckEpisodicBoundaries();
+    // Loads the file as it was before an interrupted save that cannot be put back (a file that cannot
+    // be written), reading it through the save's journal.
+    bool LoadAsBeforeSave(const std::string& path);
     bool SaveInPlace();
     bool SaveWhole();
 

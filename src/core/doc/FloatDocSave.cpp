@@ -21,6 +21,11 @@
 
 namespace {
 
+constexpr const char* kChangedInPlaceText =
+    "Couldn't save file %s: %s since it was opened here, so its samples are no longer the ones this document "
+    "shows, and File > Save As cannot copy them either.\nNothing was written and your changes are kept here: save "
+    "the events with Event edit > File > Save, and put the file back as it was (from a copy) to save the whole "
+    "recording.";
 constexpr const char* kReadOnlyText = "This file has the ReadOnly property set. Use Save As to save to a new file.";
 
 }  // namespace
@@ -167,6 +172,14 @@ void CFloatDoc::WriteTraceSamples(CArchive& ar, int t)
 // ---------------------------------------------------------------------------------------------------
 // File > Save
 
+std::string CFloatDoc::DescribeSampleSourceChange() const
+{
+    if (!m_OpenedStamp.exists || !GetDataFile().IsOpen()) return {};
+    const cFileStamp now = StampOfPath(GetDataFilePath());
+    if (!now.exists || now.device != m_OpenedStamp.device || now.inode != m_OpenedStamp.inode) return {};
+    return DescribeFileChange(m_OpenedStamp, now);
+}
+
 bool CFloatDoc::OnFileSave()
 {
     const std::string path = GetDataFilePath();
@@ -179,10 +192,15 @@ bool CFloatDoc::OnFileSave()
     if (m_OpenedStamp.exists) {
         const std::string change = DescribeFileChange(m_OpenedStamp, StampOfPath(path));
         if (!change.empty()) {
-            MessageBoxF(MB_ICONEXCLAMATION,
-                        "Couldn't save file %s: %s since it was opened here.\nYour changes are kept: use File > Save "
-                        "As to save them to a new file.",
-                        path.c_str(), change.c_str());
+            // Deleted or renamed over: the file open here is still the one opened, and Save As copies
+            // it. Changed in place: its samples are gone from under the document.
+            if (DescribeSampleSourceChange().empty())
+                MessageBoxF(MB_ICONEXCLAMATION,
+                            "Couldn't save file %s: %s since it was opened here.\nYour changes are kept: use File > "
+                            "Save As to save them to a new file.",
+                            path.c_str(), change.c_str());
+            else
+                MessageBoxF(MB_ICONEXCLAMATION, kChangedInPlaceText, path.c_str(), change.c_str());
             return false;
         }
     }
@@ -209,8 +227,9 @@ public:
     static constexpr std::size_t kKeepLimit = std::size_t(256) << 20;
 
     // expected: about how many bytes will be written (room for the new bytes is made for that many).
-    CSaveDiffSink(CFile& file, std::uint64_t offset, std::uint64_t oldLength, std::uint64_t expected)
-        : m_File(file), m_Offset(offset), m_OldLength(oldLength), m_Expected(expected) {}
+    // The new bytes of every run found go to journal too (what identifies the file after the save).
+    CSaveDiffSink(CFile& file, std::uint64_t offset, std::uint64_t oldLength, std::uint64_t expected, CSaveJournal& journal)
+        : m_File(file), m_Journal(journal), m_Offset(offset), m_OldLength(oldLength), m_Expected(expected) {}
 
     // The second pass: the bytes written from now on go into the file where the first pass found them
     // different (or past the old end).
@@ -255,6 +274,7 @@ public:
 private:
     void AddRun(const std::uint8_t* bytes, std::uint64_t from, std::uint64_t to)
     {
+        m_Journal.NoteNewBytes(from, bytes, std::size_t(to - from));
         if (!m_Runs.empty() && m_Runs.back().to == from)
             m_Runs.back().to = to;
         else
@@ -309,6 +329,7 @@ private:
     }
 
     CFile& m_File;
+    CSaveJournal& m_Journal;
     std::uint64_t m_Offset, m_OldLength, m_Expected, m_Written = 0;
     bool m_Writing = false, m_Dropped = false;
     std::size_t m_Next = 0;
@@ -329,17 +350,20 @@ bool CFloatDoc::SaveInPlace()
         if (!file.IsOpen())
             throw CFileException(CFileException::generic, path, "the file is not open.");
         const std::uint64_t oldLength = file.GetLength();
+        CSaveJournal journal(path);
+        journal.SetOldLength(oldLength);
         // The new tail and header are compared with the file before it is touched: only the runs of
         // bytes that change are written, and only what those overwrite goes to the journal. The tail
         // goes through the archive's buffer; no copy of it is made.
-        CSaveDiffSink tail(file, m_TailPos, oldLength, (oldLength > m_TailPos ? oldLength - m_TailPos : 0) + (1u << 20));
+        CSaveDiffSink tail(file, m_TailPos, oldLength, (oldLength > m_TailPos ? oldLength - m_TailPos : 0) + (1u << 20),
+                           journal);
         const auto writeTail = [&] {
             CArchive ar(tail, CArchive::store, std::size_t(1) << 16);
             WriteFloatTailAll(ar);
             ar.Close();
         };
         writeTail();
-        CSaveDiffSink head(file, 0, oldLength, 64);
+        CSaveDiffSink head(file, 0, oldLength, 64, journal);
         {
             CArchive ar(head, CArchive::store, 64);
             ar << std::uint16_t(kCurrentFileVersion) << GetSampleInterval();
@@ -353,12 +377,22 @@ bool CFloatDoc::SaveInPlace()
         // What the save overwrites, and the old length, go to a journal beside the file before the file
         // is touched: a failed write puts them back at once, and a save cut short (a crash, a kill,
         // the power) is put back when the file is next opened.
-        CSaveJournal journal(path);
-        journal.SetOldLength(oldLength);
+        journal.SetNewLength(std::max(oldLength, tail.End()));
         for (const CSaveDiffSink* sink : {&tail, &head})
             for (const CSaveDiffSink::cRun& r : sink->Runs())
                 if (r.from < oldLength) journal.AddFromFile(r.from, std::min(r.to, oldLength) - r.from);
-        journal.Commit(&file);
+        try {
+            journal.Commit(&file);
+        } catch (const CFileException& e) {
+            // Nothing was written: the folder takes no journal (a folder the user cannot write, a
+            // full disk).
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "Couldn't save file %s: a save in place first keeps a record of what it changes beside the "
+                        "file, and that could not be written:\n%s\nThe file is unchanged and your changes are kept: "
+                        "use File > Save As to save them to a new file in a folder you can write.",
+                        path.c_str(), e.what());
+            return false;
+        }
 
         try {
             // The tail's runs first, the header's last; one sync makes them all durable, and until the

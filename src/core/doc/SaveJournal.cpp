@@ -12,18 +12,23 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include <climits>
 #include "platform/Host.h"
 #include "platform/PageMemory.h"
 
 namespace {
 
 constexpr char kJournalMagic[8] = {'S', 'K', 'M', 'R', 'J', 'R', 'N', 'L'};
-// Version 2 ends with cJournalHash; version 1 (the same layout) ended with FNV-1a over every byte,
-// and is still replayed.
-constexpr std::uint32_t kJournalVersion = 2;
+// Version 3 adds the new length after the old one and, after the pieces, the new bytes' segments
+// (count, then offset, end and checksum each). Version 2 ends with cJournalHash; version 1 (the same
+// layout) ended with FNV-1a over every byte. Both are still replayed.
+constexpr std::uint32_t kJournalVersion = 3;
 // The old bytes go from the data file into the journal in pieces of at most this.
 constexpr std::uint64_t kJournalCopyBytes = std::uint64_t(4) << 20;
 constexpr std::uint64_t kJournalMaxBytes = std::uint64_t(1) << 32;   // far above any tail
+// The new bytes are recorded in segments within a page of the file, checksummed per 128 bytes.
+constexpr std::uint64_t kSegmentPage = 4096;
+constexpr std::uint64_t kSumPiece = 128;
 constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull, kFnvPrime = 0x100000001b3ull;
 
 // FNV-1a, 64 bits, a byte at a time (version 1): enough to tell a complete journal from a damaged
@@ -34,6 +39,8 @@ std::uint64_t JournalChecksumV1(const std::uint8_t* p, std::size_t n)
     for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
     return h;
 }
+
+}  // namespace
 
 // The checksum of version 2: four independent 64-bit lanes, each taking a word of every 32 bytes
 // (xor, multiply, rotate), then the lanes, the bytes after the last whole 32 and the length through
@@ -84,6 +91,8 @@ private:
     std::uint64_t m_Length = 0;
 };
 
+namespace {
+
 std::uint64_t JournalChecksum(std::uint64_t version, const std::uint8_t* p, std::size_t n)
 {
     if (version == 1) return JournalChecksumV1(p, n);
@@ -122,21 +131,8 @@ void JournalFolderSync(const std::string& path)
     }
 }
 
-// The temporary files a write of name (or of its journal) leaves when cut short: ".NAME.<12 hex>.tmp".
-bool IsOrphanTempOf(const std::string& entry, const std::string& name)
-{
-    for (const std::string& stem : {"." + name + ".", ".." + name + ".skmr-journal."}) {
-        if (entry.size() != stem.size() + 16 || entry.compare(0, stem.size(), stem) != 0) continue;
-        if (entry.compare(entry.size() - 4, 4, ".tmp") != 0) continue;
-        bool hex = true;
-        for (std::size_t i = stem.size(); i < stem.size() + 12; ++i) hex = hex && std::isxdigit((unsigned char)entry[i]);
-        if (hex) return true;
-    }
-    return false;
-}
-
-// "datXXXX.tmp" (four hex digits): the name of the temporary files whole-file writes take beside their
-// output.
+// "datXXXX.tmp" (four hex digits): the name earlier versions gave the temporary files of whole-file
+// writes and transforms beside their output.
 bool IsWholeWriteTempName(const std::string& entry)
 {
     if (entry.size() != 11 || entry.compare(0, 3, "dat") != 0 || entry.compare(7, 4, ".tmp") != 0) return false;
@@ -145,7 +141,147 @@ bool IsWholeWriteTempName(const std::string& entry)
     return true;
 }
 
+std::string FolderPart(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".NAME.skmr-journal" beside path itself.
+std::string JournalBeside(const std::string& path) { return FolderPart(path) + "." + NamePart(path) + ".skmr-journal"; }
+
+// What a symbolic link points at; other paths as they are.
+std::string ResolvedPath(const std::string& path)
+{
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// Renames a journal that is not its file's to "NAME.set-aside.skmr-journal" (or "-2", "-3" ... when
+// taken) beside it: kept for the user, never found as a journal again. Returns where it is now.
+std::string SetJournalAside(const std::string& journalPath, const std::string& dataPath)
+{
+    const std::string stem = FolderPart(journalPath) + NamePart(dataPath) + ".set-aside";
+    for (int i = 1; i < 1000; ++i) {
+        const std::string target = stem + (i == 1 ? std::string() : "-" + std::to_string(i)) + ".skmr-journal";
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) continue;
+        if (::rename(journalPath.c_str(), target.c_str()) != 0) break;
+        JournalFolderSync(target);
+        return target;
+    }
+    return journalPath;
+}
+
 }  // namespace
+
+CSaveJournal::CSaveJournal(std::string dataPath) : m_DataPath(std::move(dataPath)) {}
+
+CSaveJournal::~CSaveJournal() = default;
+
+void CSaveJournal::NoteNewBytes(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count)
+{
+    while (count > 0) {
+        std::uint64_t end = std::min(offset + count, (offset / kSumPiece + 1) * kSumPiece);
+        if (offset < m_OldLength) end = std::min(end, m_OldLength);
+        const bool extend = m_Open && m_Segments.back().to == offset &&
+                            m_Segments.back().from / kSegmentPage == offset / kSegmentPage &&
+                            (m_Segments.back().from < m_OldLength) == (offset < m_OldLength);
+        if (!extend) {
+            CloseChunk();
+            m_Segments.push_back({offset, offset, m_Sums.size()});
+        } else if (offset % kSumPiece == 0) {
+            CloseChunk();
+        }
+        if (!m_Open) m_Open = std::make_unique<cJournalHash>();
+        const std::size_t n = std::size_t(end - offset);
+        m_Open->Update(bytes, n);
+        m_Segments.back().to = end;
+        bytes += n;
+        count -= n;
+        offset = end;
+    }
+}
+
+void CSaveJournal::CloseChunk()
+{
+    if (!m_Open) return;
+    m_Sums.push_back(std::uint32_t(m_Open->Final()));
+    m_Open.reset();
+}
+
+CSaveJournal::eMatch CSaveJournal::MatchFile(CFile& file) const
+{
+    const std::uint64_t length = file.GetLength();
+    if (length < m_OldLength) return eMatch::foreign;   // a save in place never shortens the file
+    if (!m_Identified) return eMatch::belongs;           // an earlier journal tells no more
+    if (length > std::max(m_OldLength, m_NewLength)) return eMatch::foreign;
+    std::vector<const cPiece*> pieces;
+    for (const cPiece& p : m_Pieces) pieces.push_back(&p);
+    std::sort(pieces.begin(), pieces.end(), [](const cPiece* a, const cPiece* b) { return a->offset < b->offset; });
+    // The old bytes of [from, to), when a piece holds them.
+    const auto oldBytes = [&pieces](std::uint64_t from, std::uint64_t to) -> const std::uint8_t* {
+        auto it = std::upper_bound(pieces.begin(), pieces.end(), from,
+                                   [](std::uint64_t v, const cPiece* p) { return v < p->offset; });
+        if (it == pieces.begin()) return nullptr;
+        const cPiece& p = **std::prev(it);
+        return to <= p.offset + p.bytes.size() ? p.bytes.data() + (from - p.offset) : nullptr;
+    };
+    int torn = 0;
+    bool anyNew = false;
+    std::vector<std::uint8_t> now;
+    for (const cSegment& s : m_Segments) {
+        const std::uint64_t present = std::min(s.to, length);
+        now.resize(std::size_t(present > s.from ? present - s.from : 0));
+        if (!now.empty()) {
+            file.Seek(std::int64_t(s.from), CFile::begin);
+            if (file.Read(now.data(), now.size()) != now.size()) return eMatch::foreign;
+        }
+        const std::uint8_t* old = s.to <= m_OldLength ? oldBytes(s.from, s.to) : nullptr;
+        // Piece by piece: new ones, at most one that is neither (where the save stopped), old ones
+        // (past the old end: absent).
+        enum { newPart, cut, oldPart } phase = newPart;
+        bool sawNew = false, sawOld = false;
+        std::size_t k = s.firstSum;
+        for (std::uint64_t c = s.from; c < s.to; ++k) {
+            const std::uint64_t e = std::min(s.to, (c / kSumPiece + 1) * kSumPiece);
+            const std::size_t at = std::size_t(c - s.from), n = std::size_t(e - c);
+            bool isNew = false, isOld = false;
+            if (e <= length) {
+                cJournalHash h;
+                h.Update(now.data() + at, n);
+                isNew = std::uint32_t(h.Final()) == m_Sums[k];
+                isOld = old && std::memcmp(old + at, now.data() + at, n) == 0;
+            } else {
+                isOld = c >= length && c >= m_OldLength;   // not written yet
+            }
+            if (isNew && !isOld) {
+                if (phase != newPart) return eMatch::foreign;
+                sawNew = true;
+            } else if (isOld && !isNew) {
+                phase = oldPart;
+                sawOld = true;
+            } else if (!isNew && !isOld) {
+                if (phase != newPart) return eMatch::foreign;
+                phase = cut;
+            }
+            c = e;
+        }
+        if (phase == cut || (sawNew && sawOld)) {
+            if (++torn > 1) return eMatch::foreign;
+        }
+        anyNew = anyNew || sawNew;
+    }
+    return !anyNew && torn == 0 && length == m_OldLength ? eMatch::before : eMatch::belongs;
+}
 
 std::vector<std::string> CSaveJournal::FindLeftOverTemporaries(const std::string& dataPath, int idleSeconds)
 {
@@ -181,13 +317,7 @@ void CSaveJournal::OfferToRemoveLeftOvers(const std::string& dataPath)
     for (const std::string& p : found) std::filesystem::remove(p, ec);
 }
 
-std::string CSaveJournal::PathFor(const std::string& dataPath)
-{
-    const auto slash = dataPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : dataPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? dataPath : dataPath.substr(slash + 1);
-    return folder + "." + name + ".skmr-journal";
-}
+std::string CSaveJournal::PathFor(const std::string& dataPath) { return JournalBeside(ResolvedPath(dataPath)); }
 
 void CSaveJournal::Add(std::uint64_t offset, std::vector<std::uint8_t> oldBytes)
 {
@@ -212,8 +342,10 @@ void CSaveJournal::Commit(CFile* dataFile)
         file.Write(out.data(), out.size());
         out.clear();
     };
+    CloseChunk();
     JournalPut(out, kJournalVersion, 4);
     JournalPut(out, m_OldLength, 8);
+    JournalPut(out, std::max(m_NewLength, m_OldLength), 8);
     JournalPut(out, m_Pieces.size(), 4);
     std::uint64_t fromFile = 0;
     for (const cPiece& p : m_Pieces) fromFile += p.fromFile;
@@ -241,6 +373,15 @@ void CSaveJournal::Commit(CFile* dataFile)
             done += n;
         }
     }
+    JournalPut(out, m_Segments.size(), 8);
+    for (std::size_t i = 0; i < m_Segments.size(); ++i) {
+        const cSegment& seg = m_Segments[i];
+        JournalPut(out, seg.from, 8);
+        JournalPut(out, seg.to, 8);
+        const std::size_t last = i + 1 < m_Segments.size() ? m_Segments[i + 1].firstSum : m_Sums.size();
+        for (std::size_t k = seg.firstSum; k < last; ++k) JournalPut(out, m_Sums[k], 4);
+        if (out.size() >= (std::size_t(1) << 20)) flush();
+    }
     flush();
     std::vector<std::uint8_t> tail;
     JournalPut(tail, hash.Final(), 8);
@@ -266,32 +407,82 @@ void CSaveJournal::Remove() const
 
 void CSaveJournal::RemoveOrphanTemporaries(const std::string& dataPath)
 {
-    // Beside the path and, for a symbolic link, beside the file it points at (where writes go).
-    std::vector<std::string> places{dataPath};
-    std::error_code ec;
-    if (std::filesystem::is_symlink(dataPath, ec)) {
-        const std::filesystem::path target = std::filesystem::canonical(dataPath, ec);
-        if (!ec) places.push_back(target.string());
-    }
-    for (const std::string& place : places) {
-        const auto slash = place.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : place.substr(0, slash);
-        const std::string name = slash == std::string::npos ? place : place.substr(slash + 1);
-        std::vector<std::filesystem::path> orphans;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (IsOrphanTempOf(it->path().filename().string(), name) && it->is_regular_file(ec)) orphans.push_back(it->path());
-        for (const auto& p : orphans) std::filesystem::remove(p, ec);
-        ec.clear();
-    }
+    // Beside the path and, for a symbolic link, beside the file it points at (where writes go); the
+    // journal's own, beside the real file and (as earlier saves put it) beside the link.
+    RemoveStaleTemporariesOf(dataPath);
+    RemoveStaleTemporariesOf(PathFor(dataPath));
+    if (JournalBeside(dataPath) != PathFor(dataPath)) RemoveStaleTemporariesOf(JournalBeside(dataPath));
 }
 
-bool CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)
+std::string CSaveJournal::FindFor(const std::string& dataPath)
 {
-    RemoveOrphanTemporaries(dataPath);
-    const std::string journalPath = PathFor(dataPath);
+    // Beside the real file; a save through a link before journals went there left it beside the link.
+    for (const std::string& candidate : {PathFor(dataPath), JournalBeside(dataPath)}) {
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
+    }
+    return {};
+}
+
+namespace {
+
+// A file read with pieces of old bytes laid over it and its length cut to the old one.
+class CFileAsBefore final : public CFile {
+public:
+    CFileAsBefore(const std::string& path, std::uint64_t length, std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> pieces)
+        : m_Length(length), m_Pieces(std::move(pieces))
+    {
+        CFileException error;
+        if (!CFile::Open(path, CFile::modeRead | CFile::typeBinary, &error)) throw error;
+    }
+    std::size_t Read(void* buffer, std::size_t count) override
+    {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(count, m_Pos < m_Length ? m_Length - m_Pos : 0));
+        CFile::Seek(std::int64_t(m_Pos), CFile::begin);
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        const std::size_t got = CFile::Read(out, n);
+        std::fill(out + got, out + n, std::uint8_t(0));
+        for (const auto& [offset, bytes] : m_Pieces) {
+            const std::uint64_t from = std::max(offset, m_Pos), to = std::min(offset + bytes.size(), m_Pos + n);
+            if (from < to) std::memcpy(out + (from - m_Pos), bytes.data() + (from - offset), std::size_t(to - from));
+        }
+        m_Pos += n;
+        return n;
+    }
+    void Write(const void*, std::size_t) override { throw CFileException(CFileException::accessDenied, m_path, "The file is read-only."); }
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override
+    {
+        const std::int64_t base = from == begin ? 0 : from == current ? std::int64_t(m_Pos) : std::int64_t(m_Length);
+        if (base + offset < 0) throw CFileException(CFileException::badSeek, m_path, "Cannot seek before the start of the file.");
+        m_Pos = std::uint64_t(base + offset);
+        return m_Pos;
+    }
+    std::uint64_t GetPosition() const override { return m_Pos; }
+    std::uint64_t GetLength() const override { return m_Length; }
+    void SetLength(std::uint64_t) override { Write(nullptr, 0); }
+    void Flush() override {}
+
+private:
+    std::uint64_t m_Length, m_Pos = 0;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> m_Pieces;
+};
+
+}  // namespace
+
+std::unique_ptr<CFile> CSaveJournal::OpenAsBeforeSave(const std::string& dataPath)
+{
+    CSaveJournal journal(dataPath);
+    const std::string journalPath = FindFor(dataPath);
+    if (journalPath.empty() || !journal.Load(journalPath)) return nullptr;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> pieces;
+    for (cPiece& p : journal.m_Pieces) pieces.emplace_back(p.offset, std::move(p.bytes));
+    return std::make_unique<CFileAsBefore>(dataPath, journal.m_OldLength, std::move(pieces));
+}
+
+bool CSaveJournal::Load(const std::string& journalPath)
+{
     struct stat st {};
     if (::lstat(journalPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    CSaveJournal journal(dataPath);
     bool complete = false;
     if (std::uint64_t(st.st_size) <= kJournalMaxBytes) {
         std::vector<std::uint8_t> data(std::size_t(st.st_size));
@@ -302,27 +493,72 @@ bool CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)
             r.pos = sizeof kJournalMagic;
             complete = data.size() >= sizeof kJournalMagic + 12 &&
                        std::memcmp(data.data(), kJournalMagic, sizeof kJournalMagic) == 0 && r.Get(version, 4) &&
-                       (version == 1 || version == kJournalVersion) &&
+                       version >= 1 && version <= kJournalVersion &&
                        JournalChecksum(version, data.data(), data.size() - 8) ==
                            (cJournalReader{data, data.size() - 8}.Get(sum, 8), sum);
-            complete = complete && r.Get(journal.m_OldLength, 8) && r.Get(count, 4);
+            m_Identified = version >= 3;
+            complete = complete && r.Get(m_OldLength, 8) &&
+                       (!m_Identified || r.Get(m_NewLength, 8)) && r.Get(count, 4);
             for (std::uint64_t i = 0; complete && i < count; ++i) {
                 std::uint64_t offset = 0, length = 0;
                 complete = r.Get(offset, 8) && r.Get(length, 8) && r.pos <= data.size() - 8 &&
                            length <= data.size() - 8 - r.pos;
                 if (!complete) break;
-                journal.Add(offset, std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(r.pos),
+                Add(offset, std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(r.pos),
                                                               data.begin() + std::ptrdiff_t(r.pos + length)));
                 r.pos += std::size_t(length);
+            }
+            if (complete && m_Identified) {
+                complete = r.Get(count, 8) && count <= (data.size() - 8 - r.pos) / 20;
+                for (std::uint64_t i = 0; complete && i < count; ++i) {
+                    cSegment seg{0, 0, m_Sums.size()};
+                    complete = r.Get(seg.from, 8) && r.Get(seg.to, 8) && seg.from < seg.to &&
+                               seg.to - seg.from <= kSegmentPage && seg.from / kSegmentPage == (seg.to - 1) / kSegmentPage;
+                    const std::uint64_t sums = complete ? (seg.to - 1) / kSumPiece - seg.from / kSumPiece + 1 : 0;
+                    for (std::uint64_t k = 0; complete && k < sums; ++k) {
+                        std::uint64_t v = 0;
+                        complete = r.Get(v, 4);
+                        m_Sums.push_back(std::uint32_t(v));
+                    }
+                    m_Segments.push_back(seg);
+                }
             }
             complete = complete && r.pos == data.size() - 8;
         }
     }
-    if (complete) {
-        CFile file(dataPath, CFile::modeReadWrite | CFile::typeBinary);
+    return complete;
+}
+
+CSaveJournal::cRecovery CSaveJournal::RecoverInterruptedSave(const std::string& dataPath)
+{
+    RemoveOrphanTemporaries(dataPath);
+    const std::string journalPath = FindFor(dataPath);
+    if (journalPath.empty()) return {};
+    CSaveJournal journal(dataPath);
+    const bool complete = journal.Load(journalPath);
+    if (!complete) {
+        // Journals are renamed into place whole: one that does not check was never complete, and the
+        // save touches nothing before its journal is.
+        ::unlink(journalPath.c_str());
+        JournalFolderSync(journalPath);
+        return {};
+    }
+
+    eMatch match = eMatch::foreign;
+    {
+        CFile file;
+        if (file.Open(dataPath, CFile::modeRead | CFile::typeBinary)) match = journal.MatchFile(file);
+    }
+    if (match == eMatch::foreign) return {eRecovery::setAside, SetJournalAside(journalPath, dataPath)};
+    if (match == eMatch::belongs) {
+        CFile file;
+        CFileException error;
+        if (!file.Open(dataPath, CFile::modeReadWrite | CFile::typeBinary, &error))
+            return {eRecovery::readOnly, error.what()};
         journal.RollBack(file);
         file.Close();
     }
-    journal.Remove();
-    return complete;
+    ::unlink(journalPath.c_str());
+    JournalFolderSync(journalPath);
+    return {eRecovery::putBack, {}};
 }

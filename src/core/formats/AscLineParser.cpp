@@ -72,11 +72,16 @@ double CAscLineParser::ParseNumber(std::string_view token, std::string_view deci
 
 std::vector<float> CAscLineParser::ParseNumbers(std::string_view line)
 {
+    // The tokens are read in place (a line may be tens of megabytes): only the values are kept.
     std::vector<float> values;
-    const std::vector<std::string> tokens = Tokenize(line, m_Point ? ",\t " : ";\t ");
-    values.reserve(tokens.size());
-    for (const std::string& token : tokens) {
-        if (!m_Point && !m_PointDecimal && token.find('.') != std::string::npos) {
+    const std::string_view separators = m_Point ? ",\t " : ";\t ";
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t start = line.find_first_not_of(separators, i);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = std::min(line.find_first_of(separators, start), line.size());
+        const std::string_view token = line.substr(start, end - start);
+        i = end;
+        if (!m_Point && !m_PointDecimal && token.find('.') != std::string_view::npos) {
             if (Host().MessageBox(kPointQuestion, MB_YESNO) != IDYES) return {};
             m_PointDecimal = true;
         }

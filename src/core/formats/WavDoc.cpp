@@ -62,8 +62,11 @@ bool CWavDoc::ReadStructure()
     if (!readChunk(0, riff) || ReadDataAt(8, form, 4) != 4) return fail("Cannot read the selected audio WAV file.");
     if (std::memcmp(riff.id, "RIFF", 4) != 0 || std::memcmp(form, "WAVE", 4) != 0)
         return fail("The input file is not a WAV waveform audio file.");
-    // The sub-chunks lie inside the RIFF chunk, and inside the file whatever its size says.
-    const std::uint64_t riffEnd = std::min<std::uint64_t>(riff.dataPos + riff.size, fileLength);
+    // The sub-chunks lie inside the RIFF chunk, and inside the file whatever its size says. A file of
+    // 4 GiB or more is beyond what the 32-bit sizes can say: its length bounds the chunks then.
+    constexpr std::uint64_t k4GiB = std::uint64_t(1) << 32;
+    const std::uint64_t riffEnd =
+        fileLength >= k4GiB ? fileLength : std::min<std::uint64_t>(riff.dataPos + riff.size, fileLength);
 
     cChunk fmt;
     if (!findChunk(12, riffEnd, "fmt ", fmt)) return fail("Waveform audio file has no 'FMT' chunk");
@@ -106,14 +109,23 @@ bool CWavDoc::ReadStructure()
     }
     if (m_SamplesPerSecond == 0) return fail("The waveform audio file gives a sample rate of 0 samples per second.");
     const std::uint64_t available = fileLength - std::min(fileLength, data.dataPos);
-    if (available < data.size) {
+    std::uint64_t dataSize = data.size;
+    if (available >= dataSize + k4GiB) {
+        // The size field wrapped: the data of a recording of 4 GiB or more end with the file.
+        dataSize += (available - dataSize) / k4GiB * k4GiB;
+        MessageBoxF(MB_ICONINFORMATION,
+                    "The 'data' chunk of the waveform audio file is larger than its 32-bit size field can say (it "
+                    "gives %llu bytes): the %llu bytes to the end of the file are read.",
+                    static_cast<unsigned long long>(data.size), static_cast<unsigned long long>(dataSize));
+    }
+    if (available < dataSize) {
         MessageBoxF(MB_ICONWARNING,
                     "The 'data' chunk of the waveform audio file is cut short: %llu bytes found, %llu expected.",
                     static_cast<unsigned long long>(available), static_cast<unsigned long long>(data.size));
         return false;
     }
     m_DataOffset = data.dataPos;
-    m_DataSize = data.size;
+    m_DataSize = dataSize;
     return true;
 }
 
@@ -131,7 +143,7 @@ bool CWavDoc::OnOpenDocument(const std::string& path)
     SetDataStartOffset(int(std::min<std::uint64_t>(m_DataOffset, 2147483647u)));
     SetNumTraces(m_NumChannels);
     SetSampleInterval(1000.0 / double(m_SamplesPerSecond));
-    SetNumSamples(std::int64_t(m_DataSize / std::uint32_t(m_BlockAlign)));
+    SetNumSamples(std::int64_t(m_DataSize / std::uint64_t(m_BlockAlign)));
 
     if (!RunDetailsUnlessQuiet()) return FailOpen();
 

@@ -41,5 +41,5 @@ private:
     int m_BlockAlign = 0;
     int m_BitsPerSample = 0;
     std::uint64_t m_DataOffset = 0;     // file position of the "data" chunk's bytes
-    std::uint32_t m_DataSize = 0;
+    std::uint64_t m_DataSize = 0;       // bytes of the "data" chunk (past 4 GiB: from the file's length)
 };

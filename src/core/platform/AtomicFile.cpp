@@ -1,11 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <cctype>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <dirent.h>
 #include <random>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +32,88 @@ void AtomicSyncFolder(const std::string& folder)
     }
 }
 
+std::string NameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool AllHex(const std::string& s, std::size_t from, std::size_t count)
+{
+    if (from + count > s.size()) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
 }  // namespace
+
+int CreateTempFileBeside(const std::string& targetPath, std::string& tempPath)
+{
+    RemoveStaleTemporariesOf(targetPath);
+    const auto slash = targetPath.find_last_of('/');
+    const std::string prefix = (slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1)) + "." +
+                               NameOf(targetPath) + "." + std::to_string(::getpid()) + "-";
+    std::random_device rd;
+    std::mt19937_64 gen((std::uint64_t(rd()) << 32) ^ rd() ^ std::uint64_t(::getpid()));
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%012llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFFFFFull));
+        const std::string candidate = prefix + suffix;
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            tempPath = candidate;
+            return fd;
+        }
+        err = errno == EINTR ? EEXIST : errno;
+    }
+    errno = err;
+    return -1;
+}
+
+bool IsStaleTempOf(const std::string& entry, const std::string& targetName)
+{
+    const std::string stem = "." + targetName + ".";
+    if (entry.size() < stem.size() + 16 || entry.compare(0, stem.size(), stem) != 0 ||
+        entry.compare(entry.size() - 4, 4, ".tmp") != 0)
+        return false;
+    const std::string middle = entry.substr(stem.size(), entry.size() - stem.size() - 4);
+    if (middle.size() == 12) return AllHex(middle, 0, 12);   // written before process numbers were kept
+    const auto dash = middle.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 10 || middle.size() != dash + 13 || !AllHex(middle, dash + 1, 12))
+        return false;
+    long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (middle[i] < '0' || middle[i] > '9') return false;
+        pid = pid * 10 + (middle[i] - '0');
+    }
+    if (pid <= 0 || pid == long(::getpid())) return false;   // ours: still being written or about to be renamed
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleTemporariesOf(const std::string& targetPath)
+{
+    std::vector<std::string> places{targetPath};
+    struct stat lst {};
+    if (::lstat(targetPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(targetPath.c_str(), resolved)) places.emplace_back(resolved);
+    }
+    for (const std::string& place : places) {
+        DIR* dir = ::opendir(FolderOf(place).c_str());
+        if (!dir) continue;
+        const std::string name = NameOf(place), folder = FolderOf(place);
+        std::vector<std::string> stale;
+        while (const dirent* e = ::readdir(dir))
+            if (IsStaleTempOf(e->d_name, name)) stale.push_back(folder + "/" + e->d_name);
+        ::closedir(dir);
+        for (const std::string& p : stale) {
+            struct stat st {};
+            if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+        }
+    }
+}
 
 CAtomicFile::CAtomicFile(const std::string& targetPath) : m_target(targetPath)
 {
@@ -46,29 +131,14 @@ CAtomicFile::CAtomicFile(const std::string& targetPath) : m_target(targetPath)
         }
     }
 
-    const auto slash = m_target.find_last_of('/');
-    const std::string folder = FolderOf(m_target);
-    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    const std::string prefix = (slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1)) + "." + base + ".";
-
-    std::random_device rd;
-    std::mt19937_64 gen((std::uint64_t(rd()) << 32) ^ rd() ^ std::uint64_t(::getpid()));
-    int err = EEXIST;
-    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "%012llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFFFFFull));
-        const std::string candidate = prefix + suffix;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_path = candidate;
-            if (exists)
-                ::fchmod(fd, st.st_mode & 07777);   // the replacement keeps the original's permissions
-            return;
-        }
-        err = errno == EINTR ? EEXIST : errno;
+    const int fd = CreateTempFileBeside(m_target, m_path);
+    if (fd < 0) {
+        const int err = errno;
+        throw CFileException::FromErrno(err, "Cannot create a temporary file in the folder", FolderOf(m_target));
     }
-    throw CFileException::FromErrno(err, "Cannot create a temporary file in the folder", folder);
+    m_fd = fd;
+    if (exists)
+        ::fchmod(fd, st.st_mode & 07777);   // the replacement keeps the original's permissions
 }
 
 CAtomicFile::~CAtomicFile()

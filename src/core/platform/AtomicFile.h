@@ -21,8 +21,8 @@ public:
 
     // Flushes to disk and closes the temporary, and lets it go: it is neither renamed nor removed
     // here; the caller puts it in the target's place later (ReplaceFileWith) or removes it. Returns its
-    // path (".NAME.<12 hex>.tmp" beside the target, which a later opening of the target clears away
-    // when it is left over).
+    // path (TempPathPattern beside the target, which a later write or opening of the target clears away
+    // once its process is gone).
     std::string Release();
 
     bool IsCommitted() const { return m_committed; }
@@ -33,6 +33,20 @@ private:
     std::string m_target;   // what a symbolic link given as the target points at
     bool m_committed = false;
 };
+
+// Temporaries are named after their target, ".NAME.<pid>-<12 hex>.tmp" beside it (NAME: what a symbolic
+// link target points at), so that a later write or opening of the same target finds and removes what
+// a killed operation left: a temporary whose process (pid) no longer runs is stale.
+//
+// Creates one exclusively (mode 0666 less the umask, open for reading and writing) and returns its
+// descriptor, its path in tempPath; -1 with errno set when none can be made. Stale temporaries of the
+// target go first.
+int CreateTempFileBeside(const std::string& targetPath, std::string& tempPath);
+// Whether entry (a name in the target's folder) is a temporary of a write of targetName that no
+// running process owns: ours (above), or one of the form before process numbers (".NAME.<12 hex>.tmp").
+bool IsStaleTempOf(const std::string& entry, const std::string& targetName);
+// Removes the stale temporaries of targetPath (and, for a symbolic link, of the file it points at).
+void RemoveStaleTemporariesOf(const std::string& targetPath);
 
 // Syncs the folder that holds path, so that a rename or removal in it is on the disk.
 void SyncFolderOf(const std::string& path);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include <cmath>
 #include <muParser.h>
 
 #include "app/Globals.h"
@@ -317,12 +318,20 @@ bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n
     std::array<float, 128> values{};
     std::vector<float> chunk;
     if (ar) chunk.reserve(8192);
+    // Values the expression makes infinite or not a number from finite samples (x1/0, 0/0): written as
+    // they are, and counted for a notice.
+    std::int64_t nonFinite = 0;
     try {
         for (int i = 0; i < n; ++i) {
             m_Doc.GetNextSampleAllTraces(values.data());
-            for (int k : m_ArithUsed) parser.m_Values[k] = values[std::size_t(k)];
+            bool finiteIn = true;
+            for (int k : m_ArithUsed) {
+                parser.m_Values[k] = values[std::size_t(k)];
+                finiteIn = finiteIn && std::isfinite(values[std::size_t(k)]);
+            }
             parser.m_Time = double(p0 + i) * interval;
             const float y = static_cast<float>(parser.Evaluate());
+            if (finiteIn && !std::isfinite(y)) ++nonFinite;
             if (!ar) {
                 output[std::size_t(i)] = y;
                 continue;
@@ -338,6 +347,11 @@ bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n
         return false;
     }
     if (ar && !chunk.empty()) ar->Write(chunk.data(), chunk.size() * sizeof(float));
+    if (nonFinite > 0 && !settings.m_InPreview)
+        MessageBoxF(MB_ICONINFORMATION,
+                    "The expression %s gave %lld of %d samples of trace %d no finite value (a division by zero, say: "
+                    "x/0 is infinite, 0/0 is not a number). They are written as such.",
+                    settings.m_Expression.c_str(), static_cast<long long>(nonFinite), n, trace + 1);
     if (!settings.m_InPreview) RecordArithLabel(trace, settings);
     return true;
 }

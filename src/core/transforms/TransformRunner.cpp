@@ -212,10 +212,16 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
 
         // The temporary file is created exclusively beside the output, so that it is on the same file
         // system and no other program or run can have it.
-        const std::string temp = MakeTempFileNameBeside(output);
+        // It is named after the output, so that a run killed part way leaves nothing the next run on
+        // that output does not remove.
+        std::string reason;
+        const std::string temp = MakeTempFileNameBeside(output, &reason);
         CFile file;
-        if (temp.empty() || !file.Open(temp, CFile::modeReadWrite | CFile::typeBinary)) {
-            Host().MessageBox(kTempFileErrorText, MB_ICONSTOP);
+        CFileException openError;
+        if (temp.empty() || !file.Open(temp, CFile::modeReadWrite | CFile::typeBinary, &openError)) {
+            if (!temp.empty()) reason = openError.what();
+            Host().MessageBox(StrFormat("%s\n(%s: %s)", kTempFileErrorText, GetPathFolder(output).c_str(), reason.c_str()),
+                              MB_ICONSTOP);
             if (!temp.empty()) TransformRemoveTemp(temp);
             closeIfOpened();
             break;

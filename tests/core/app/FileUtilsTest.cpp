@@ -102,7 +102,7 @@ TEST(FileUtils, TemporaryAndUniqueNames)
         const std::string temp = MakeTempFileNameBeside(dir.File("x.dat"));
         ASSERT_FALSE(temp.empty());
         EXPECT_EQ(GetPathFolder(temp), dir.Path().string());
-        EXPECT_TRUE(std::regex_match(GetPathFileName(temp), std::regex("dat[0-9A-F]{4}\\.tmp"))) << temp;
+        EXPECT_TRUE(std::regex_match(GetPathFileName(temp), std::regex("\\.x\\.dat\\.[0-9]+-[0-9a-f]{12}\\.tmp"))) << temp;
         EXPECT_TRUE(fs::is_regular_file(temp));
         EXPECT_EQ(fs::file_size(temp), 0u);
         made.insert(temp);
@@ -136,12 +136,13 @@ TEST(FileUtils, OpenNewDataFile)
         const std::string path = file.GetFilePath();
         EXPECT_EQ(AddPathBackslash(GetPathFolder(path)), AddPathBackslash(fs::temp_directory_path().string()));
         EXPECT_TRUE(std::regex_match(GetPathFileName(path), std::regex("dat[0-9A-F]{4}\\.tmp")));
+        EXPECT_FALSE(FileExists(path));   // nameless: nothing is left if the process dies
         file.Write("abcd", 4);
         file.SeekToBegin();
         char back[4] = {};
         EXPECT_EQ(file.Read(back, 4), 4u);   // opened for reading too
         EXPECT_EQ(std::string(back, 4), "abcd");
-        CloseAndRemoveFile(file);
+        file.Close();
         EXPECT_FALSE(FileExists(path));
     }
     TempDir dir;

@@ -353,6 +353,45 @@ TEST(NativeFileSave, AReadOnlyFileIsNotSaved)
     EXPECT_EQ(Bytes(path), std::string(original.begin(), original.end()));
 }
 
+// The file may be written but its folder not: a save in place, which keeps its journal beside the
+// file, is refused before anything is written, and its message points to Save As in another folder.
+TEST(NativeFileSave, AnInPlaceSaveInAFolderThatCannotBeWrittenIsRefused)
+{
+    CGlobalsGuard globals;
+    TempDir dir;
+    CNativeFixture fx;
+    const std::string path = dir.File("in.skmr-dat");
+    const std::vector<std::uint8_t> original = fx.Build();
+    WriteBytes(path, original);
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.Path().c_str(), 0555);
+    constexpr int kCannotDropRoot = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {   // 0: refused as it should be; else which step went wrong
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0)) ::_exit(kCannotDropRoot);
+        CScriptedHost host;
+        CFloatDoc doc;
+        if (!doc.OnOpenDocument(path)) ::_exit(1);
+        doc.SetFileComment("changed");
+        if (doc.OnFileSave()) ::_exit(2);
+        if (host.LastMessage().find("use File > Save As to save them to a new file in a folder you can write") ==
+            std::string::npos)
+            ::_exit(3);
+        if (!doc.IsModified()) ::_exit(4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child process died";
+    if (WEXITSTATUS(status) == kCannotDropRoot)
+        GTEST_SKIP() << "running as root without the right to become an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not opened, 2: saved, 3: other message, 4: changes dropped";
+    EXPECT_TRUE(Bytes(path) == std::string(original.begin(), original.end()));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.skmr-dat"});
+}
+
 TEST(NativeFileWrite, WindowedTailShiftsAndClipsMarkersAndEvents)
 {
     CGlobalsGuard globals;

@@ -150,6 +150,9 @@ TEST(SaveWrites, AJournalIsReplayedOnlyWhenItChecksInEitherLayout)
         } else {
             CSaveJournal journal(path);
             journal.SetOldLength(8);
+            journal.SetNewLength(12);
+            journal.NoteNewBytes(2, saved.data() + 2, 3);
+            journal.NoteNewBytes(8, saved.data() + 8, 4);
             journal.Add(2, {'c', 'd', 'e'});
             journal.Commit();
         }
@@ -160,7 +163,8 @@ TEST(SaveWrites, AJournalIsReplayedOnlyWhenItChecksInEitherLayout)
             j[40] ^= 1;   // one bit of the old bytes
             WriteBytes(journalPath, std::vector<std::uint8_t>(j.begin(), j.end()));
         }
-        EXPECT_EQ(CSaveJournal::RecoverInterruptedSave(path), !damaged);
+        EXPECT_EQ(CSaveJournal::RecoverInterruptedSave(path).outcome,
+                  damaged ? CSaveJournal::eRecovery::none : CSaveJournal::eRecovery::putBack);
         EXPECT_EQ(TempDir::ReadAll(path), damaged ? std::string(saved.begin(), saved.end()) : before);
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"j.skmr-dat"});
     }

@@ -275,6 +275,60 @@ TEST_F(LabReaderTest, EcrThreeChannelsStoredInFours)
     EXPECT_EQ(dialogs.details[0].m_Template, "ECR File Information");
 }
 
+// A sample file cut short (to nothing, or part way through a frame or a burst) and a name file cut
+// short open with what they hold and a notice saying so.
+TEST_F(LabReaderTest, EcrFilesCutShortAreReadWithANotice)
+{
+    labfiles::cEcr e;   // 3 channels stored in 4: frames of 8 bytes
+    WriteBytes("cut.prm", e.Prm());
+    WriteBytes("cut.dis", labfiles::cEcr::Dis({"Vm", "Im", "Stim"}));
+    struct cCase { const char* what; std::size_t bytes; int samples; const char* notice; };
+    const cCase cases[] = {
+        {"empty", 0, 0, "is empty: the recording holds no samples."},
+        {"part frame", 8 * 5 + 3, 5, "ends part way through a sample frame (43 bytes, not a whole number of 8): it was "
+                                     "cut short. The 5 whole samples of each channel are read."},
+        {"whole", 8 * 5, 5, nullptr},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        WriteBytes("cut.dat", Bytes(c.bytes, 0));
+        auto doc = Open(dir.File("cut.prm"));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->GetNumSamples(0), c.samples);
+        if (!c.notice) {
+            EXPECT_TRUE(host.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, "The sample file " + dir.File("cut.dat") + " " + c.notice);
+    }
+    // Burst mode: a burst (4,096 values) cut part way.
+    labfiles::cEcr bursts;
+    bursts.channels = 4;
+    bursts.mode = 1;
+    WriteBytes("cut.prm", bursts.Prm());
+    WriteBytes("cut.dat", Bytes(2 * 4096 + 8, 0));
+    host.messages.clear();
+    ASSERT_TRUE(Open(dir.File("cut.prm")));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_NE(host.messages[0].text.find("ends part way through a burst (8200 bytes, not a whole number of 8192)"),
+              std::string::npos);
+
+    // The names of the last two channels cut off.
+    WriteBytes("cut.prm", e.Prm());
+    WriteBytes("cut.dat", Bytes(8 * 5, 0));
+    const Bytes dis = labfiles::cEcr::Dis({"Vm", "Im", "Stim"});
+    WriteBytes("cut.dis", Bytes(dis.begin(), dis.begin() + 164 + 15));
+    host.messages.clear();
+    auto doc = Open(dir.File("cut.prm"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetTraceInfo(0), "Vm");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "The channel name file " + dir.File("cut.dis") +
+                                         " is cut short: it names 1 of the 3 channels; the others keep no name.");
+}
+
 TEST_F(LabReaderTest, EcrStoredChannelsIntervalsAndBuffers)
 {
     struct cStored { int n, s; };

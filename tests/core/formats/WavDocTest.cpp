@@ -4,6 +4,7 @@
 
 #include "FormatTestUtil.h"
 #include "formats/WavDoc.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -66,6 +67,34 @@ TEST_F(WavDocTest, SampleCountIsDataBytesOverBlockAlignment)
     // 1,000 bytes of 16-bit stereo (4 bytes a frame): 250 samples per trace; 1,001 bytes too.
     EXPECT_EQ(Open(Write("a.wav", MakeWav(2, 1000, 16, std::vector<std::uint8_t>(1000))))->GetNumSamples(0), 250);
     EXPECT_EQ(Open(Write("b.wav", MakeWav(2, 1000, 16, std::vector<std::uint8_t>(1001))))->GetNumSamples(0), 250);
+}
+
+// A recording of 4 GiB or more: the data chunk's 32-bit size wraps (5 GiB + 8 bytes say 1 GiB + 8),
+// and the file's length gives the data instead, with a notice. The file is sparse: only its ends are
+// written.
+TEST_F(WavDocTest, DataPastFourGibibytesAreReadToTheEndOfTheFile)
+{
+    constexpr std::uint64_t kBytes = (std::uint64_t(5) << 30) + 8;
+    const std::string path =
+        Write("big.wav", MakeWav(2, 1000, 16, Int16Frames({11, -11}), -1, 16, "WAVE", std::int64_t(kBytes & 0xFFFFFFFFu)));
+    {
+        CFile file(path, CFile::modeReadWrite);
+        file.SetLength(44 + kBytes);
+        const std::vector<std::uint8_t> last = Int16Frames({1234, -1234});
+        file.Seek(std::int64_t(44 + kBytes - 4), CFile::begin);
+        file.Write(last.data(), last.size());
+    }
+    auto doc = Open(path);
+    ASSERT_TRUE(doc);
+    const int frames = int(kBytes / 4);
+    EXPECT_EQ(doc->GetNumSamples(0), frames);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_NE(host.messages[0].text.find("larger than its 32-bit size field can say (it gives 1073741832 bytes)"),
+              std::string::npos)
+        << host.messages[0].text;
+    EXPECT_EQ(Samples(*doc, 0, 0, 2), (std::vector<float>{11, 0}));
+    EXPECT_EQ(Samples(*doc, 0, frames - 1, 1), std::vector<float>{1234});
+    EXPECT_EQ(Samples(*doc, 1, frames - 1, 1), std::vector<float>{-1234});
 }
 
 TEST_F(WavDocTest, RefusesWhatItCannotRead)

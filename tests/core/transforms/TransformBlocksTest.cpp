@@ -137,6 +137,21 @@ TEST_F(TransformBlocksTest, ArithmeticReadsEveryTraceAndTheAbsoluteTime)
     const std::vector<float> past = Streamed(tr2, 0, 9, 2, sum);
     EXPECT_EQ(past[0], 28.0f);
     EXPECT_TRUE(std::isnan(past[1]));
+    EXPECT_TRUE(host.messages.empty());   // not the expression's doing
+
+    // Divisions by zero: written as they come, counted and reported.
+    CArbitraryArithSettings divide = Arith("x1 / (x1 - 3)", 2, 0);   // trace 1 holds 0 ... 9
+    const std::vector<float> q = InMemory(tr, 0, 2, 3, divide);
+    EXPECT_EQ(q[0], -2.0f);
+    EXPECT_TRUE(std::isinf(q[1]));
+    EXPECT_EQ(q[2], 4.0f);
+    CArbitraryArithSettings zero = Arith("0 * x1 / 0", 2, 0);
+    EXPECT_TRUE(std::isnan(Streamed(tr, 0, 0, 4, zero)[3]));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, "The expression x1 / (x1 - 3) gave 1 of 3 samples of trace 1 no finite value (a "
+                                     "division by zero, say: x/0 is infinite, 0/0 is not a number). They are written as "
+                                     "such.");
+    EXPECT_NE(host.messages[1].text.find("gave 4 of 4 samples"), std::string::npos);
 }
 
 TEST_F(TransformBlocksTest, InMemoryAndStreamedStretchesOnBothSidesOfTheLimitGiveTheSameFile)
