@@ -185,6 +185,35 @@ TEST(EventAnalRgnSettings, SettingsBlockAndHistoryLines)
     EXPECT_EQ(s.GetRegionText(), "Analysis region:\twhole file\r\n");
 }
 
+TEST(EventAnalRgnSettings, ReadsTheEarlierLayout)
+{
+    // Schema 3: the event-operation block (append flag, list), then i32 1, region, f32 times, gate.
+    CScriptedHost host;
+    CEventAnalRgnSettings s;
+    s.m_SourceChan = 5;
+    s.m_SourceList = {5, 6};
+    CMemFile file;
+    {
+        CArchive ar(file, CArchive::store);
+        s.CEventBaseSettings::Serialize(ar);
+        ar << std::int32_t(1) << std::int32_t(CEventAnalRgnSettings::kGateChan) << 2.5f << 75.5f << std::int32_t(9);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CEventAnalRgnSettings t;
+    {
+        CArchive ar(file, CArchive::load);
+        t.Serialize(ar);
+    }
+    EXPECT_EQ(t.m_SourceChan, 5);
+    EXPECT_EQ(t.m_SourceList, (std::vector<int>{5, 6}));
+    EXPECT_EQ(t.m_Region, CEventAnalRgnSettings::kGateChan);
+    EXPECT_EQ(t.m_UserStart, 2.5);
+    EXPECT_EQ(t.m_UserEnd, 75.5);
+    EXPECT_EQ(t.m_GateChan, 9);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST(EventAnalRgnSettings, VisibleScreenAndMinimumEnd)
 {
     auto doc = RegionDoc();

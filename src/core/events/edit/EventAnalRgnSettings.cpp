@@ -31,13 +31,16 @@ void CEventAnalRgnSettings::Serialize(CArchive& ar)
         return;
     }
     if (m_LoadMismatch) return;
-    (void)ar.Get<std::int32_t>();   // schema
-    (void)LoadChannelFields(ar);    // reserved
+    // Schema 3: the earlier layout, the event-operation block followed by i32 1, the region and the
+    // user times as f32.
+    const int schema = ar.Get<std::int32_t>();
+    (void)LoadChannelFields(ar);   // reserved
     LoadChannelList(ar);
+    if (schema >= 3) (void)ar.Get<std::int32_t>();
     const int region = ar.Get<std::int32_t>();
     m_Region = region >= kWholeFile && region <= kGateChan ? region : kWholeFile;
-    m_UserStart = ar.Get<double>();
-    m_UserEnd = ar.Get<double>();
+    m_UserStart = schema >= 3 ? ar.Get<float>() : ar.Get<double>();
+    m_UserEnd = schema >= 3 ? ar.Get<float>() : ar.Get<double>();
     const int gate = ar.Get<std::int32_t>();
     if (gate >= 0 && gate < kMaxEventChans) m_GateChan = gate;
 }

@@ -6,7 +6,7 @@
 // Settings-file block, after the batch head: i32 1, i32 source 1, i32 source 2, i32 destination,
 // i32 parent trace, string label, string description, i32 0 (reserved), u32 list count, i32 list
 // entries, i32 region, f64 user start (ms), f64 user end (ms), i32 gate channel. Derived analyses
-// append their own fields.
+// append their own fields. Files of the earlier layout (schema 3, user times as f32) are read too.
 #include <string>
 
 #include "doc/EventBlock.h"
