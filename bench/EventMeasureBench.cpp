@@ -13,7 +13,7 @@
 #include "doc/DataDoc.h"
 #include "events/edit/EventBursts.h"
 #include "doc/EventMeasures.h"
-#include "events/edit/EventCollation.h"
+#include "doc/EventCollation.h"
 
 namespace {
 

@@ -29,6 +29,8 @@ public:
                          std::vector<double>& weights) const;
     double LogLikelihood(const std::vector<double>& p) const;
     double NegLogLikelihood(const std::vector<double>& p) const { return -LogLikelihood(p); }
+    // The objective of the minimisers (numerics/Minimisers.h): the negated log-likelihood.
+    double operator()(const std::vector<double>& p) const { return NegLogLikelihood(p); }
     double GetSaturatedLogLikelihood() const { return m_Saturated; }
     // lnL, AICc = 2k - 2 lnL + 2k(k + 1)/(B - k - 1) (0 when B - k - 1 = 0) and BIC = -2 lnL + k ln B,
     // with k = s - 1 and B bins; both 0 when lnL is not a number.

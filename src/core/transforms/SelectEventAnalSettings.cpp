@@ -1,7 +1,7 @@
 #include "transforms/SelectEventAnalSettings.h"
 
 #include "doc/EventMeasures.h"
-#include "events/edit/EventCollation.h"
+#include "doc/EventCollation.h"
 #include "platform/Host.h"
 
 namespace {

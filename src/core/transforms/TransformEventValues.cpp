@@ -9,7 +9,7 @@
 
 #include "doc/DataDoc.h"
 #include "doc/EventChan.h"
-#include "events/edit/EventLogicSettings.h"
+#include "doc/EventIntervals.h"
 #include "numerics/EquationParser.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"

@@ -1,6 +1,5 @@
 #include "graphs/Base2DSelGraphDlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,12 +13,7 @@
 #include "graphs/XYGraph.h"
 #include "graphs/XYGraphControls.h"
 #include "kit/DataExchange.h"
-#include "kit/MessageBox.h"
 #include "view/Skelmora.h"
-
-const char* const kNoPointsSelected =
-    "No data points are selected in the scattergraph. Cancel any empty selection, click the Sel button and drag "
-    "around the points to select.";
 
 CBase2DSelGraphDlg::CBase2DSelGraphDlg(const SControls& controls, EAnalysisWnd kind, QWidget* parent)
     : CBase2EvChanAnalRgn(controls, kind, parent)
@@ -81,10 +75,7 @@ CBase2DSelGraphDlg::CBase2DSelGraphDlg(const SControls& controls, EAnalysisWnd k
     connect(m_pSel, &QPushButton::clicked, this, &CBase2DSelGraphDlg::OnBnClickedMakeCancelSel);
     // Zoom works in every such graph as in the return plot: the points inside the outline, then
     // the zoom to the outline.
-    connect(m_pZoom, &QPushButton::clicked, this, [this] {
-        m_pGraph->GetPointsInSel();
-        ZoomToSelection();
-    });
+    connect(m_pZoom, &QPushButton::clicked, this, &CBase2DSelGraphDlg::ZoomToSelection);
     ConnectGraphReadout(*m_pGraph, m_pXRead, m_pYRead);
     connect(m_pGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphLButtonDown(p); });
 }
@@ -132,12 +123,7 @@ void CBase2DSelGraphDlg::OnBnClickedMakeCancelSel()
         CancelSelection();
         return;
     }
-    const Qt::KeyboardModifiers keys = QApplication::queryKeyboardModifiers();
-    bool made = false;
-    if (keys & Qt::ControlModifier) made = m_pGraph->TrackSelectionRect();
-    else if (keys & Qt::AltModifier) made = m_pGraph->SelectRegion();
-    else made = m_pGraph->TrackRubberBand();
-    if (made) {
+    if (MakeGraphSelection(*m_pGraph)) {
         m_pSel->setText(tr("Cancel"));
         m_pZoom->setEnabled(true);
     }
@@ -152,24 +138,8 @@ void CBase2DSelGraphDlg::CancelSelection()
 
 void CBase2DSelGraphDlg::ZoomToSelection()
 {
-    if (m_pGraph->GetNumSelected() == 0) {
-        AfxMessageBox(QString::fromLatin1(kNoPointsSelected), MB_OK);
-        return;
-    }
-    CRect r;
-    m_pGraph->GetSelectionBounds(&r);
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    const auto [x0, y1] = m_pGraph->ClientToData(CPoint(r.left, r.top));
-    const auto [x1, y0] = m_pGraph->ClientToData(CPoint(r.right, r.bottom));
-    m_bAutoScaleX = m_bAutoScaleY = 0;
+    if (!ZoomGraphToSelection(*m_pGraph, m_bAutoScaleX, m_bAutoScaleY)) return;
     UpdateData(false);
-    m_pGraph->SetAutoScaleX(0, 1);
-    m_pGraph->SetAutoScaleY(0);
-    m_pGraph->SetXMax(x1);
-    m_pGraph->SetXMin(x0);
-    m_pGraph->SetYMax(y1);
-    m_pGraph->SetYMin(y0);
-    m_pGraph->update();
     CancelSelection();
 }
 

@@ -16,8 +16,6 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
-extern const char* const kNoPointsSelected;   // string 860
-
 class CBase2DSelGraphDlg : public CBase2EvChanAnalRgn {
     Q_OBJECT
 public:

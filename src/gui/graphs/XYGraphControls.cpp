@@ -1,11 +1,13 @@
 #include "graphs/XYGraphControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 
 #include "graphs/XYGraph.h"
 #include "kit/DataExchange.h"
 #include "kit/ExTooltipDialog.h"
+#include "kit/MessageBox.h"
 
 void DDX_XYGraphDisplay(CDataExchange* pDX, const SXYGraphDisplayControls& c, const SXYGraphDisplayFlags& f)
 {
@@ -70,4 +72,39 @@ void ConnectGraphReadout(CGraph& graph, QLineEdit* x, QLineEdit* y)
         x->clear();
         y->clear();
     });
+}
+
+const char* const kNoPointsSelected =
+    "No data points are selected in the scattergraph. Cancel any empty selection, click the Sel button and drag "
+    "around the points to select.";
+
+bool MakeGraphSelection(CXYGraph& graph)
+{
+    const Qt::KeyboardModifiers keys = QApplication::queryKeyboardModifiers();
+    if (keys & Qt::ControlModifier) return graph.TrackSelectionRect();
+    if (keys & Qt::AltModifier) return graph.SelectRegion();
+    return graph.TrackRubberBand();
+}
+
+bool ZoomGraphToSelection(CXYGraph& graph, int& autoX, int& autoY)
+{
+    graph.GetPointsInSel();
+    if (graph.GetNumSelected() == 0) {
+        AfxMessageBox(QString::fromLatin1(kNoPointsSelected), MB_OK);
+        return false;
+    }
+    CRect r;
+    graph.GetSelectionBounds(&r);
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    const auto [x0, y1] = graph.ClientToData(CPoint(r.left, r.top));
+    const auto [x1, y0] = graph.ClientToData(CPoint(r.right, r.bottom));
+    autoX = autoY = 0;
+    graph.SetAutoScaleX(0, 1);
+    graph.SetAutoScaleY(0);
+    graph.SetXMax(x1);
+    graph.SetXMin(x0);
+    graph.SetYMax(y1);
+    graph.SetYMin(y0);
+    graph.update();
+    return true;
 }

@@ -40,3 +40,14 @@ void ConnectXYGraphDisplay(CExTooltipDialog& dlg, CXYGraph& graph, const SXYGrap
 // The mouse position over the graph in data units (3 decimals) in the two read-outs, emptied when
 // the mouse leaves it.
 void ConnectGraphReadout(CGraph& graph, QLineEdit* x, QLineEdit* y);
+
+// String 860: a zoom without selected points.
+extern const char* const kNoPointsSelected;
+
+// The "Sel" button of the scatter graphs without a selection: one is made by the keys held (Ctrl a
+// fixed rectangle, Alt an editable one, else an outline dragged around the points). True when made.
+bool MakeGraphSelection(CXYGraph& graph);
+// The zoom to the selection: without selected points the message (string 860) and false; otherwise
+// both auto-scales off (the flags too) and the axes set to the selection's bounds, and true. The
+// caller cancels the selection afterwards.
+bool ZoomGraphToSelection(CXYGraph& graph, int& autoX, int& autoY);

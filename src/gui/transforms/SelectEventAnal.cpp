@@ -12,7 +12,7 @@
 
 #include "doc/DataDoc.h"
 #include "doc/EventMeasures.h"
-#include "events/edit/EventCollation.h"
+#include "doc/EventCollation.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"

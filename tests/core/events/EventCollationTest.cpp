@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "doc/EventMeasures.h"
-#include "events/edit/EventCollation.h"
+#include "doc/EventCollation.h"
 #include "events/edit/EventPCA.h"
 #include "support/ScriptedHost.h"
 #include "platform/UiRequests.h"

@@ -5,7 +5,7 @@
 // P(a, b) = sum w/2 (erf((b - mu)/(sd sqrt 2)) - erf((a - mu)/(sd sqrt 2))) for the normal,
 // w (exp(-a/mu) - exp(-b/mu)) for the exponential and the Poisson probabilities of the whole numbers,
 // lnL = -n ln P(xmin, xmax) + sum r ln P(bin), AICc = 2k - 2 lnL + 2k(k + 1)/(B - k - 1),
-// BIC = -2 lnL + k ln B.
+// BIC = -2 lnL + k ln B; and a fit by the Powell minimiser against scipy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <valarray>
 
 #include "graphs/HistMixtureLikelihood.h"
+#include "numerics/Minimisers.h"
 
 namespace {
 const std::valarray<float> kCounts{1, 2, 5, 9, 13, 12, 8, 5, 3, 2};   // 10 bins over [0, 10), n = 60
@@ -111,4 +112,23 @@ TEST(HistMixtureLikelihood, LogAxisEdgesAndCriteriaEdgeCases)
     three.CalcAICandBIC({1.5, 1, 1}, lnL, aicc, bic);
     EXPECT_EQ(aicc, 0.0);
     EXPECT_NEAR(bic, -2 * lnL + 2 * std::log(3.0), 1e-12);
+}
+
+TEST(HistMixtureLikelihood, PowellFitOfATwoExponentialMixtureMatchesScipy)
+{
+    // Expected counts of 1000 events from 0.7 Exp(mean 2) + 0.3 Exp(mean 10) in 30 bins of 1 over
+    // [0, 30), rounded. scipy 1.10.1 minimize(-lnL, [1, 0.5, 5, 0.5], method='Powell', xtol=1e-12,
+    // ftol=1e-15), with lnL as above: means 2.0170810289078864 and 10.479151462133906, weights
+    // 0.242235204354526 and 0.10030238113178597 (only their ratio matters), -lnL 2261.968954723763.
+    const std::valarray<float> counts{304, 193, 125, 83, 56, 40, 29, 22, 18, 15, 12, 11, 9, 8, 7,
+                                      7,   6,   5,   5,  4,  4,  4,  3,  3,  3,  2,  2,  2, 2, 2};
+    const int n = int(counts.sum());
+    const CHistMixtureLikelihood model(4, counts, 0.0, 30.0, n, false);
+    numerics::PowellMinimiser<const CHistMixtureLikelihood> m(model, numerics::kMinimiserTolerance);
+    const std::vector<double> p = m.powell({1.0, 0.5, 5.0, 0.5});
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_NEAR(m.GetValue(), 2261.968954723763, 1e-5);
+    EXPECT_NEAR(p[0], 2.0170810289078864, 2e-3);
+    EXPECT_NEAR(p[2], 10.479151462133906, 1e-2);
+    EXPECT_NEAR(p[1] / (p[1] + p[3]), 0.7071784663006153, 1e-3);
 }

@@ -106,16 +106,28 @@ void CEventBaseSettings::Serialize(CArchive& ar)
 {
     CBatchBaseSettings::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << std::int32_t(3) << std::int32_t(m_SourceChan) << std::int32_t(m_SecondChan) << std::int32_t(m_DestChan)
-           << std::int32_t(m_ParentTrace);
-        ar.WriteString(m_Label);
-        ar.WriteString(m_Description);
-        ar << std::int32_t(m_AppendParams) << std::uint32_t(m_SourceList.size());
-        for (int c : m_SourceList) ar << std::int32_t(c);
+        StoreChannelFields(ar, 3, m_AppendParams);
         return;
     }
     if (m_LoadMismatch) return;
     const int version = ar.Get<std::int32_t>();
+    m_AppendParams = LoadChannelFields(ar);
+    if (version == 2) m_SourceList = ParseEventChanList(ar.ReadString(), true, true, false);
+    else if (version >= 3) LoadChannelList(ar);
+}
+
+void CEventBaseSettings::StoreChannelFields(CArchive& ar, int schema, int flag) const
+{
+    ar << std::int32_t(schema) << std::int32_t(m_SourceChan) << std::int32_t(m_SecondChan) << std::int32_t(m_DestChan)
+       << std::int32_t(m_ParentTrace);
+    ar.WriteString(m_Label);
+    ar.WriteString(m_Description);
+    ar << std::int32_t(flag) << std::uint32_t(m_SourceList.size());
+    for (int c : m_SourceList) ar << std::int32_t(c);
+}
+
+int CEventBaseSettings::LoadChannelFields(CArchive& ar)
+{
     LoadChan(ar.Get<std::int32_t>(), m_SourceChan, false);
     LoadChan(ar.Get<std::int32_t>(), m_SecondChan, true);
     LoadChan(ar.Get<std::int32_t>(), m_DestChan, true);
@@ -123,23 +135,23 @@ void CEventBaseSettings::Serialize(CArchive& ar)
     if (trace >= -1 && trace < kMaxTraces) m_ParentTrace = trace;
     m_Label = ar.ReadString();
     m_Description = ar.ReadString();
-    m_AppendParams = ar.Get<std::int32_t>();
-    if (version == 2) {
-        m_SourceList = ParseEventChanList(ar.ReadString(), true, true, false);
-    } else if (version >= 3) {
-        const std::uint32_t n = ar.Get<std::uint32_t>();
-        ar.CheckAvailable(n, 4);
-        std::vector<int> list;
-        list.reserve(n);
-        bool ok = true;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const int c = ar.Get<std::int32_t>();
-            ok = ok && ValidChan(c);
-            list.push_back(c);
-        }
-        if (ok) m_SourceList = std::move(list);
-        else Host().MessageBox(kChanRangeText, MB_OK | MB_ICONEXCLAMATION);
+    return ar.Get<std::int32_t>();
+}
+
+void CEventBaseSettings::LoadChannelList(CArchive& ar)
+{
+    const std::uint32_t n = ar.Get<std::uint32_t>();
+    ar.CheckAvailable(n, 4);
+    std::vector<int> list;
+    list.reserve(n);
+    bool ok = true;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const int c = ar.Get<std::int32_t>();
+        ok = ok && ValidChan(c);
+        list.push_back(c);
     }
+    if (ok) m_SourceList = std::move(list);
+    else Host().MessageBox(kChanRangeText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string CEventSel1SourceDestSettings::GetLogHeader() const

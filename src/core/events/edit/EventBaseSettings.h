@@ -71,6 +71,16 @@ public:
     bool m_NeedParentTrace = true;
     bool m_AllowSameSourceDest = true;
 
+protected:
+    // The channel fields of a settings-file block: i32 schema, i32 source, i32 second source, i32
+    // destination, i32 parent trace, string label, string description, i32 flag, u32 list count,
+    // i32 list entries. Loading starts after the schema, reads up to the flag and returns it; the list
+    // follows through LoadChannelList.
+    void StoreChannelFields(CArchive& ar, int schema, int flag) const;
+    int LoadChannelFields(CArchive& ar);
+    void LoadChannelList(CArchive& ar);
+
+public:
     // The choices the operation offers.
     bool m_HasSource = true;
     bool m_HasSecondSource = false;

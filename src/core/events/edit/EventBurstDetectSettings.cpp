@@ -108,7 +108,7 @@ void DropSparseBursts(CDataDoc& doc, int src, int dest, int m)
 
 bool BurstDetectEvents(CDataDoc& doc, CEventBurstDetectSettings& s)
 {
-    if (s.m_Block.m_pDoc != &doc) s.RetrieveData(doc);
+    if (s.m_Block.m_pDoc != &doc) s.FillEventBlock(doc);
     if (s.m_Block.GetNumEvents1() == 0) {
         s.ReportNoEvents(doc);
         return false;

@@ -11,7 +11,7 @@
 #include <boost/math/distributions/poisson.hpp>
 
 #include "doc/DataDoc.h"
-#include "events/edit/EventBlock.h"
+#include "doc/EventBlock.h"
 #include "platform/Host.h"
 
 namespace {

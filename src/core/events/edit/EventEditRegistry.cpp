@@ -60,7 +60,7 @@ void RegisterEventEditClasses(CSettingsRegistry& registry)
     table.Register<CEventBurstDetectSettings>(EEventOpRow::BurstDetect, &BurstDetectEvents);
     // Analysis dialogs recollect their region from each file of a batch run.
     table.AddPrepare([](CBatchBaseSettings& s, CDataDoc& doc, IDocView*) {
-        if (auto* region = dynamic_cast<CEventAnalRgnSettings*>(&s)) region->RetrieveData(doc);
+        if (auto* region = dynamic_cast<CEventAnalRgnSettings*>(&s)) region->FillEventBlock(doc);
     });
     registry.Add<CEventShuffleResampleSettings>();
     registry.Add<CDetectEventLatencyPhaseGroupsSettings>();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "doc/DataDoc.h"
-#include "events/edit/EventCollation.h"
+#include "doc/EventCollation.h"
 #include "platform/Host.h"
 
 CDetectEventLatencyPhaseGroupsSettings::CDetectEventLatencyPhaseGroupsSettings()
@@ -116,7 +116,7 @@ bool DetectLatencyPhaseGroups(CDataDoc& doc, CDetectEventLatencyPhaseGroupsSetti
 {
     const int dest = s.GetDestChan();
     if (dest < 0 || dest >= kMaxEventChans || !doc.GetEventChan(dest)->Reset()) return false;
-    s.RetrieveData(doc);
+    s.FillEventBlock(doc);
     if (s.m_Type == CDetectEventLatencyPhaseGroupsSettings::kPhase) DetectPhaseGroups(doc, s);
     else DetectLatencyGroups(doc, s);
     doc.OnEventChansChanged();

@@ -50,14 +50,5 @@ void EventLogicAndNot(CDataDoc& doc, const CEventLogicSettings& s);
 // operation of the mode and true.
 bool RunEventLogic(CDataDoc& doc, CEventLogicSettings& s);
 
-// One new event in out for each overlap of an event of a with an event of b (both merged and
-// ordered); events that only touch give nothing.
-void IntersectEventChans(const CEventChan& a, const CEventChan& b, CEventChan& out);
-// out (empty at first) receives the union of the listed channels of doc.
-void UnionEventChans(CDataDoc& doc, CEventChan& out, const std::vector<int>& chans);
-// Events (ordered, merged) limited to start .. end: those starting after end go and the last one is
-// cut at end; those ending at or before start go and the first one is raised to start.
-void ClipEventChanToRange(CIntervals& events, int start, int end);
-
 extern const char* const kSourcesMustDifferText;
 extern const char* const kScratchChannelInUseText;

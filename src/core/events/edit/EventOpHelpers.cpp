@@ -34,30 +34,3 @@ bool WriteResultToDest(CDataDoc& doc, const CEventBaseSettings& s, CEventChan& r
 {
     return WriteResultToChan(doc, s.GetDestChan(), result, s.GetLogHeader());
 }
-
-CIntervals GetIntervals(const CEventChan& chan)
-{
-    CIntervals out;
-    out.reserve(std::size_t(chan.GetNumEvents()));
-    for (int i = 0; i < chan.GetNumEvents(); ++i) out.emplace_back(chan.GetEventStart(i), chan.GetEventEnd(i));
-    return out;
-}
-
-CIntervals MergeIntervals(const CIntervals& in)
-{
-    CIntervals out;
-    out.reserve(in.size());
-    for (const auto& e : in) {
-        if (!out.empty() && e.first <= out.back().second) out.back().second = std::max(out.back().second, e.second);
-        else out.push_back(e);
-    }
-    return out;
-}
-
-void AddPlainEvents(CEventChan& chan, const CIntervals& intervals)
-{
-    std::vector<std::unique_ptr<CEventSK>> events;
-    events.reserve(intervals.size());
-    for (const auto& [s, e] : intervals) events.push_back(std::make_unique<CEventSK>(s, e, 0.0f, 0, 0));
-    chan.AddEvents(std::move(events));
-}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doc/EventChan.h"
+#include "doc/EventIntervals.h"
 
 class CDataDoc;
 class CEventBaseSettings;
@@ -22,12 +23,3 @@ void TakeDestTexts(CEventChan& result, const CEventBaseSettings& s);
 bool WriteResultToDest(CDataDoc& doc, const CEventBaseSettings& s, CEventChan& result);
 // The same for any channel and history text.
 bool WriteResultToChan(CDataDoc& doc, int chan, CEventChan& result, const std::string& history);
-
-// A channel's events as (start, end) intervals, in list order.
-using CIntervals = std::vector<std::pair<int, int>>;
-CIntervals GetIntervals(const CEventChan& chan);
-// Overlapping and touching intervals joined (a start at or before the current end joins), as
-// CEventChan::MergeOverlapping(1, 1, INT_MAX) joins events; the input is ordered by start.
-CIntervals MergeIntervals(const CIntervals& in);
-// New plain events (value 0, no label, tag 0, colour 0) for the intervals, added to chan in order.
-void AddPlainEvents(CEventChan& chan, const CIntervals& intervals);

@@ -58,7 +58,7 @@ bool CDetectEventLatencyPhaseGroups::OnInitDialog()
     AddToolTip(m_pPhaseEdit, tr("Target phase of relative events within base event period"));
     AddToolTip(m_pPhaseSlopEdit, tr("Variability allowed in phase for acceptance as match"));
     EnableControls();
-    RetrieveData(0);
+    RetrieveData(kRetrieveView);
     return true;
 }
 

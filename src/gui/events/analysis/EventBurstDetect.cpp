@@ -57,6 +57,7 @@ bool CEventBurstDetect::OnInitDialog()
 {
     CEventAnalRgnBase::OnInitDialog();
     LoadPendingConfig();
+    RetrieveData(kRetrieveView);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "numerics/Random.h"
+#include "platform/Host.h"
 #include "view/export/VideoProps.h"
 
 C3DColumnGraphDlg::C3DColumnGraphDlg(QWidget* parent) : CResizableDlg(parent)

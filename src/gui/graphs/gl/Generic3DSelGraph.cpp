@@ -170,7 +170,7 @@ bool CGeneric3DSelGraph::OnInitDialog()
     Graph()->SetShowPoints(true);
     m_pSetBox->setVisible(m_bShowDataSets);
     m_pDimBox->setVisible(m_bShowClusterDims);
-    m_bShowLines = 0;
+    Controls3D().m_bShowLines = 0;
     m_pColourSel->setEnabled(false);
     UpdateData(false);
     return true;
@@ -220,7 +220,7 @@ void CGeneric3DSelGraph::OnDataSetChanged()
 void CGeneric3DSelGraph::OnSelToggle()
 {
     CBase3DSelGraphDlg::OnSelToggle();
-    if (!m_bSelecting) m_pColourSel->setEnabled(false);
+    if (!Controls3D().m_bSelecting) m_pColourSel->setEnabled(false);
 }
 
 void CGeneric3DSelGraph::OnDoneSelecting()

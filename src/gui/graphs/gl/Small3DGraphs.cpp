@@ -22,7 +22,7 @@ void C3DPointSetDlg::BindPoints(bool lines, bool points, int runLength)
 {
     Graph()->SetShowLines(lines);
     Graph()->SetShowPoints(points);
-    if (points) Graph()->SetPointSize(float(m_nPointSize));
+    if (points) Graph()->SetPointSize(float(Controls3D().m_nPointSize));
     Graph()->m_nPointsPerLineRun = runLength;
     Graph()->SetPointArrays(m_nCount, m_pX, m_pY, m_pZ, m_pColours, nullptr);
     ApplyAllAutoScale();
@@ -37,7 +37,7 @@ C3DLorenzPlot::C3DLorenzPlot(QWidget* parent)
 bool C3DLorenzPlot::OnInitDialog()
 {
     C3DPointSetDlg::OnInitDialog();
-    BindPoints(m_bShowLines != 0, true, -1);
+    BindPoints(Controls3D().m_bShowLines != 0, true, -1);
     return true;
 }
 
@@ -67,7 +67,7 @@ C3DScopeView::C3DScopeView(QWidget* parent)
 
 void C3DScopeView::ApplyBackground(COLORREF colour)
 {
-    m_BackgroundColour = colour;
+    Controls3D().m_BackgroundColour = colour;
     ColourButton()->SetColour(RGB(0, 0, 0), colour);
     const int per = std::max(1, m_nPointsPerSweep);
     for (int k = 1; m_pSweepColours && k <= m_nCount / per; ++k) m_pSweepColours[k * per - 1] = colour;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "events/edit/EventBlock.h"
+#include "doc/EventBlock.h"
 
 class CDataDoc;
 

@@ -1,4 +1,4 @@
-#include "events/edit/EventCollation.h"
+#include "doc/EventCollation.h"
 
 #include <algorithm>
 #include <cmath>
