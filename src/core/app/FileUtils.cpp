@@ -8,23 +8,18 @@
 #include <filesystem>
 #include <random>
 
+#include "app/FileTypes.h"
 #include "app/OperationAborted.h"
 #include "app/StdioFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/Host.h"
 
-const char* const kAllRecognisedTypesFilter =
-    "All recognised types|*.mcd;*.skmr-dat;*.skmr-rec;*.abf;*.axgx;*.axgd;*.cfs;*.smr;*.smrx;*.prm;*.bfr;"
-    "*.txt;*.asc;*.csv;*.bin;*.vet;*.wav;*.flt;*.edf;*.mat;*.wdq;*.dtx;*.dtb|"
-    "Skelmora native (*.skmr-dat)|*.skmr-dat|Skelmora recording (*.skmr-rec)|*.skmr-rec|"
-    "Axon gap-free (*.abf)|*.abf|MultiChannel (*.mcd)|*.mcd|Axograph (*.axgx)|*.axgx|"
-    "Axograph (*.axgd)|*.axgd|CED Signal (*.cfs)|*.cfs|CED Spike 2 (*.smr)|*.smr|"
-    "CED Spike 2 64-bit (*.smrx)|*.smrx|EGAA ECR (*.prm)|*.prm|EGAA Scope (*.bfr)|*.bfr|"
-    "txt (*.txt)|*.txt|ASCII txt (*.asc)|*.asc|comma-separated value txt (*.csv)|*.csv|"
-    "Raw binary (*.bin)|*.bin|Wintrontech [*.vet]|*.vet|Audio wav (*.wav)|*.wav|"
-    "legacy Skelmora (*.flt)|*.flt|European Data Format (*.edf)|*.edf|DataQ (*.wdq)|*.wdq|"
-    "PicoScope mat (*.mat)|*.mat|Skelmora DataTranslation (*.dtx)|*.dtx||";
+const std::string& AllRecognisedTypesFilter()
+{
+    static const std::string filter = FileTypesFilter("All recognised types", 0);
+    return filter;
+}
 
 namespace {
 
@@ -330,8 +325,8 @@ bool OpenCsvFileForRead(CStdioFile& file, const std::string& title)
 
 std::vector<std::string> SelectFilesToProcess(const std::string& filter)
 {
-    FileDialogSpec spec = DialogSpec("Select ALL Files to Process",
-                                     filter.empty() ? std::string(kAllRecognisedTypesFilter) : filter, {});
+    FileDialogSpec spec =
+        DialogSpec("Select ALL Files to Process", filter.empty() ? AllRecognisedTypesFilter() : filter, {});
     spec.multiSelect = true;
     auto chosen = Host().ChooseOpenFiles(spec);
     return chosen ? std::move(*chosen) : std::vector<std::string>();

@@ -7,8 +7,8 @@
 class CFile;
 class CStdioFile;
 
-// The File > Open filter of every type the program reads.
-extern const char* const kAllRecognisedTypesFilter;
+// The file-dialog filter of every type the program reads (from the table of file types).
+const std::string& AllRecognisedTypesFilter();
 
 // ---- Path strings (the argument is not changed) ----
 std::string GetPathFileName(const std::string& path);        // the name after the last '/'

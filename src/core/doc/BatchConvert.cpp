@@ -3,18 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/FileTypes.h"
 #include "app/FileUtils.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
 
-const char* const kBatchConvertFilter =
-    "All convertible types|*.mcd;*.skmr-dat;*.skmr-rec;*.abf;*.axgx;*.axgd;*.cfs;*.smr;*.smrx;*.prm;*.bfr;*.vet;"
-    "*.wav;*.flt;*.edf;*.mat;*.wdq;*.dtx;*.dtb|Skelmora native (*.skmr-dat)|*.skmr-dat|Skelmora recording "
-    "(*.skmr-rec)|*.skmr-rec|Axon gap-free (*.abf)|*.abf|MultiChannel (*.mcd)|*.mcd|Axograph (*.axgx)|*.axgx|Axograph "
-    "(*.axgd)|*.axgd|CED Signal (*.cfs)|*.cfs|CED Spike 2 (*.smr)|*.smr|CED Spike 2 64-bit (*.smrx)|*.smrx|EGAA ECR "
-    "(*.prm)|*.prm|EGAA Scope (*.bfr)|*.bfr|Wintrontech [*.vet]|*.vet|Audio wav (*.wav)|*.wav|legacy Skelmora "
-    "(*.flt)|*.flt|European Data Format (*.edf)|*.edf|DataQ (*.wdq)|*.wdq|PicoScope mat (*.mat)|*.mat|Skelmora "
-    "DataTranslation (*.dtx)|*.dtx||";
+const std::string& BatchConvertFilter()
+{
+    static const std::string filter = FileTypesFilter("All convertible types", kFileUseBatchConverts);
+    return filter;
+}
 
 int BatchConvertToText(const std::vector<std::string>& paths)
 {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// The file types the conversion offers: those of File > Open less the text and raw binary tables.
-extern const char* const kBatchConvertFilter;
+// The file-dialog filter of the types the conversion offers (those of File > Open less the text and
+// raw binary tables; kFileUseBatchConverts in the table of file types).
+const std::string& BatchConvertFilter();
 
 // Converts the files in order under the progress window "Convert to txt format". A file already open
 // is used as it is and stays open; a file opened for the conversion is closed again. A file the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/FileTypes.h"
 #include "app/FileUtils.h"
 #include "doc/TraceView.h"
 #include "numerics/Rounding.h"
@@ -46,6 +47,11 @@ CDataDoc::CDataDoc()
     m_EventChans.SetDocument(this);
     for (int c = 0; c < 16; ++c) m_EventChans.GetEventChan(c).SetColour(m_Colours[c]);
     LayoutEventChannels();
+}
+
+int CDataDoc::GetFileType() const
+{
+    return kFileTypeDataDoc;
 }
 
 CDataDoc::~CDataDoc()

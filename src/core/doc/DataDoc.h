@@ -51,29 +51,6 @@ constexpr int kMaxEventChans = CEventChanSet::kNumEventChans;   // 999
 constexpr int kCacheBlockSize = 32768;                          // samples per trace in the cache
 constexpr int kMaxSamplesPerTrace = 2147483647;                 // 2^31 - 1
 
-// File-type codes (CDataDoc::GetFileType), one per document class.
-enum EFileType : int {
-    kFileTypeDataDoc = 0,    // CDataDoc, and the formats that do not override it
-    kFileTypeAsc = 1,
-    kFileTypeCED = 2,
-    kFileTypeSpike2 = 3,
-    kFileTypeSKM = 4,
-    kFileTypeFloat = 5,      // the native data file: settings in its own tail, no side-car header
-    kFileTypeECR = 6,
-    kFileTypeScope = 7,
-    kFileTypeAxon = 8,
-    kFileTypeBinary = 9,
-    kFileTypeWav = 10,
-    kFileTypeWintron = 11,
-    kFileTypeDtx = 12,
-    kFileTypeEDF = 13,
-    kFileTypeDataQ = 14,
-    kFileTypePicoMat = 15,
-    kFileTypeAcq = 16,
-    kFileTypeAxograph = 17,
-    kFileTypeMultiChan = 18,
-};
-
 // A trace's run list: lengths in samples of consecutive runs, valid at even positions (0, 2, ...),
 // gaps at odd positions. The trace's sample count is the sum of all runs.
 using CSegmentList = std::vector<int>;
@@ -97,8 +74,8 @@ public:
     // Writes one trace's samples into an archive as f32 (the cached values, divided by the gain):
     // without gaps every sample, with gaps only the samples of valid runs.
     virtual void WriteTraceSamples(CArchive& ar, int t);
-    // File-type code (EFileType); the base returns 0.
-    virtual int GetFileType() const { return kFileTypeDataDoc; }
+    // File-type code (EFileType, app/FileTypes.h); the base returns kFileTypeDataDoc (0).
+    virtual int GetFileType() const;
     // Refills the caches from the read position. Contract, which every format keeps:
     //  1. a read position outside the data (negative, or at or past the end) changes nothing;
     //  2. otherwise the block start becomes the read position;

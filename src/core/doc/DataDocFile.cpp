@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "platform/Host.h"

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FileTypes.h"
 #include "doc/DataDoc.h"
 
 class CArchive;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 // Program-wide layout offered to the next text file, kept until the program closes (never stored).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FileTypes.h"
 #include "formats/AxgxFile.h"
 #include "formats/ReaderDoc.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FileTypes.h"
 #include "formats/AbfFile.h"
 #include "formats/ReaderDoc.h"
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDialogs.h"
 #include "formats/ReaderDoc.h"
 

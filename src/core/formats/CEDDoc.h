@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FileTypes.h"
 #include "formats/CfsReader.h"
 #include "formats/CfsSource.h"
 #include "formats/ReaderDoc.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/FileTypes.h"
 #include "formats/DataQReader.h"
 #include "formats/DataQSource.h"
 #include "formats/ReaderDoc.h"

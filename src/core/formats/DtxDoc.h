@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 // What "Details of Skelmora Acquisition File" shows besides the common details.

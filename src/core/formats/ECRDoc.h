@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 // What "ECR File Information" shows besides the common details.

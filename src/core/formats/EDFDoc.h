@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/EdfFile.h"
 #include "formats/ReaderDoc.h"
 

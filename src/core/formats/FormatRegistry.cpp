@@ -1,6 +1,7 @@
 #include "formats/FormatRegistry.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/Globals.h"
 #include "doc/FloatDoc.h"
@@ -25,10 +26,14 @@
 
 namespace {
 
+// A reader row: its class, file-type code and factory; its extensions come from FileTypes().
 template <class TDoc>
-std::function<std::unique_ptr<CDataDoc>()> Creator()
+CFormatReader Reader(const char* docClass, int fileType)
 {
-    return [] { return std::unique_ptr<CDataDoc>(new TDoc); };
+    CFormatReader r{docClass, {}, fileType, [] { return std::unique_ptr<CDataDoc>(new TDoc); }};
+    for (const SFileType& t : FileTypes())
+        if (std::strcmp(t.m_DocClass, docClass) == 0) r.m_Types.push_back({t.m_Extension, t.m_FilterName});
+    return r;
 }
 
 } // namespace
@@ -37,27 +42,23 @@ const std::vector<CFormatReader>& FormatReaders()
 {
     // One row per document class that reads a data file.
     static const std::vector<CFormatReader> readers = {
-        {"CMultiChanDoc", {{".mcd", "Multi-channel data (*mcd)"}}, kFileTypeMultiChan, Creator<CMultiChanDoc>()},
-        {"CAxonDoc", {{".abf", "Axon gap-free (*abf)"}}, kFileTypeAxon, Creator<CAxonDoc>()},
-        {"CCEDDoc", {{".cfs", "CED signal (*.cfs)"}}, kFileTypeCED, Creator<CCEDDoc>()},
-        {"CSpike2Doc", {{".smr", "CED Spike2 (*.smr)"}}, kFileTypeSpike2, Creator<CSpike2Doc>()},
-        {"CECRDoc", {{".prm", "EGAA ECR (*prm)"}}, kFileTypeECR, Creator<CECRDoc>()},
-        {"CScopeDoc", {{".bfr", "Vorl Scope (*.bfr)"}}, kFileTypeScope, Creator<CScopeDoc>()},
-        {"CAscDoc",
-         {{".asc", "ASCII text (*.asc)"}, {".csv", "comma-separated value text (*.csv)"}, {".txt", "Text (*.txt)"}},
-         kFileTypeAsc, Creator<CAscDoc>()},
-        {"CBinaryDoc", {{".bin", "Raw binary (*.bin)"}}, kFileTypeBinary, Creator<CBinaryDoc>()},
-        {"CWintronDoc", {{".vet", "Wintrontech (*vet)"}}, kFileTypeWintron, Creator<CWintronDoc>()},
-        {"CWavDoc", {{".wav", "audio (*.wav)"}}, kFileTypeWav, Creator<CWavDoc>()},
-        {"CEDFDoc", {{".edf", "European Data Format (*edf)"}}, kFileTypeEDF, Creator<CEDFDoc>()},
-        {"CDataQDoc", {{".wdq", "DataQ (*.wdq)"}}, kFileTypeDataQ, Creator<CDataQDoc>()},
-        {"CPicoMatDoc", {{".mat", "PicoScop Mat (*.mat)"}}, kFileTypePicoMat, Creator<CPicoMatDoc>()},
-        {"CAxographDoc", {{".axgx", "Axograph (*axgx)"}}, kFileTypeAxograph, Creator<CAxographDoc>()},
-        {"CFloatDoc", {{".flt", "binary float (*.flt)"}, {".skmr-dat", "native Skelmora(*.skmr-dat)"}}, kFileTypeFloat,
-         Creator<CFloatDoc>()},
-        {"CDtxDoc", {{".dtx", "Skelmora DataTranslation board (*.dtx)"}}, kFileTypeDtx, Creator<CDtxDoc>()},
-        // No template: the document factory opens ".dtb" files for the commands that work on files.
-        {"CSKMDoc", {{".dtb", ""}}, kFileTypeSKM, Creator<CSKMDoc>()},
+        Reader<CMultiChanDoc>("CMultiChanDoc", kFileTypeMultiChan),
+        Reader<CAxonDoc>("CAxonDoc", kFileTypeAxon),
+        Reader<CCEDDoc>("CCEDDoc", kFileTypeCED),
+        Reader<CSpike2Doc>("CSpike2Doc", kFileTypeSpike2),
+        Reader<CECRDoc>("CECRDoc", kFileTypeECR),
+        Reader<CScopeDoc>("CScopeDoc", kFileTypeScope),
+        Reader<CAscDoc>("CAscDoc", kFileTypeAsc),
+        Reader<CBinaryDoc>("CBinaryDoc", kFileTypeBinary),
+        Reader<CWintronDoc>("CWintronDoc", kFileTypeWintron),
+        Reader<CWavDoc>("CWavDoc", kFileTypeWav),
+        Reader<CEDFDoc>("CEDFDoc", kFileTypeEDF),
+        Reader<CDataQDoc>("CDataQDoc", kFileTypeDataQ),
+        Reader<CPicoMatDoc>("CPicoMatDoc", kFileTypePicoMat),
+        Reader<CAxographDoc>("CAxographDoc", kFileTypeAxograph),
+        Reader<CFloatDoc>("CFloatDoc", kFileTypeFloat),
+        Reader<CDtxDoc>("CDtxDoc", kFileTypeDtx),
+        Reader<CSKMDoc>("CSKMDoc", kFileTypeSKM),
     };
     return readers;
 }

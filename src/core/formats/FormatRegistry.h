@@ -1,20 +1,24 @@
 #pragma once
-// The document classes that read data files, in one list: each with the extensions it opens, the
-// filter text of its document template and a factory. The document factory picks the class by the
-// path's extension alone (compared without regard to case; paths are never changed); the gui shell
-// enumerates the list to register the templates it offers in File > Open.
+// The document classes that read data files, in one list: each with its file-type code and a
+// factory, and the extensions it opens with the filter text of their document templates, from the
+// table of file types (app/FileTypes.h). The document factory picks the class by the path's
+// extension alone (compared without regard to case; paths are never changed); the gui shell
+// registers every class of the list under its name.
 //
-// A new format joins with one row in FormatReaders() (FormatRegistry.cpp).
+// A new format joins with one row in FormatReaders() (FormatRegistry.cpp) and a row for each of
+// its extensions in FileTypes() (app/FileTypes.cpp).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/FileTypes.h"
+
 class CDataDoc;
 
 struct CFormatReader {
     // One extension the class opens, with the filter text of its template ("" when no template is
-    // registered for it: the factory still opens it).
+    // registered for it: the factory still opens it); the class's rows of FileTypes(), in order.
     struct cType {
         const char* m_Extension;     // with its dot, lower case: ".wav"
         const char* m_FilterName;    // "audio (*.wav)"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/NsLibrary.h"
 #include "formats/ReaderDoc.h"
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 // Type numbers of the variables the reader accepts (little-endian full numeric matrices).

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 // Program-wide: while set, ".dtb" files open without their details (0 at start, never stored).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 class CScopeDoc : public CReaderDoc {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 #include "formats/SonSource.h"
 #include "formats/Spike2Reader.h"

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 class CWavDoc : public CReaderDoc {

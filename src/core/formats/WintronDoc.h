@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
 class CWintronDoc : public CReaderDoc {

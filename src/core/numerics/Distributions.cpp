@@ -124,7 +124,7 @@ bool GSER(double& gamser, double a, double x, double& gln)
     return false;
 }
 
-bool GCF(double& gammcf, double a, double x, double& gln)
+bool GCF(double& gammcf, double a, double x, double& gln, std::string* error)
 {
     gln = gammln(a);
     double gold = 0.0;
@@ -151,12 +151,12 @@ bool GCF(double& gammcf, double a, double x, double& gln)
             gold = g;
         }
     }
-    Host().MessageBox("Failed to converge in routine GCF", MB_ICONERROR);
+    if (error) *error = "Failed to converge in routine GCF";
     gammcf = kNaN;
     return false;
 }
 
-double gammq(double a, double x)
+double gammq(double a, double x, std::string* error)
 {
     double gln = 0.0;
     if (x < a + 1.0) {
@@ -165,11 +165,11 @@ double gammq(double a, double x)
         return 1.0 - p;
     }
     double q = 0.0;
-    GCF(q, a, x, gln);
+    GCF(q, a, x, gln, error);
     return q;
 }
 
-float BETACF(float a, float b, float x)
+float BETACF(float a, float b, float x, std::string* error)
 {
     const float qab = a + b;
     const float qap = a + 1.0f;
@@ -195,22 +195,22 @@ float BETACF(float a, float b, float x)
         bz = 1.0f;
         if (std::fabs(az - aold) < kEps * std::fabs(az)) return az;
     }
-    Host().MessageBox("a or b too big, or ITMAX too small in BETACF", MB_OK);
+    if (error) *error = "a or b too big, or ITMAX too small in BETACF";
     return 0.0f;
 }
 
-float BETAI(float a, float b, float x)
+float BETAI(float a, float b, float x, std::string* error)
 {
     if (x < 0.0f || x > 1.0f) {
-        Host().MessageBox("Bad x in routine BETAI", MB_OK);
+        if (error) *error = "Bad x in routine BETAI";
         return 0.5f;
     }
     float bt = 0.0f;
     if (x != 0.0f && x != 1.0f)
         bt = static_cast<float>(std::exp(gammln(a + b) - gammln(a) - gammln(b) + a * std::log(x) +
                                          b * std::log(1.0 - x)));
-    if (x < (a + 1.0f) / (a + b + 2.0f)) return bt * BETACF(a, b, x) / a;
-    return 1.0f - bt * BETACF(b, a, 1.0f - x) / b;
+    if (x < (a + 1.0f) / (a + b + 2.0f)) return bt * BETACF(a, b, x, error) / a;
+    return 1.0f - bt * BETACF(b, a, 1.0f - x, error) / b;
 }
 
 double ChiSquareQ(double x, int n)

@@ -4,28 +4,33 @@
 // probability that a histogram bin receives under a fitted mixture of normal, gamma, exponential
 // or Poisson components. Stateless free functions.
 #include <span>
+#include <string>
 
 #include "numerics/Allocators.h"   // CNumericError
 
 namespace numerics {
 
 // Upper regularised incomplete gamma function Q(a, x) = 1 - P(a, x): the series for x < a + 1,
-// the continued fraction otherwise. NaN when the chosen expansion does not converge.
-double gammq(double a, double x);
+// the continued fraction otherwise. NaN when the chosen expansion does not converge (error, when
+// given, then receives the continued fraction's reason for the caller to report).
+double gammq(double a, double x, std::string* error = nullptr);
 // P(a, x) by its series (at most 100 terms, relative 3e-7); P = 0 for x <= 0 or NaN x.
 // gln receives ln Gamma(a). Returns false (P = NaN, diagnostic trace) when it does not converge.
 bool GSER(double& gamser, double a, double x, double& gln);
 // Q(a, x) by Legendre's continued fraction (at most 100 steps, relative 3e-7). gln receives
-// ln Gamma(a). Returns false (Q = NaN, message box) when it does not converge.
-bool GCF(double& gammcf, double a, double x, double& gln);
+// ln Gamma(a). Returns false (Q = NaN; error, when given, receives "Failed to converge in routine
+// GCF" for the caller to report) when it does not converge.
+bool GCF(double& gammcf, double a, double x, double& gln, std::string* error = nullptr);
 // ln Gamma(x) for x > 0 (Lanczos, gamma = 5, six terms).
 double gammln(double x);
 
-// Regularised incomplete beta function I_x(a, b) in single precision. x outside [0, 1] shows
-// "Bad x in routine BETAI" and gives 0.5.
-float BETAI(float a, float b, float x);
-// Its continued fraction; 0 with a message box when it does not converge in 100 steps.
-float BETACF(float a, float b, float x);
+// Regularised incomplete beta function I_x(a, b) in single precision. x outside [0, 1] gives 0.5
+// and "Bad x in routine BETAI" in error (when given) for the caller to report; a continued fraction
+// that does not converge leaves its reason there too.
+float BETAI(float a, float b, float x, std::string* error = nullptr);
+// Its continued fraction; 0, with "a or b too big, or ITMAX too small in BETACF" in error (when
+// given), when it does not converge in 100 steps.
+float BETACF(float a, float b, float x, std::string* error = nullptr);
 
 // Probability that a chi-square variable with n degrees of freedom exceeds x (1 for x <= 0).
 double ChiSquareQ(double x, int n);

@@ -49,7 +49,7 @@ EquationParser::EquationParser()
 
 void EquationParser::Report(const mu::ParserError& e)
 {
-    Host().MessageBox(e.GetMsg(), MB_OK);
+    m_Error = e.GetMsg();
 }
 
 void EquationParser::DefineFunctions(bool all)
@@ -76,6 +76,7 @@ void EquationParser::DefineFunctions(bool all)
 
 bool EquationParser::SetEquation(int numValues, double timeStep, const std::string& equation)
 {
+    m_Error.clear();
     m_Parser.ClearVar();
     s_OUState = 0.0;
     s_TimeStep = timeStep;
@@ -101,6 +102,7 @@ bool EquationParser::SetEquation(int numValues, double timeStep, const std::stri
 
 bool EquationParser::SetEquationText(const std::string& equation)
 {
+    m_Error.clear();
     try {
         m_Parser.SetExpr(equation);
     } catch (const mu::ParserError& e) {

@@ -1,9 +1,9 @@
 #pragma once
 // Evaluates an equation the user typed as a function of named double values that the caller
 // fills before each evaluation. Wraps muParser's mu::Parser and adds the program's variable names,
-// eleven functions (four of them random sources) and its way of reporting parse errors: each
-// mu::ParserError caught here is shown through Host() with muParser's message, which names the
-// offending token and its position.
+// eleven functions (four of them random sources) and its parse errors: each mu::ParserError caught
+// here is kept, with muParser's message (which names the offending token and its position), for
+// the caller to report (GetError).
 //
 // Names: x1 .. xN the numbered values (N as given, at most 128); a .. h values 1 to 8 whatever N
 // is; t, x and xt the time; et the event time; ed the event duration.
@@ -38,13 +38,16 @@ public:
     bool SetEquationText(const std::string& equation);
     // Evaluates with the current values; a mu::ParserError passes to the caller.
     double Evaluate();
-    // As Evaluate, but a mu::ParserError is shown and the result is a quiet NaN.
+    // As Evaluate, but a mu::ParserError is kept (GetError) and the result is a quiet NaN.
     double EvaluateAndReport();
     // The variables the expression uses (name to address); an undefined name is listed rather than
     // reported. An empty map after a reported parser error (a syntax error).
     const mu::varmap_type& GetUsedVariables();
 
     int GetNumValues() const { return m_NumValues; }
+    // The message of the last parser error caught here ("reported" above), empty when none; each
+    // SetEquation and SetEquationText starts it afresh. The caller shows it.
+    const std::string& GetError() const { return m_Error; }
 
     // The values the names are bound to; the caller writes them directly before evaluating.
     double m_Values[kMaxValues] = {};   // m_Values[i - 1] is xi
@@ -54,11 +57,12 @@ public:
 
 private:
     void DefineFunctions(bool all);
-    static void Report(const mu::ParserError& e);
+    void Report(const mu::ParserError& e);
 
     mu::Parser m_Parser;
     int m_NumValues = 0;
     mu::varmap_type m_EmptyVarMap;
+    std::string m_Error;
 };
 
 }  // namespace numerics

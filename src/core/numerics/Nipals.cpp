@@ -5,6 +5,7 @@
 
 #include "numerics/Allocators.h"
 #include "platform/Host.h"
+#include "platform/UiRequests.h"
 
 namespace numerics {
 
@@ -13,10 +14,11 @@ namespace {
 const int kIterationsBeforeAsking = 500;
 
 // Asked once the pass count has passed 500; true to go on.
-bool AskToContinue()
+bool AskToContinue(int component)
 {
-    return Host().MessageBox("Done 500 iterations without convergence in PCA. Continue?",
-                             MB_YESNO | MB_ICONQUESTION) == IDYES;
+    cNipalsContinueQuestion question;
+    question.m_Component = component;
+    return AskUser(question);
 }
 
 void TraceStart(int rows, int cols)
@@ -84,7 +86,7 @@ CSharedFloatMatrix NIPALS_PCA(CSharedFloatMatrix& X, int nComp)
                 diff += d * d;
             }
             std::swap(current, other);
-            if (++count > kIterationsBeforeAsking && !AskToContinue()) {
+            if (++count > kIterationsBeforeAsking && !AskToContinue(c)) {
                 result = 0.0f;
                 return result;
             }
@@ -135,7 +137,7 @@ void NIPALS_PCA_Tol(CMatrix<float>& X, CMatrix<float>& scores, int nComp, double
                 diff += d * d;
             }
             std::swap(current, other);
-            if (++count > kIterationsBeforeAsking && !AskToContinue()) return;
+            if (++count > kIterationsBeforeAsking && !AskToContinue(c)) return;
         }
         Host().Trace(StrFormat("did %d iterations for PC %d\n", count, c));
         bufA.OuterProduct(p, outer);

@@ -178,13 +178,14 @@ void tqli(double* d, double* e, int n, double** z)
     }
 }
 
-void FindPrincipalComponents(double** data, int nVar, int nObs, double* eigenvalues, double** loadings,
-                             bool addMean, int nComp)
+std::vector<std::string> FindPrincipalComponents(double** data, int nVar, int nObs, double* eigenvalues,
+                                                 double** loadings, bool addMean, int nComp)
 {
     if (nVar < 1 || nObs < 1 || nComp < 1 || nComp > nVar)
         throw CNumericError(StrFormat("Principal components need at least one observation and variable and "
                                       "1 to %d components (asked for %d)", nVar, nComp));
     IHost& host = Host();
+    std::vector<std::string> notes;
 
     CDoubleMatrixGuard symmat{double_matrix(1, nVar, 1, nVar), nVar};
     CDoubleVectorGuard mean{dvector(1, nVar), nVar};
@@ -200,7 +201,7 @@ void FindPrincipalComponents(double** data, int nVar, int nObs, double* eigenval
     try {
         tqli(d.v, e.v, nVar, symmat.m);
     } catch (const CEigenError& err) {
-        host.MessageBox(std::string("Note: ") + err.what(), MB_ICONEXCLAMATION);
+        notes.push_back(std::string("Note: ") + err.what());
     }
 
     // Component k is column nVar - k + 1 of the eigenvector matrix.
@@ -226,13 +227,14 @@ void FindPrincipalComponents(double** data, int nVar, int nObs, double* eigenval
         try {
             LUDCMP(symmat.m, nVar, indx.v, parity);
         } catch (const CSingularMatrixError& err) {
-            host.MessageBox(std::string(err.what()) + " Reconstruction not possible.", MB_ICONEXCLAMATION);
-            return;
+            notes.push_back(std::string(err.what()) + " Reconstruction not possible.");
+            return notes;
         }
         lubksb(symmat.m, nVar, indx.v, mean.v);
         for (int i = 1; i <= nObs; ++i)
             for (int k = 1; k <= nComp; ++k) data[i][k] += mean.v[nVar - k + 1];
     }
+    return notes;
 }
 
 void MOMENT(const double* data, int n, float& ave, float& adev, float& sdev, float& var, float& skew,

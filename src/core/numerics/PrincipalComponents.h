@@ -3,6 +3,9 @@
 // data (Householder tridiagonalisation, then the QL algorithm with implicit shifts), and a few
 // statistics routines of the same group. Matrices and vectors are ONE-based (indices from 1), as
 // the allocators of Allocators.h make them, except where noted.
+#include <string>
+#include <vector>
+
 #include "numerics/Allocators.h"   // CNumericError
 
 // Thrown by tqli when an eigenvalue needs more than 30 iterations; what() is
@@ -21,11 +24,12 @@ namespace numerics {
 //   them, reversed (not sorted); each is nObs times the variance along its component;
 // - loadings[i][k] (zero-based, nVar rows of at least nComp) is the weight of variable i + 1 in
 //   component k + 1.
-// A QL failure shows "Note: " and the text and goes on with what it has; with addMean, a failed LU
-// decomposition of the eigenvector matrix shows the text and " Reconstruction not possible." and
+// Returns the notes for the caller to show, in order (none when all went well): a QL failure gives
+// "Note: " and its text and the analysis goes on with what it has; with addMean, a failed LU
+// decomposition of the eigenvector matrix gives its text and " Reconstruction not possible." and
 // the scores stay without the mean. Needs 1 <= nComp <= nVar and nObs >= 1 (CNumericError otherwise).
-void FindPrincipalComponents(double** data, int nVar, int nObs, double* eigenvalues, double** loadings,
-                             bool addMean, int nComp);
+std::vector<std::string> FindPrincipalComponents(double** data, int nVar, int nObs, double* eigenvalues,
+                                                 double** loadings, bool addMean, int nComp);
 
 // Column means into mean[1..nVar], data centred in place, symmat[1..nVar][1..nVar] the plain sum
 // of cross-products of the centred columns.

@@ -1,6 +1,6 @@
 #include "numerics/ProcessErrors.h"
 
-#include "platform/Host.h"
+#include <utility>
 
 namespace numerics {
 
@@ -10,13 +10,9 @@ std::string& ProcessErrorText()
     return text;
 }
 
-void ShowProcessErrors()
+std::string TakeProcessErrors()
 {
-    std::string& text = ProcessErrorText();
-    if (text.empty())
-        return;
-    Host().ShowReport("Process errors", text);
-    text.clear();
+    return std::exchange(ProcessErrorText(), std::string());
 }
 
 }  // namespace numerics

@@ -1,14 +1,12 @@
 #include "numerics/ValarrayFloatAvg.h"
 
 #include "numerics/Allocators.h"   // CNumericError
-#include "platform/Host.h"
 
 CValarrayFloatAvg::CValarrayFloatAvg(unsigned length) : m_Length(length), m_Sums(0.0, length) {}
 
 void CValarrayFloatAvg::CheckReset() const
 {
-    if (!m_Reset)
-        Host().MessageBox("Accumulator NOT reset in CValarrayFloatAvg. Inform author.", MB_OK);
+    if (!m_Reset) throw CNumericError("Accumulator NOT reset in CValarrayFloatAvg. Inform author.");
 }
 
 void CValarrayFloatAvg::Add(const std::valarray<float>& array)

@@ -1,7 +1,8 @@
 #pragma once
 // Averages equally long float arrays (sweeps, waveforms, templates) in double precision. It must
-// be reset between averages: adding to, or averaging, an average already taken is reported as an
-// internal error ("Accumulator NOT reset in CValarrayFloatAvg. Inform author.") and carried out.
+// be reset between averages: adding to, or averaging, an average already taken is an internal
+// error (CNumericError "Accumulator NOT reset in CValarrayFloatAvg. Inform author.", which the
+// caller reports).
 #include <valarray>
 
 class CValarrayFloatAvg {

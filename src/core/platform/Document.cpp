@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/Host.h"
+#include "platform/UiRequests.h"
 
 namespace fs = std::filesystem;
 
@@ -119,9 +120,38 @@ bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std
     return !ec;
 }
 
-bool IDocumentShell::ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath,
+CDocument* CDocumentShell::OpenDocumentFile(const std::string& path)
+{
+    cOpenDocumentRequest request{path};
+    AskUser(request);
+    return request.m_pOpened;
+}
+
+void CDocumentShell::CloseDocument(CDocument* doc)
+{
+    cCloseDocumentRequest request{doc};
+    AskUser(request);
+}
+
+void CDocumentShell::PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath)
+{
+    if (!UiRequests().Has<cRewriteFileRequest>()) {   // no program around the documents: at once
+        std::string why;
+        if (!ReplaceFileWith(filePath, tempPath, &why)) Host().Trace("In PostRewriteFile: " + why);
+        return;
+    }
+    cRewriteFileRequest request{doc, filePath, tempPath};
+    AskUser(request);
+}
+
+bool CDocumentShell::ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath,
                                     bool reopen)
 {
+    if (UiRequests().Has<cReplaceFileRequest>()) {
+        cReplaceFileRequest request{doc, filePath, tempPath, reopen};
+        AskUser(request);
+        return request.m_Replaced;
+    }
     if (doc) {
         CloseDocument(doc);
         reopen = true;
@@ -133,30 +163,8 @@ bool IDocumentShell::ReplaceFileNow(CDocument* doc, const std::string& filePath,
     return replaced;
 }
 
-namespace {
-
-// Without a program around the documents: files are replaced at once, nothing is opened.
-class CDefaultDocShell final : public IDocumentShell {
-public:
-    CDocument* OpenDocumentFile(const std::string&) override { return nullptr; }
-    void CloseDocument(CDocument*) override {}
-    void PostRewriteFile(CDocument*, const std::string& filePath, const std::string& tempPath) override
-    {
-        std::string why;
-        if (!ReplaceFileWith(filePath, tempPath, &why)) Host().Trace("In PostRewriteFile: " + why);
-    }
-};
-
-CDefaultDocShell g_defaultShell;
-IDocumentShell* g_shell = nullptr;
-
-} // namespace
-
-IDocumentShell& DocShell() { return g_shell ? *g_shell : static_cast<IDocumentShell&>(g_defaultShell); }
-
-IDocumentShell* SetDocShell(IDocumentShell* shell)
+CDocumentShell& DocShell()
 {
-    IDocumentShell* old = g_shell;
-    g_shell = shell;
-    return old;
+    static CDocumentShell shell;
+    return shell;
 }

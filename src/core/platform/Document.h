@@ -3,9 +3,10 @@
 // the views that show it, and reads or writes the whole file through Serialize. Documents are held
 // by the program's document manager (the gui) or, for code-driven work, by the document factory.
 //
-// IDocumentShell is what a document asks of the program that holds it: open a file as a document,
-// close a document, and replace a file that a save rewrote into a temporary file. The gui installs
-// its shell at start-up; without one, a default replaces files directly and opens nothing.
+// DocShell() is what a document asks of the program that holds it: open a file as a document, close
+// a document, and replace a file that a save rewrote into a temporary file. Each is a request
+// through AskUser (platform/UiRequests.h) that the gui's shell answers; without it files are
+// replaced directly and nothing opens or closes.
 #include <string>
 #include <vector>
 
@@ -68,26 +69,53 @@ private:
     std::vector<IDocView*> m_views;
 };
 
-class IDocumentShell {
-public:
-    virtual ~IDocumentShell() = default;
-    // Opens path as a document with its window(s), as File > Open does; null when it does not open.
-    virtual CDocument* OpenDocumentFile(const std::string& path) = 0;
-    // Closes a document as File > Close does (its windows too) and destroys it.
-    virtual void CloseDocument(CDocument* doc) = 0;
-    // After the current command returns: close doc, put tempPath (a complete new file) in place of
-    // filePath and open filePath again. The paths are copied: nothing dangles if doc goes first.
-    virtual void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath) = 0;
-    // At once: closes doc when given (a document open on filePath), moves tempPath (a complete new
-    // file) over filePath in one step and opens filePath again when doc was open or reopen is set.
-    // False when the move failed: filePath is then as it was (and is reopened as it was).
-    virtual bool ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath, bool reopen);
+// The requests, answered by the shell (true, as every handler returns).
+// Open path as a document with its window(s), as File > Open does; m_pOpened null when it does not open.
+struct cOpenDocumentRequest {
+    std::string m_Path;
+    CDocument* m_pOpened = nullptr;
+};
+// Close a document as File > Close does (its windows too) and destroy it.
+struct cCloseDocumentRequest {
+    CDocument* m_pDoc = nullptr;
+};
+// After the current command returns: close the document, put the complete new file m_TempPath in
+// place of m_FilePath and open it again.
+struct cRewriteFileRequest {
+    CDocument* m_pDoc = nullptr;
+    std::string m_FilePath;
+    std::string m_TempPath;
+};
+// At once: close the document when given (one open on m_FilePath), move m_TempPath over m_FilePath
+// in one step and open it again when the document was open or m_Reopen is set; m_Replaced false
+// when the move failed (the file is then as it was, and reopened as it was).
+struct cReplaceFileRequest {
+    CDocument* m_pDoc = nullptr;
+    std::string m_FilePath;
+    std::string m_TempPath;
+    bool m_Reopen = false;
+    bool m_Replaced = false;
 };
 
-// The installed shell. Never null: a default stands in until one is installed.
-IDocumentShell& DocShell();
-// Installs shell (not owned); nullptr restores the default. Returns the previous one.
-IDocumentShell* SetDocShell(IDocumentShell* shell);
+class CDocumentShell {
+public:
+    // Opens path as a document with its window(s), as File > Open does; null when it does not open.
+    CDocument* OpenDocumentFile(const std::string& path);
+    // Closes a document as File > Close does (its windows too) and destroys it.
+    void CloseDocument(CDocument* doc);
+    // After the current command returns: close doc, put tempPath (a complete new file) in place of
+    // filePath and open filePath again. The paths are copied: nothing dangles if doc goes first.
+    // Without the shell the file is replaced at once.
+    void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath);
+    // At once: closes doc when given (a document open on filePath), moves tempPath (a complete new
+    // file) over filePath in one step and opens filePath again when doc was open or reopen is set.
+    // False when the move failed: filePath is then as it was (and is reopened as it was). Without
+    // the shell's own answer the document is closed and reopened through the two requests above.
+    bool ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath, bool reopen);
+};
+
+// The program's document shell (its requests).
+CDocumentShell& DocShell();
 
 // Moves the complete file tempPath over target in one step (the old file stays until the new one
 // is in place); when target is a symbolic link, over the file it points at. Returns false, with both files left as they are, when that cannot be done.

@@ -8,8 +8,16 @@ CUiRequests& UiRequests()
     return requests;
 }
 
+CUiRequests::Dispatcher CUiRequests::SetDispatcher(Dispatcher dispatch)
+{
+    const std::lock_guard lock(m_Mutex);
+    std::swap(m_Dispatch, dispatch);
+    return dispatch;
+}
+
 unsigned CUiRequests::Push(std::type_index type, std::function<bool(void*)> call)
 {
+    const std::lock_guard lock(m_Mutex);
     const unsigned serial = m_NextSerial++;
     m_Handlers[type].push_back({std::move(call), serial});
     return serial;
@@ -17,6 +25,7 @@ unsigned CUiRequests::Push(std::type_index type, std::function<bool(void*)> call
 
 void CUiRequests::Remove(std::type_index type, unsigned serial)
 {
+    const std::lock_guard lock(m_Mutex);
     const auto it = m_Handlers.find(type);
     if (it == m_Handlers.end()) return;
     std::vector<SEntry>& v = it->second;

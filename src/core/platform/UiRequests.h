@@ -11,12 +11,16 @@
 // the values offered (true, the request unchanged). A request that only shows something (a details
 // window) returns what its struct says (m_Cancelled ...) and ignores the result.
 //
+// Any thread may ask. The program installs a dispatcher that carries each answer to the window's
+// thread (the calling thread waits for it); without one the handler runs on the asking thread.
+//
 // Requests are told apart by type. A family of records that one handler answers (the details
 // records derived from cFileDetails) names its base in the base struct,
 //     using UiRequest = cFileDetails;
 // so that asking with a derived record reaches the base's handler.
 #include <functional>
 #include <map>
+#include <mutex>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -32,22 +36,34 @@ template <class T> struct SUiRequestKey<T, std::void_t<typename T::UiRequest>> {
 class CUiRequests {
 public:
     template <class T> using Handler = std::function<bool(T& request)>;
+    // Runs an answer where answers are given (the window's thread) and returns its result.
+    using Dispatcher = std::function<bool(const std::function<bool()>& answer)>;
 
     // Whether a handler answers requests of type T.
     template <class T> bool Has() const
     {
+        const std::lock_guard lock(m_Mutex);
         return m_Handlers.count(std::type_index(typeid(typename SUiRequestKey<T>::type))) != 0;
     }
-    // Asks the handler of T installed last; true when none is installed.
+    // Asks the handler of T installed last, through the dispatcher; true when none is installed.
     template <class T> bool Ask(T& request) const
     {
         using Key = typename SUiRequestKey<T>::type;
-        const auto it = m_Handlers.find(std::type_index(typeid(Key)));
-        if (it == m_Handlers.end()) return true;
-        const std::function<bool(void*)> call = it->second.back().call;   // it may uninstall itself
+        std::function<bool(void*)> call;   // a copy: the handler may uninstall itself
+        Dispatcher dispatch;
+        {
+            const std::lock_guard lock(m_Mutex);
+            const auto it = m_Handlers.find(std::type_index(typeid(Key)));
+            if (it == m_Handlers.end()) return true;
+            call = it->second.back().call;
+            dispatch = m_Dispatch;
+        }
         Key& asked = request;
-        return call(&asked);
+        if (!dispatch) return call(&asked);
+        return dispatch([&call, &asked] { return call(&asked); });
     }
+    // Installs the dispatcher (empty: answers on the asking thread); returns the previous one.
+    Dispatcher SetDispatcher(Dispatcher dispatch);
 
 private:
     friend class CUiRequestScope;
@@ -60,8 +76,10 @@ private:
     // Removes the handler of that serial, wherever it stands.
     void Remove(std::type_index type, unsigned serial);
 
+    mutable std::mutex m_Mutex;   // guards the handlers and the dispatcher
     std::map<std::type_index, std::vector<SEntry>> m_Handlers;
     unsigned m_NextSerial = 1;
+    Dispatcher m_Dispatch;
 };
 
 // The program's requests (never null).

@@ -6,6 +6,7 @@
 #include "numerics/EquationParser.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
+#include "transforms/EquationCalculator.h"
 
 CArbitraryArithSettings::CArbitraryArithSettings()
 {
@@ -52,7 +53,9 @@ bool CArbitraryArithSettings::CheckExpression(int numTraces, double interval) co
 {
     // The values start at 0: SetEquation's trial evaluation is the test.
     numerics::EquationParser parser(numTraces, interval, "0");
-    return parser.SetEquation(numTraces, interval, m_Expression);
+    const bool ok = parser.SetEquation(numTraces, interval, m_Expression);
+    ReportEquationError(parser);
+    return ok;
 }
 
 void CArbitraryArithSettings::TestExpressionAtOne(int numTraces, double interval) const
@@ -61,6 +64,7 @@ void CArbitraryArithSettings::TestExpressionAtOne(int numTraces, double interval
     for (double& v : parser.m_Values) v = 1.0;
     parser.m_Time = 1.0;
     if (parser.SetEquationText(m_Expression)) (void)parser.EvaluateAndReport();
+    ReportEquationError(parser);
 }
 
 void CArbitraryArithSettings::SetTraceListToTarget()

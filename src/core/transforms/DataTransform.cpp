@@ -17,6 +17,7 @@
 #include "platform/Host.h"
 #include "transforms/ArbitraryArithSettings.h"
 #include "transforms/TraceRuns.h"
+#include "transforms/EquationCalculator.h"
 #include "transforms/TraceTimeshiftSettings.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformTraceSettings.h"
@@ -290,6 +291,7 @@ bool CDataTransform::PrepareArithParser(const CArbitraryArithSettings& settings)
     m_pArithParser.reset();
     // Building the evaluator tries the expression once; one that does not parse is reported there.
     auto parser = std::make_unique<numerics::EquationParser>(numTraces, m_Doc.GetSampleInterval(), settings.m_Expression);
+    if (ReportEquationError(*parser)) return false;
     try {
         (void)parser->Evaluate();
     } catch (const mu::ParserError&) {

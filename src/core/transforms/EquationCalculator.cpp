@@ -5,10 +5,18 @@
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
 
+bool ReportEquationError(const numerics::EquationParser& parser)
+{
+    if (parser.GetError().empty()) return false;
+    Host().MessageBox(parser.GetError(), MB_OK);
+    return true;
+}
+
 CEquationCalculator::CEquationCalculator() : m_pParser(std::make_unique<numerics::EquationParser>(0, 1.0, "0"))
 {
     SetAllToOne();
     m_pParser->SetEquationText(m_Equation);
+    ReportEquationError(*m_pParser);
 }
 
 CEquationCalculator::~CEquationCalculator() = default;
@@ -39,7 +47,9 @@ bool CEquationCalculator::Evaluate()
 bool CEquationCalculator::SetEquation(const std::string& equation)
 {
     const std::string old = m_Equation;
-    if (m_pParser->SetEquationText(equation) && Evaluate()) {
+    if (!m_pParser->SetEquationText(equation))
+        ReportEquationError(*m_pParser);
+    else if (Evaluate()) {
         m_Equation = equation;
         return true;
     }

@@ -8,6 +8,10 @@
 
 namespace numerics { class EquationParser; }
 
+// Shows the parser's last error (a plain message box with muParser's message); false, showing
+// nothing, when it has none.
+bool ReportEquationError(const numerics::EquationParser& parser);
+
 class CEquationCalculator {
 public:
     CEquationCalculator();   // "x + 3*a", x and a to h all 1.0

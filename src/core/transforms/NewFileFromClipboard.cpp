@@ -13,6 +13,7 @@
 #include "formats/ReaderQuestions.h"
 #include "platform/UiRequests.h"
 #include "numerics/EquationParser.h"
+#include "transforms/EquationCalculator.h"
 #include "numerics/Rounding.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
@@ -344,7 +345,10 @@ bool WriteUserDefinedNewFile(CFile& file, const SUserDefinedNewFile& settings)
     const int n = settings.m_NumSamples;
     const double interval = settings.m_SampleInterval;
     numerics::EquationParser parser(0, interval, "0");
-    if (!settings.m_Dummy && !parser.SetEquationText(settings.m_Equation)) return false;
+    if (!settings.m_Dummy && !parser.SetEquationText(settings.m_Equation)) {
+        ReportEquationError(parser);
+        return false;
+    }
     CFloatDoc doc;
     doc.SetSampleInterval(interval);
     doc.SetNumTraces(1);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "numerics/EquationParser.h"
+#include "transforms/EquationCalculator.h"
 
 int CTestCalculation::GetNumFields() const
 {
@@ -18,5 +19,6 @@ double CTestCalculation::Calculate()
     parser.m_Time = m_Xt;
     m_Result = parser.SetEquationText(m_Expression) ? parser.EvaluateAndReport()
                                                     : std::numeric_limits<double>::quiet_NaN();
+    ReportEquationError(parser);
     return m_Result;
 }

@@ -11,6 +11,7 @@
 #include "doc/EventChan.h"
 #include "doc/EventIntervals.h"
 #include "numerics/EquationParser.h"
+#include "transforms/EquationCalculator.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
 #include "transforms/DataTransform.h"
@@ -121,6 +122,7 @@ bool CDataTransform::SetValueWithinEventsTransformBlock(int trace, CArchive* ar,
     std::unique_ptr<numerics::EquationParser> parser;
     if (s.m_Mode == SVSettings::kExpression) {
         parser = std::make_unique<numerics::EquationParser>(numTraces, dt, s.m_Expression);
+        if (ReportEquationError(*parser)) return false;
         try {
             if (std::isnan(parser->Evaluate())) return false;
         } catch (const mu::ParserError&) {

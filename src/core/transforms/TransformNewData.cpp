@@ -22,6 +22,7 @@
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "transforms/DataTransform.h"
+#include "transforms/EquationCalculator.h"
 #include "transforms/MakeEventDataSettings.h"
 #include "transforms/NewTraceSettings.h"
 #include "transforms/PasteSparseTraceSettings.h"
@@ -223,6 +224,7 @@ bool CDataTransform::AddComputedTrace(CFile& out, CTransformSettings& settings)
         // Building the evaluator tries the expression once and reports one that does not parse.
         parser = std::make_unique<numerics::EquationParser>(numTraces, m_Doc.GetSampleInterval(),
                                                             expression->m_Expression);
+        if (ReportEquationError(*parser)) return false;
         try {
             (void)parser->Evaluate();
         } catch (const mu::ParserError&) {

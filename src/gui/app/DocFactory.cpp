@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/DocManager.h"
+#include "app/FileTypes.h"
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "platform/Document.h"
@@ -15,13 +16,12 @@ CDocFactory::~CDocFactory()
 
 const std::vector<CDocFactory::SEntry>& CDocFactory::ExtensionTable()
 {
-    static const std::vector<SEntry> table = {
-        {".mcd", "CMultiChanDoc"}, {".asc", "CAscDoc"}, {".csv", "CAscDoc"}, {".abf", "CAxonDoc"},
-        {".bin", "CBinaryDoc"}, {".cfs", "CCEDDoc"}, {".wdq", "CDataQDoc"}, {".prm", "CECRDoc"},
-        {".edf", "CEDFDoc"}, {".flt", "CFloatDoc"}, {".skmr-dat", "CFloatDoc"}, {".mat", "CPicoMatDoc"},
-        {".bfr", "CScopeDoc"}, {".smr", "CSpike2Doc"}, {".dtb", "CSKMDoc"}, {".wav", "CWavDoc"},
-        {".vet", "CWintronDoc"}, {".dtx", "CDtxDoc"}, {".skmr-rec", "CAcqDoc"}, {".axgx", "CAxographDoc"},
-    };
+    static const std::vector<SEntry> table = [] {
+        std::vector<SEntry> t;
+        for (const SFileType& type : FileTypes())
+            if (type.m_Uses & kFileUseCodeOpens) t.push_back({type.m_Extension, type.m_DocClass});
+        return t;
+    }();
     return table;
 }
 

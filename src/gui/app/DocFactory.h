@@ -32,7 +32,8 @@ public:
     // The held or temporary document behind a data document, or null.
     CDocument* FromDataDoc(const CDataDoc* doc) const;
 
-    // The factory's own extension list (which differs from the templates'): extension, class name.
+    // The factory's own extension list (which differs from the templates'): extension, class name;
+    // the file types that code-driven opens take (kFileUseCodeOpens, app/FileTypes.h).
     struct SEntry {
         const char* extension;
         const char* docClass;

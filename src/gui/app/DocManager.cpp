@@ -1,78 +1,39 @@
 #include "app/DocManager.h"
 
 #include <QStringList>
+#include <algorithm>
 
+#include "app/FileTypes.h"
 #include "platform/Document.h"
 
 namespace {
 
 const char* const kMainView = "CSkelmora";
 
-// File Open's list of types, in its order: label, pattern.
-struct CFilterEntry {
-    const char* label;
-    const char* extension;
-};
-const CFilterEntry kOpenFilter[] = {
-    {"Skelmora native (*.skmr-dat)", ".skmr-dat"},
-    {"Skelmora recording (*.skmr-rec)", ".skmr-rec"},
-    {"Axon gap-free (*.abf)", ".abf"},
-    {"MultiChannel (*.mcd)", ".mcd"},
-    {"Axograph (*.axgx)", ".axgx"},
-    {"Axograph (*.axgd)", ".axgd"},
-    {"CED Signal (*.cfs)", ".cfs"},
-    {"CED Spike 2 (*.smr)", ".smr"},
-    {"CED Spike 2 64-bit (*.smrx)", ".smrx"},
-    {"EGAA ECR (*.prm)", ".prm"},
-    {"EGAA Scope (*.bfr)", ".bfr"},
-    {"txt (*.txt)", ".txt"},
-    {"ASCII txt (*.asc)", ".asc"},
-    {"comma-separated value txt (*.csv)", ".csv"},
-    {"Raw binary (*.bin)", ".bin"},
-    {"Wintrontech [*.vet]", ".vet"},
-    {"Audio wav (*.wav)", ".wav"},
-    {"legacy Skelmora (*.flt)", ".flt"},
-    {"European Data Format (*.edf)", ".edf"},
-    {"DataQ (*.wdq)", ".wdq"},
-    {"PicoScope mat (*.mat)", ".mat"},
-    {"Skelmora DataTranslation (*.dtx)", ".dtx"},
-    {"", ".dtb"},   // in the list of all recognised types only
-};
-// The order of the extensions in "All recognised types".
-const char* const kAllRecognisedOrder[] = {".mcd", ".skmr-dat", ".skmr-rec", ".abf", ".axgx", ".axgd", ".cfs", ".smr",
-    ".smrx", ".prm", ".bfr", ".txt", ".asc", ".csv", ".bin", ".vet", ".wav", ".flt", ".edf", ".mat", ".wdq", ".dtx", ".dtb"};
+// The file types in the order of File > Open's list, or of its "All recognised types".
+std::vector<const SFileType*> FileTypesBy(int SFileType::*order)
+{
+    std::vector<const SFileType*> types;
+    for (const SFileType& t : FileTypes()) types.push_back(&t);
+    std::sort(types.begin(), types.end(), [order](auto* a, auto* b) { return a->*order < b->*order; });
+    return types;
+}
 
 } // namespace
 
 const std::vector<SDocTemplateSpec>& CDocManager::StandardTemplates()
 {
-    static const std::vector<SDocTemplateSpec> specs = {
-        {955, "CMultiChanDoc", kMainView, "Multi-channel data (*mcd)", ".mcd", "mcd", "MultiChannel Document", "MCD"},
-        {135, "CAxonDoc", kMainView, "Axon gap-free (*abf)", ".abf", "abf", "Axon Document", "ABF"},
-        {134, "CCEDDoc", kMainView, "CED signal (*.cfs)", ".cfs", "cfs", "CED Signal Document", "CED"},
-        {230, "CSpike2Doc", kMainView, "CED Spike2 (*.smr)", ".smr", "smr", "CED Spike 2 Document", "CED"},
-        {957, "CSpike64Doc", kMainView, "CED Spike2 (*.smrx)", ".smrx", "smrx", "CED Spike 2 64-bit Document", "CED"},
-        {129, "CECRDoc", kMainView, "EGAA ECR (*prm)", ".prm", "prm", "ECR Document", "ECR"},
-        {130, "CScopeDoc", kMainView, "EGAA Scope (*.bfr)", ".bfr", "bfr", "Scope Document", "Scope"},
-        {131, "CAscDoc", kMainView, "ASCII text (*.asc)", ".asc", "asc", "Asc Document", "Asc"},
-        {927, "CAscDoc", kMainView, "comma-separated value text (*.csv)", ".csv", "csv", "CSV Document", ""},
-        {931, "CAscDoc", kMainView, "Text (*.txt)", ".txt", "txt", "Txt Document", "Txt"},
-        {250, "CBinaryDoc", kMainView, "Raw binary (*.bin)", ".bin", "bin", "Raw binary Document", "BIN"},
-        {150, "CWintronDoc", kMainView, "Wintrontech (*vet)", ".vet", "vet", "Wintrontech Document", "VET"},
-        {1226, "CWavDoc", kMainView, "audio (*.wav)", ".wav", "wav", "Audio Document", "wav"},
-        {862, "CEDFDoc", kMainView, "European Data Format (*edf)", ".edf", "edf", "European Data Format Document", "EDF"},
-        {897, "CDataQDoc", kMainView, "DataQ (*.wdq)", ".wdq", "wdq", "DataQ Document", "WDQ"},
-        {898, "CPicoMatDoc", kMainView, "PicoScop Mat (*.mat)", ".mat", "mat", "PicoScop Mat Document", "MAT"},
-        {1100, "CAxographDoc", kMainView, "Axograph (*axgx)", ".axgx", "", "", "Axograph"},
-        {132, "CFloatDoc", kMainView, "binary float (*.flt)", ".flt", "flt", "Flt Document", "Flt"},
-        {950, "CFloatDoc", kMainView, "native Skelmora(*.skmr-dat)", ".skmr-dat", "Skelmora.data.file", "Skelmora data file", ""},
-        {951, "CAcqDoc", kMainView, "Skelmora recording (*.skmr-rec)", ".skmr-rec", "Skelmora.rec.file", "Skelmora recording file", ""},
-        {853, "CDtxDoc", kMainView, "Skelmora DataTranslation board (*.dtx)", ".dtx", "dtx", "DTX Document", "DTX"},
-        {854, "CAcqDoc", "CDTRefrAcqView", "", "", "", "", "Acquisition"},
-        {854, "CAcqDoc", "CDTGenAcqView", "", "", "", "", "Acquisition"},
-        {854, "CAcqDoc", "CMicAcqView", "", "", "", "", "Acquisition"},
-        {854, "CAcqDoc", "CArdAcqView", "", "", "", "", "Acquisition"},
-    };
+    static const std::vector<SDocTemplateSpec> specs = [] {
+        std::vector<SDocTemplateSpec> v;
+        for (const SFileType& t : FileTypes())
+            if (t.m_TemplateId)
+                v.push_back({t.m_TemplateId, t.m_DocClass, kMainView, t.m_FilterName, t.m_Extension, t.m_FileTypeId,
+                             t.m_FileTypeName, t.m_DocName});
+        // The recording templates, one per acquisition view.
+        for (const char* view : {"CDTRefrAcqView", "CDTGenAcqView", "CMicAcqView", "CArdAcqView"})
+            v.push_back({854, "CAcqDoc", view, "", "", "", "", "Acquisition"});
+        return v;
+    }();
     return specs;
 }
 
@@ -129,15 +90,15 @@ QString CDocManager::GetOpenFilter() const
         return false;
     };
     QStringList all;
-    for (const char* ext : kAllRecognisedOrder)
-        if (opens(ext)) all << QStringLiteral("*") + QString::fromLatin1(ext);
+    for (const SFileType* t : FileTypesBy(&SFileType::m_AllOrder))
+        if (opens(t->m_Extension)) all << QStringLiteral("*") + QString::fromLatin1(t->m_Extension);
     if (all.isEmpty()) return {};
     QStringList filters;
     filters << QStringLiteral("All recognised types (%1)").arg(all.join(QLatin1Char(' ')));
-    for (const CFilterEntry& f : kOpenFilter) {
-        if (!*f.label || !opens(f.extension)) continue;
-        const QString label = QString::fromLatin1(f.label);
-        const QString pattern = QStringLiteral("*") + QString::fromLatin1(f.extension);
+    for (const SFileType* t : FileTypesBy(&SFileType::m_OpenOrder)) {
+        if (!*t->m_OpenLabel || !opens(t->m_Extension)) continue;
+        const QString label = QString::fromLatin1(t->m_OpenLabel);
+        const QString pattern = QStringLiteral("*") + QString::fromLatin1(t->m_Extension);
         // The file dialog reads the patterns from the last parentheses of a label.
         filters << (label.contains(QStringLiteral("(") + pattern + QStringLiteral(")"))
                         ? label

@@ -11,10 +11,12 @@
 #include "app/InterruptOutput.h"
 #include "app/InterruptProg.h"
 #include "app/MainFrame.h"
-#include "kit/NotifyNoShowAgain.h"
 #include "app/Output.h"
 #include "app/Shell.h"
+#include "kit/GuiThread.h"
 #include "kit/MessageBox.h"
+#include "kit/NotifyNoShowAgain.h"
+#include "numerics/Nipals.h"
 
 QString CQtHost::ToQtFilter(const std::string& filter)
 {
@@ -35,17 +37,29 @@ QWidget* CQtHost::Parent() const
     return m_Shell.MainFrame();
 }
 
+CQtHost::CQtHost(CShell& shell) : m_Shell(shell)
+{
+    m_Requests.Handle<numerics::cNipalsContinueQuestion>([](numerics::cNipalsContinueQuestion&) {
+        return AfxMessageBox(QString::fromLatin1(numerics::cNipalsContinueQuestion::kText),
+                             MB_YESNO | MB_ICONQUESTION) == IDYES;
+    });
+}
+
+// Messages and notices may come from a worker thread: they are shown on the window's thread.
 int CQtHost::MessageBox(const std::string& text, unsigned type, const std::string& caption)
 {
-    return AfxMessageBox(QString::fromStdString(text), type, QString::fromStdString(caption), Parent());
+    return CallOnGuiThread(
+        [&] { return AfxMessageBox(QString::fromStdString(text), type, QString::fromStdString(caption), Parent()); });
 }
 
 bool CQtHost::ShowNotice(const std::string& id, const std::string& text)
 {
-    if (SuppressedNotices.count(id)) return false;
-    CNotifyNoShowAgain notice(QString::fromStdString(text), true, QStringLiteral("Notification"), Parent());
-    notice.DoModalUnlessSuppressed(QString::fromStdString(id));
-    return true;
+    return CallOnGuiThread([&] {
+        if (SuppressedNotices.count(id)) return false;
+        CNotifyNoShowAgain notice(QString::fromStdString(text), true, QStringLiteral("Notification"), Parent());
+        notice.DoModalUnlessSuppressed(QString::fromStdString(id));
+        return true;
+    });
 }
 
 void CQtHost::Trace(const std::string& text) { qDebug().noquote() << QString::fromStdString(text); }
@@ -164,8 +178,10 @@ std::unique_ptr<IProgressLog> CQtHost::BeginProgressLog(const std::string& title
 
 void CQtHost::ShowReport(const std::string& title, const std::string& text)
 {
-    COutput output(Parent());
-    output.m_Title = QString::fromStdString(title);
-    output.m_OutputText = QString::fromStdString(text);
-    output.DoModal();
+    CallOnGuiThread([&] {
+        COutput output(Parent());
+        output.m_Title = QString::fromStdString(title);
+        output.m_OutputText = QString::fromStdString(text);
+        output.DoModal();
+    });
 }

@@ -6,13 +6,15 @@
 #include <QString>
 
 #include "platform/Host.h"
+#include "platform/UiRequests.h"
 
 class CShell;
 class QWidget;
 
 class CQtHost : public IHost {
 public:
-    explicit CQtHost(CShell& shell) : m_Shell(shell) {}
+    // Also answers the questions of the numerics (through AskUser) while it exists.
+    explicit CQtHost(CShell& shell);
 
     int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
     bool ShowNotice(const std::string& id, const std::string& text) override;
@@ -34,4 +36,5 @@ private:
     QWidget* Parent() const;
 
     CShell& m_Shell;
+    CUiRequestScope m_Requests;
 };

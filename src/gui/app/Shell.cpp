@@ -16,21 +16,22 @@
 #include "app/ChildFrame.h"
 #include "app/CommandList.h"
 #include "app/FileUtils.h"
+#include "app/FormatDocClasses.h"
 #include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "app/ShellCommands.h"
 #include "app/ViewHooks.h"
-#include "app/FormatDocClasses.h"
-#include "formats/QtReaderDialogs.h"
-#include "kit/ActiveDocInfo.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
+#include "formats/QtReaderDialogs.h"
+#include "kit/ActiveDocInfo.h"
+#include "kit/GuiThread.h"
 #include "numerics/Random.h"
 #include "registry/CoreRegistry.h"
-#include "view/Skelmora.h"
 #include "transforms/TransformRun.h"
+#include "view/Skelmora.h"
 
 namespace {
 CShell* g_pShell = nullptr;
@@ -82,7 +83,7 @@ CShell::~CShell()
     }
     if (m_bStarted) {
         SetHost(m_pPreviousHost);
-        SetDocShell(m_pPreviousShell);
+        m_pShellRequests.reset();
     }
     if (g_pShell == this) g_pShell = nullptr;
     SetOpenDataDocumentsSource({});
@@ -122,7 +123,24 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
 
     m_pHost = std::make_unique<CQtHost>(*this);
     m_pPreviousHost = SetHost(m_pHost.get());
-    m_pPreviousShell = SetDocShell(this);
+    AnswerRequestsOnGuiThread();
+    m_pShellRequests = std::make_unique<CUiRequestScope>();
+    m_pShellRequests->Handle<cOpenDocumentRequest>([this](cOpenDocumentRequest& r) {
+        r.m_pOpened = OpenDocumentFile(r.m_Path);
+        return true;
+    });
+    m_pShellRequests->Handle<cCloseDocumentRequest>([this](cCloseDocumentRequest& r) {
+        CloseDocument(r.m_pDoc);
+        return true;
+    });
+    m_pShellRequests->Handle<cRewriteFileRequest>([this](cRewriteFileRequest& r) {
+        PostRewriteFile(r.m_pDoc, r.m_FilePath, r.m_TempPath);
+        return true;
+    });
+    m_pShellRequests->Handle<cReplaceFileRequest>([this](cReplaceFileRequest& r) {
+        r.m_Replaced = ReplaceFileNow(r.m_pDoc, r.m_FilePath, r.m_TempPath, r.m_Reopen);
+        return true;
+    });
     m_pReaderDialogs = std::make_unique<CQtReaderDialogs>([this]() -> QWidget* { return m_pMainFrame.get(); });
     g_pShell = this;
     m_bStarted = true;

@@ -10,12 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "commands/CommandTable.h"
 #include "app/DocFactory.h"
 #include "app/DocManager.h"
 #include "app/PrivateMessages.h"
 #include "app/RecentFileList.h"
+#include "commands/CommandTable.h"
 #include "platform/Document.h"
+#include "platform/UiRequests.h"
 
 class CChildFrame;
 class CMainFrame;
@@ -25,7 +26,7 @@ class CShellCommands;
 class IHost;
 class QWidget;
 
-class CShell : public QObject, public IDocumentShell {
+class CShell : public QObject {
     Q_OBJECT
 public:
     struct SStartOptions {
@@ -57,15 +58,14 @@ public:
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CQtHost* QtHost() const { return m_pHost.get(); }
 
-    // IDocumentShell.
+    // The document shell's requests (platform/Document.h), which the shell answers while it runs.
     // Opens path in a document window, or brings the window of the document already open on that
     // file forward. Null, with the reason shown, when it does not open.
-    CDocument* OpenDocumentFile(const std::string& path) override;
-    void CloseDocument(CDocument* doc) override;
-    void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath) override;
+    CDocument* OpenDocumentFile(const std::string& path);
+    void CloseDocument(CDocument* doc);
+    void PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath);
     // Closes doc when the user has it open (its windows too), moves the file over and reopens it.
-    bool ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath,
-                        bool reopen) override;
+    bool ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath, bool reopen);
 
     // One document per path, in order; a failure does not stop the others.
     void OpenFiles(const QStringList& paths);
@@ -105,7 +105,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CShellCommands> m_pCommands;
     IHost* m_pPreviousHost = nullptr;
-    IDocumentShell* m_pPreviousShell = nullptr;
+    std::unique_ptr<CUiRequestScope> m_pShellRequests;
     bool m_bStarted = false;
     bool m_bKeepWindowState = false;
     std::map<WPARAM, SRewrite> m_Rewrites;

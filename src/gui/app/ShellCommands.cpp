@@ -56,16 +56,15 @@ void CShellCommands::Register(CCommandTable& table)
         {ID_APP_EXIT, R::Always, [&frame](SCommandContext&) { frame.close(); }},
         {ID_FILE_SAVE_ALL, R::Always, [this](SCommandContext&) { OnFileSaveAll(); },
          [](SCommandContext& c, QAction& a) { a.setEnabled(c.host.ActiveMainView() != nullptr); }},
-        {ID_BATCH_CONVERT_TO_TXT, R::Always, [](SCommandContext&) { BatchConvertToText(SelectFilesToProcess(kBatchConvertFilter)); }},
+        {ID_BATCH_CONVERT_TO_TXT, R::Always,
+         [](SCommandContext&) { BatchConvertToText(SelectFilesToProcess(BatchConvertFilter())); }},
         {ID_FILE_INFO, R::Always, [this](SCommandContext&) { OnFileInfo(); },
          [this](SCommandContext&, QAction& a) { a.setEnabled(HasFileInfo(m_Shell.GetActiveDocument())); }},
 
         // Open options.
-        {ID_LOAD_HDR_IF_AVAILABLE, R::Always,
-         [](SCommandContext&) { LoadHeaderIfAvailable = !LoadHeaderIfAvailable; },
+        {ID_LOAD_HDR_IF_AVAILABLE, R::Always, [](SCommandContext&) { LoadHeaderIfAvailable = !LoadHeaderIfAvailable; },
          [check](SCommandContext&, QAction& a) { check(a, LoadHeaderIfAvailable != 0); }},
-        {ID_OPEN_FROM_FILE_DEFAULT, R::Always,
-         [](SCommandContext&) { TemplateOpenMode = TemplateOpenMode ? 0 : 1; },
+        {ID_OPEN_FROM_FILE_DEFAULT, R::Always, [](SCommandContext&) { TemplateOpenMode = TemplateOpenMode ? 0 : 1; },
          [check](SCommandContext&, QAction& a) { check(a, TemplateOpenMode == 0); }},
         {ID_OPEN_TEMPLATE, R::Always, [this](SCommandContext&) { OnOpenTemplate(); },
          [this, check](SCommandContext&, QAction& a) {
@@ -74,12 +73,10 @@ void CShellCommands::Register(CCommandTable& table)
              check(a, TemplateOpenMode == 1);
          }},
         {ID_GENERAL_OPTIONS, R::Always, [this](SCommandContext&) { OnGeneralOptions(); }},
-        {ID_SET_BINARY_DEFAULTS, R::Always,
-         [](SCommandContext&) { CBinaryFormat::EditBinaryDefaults(); }},
+        {ID_SET_BINARY_DEFAULTS, R::Always, [](SCommandContext&) { CBinaryFormat::EditBinaryDefaults(); }},
 
         // Toolbars and status bar.
-        {ID_VIEW_TOOLBAR, R::Always,
-         [mainBar](SCommandContext&) { mainBar->setVisible(!mainBar->isVisible()); },
+        {ID_VIEW_TOOLBAR, R::Always, [mainBar](SCommandContext&) { mainBar->setVisible(!mainBar->isVisible()); },
          [mainBar, check](SCommandContext&, QAction& a) { check(a, !mainBar->isHidden()); }},
         {ID_VIEW_EVENT_TOOLBAR, R::Always,
          [eventBar](SCommandContext&) { eventBar->setVisible(!eventBar->isVisible()); },
@@ -93,8 +90,7 @@ void CShellCommands::Register(CCommandTable& table)
         {ID_HELP, R::Always, help},
         SCommand(ID_DEFAULT_HELP, R::Always, help).FromCodeOnly(),
         {ID_CONTEXT_HELP, R::Always, help},
-        {ID_HELP_TUTORIAL, R::Always,
-         [this](SCommandContext&) { OnHelp(QStringLiteral("tutorial")); }},
+        {ID_HELP_TUTORIAL, R::Always, [this](SCommandContext&) { OnHelp(QStringLiteral("tutorial")); }},
         {ID_APP_ABOUT, R::Always, [this](SCommandContext&) { OnAppAbout(); }},
         {ID_HELP_LICENCE, R::Always, [this](SCommandContext&) { OnLicence(); }},
 

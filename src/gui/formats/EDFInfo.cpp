@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/FileTypes.h"
 #include "kit/EditEnter.h"
 #include "platform/Host.h"
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "commands/CommandIds.h"
 #include "doc/DataDoc.h"
 #include "graphs/XYGraph.h"
 #include "kit/DataExchange.h"
@@ -15,17 +16,22 @@
 #include "view/Skelmora.h"
 
 namespace {
+// The navigation toolbar: each button runs the main view's command of the same name.
 struct SPhaseNavCommand {
     int id;
     const char* text;
-    void (CSkelmora::*handler)();
+    int viewCommand;
 };
 const SPhaseNavCommand kPhaseNav[] = {
-    {33393, "Compress timebase", &CSkelmora::OnCompress},   {33394, "Expand timebase", &CSkelmora::OnExpand},
-    {33395, "Show all", &CSkelmora::OnShowAll},             {33397, "Go to the start", &CSkelmora::OnGoStart},
-    {33398, "Page left", &CSkelmora::OnLeftPage},           {33408, "Left by the scroll percentage", &CSkelmora::OnLeftPercent},
-    {33409, "Right by the scroll percentage", &CSkelmora::OnRightPercent},
-    {33401, "Page right", &CSkelmora::OnRightPage},         {33402, "Go to the end", &CSkelmora::OnGoEnd},
+    {ID_PREVIEW_COMPRESS, "Compress timebase", ID_NAV_COMPRESS},
+    {ID_PREVIEW_EXPAND, "Expand timebase", ID_NAV_EXPAND},
+    {ID_PREVIEW_SHOW_ALL, "Show all", ID_NAV_SHOW_ALL},
+    {ID_PREVIEW_START, "Go to the start", ID_NAV_START},
+    {ID_PREVIEW_PAGE_LEFT, "Page left", ID_NAV_LEFT_PAGE},
+    {ID_PREVIEW_STEP_LEFT, "Left by the scroll percentage", ID_NAV_LEFT_PERCENT},
+    {ID_PREVIEW_STEP_RIGHT, "Right by the scroll percentage", ID_NAV_RIGHT_PERCENT},
+    {ID_PREVIEW_PAGE_RIGHT, "Page right", ID_NAV_RIGHT_PAGE},
+    {ID_PREVIEW_END, "Go to the end", ID_NAV_END},
 };
 const char* const kPhaseNavIcons[] = {"><", "<>", "[]", "|<", "<<", "<", ">", ">>", ">|"};
 } // namespace
@@ -134,12 +140,13 @@ void CPhasePlane::RetrieveData()
 bool CPhasePlane::Navigate(int id)
 {
     if (m_nEventChan != -1 || !m_pDoc) return false;
-    if (id == 33393 && m_pDoc->TimeToSample(m_pDoc->GetActiveViewEndTime() - m_pDoc->GetActiveViewStartTime()) * 2LL >
-                           kPhasePlaneMaxPoints) {
+    if (id == ID_PREVIEW_COMPRESS &&
+        m_pDoc->TimeToSample(m_pDoc->GetActiveViewEndTime() - m_pDoc->GetActiveViewStartTime()) * 2LL >
+            kPhasePlaneMaxPoints) {
         AfxMessageBox(QString::fromLatin1(kPhasePlaneTooManyCmd), MB_ICONEXCLAMATION);
         return false;
     }
-    if (id == 33395 && m_pDoc->GetNumSamples(0) > kPhasePlaneMaxPoints) {
+    if (id == ID_PREVIEW_SHOW_ALL && m_pDoc->GetNumSamples(0) > kPhasePlaneMaxPoints) {
         AfxMessageBox(QString::fromLatin1(kPhasePlaneTooManyCmd), MB_ICONEXCLAMATION);
         return false;
     }
@@ -147,7 +154,7 @@ bool CPhasePlane::Navigate(int id)
     CSkelmora* view = tv ? dynamic_cast<CSkelmora*>(tv) : nullptr;
     if (!view) return false;
     for (const SPhaseNavCommand& c : kPhaseNav)
-        if (c.id == id) (view->*c.handler)();
+        if (c.id == id) view->OnCommand(c.viewCommand);
     m_nPoints = std::min(VisiblePointCount(), kPhasePlaneMaxPoints);
     RetrieveData();
     return true;

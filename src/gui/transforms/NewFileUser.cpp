@@ -12,6 +12,7 @@
 #include "kit/EditEnter.h"
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
+#include "transforms/EquationCalculator.h"
 #include "transforms/TestCalculator.h"
 
 CNewFileUser::CNewFileUser(QWidget* parent) : CExTooltipDialog(parent)
@@ -92,7 +93,10 @@ void CNewFileUser::accept()
     if (!UpdateData(true)) return;
     // One trial at time 0: a parse error is reported there; it or a NaN keeps the dialog open.
     numerics::EquationParser parser(0, m_Settings.m_SampleInterval, "0");
-    if (!parser.SetEquation(0, m_Settings.m_SampleInterval, m_Settings.m_Equation)) return;
+    if (!parser.SetEquation(0, m_Settings.m_SampleInterval, m_Settings.m_Equation)) {
+        ReportEquationError(parser);
+        return;
+    }
     CExTooltipDialog::accept();
 }
 

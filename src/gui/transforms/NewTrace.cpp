@@ -9,6 +9,7 @@
 #include "kit/EditEnter.h"
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
+#include "transforms/EquationCalculator.h"
 #include "transforms/TestCalculator.h"
 
 CNewTrace::CNewTrace(QWidget* parent) : CTransformDlg(m_Settings, parent)
@@ -52,7 +53,10 @@ void CNewTrace::accept()
     const double interval = GetDoc() ? GetDoc()->GetSampleInterval() : 1.0;
     // One trial evaluation: a parse error is reported there; it or a NaN keeps the dialog open.
     numerics::EquationParser parser(traces, interval, "0");
-    if (!parser.SetEquation(traces, interval, m_Settings.m_Expression)) return;
+    if (!parser.SetEquation(traces, interval, m_Settings.m_Expression)) {
+        ReportEquationError(parser);
+        return;
+    }
     CTransformDlg::accept();
 }
 

@@ -26,6 +26,7 @@
 #include "kit/TraceEdit.h"
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
+#include "transforms/EquationCalculator.h"
 #include "transforms/TestCalculator.h"
 #include "view/Skelmora.h"
 
@@ -497,6 +498,7 @@ void CSetValueWithinEvents::accept()
     if (m_Settings.m_Mode == SVMode::kExpression) {
         numerics::EquationParser parser(doc ? doc->GetNumTraces() : 0, doc ? doc->GetSampleInterval() : 1.0,
                                         m_Settings.m_Expression);
+        if (ReportEquationError(parser)) return;
         try {
             if (std::isnan(parser.Evaluate())) return;
         } catch (const mu::ParserError&) {

@@ -8,6 +8,7 @@
 #include <valarray>
 #include <vector>
 
+#include "commands/CommandIds.h"
 #include "kit/ResizableDlg.h"
 
 class CChartWnd;
@@ -22,15 +23,8 @@ class QToolBar;
 class CTransformPreview : public CResizableDlg {
     Q_OBJECT
 public:
-    // The toolbar's commands.
-    enum ECommand : int {
-        ID_PREVIEW_COMPRESS = 33393, ID_PREVIEW_EXPAND = 33394, ID_PREVIEW_SHOW_ALL = 33395,
-        ID_PREVIEW_ZOOM_TIME = 33396, ID_PREVIEW_START = 33397, ID_PREVIEW_PAGE_LEFT = 33398,
-        ID_PREVIEW_PAGE_RIGHT = 33401, ID_PREVIEW_END = 33402, ID_PREVIEW_TRACE_UP = 33403,
-        ID_PREVIEW_TRACE_DOWN = 33404, ID_PREVIEW_GAIN_UP = 33405, ID_PREVIEW_GAIN_DOWN = 33406,
-        ID_PREVIEW_AUTOSCALE = 33407, ID_PREVIEW_STEP_LEFT = 33408, ID_PREVIEW_STEP_RIGHT = 33409,
-        ID_PREVIEW_ZOOM_VERTICAL = 33413,
-    };
+    // The toolbar's commands (ID_PREVIEW_COMPRESS ...).
+    using enum ECommandId;
 
     // view: the main view whose window and ranges the preview starts from (the active one when null).
     CTransformPreview(CPreviewHost& host, QWidget* parent = nullptr, ITraceView* view = nullptr);

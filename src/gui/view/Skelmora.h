@@ -52,6 +52,7 @@ class QMenu;
 class QPainter;
 struct SRenderOptions;
 struct STraceFormatSettings;
+struct SViewCommand;
 
 // Maximum traces and axis positions of a view.
 constexpr int kViewMaxTraces = 128;
@@ -297,11 +298,13 @@ public:
     static void SetStatusTextSink(std::function<void(const QString&)> sink);
     void ShowStatusText(const QString& text);
 
-    // ---- Commands by id ------------------------------------------------------------------------
-    // The view's command handlers and their update rules, as the menus, toolbars and keys reach
-    // them. False when the view does not handle id.
-    virtual bool OnCommand(int id);
-    virtual bool GetCommandState(int id, CCmdState& state) const;
+    // ---- Commands by id (the view's table, ViewCommands.cpp) -----------------------------------
+    // Runs the view's command id on this view, as its menu item, toolbar button or key does; its
+    // state here. False when id is not one of the view's commands (or only shows a state).
+    bool OnCommand(int id);
+    bool GetCommandState(int id, CCmdState& state) const;
+    // The rows of the view's command table (ViewCommands.h).
+    static std::vector<SViewCommand> CommandRows();
 
     // ---- Broadcasts to the open analysis windows -----------------------------------------------
     // The time-window, vertical-display, activation and event-channel broadcasts, and the resize
@@ -421,15 +424,19 @@ public:
     // The right button's release: ends a highlight, a pending cursor mode or an insertion mode, or
     // edits the marker or annotation under point; true when it did, so that no menu opens.
     bool OnRButtonUp(CPoint point);
-    // Event edit commands of the view (false when id is not one of them).
-    bool OnEventEditCommand(int id);
-    bool GetEventEditCommandState(int id, CCmdState& state) const;
     void OnEventInsertFromCursors();
     void OnEventInsertDefaults();
     void OnEventInsertFromMouse();
     // Arms event-editing mouse mode mode (view/ViewEventModes.h) with its prompt.
     void BeginEventMode(int mode);
     void OnEventDistribute();
+    void OnEventResetPositions();
+    void OnEventDeleteAll();
+    void OnEventDeleteByTag(bool tagged);
+    void OnEventDeleteAllTags();
+    void OnEventDeleteAllLabels();
+    // Event > Delete > Channel a .. z (chan from 0).
+    void OnEventDeleteChannel(int chan);
     // Events are shown and some shown channel holds events; the number of such channels (0 while
     // events are hidden).
     bool HasShownEvents() const { return CountShownEventChans() > 0; }
@@ -459,8 +466,10 @@ public:
     bool EditScaleBarAt(const CPoint& p);
     void BeginMarkerPick(bool edit);
     void BeginAnnotationPick(bool edit);
-    bool OnAddInCommand(int id);
-    bool GetAddInCommandState(int id, CCmdState& state) const;
+    void OnDeleteAllMarkers();
+    void OnDeleteAllAnnotations();
+    void OnDeleteHorzScaleBar();
+    void OnDeleteVertScaleBars();
 
     // ---- Measurements and trace formats (SkelmoraMeasure.cpp, TraceFormat.cpp) -------------------------------------------------------
     static constexpr int kMeasureBoxMode = 31;
@@ -476,8 +485,6 @@ public:
     void OnTraceFormat(int trace = -1);
     STraceFormatSettings GetTraceFormat() const;
     void ApplyTraceFormat(const STraceFormatSettings& s);
-    bool OnMeasureCommand(int id);
-    bool GetMeasureCommandState(int id, CCmdState& state) const;
 
     // Insertion settings (from cursors and from the mouse).
     int m_InsertUseDefaults = 0;
@@ -502,9 +509,6 @@ protected:
     virtual void OnContextMenu(CPoint point);
     // A key the parts handle first (Esc ending a mouse mode ...); true when taken.
     virtual bool OnKeyDownPart(QKeyEvent* e);
-    // Commands of the parts (jumps, cursors ...), asked after the view's own.
-    virtual bool OnPartCommand(int id);
-    virtual bool GetPartCommandState(int id, CCmdState& state) const;
     // Made at construction, freed at destruction (the cursor-line set and other part state).
     void CreateParts();
     void DestroyParts();

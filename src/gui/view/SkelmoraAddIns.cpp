@@ -269,56 +269,26 @@ void CSkelmora::BeginAnnotationPick(bool edit)
     setCursor(Qt::UpArrowCursor);
 }
 
-bool CSkelmora::OnAddInCommand(int id)
+void CSkelmora::OnDeleteAllMarkers()
 {
-    switch (id) {
-    case ID_MARKER_ADD: OnAddMarker(); return true;
-    case ID_MARKER_DEL:
-        BeginMarkerPick(false);
-        return true;
-    case ID_MARKER_DEL_ALL:
-        m_Doc.DeleteAllMarkers();
-        AddInsChanged(*this, false);
-        return true;
-    case ID_MARKER_EDIT: BeginMarkerPick(true); return true;
-    case ID_ANNOT_ADD: OnAddAnnotation(); return true;
-    case ID_ANNOT_DEL: BeginAnnotationPick(false); return true;
-    case ID_ANNOT_DEL_ALL:
-        m_Doc.DeleteAllAnnotations();
-        AddInsChanged(*this, false);
-        return true;
-    case ID_ANNOT_EDIT: BeginAnnotationPick(true); return true;
-    case ID_HORZ_SCALE_ADD: OnAddHorzScaleBar(); return true;
-    case ID_HORZ_SCALE_DEL:
-        m_Doc.SetHorzScaleBar(nullptr);
-        AddInsChanged(*this, false);
-        return true;
-    case ID_VERT_SCALE_ADD: OnAddVertScaleBar(); return true;
-    case ID_VERT_SCALE_DEL:
-        m_Doc.Marks().DeleteAllVertScaleBars();
-        AddInsChanged(*this, false);
-        return true;
-    default: return false;
-    }
+    m_Doc.DeleteAllMarkers();
+    AddInsChanged(*this, false);
 }
 
-bool CSkelmora::GetAddInCommandState(int id, CCmdState& state) const
+void CSkelmora::OnDeleteAllAnnotations()
 {
-    const bool markers = m_bShowMarkers && !m_Doc.AreMarkersLocked();
-    const bool annots = m_bShowTraceAnnotations && m_Doc.GetTotalAnnotations() > 0 && !m_Doc.Marks().IsAnnotationsLocked();
-    switch (id) {
-    case ID_MARKER_ADD: state.enabled = markers; return true;
-    case ID_MARKER_DEL:
-    case ID_MARKER_DEL_ALL:
-    case ID_MARKER_EDIT: state.enabled = markers && m_Doc.GetNumMarkers() > 0; return true;
-    case ID_ANNOT_ADD: state.enabled = m_bShowTraceAnnotations != 0; return true;
-    case ID_ANNOT_DEL:
-    case ID_ANNOT_DEL_ALL:
-    case ID_ANNOT_EDIT: state.enabled = annots; return true;
-    case ID_HORZ_SCALE_ADD: state.enabled = m_Doc.GetHorzScaleBar() == nullptr; return true;
-    case ID_HORZ_SCALE_DEL: state.enabled = m_Doc.GetHorzScaleBar() != nullptr; return true;
-    case ID_VERT_SCALE_ADD: state.enabled = true; return true;
-    case ID_VERT_SCALE_DEL: state.enabled = m_Doc.GetNumVertScaleBars() > 0; return true;
-    default: return false;
-    }
+    m_Doc.DeleteAllAnnotations();
+    AddInsChanged(*this, false);
+}
+
+void CSkelmora::OnDeleteHorzScaleBar()
+{
+    m_Doc.SetHorzScaleBar(nullptr);
+    AddInsChanged(*this, false);
+}
+
+void CSkelmora::OnDeleteVertScaleBars()
+{
+    m_Doc.Marks().DeleteAllVertScaleBars();
+    AddInsChanged(*this, false);
 }

@@ -231,15 +231,6 @@ void CSkelmora::OnEventDistribute()
 // ---------------------------------------------------------------------------------------------------
 // The Event edit menu's commands of the view
 
-namespace {
-
-bool IsInsertMode(int mode)
-{
-    return mode >= CEventEditMode::kInsertBox && mode <= CEventEditMode::kInsertMid;
-}
-
-}   // namespace
-
 void CSkelmora::OnEventInsertFromMouse()
 {
     CEventFromMouse dlg(window());
@@ -272,77 +263,35 @@ void CSkelmora::BeginEventMode(int mode)
         setCursor(Qt::UpArrowCursor);
 }
 
-bool CSkelmora::OnEventEditCommand(int id)
+void CSkelmora::OnEventDeleteChannel(int chan)
 {
-    const int inUse = EventChannelNumber;
-    if (id >= ID_EVENT_DELETE_CHAN_A && id <= ID_EVENT_DELETE_CHAN_Z) {
-        if (const std::string h = DeleteEventChannel(m_Doc, id - ID_EVENT_DELETE_CHAN_A); !h.empty())
-            EventEditDone(h);
-        return true;
-    }
-    switch (id) {
-    case ID_EVENT_INSERT_FROM_CURSORS: OnEventInsertFromCursors(); return true;
-    case ID_EVENT_INSERT_DEFAULTS: OnEventInsertDefaults(); return true;
-    case ID_EVENT_INSERT_FROM_MOUSE: OnEventInsertFromMouse(); return true;
-    case ID_EVENT_RESET_POSITIONS:
-        m_Doc.LayoutEventChannels();
-        m_Doc.UpdateAllViews(nullptr, 0);
-        return true;
-    case ID_EVENT_DISTRIBUTE: OnEventDistribute(); return true;
-    case ID_EVENT_DELETE_ALL:
-        if (Host().MessageBox("Are you sure you want to delete all event channels?", MB_YESNO | MB_ICONQUESTION) == IDYES)
-            if (const std::string h = DeleteAllEvents(m_Doc); !h.empty())
-                EventEditDone(h);
-        return true;
-    case ID_EVENT_DELETE_TAGGED:
-    case ID_EVENT_DELETE_UNTAGGED:
-        if (const std::string h = DeleteEventsByTag(m_Doc, inUse, id == ID_EVENT_DELETE_TAGGED); !h.empty())
-            EventEditDone(h);
-        return true;
-    case ID_EVENT_DELETE_ALL_TAGS: EventEditDone(ClearAllEventTags(m_Doc, inUse)); return true;
-    case ID_EVENT_DELETE_ALL_LABELS:
-        ClearAllEventLabels(m_Doc, inUse);
-        EventEditDone("");
-        return true;
-    case ID_EVENT_DELETE_CHAN_MOUSE: BeginEventMode(CEventEditMode::kDelChannel); return true;
-    case ID_EVENT_DELETE_BY_CLICK: BeginEventMode(CEventEditMode::kDelEvent); return true;
-    case ID_EVENT_DELETE_GROUP: BeginEventMode(CEventEditMode::kGroupDelete); return true;
-    case ID_EVENT_MERGE_IN_CHANNEL: BeginEventMode(CEventEditMode::kMerge); return true;
-    case ID_EVENT_MOVE_MOUSE: BeginEventMode(CEventEditMode::kGroupMove); return true;
-    case ID_EVENT_ADD_TAG_MOUSE: BeginEventMode(CEventEditMode::kAddTag); return true;
-    case ID_EVENT_DEL_TAG_MOUSE: BeginEventMode(CEventEditMode::kDelTag); return true;
-    default: return false;
-    }
+    if (const std::string h = DeleteEventChannel(m_Doc, chan); !h.empty()) EventEditDone(h);
 }
 
-bool CSkelmora::GetEventEditCommandState(int id, CCmdState& state) const
+void CSkelmora::OnEventResetPositions()
 {
-    const int inUse = EventChannelNumber;
-    if (id >= ID_EVENT_DELETE_CHAN_A && id <= ID_EVENT_DELETE_CHAN_Z) {
-        state.enabled = m_Doc.GetNumEvents(id - ID_EVENT_DELETE_CHAN_A) > 0;
-        return true;
-    }
-    switch (id) {
-    case ID_EVENT_INSERT_FROM_CURSORS: state.enabled = GetNumVertCursors() > 1; return true;
-    case ID_EVENT_INSERT_DEFAULTS:
-        state.checkable = true;
-        state.checked = m_InsertUseDefaults != 0;
-        return true;
-    case ID_EVENT_INSERT_FROM_MOUSE: state.enabled = !IsInsertMode(GetMouseMode()); return true;
-    case ID_EVENT_RESET_POSITIONS:
-    case ID_EVENT_DISTRIBUTE:
-    case ID_EVENT_DELETE_ALL:
-    case ID_EVENT_DELETE_CHAN_MOUSE:
-    case ID_EVENT_DELETE_BY_CLICK:
-    case ID_EVENT_MERGE_IN_CHANNEL: state.enabled = HasShownEvents(); return true;
-    case ID_EVENT_DELETE_GROUP:
-    case ID_EVENT_MOVE_MOUSE:
-    case ID_EVENT_ADD_TAG_MOUSE: state.enabled = m_Doc.HasEvents(); return true;
-    case ID_EVENT_DELETE_TAGGED:
-    case ID_EVENT_DELETE_UNTAGGED:
-    case ID_EVENT_DELETE_ALL_TAGS:
-    case ID_EVENT_DEL_TAG_MOUSE: state.enabled = HasTaggedEvent(m_Doc, inUse); return true;
-    case ID_EVENT_DELETE_ALL_LABELS: state.enabled = HasLabelledEvent(m_Doc, inUse); return true;
-    default: return false;
-    }
+    m_Doc.LayoutEventChannels();
+    m_Doc.UpdateAllViews(nullptr, 0);
+}
+
+void CSkelmora::OnEventDeleteAll()
+{
+    if (Host().MessageBox("Are you sure you want to delete all event channels?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (const std::string h = DeleteAllEvents(m_Doc); !h.empty()) EventEditDone(h);
+}
+
+void CSkelmora::OnEventDeleteByTag(bool tagged)
+{
+    if (const std::string h = DeleteEventsByTag(m_Doc, EventChannelNumber, tagged); !h.empty()) EventEditDone(h);
+}
+
+void CSkelmora::OnEventDeleteAllTags()
+{
+    EventEditDone(ClearAllEventTags(m_Doc, EventChannelNumber));
+}
+
+void CSkelmora::OnEventDeleteAllLabels()
+{
+    ClearAllEventLabels(m_Doc, EventChannelNumber);
+    EventEditDone("");
 }

@@ -119,30 +119,6 @@ void CSkelmora::OnListValues()
     dlg.DoModal();
 }
 
-bool CSkelmora::OnMeasureCommand(int id)
-{
-    switch (id) {
-    case ID_MEASURE_ALL_CURSORS: OnMeasureAllCursors(); return true;
-    case ID_ANALYSE_MEASURE_BOX: OnMeasureBox(); return true;
-    case ID_LIST_VALUES: OnListValues(); return true;
-    case ID_TRACE_EXPERIMENTAL_GAIN: OnExperimentalGain(); return true;
-    case ID_TRACE_FORMAT: OnTraceFormat(); return true;
-    default: return false;
-    }
-}
-
-bool CSkelmora::GetMeasureCommandState(int id, CCmdState& state) const
-{
-    switch (id) {
-    case ID_MEASURE_ALL_CURSORS:
-    case ID_ANALYSE_MEASURE_BOX:
-    case ID_LIST_VALUES:
-    case ID_TRACE_EXPERIMENTAL_GAIN:
-    case ID_TRACE_FORMAT: state.enabled = true; return true;
-    default: return false;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Traces > Experimental gain
 

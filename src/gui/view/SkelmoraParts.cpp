@@ -1,6 +1,5 @@
 // CSkelmora: the parts' state, the view's side of the cursor lines, the broadcasts to the open
-// analysis windows, and the dispatch of the Cursors and jump commands and of the keys and right
-// button that end the mouse modes.
+// analysis windows, and the keys and right button that end the mouse modes.
 #include "view/SkelmoraParts.h"
 
 #include <QFontMetrics>
@@ -9,14 +8,12 @@
 #include <iterator>
 
 #include "app/Globals.h"
-#include "kit/TrackCursor.h"
 #include "doc/DataDoc.h"
+#include "kit/TrackCursor.h"
 #include "platform/Host.h"
 #include "view/AnalysisWindowHub.h"
 #include "view/CoupledCursorError.h"
 #include "view/Skelmora.h"
-#include "view/ViewCommands.h"
-#include "view/ViewJumps.h"
 
 // The view's own cursors (pan, magnify, pick, edge) live in a resource file of this library.
 static void InitViewCursors()
@@ -182,113 +179,6 @@ void CSkelmora::BroadcastActivation()
 void CSkelmora::BroadcastResize()
 {
     AnalysisWindows().ViewResized(this, GetNumVertCursors());
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Commands
-
-bool CSkelmora::OnPartCommand(int id)
-{
-    if (OnEventEditCommand(id) || OnAddInCommand(id) || OnMeasureCommand(id))
-        return true;
-    switch (id) {
-    case ID_CURSOR_ADD_VERT: OnCursorAddVert(); return true;
-    case ID_CURSOR_MULTI_ADD_VERT: OnCursorMultiAddVert(); return true;
-    case ID_CURSOR_PLACE_AT_TIME: OnCursorPlaceAtTime(); return true;
-    case ID_CURSOR_ADD_HORZ: OnCursorAddHorz(); return true;
-    case ID_CURSOR_MULTI_ADD_HORZ: OnCursorMultiAddHorz(); return true;
-    case ID_CURSOR_PLACE_AT_VALUE: OnCursorPlaceAtValue(); return true;
-    case ID_CURSOR_ADD_HORZ_RELATIVE: OnCursorAddHorzRelative(); return true;
-    case ID_CURSOR_COUPLE: OnCursorCouple(); return true;
-    case ID_CURSOR_DEL_VERT: OnCursorDelVert(); return true;
-    case ID_CURSOR_DEL_HORZ: OnCursorDelHorz(); return true;
-    case ID_CURSOR_DEL_ALL_VERT: OnCursorDelAllVert(); return true;
-    case ID_CURSOR_DEL_ALL_HORZ: OnCursorDelAllHorz(); return true;
-    case ID_CURSOR_DEL_ALL: OnCursorDelAll(); return true;
-    case ID_CURSOR_NUMERIC_NONE: OnCursorNumericNone(); return true;
-    case ID_CURSOR_NUMERIC_IDS: OnCursorNumericIDs(); return true;
-    case ID_CURSOR_NUMERIC_TIMES: OnCursorNumericTimes(); return true;
-    case ID_CURSOR_NUMERIC_VALUES: OnCursorNumericValues(); return true;
-    case ID_CURSOR_RESET_LABELS: OnCursorResetLabels(); return true;
-    case ID_NAV_SELECT_EVENT_CHAN: OnSelectNavChannel(); return true;
-    case ID_NAV_NEXT_EVENT: OnGoNextEvent(); return true;
-    case ID_NAV_PREV_EVENT: OnGoPrevEvent(); return true;
-    case ID_NAV_NEXT_TAG: OnGoNextTag(); return true;
-    case ID_NAV_PREV_TAG: OnGoPrevTag(); return true;
-    case ID_NAV_NEXT_LABEL: OnGoNextLabel(); return true;
-    case ID_NAV_PREV_LABEL: OnGoPrevLabel(); return true;
-    case ID_NAV_NEXT_MARKER: OnGoNextMarker(); return true;
-    case ID_NAV_PREV_MARKER: OnGoPrevMarker(); return true;
-    case ID_NAV_NEXT_ANNOT: OnGoNextAnnot(); return true;
-    case ID_NAV_PREV_ANNOT: OnGoPrevAnnot(); return true;
-    default: return false;
-    }
-}
-
-namespace {
-
-// The window and focus the jumps start from.
-cJumpWindow JumpWindowOf(const CSkelmora& v)
-{
-    return {v.GetStartTime(), v.GetEndTime(), ExpandContractFocus};
-}
-
-}   // namespace
-
-bool CSkelmora::GetPartCommandState(int id, CCmdState& state) const
-{
-    const CDatumLines& lines = *m_pDatumLines;
-    const bool anyFlag = lines.m_ShowIDs || lines.m_ShowTimes || lines.m_ShowValues;
-    cJumpQuery q;
-    q.chan = g_NavEventChan;
-    q.numChans = EventChannelNumber;
-    q.traceVisible = [this](int t) { return IsTraceVisible(t); };
-    auto found = [&](EJumpTarget target, bool next, int kind) {
-        q.target = target;
-        q.next = next;
-        q.kind = kind;
-        return FindJumpItem(m_Doc, JumpWindowOf(*this), q) > -1.0;
-    };
-    state = CCmdState();
-    if (GetEventEditCommandState(id, state) || GetAddInCommandState(id, state) || GetMeasureCommandState(id, state))
-        return true;
-    switch (id) {
-    case ID_CURSOR_COUPLE:
-        state.checkable = true;
-        state.checked = CursorsCoupled != 0;
-        return true;
-    case ID_CURSOR_DEL_VERT:
-    case ID_CURSOR_DEL_ALL_VERT: state.enabled = lines.HasVertLines(); return true;
-    case ID_CURSOR_DEL_HORZ:
-    case ID_CURSOR_DEL_ALL_HORZ: state.enabled = lines.HasHorzLines(); return true;
-    case ID_CURSOR_DEL_ALL: state.enabled = lines.HasLines(); return true;
-    case ID_CURSOR_NUMERIC_NONE:
-    case ID_CURSOR_RESET_LABELS: state.enabled = anyFlag; return true;
-    case ID_CURSOR_NUMERIC_IDS:
-        state.checkable = true;
-        state.checked = lines.m_ShowIDs != 0;
-        return true;
-    case ID_CURSOR_NUMERIC_TIMES:
-        state.checkable = true;
-        state.checked = lines.m_ShowTimes != 0;
-        return true;
-    case ID_CURSOR_NUMERIC_VALUES:
-        state.checkable = true;
-        state.checked = lines.m_ShowValues != 0;
-        return true;
-    case ID_NAV_SELECT_EVENT_CHAN: state.enabled = m_Doc.EventChans().GetNumUsedEventChans() > 1; return true;
-    case ID_NAV_NEXT_EVENT: state.enabled = found(kJumpEvent, true, kJumpAnyEvent); return true;
-    case ID_NAV_PREV_EVENT: state.enabled = found(kJumpEvent, false, kJumpAnyEvent); return true;
-    case ID_NAV_NEXT_TAG: state.enabled = found(kJumpEvent, true, kJumpTaggedEvent); return true;
-    case ID_NAV_PREV_TAG: state.enabled = found(kJumpEvent, false, kJumpTaggedEvent); return true;
-    case ID_NAV_NEXT_LABEL: state.enabled = found(kJumpEvent, true, kJumpLabelledEvent); return true;
-    case ID_NAV_PREV_LABEL: state.enabled = found(kJumpEvent, false, kJumpLabelledEvent); return true;
-    case ID_NAV_NEXT_MARKER: state.enabled = found(kJumpMarker, true, 0); return true;
-    case ID_NAV_PREV_MARKER: state.enabled = found(kJumpMarker, false, 0); return true;
-    case ID_NAV_NEXT_ANNOT: state.enabled = found(kJumpAnnotation, true, 0); return true;
-    case ID_NAV_PREV_ANNOT: state.enabled = found(kJumpAnnotation, false, 0); return true;
-    default: return IsViewCommand(id);   // always enabled
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------

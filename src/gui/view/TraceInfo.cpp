@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/FileTypes.h"
 #include "doc/DataDoc.h"
 
 CTraceInfo::CTraceInfo(CDataDoc& doc, QWidget* parent) : QDialog(parent), m_Doc(doc)

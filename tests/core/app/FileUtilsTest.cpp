@@ -4,12 +4,13 @@
 #include <regex>
 #include <set>
 
-#include "support/TempDir.h"
+#include "app/FileTypes.h"
 #include "app/FileUtils.h"
 #include "app/OperationAborted.h"
 #include "app/StdioFile.h"
 #include "platform/File.h"
 #include "support/ScriptedHost.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -323,4 +324,36 @@ TEST(FileUtils, CloseAndRemoveReportsAndGoesOn)
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, StrFormat("File %120s cannot be deleted\n", path.c_str()));
     EXPECT_EQ(host.messages[0].type, unsigned(MB_ICONSTOP));
+}
+
+TEST(FileTypes, TheFilterListsAreDerivedFromTheOneTable)
+{
+    // The texts the file dialogs have always shown.
+    EXPECT_EQ(AllRecognisedTypesFilter(),
+              "All recognised types|*.mcd;*.skmr-dat;*.skmr-rec;*.abf;*.axgx;*.axgd;*.cfs;*.smr;*.smrx;*.prm;*.bfr;"
+              "*.txt;*.asc;*.csv;*.bin;*.vet;*.wav;*.flt;*.edf;*.mat;*.wdq;*.dtx;*.dtb|"
+              "Skelmora native (*.skmr-dat)|*.skmr-dat|Skelmora recording (*.skmr-rec)|*.skmr-rec|"
+              "Axon gap-free (*.abf)|*.abf|MultiChannel (*.mcd)|*.mcd|Axograph (*.axgx)|*.axgx|"
+              "Axograph (*.axgd)|*.axgd|CED Signal (*.cfs)|*.cfs|CED Spike 2 (*.smr)|*.smr|"
+              "CED Spike 2 64-bit (*.smrx)|*.smrx|EGAA ECR (*.prm)|*.prm|EGAA Scope (*.bfr)|*.bfr|"
+              "txt (*.txt)|*.txt|ASCII txt (*.asc)|*.asc|comma-separated value txt (*.csv)|*.csv|"
+              "Raw binary (*.bin)|*.bin|Wintrontech [*.vet]|*.vet|Audio wav (*.wav)|*.wav|"
+              "legacy Skelmora (*.flt)|*.flt|European Data Format (*.edf)|*.edf|DataQ (*.wdq)|*.wdq|"
+              "PicoScope mat (*.mat)|*.mat|Skelmora DataTranslation (*.dtx)|*.dtx||");
+    EXPECT_EQ(
+        FileTypesFilter("All convertible types", kFileUseBatchConverts),
+        "All convertible types|*.mcd;*.skmr-dat;*.skmr-rec;*.abf;*.axgx;*.axgd;*.cfs;*.smr;*.smrx;*.prm;*.bfr;*.vet;"
+        "*.wav;*.flt;*.edf;*.mat;*.wdq;*.dtx;*.dtb|Skelmora native (*.skmr-dat)|*.skmr-dat|Skelmora recording "
+        "(*.skmr-rec)|*.skmr-rec|Axon gap-free (*.abf)|*.abf|MultiChannel (*.mcd)|*.mcd|Axograph "
+        "(*.axgx)|*.axgx|Axograph "
+        "(*.axgd)|*.axgd|CED Signal (*.cfs)|*.cfs|CED Spike 2 (*.smr)|*.smr|CED Spike 2 64-bit (*.smrx)|*.smrx|EGAA "
+        "ECR "
+        "(*.prm)|*.prm|EGAA Scope (*.bfr)|*.bfr|Wintrontech [*.vet]|*.vet|Audio wav (*.wav)|*.wav|legacy Skelmora "
+        "(*.flt)|*.flt|European Data Format (*.edf)|*.edf|DataQ (*.wdq)|*.wdq|PicoScope mat (*.mat)|*.mat|Skelmora "
+        "DataTranslation (*.dtx)|*.dtx||");
+    // Extensions are unique and found in any case.
+    for (const SFileType& t : FileTypes()) EXPECT_EQ(FindFileType(t.m_Extension), &t) << t.m_Extension;
+    ASSERT_NE(FindFileType(".WDQ"), nullptr);
+    EXPECT_STREQ(FindFileType(".WDQ")->m_DocClass, "CDataQDoc");
+    EXPECT_EQ(FindFileType(".xyz"), nullptr);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "GeneratedDoc.h"
+#include "app/FileTypes.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "support/ScriptedHost.h"

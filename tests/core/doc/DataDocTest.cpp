@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "GeneratedDoc.h"
+#include "app/FileTypes.h"
 #include "doc/Annotation.h"
 #include "doc/Marker.h"
 #include "platform/GdiTypes.h"

@@ -76,6 +76,21 @@ TEST(EventOperationTable, EveryRowInTestOrder)
     EXPECT_EQ(t.Find(*s), &t.GetRow(EEventOpRow::ValueFilter));
 }
 
+TEST(EventOperationRunner, ProcessErrorsShownOnceThenEmptied)
+{
+    CScriptedHost host;
+    numerics::ProcessErrorText().clear();
+    ShowProcessErrors();
+    EXPECT_TRUE(host.messages.empty());
+    numerics::ProcessErrorText() += "a.skmr-dat\r\n\tMerge: No events in source channel.\r\n";
+    ShowProcessErrors();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "a.skmr-dat\r\n\tMerge: No events in source channel.\r\n");
+    EXPECT_TRUE(numerics::ProcessErrorText().empty());
+    ShowProcessErrors();
+    EXPECT_EQ(host.messages.size(), 1u);
+}
+
 TEST(EventOperationRunner, UnknownAndUnavailableOperations)
 {
     cRegistered r;

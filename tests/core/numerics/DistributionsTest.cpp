@@ -56,11 +56,13 @@ TEST(Distributions, IncompleteGammaNonConvergence)
     EXPECT_EQ(host.traces[0], "a too large, ITMAX too small in routine GSER\n");
     EXPECT_TRUE(host.messages.empty());   // a trace only
 
-    // a large and x just above a + 1: the continued fraction needs more than 100 steps.
+    // a large and x just above a + 1: the continued fraction needs more than 100 steps; the reason
+    // goes to the caller.
+    std::string error;
+    EXPECT_TRUE(std::isnan(gammq(1e5, 1e5 + 2, &error)));
+    EXPECT_EQ(error, "Failed to converge in routine GCF");
     EXPECT_TRUE(std::isnan(gammq(1e5, 1e5 + 2)));
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Failed to converge in routine GCF");
-    EXPECT_EQ(host.messages[0].type, static_cast<unsigned>(MB_ICONERROR));
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(Distributions, IncompleteBeta)
@@ -77,16 +79,17 @@ TEST(Distributions, IncompleteBeta)
 TEST(Distributions, IncompleteBetaFailures)
 {
     CScriptedHost host;
+    for (const float x : {1.5f, -0.1f}) {
+        std::string error;
+        EXPECT_EQ(BETAI(2, 3, x, &error), 0.5f);
+        EXPECT_EQ(error, "Bad x in routine BETAI");
+    }
     EXPECT_EQ(BETAI(2, 3, 1.5f), 0.5f);
-    EXPECT_EQ(BETAI(2, 3, -0.1f), 0.5f);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, "Bad x in routine BETAI");
-    EXPECT_EQ(host.messages[0].type, static_cast<unsigned>(MB_OK));
 
-    host.messages.clear();
-    EXPECT_EQ(BETACF(1e5f, 1e5f, 0.5f), 0.0f);   // at the mean it needs about sqrt(a) steps
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "a or b too big, or ITMAX too small in BETACF");
+    std::string error;
+    EXPECT_EQ(BETACF(1e5f, 1e5f, 0.5f, &error), 0.0f);   // at the mean it needs about sqrt(a) steps
+    EXPECT_EQ(error, "a or b too big, or ITMAX too small in BETACF");
+    EXPECT_TRUE(host.messages.empty());   // the caller reports
 }
 
 TEST(Distributions, ChiSquareTail)

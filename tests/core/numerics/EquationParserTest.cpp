@@ -66,9 +66,9 @@ TEST(EquationParser, SetEquationTrialEvaluation)
     EXPECT_EQ(p.Evaluate(), 8.0);
 }
 
-TEST(EquationParser, ErrorsAreReportedWithTheirPosition)
+TEST(EquationParser, ErrorsAreKeptWithTheirPositionForTheCaller)
 {
-    CScriptedHost host;
+    CScriptedHost host;   // nothing is shown here: the caller reports GetError()
     EquationParser p;
     struct Case { const char* equation; const char* message; } cases[] = {
         {"x1 + x5", "Unexpected token \"x5\" found at position 5."},   // only four values bound
@@ -78,26 +78,23 @@ TEST(EquationParser, ErrorsAreReportedWithTheirPosition)
         {"gamma(3) + 1", "Unexpected token \"gamma\" found at position 0."},
     };
     for (const auto& c : cases) {
-        host.messages.clear();
         EXPECT_FALSE(p.SetEquation(4, 1.0, c.equation)) << c.equation;
-        ASSERT_EQ(host.messages.size(), 1u) << c.equation;
-        EXPECT_EQ(host.messages[0].text, c.message);
-        EXPECT_EQ(host.messages[0].type, static_cast<unsigned>(MB_OK));
+        EXPECT_EQ(p.GetError(), c.message);
     }
+    EXPECT_TRUE(p.SetEquation(4, 1.0, "x1"));   // each new equation starts without an error
+    EXPECT_EQ(p.GetError(), "");
 
-    // The first constructor reports a bad equation through its SetEquation; the parser still works.
-    host.messages.clear();
+    // The first constructor keeps a bad equation's error from its SetEquation; the parser still works.
     EquationParser q(2, 1.0, "x1 +");
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Unexpected end of expression at position 5");   // muParser counts one past the end
+    EXPECT_EQ(q.GetError(), "Unexpected end of expression at position 5");   // muParser counts one past the end
 
-    // Evaluate passes the error on; EvaluateAndReport shows it and gives NaN.
+    // Evaluate passes the error on; EvaluateAndReport keeps it and gives NaN.
     ASSERT_TRUE(q.SetEquationText("x1 + x3"));
+    EXPECT_EQ(q.GetError(), "");
     EXPECT_THROW(q.Evaluate(), mu::ParserError);
-    host.messages.clear();
     EXPECT_TRUE(std::isnan(q.EvaluateAndReport()));
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Unexpected token \"x3\" found at position 5.");
+    EXPECT_EQ(q.GetError(), "Unexpected token \"x3\" found at position 5.");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(EquationParser, CountOfValuesIsClamped)
@@ -109,7 +106,7 @@ TEST(EquationParser, CountOfValuesIsClamped)
     p.m_Values[0] = 3.0;
     EXPECT_EQ(p.Evaluate(), 5.0);
     EXPECT_FALSE(p.SetEquation(300, 1.0, "x129"));
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(p.GetError(), "Unexpected token \"x129\" found at position 0.");
 }
 
 TEST(EquationParser, UsedVariables)
@@ -135,8 +132,8 @@ TEST(EquationParser, UsedVariables)
 
     ASSERT_TRUE(p.SetEquationText("a + (b"));
     EXPECT_TRUE(p.GetUsedVariables().empty());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Missing parenthesis");
+    EXPECT_EQ(p.GetError(), "Missing parenthesis");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(EquationParser, UniformNormalAndPinkSourcesAreDrawnEachTime)

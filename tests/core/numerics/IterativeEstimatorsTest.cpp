@@ -7,6 +7,7 @@
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/poisson.hpp>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <random>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "numerics/Nipals.h"
 #include "numerics/PrincipalComponents.h"
 #include "support/ScriptedHost.h"
+#include "platform/UiRequests.h"
 
 using namespace numerics;   // the library under test
 
@@ -163,27 +165,36 @@ TEST(Nipals, SlowConvergenceAsksTheUser)
     // The first component converges at once (ratio 0.25), the second needs thousands of passes
     // (ratio 0.998).
     const auto rows = SlowData(2000, 1000, 999);
-    const std::string question = "Done 500 iterations without convergence in PCA. Continue?";
+    // The question goes through AskUser: the answers come from a queue, the questions are counted.
+    std::deque<bool> answers;
+    std::vector<int> asked;   // the component of each question
+    CUiRequestScope scope;
+    scope.Handle<cNipalsContinueQuestion>([&](cNipalsContinueQuestion& q) {
+        asked.push_back(q.m_Component);
+        const bool yes = answers.empty() || answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return yes;
+    });
+    EXPECT_STREQ(cNipalsContinueQuestion::kText, "Done 500 iterations without convergence in PCA. Continue?");
     {
         CScriptedHost host;
-        host.answers = {IDYES, IDYES, IDNO};
+        answers = {true, true, false};
         CSharedFloatMatrix x = ToShared(rows);
         const CSharedFloatMatrix s = NIPALS_PCA(x, 2);
-        ASSERT_EQ(host.messages.size(), 3u);   // asked after passes 501, 502 and 503
-        EXPECT_EQ(host.messages[0].text, question);
-        EXPECT_EQ(host.messages[0].type, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(asked, (std::vector<int>{1, 1, 1}));   // asked after passes 501, 502 and 503
+        EXPECT_TRUE(host.messages.empty());
         // No: the whole result is zeros, the finished first component included.
         EXPECT_EQ(s.GetNumRows(), 4u);
         for (std::uint32_t i = 0; i < 4; ++i)
             for (std::uint32_t c = 0; c < 2; ++c) EXPECT_EQ(s.At(i, c), 0.0f);
     }
     {
-        CScriptedHost host;
-        host.answers = {IDNO};
+        asked.clear();
+        answers = {false};
         CMatrix<float> x, scores;
         ToCMatrix(rows, x);
         NIPALS_PCA_Tol(x, scores, 2, 1e-3);
-        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(asked, (std::vector<int>{1}));
         // No: the first component's scores stay, the second column is not written (new storage
         // holds zeros).
         double first = 0;

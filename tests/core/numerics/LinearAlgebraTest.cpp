@@ -46,6 +46,7 @@ private:
 struct CPcaResult {
     std::vector<double> eigenvalues;
     std::vector<std::vector<double>> loadings;
+    std::vector<std::string> notes;
 };
 
 CPcaResult RunPca(CTestMatrix& data, int nVar, int nObs, bool addMean, int nComp)
@@ -55,7 +56,7 @@ CPcaResult RunPca(CTestMatrix& data, int nVar, int nObs, bool addMean, int nComp
     r.loadings.assign(nVar, std::vector<double>(nComp, -99.0));
     std::vector<double*> rows(nVar);
     for (int i = 0; i < nVar; ++i) rows[i] = r.loadings[i].data();
-    FindPrincipalComponents(data.Get(), nVar, nObs, r.eigenvalues.data(), rows.data(), addMean, nComp);
+    r.notes = FindPrincipalComponents(data.Get(), nVar, nObs, r.eigenvalues.data(), rows.data(), addMean, nComp);
     return r;
 }
 
@@ -242,19 +243,17 @@ TEST(PrincipalComponents, ConstantColumnAndBadArguments)
     EXPECT_THROW(FindPrincipalComponents(data.Get(), 2, 0, ev, ld, false, 1), CNumericError);
 }
 
-TEST(PrincipalComponents, FailuresAreShownAndTheAnalysisGoesOn)
+TEST(PrincipalComponents, FailuresAreReturnedAndTheAnalysisGoesOn)
 {
     // Not-a-number data: the QL iteration never converges, and the eigenvector matrix has no
     // usable row for the mean's reconstruction.
     CScriptedHost host;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     CTestMatrix data({{1, nan}, {2, 3}, {4, 5}});
-    RunPca(data, 2, 3, true, 1);
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, "Note: No convergence in QL algorithm finding Eigenvalues");
-    EXPECT_EQ(host.messages[0].type, static_cast<unsigned>(MB_ICONEXCLAMATION));
-    EXPECT_EQ(host.messages[1].text, "Singular matrix in routine LUDCMP. Reconstruction not possible.");
-    EXPECT_EQ(host.messages[1].type, static_cast<unsigned>(MB_ICONEXCLAMATION));
+    const CPcaResult r = RunPca(data, 2, 3, true, 1);
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"Note: No convergence in QL algorithm finding Eigenvalues",
+                                                 "Singular matrix in routine LUDCMP. Reconstruction not possible."}));
+    EXPECT_TRUE(host.messages.empty());   // the caller shows them
 
     double d[3] = {0, nan, 1}, e[3] = {0, 0, 1};
     CTestMatrix z({{1, 0}, {0, 1}});

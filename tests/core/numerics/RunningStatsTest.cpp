@@ -47,20 +47,24 @@ TEST(ValarrayFloatAvg, AveragesAndInsistsOnReset)
     EXPECT_FLOAT_EQ(first[1], 3.0f);
     EXPECT_FLOAT_EQ(first[2], 5.5f);
 
-    auto second = avg.GetAverage();   // without Reset: reported, and divided once more
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Accumulator NOT reset in CValarrayFloatAvg. Inform author.");
-    EXPECT_EQ(host.messages[0].type, static_cast<unsigned>(MB_OK));
-    EXPECT_FLOAT_EQ(second[2], 2.75f);
-
-    avg.Add({1.0f, 1.0f, 1.0f});   // still not reset: reported again, added anyway
-    EXPECT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(avg.GetCount(), 3u);
+    // Without Reset: an internal error for the caller to report, nothing changed.
+    for (int k = 0; k < 2; ++k) {
+        try {
+            if (k == 0)
+                (void)avg.GetAverage();
+            else
+                avg.Add({1.0f, 1.0f, 1.0f});
+            ADD_FAILURE() << "no error";
+        } catch (const CNumericError& e) {
+            EXPECT_STREQ(e.what(), "Accumulator NOT reset in CValarrayFloatAvg. Inform author.");
+        }
+    }
+    EXPECT_EQ(avg.GetCount(), 2u);
 
     avg.Reset();
     avg.Add({6.0f, 0.0f, -3.0f});
     auto third = avg.GetAverage();
-    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_FLOAT_EQ(third[0], 6.0f);
     EXPECT_FLOAT_EQ(third[2], -3.0f);
 
@@ -118,17 +122,12 @@ TEST(GaussianKernel, DensityAndDerivatives)
     }
 }
 
-TEST(ProcessErrors, ShownOnceThenEmptied)
+TEST(ProcessErrors, TakenOnceThenEmptied)
 {
-    CScriptedHost host;
     ProcessErrorText().clear();
-    ShowProcessErrors();
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(TakeProcessErrors(), "");
     ProcessErrorText() += "a.skmr-dat\r\n\tMerge: No events in source channel.\r\n";
-    ShowProcessErrors();
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "a.skmr-dat\r\n\tMerge: No events in source channel.\r\n");
+    EXPECT_EQ(TakeProcessErrors(), "a.skmr-dat\r\n\tMerge: No events in source channel.\r\n");
     EXPECT_TRUE(ProcessErrorText().empty());
-    ShowProcessErrors();
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(TakeProcessErrors(), "");
 }

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
@@ -21,7 +20,9 @@
 #include "formats/FormatRegistry.h"
 #include "platform/Document.h"
 #include "support/ScriptedHost.h"
+#include "platform/UiRequests.h"
 #include "registry/CoreRegistry.h"
+#include "support/TempDir.h"
 #include "transforms/TransformRunner.h"
 #include "transforms/TransformSettings.h"
 
@@ -108,16 +109,21 @@ public:
 };
 
 // Records what the runner asks of the program around the documents.
-class CTestDocShell : public IDocumentShell {
+class CTestDocShell {
 public:
-    explicit CTestDocShell(CTransformTestHost& host) : m_Host(host) { m_Previous = SetDocShell(this); }
-    ~CTestDocShell() override { SetDocShell(m_Previous); }
-    CDocument* OpenDocumentFile(const std::string& path) override
+    explicit CTestDocShell(CTransformTestHost& host) : m_Host(host)
     {
-        reopened.push_back(path);
-        return nullptr;
+        m_Scope.Handle<cOpenDocumentRequest>([this](cOpenDocumentRequest& r) {
+            reopened.push_back(r.m_Path);
+            return true;
+        });
+        m_Scope.Handle<cCloseDocumentRequest>([this](cCloseDocumentRequest& r) {
+            CloseDocument(r.m_pDoc);
+            return true;
+        });
+        m_Scope.Handle<cRewriteFileRequest>([](cRewriteFileRequest&) { return true; });
     }
-    void CloseDocument(CDocument* doc) override
+    void CloseDocument(CDocument* doc)
     {
         closed.push_back(doc->GetPathName());
         for (auto it = m_Host.userDocs.begin(); it != m_Host.userDocs.end(); ++it)
@@ -126,13 +132,12 @@ public:
                 break;
             }
     }
-    void PostRewriteFile(CDocument*, const std::string&, const std::string&) override {}
 
     std::vector<std::string> reopened, closed;
 
 private:
     CTransformTestHost& m_Host;
-    IDocumentShell* m_Previous = nullptr;
+    CUiRequestScope m_Scope;
 };
 
 // The program-wide values a run reads or changes, put back after each test.

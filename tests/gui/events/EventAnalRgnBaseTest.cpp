@@ -25,7 +25,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/KitTestSupport.h"
 
 namespace {

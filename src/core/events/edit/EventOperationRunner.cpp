@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/BatchBaseSettings.h"
+#include "app/FileTypes.h"
 #include "app/FileUtils.h"
 #include "app/StdioFile.h"
 #include "doc/DataDoc.h"
@@ -235,4 +236,10 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
     if (!carrier.Close())
         numerics::ProcessErrorText() += "carrier_freq.txt\r\n\t" + settings.GetBatchName() + ": The file could not be written.\r\n";
     return summary;
+}
+
+void ShowProcessErrors()
+{
+    const std::string text = numerics::TakeProcessErrors();
+    if (!text.empty()) Host().ShowReport("Process errors", text);
 }

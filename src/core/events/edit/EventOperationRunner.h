@@ -127,6 +127,9 @@ struct cEventRunSummary {
 cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vector<std::string>& paths,
                                    CDataDoc* current = nullptr,
                                    const CEventOperationTable& table = CEventOperationTable::Instance());
+// Shows the process-error text (non-empty) in the "Process errors" report and empties it; an empty
+// text shows nothing.
+void ShowProcessErrors();
 
 // The texts the runner reports.
 extern const char* const kUnrecognisedOperationText;   // string 857

@@ -45,7 +45,7 @@ void CEventBaseNonModalDlg::OnBnClickedApply()
     numerics::ProcessErrorText().clear();
     const std::vector<std::string> files = m_pDoc->GetFilesToProcess(IsBatchMode());
     RunEventOperation(EventSettings(), files, m_pDoc);
-    numerics::ShowProcessErrors();
+    ShowProcessErrors();
 }
 
 void CEventBaseNonModalDlg::accept()

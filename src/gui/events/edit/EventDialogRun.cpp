@@ -13,6 +13,6 @@ bool RunEventDialog(CBatchBaseDlg& dlg, CDataDoc& doc)
     numerics::ProcessErrorText().clear();
     const std::vector<std::string> files = doc.GetFilesToProcess(dlg.IsBatchMode());
     if (!files.empty()) RunEventOperation(dlg.GetSettings(), files, &doc);
-    numerics::ShowProcessErrors();
+    ShowProcessErrors();
     return true;
 }
