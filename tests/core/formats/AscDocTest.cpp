@@ -188,8 +188,10 @@ TEST_F(AscDocTest, HeaderRowsLabelsSkippedColumnsAndTheInterval)
     EXPECT_EQ(questions.textOffered[1].m_SkipColumns, 1);
     EXPECT_FLOAT_EQ(questions.textOffered[1].m_SampleInterval, 0.1f);
 
-    // Closing the document removes its trace files.
-    EXPECT_EQ(tmp.Entries().size(), 2u);
+    // The trace files have no name in the temporary folder (they go with the document, or with the
+    // process however it ends); the document reads them while it is open.
+    EXPECT_TRUE(tmp.Entries().empty());
+    EXPECT_EQ(Samples(*doc, 1, 2, 1), std::vector<float>{-4.0f});
     doc.reset();
     EXPECT_TRUE(tmp.Entries().empty());
 }
