@@ -173,6 +173,16 @@ public:
     {
         if (m_CopyPoll.fn) m_CopyPoll.fn();
     }
+    // A whole-file pass that visits every trace once (a transform writing a new file): while on, the
+    // document keeps no blocks beyond its few for traces not yet read, and formats read long runs of
+    // one trace straight from the file where they can, so that memory stays at what is in hand.
+    // Returns the state it replaces.
+    bool SetOneVisitPass(bool on)
+    {
+        std::swap(on, m_OneVisitPass);
+        return on;
+    }
+    bool IsOneVisitPass() const { return m_OneVisitPass; }
     // Only the valid samples among the first count samples of trace t.
     void WriteTraceSamplesValidOnly(CArchive& ar, int t, int count);
     // Every trace's run list as a counted i32 list. Loading checks each list (no negative run, a
@@ -716,6 +726,7 @@ private:
         cCopyPoll(const cCopyPoll&) {}
         cCopyPoll& operator=(const cCopyPoll&) { return *this; }
     } m_CopyPoll;
+    bool m_OneVisitPass = false;
 
     std::string m_RewritePath;
     std::string m_FileComment;

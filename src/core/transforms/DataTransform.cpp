@@ -22,9 +22,14 @@
 CDataTransform::CDataTransform(CDataDoc& doc) : m_Doc(doc)
 {
     m_PreviousCopyPoll = m_Doc.SetCopyPoll([this] { PollProgress(-1); });
+    m_PreviousOneVisit = m_Doc.SetOneVisitPass(true);
 }
 
-CDataTransform::~CDataTransform() { m_Doc.SetCopyPoll(std::move(m_PreviousCopyPoll)); }
+CDataTransform::~CDataTransform()
+{
+    m_Doc.SetOneVisitPass(m_PreviousOneVisit);
+    m_Doc.SetCopyPoll(std::move(m_PreviousCopyPoll));
+}
 
 void CDataTransform::SetRunnerProgress(IProgress* progress)
 {

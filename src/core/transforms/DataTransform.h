@@ -244,6 +244,7 @@ private:
     std::unique_ptr<IProgress> m_pProgress;
     IProgress* m_pRunnerProgress = nullptr;
     std::function<void()> m_PreviousCopyPoll;
+    bool m_PreviousOneVisit = false;
     std::int64_t m_ProgressBase = 0;   // samples of the pieces finished
     std::chrono::steady_clock::time_point m_LastPoll{};
     std::chrono::milliseconds m_ProgressInterval{30};
