@@ -1,9 +1,11 @@
 // Every runner path of whole-file work on large files: how long the user waits for Cancel at most
 // (max_gap_ms: the longest time between two polls of the operation's progress, its start and end
 // included; the whole run when it shows no progress), the process's peak resident memory during the
-// run (peak_mb), and its time as a ratio to a plain read of the same file measured earlier in the same
-// run (x_read). Goals: every gap under 50 ms; a filter of 16 of 64 traces no slower than of all 64;
-// the filter over the 4 GiB native file under 200 MB.
+// run (peak_mb; the caches' reusable memory handed back first), the same gap in this thread's
+// processor time (max_gap_cpu_ms: without waits for the disk or the processor), and its time as a
+// ratio to a plain read of the same file measured earlier in the same run (x_read). Goals: every
+// gap under 50 ms; a filter of 16 of 64 traces no slower than of all 64; the filter over the 4 GiB
+// native file under 200 MB.
 //
 // Files, written at the first use into temporary folders removed at exit: an EDF recording of 64
 // signals at 20 kHz in 1-s records for 800 s (2.05 GB; traces interleaved record by record), and a
@@ -125,6 +127,7 @@ void Measure(benchmark::State& state, const std::string& path, const std::functi
         op(host);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.counters["max_gap_ms"] = host.progressCount ? host.maxGapMs : seconds * 1e3;
+        state.counters["max_gap_cpu_ms"] = host.progressCount ? host.maxGapCpuMs : seconds * 1e3;
         state.counters["peak_mb"] = PeakMemoryMB();
         const double read = Files().readSeconds[path];
         state.counters["x_read"] = read > 0.0 ? seconds / read : 0.0;
