@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "BenchNativeFile.h"
+#include "BenchPollTiming.h"
 #include "app/Globals.h"
 #include "doc/DisplayEnvelope.h"
 #include "doc/FloatDoc.h"
 #include "doc/NativeFileHeader.h"
 #include "platform/File.h"
-#include "support/ScriptedHost.h"
 
 namespace {
 
@@ -76,50 +76,6 @@ void BM_OpenNativeFile(benchmark::State& state)
     state.SetLabel(state.range(0) ? "1 GiB" : "1 MiB");
 }
 BENCHMARK(BM_OpenNativeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// A host whose progress records the longest time between two polls (from its start to the first
-// poll and from the last poll to its end included): what the user waits for Cancel at most.
-class CPollTimingHost : public CScriptedHost {
-public:
-    double maxGapMs = 0.0;
-    double maxGapCpuMs = 0.0;   // the same in this thread's processor time (without waits for the processor)
-    std::unique_ptr<IProgress> BeginProgress(const std::string&, bool) override
-    {
-        return std::make_unique<cTimingProgress>(*this);
-    }
-
-private:
-    struct cTimingProgress : IProgress {
-        explicit cTimingProgress(CPollTimingHost& h) : host(h) {}
-        ~cTimingProgress() override { Poll(); }
-        void SetText(const std::string&) override {}
-        void SetRange(std::int64_t, std::int64_t) override {}
-        void SetPos(std::int64_t) override {}
-        bool Cancelled() override
-        {
-            Poll();
-            return false;
-        }
-        static double CpuMs()
-        {
-            timespec ts{};
-            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-        }
-        void Poll()
-        {
-            const auto now = std::chrono::steady_clock::now();
-            const double cpu = CpuMs();
-            host.maxGapMs = std::max(host.maxGapMs, std::chrono::duration<double, std::milli>(now - last).count());
-            host.maxGapCpuMs = std::max(host.maxGapCpuMs, cpu - lastCpu);
-            last = now;
-            lastCpu = cpu;
-        }
-        CPollTimingHost& host;
-        std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-        double lastCpu = CpuMs();
-    };
-};
 
 // The whole-file envelope: 4,000 points of 2^k samples of every trace, k chosen as the view does;
 // max_poll_gap_ms is the longest time between two polls of its progress (goal: under 50 ms).

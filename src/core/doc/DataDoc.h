@@ -23,8 +23,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <valarray>
@@ -139,6 +141,29 @@ public:
     // offset in the output (which must be seekable); formats that copy straight from their own
     // file trace by trace override it.
     virtual void WriteAllTraceSamples(CArchive& ar);
+    // Copies trace traces[i] as WriteTraceSamples writes it into out from byte offsets[i]; out's
+    // position afterwards is unspecified. The base reads the cache block by block, all listed traces
+    // of a block together, and keeps no block it has passed; the native file copies straight from its
+    // file trace by trace.
+    virtual void CopyTraceSamples(CFile& out, std::span<const int> traces, std::span<const std::uint64_t> offsets);
+    // Called between the pieces of every copy of samples into a file (the three writers above): the
+    // long work around a copy polls its progress for Cancel there (and may throw to stop the copy).
+    // Returns the poll it replaces; a copied document has none.
+    std::function<void()> SetCopyPoll(std::function<void()> poll);
+    void PollCopy() const
+    {
+        if (m_CopyPoll.fn) m_CopyPoll.fn();
+    }
+    // A whole-file pass that visits every trace once (a transform writing a new file): while on, the
+    // document keeps no blocks beyond its few for traces not yet read, and formats read long runs of
+    // one trace straight from the file where they can, so that memory stays at what is in hand.
+    // Returns the state it replaces.
+    bool SetOneVisitPass(bool on)
+    {
+        std::swap(on, m_OneVisitPass);
+        return on;
+    }
+    bool IsOneVisitPass() const { return m_OneVisitPass; }
     // Only the valid samples among the first count samples of trace t.
     void WriteTraceSamplesValidOnly(CArchive& ar, int t, int count);
     // Every trace's run list as a counted i32 list. Loading checks each list (no negative run, a
@@ -675,6 +700,14 @@ private:
     // Frame-reading formats.
     int m_DataStartOffset = 0;
     int m_FrameSize = 0;
+
+    struct cCopyPoll {
+        std::function<void()> fn;
+        cCopyPoll() = default;
+        cCopyPoll(const cCopyPoll&) {}
+        cCopyPoll& operator=(const cCopyPoll&) { return *this; }
+    } m_CopyPoll;
+    bool m_OneVisitPass = false;
 
     std::string m_RewritePath;
     std::string m_FileComment;

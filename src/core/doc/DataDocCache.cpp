@@ -250,7 +250,7 @@ void CDataDoc::SelectBlock(int p)
             if (spent(*h) && (!place || h->used < place->used)) place = h.get();
         const std::int64_t bytes = BlockBytes();
         if (int(m_HeldBlocks.size()) + 1 < HeldBlockCount() ||
-            (!place && !AllRowsRead() && g_HeldBytes.load() + bytes <= GetCacheMemoryBudget())) {
+            (!place && !AllRowsRead() && !m_OneVisitPass && g_HeldBytes.load() + bytes <= GetCacheMemoryBudget())) {
             m_HeldBlocks.push_back(std::make_unique<cHeldBlock>(bytes));
             makeCurrent(*m_HeldBlocks.back());
         } else if (place) {

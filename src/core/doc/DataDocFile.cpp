@@ -67,6 +67,7 @@ namespace {
 void CopySamples(CDataDoc& doc, CArchive& ar, int t, std::int64_t count, std::vector<float>& buffer)
 {
     while (count > 0) {
+        doc.PollCopy();
         const int n = int(std::min<std::int64_t>(count, kCacheBlockSize));
         doc.GetNextSamples(t, n, buffer.data());
         ar.Write(buffer.data(), std::size_t(n) * sizeof(float));
@@ -82,32 +83,52 @@ void CDataDoc::WriteAllTraceSamples(CArchive& ar)
     if (traces <= 0) return;
     // Each trace's bytes in the output: every sample, or with gaps the samples of its valid runs.
     std::vector<std::uint64_t> offset(std::size_t(traces) + 1, 0);
-    for (int t = 0; t < traces; ++t)
+    std::vector<int> all(static_cast<std::size_t>(traces));
+    for (int t = 0; t < traces; ++t) {
+        all[std::size_t(t)] = t;
         offset[std::size_t(t) + 1] =
             offset[std::size_t(t)] + std::uint64_t(m_HasGaps ? GetNumValidSamples(t) : GetNumSamples(0)) * 4u;
+    }
     ar.Flush();
     CFile& out = ar.GetFile();
     const std::uint64_t base = out.GetPosition();
-    std::vector<std::uint64_t> written(std::size_t(traces), 0);
+    for (std::uint64_t& o : offset) o += base;
+    CopyTraceSamples(out, all, std::span<const std::uint64_t>(offset).first(std::size_t(traces)));
+    out.Seek(std::int64_t(offset.back()), CFile::begin);
+}
+
+std::function<void()> CDataDoc::SetCopyPoll(std::function<void()> poll)
+{
+    std::swap(poll, m_CopyPoll.fn);
+    return poll;
+}
+
+void CDataDoc::CopyTraceSamples(CFile& out, std::span<const int> traces, std::span<const std::uint64_t> offsets)
+{
+    const std::size_t count = traces.size();
+    if (count == 0) return;
+    std::vector<std::uint64_t> written(count, 0);
     // With gaps: per trace, the run the cursor is in and where that run starts.
-    std::vector<std::size_t> run(std::size_t(traces), 0);
-    std::vector<std::int64_t> runStart(std::size_t(traces), 0);
+    std::vector<std::size_t> run(count, 0);
+    std::vector<std::int64_t> runStart(count, 0);
     std::vector<float> buffer(kCacheBlockSize);
-    const auto put = [&](int t, std::int64_t start, int count) {
+    const auto put = [&](std::size_t k, std::int64_t start, int n) {
+        const int t = traces[k];
         const float* from = buffer.data();
-        if (!m_NoData && InBlock(int(start)) && InBlock(int(start + count - 1))) {
+        if (!m_NoData && InBlock(int(start)) && InBlock(int(start + n - 1))) {
             from = m_SampleCache[t] + (start - m_BlockStart);   // straight from the block held
-            SetReadPosition(int(start + count));
+            SetReadPosition(int(start + n));
         } else {
             SetReadPosition(int(start));
-            GetNextSamples(t, count, buffer.data());
+            GetNextSamples(t, n, buffer.data());
         }
-        out.Seek(std::int64_t(base + offset[std::size_t(t)] + written[std::size_t(t)]), CFile::begin);
-        out.Write(from, std::size_t(count) * sizeof(float));
-        written[std::size_t(t)] += std::uint64_t(count) * 4u;
+        out.Seek(std::int64_t(offsets[k] + written[k]), CFile::begin);
+        out.Write(from, std::size_t(n) * sizeof(float));
+        written[k] += std::uint64_t(n) * 4u;
     };
     const std::int64_t n = GetNumSamples(0);
     for (std::int64_t b = 0; b < n; b += kCacheBlockSize) {
+        PollCopy();
         const std::int64_t e = std::min<std::int64_t>(n, b + kCacheBlockSize);
         // The block from b, once for every trace, whatever part of it each reads. The pass never comes
         // back to a block: one no held block holds is refilled into the current block's place, so that
@@ -118,26 +139,26 @@ void CDataDoc::WriteAllTraceSamples(CArchive& ar)
         }
         EnsureBlock(int(b));
         MarkAllRowsRead();
-        for (int t = 0; t < traces; ++t) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const int t = traces[k];
             if (!m_HasGaps) {
-                put(t, b, int(e - b));
+                put(k, b, int(e - b));
                 continue;
             }
             // The parts of valid (even-numbered) runs inside this block.
             const CSegmentList& runs = m_Segments[t];
-            std::size_t& i = run[std::size_t(t)];
-            std::int64_t& s = runStart[std::size_t(t)];
+            std::size_t& i = run[k];
+            std::int64_t& s = runStart[k];
             while (i < runs.size()) {
                 const std::int64_t end = s + std::max(0, runs[i]);
                 const std::int64_t from = std::max(s, b), to = std::min(end, e);
-                if (i % 2 == 0 && to > from) put(t, from, int(to - from));
+                if (i % 2 == 0 && to > from) put(k, from, int(to - from));
                 if (end > e) break;
                 s = end;
                 ++i;
             }
         }
     }
-    out.Seek(std::int64_t(base + offset.back()), CFile::begin);
 }
 
 void CDataDoc::WriteTraceSamples(CArchive& ar, int t)
@@ -172,6 +193,7 @@ void CDataDoc::WriteTraceSamplesValidOnly(CArchive& ar, int t, int count)
         if (!valid) continue;
         buffer.push_back(v);
         if (int(buffer.size()) == kCacheBlockSize) {
+            PollCopy();
             ar.Write(buffer.data(), buffer.size() * sizeof(float));
             buffer.clear();
         }

@@ -1,7 +1,11 @@
 // CDataDoc: Save As of a native file, and the legacy (version 36) save.
 #include "doc/DataDocSaveAs.h"
 
+#include <chrono>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 
 #include "app/FileUtils.h"
 #include "doc/DataDoc.h"
@@ -45,11 +49,37 @@ bool SampleSourceUnchanged(const CDataDoc& doc, const std::string& target)
     return false;
 }
 
+// A save's progress window while it lives: the document's sample copies poll it for Cancel every 30
+// ms of elapsed time; Cancel stops the save before the file takes its name, so nothing is written.
+class CSaveProgress {
+public:
+    CSaveProgress(CDataDoc& doc, const std::string& path)
+        : m_Doc(doc), m_Progress(Host().BeginProgress("Saving " + path, true))
+    {
+        m_Previous = m_Doc.SetCopyPoll([this] {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - m_Last < std::chrono::milliseconds(30)) return;
+            m_Last = now;
+            if (m_Progress->Cancelled()) throw std::runtime_error("The save was cancelled: no file was written.");
+        });
+    }
+    ~CSaveProgress() { m_Doc.SetCopyPoll(std::move(m_Previous)); }
+    CSaveProgress(const CSaveProgress&) = delete;
+    CSaveProgress& operator=(const CSaveProgress&) = delete;
+
+private:
+    CDataDoc& m_Doc;
+    std::unique_ptr<IProgress> m_Progress;
+    std::function<void()> m_Previous;
+    std::chrono::steady_clock::time_point m_Last = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
 {
     GetDisplaySettingsFromView();
+    CSaveProgress progress(*this, path);
     const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         CFloatDoc copy(*this);
         copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
@@ -102,6 +132,7 @@ bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::strin
     const std::string path = AddPathExtension(chosen, "flt");
     if (!SampleSourceUnchanged(doc, path)) return false;
     doc.GetDisplaySettingsFromView();
+    CSaveProgress progress(doc, path);
     const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
         doc.SerializeTraceSegments(ar);

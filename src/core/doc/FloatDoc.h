@@ -60,6 +60,7 @@ public:
     // Trace by trace straight from the file where WriteTraceSamples copies from it (the file holds
     // the traces one after another), else block by block through the cache.
     void WriteAllTraceSamples(CArchive& ar) override;
+    void CopyTraceSamples(CFile& out, std::span<const int> traces, std::span<const std::uint64_t> offsets) override;
 
     // File > Save. False when nothing was saved (a message says why).
     bool OnFileSave() override;
@@ -82,6 +83,8 @@ protected:
     bool ReadTraceRunDirect(int trace, int start, int count, float* out) override;
 
 private:
+    // The trace's stored samples from this document's file (divided by the gain) at out's position.
+    void CopyStoredTrace(CFile& out, int t);
     void FillInterleavedBlock(const cBlockRange& range);
     void FillTraceMajorBlock(const cBlockRange& range);
     void ReadAt(std::uint64_t pos, void* dest, std::size_t bytes);

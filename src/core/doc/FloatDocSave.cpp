@@ -137,18 +137,35 @@ void CFloatDoc::WriteAllTraceSamples(CArchive& ar)
 
 void CFloatDoc::WriteTraceSamples(CArchive& ar, int t)
 {
-    CFile& file = GetDataFile();
-    if (GetFileVersion() < cNativeFileHeader::kTraceMajorVersion || !file.IsOpen()) {
+    if (GetFileVersion() < cNativeFileHeader::kTraceMajorVersion || !GetDataFile().IsOpen()) {
         CDataDoc::WriteTraceSamples(ar, t);
         return;
     }
-    std::int64_t left = GetNumValidSamples(t);
     ar.Flush();
-    CFile& out = ar.GetFile();
+    CopyStoredTrace(ar.GetFile(), t);
+}
+
+void CFloatDoc::CopyTraceSamples(CFile& out, std::span<const int> traces, std::span<const std::uint64_t> offsets)
+{
+    if (GetFileVersion() < cNativeFileHeader::kTraceMajorVersion || !GetDataFile().IsOpen()) {
+        CDataDoc::CopyTraceSamples(out, traces, offsets);
+        return;
+    }
+    for (std::size_t k = 0; k < traces.size(); ++k) {
+        out.Seek(std::int64_t(offsets[k]), CFile::begin);
+        CopyStoredTrace(out, traces[k]);
+    }
+}
+
+void CFloatDoc::CopyStoredTrace(CFile& out, int t)
+{
+    CFile& file = GetDataFile();
+    std::int64_t left = GetNumValidSamples(t);
     const double gain = GetTraceGainD(t);
     std::vector<float> chunk(std::size_t(std::min<std::int64_t>(left, kCacheBlockSize)));
     std::uint64_t pos = GetTraceStartPos(t);
     while (left > 0) {
+        PollCopy();
         const std::size_t n = std::size_t(std::min<std::int64_t>(left, kCacheBlockSize));
         file.Seek(std::int64_t(pos), CFile::begin);
         std::size_t got = 0;

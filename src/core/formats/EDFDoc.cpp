@@ -173,8 +173,11 @@ bool CEDFDoc::ReadTraceRunDirect(int trace, int start, int count, float* out)
         return false;
     const cSignal& s = GetTraceSignal(trace);
     if (s.m_StretchFactor != 1 || s.m_Annotation) return false;
+    // A trace walked through the file first fills the cache for the traces to follow, unless the
+    // pass visits each trace once.
     if (const std::size_t piece = std::size_t(start) / kEdfRefilledPiece;
-        piece >= m_RefilledFor.size() || m_RefilledFor[piece] < 0 || m_RefilledFor[piece] == trace) {
+        !IsOneVisitPass() &&
+        (piece >= m_RefilledFor.size() || m_RefilledFor[piece] < 0 || m_RefilledFor[piece] == trace)) {
         m_DeclinedTrace = trace;
         return false;
     }

@@ -22,9 +22,32 @@
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformTraceSettings.h"
 
-CDataTransform::CDataTransform(CDataDoc& doc) : m_Doc(doc) {}
+CDataTransform::CDataTransform(CDataDoc& doc) : m_Doc(doc)
+{
+    m_PreviousCopyPoll = m_Doc.SetCopyPoll([this] { PollProgress(-1); });
+    m_PreviousOneVisit = m_Doc.SetOneVisitPass(true);
+}
 
-CDataTransform::~CDataTransform() = default;
+CDataTransform::~CDataTransform()
+{
+    m_Doc.SetOneVisitPass(m_PreviousOneVisit);
+    m_Doc.SetCopyPoll(std::move(m_PreviousCopyPoll));
+}
+
+void CDataTransform::SetRunnerProgress(IProgress* progress)
+{
+    m_pRunnerProgress = progress;
+    m_LastPoll = std::chrono::steady_clock::now();   // the runner has just polled it
+}
+
+void CDataTransform::BeginRoutineProgress(const CTransformSettings& settings, std::int64_t total)
+{
+    m_ProgressBase = 0;
+    if (settings.IsBatchMode()) return;   // the runner's progress, file by file
+    m_pProgress = Host().BeginProgress(settings.GetBatchName(), true);
+    m_pProgress->SetRange(0, total);
+    m_LastPoll = {};
+}
 
 // ---------------------------------------------------------------------------------------------------
 // The per-trace file routine
@@ -49,26 +72,41 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     std::int64_t total = 0;
     for (int t = 0; t < numTraces; ++t)
         if (m_Selection[std::size_t(t)]) total += m_Doc.GetNumSamples(t);
-    // A batch run has the runner's progress, file by file; a single file gets one of its own.
-    if (!settings.IsBatchMode()) {
-        m_pProgress = Host().BeginProgress(settings.GetBatchName(), true);
-        m_pProgress->SetRange(0, total);
-    }
-    m_ProgressBase = 0;
-    m_LastPoll = {};
+    BeginRoutineProgress(settings, total);
     const int outCount = m_AddMode ? m_pOutput->MakeRoomForAddedTraces(m_Selection.data()) : numTraces;
 
     CArchive ar(out, CArchive::store, 32768);
     m_Doc.WriteFloatHeaderSubset(ar, m_Selection.data(), outCount);
+    // Where each output trace goes: a trace's copy and its transform (in add mode the one after it)
+    // take as many bytes as the trace stores.
+    std::vector<int> copyIndex(std::size_t(numTraces), -1), resultIndex(std::size_t(numTraces), -1);
+    std::vector<std::uint64_t> offset(std::size_t(outCount) + 1, 0);
+    ar.Flush();
+    offset[0] = out.GetPosition();
+    for (int t = 0, o = 0; t < numTraces; ++t) {
+        const bool selected = m_Selection[std::size_t(t)] != 0;
+        const std::uint64_t bytes = std::uint64_t(m_Doc.HasGaps() ? m_Doc.GetNumValidSamples(t) : m_Doc.GetNumSamples(0)) * 4u;
+        const auto place = [&](std::vector<int>& index) {
+            index[std::size_t(t)] = o;
+            offset[std::size_t(o) + 1] = offset[std::size_t(o)] + bytes;
+            ++o;
+        };
+        if (!selected || m_AddMode) place(copyIndex);
+        if (selected) place(resultIndex);
+    }
+    // The traces left as they are go first, in one pass over the file, then each transformed one.
+    CopyUntouchedTraces(out, copyIndex, offset);
     for (int t = 0; t < numTraces; ++t) {
-        if (!m_Selection[std::size_t(t)] || m_AddMode) m_Doc.WriteTraceSamples(ar, t);
         if (!m_Selection[std::size_t(t)]) continue;
+        out.Seek(std::int64_t(offset[std::size_t(resultIndex[std::size_t(t)])]), CFile::begin);
         if (!TransformOneTrace(ar, t, settings)) return false;
+        ar.Flush();
         if (settings.LabelsTransformedTraces()) {
             const int o = GetOutputTraceIndex(t, m_Selection.data(), m_AddMode);
             m_pOutput->SetTraceInfo(o, m_pOutput->GetTraceInfo(o) + settings.GetBatchName() + "; ");
         }
     }
+    out.Seek(std::int64_t(offset.back()), CFile::begin);
 
     WriteOutputTail(ar, settings, MakeOutputComment(settings));
 
@@ -140,14 +178,28 @@ bool CDataTransform::TransformOneTrace(CArchive& ar, int trace, CTransformTraceS
     return RunPiece(ar, trace, 0, total, settings);
 }
 
+void CDataTransform::CopyUntouchedTraces(CFile& out, const std::vector<int>& copyIndex,
+                                         const std::vector<std::uint64_t>& offset)
+{
+    std::vector<int> traces;
+    std::vector<std::uint64_t> at;
+    for (std::size_t t = 0; t < copyIndex.size(); ++t)
+        if (copyIndex[t] >= 0) {
+            traces.push_back(int(t));
+            at.push_back(offset[std::size_t(copyIndex[t])]);
+        }
+    m_Doc.CopyTraceSamples(out, traces, at);
+}
+
 void CDataTransform::PollProgress(std::int64_t done)
 {
-    if (!m_pProgress) return;
+    IProgress* progress = m_pProgress ? m_pProgress.get() : m_pRunnerProgress;
+    if (!progress) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - m_LastPoll < m_ProgressInterval) return;
     m_LastPoll = now;
-    m_pProgress->SetPos(m_ProgressBase + done);
-    if (m_pProgress->Cancelled()) throw CTransformCancelled();
+    if (m_pProgress && done >= 0) m_pProgress->SetPos(m_ProgressBase + done);
+    if (progress->Cancelled()) throw CTransformCancelled();
 }
 
 bool CDataTransform::RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings)
@@ -325,6 +377,7 @@ bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n
     std::int64_t nonFinite = 0;
     try {
         for (int i = 0; i < n; ++i) {
+            if ((i & 4095) == 0) PollProgress(i);
             m_Doc.GetNextSampleAllTraces(values.data());
             bool finiteIn = true;
             for (int k : m_ArithUsed) {

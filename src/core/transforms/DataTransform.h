@@ -15,6 +15,7 @@
 // through a temporary file when streamed), so that both forms give the same values.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -179,9 +180,18 @@ public:
     float GetNextInputSample(int trace, CFile* file) { return GetNextSample(trace, file); }
     void SetReadPosition(int position);
     double GetSampleInterval() const;
-    // The progress of TransformTraces: shown, and Cancel polled, at most every 30 ms of elapsed
-    // time; done = samples of the piece in hand already filtered. Throws CTransformCancelled.
+    // The progress of a file routine: shown, and Cancel polled, at most every 30 ms of elapsed time;
+    // done = samples of the piece in hand already done (negative: the position stays). Without a
+    // window of the routine's own, a batch run's progress (SetRunnerProgress) is polled for Cancel.
+    // Every copy of the source's samples into a file polls it too. Throws CTransformCancelled.
     void PollProgress(std::int64_t done);
+    // The runner's progress of a batch run (null for one file); first polled 30 ms from now.
+    void SetRunnerProgress(IProgress* progress);
+    // A routine's own progress window over total steps; in a batch run none (the runner's is polled).
+    void BeginRoutineProgress(const CTransformSettings& settings, std::int64_t total);
+    void EndRoutineProgress() { m_pProgress.reset(); }
+    // Samples of finished pieces (PollProgress counts from them).
+    void AddProgressDone(std::int64_t n) { m_ProgressBase += n; }
     // Tests poll at every chance (0).
     void SetProgressInterval(std::chrono::milliseconds interval) { m_ProgressInterval = interval; }
 
@@ -219,6 +229,8 @@ private:
     void ScaleUpOutput(CFloatDoc& output, int m) const;
     void WriteUpsampledTrace(CArchive& ar, int trace, int multiplier, int kind, const std::vector<double>& filter);
     bool RunPiece(CArchive& ar, int trace, int start, int n, CTransformTraceSettings& settings);
+    // TransformTraces' copies: every trace it leaves as it is, in one pass, each at its place.
+    void CopyUntouchedTraces(CFile& out, const std::vector<int>& copyIndex, const std::vector<std::uint64_t>& offset);
     bool RunPassesStreamed(int trace, CArchive& ar, int n, std::span<CStreamFilter* const> passes, CFile* source);
     bool PrepareArithParser(const CArbitraryArithSettings& settings);
     void RecordArithLabel(int trace, const CArbitraryArithSettings& settings);
@@ -230,6 +242,9 @@ private:
     std::array<int, 128> m_Selection{};
     bool m_AddMode = false;
     std::unique_ptr<IProgress> m_pProgress;
+    IProgress* m_pRunnerProgress = nullptr;
+    std::function<void()> m_PreviousCopyPoll;
+    bool m_PreviousOneVisit = false;
     std::int64_t m_ProgressBase = 0;   // samples of the pieces finished
     std::chrono::steady_clock::time_point m_LastPoll{};
     std::chrono::milliseconds m_ProgressInterval{30};

@@ -26,7 +26,11 @@ namespace {
 // Releases the output document on every way out of a routine.
 struct SRateOutputGuard {
     CDataTransform& t;
-    ~SRateOutputGuard() { t.ReleaseOutputDoc(); }
+    ~SRateOutputGuard()
+    {
+        t.ReleaseOutputDoc();
+        t.EndRoutineProgress();
+    }
 };
 
 // Buffered f32 writes to an archive.
@@ -137,6 +141,7 @@ bool CDataTransform::ReduceSampleRate(CFile& out, CReduceSettings& settings)
 
     CFloatDoc& output = MakeOutputDoc();
     SRateOutputGuard guard{*this};
+    BeginRoutineProgress(settings, std::int64_t(groups) * groupSize * numTraces);
     output.SetSampleInterval(m_Doc.GetSampleInterval() * factor);
     for (int t = 0; t < numTraces; ++t) output.SetTraceSegments(t, ReduceRunList(GetStoredRuns(t), groups, groupSize, width));
 
@@ -167,10 +172,21 @@ void CDataTransform::ReduceTrace(int trace, int groups, int groupSize, int mode,
     CRunCursor cursor(runs);
     CTraceReader reader(m_Doc, trace);
     CRateFloatWriter writer(ar);
+    // Cancel is polled about every 64 Ki samples; the trace's samples count as done at the end.
+    const int pollEvery = std::max(1, 65536 / std::max(1, groupSize));
+    const auto poll = [&](int g) {
+        if (g % pollEvery == 0) PollProgress(std::int64_t(g) * groupSize);
+    };
+    struct SDone {
+        CDataTransform& t;
+        std::int64_t n;
+        ~SDone() { t.AddProgressDone(n); }
+    } done{*this, std::int64_t(groups) * groupSize};
     // A trace without gaps: whole groups at a time, with no validity asked per sample.
     if (runs.size() <= 1 && mode != CReduceSettings::kDecimate) {
         std::vector<float> group(static_cast<std::size_t>(groupSize));
         for (int g = 0; g < groups; ++g) {
+            poll(g);
             reader.Take(group.data(), groupSize);
             if (mode == CReduceSettings::kMaxMin) {
                 float hi = group[0], lo = group[0];
@@ -190,6 +206,7 @@ void CDataTransform::ReduceTrace(int trace, int groups, int groupSize, int mode,
         return;
     }
     for (int g = 0; g < groups; ++g) {
+        poll(g);
         const std::int64_t pos = std::int64_t(g) * groupSize;
         if (!cursor.IsValid(pos)) {
             reader.Skip(groupSize);

@@ -230,6 +230,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         std::vector<CDataTransform::SSubFile> subFiles;
         try {
             CDataTransform transform(*doc);
+            transform.SetRunnerProgress(progress.get());
             ok = dispatch.RunFileRoutine(transform, file, settings);
             subFiles = transform.GetSubFiles();
             if (ok) file.Flush();   // on the disk before it takes the output's place

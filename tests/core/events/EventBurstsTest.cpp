@@ -4,7 +4,11 @@
 // and the threshold runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include <boost/math/distributions/poisson.hpp>
 
 #include "events/edit/EventBurstDetectSettings.h"
 #include "events/edit/EventBursts.h"
@@ -211,6 +215,89 @@ TEST(EventBursts, CancelStopsThePoissonSearchOfALongRun)
     FindBurstsPoissonSurprise(*doc, CEventBlock::WholeFile(*doc, 0), 3, 2.0f, 20.0f, 3);
     EXPECT_GE(host.progressTexts.size(), 1u);
     EXPECT_EQ(doc->GetNumEvents(3), 0);
+}
+
+// Every sub-run of a run of intervals scored and chosen greedily (the least P first, the first of
+// equals in the order of start then length), each choice dropping the candidates that meet it: the
+// search as first written, kept here to check the fast one against.
+std::vector<cBurst> BruteForcePoissonBursts(const CDataDoc& doc, int first, const std::vector<int>& intervals,
+                                            double rate, double pMax, int minEvents)
+{
+    struct cCand {
+        double p;
+        int a, count;
+        long long span;
+    };
+    std::vector<cCand> cands;
+    const int k = int(intervals.size());
+    for (int a = 0; a < k; ++a) {
+        long long T = 0;
+        for (int j = 1; j <= k - a; ++j) {
+            T += intervals[std::size_t(a + j - 1)];
+            double p = DBL_MIN;
+            if (rate * double(T) > 0.0)
+                p = boost::math::cdf(boost::math::complement(boost::math::poisson_distribution<double>(rate * double(T)), double(j - 1)));
+            p = std::max(p, DBL_MIN);
+            if (p <= pMax && j + 1 >= minEvents) cands.push_back({p, a, j + 1, T});
+        }
+    }
+    std::vector<cBurst> bursts;
+    while (!cands.empty()) {
+        std::size_t best = 0;
+        for (std::size_t c = 1; c < cands.size(); ++c)
+            if (cands[c].p < cands[best].p) best = c;
+        const cCand chosen = cands[best];
+        const int bStart = doc.GetEventStart(0, first + chosen.a);
+        const int bEnd = doc.GetEventEnd(0, first + chosen.a + chosen.count - 1);
+        bursts.push_back({bStart, bEnd, float(-std::log10(chosen.p))});
+        std::erase_if(cands, [&](const cCand& c) {
+            const long long cs = doc.GetEventStart(0, first + c.a);
+            return cs + c.span + 1 >= bStart && cs <= bEnd;
+        });
+    }
+    std::sort(bursts.begin(), bursts.end(), [](const cBurst& x, const cBurst& y) { return x.start < y.start; });
+    return bursts;
+}
+
+// A long run with planted bursts of several densities and sizes, events at one sample and next to each
+// other included: the search finds exactly what scoring every sub-run finds, at several thresholds.
+TEST(EventBursts, PoissonSurpriseSearchMatchesEverySubRunScored)
+{
+    std::vector<int> starts{100};
+    unsigned state = 12345;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % 1000u);
+    };
+    for (int i = 0; i < 240; ++i) {
+        int gap = 2 + next() % 19;                        // background: 2 to 20 samples
+        if (i % 60 >= 50) gap = 1 + next() % 3;          // a burst of ten closer events
+        if (i % 97 == 5) gap = 0;                          // two events at one sample
+        if (i == 200) gap = 1;
+        starts.push_back(starts.back() + gap);
+    }
+    auto doc = CArrayDoc::Blank(starts.back() + 10, 1.0);
+    CTable events;
+    for (int p : starts) events.push_back({p, p + 1});
+    PutEvents(*doc, 0, events);
+    std::vector<int> run;
+    for (std::size_t i = 1; i < starts.size(); ++i) run.push_back(starts[i] - starts[i - 1]);
+    const double rate = 1.0 / 11.0;
+    std::size_t found = 0;
+    for (const auto& [pMax, minEvents] : std::vector<std::pair<double, int>>{{1e-2, 3}, {1e-3, 3}, {1e-5, 6}, {0.5, 2}}) {
+        doc->GetEventChan(3)->DeleteAllEvents();
+        ASSERT_TRUE(SelectPoissonSurpriseBursts(*doc, 0, 3, 0, run, rate, pMax, minEvents));
+        const std::vector<cBurst> want = BruteForcePoissonBursts(*doc, 0, run, rate, pMax, minEvents);
+        found += want.size();
+        ASSERT_EQ(doc->GetNumEvents(3), int(want.size())) << pMax;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const CEventSK& e = *doc->GetEventChan(3)->GetEvent(int(i));
+            EXPECT_EQ(e.GetStart(), want[i].start) << pMax << " " << i;
+            EXPECT_EQ(e.GetEnd(), want[i].end) << pMax << " " << i;
+            EXPECT_EQ(e.GetValue(), want[i].value) << pMax << " " << i;
+        }
+    }
+    EXPECT_GT(found, 8u);
 }
 
 TEST(EventBursts, ThresholdRuns)

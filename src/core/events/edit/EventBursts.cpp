@@ -65,11 +65,82 @@ void AddBurst(CDataDoc& doc, int dest, int start, int end, float value)
     doc.GetEventChan(dest)->AddEvent(std::make_unique<CEventSK>(start, end, value, 0, 0));
 }
 
-struct cPoissonCandidate {
-    double p;
-    int first;   // first interval
-    int count;   // events
-    long long span;   // samples
+// The Poisson surprise search over one run of intervals. A candidate is the sub-run of j intervals
+// from interval a (j + 1 events); its P is that of j or more events in a Poisson train of the run's
+// rate over its span. The bursts are found as the greedy choice does it: the candidate of least P
+// (the first in the order of a, then j, among equals), then the same among the candidates wholly
+// before it (ending at least two samples before its start) and wholly after it (starting after its
+// end). The least P within a range is searched per start a over ranges of j, each range bounded from
+// below by the P of its largest j at its smallest span, and left out when that bound cannot beat
+// the best so far; spans come from running sums. The work grows about as n log n on trains where
+// the old search over every sub-run grew with the square of n or faster.
+class CPoissonSearch {
+public:
+    CPoissonSearch(const std::vector<int>& intervals, double rate, double pMax, int minEvents,
+                   const std::function<bool()>& cancelled)
+        : m_Sum(intervals.size() + 1, 0), m_Rate(rate), m_PMax(pMax), m_MinJ(std::max(1, minEvents - 1)),
+          m_Cancelled(cancelled)
+    {
+        for (std::size_t i = 0; i < intervals.size(); ++i) m_Sum[i + 1] = m_Sum[i] + intervals[i];
+    }
+
+    struct cBest {
+        double p = 0.0;
+        int a = -1, j = 0;
+    };
+
+    // The least-P candidate within intervals lo .. hi - 1 (a >= lo, a + j <= hi); a < 0 when none
+    // qualifies. Throws cCancelled when the user stops the search.
+    cBest Find(int lo, int hi)
+    {
+        cBest best;
+        if (hi - lo >= m_MinJ) Consider(best, lo, hi - lo);   // the whole range first: often the answer
+        for (int a = lo; a + m_MinJ <= hi; ++a) {
+            if (m_Cancelled && (a & 15) == 0 && m_Cancelled()) throw cCancelled();
+            Search(best, a, m_MinJ, hi - a);
+        }
+        return best;
+    }
+    long long Span(int a, int j) const { return m_Sum[std::size_t(a + j)] - m_Sum[std::size_t(a)]; }
+    struct cCancelled {};
+
+private:
+    double P(int j, long long T) const
+    {
+        const double lambda = m_Rate * double(T);
+        // A sub-run of zero length (events at one sample) is as dense as it gets: P is taken as the
+        // smallest normal double, so its surprise stays finite.
+        double p = DBL_MIN;
+        if (lambda > 0.0)
+            p = boost::math::cdf(boost::math::complement(boost::math::poisson_distribution<double>(lambda), double(j - 1)));
+        return std::max(p, DBL_MIN);
+    }
+    static bool Before(int a, int j, const cBest& b) { return a < b.a || (a == b.a && j < b.j); }
+    void Consider(cBest& best, int a, int j) const
+    {
+        const double p = P(j, Span(a, j));
+        if (p > m_PMax) return;
+        if (best.a < 0 || p < best.p || (p == best.p && Before(a, j, best))) best = {p, a, j};
+    }
+    // Candidates a, jlo .. jhi: P falls with j and rises with the span.
+    void Search(cBest& best, int a, int jlo, int jhi) const
+    {
+        if (jlo == jhi) {
+            Consider(best, a, jlo);
+            return;
+        }
+        const double bound = P(jhi, Span(a, jlo));
+        if (bound > m_PMax) return;
+        if (best.a >= 0 && (bound > best.p || (bound == best.p && !Before(a, jlo, best)))) return;
+        const int mid = jlo + (jhi - jlo) / 2;
+        Search(best, a, jlo, mid);
+        Search(best, a, mid + 1, jhi);
+    }
+
+    std::vector<long long> m_Sum;
+    double m_Rate, m_PMax;
+    int m_MinJ;
+    const std::function<bool()>& m_Cancelled;
 };
 
 struct cRankCandidate {
@@ -84,39 +155,30 @@ bool SelectPoissonSurpriseBursts(CDataDoc& doc, int srcChan, int dest, int first
 {
     const int k = int(intervals.size());
     if (k < minEvents - 1 || k < 1) return true;
-    std::vector<cPoissonCandidate> candidates;
-    for (int a = 0; a < k; ++a) {
-        if (cancelled && cancelled()) return false;
-        long long T = 0;
-        for (int j = 1; j <= k - a; ++j) {
-            T += intervals[std::size_t(a + j - 1)];
-            const double lambda = rate * double(T);
-            // A sub-run of zero length (events at one sample) is as dense as it gets: P is taken as the
-            // smallest normal double, so its surprise stays finite.
-            double p = DBL_MIN;
-            if (lambda > 0.0) p = boost::math::cdf(boost::math::complement(boost::math::poisson_distribution<double>(lambda), double(j - 1)));
-            p = std::max(p, DBL_MIN);
-            if (p <= pMax) candidates.push_back({p, a, j + 1, T});
-        }
-    }
     const CEventChan& src = *doc.GetEventChan(srcChan);
-    while (!candidates.empty()) {
-        if (cancelled && cancelled()) return false;
-        std::size_t best = 0;
-        for (std::size_t c = 1; c < candidates.size(); ++c)
-            if (candidates[c].p < candidates[best].p) best = c;
-        const cPoissonCandidate chosen = candidates[best];
-        if (chosen.count < minEvents) {
-            candidates.erase(candidates.begin() + std::ptrdiff_t(best));
-            continue;
+    CPoissonSearch search(intervals, rate, pMax, minEvents, cancelled);
+    // Ranges of intervals still to search; each burst splits its range in two.
+    std::vector<std::pair<int, int>> ranges{{0, k}};
+    try {
+        while (!ranges.empty()) {
+            const auto [lo, hi] = ranges.back();
+            ranges.pop_back();
+            const CPoissonSearch::cBest b = search.Find(lo, hi);
+            if (b.a < 0) continue;
+            const int bStart = src.GetEventStart(first + b.a);
+            const int bEnd = src.GetEventEnd(first + b.a + b.j);
+            AddBurst(doc, dest, bStart, bEnd, float(-std::log10(b.p)));
+            // Before: sub-runs whose last event starts at least two samples before the burst; after:
+            // those whose first event starts after its end.
+            int left = b.a;
+            while (left > lo && (long long)src.GetEventStart(first + left) + 1 >= bStart) --left;
+            int right = b.a + b.j;
+            while (right < hi && src.GetEventStart(first + right) <= bEnd) ++right;
+            if (left > lo) ranges.emplace_back(lo, left);
+            if (right < hi) ranges.emplace_back(right, hi);
         }
-        const int bStart = src.GetEventStart(first + chosen.first);
-        const int bEnd = src.GetEventEnd(first + chosen.first + chosen.count - 1);
-        AddBurst(doc, dest, bStart, bEnd, float(-std::log10(chosen.p)));
-        std::erase_if(candidates, [&](const cPoissonCandidate& c) {
-            const long long cs = src.GetEventStart(first + c.first);
-            return cs + c.span + 1 >= bStart && cs <= bEnd;
-        });
+    } catch (const CPoissonSearch::cCancelled&) {
+        return false;
     }
     return true;
 }

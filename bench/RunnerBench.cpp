@@ -1,0 +1,220 @@
+// Every runner path of whole-file work on large files: how long the user waits for Cancel at most
+// (max_gap_ms: the longest time between two polls of the operation's progress, its start and end
+// included; the whole run when it shows no progress), the process's peak resident memory during the
+// run (peak_mb; the caches' reusable memory handed back first), the same gap in this thread's
+// processor time (max_gap_cpu_ms: without waits for the disk or the processor), and its time as a
+// ratio to a plain read of the same file measured earlier in the same run (x_read). Goals: every
+// gap under 50 ms; a filter of 16 of 64 traces no slower than of all 64; the filter over the 4 GiB
+// native file under 200 MB.
+//
+// Files, written at the first use into temporary folders removed at exit: an EDF recording of 64
+// signals at 20 kHz in 1-s records for 800 s (2.05 GB; traces interleaved record by record), and a
+// native file of 16 traces x 2^26 samples (4 GiB; traces stored one after another). About 14 GB of
+// free disk is needed, for the files and the outputs.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchNativeFile.h"
+#include "BenchPollTiming.h"
+#include "BenchRecording.h"
+#include "app/Globals.h"
+#include "doc/DataDoc.h"
+#include "filters/GenSmoothSettings.h"
+#include "formats/FormatRegistry.h"
+#include "registry/CoreRegistry.h"
+#include "transforms/ArbitraryArithSettings.h"
+#include "transforms/ReduceSettings.h"
+#include "transforms/TransformRunner.h"
+
+namespace {
+
+constexpr int kEdfSignals = 64;
+constexpr int kEdfRate = 20000;
+constexpr int kEdfRecords = 800;
+constexpr int kNativeTraces = 16;
+constexpr std::int64_t kNativeSamples = std::int64_t(1) << 26;
+
+// Opens any recording quietly, as the document factory does, and records the longest poll gap.
+class CRunnerHost : public CPollTimingHost {
+public:
+    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
+    {
+        m_Docs[path] = OpenDataDocumentQuietly(path);
+        if (opened) *opened = m_Docs[path] != nullptr;
+        return m_Docs[path].get();
+    }
+    void CloseTempDocument(CDataDoc* doc) override
+    {
+        for (auto it = m_Docs.begin(); it != m_Docs.end(); ++it)
+            if (it->second.get() == doc) {
+                m_Docs.erase(it);
+                return;
+            }
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<CDataDoc>> m_Docs;
+};
+
+struct SFiles {
+    SFiles()
+        : edf("long.edf", [](FILE* f) { WriteBenchEdf(f, kEdfSignals, kEdfRate, kEdfRecords); }),
+          dir("skm-runner-bench")
+    {
+        native = dir.File("long.skmr-dat");
+        WriteBenchNativeFile(native, kNativeTraces, kNativeSamples, 0.05,
+                             [](int t, std::int64_t i) { return float((i * 31 + t * 7) % 2001) - 1000.0f; });
+        RegisterCoreClasses();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+    }
+    CBenchRecording edf;
+    CBenchDir dir;
+    std::string native;
+    std::map<std::string, double> readSeconds;   // the plain read of each file in this run
+};
+
+SFiles& Files()
+{
+    static SFiles files;
+    return files;
+}
+
+const std::string& PathOf(int which) { return which == 0 ? Files().edf.Path() : Files().native; }
+
+// The output beside a recording: its name with "_out.skmr-dat" for its extension.
+std::string OutputBeside(const std::string& path)
+{
+    return std::filesystem::path(path).replace_extension().string() + "_out.skmr-dat";
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const std::string& path = PathOf(int(state.range(0)));
+    std::vector<char> buffer(1 << 20);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int in = ::open(path.c_str(), O_RDONLY);
+        while (::read(in, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(in);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    Files().readSeconds[path] = seconds;   // the last, warm read
+    state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(path)));
+}
+
+// Runs op under the timing host and reports its gap, peak memory and ratio to the file's plain read.
+void Measure(benchmark::State& state, const std::string& path, const std::function<void(CRunnerHost&)>& op)
+{
+    for (auto _ : state) {
+        CRunnerHost host;
+        // Memory the caches gave up and keep for reuse is handed back first: peak_mb is the run's own.
+        CDataDoc::SetCacheMemoryBudget(CDataDoc::SetCacheMemoryBudget(0));
+        ResetPeakMemory();
+        const auto t0 = std::chrono::steady_clock::now();
+        op(host);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["max_gap_ms"] = host.progressCount ? host.maxGapMs : seconds * 1e3;
+        state.counters["max_gap_cpu_ms"] = host.progressCount ? host.maxGapCpuMs : seconds * 1e3;
+        state.counters["peak_mb"] = PeakMemoryMB();
+        const double read = Files().readSeconds[path];
+        state.counters["x_read"] = read > 0.0 ? seconds / read : 0.0;
+        if (!host.messages.empty()) state.SetLabel(host.messages.back().text.substr(0, 60));
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(path)));
+}
+
+// The transform of make() on the file into a new file beside it: one file (the transform's own
+// progress; the output chosen as in the save dialog) or a batch of one (the runner's progress).
+void RunOn(benchmark::State& state, int which, bool batch, const std::function<std::unique_ptr<CTransformSettings>()>& make)
+{
+    const std::string& path = PathOf(which);
+    const std::string out = OutputBeside(path);
+    Measure(state, path, [&](CRunnerHost& host) {
+        std::unique_ptr<CTransformSettings> s = make();
+        s->m_Batch = batch ? 1 : 0;
+        s->m_WriteNewFile = 1;
+        if (!batch) host.fileChoices.push_back({out});
+        if (RunTransform(nullptr, *s, {path}) != 1) state.SkipWithError("the transform wrote nothing");
+        std::filesystem::remove(out);
+        std::filesystem::remove(batch ? std::filesystem::path(path).replace_extension().string() + "_tr.skmr-dat" : out);
+    });
+}
+
+std::unique_ptr<CTransformSettings> MovingAverage(const char* traces)
+{
+    auto s = std::make_unique<CGenSmoothSettings>();
+    s->m_TraceList = traces;
+    s->m_AddMode = 0;
+    s->m_SmoothType = CGenSmoothSettings::kMovingAverage;
+    s->m_SampleInterval = 0.05f;
+    s->m_HalfWindowTime = 1.25f;   // 25 samples each side
+    s->m_Iterations = 1;
+    return s;
+}
+
+void BM_Filter16of64(benchmark::State& state) { RunOn(state, 0, false, [] { return MovingAverage("1-16"); }); }
+void BM_FilterAll64(benchmark::State& state) { RunOn(state, 0, false, [] { return MovingAverage("1-64"); }); }
+void BM_BatchFilter16of64(benchmark::State& state) { RunOn(state, 0, true, [] { return MovingAverage("1-16"); }); }
+void BM_NativeFilterAll(benchmark::State& state) { RunOn(state, 1, false, [] { return MovingAverage("1-16"); }); }
+
+void BM_TraceArithmetic(benchmark::State& state)
+{
+    RunOn(state, int(state.range(0)), false, [] {
+        auto s = std::make_unique<CArbitraryArithSettings>();
+        s->m_Expression = "x1*1";
+        s->m_TargetTrace = 1;
+        s->m_AddMode = 0;
+        s->SetTraceListToTarget();
+        return std::unique_ptr<CTransformSettings>(std::move(s));
+    });
+}
+
+void BM_ReduceBy10(benchmark::State& state)
+{
+    RunOn(state, int(state.range(0)), false, [] {
+        auto s = std::make_unique<CReduceSettings>();
+        s->m_Factor = 10;
+        s->m_Mode = CReduceSettings::kAverage;
+        return std::unique_ptr<CTransformSettings>(std::move(s));
+    });
+}
+
+void BM_SaveAs(benchmark::State& state)
+{
+    const std::string& path = PathOf(int(state.range(0)));
+    const std::string out = OutputBeside(path);
+    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(path);
+    if (!doc) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    Measure(state, path, [&](CRunnerHost&) {
+        doc->SaveAsNativeFile(out, "");
+        std::filesystem::remove(out);
+    });
+}
+
+}  // namespace
+
+// 0: the EDF recording, 1: the native file.
+BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Filter16of64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FilterAll64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BatchFilter16of64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TraceArithmetic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReduceBy10)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SaveAs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_NativeFilterAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
