@@ -16,8 +16,14 @@
 //                                       ms), shown beside its trace view; "avg" adds the average, a
 //                                       trace number T opens the 2-D raster of trace T and the density
 //                                       plot
+//   skm-analysis-demo scopes FILE       the small scope windows side by side over FILE's trace view: the
+//                                       embedded scope (spike sweeps, cursors, two bands), the miniature
+//                                       scope, the event-triggered sweep window (events every 100 ms in
+//                                       channel 1 when it has none), the trace clone and the
+//                                       superimposed traces
 #include <QApplication>
 #include <QClipboard>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <cmath>
@@ -40,7 +46,13 @@
 #include "graphs/PhasePlane.h"
 #include "graphs/SweepSource.h"
 #include "registry/CoreRegistry.h"
+#include "doc/EventSK.h"
 #include "scopes/DrawStack.h"
+#include "scopes/Scope.h"
+#include "scopes/ScopeWnd.h"
+#include "scopes/SimpleScope.h"
+#include "scopes/TraceViewClone.h"
+#include "scopes/TraceViewSuper.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -260,6 +272,93 @@ int main(int argc, char** argv)
         fit->UpdateData(false);
         fit->EnableForFitType();
         fit->OnBnClickedPaste();
+        return app.exec();
+    } else if (what == QLatin1String("scopes")) {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: skm-analysis-demo scopes FILE\n");
+            return 2;
+        }
+        RegisterCoreClasses();
+        static std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(argv[2]);
+        if (!doc) return 1;
+        if (doc->GetNumEvents(0) == 0) {
+            const int step = std::max(1, doc->TimeToSample(100.0));
+            for (int i = step / 2; i < doc->GetNumSamples(0); i += step)
+                doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(i, i, 0.0f, 0, 0xFF0000));
+        }
+        auto* frame = new QWidget;
+        auto* grid = new QGridLayout(frame);
+        auto* view = new CSkelmora(*doc, frame);
+        view->setMinimumSize(600, 260);
+        grid->addWidget(view, 0, 0, 1, 3);
+        auto* scope = new CScope(frame);
+        auto* simple = new CSimpleScope(frame);
+        auto* sweepWnd = new CScopeWnd(frame);
+        auto* clone = new CTraceViewClone(frame);
+        auto* super = new CTraceViewSuper(frame);
+        for (QWidget* w : std::initializer_list<QWidget*>{scope, simple, sweepWnd, clone, super}) w->setMinimumSize(300, 220);
+        grid->addWidget(scope, 1, 0);
+        grid->addWidget(simple, 1, 1);
+        grid->addWidget(sweepWnd, 1, 2);
+        grid->addWidget(clone, 2, 0);
+        grid->addWidget(super, 2, 1);
+        frame->resize(1300, 960);
+        frame->show();
+        view->OnInitialUpdate();
+        QApplication::processEvents();
+
+        CSharedFloatMatrix ranges(2, 2);
+        ranges[0][0] = 2.5f;
+        ranges[0][1] = -1.0f;
+        ranges[1][0] = 1.0f;
+        ranges[1][1] = -1.0f;
+        scope->SetVerticalAxesPositions(ranges);
+        const auto drawScope = [scope, &rng, &noise] {
+            scope->ClearDisplay();
+            const QPen blue(QColor(0, 0, 255), 0), red(QColor(200, 0, 0), 0);
+            for (int s = 0; s < 12; ++s) {
+                std::vector<float> v(120), w(120);
+                for (int i = 0; i < 120; ++i) {
+                    const float t = -1.0f + 0.05f * float(i);
+                    v[std::size_t(i)] = SpikeShape(t, 1.5f + 0.05f * float(s)) + noise(rng) * 0.5f;
+                    w[std::size_t(i)] = 0.6f * std::sin(0.1f * float(i) + 0.2f * float(s));
+                }
+                scope->DrawSweep(v, 0, &blue);
+                scope->DrawSweep(w, 1, &red);
+            }
+        };
+        QObject::connect(scope, &CScope::NeedData, scope, drawScope);
+        drawScope();
+        scope->AddCursor(0.25f, 0x00A000, 0, 1, true, true);
+        scope->AddCursor(0.6f, 0x0000FF, 2, 1, true, true);
+
+        std::vector<float> curve(150);
+        for (int i = 0; i < 150; ++i) curve[std::size_t(i)] = std::cos(0.08f * float(i)) * std::exp(-0.01f * float(i));
+        simple->SetData(curve, 1.0f, -1.0f, 0x008000);
+        simple->AutoScale();
+
+        std::array<bool, CScopeWnd::kMaxTraces> shown{};
+        for (int t = 0; t < std::min(2, doc->GetNumTraces()); ++t) shown[std::size_t(t)] = true;
+        std::vector<int> events;
+        for (int i = 0; i < std::min(20, doc->GetNumEvents(0)); ++i) events.push_back(i);
+        sweepWnd->SetView(view);
+        sweepWnd->SetSweepStart(-2.0f, false);
+        sweepWnd->SetSweepDuration(10.0f, false);
+        sweepWnd->AddCursor(0.3f, 0x0000FF, 0, 1, true, true);
+        sweepWnd->AddCursor(0.7f, 0x00FF00, 0, 1, true, true);
+        QObject::connect(sweepWnd, &CScopeWnd::NeedData, sweepWnd, [=] { sweepWnd->LoadData(shown, 0, events); });
+        sweepWnd->LoadData(shown, 0, events);
+
+        clone->SetView(view, 0, 0);
+        const double lo = view->GetTraceAxisMin(0), hi = view->GetTraceAxisMax(0);
+        clone->AddHorzLine(float(lo + 0.7 * (hi - lo)), 0x0000FF, 0, 1, true, true);
+        clone->AddHorzLine(float(lo + 0.3 * (hi - lo)), 0xFF0000, 2, 1, true, true);
+        clone->AddVertLine(float(0.5 * (view->GetStartTime() + view->GetEndTime())), 0x008000, 0, 1, false, true);
+        std::vector<int> all;
+        for (int t = 0; t < doc->GetNumTraces(); ++t) all.push_back(t);
+        super->SetData(all, 0, 0x0000FF, 0x202020, view);
+        super->m_bHighlightOwnColour = false;
+        super->ShowCursors(true);
         return app.exec();
     } else if (what == QLatin1String("raster2d")) {
         if (argc < 3) {

@@ -8,6 +8,7 @@
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
 #include "numerics/Rounding.h"
+#include "scopes/ScopeGeometry.h"
 
 std::vector<int> SelectSequenceSweeps(int numEvents, int start, int count, int everyNth)
 {
@@ -52,14 +53,7 @@ void CScopeSweeps::Clear()
 
 void CScopeSweeps::ReadSweep(CDataDoc& doc, int start, int traces, int n, float* out)
 {
-    // Before the recording the samples are 0 and the reading begins at sample 0.
-    const int z = start < 0 ? int(std::min<long long>(-(long long)start, n)) : 0;
-    for (int t = 0; t < traces; ++t) {
-        float* row = out + std::size_t(t) * std::size_t(n);
-        std::fill(row, row + z, 0.0f);
-        doc.SetReadPosition(std::max(start, 0));
-        for (int j = z; j < n; ++j) row[j] = doc.GetSample(t);
-    }
+    for (int t = 0; t < traces; ++t) ReadPaddedSweep(doc, t, start, n, out + std::size_t(t) * std::size_t(n));
 }
 
 bool CScopeSweeps::Gather(CDataDoc& doc, int chan, const std::vector<int>& events, int samples, int offset)

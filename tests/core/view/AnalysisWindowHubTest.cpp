@@ -3,6 +3,7 @@
 // channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,20 @@ TEST_F(AnalysisWindowHubTest, ClosedWindowsAreSkippedAndAnotherViewReachesTheBou
     CDocOnlyView otherView(other);
     hub.BroadcastActivation(&otherView);
     EXPECT_EQ(g_Log, (std::vector<std::string>{"dwt.act", "hist.act", "single.act", "tc.act"}));
+}
+
+TEST_F(AnalysisWindowHubTest, AnOlderWindowOfAKindClosingLeavesTheNewerOne)
+{
+    // A command that makes a new window at each use: the newer one takes the kind, and the older
+    // one's closing does not let go of it.
+    CLogWindow newer{"newer"};
+    hub.Register(W::DrawStack, &newer);
+    hub.Unregister(&scope);
+    EXPECT_EQ(hub.Get(W::DrawStack), &newer);
+    hub.BroadcastVertDisp(&view);
+    EXPECT_NE(std::find(g_Log.begin(), g_Log.end(), "newer.vert"), g_Log.end());
+    hub.Unregister(&newer);
+    EXPECT_EQ(hub.Get(W::DrawStack), nullptr);
 }
 
 TEST_F(AnalysisWindowHubTest, CursorNoticesAndPickedEvents)

@@ -1,0 +1,180 @@
+#include "events/detect/EventWndBaseDlg.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "doc/DataDoc.h"
+#include "events/detect/EventWndBaseSettings.h"
+#include "kit/EditEnter.h"
+#include "view/RadioIndex.h"
+#include "view/Skelmora.h"
+
+CEventWndBaseDlg::CEventWndBaseDlg(std::unique_ptr<CEventWndBaseSettings> settings, EAnalysisWnd kind, QWidget* parent)
+    : CEventBaseDlg(std::move(settings), parent), m_Kind(kind)
+{
+}
+
+CEventWndBaseDlg::~CEventWndBaseDlg()
+{
+    AnalysisWindows().Unregister(this);
+}
+
+CEventWndBaseSettings& CEventWndBaseDlg::RegionSettings() const
+{
+    return static_cast<CEventWndBaseSettings&>(EventSettings());
+}
+
+QGroupBox* CEventWndBaseDlg::CreateRegionBox()
+{
+    auto* box = new QGroupBox(tr("Analysis region"), this);
+    auto* grid = new QGridLayout(box);
+    const QString texts[3] = {tr("Whole file"), tr("Visible screen"), tr("User time")};
+    for (int i = 0; i < 3; ++i) {
+        m_pRegion[i] = new QRadioButton(texts[i], box);
+        grid->addWidget(m_pRegion[i], i, 0);
+        connect(m_pRegion[i], &QRadioButton::clicked, this, &CEventWndBaseDlg::OnBnClickedAnalysisRgn);
+    }
+    m_pStartEdit = new CEditEnter(box);
+    m_pStartEdit->SetDlgCtrlID(kStartItem);
+    m_pEndEdit = new CEditEnter(box);
+    m_pEndEdit->SetDlgCtrlID(kEndItem);
+    grid->addWidget(new QLabel(tr("Start"), box), 2, 1);
+    grid->addWidget(m_pStartEdit, 2, 2);
+    grid->addWidget(new QLabel(tr("End"), box), 2, 3);
+    grid->addWidget(m_pEndEdit, 2, 4);
+    connect(m_pStartEdit, &CEditEnter::KillFocus, this, &CEventWndBaseDlg::OnEnKillfocusRgnStart);
+    connect(m_pEndEdit, &CEditEnter::KillFocus, this, &CEventWndBaseDlg::OnEnKillfocusRgnEnd);
+    return box;
+}
+
+bool CEventWndBaseDlg::OnInitDialog()
+{
+    CEventBaseDlg::OnInitDialog();
+    if (m_pRegion[0]) {
+        AddToolTip(m_pRegion[0], tr("Analyse data in whole file."));
+        AddToolTip(m_pRegion[1], tr("Analyse data visible on screen."));
+        AddToolTip(m_pRegion[2], tr("Analyse data between user-defined start/end times."));
+        AddToolTip(m_pStartEdit, tr("Enter analysis start time."));
+        AddToolTip(m_pEndEdit, tr("Enter analysis end time."));
+    }
+    if (m_pAnalyseButton) AddToolTip(m_pAnalyseButton, tr("Analyse data with current settings."));
+    if (m_bConfigureOnly) {
+        if (m_pAnalyseButton) m_pAnalyseButton->setEnabled(false);
+        if (m_pOkButton) {
+            m_pOkButton->setText(tr("OK"));
+            AddToolTip(m_pOkButton, tr("Accept dialog entries and return."));
+        }
+    } else if (m_pOkButton) {
+        m_pOkButton->setText(tr("Close"));
+        AddToolTip(m_pOkButton, tr("Close dialog."));
+    }
+    m_pActiveView = GetActiveSkelmora();
+    return true;
+}
+
+void CEventWndBaseDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CEventBaseDlg::DoDataExchange(pDX);
+    if (!m_pRegion[0]) return;
+    CEventWndBaseSettings& s = RegionSettings();
+    DDX_RadioIndex(pDX, m_pRegion, 3, s.m_nAnalysisRgn);
+    DDX_Text(pDX, m_pStartEdit, s.m_dAnalStart);
+    DDX_Text(pDX, m_pEndEdit, s.m_dAnalEnd);
+}
+
+void CEventWndBaseDlg::showEvent(QShowEvent* e)
+{
+    CEventBaseDlg::showEvent(e);
+    if (!m_bConfigureOnly) AnalysisWindows().Register(m_Kind, this);
+}
+
+int CEventWndBaseDlg::GetAnalysisRgn() const { return RegionSettings().m_nAnalysisRgn; }
+
+void CEventWndBaseDlg::SetAnalysisRgn(int region) { RegionSettings().m_nAnalysisRgn = region; }
+
+std::pair<int, int> CEventWndBaseDlg::GetAnalysisRgnSamples()
+{
+    const CDataDoc* doc = GetDoc();
+    if (!doc) return {-1, -1};
+    // The visible screen: the active view when it shows the dialog's document, else the document's
+    // first view, else the display times the views last stored in the document.
+    std::pair<double, double> window;
+    const std::pair<double, double>* viewWindow = nullptr;
+    if (CSkelmora* active = GetActiveSkelmora(); active && active->GetDocument() == doc) {
+        window = {active->GetStartTime(), active->GetEndTime()};
+        viewWindow = &window;
+    } else if (dynamic_cast<const ITraceView*>(doc->GetFirstView())) {
+        window = doc->GetFirstViewTimeRange();
+        viewWindow = &window;
+    }
+    CEventWndBaseSettings& s = RegionSettings();
+    const bool userTime = s.m_nAnalysisRgn == CEventWndBaseSettings::kUserTime;
+    const bool corrected = userTime && s.CorrectUserTimes();
+    if (corrected && m_pEndEdit) UpdateData(false);
+    return s.GetAnalysisRgnSamples(doc, viewWindow);
+}
+
+bool CEventWndBaseDlg::CheckChangeView()
+{
+    const bool docChanged = CheckChangeDoc();
+    CSkelmora* active = GetActiveSkelmora();
+    if (!docChanged && active == m_pActiveView.data()) return false;
+    m_pActiveView = active;
+    return true;
+}
+
+CSkelmora* CEventWndBaseDlg::GetActiveViewFollowed() const { return m_pActiveView.data(); }
+
+std::string CEventWndBaseDlg::GetRegionLogText() const
+{
+    return RegionSettings().GetRegionLogText(GetDoc());
+}
+
+void CEventWndBaseDlg::EnableTimeEdits()
+{
+    const bool user = RegionSettings().m_nAnalysisRgn == CEventWndBaseSettings::kUserTime;
+    if (m_pStartEdit) m_pStartEdit->setEnabled(user);
+    if (m_pEndEdit) m_pEndEdit->setEnabled(user);
+}
+
+void CEventWndBaseDlg::OnBnClickedAnalysisRgn()
+{
+    UpdateData(true);
+    EnableTimeEdits();
+    OnAnalysisRegionChanged();
+}
+
+void CEventWndBaseDlg::OnKillfocusRgnTime(double CEventWndBaseSettings::*member)
+{
+    CEventWndBaseSettings& s = RegionSettings();
+    const double old = s.*member;
+    if (!UpdateData(true)) return;
+    if (std::fabs(s.*member - old) < 1e-7) return;
+    OnAnalysisRegionChanged();
+}
+
+void CEventWndBaseDlg::OnEnKillfocusRgnStart() { OnKillfocusRgnTime(&CEventWndBaseSettings::m_dAnalStart); }
+
+void CEventWndBaseDlg::OnEnKillfocusRgnEnd() { OnKillfocusRgnTime(&CEventWndBaseSettings::m_dAnalEnd); }
+
+void CEventWndBaseDlg::ViewActivated(ITraceView*)
+{
+    if (CheckChangeView()) OnActiveViewChanged();
+}
+
+void CEventWndBaseDlg::ViewChangedHorzDisp(ITraceView* view)
+{
+    // A region of the visible screen moves with the view's time window.
+    if (GetAnalysisRgn() == CEventWndBaseSettings::kVisibleScreen && view && m_pActiveView &&
+        view == static_cast<ITraceView*>(m_pActiveView.data()))
+        OnAnalysisRegionChanged();
+}
+
+void CEventWndBaseDlg::EventsChanged(ITraceView*)
+{
+    InitFromDoc();
+}
