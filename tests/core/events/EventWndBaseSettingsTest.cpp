@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "events/detect/EventWndBaseSettings.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
 TEST(EventWndBaseSettings, RegionFieldsRoundTripAndAnotherClassLeavesThem)
