@@ -130,6 +130,7 @@ void CSpike2Doc::FillModel()
         // Every trace spans the same samples: a run list that does not is cut or ends in a gap.
         SetTraceSegments(t, FitRuns(tr.m_Segments, samples));
         SetTraceInfo(t, tr.m_Label);
+        if (!tr.m_Units.empty()) SetTraceName(t, tr.m_Units);   // the axis carries the channel's units
         SetTraceMax(t, tr.m_DisplayMax);
         SetTraceMin(t, tr.m_DisplayMin);
         SetTraceFlag(t, 1);

@@ -11,6 +11,7 @@
 #include "app/InterruptOutput.h"
 #include "app/InterruptProg.h"
 #include "app/MainFrame.h"
+#include "kit/FileDialogSize.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "app/Output.h"
 #include "app/Shell.h"
@@ -40,6 +41,11 @@ int CQtHost::MessageBox(const std::string& text, unsigned type, const std::strin
     return AfxMessageBox(QString::fromStdString(text), type, QString::fromStdString(caption), Parent());
 }
 
+int CQtHost::AskSaveChanges(const std::string& text, bool canSave)
+{
+    return AskSaveChangesBox(QString::fromStdString(text), canSave, Parent());
+}
+
 bool CQtHost::ShowNotice(const std::string& id, const std::string& text)
 {
     if (SuppressedNotices.count(id)) return false;
@@ -65,6 +71,7 @@ std::optional<std::pair<std::string, int>> CQtHost::ChooseSaveFileAndFilter(cons
     dlg.setNameFilter(filters);
     dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
     if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
+    SizeFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     const int filter = int(filters.split(QStringLiteral(";;")).indexOf(dlg.selectedNameFilter())) + 1;
     return std::make_pair(dlg.selectedFiles().front().toStdString(), std::max(filter, 1));
@@ -77,6 +84,7 @@ std::optional<std::vector<std::string>> CQtHost::ChooseOpenFiles(const FileDialo
     dlg.setNameFilter(ToQtFilter(spec.filter));
     dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
     if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
+    SizeFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> files;
     for (const QString& f : dlg.selectedFiles()) files.push_back(f.toStdString());

@@ -23,6 +23,7 @@
 #include "app/ViewHooks.h"
 #include "app/FormatDocClasses.h"
 #include "formats/QtReaderDialogs.h"
+#include "kit/FileDialogSize.h"
 #include "kit/ActiveDocInfo.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
@@ -208,6 +209,7 @@ void CShell::OnFileOpen()
     QFileDialog dlg(m_pMainFrame.get(), tr("Select Files to Open"));
     dlg.setFileMode(QFileDialog::ExistingFiles);
     dlg.setNameFilter(m_DocManager.GetOpenFilter());
+    SizeFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted) return;
     OpenFiles(dlg.selectedFiles());
 }
