@@ -46,6 +46,7 @@ protected:
     // sample i = 100 t + i % 100.
     virtual int SourceTraces() const { return 3; }
     virtual float SourceSample(int t, int i) const { return float(100 * t + i % 100); }
+    virtual double SourceInterval() const { return 0.1; }   // ms
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -54,7 +55,7 @@ protected:
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;
         ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        CMemDoc source(SourceTraces(), 2000, 0.1, [this](int t, int i) { return SourceSample(t, i); });
+        CMemDoc source(SourceTraces(), 2000, SourceInterval(), [this](int t, int i) { return SourceSample(t, i); });
         m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "rec.skmr-dat").string();
         WriteNativeCopy(source, m_Path);
         CDocument* doc = m_Shell.OpenDocumentFile(m_Path);

@@ -4,6 +4,9 @@
 //   skm-view-demo menu      the context menu over a tagged event
 //   skm-view-demo marker    the marker's dialog over the view
 //   skm-view-demo measure   the table of the traces at the cursors
+//   skm-view-demo measurelong the same table with long trace labels ("Imemb", "10_Vm ...")
+//   skm-view-demo dwt       the discrete wavelet transform dialog on the view
+//   skm-view-demo close     the question before the modified document closes
 //   skm-view-demo box       the measure box's results
 //   skm-view-demo scalebar  the horizontal scale bar's dialog (as a double click opens it)
 //   skm-view-demo measurelog the Measure window after a few presses
@@ -21,6 +24,9 @@
 #include <memory>
 
 #include "doc/DataDoc.h"
+#include "frequency/DWTAnalysis.h"
+#include "kit/MessageBox.h"
+#include "platform/ScriptedHost.h"
 #include "doc/DataDocNativeFile.h"
 #include "doc/Marker.h"
 #include "doc/ScaleBar.h"
@@ -96,12 +102,33 @@ int main(int argc, char** argv)
             QApplication::sendEvent(&view, &e);
         } else if (!std::strcmp(scene, "marker")) {
             view.EditMarker(0);
-        } else if (!std::strcmp(scene, "measure")) {
+        } else if (!std::strcmp(scene, "measure") || !std::strcmp(scene, "measurelong")) {
+            if (!std::strcmp(scene, "measurelong")) {
+                view.GetDocument()->SetTraceInfo(0, "Imemb");
+                view.GetDocument()->SetTraceInfo(1, "10_Vm");
+                view.GetDocument()->SetTraceInfo(2, "Vm of the second cell, bath electrode");
+            }
             CMeasureTrVertCur dlg(view, &view);
             dlg.m_HalfWidth = 5;
             dlg.BuildText();
             dlg.move(view.mapToGlobal(QPoint(120, 200)));
             dlg.exec();
+        } else if (!std::strcmp(scene, "dwt")) {
+            CDWTAnalysis dlg(&view);
+            dlg.m_pView = &view;
+            dlg.DoModal();
+        } else if (!std::strcmp(scene, "close")) {
+            // The document's own question, shown by the program's question box.
+            struct CQuestionHost : CScriptedHost {
+                int AskSaveChanges(const std::string& text, bool canSave) override
+                {
+                    return AskSaveChangesBox(QString::fromStdString(text), canSave, QApplication::activeWindow());
+                }
+            } host;
+            view.GetDocument()->SetTitle("rec.wav");
+            view.GetDocument()->SetDataFilePath("/data/rec.wav");   // a file to save the header beside
+            view.GetDocument()->SetModifiedFlag(true);
+            view.GetDocument()->SaveModified();
         } else if (!std::strcmp(scene, "scalebar")) {
             const CRect a = view.GetDrawArea();
             for (int y = a.top; y < a.bottom; y += 2)

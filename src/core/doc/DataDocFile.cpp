@@ -37,9 +37,15 @@ bool CDataDoc::OnFileSave()
 bool CDataDoc::SaveModified()
 {
     if (!IsModified()) return CDocument::SaveModified();
-    return Host().MessageBox("You have made changes to this file which have not been saved.\nClick OK to continue to "
-                             "close, Cancel to return and have the opportunity to save.",
-                             MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+    // The question names the file; saving is offered where File > Save can write it.
+    const std::string name = GetTitle().empty() ? std::string("Untitled") : GetTitle();
+    const bool canSave = CanFileSave();
+    switch (Host().AskSaveChanges(StrFormat("You have made changes to \"%s\" which have not been saved.", name.c_str()),
+                                  canSave)) {
+    case IDYES: return canSave && OnFileSave();
+    case IDNO: return true;
+    default: return false;
+    }
 }
 
 bool CDataDoc::CheckFileVersion(int version)

@@ -26,6 +26,9 @@ constexpr const char* kChangedInPlaceText =
     "shows, and File > Save As cannot copy them either.\nNothing was written and your changes are kept here: save "
     "the events with Event edit > File > Save, and put the file back as it was (from a copy) to save the whole "
     "recording.";
+// The name a trace at (zero-based) place t has unless a file or the user gives it one.
+std::string DefaultTraceName(int t) { return StrFormat("Ax %d", t + 1); }
+
 constexpr const char* kReadOnlyText = "This file has the ReadOnly property set. Use Save As to save to a new file.";
 
 }  // namespace
@@ -100,7 +103,9 @@ int CFloatDoc::MakeRoomForAddedTraces(const int* added)
             SetTraceNumber(k, GetTraceNumber(k - 1));
             SetTraceInfo(k, GetTraceInfo(k - 1));
             SetTraceColour(k, GetTraceColour(k - 1));
-            SetTraceName(k, GetTraceName(k - 1));
+            // A default name goes with the place ("Ax 3" moving to the fourth place becomes "Ax 4").
+            const std::string name = GetTraceName(k - 1);
+            SetTraceName(k, name == DefaultTraceName(k - 1) ? DefaultTraceName(k) : name);
         }
         for (int old = f + 1; old < kMaxTraces; ++old)
             ++map[std::size_t(old)];
@@ -108,6 +113,9 @@ int CFloatDoc::MakeRoomForAddedTraces(const int* added)
             ShiftTraceAnnotationsUp(f + 1);
             SetTraceFlag(f + 1, 1);
             SetTraceInfo(f + 1, GetTraceInfo(f) + " *");
+            // The new trace carries its source's units; a source without them gives the place's name.
+            const std::string units = GetTraceName(f);
+            SetTraceName(f + 1, units == DefaultTraceName(f) ? DefaultTraceName(f + 1) : units);
             for (int k = 0; k < kMaxTraces; ++k)
                 if (GetTraceNumber(k) > f)
                     SetTraceNumber(k, GetTraceNumber(k) + 1);

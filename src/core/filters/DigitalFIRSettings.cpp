@@ -51,6 +51,39 @@ void WindowedSincCoefficients(double fs, float upper, float lower, std::vector<d
         }
         h[std::size_t(k)] = v * w;
     }
+    // Unit gain in the pass band: at 0 Hz for a low pass or band stop, at the Nyquist frequency for a
+    // high pass, at the centre of the band otherwise (the window alone leaves the gain short of 1
+    // when the order cannot resolve the band).
+    const double nyquist = fs / 2.0;
+    double at = 0.0;
+    if (bandStop != 1 && lower > 0.0f) at = double(upper) >= nyquist ? nyquist : 0.5 * (double(lower) + double(upper));
+    double gain = 0.0;
+    for (int k = 0; k <= n; ++k) gain += h[std::size_t(k)] * std::cos(M_PI * (k - half) * at / nyquist);
+    if (std::abs(gain) > 1e-9)
+        for (double& v : h) v /= gain;
+}
+
+std::string FirTransitionWarning(double fs, float lower, float upper, int order)
+{
+    if (order <= 0 || fs <= 0.0) return {};
+    const double nyquist = fs / 2.0;
+    // The narrowest span the filter must resolve: the band itself, and the distance of each edge from
+    // 0 Hz and from the Nyquist frequency (the transition straddles the edge).
+    double narrowest = double(upper) - double(lower);
+    if (lower > 0.0f) narrowest = std::min(narrowest, 2.0 * double(lower));
+    if (double(upper) < nyquist) narrowest = std::min(narrowest, 2.0 * (nyquist - double(upper)));
+    const double transition = fs / order;
+    if (narrowest <= 0.0 || transition <= narrowest) return {};
+    int needed = int(std::ceil(fs / narrowest));
+    needed += needed % 2;
+    std::string text = StrFormat("At this sample rate (%g Hz) an order of %d gives a transition about %.4g Hz wide, "
+                                 "wider than the %.4g Hz the cut-offs ask for: the filter will not reach its cut-offs.\n"
+                                 "An order of about %d would reach them",
+                                 fs, order, transition, narrowest, needed);
+    if (needed > CDigitalFIRSettings::kMaxOrder)
+        text += StrFormat(" (this filter allows at most %d: reduce the sample rate first, or use a recursive filter)",
+                          CDigitalFIRSettings::kMaxOrder);
+    return text + ".\nClick OK to filter anyway, Cancel to change the design.";
 }
 
 CDigitalFIRSettings::CDigitalFIRSettings()

@@ -3,6 +3,7 @@
 // or band-stop filter of even order up to 200 by the windowed-sinc method (Blackman, Hann or Kaiser
 // window). Settings-file level after the single-trace level: int32 1, f32 Kaiser alpha, f32 lower
 // cut-off, int32 order, f32 upper cut-off, int32 band type, int32 window, int32 listing increment.
+#include <string>
 #include <vector>
 
 #include "transforms/TransformTraceSettings.h"
@@ -40,6 +41,11 @@ private:
 };
 
 // h[0..order] of the windowed-sinc band pass (or band stop) between lower and upper (Hz) at the
-// sample rate fs; no normalisation.
+// sample rate fs, scaled to unit gain in the pass band (at 0 Hz for a low pass or band stop, at the
+// Nyquist frequency for a high pass, at the band's centre otherwise).
 void WindowedSincCoefficients(double fs, float upper, float lower, std::vector<double>& h, int order, int bandStop,
                               int window, float alpha);
+// Empty when the order resolves the cut-offs at the sample rate fs; otherwise the warning shown before
+// filtering: the transition width the order allows (about fs / order) is wider than the band, or than
+// twice an edge's distance from 0 Hz or the Nyquist frequency, with the order that would reach it.
+std::string FirTransitionWarning(double fs, float lower, float upper, int order);

@@ -149,7 +149,9 @@ std::string CAxonDoc::ComposeAcquisitionText(unsigned date, unsigned timeMs, int
     const int m = std::max(1, traces);
     const long long p = samplesPerEpisode / m, q = preTrigger / m;
     const double duration = double(samplesPerEpisode) * intervalMs / m;
-    const std::string sweeps = StrFormat("%d sweeps of %.2lf ms (%lld samples per channel)\r\n", int(episodes), duration, p);
+    const std::string sweeps = StrFormat(episodes == 1 ? "%d sweep of %.2lf ms (%lld samples per channel)\r\n"
+                                                       : "%d sweeps of %.2lf ms (%lld samples per channel)\r\n",
+                                         int(episodes), duration, p);
     switch (mode) {
     case CAbfFile::fixedLengthEvents:
         text += "Acquisition mode: fixed-length event-detection\r\n" + sweeps +

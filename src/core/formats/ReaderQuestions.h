@@ -44,7 +44,7 @@ struct CReadAscSettings {
 struct CEDFAnnotLayoutSettings {
     std::string m_Text;              // the message
     std::string m_Title = "Annotation Layout";
-    // 0: "Place any subsequent TALs in separate event channels"; 1: "Place any subsequent TALS
+    // 0: "Place any subsequent TALs in separate event channels"; 1: "Place any subsequent TALs
     // within the same Annotation signal in the same event channel".
     int m_Choice = 1;
     int m_TalCount = 0;              // "Total TAL count (excluding Start time marks): "

@@ -130,6 +130,9 @@ void CSpike2Doc::FillModel()
         // Every trace spans the same samples: a run list that does not is cut or ends in a gap.
         SetTraceSegments(t, FitRuns(tr.m_Segments, samples));
         SetTraceInfo(t, tr.m_Label);
+        // The axis carries the channel's units (the file pads them with blanks).
+        const std::size_t first = tr.m_Units.find_first_not_of(' '), last = tr.m_Units.find_last_not_of(' ');
+        if (first != std::string::npos) SetTraceName(t, tr.m_Units.substr(first, last - first + 1));
         SetTraceMax(t, tr.m_DisplayMax);
         SetTraceMin(t, tr.m_DisplayMin);
         SetTraceFlag(t, 1);

@@ -24,7 +24,7 @@ bool CDocument::OnNewDocument()
 {
     DeleteContents();
     m_strPathName.clear();
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -48,7 +48,7 @@ bool CDocument::OnOpenDocument(const std::string& path)
         DeleteContents();   // a read that stopped half-way leaves nothing behind
         return false;
     }
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -64,7 +64,7 @@ bool CDocument::OnSaveDocument(const std::string& path)
         Host().MessageBox(StrFormat("Couldn't save file %s\n%s", path.c_str(), e.what()), MB_ICONEXCLAMATION);
         return false;
     }
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -73,11 +73,30 @@ void CDocument::OnCloseDocument()
     DeleteContents();
 }
 
+void CDocument::SetModifiedFlag(bool modified)
+{
+    if (m_bModified == modified) return;
+    m_bModified = modified;
+    const auto listeners = m_ModifiedListeners;   // a listener may remove itself
+    for (const auto& l : listeners) l.second(modified);
+}
+
+void CDocument::AddModifiedListener(const void* key, std::function<void(bool)> listener)
+{
+    RemoveModifiedListener(key);
+    m_ModifiedListeners.emplace_back(key, std::move(listener));
+}
+
+void CDocument::RemoveModifiedListener(const void* key)
+{
+    std::erase_if(m_ModifiedListeners, [key](const auto& l) { return l.first == key; });
+}
+
 bool CDocument::SaveModified()
 {
     if (!m_bModified) return true;
     const std::string name = m_strTitle.empty() ? std::string("Untitled") : m_strTitle;
-    switch (Host().MessageBox(StrFormat("Save changes to %s?", name.c_str()), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    switch (Host().AskSaveChanges(StrFormat("Save changes to %s?", name.c_str()), !m_strPathName.empty())) {
     case IDYES: return !m_strPathName.empty() && OnSaveDocument(m_strPathName);
     case IDNO: return true;
     default: return false;

@@ -7,7 +7,9 @@
 // a document, and replace a file that a save rewrote into a temporary file. Each is a request
 // through AskUser (platform/UiRequests.h) that the gui's shell answers; without it files are
 // replaced directly and nothing opens or closes.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -35,7 +37,12 @@ public:
     virtual void SetTitle(const std::string& title) { m_strTitle = title; }
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // Sets the flag; a change is told to the modified listeners (the windows' titles show it).
+    void SetModifiedFlag(bool modified = true);
+    // A listener, under a key of the caller's (one per key), called with the new flag on every
+    // change, on the thread that changed it.
+    void AddModifiedListener(const void* key, std::function<void(bool)> listener);
+    void RemoveModifiedListener(const void* key);
 
     // A new, empty document: contents deleted, no path, not modified.
     virtual bool OnNewDocument();
@@ -67,6 +74,7 @@ private:
     std::string m_strTitle;
     bool m_bModified = false;
     std::vector<IDocView*> m_views;
+    std::vector<std::pair<const void*, std::function<void(bool)>>> m_ModifiedListeners;
 };
 
 // The requests, answered by the shell (true, as every handler returns).

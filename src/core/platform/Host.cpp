@@ -53,6 +53,14 @@ std::string VFormat(const char* format, va_list args)
 
 } // namespace
 
+int IMessageHost::AskSaveChanges(const std::string& text, bool canSave)
+{
+    const int answer = MessageBox(text, canSave ? MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2
+                                                : MB_OKCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDOK || answer == IDNO) return IDNO;
+    return canSave && answer == IDYES ? IDYES : IDCANCEL;
+}
+
 std::unique_ptr<IProgressLog> IHost::BeginProgressLog(const std::string&)
 {
     struct CNoLog final : IProgressLog {

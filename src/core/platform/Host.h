@@ -33,6 +33,11 @@ public:
     virtual bool ShowNotice(const std::string& id, const std::string& text) = 0;
     // Debug trace text (never shown to users).
     virtual void Trace(const std::string& text) { (void)text; }
+    // The question before a modified document closes (text names it): IDYES saves (offered only when
+    // canSave), IDNO discards the changes, IDCANCEL keeps the document open. Windows show the buttons
+    // "Save", "Discard changes" and "Cancel"; here a message box with Yes, No and Cancel (No the
+    // default), or without a save OK (discard, the default) and Cancel.
+    virtual int AskSaveChanges(const std::string& text, bool canSave);
 };
 
 // Progress with Cancel for long work; poll Cancelled() regularly.

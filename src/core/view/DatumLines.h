@@ -39,7 +39,8 @@ public:
     // A trace is visible when its axis position is shown.
     virtual bool IsTraceVisible(int t) const = 0;
     virtual bool IsAxisVisible(int p) const = 0;
-    // The time (ms) at client x.
+    // The time (ms) at client x: the view gives the time of the sample nearest it (the sample its
+    // labels and the measurement table read).
     virtual double GetTimeAtX(int x) const = 0;
     // Trace t's sample at time ms.
     virtual float GetTraceValueAtTime(int t, double ms) = 0;

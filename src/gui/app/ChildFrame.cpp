@@ -13,17 +13,24 @@ CChildFrame::CChildFrame(std::shared_ptr<CDocument> doc, CDocTemplate* tmpl, QWi
     setWidget(view ? view : new CEmptyView(*m_pDoc, this));
     UpdateTitle();
     resize(700, 450);
+    // A change of the modified flag shows in the title (one made on another thread, when the window
+    // thread next runs).
+    m_pDoc->AddModifiedListener(this, [this](bool) { QMetaObject::invokeMethod(this, [this] { UpdateTitle(); }); });
 }
 
 CChildFrame::~CChildFrame()
 {
+    m_pDoc->RemoveModifiedListener(this);
     // The view goes before the document it shows.
     delete widget();
 }
 
 void CChildFrame::UpdateTitle()
 {
-    setWindowTitle(QString::fromStdString(m_pDoc->GetTitle()));
+    // A modified document is marked "*" before its name, as in the main window's title.
+    const QString title = QString::fromStdString(m_pDoc->GetTitle());
+    setWindowTitle(m_pDoc->IsModified() ? QStringLiteral("*") + title : title);
+    emit TitleChanged(this);
 }
 
 void CChildFrame::CloseQuietly()

@@ -17,7 +17,7 @@ public:
     CDocument* GetDocument() const { return m_pDoc.get(); }
     CDocTemplate* GetTemplate() const { return m_pTemplate; }
     QWidget* GetView() const { return widget(); }
-    // The title from the document's.
+    // The title from the document's, "*" before it while the document is modified.
     void UpdateTitle();
     // Closes without asking the document (its own close has been decided).
     void CloseQuietly();
@@ -25,6 +25,8 @@ public:
 signals:
     // The frame has closed; the document may have no window left.
     void FrameClosed(CChildFrame* frame, CDocument* doc);
+    // The title has been set again (the main window's shows the active one's).
+    void TitleChanged(CChildFrame* frame);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,6 +1,8 @@
 #include "app/FileCommands.h"
 
 #include <QAction>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <optional>
 
 #include "app/History.h"
@@ -33,7 +35,17 @@ std::optional<std::string> AskComment(SCommandContext& c)
     return WithCrLf(dlg.m_Comment);
 }
 
-void OnFileSave(SCommandContext& c) { c.Doc().OnFileSave(); }
+// A word in the status bar after a save: what was saved, or that it was not.
+void ShowSaveResult(SCommandContext& c, bool saved)
+{
+    auto* frame = qobject_cast<QMainWindow*>(c.host.MainWindow());
+    if (!frame) return;
+    const QString title = QString::fromStdString(c.Doc().GetTitle());
+    frame->statusBar()->showMessage(saved ? QStringLiteral("Saved %1").arg(title) : QStringLiteral("%1 not saved").arg(title),
+                                    10000);
+}
+
+void OnFileSave(SCommandContext& c) { ShowSaveResult(c, c.Doc().OnFileSave()); }
 
 void OnFileSaveAs(SCommandContext& c)
 {
@@ -90,7 +102,7 @@ void RegisterDocFileCommands(CCommandTable& table)
          [](SCommandContext& c, QAction& a) { a.setEnabled(c.Doc().CanFileSave()); }},
         {ID_FILE_SAVE_AS, R::Document, OnFileSaveAs},
         {ID_FILE_SAVE_LEGACY, R::Document, OnFileSaveLegacy},
-        SCommand(ID_FILE_SAVE_HEADER, R::Document, [](SCommandContext& c) { c.Doc().WriteHeaderFile(false); },
+        SCommand(ID_FILE_SAVE_HEADER, R::Document, [](SCommandContext& c) { ShowSaveResult(c, c.Doc().WriteHeaderFile(false)); },
                  [](SCommandContext& c, QAction& a) { a.setEnabled(c.Doc().CanFileSave()); })
             .FromCodeOnly(),
         {ID_FILE_COMMENT, R::Document, OnFileComment},

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -66,6 +67,9 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     auto* frame = new CChildFrame(std::move(doc), tmpl, view);
     m_pMdiArea->addSubWindow(frame);
     connect(frame, &CChildFrame::FrameClosed, &m_Shell, &CShell::OnFrameClosed);
+    connect(frame, &CChildFrame::TitleChanged, this, [this](CChildFrame* f) {
+        if (f == GetActiveChildFrame()) UpdateTitle();
+    });
     // Later windows follow the active one (the area maximises them on activation when it is).
     if (m_bKeepWindowState && !m_bFirstChildShown && m_bChildMaximised) frame->showMaximized();
     else frame->show();
@@ -122,11 +126,17 @@ LRESULT CMainFrame::OnPrivateMessage(const CPrivateMessageEvent& m)
     return 0;
 }
 
+void CMainFrame::UpdateTitle()
+{
+    CChildFrame* active = GetActiveChildFrame();
+    setWindowTitle(active ? QStringLiteral("Skelmora - ") + active->windowTitle() : QStringLiteral("Skelmora"));
+}
+
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
 {
     CChildFrame* active = GetActiveChildFrame();
     m_Actions.ShowDocumentMenus(active != nullptr || !GetChildFrames().isEmpty());
-    setWindowTitle(active ? QStringLiteral("Skelmora - ") + active->windowTitle() : QStringLiteral("Skelmora"));
+    UpdateTitle();
     m_Shell.Commands().UpdateAll();
     emit ActiveChildChanged(active);
 }
@@ -167,6 +177,15 @@ void CMainFrame::closeEvent(QCloseEvent* e)
     if (!m_Shell.CanCloseAllDocuments()) {
         e->ignore();
         return;
+    }
+    // Every other window of the program closes first (analysis windows, graphs, reports): the program
+    // ends with its main window. One that refuses (it has asked its own question) keeps the program.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+        if (!w->close()) {
+            e->ignore();
+            return;
+        }
     }
     // The windows go with their documents: their state is taken first.
     if (CChildFrame* active = GetActiveChildFrame()) m_bChildMaximised = active->isMaximized();

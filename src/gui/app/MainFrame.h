@@ -73,6 +73,8 @@ protected:
 private:
     LRESULT OnPrivateMessage(const CPrivateMessageEvent& m);
     void OnSubWindowActivated(QMdiSubWindow* w);
+    // "Skelmora - " and the active document window's title, or "Skelmora".
+    void UpdateTitle();
 
     CShell& m_Shell;
     QMdiArea* m_pMdiArea;

@@ -11,11 +11,12 @@
 #include "app/InterruptOutput.h"
 #include "app/InterruptProg.h"
 #include "app/MainFrame.h"
+#include "kit/FileDialogSize.h"
+#include "kit/NotifyNoShowAgain.h"
 #include "app/Output.h"
 #include "app/Shell.h"
 #include "kit/GuiThread.h"
 #include "kit/MessageBox.h"
-#include "kit/NotifyNoShowAgain.h"
 #include "numerics/Nipals.h"
 
 QString CQtHost::ToQtFilter(const std::string& filter)
@@ -52,6 +53,11 @@ int CQtHost::MessageBox(const std::string& text, unsigned type, const std::strin
         [&] { return AfxMessageBox(QString::fromStdString(text), type, QString::fromStdString(caption), Parent()); });
 }
 
+int CQtHost::AskSaveChanges(const std::string& text, bool canSave)
+{
+    return CallOnGuiThread([&] { return AskSaveChangesBox(QString::fromStdString(text), canSave, Parent()); });
+}
+
 bool CQtHost::ShowNotice(const std::string& id, const std::string& text)
 {
     return CallOnGuiThread([&] {
@@ -79,6 +85,7 @@ std::optional<std::pair<std::string, int>> CQtHost::ChooseSaveFileAndFilter(cons
     dlg.setNameFilter(filters);
     dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
     if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
+    SizeFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     const int filter = int(filters.split(QStringLiteral(";;")).indexOf(dlg.selectedNameFilter())) + 1;
     return std::make_pair(dlg.selectedFiles().front().toStdString(), std::max(filter, 1));
@@ -91,6 +98,7 @@ std::optional<std::vector<std::string>> CQtHost::ChooseOpenFiles(const FileDialo
     dlg.setNameFilter(ToQtFilter(spec.filter));
     dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
     if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
+    SizeFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> files;
     for (const QString& f : dlg.selectedFiles()) files.push_back(f.toStdString());

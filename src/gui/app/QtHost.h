@@ -17,6 +17,7 @@ public:
     explicit CQtHost(CShell& shell);
 
     int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
+    int AskSaveChanges(const std::string& text, bool canSave) override;
     bool ShowNotice(const std::string& id, const std::string& text) override;
     void Trace(const std::string& text) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;

@@ -1,5 +1,6 @@
 #include "app/RecentFileList.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -7,10 +8,13 @@ const QString kSection = QStringLiteral("Recent File List");
 QString Key(int i) { return QStringLiteral("File%1").arg(i + 1); }
 } // namespace
 
-void CRecentFileList::Add(const QString& path)
+void CRecentFileList::Add(const QString& name)
 {
-    if (path.isEmpty()) return;
-    m_Files.removeAll(path);   // paths compare as they are
+    if (name.isEmpty()) return;
+    // Always the full path (a file named on the command line may come as a bare name), compared as
+    // it is.
+    const QString path = QFileInfo(name).absoluteFilePath();
+    m_Files.removeAll(path);
     m_Files.prepend(path);
     while (m_Files.size() > m_nSize) m_Files.removeLast();
 }

@@ -22,11 +22,12 @@
 #include "app/QtHost.h"
 #include "app/ShellCommands.h"
 #include "app/ViewHooks.h"
+#include "formats/QtReaderDialogs.h"
+#include "kit/FileDialogSize.h"
+#include "kit/ActiveDocInfo.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
-#include "formats/QtReaderDialogs.h"
-#include "kit/ActiveDocInfo.h"
 #include "kit/GuiThread.h"
 #include "numerics/Random.h"
 #include "registry/CoreRegistry.h"
@@ -226,6 +227,7 @@ void CShell::OnFileOpen()
     QFileDialog dlg(m_pMainFrame.get(), tr("Select Files to Open"));
     dlg.setFileMode(QFileDialog::ExistingFiles);
     dlg.setNameFilter(m_DocManager.GetOpenFilter());
+    SizeFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted) return;
     OpenFiles(dlg.selectedFiles());
 }

@@ -43,6 +43,10 @@ void CCommandHost::DeleteOwnedWindows()
 QWidget* CCommandHost::ShowInSlot(EOwnedWnd slot, QWidget* window)
 {
     if (!window) return nullptr;
+    // A window of the main window: it stays in front of it (a run that reopens the document activates
+    // the main window) and goes with it.
+    QWidget* main = MainWindow();
+    if (main && main != window && !window->parentWidget()) window->setParent(main, window->windowFlags() | Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     SetOwnedWindow(slot, window);
     window->show();

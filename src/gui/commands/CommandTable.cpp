@@ -118,6 +118,12 @@ void CCommandTable::UpdateCommand(SEntry& e)
     for (QAction* a : e.actions) UpdateAction(e, *a);
 }
 
+EOwnedWnd CCommandTable::WindowOf(int id) const
+{
+    auto it = m_Commands.find(id);
+    return it == m_Commands.end() ? kNoOwnedWnd : it->second.command.window;
+}
+
 bool CCommandTable::IsEnabled(int id)
 {
     auto it = m_Commands.find(id);

@@ -146,6 +146,8 @@ public:
     void Execute(int id);
     // Whether the command is enabled now (its rule, window and update handler).
     bool IsEnabled(int id);
+    // The modeless window slot the command opens (kNoOwnedWnd for none).
+    EOwnedWnd WindowOf(int id) const;
     // Brings every action's enabled and checked state up to date.
     void UpdateAll();
 

@@ -160,6 +160,17 @@ void CDigitalFIR::OnChanged()
     if (UpdateData(true)) UpdatePreview();
 }
 
+void CDigitalFIR::accept()
+{
+    if (!UpdateData(true)) return;
+    if (GetDoc()) {
+        const std::string warning = FirTransitionWarning(1000.0 / GetDoc()->GetSampleInterval(), m_Settings.m_LowerCutOff,
+                                                         m_Settings.m_UpperCutOff, m_Settings.m_Order);
+        if (!warning.empty() && Host().MessageBox(warning, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
+    }
+    CTransformTraceDlg::accept();
+}
+
 double CDigitalFIR::SampleRateForListing()
 {
     if (!GetDoc()) {

@@ -21,6 +21,8 @@ public:
     void OnChanged();
     void OnBnClickedCoeffs();
     void OnBnClickedGain();
+    // Warns (OK filters anyway, Cancel stays in the dialog) when the order cannot reach the cut-offs.
+    void accept() override;
 
     CDigitalFIRSettings m_Settings;
     float m_Nyquist = 3.4028235e38f;

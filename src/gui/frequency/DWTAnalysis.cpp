@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -41,77 +41,83 @@ CDWTAnalysis::CDWTAnalysis(QWidget* parent) : CResizableDlg(parent), m_HeatMap(t
 {
     setWindowTitle(tr("Discrete Wavelet Transform"));
     BuildControls();
-    resize(900, 720);
+    // The range boxes take the longest number they show (6 significant digits); the dialog is never
+    // narrower than its top rows.
+    for (QLineEdit* e : {m_pCoeffTopEdit, m_pCoeffBottomEdit, m_pSigTop, m_pSigBottom})
+        FitEditToText(e, QStringLiteral("-0.000888888"));
+    setMinimumWidth(m_pTop->minimumSizeHint().width() + 20);
+    resize(std::max(900, minimumWidth()), 720);
 }
 
 CDWTAnalysis::~CDWTAnalysis() = default;
 
 void CDWTAnalysis::BuildControls()
 {
+    // Two rows of their own (a shared grid would squeeze the labels of one row to the other's columns).
     m_pTop = new QWidget(this);
-    auto* grid = new QGridLayout(m_pTop);
-    grid->setContentsMargins(0, 0, 0, 0);
-    int col = 0;
-    const auto add = [&](QWidget* w, int row) { grid->addWidget(w, row, col); };
+    auto* rows = new QVBoxLayout(m_pTop);
+    rows->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row[2] = {new QHBoxLayout, new QHBoxLayout};
+    for (QHBoxLayout* r : row) rows->addLayout(r);
+    const auto add = [&](QWidget* w, int r) { row[r]->addWidget(w); };
     // Row 0: the data and the transform.
     m_pTrace = new CTraceEdit(m_pTop);
     m_pTrace->setObjectName(QStringLiteral("trace"));
     m_pTrace->setFixedWidth(50);
-    add(new QLabel(tr("Trace"), m_pTop), 0), ++col;
-    add(m_pTrace, 0), ++col;
+    add(new QLabel(tr("Trace"), m_pTop), 0);
+    add(m_pTrace, 0);
     m_pWavelet = new QComboBox(m_pTop);
     m_pWavelet->setObjectName(QStringLiteral("wavelet"));
     for (int type = 0; type < kWaveletTypes; ++type)
         m_pWavelet->addItem(QString::fromStdString(WaveletDisplayName(type)));
-    add(new QLabel(tr("Wavelet"), m_pTop), 0), ++col;
-    add(m_pWavelet, 0), ++col;
+    add(new QLabel(tr("Wavelet"), m_pTop), 0);
+    add(m_pWavelet, 0);
     m_pDuration = DwtEdit(m_pTop, "duration", 80);
     m_pLevelsSpin = new CSpinButton(m_pDuration);
-    add(new QLabel(tr("Duration (ms)"), m_pTop), 0), ++col;
-    add(m_pDuration, 0), ++col;
+    add(new QLabel(tr("Duration (ms)"), m_pTop), 0);
+    add(m_pDuration, 0);
     m_pMode[0] = new QRadioButton(tr("Power"), m_pTop);
     m_pMode[1] = new QRadioButton(tr("Coeff"), m_pTop);
-    add(m_pMode[0], 0), ++col;
-    add(m_pMode[1], 0), ++col;
+    add(m_pMode[0], 0);
+    add(m_pMode[1], 0);
     m_pGrid = new QCheckBox(tr("Grid"), m_pTop);
     m_pMono = new QCheckBox(tr("Mono"), m_pTop);
     m_pInvert = new QCheckBox(tr("Invert"), m_pTop);
-    add(m_pGrid, 0), ++col;
-    add(m_pMono, 0), ++col;
-    add(m_pInvert, 0), ++col;
+    add(m_pGrid, 0);
+    add(m_pMono, 0);
+    add(m_pInvert, 0);
     // Row 1: the selected coefficient, the colours and the other views.
-    col = 0;
     m_pLevelEdit = new CIntEdit(m_pTop);
     m_pLevelEdit->setObjectName(QStringLiteral("level"));
     m_pLevelEdit->setFixedWidth(50);
-    add(new QLabel(tr("Level"), m_pTop), 1), ++col;
-    add(m_pLevelEdit, 1), ++col;
+    add(new QLabel(tr("Level"), m_pTop), 1);
+    add(m_pLevelEdit, 1);
     m_pRelStart = DwtEdit(m_pTop, "relStart", 80);
     m_pPosSpin = new CSpinButton(m_pRelStart);
-    add(new QLabel(tr("Rel. start (ms)"), m_pTop), 1), ++col;
-    add(m_pRelStart, 1), ++col;
+    add(new QLabel(tr("Rel. start (ms)"), m_pTop), 1);
+    add(m_pRelStart, 1);
     m_pSpan = DwtEdit(m_pTop, "span", 80);
     m_pSpan->setReadOnly(true);
-    add(new QLabel(tr("Span (ms)"), m_pTop), 1), ++col;
-    add(m_pSpan, 1), ++col;
+    add(new QLabel(tr("Span (ms)"), m_pTop), 1);
+    add(m_pSpan, 1);
     m_pCoeffLabel = new QLabel(m_pTop);
     m_pCoeffLabel->setObjectName(QStringLiteral("coeffLabel"));
     m_pCoeffLabel->setMinimumWidth(50);
-    add(m_pCoeffLabel, 1), ++col;
+    add(m_pCoeffLabel, 1);
     m_pValue = DwtEdit(m_pTop, "value", 80);
-    add(m_pValue, 1), ++col;
+    add(m_pValue, 1);
     m_pColTable = new QPushButton(tr("Col table"), m_pTop);
     m_pAutoColour = new QCheckBox(tr("Autoscl"), m_pTop);
     m_p3D = new QPushButton(tr("3D"), m_pTop);
     m_pCopy[0] = new CGraphCopyButton(m_pTop);
     m_pCopy[0]->setText(tr("Copy map"));
-    add(m_pColTable, 1), ++col;
-    add(m_pAutoColour, 1), ++col;
-    add(m_p3D, 1), ++col;
-    add(m_pCopy[0], 1), ++col;
+    add(m_pColTable, 1);
+    add(m_pAutoColour, 1);
+    add(m_p3D, 1);
+    add(m_pCopy[0], 1);
     m_pSaveSig = new QPushButton(tr("Save sig"), m_pTop);
-    add(m_pSaveSig, 1), ++col;
-    grid->setColumnStretch(grid->columnCount(), 1);
+    add(m_pSaveSig, 1);
+    for (QHBoxLayout* r : row) r->addStretch(1);
 
     // The controls beside the line graphs and at the bottom, placed by OnSize.
     m_pCoeffTopEdit = DwtEdit(this, "coeffTop", 64);

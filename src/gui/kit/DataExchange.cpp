@@ -1,7 +1,11 @@
 #include "kit/DataExchange.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "app/NumberText.h"
 #include "kit/MessageBox.h"
@@ -105,6 +109,7 @@ void ExchangeNumber(CDataExchange* pDX, QLineEdit* edit, T& value, int maxChars,
         value = v;
     } else {
         Show(edit, format(value));
+        FitEditToText(edit, edit->text());   // a number is never cut
     }
 }
 
@@ -117,6 +122,23 @@ bool ScanFloatStrict(const std::string& text, float& value)
 }
 
 } // namespace
+
+void FitEditToText(QLineEdit* edit, const QString& text)
+{
+    if (!edit) return;
+    // The edit's frame and margins at a trial width, then the text's own width.
+    constexpr int trial = 1000;
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = QRect(0, 0, trial, std::max(edit->height(), 20));
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+    const QMargins margins = edit->textMargins();
+    const int chrome = trial - contents.width() + margins.left() + margins.right() + 2 * 2 + 2;   // inner margins, cursor
+    const int needed = edit->fontMetrics().horizontalAdvance(text) + chrome;
+    if (edit->maximumWidth() < needed) edit->setMaximumWidth(needed);
+    if (edit->minimumWidth() < needed) edit->setMinimumWidth(needed);
+}
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value)
 {

@@ -41,6 +41,9 @@ inline constexpr const char* kParseRealMessage = "Please enter a number.";
 // Check boxes: 0 or 1 (a third state reads as 2).
 void DDX_Check(CDataExchange* pDX, QAbstractButton* button, int& value);
 void DDX_Check(CDataExchange* pDX, QAbstractButton* button, bool& value);
+// Widens edit where needed (never narrows it) so that text shows whole, its frame and margins
+// included: the number exchanges below fit every edit to the number they put in it.
+void FitEditToText(QLineEdit* edit, const QString& text);
 // Edits. Integers must be a whole number ("%d"); floats and doubles pass the strict number test and
 // are shown with 6 or 15 significant digits.
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, QString& value);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 
 QMessageBox::StandardButtons MessageBoxButtons(unsigned type)
 {
@@ -66,4 +67,19 @@ int AfxMessageBox(const QString& text, unsigned type, const QString& caption, QW
     if (buttons & QMessageBox::Cancel) return IDCANCEL;
     if (buttons & QMessageBox::No) return IDNO;
     return MessageBoxResult(MessageBoxDefaultButton(type));
+}
+
+int AskSaveChangesBox(const QString& text, bool canSave, QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Skelmora"), text,
+                    (canSave ? QMessageBox::Save : QMessageBox::NoButton) | QMessageBox::Discard | QMessageBox::Cancel,
+                    parent ? parent : QApplication::activeWindow());
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Discard changes"));
+    box.setDefaultButton(canSave ? QMessageBox::Save : QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    const QMessageBox::StandardButton b = clicked ? box.standardButton(clicked) : QMessageBox::Cancel;
+    if (b == QMessageBox::Save) return IDYES;
+    return b == QMessageBox::Discard ? IDNO : IDCANCEL;
 }

@@ -10,6 +10,10 @@
 int AfxMessageBox(const QString& text, unsigned type = MB_OK, const QString& caption = QString(),
                   QWidget* parent = nullptr);
 
+// The question before a modified document closes: buttons "Save" (when canSave, the default),
+// "Discard changes" and "Cancel" (the default otherwise; also Escape). IDYES, IDNO or IDCANCEL.
+int AskSaveChangesBox(const QString& text, bool canSave, QWidget* parent = nullptr);
+
 // The mapping from an MB_* type to the box's buttons, default button and icon, and back.
 QMessageBox::StandardButtons MessageBoxButtons(unsigned type);
 QMessageBox::StandardButton MessageBoxDefaultButton(unsigned type);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 #include <valarray>
 #include <vector>
 
@@ -112,9 +113,26 @@ void CTransformTraceDlg::OnBnClickedPreview()
     }
     auto* preview = new CTransformPreview(*this, this);
     m_pPreview = preview;
-    // Beside the dialog: its top-left corner at the dialog's top-right corner.
-    preview->move(frameGeometry().topRight());
+    // Beside the dialog: its top-left corner at the dialog's top-right corner, or on its left when the
+    // screen has no room on the right, or else as near as the screen allows; in front of the dialog.
     preview->show();
+    const QRect dialog = frameGeometry();
+    QRect placed = preview->frameGeometry();
+    placed.moveTopLeft(dialog.topRight());
+    if (const QScreen* screen = this->screen(); screen && !screen->availableGeometry().contains(placed)) {
+        const QRect s = screen->availableGeometry();
+        QRect left = placed;
+        left.moveRight(dialog.left() - 1);
+        if (s.contains(left)) {
+            placed = left;
+        } else {
+            placed.moveLeft(std::max(s.left(), std::min(placed.left(), s.right() - placed.width() + 1)));
+            placed.moveTop(std::max(s.top(), std::min(placed.top(), s.bottom() - placed.height() + 1)));
+        }
+    }
+    preview->move(placed.topLeft());
+    preview->raise();
+    preview->activateWindow();
     CDataDoc* doc = GetActiveDataDoc();
     if (doc && (doc->IsEpisodic() || doc->HasGaps())) {
         CNotifyNoShowAgain notice(QStringLiteral("Note: the preview window ignores episode boundaries and treats gaps as "

@@ -1,6 +1,8 @@
 #include "view/MeasureTrVertCur.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -70,7 +72,15 @@ void CMeasureTrVertCur::BuildText()
         if (m_View.IsTraceVisible(t))
             shown.push_back(t);
     m_pLabel->setText(QString::fromStdString(MeasureTracesAtCursorsLabel(m_HalfWidth, doc.GetSampleInterval())));
-    m_pText->setPlainText(QString::fromStdString(MeasureTracesAtCursorsText(doc, times, m_HalfWidth, shown)));
+    const QString text = QString::fromStdString(MeasureTracesAtCursorsText(doc, times, m_HalfWidth, shown));
+    m_pText->setPlainText(text);
+    // The columns line up whatever the labels: the tab stops clear the widest cell by two characters.
+    const QFontMetrics fm(m_pText->font());
+    int widest = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        for (const QString& cell : line.split(QLatin1Char('\t'))) widest = std::max(widest, fm.horizontalAdvance(cell));
+    const int units = int(std::ceil((widest + 2 * fm.averageCharWidth()) * 4.0 / std::max(1, fm.averageCharWidth())));
+    SetTabStop(std::max(m_TabStop, units));
 }
 
 QString CMeasureTrVertCur::Text() const

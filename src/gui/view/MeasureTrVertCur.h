@@ -15,7 +15,8 @@ class CMeasureTrVertCur : public QDialog {
 public:
     CMeasureTrVertCur(CSkelmora& view, QWidget* parent = nullptr);
 
-    // Rebuilds the table from the view's cursors and the half-width.
+    // Rebuilds the table from the view's cursors and the half-width; the tab stops widen to the
+    // widest cell.
     void BuildText();
     QString Text() const;
 
@@ -23,7 +24,7 @@ public:
     QLabel* CountLabel() const { return m_pLabel; }
     QPlainTextEdit* TextEdit() const { return m_pText; }
     QPushButton* CopyButton() const { return m_pCopy; }
-    int TabStop() const { return m_TabStop; }
+    int TabStop() const { return m_TabStop; }   // dialog units (a quarter of the average character)
 
     int m_HalfWidth = 0;
 

@@ -90,7 +90,12 @@ int CDatumLinesHost::GetClientHeight() const { return m_View.GetClientHeight(); 
 int CDatumLinesHost::GetNumTraces() const { return std::min(m_View.GetNumTraces(), kViewMaxTraces); }
 bool CDatumLinesHost::IsTraceVisible(int t) const { return m_View.IsTraceVisible(t); }
 bool CDatumLinesHost::IsAxisVisible(int p) const { return m_View.IsAxisVisible(p); }
-double CDatumLinesHost::GetTimeAtX(int x) const { return m_View.XToTime(x); }
+double CDatumLinesHost::GetTimeAtX(int x) const
+{
+    // The time of the sample the cursor reads, as the measurement table gives it.
+    const CDataDoc& doc = *m_View.GetDocument();
+    return doc.SampleToTime(doc.TimeToSample(m_View.XToTime(x)));
+}
 
 float CDatumLinesHost::GetTraceValueAtTime(int t, double ms)
 {

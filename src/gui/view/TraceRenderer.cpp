@@ -143,7 +143,7 @@ void CTraceRenderer::DrawPicture(QPainter& dc, bool picture)
 
     DrawBackground(dc);
     if (s.m_bShowAxes) DrawTimeAxis(dc, picture);
-    if (s.m_bShowSlider && m_xs == 0) DrawSlider(dc);
+    if (s.m_bShowSlider && m_xs == 0 && !picture) DrawSlider(dc);   // a picture has no scroll bar
     m_View.DrawExtras(dc);
     if (s.m_bShowAxes) DrawFrame(dc);
 

@@ -53,9 +53,8 @@ TEST(DataDocFile, SaveModifiedAsksOnlyWhenModified)
     EXPECT_TRUE(doc.SaveModified());
     EXPECT_FALSE(doc.SaveModified());
     ASSERT_EQ(2u, host.messages.size());
-    EXPECT_EQ("You have made changes to this file which have not been saved.\nClick OK to continue to close, Cancel to "
-              "return and have the opportunity to save.",
-              host.messages[0].text);
+    // The question names the document; one without a file to save to offers no save.
+    EXPECT_EQ("You have made changes to \"Untitled\" which have not been saved.", host.messages[0].text);
     EXPECT_EQ(unsigned(MB_OKCANCEL | MB_ICONEXCLAMATION), host.messages[0].type);
 }
 

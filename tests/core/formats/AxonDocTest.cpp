@@ -278,6 +278,10 @@ TEST_F(AxonDocTest, AcquisitionTextsOfEveryMode)
         EXPECT_EQ(CAxonDoc::ComposeAcquisitionText(20230415, 3723000, c.mode, 3, 2, 1000, 20, 0.1),
                   std::string("Created: 15/04/2023 (d/m/y) at 01:02:03\r\n\r\n") + c.text)
             << "mode " << c.mode;
+    // One sweep is "1 sweep".
+    EXPECT_EQ(CAxonDoc::ComposeAcquisitionText(20230415, 3723000, 5, 1, 2, 1000, 20, 0.1),
+              "Created: 15/04/2023 (d/m/y) at 01:02:03\r\n\r\nAcquisition mode: episodic stimulation\r\n1 sweep of "
+              "50.00 ms (500 samples per channel)\r\n\tNote: Display is concatenated (gaps closed).\r\n");
 }
 
 TEST_F(AxonDocTest, SideCarHeaderReplacesEpisodeMarksButTagsStay)

@@ -143,6 +143,7 @@ TEST(RasterAndCircle, LevelsLabelsGeometry)
     EXPECT_EQ(RasterCellLevel(5, 3, 3, false), 0);   // saturation equal to threshold
     EXPECT_EQ(RasterCellLevel(5, 3, 3, true), 255);
     EXPECT_EQ(RasterSweepLabel(250, 100), "250 sweeps shown in 100 rows. MISSING SWEEPS.");
+    EXPECT_EQ(RasterSweepLabel(1, 100), "1 sweep shown in 100 rows.");
     EXPECT_EQ(RasterValueLabel(100, 300), "100 vals shown in 300 columns.");
 
     const SCircleGeometry g = CircleGeometry(300, 200);

@@ -302,8 +302,7 @@ TEST_F(FileCommandsTest, ASaveThatCannotBeWrittenSaysWhyAndLeavesEverythingAsItW
     // Closing asks, and Cancel keeps the document with its changes.
     m_Host->answers.push_back(IDCANCEL);
     ASSERT_TRUE(Menu(QStringLiteral("File/Close")));
-    EXPECT_EQ(m_Host->LastMessage(), "You have made changes to this file which have not been saved.\nClick OK to "
-                                     "continue to close, Cancel to return and have the opportunity to save.");
+    EXPECT_EQ(m_Host->LastMessage(), "You have made changes to \"rec.wav\" which have not been saved.");
     EXPECT_EQ(m_Shell.DocManager().GetAllDocuments().size(), 1u);
     EXPECT_EQ(doc->GetNumMarkers(), 1);
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -41,6 +42,7 @@
 #include "filters/Smoothers.h"
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
+#include "transforms/TransformPreview.h"
 
 namespace {
 
@@ -296,6 +298,105 @@ TEST_F(FilterDialogsTest, FirRefusesOddOrdersListsItsTapsAndRunsFromTheMenu)
     const std::vector<float> expected = filter.Apply(raw);
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
     EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+TEST_F(FilterDialogsTest, AddedFilteredTracesCarryTheirSourcesUnitsAndNoNameTwice)
+{
+    m_Doc->SetTraceName(0, "mV");   // units of the first trace; the others keep their places' names
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CDigitalFIR*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pAdd->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1,2"));
+        dlg->accept();
+    });
+    m_Shell.Commands().UpdateAll();
+    m_Shell.Commands().Action(ID_FILTER_FIR)->trigger();
+    QApplication::processEvents();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumTraces(), 4) << Messages();
+    // Each filtered trace follows its source: trace 1's copy takes its units, trace 2 ("Ax 2") moves
+    // to the third place and its copy to the fourth, each with its place's name.
+    const char* names[] = {"mV", "mV", "Ax 3", "Ax 4"};
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(out->GetTraceName(t), names[t]) << t;
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+TEST_F(FilterDialogsTest, FilterPreviewOpensBesideItsDialogInFront)
+{
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    bool checked = false;
+    OnNextModal([&checked](QWidget* w) {
+        auto* dlg = qobject_cast<CDigitalFIR*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->m_pPreviewButton->click();
+        QApplication::processEvents();
+        CTransformPreview* preview = dlg->GetPreview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), preview);
+        const QRect screen = dlg->screen()->availableGeometry();
+        if (screen.width() >= dlg->frameGeometry().width() + preview->frameGeometry().width()) {
+            EXPECT_FALSE(preview->frameGeometry().intersects(dlg->frameGeometry()));
+        }
+        EXPECT_TRUE(screen.contains(preview->frameGeometry().topLeft()));
+        checked = true;
+        dlg->reject();
+    });
+    m_Shell.Commands().UpdateAll();
+    m_Shell.Commands().Action(ID_FILTER_FIR)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(checked);
+}
+
+// A 50 Hz sine at 48 kHz, the recording in which a 0-100 Hz low pass of order 200 shrank the sine.
+class FirReachTest : public TransformShellTest {
+protected:
+    int SourceTraces() const override { return 1; }
+    double SourceInterval() const override { return 1.0 / 48.0; }
+    float SourceSample(int, int i) const override { return float(std::sin(2.0 * M_PI * 50.0 * i / 48000.0)); }
+};
+
+TEST_F(FirReachTest, LowPassKeepsItsPassBandAndWarnsThatTheOrderCannotReachTheCutOff)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    // Cancel on the warning keeps the dialog open; OK then filters.
+    m_Forward->answers = {IDCANCEL, IDOK};
+    bool stayedOpen = false;
+    OnNextModal([this, &stayedOpen](QWidget* w) {
+        auto* dlg = qobject_cast<CDigitalFIR*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+        stayedOpen = dlg->isVisible() && dlg->result() != QDialog::Accepted;
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_FIR)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(m_Forward->messages.size(), 2u);
+    for (const auto& m : m_Forward->messages)
+        EXPECT_EQ(m.text.rfind("At this sample rate (48000 Hz) an order of 200 gives a transition about 240 Hz wide, "
+                               "wider than the 100 Hz the cut-offs ask for: the filter will not reach its cut-offs.\n"
+                               "An order of about 480 would reach them",
+                               0),
+                  0u)
+            << m.text;
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    // Away from the run's ends (100 samples each) the sine keeps the design's gain at 50 Hz:
+    // abs(scipy.signal.freqz(firwin(201, 100, window='blackman', fs=48000, scale=True), worN=[50],
+    // fs=48000)) = 0.979417 (scipy 1.10.1); without the scaling it was 0.340.
+    float peak = 0.0f;
+    for (std::size_t i = 300; i < 1700; ++i) peak = std::max(peak, std::abs(v[0][i]));
+    EXPECT_NEAR(peak, 0.979417f, 2e-3f);
 }
 
 TEST_F(FilterDialogsTest, NormalizeEnablesBySourceAndRunsFromTheMenu)

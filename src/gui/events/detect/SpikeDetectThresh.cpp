@@ -18,6 +18,7 @@
 #include "filters/ThresholdEventDetector.h"
 #include "graphs/ChartWnd.h"
 #include "kit/DlgForm.h"
+#include "kit/DataExchange.h"
 #include "kit/EventChanEdit.h"
 #include "kit/MessageBox.h"
 #include "kit/NumericEditWithSpin.h"
@@ -306,6 +307,7 @@ void CSpikeDetectThresh::ShowValues()
     m_pRobustSD->setText(QString::number(double(s.m_fRobustSD), 'g', 6));
     m_pUpper->setText(QString::number(double(s.m_fUpper), 'g', 7));
     m_pLower->setText(QString::number(double(s.m_fLower), 'g', 7));
+    for (QLineEdit* e : {m_pMean, m_pSD, m_pMedian, m_pRobustSD, m_pUpper, m_pLower}) FitEditToText(e, e->text());
 }
 
 bool CSpikeDetectThresh::Read() { return UpdateData(true); }

@@ -1,0 +1,97 @@
+// The trace view's commands through the menus: Cursors > Measure visible traces all cursors on a
+// recording with long trace labels (every column of the table starts at its tab stop whatever the
+// labels, and the view's cursor labels give the same times as the table); Edit > Save > View as PNG
+// (the picture without the scroll bar).
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPlainTextEdit>
+
+#include "gui/transforms/TransformShellFixture.h"
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "view/MeasureTrVertCur.h"
+#include "view/Skelmora.h"
+#include "view/SkelmoraParts.h"
+
+class MeasureTableTest : public TransformShellTest {
+protected:
+    int SourceTraces() const override { return 2; }
+    float SourceSample(int t, int i) const override { return float(-72.08252 + 0.001 * i + t); }
+};
+
+TEST_F(MeasureTableTest, ColumnsLineUpWhateverTheLabelsAndTimesMatchTheView)
+{
+    m_Doc->SetTraceInfo(0, "Imemb");
+    m_Doc->SetTraceInfo(1, "10_Vm membrane potential of the second cell");
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.MainFrame()->GetActiveChildFrame()->GetView());
+    ASSERT_NE(view, nullptr);
+    for (int t : {0, 1}) view->SetAxisVisible(view->GetTraceAxis(t), true);
+    view->UpdateAxisLayout();
+    for (const double t : {50.13, 105.39, 150.77}) view->AddVertCursorAtTime(t);
+    view->grab();   // lays out the cursors' labels
+    ASSERT_EQ(view->GetNumVertCursors(), 3);
+    for (int half : {0, 3}) {
+        QString text;
+        double tabStop = 0.0;
+        QFont font;
+        OnNextModal([&](QWidget* w) {
+            auto* d = qobject_cast<CMeasureTrVertCur*>(w);
+            ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+            if (half > 0) {
+                d->m_HalfWidth = half;
+                d->BuildText();
+            }
+            text = d->TextEdit()->toPlainText();
+            tabStop = d->TextEdit()->tabStopDistance();
+            font = d->TextEdit()->font();
+            d->reject();
+        });
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Cursors"), QStringLiteral("Measure visible traces all cursors")});
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QApplication::processEvents();
+        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << text.toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Tr 1: Imemb\t")));
+        EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Tr 2: 10_Vm membrane potential of the second cell\t")));
+        // Each cell ends short of the next tab stop, so the n-th cell of every row starts at the n-th stop.
+        const QFontMetrics fm(font);
+        for (const QString& line : lines)
+            for (const QString& cell : line.split(QLatin1Char('\t')))
+                EXPECT_LT(fm.horizontalAdvance(cell), tabStop) << cell.toStdString();
+        // The time row gives each cursor's time as its label in the view does (without the "ms").
+        if (half == 0) {
+            const QStringList times = lines[1].split(QLatin1Char('\t'));
+            ASSERT_EQ(times.size(), 4);
+            for (int i = 0; i < 3; ++i) {
+                const std::string label = view->GetDatumLines().GetVertLabels(i).m_Texts[0];
+                EXPECT_EQ(label, times[i + 1].toStdString() + " ms") << i;
+            }
+        }
+    }
+}
+
+TEST_F(MeasureTableTest, PngOfTheViewLeavesOutTheScrollBar)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.MainFrame()->GetActiveChildFrame()->GetView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({20.0, 60.0});   // a thumb of a fifth of the bar
+    view->grab();
+    const CRect thumb = view->GetSliderThumb();
+    ASSERT_GT(thumb.Width(), 4);
+    const std::string png = (std::filesystem::path(m_Dir.path().toStdString()) / "view.png").string();
+    m_Forward->fileChoices.push_back({png});
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Edit"), QStringLiteral("Save"), QStringLiteral("View (bitmap: png)")});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    item->trigger();
+    QApplication::processEvents();
+    const QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull()) << Messages();
+    // Where the screen draws the thumb, the picture has the view's background.
+    const QRgb back = view->GetBackBrush().color().rgb();
+    for (int x = thumb.left + 1; x < thumb.right - 1; ++x)
+        for (int y = thumb.top + 1; y < thumb.bottom - 1; ++y)
+            ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, back & 0xFFFFFF) << x << "," << y;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Texts cut by their widgets: for every visible label, button, line edit and combo box of a window,
+// the width its text needs (the font's advance) against the room the widget's style gives it.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+namespace clipcheck {
+
+inline int Widest(const QFontMetrics& fm, const QString& text)
+{
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+// The room for text in a line edit: its contents rectangle less the inner margin of 2 pixels a side
+// and its text margins.
+inline int EditRoom(const QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    return r.width() - 4 - e->textMargins().left() - e->textMargins().right();
+}
+
+inline QString ButtonText(const QAbstractButton* b)
+{
+    QString t = b->text();
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    return t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+}
+
+}  // namespace clipcheck
+
+// One line per cut text of window's visible widgets: "title: class 'text' needs N px, has M px".
+inline std::vector<std::string> ClippedTexts(QWidget* window)
+{
+    using namespace clipcheck;
+    std::vector<std::string> cut;
+    const auto note = [&](QWidget* w, const QString& text, int needs, int has) {
+        if (needs <= has) return;
+        cut.push_back(window->windowTitle().toStdString() + ": " + w->metaObject()->className() + " '" +
+                      text.toStdString() + "' needs " + std::to_string(needs) + " px, has " + std::to_string(has));
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->width() <= 0 || w->window() != window) continue;
+        const QFontMetrics fm = w->fontMetrics();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QString text = label->text();
+            if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text)) continue;
+            const int indent = label->indent() > 0 ? label->indent() : 0;
+            note(w, text, Widest(fm, text), label->contentsRect().width() - 2 * label->margin() - indent);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            const QString text = edit->displayText();
+            if (text.isEmpty() || edit->echoMode() != QLineEdit::Normal) continue;
+            note(w, text, fm.horizontalAdvance(text), EditRoom(edit));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->isEditable() || combo->currentText().isEmpty()) continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(combo);
+            opt.rect = combo->rect();
+            opt.frame = combo->hasFrame();
+            opt.subControls = QStyle::SC_All;
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+            const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
+            note(w, combo->currentText(), fm.horizontalAdvance(combo->currentText()) + icon, field.width());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            const QString text = ButtonText(button);
+            if (text.isEmpty() || qobject_cast<QToolButton*>(w)) continue;
+            QStyleOptionButton opt;
+            opt.initFrom(button);
+            opt.rect = button->rect();
+            opt.text = text;
+            opt.iconSize = button->iconSize();
+            QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+            int extra = 0;
+            if (qobject_cast<QCheckBox*>(w)) contents = QStyle::SE_CheckBoxContents;
+            else if (qobject_cast<QRadioButton*>(w)) contents = QStyle::SE_RadioButtonContents;
+            else extra = 4;   // the push button's own text margin
+            if (!button->icon().isNull()) extra += button->iconSize().width() + 4;
+            const QRect r = button->style()->subElementRect(contents, &opt, button);
+            note(w, text, Widest(fm, text) + extra, r.width());
+        }
+    }
+    return cut;
+}
