@@ -10,6 +10,7 @@
 #include <iterator>
 #include <valarray>
 
+#include "app/MainFrame.h"
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
 #include "fitting/RobustFitGen.h"
