@@ -17,10 +17,10 @@
 #include "graphs/ExternalXYData.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
-#include "support/ShellFixture.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
+#include "support/ShellFixture.h"
 
 namespace {
 
