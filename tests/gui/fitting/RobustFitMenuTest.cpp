@@ -10,16 +10,17 @@
 #include <iterator>
 #include <valarray>
 
+#include "app/MainFrame.h"
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
 #include "fitting/RobustFitGen.h"
 #include "graphs/ExternalXYData.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
-#include "support/ShellFixture.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
+#include "support/ShellFixture.h"
 
 namespace {
 
