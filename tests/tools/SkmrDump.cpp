@@ -2,7 +2,9 @@
 // reads from it as one JSON object on stdout: format, sample interval, episodes, every trace with its
 // first samples and statistics (EDF traces also their signal at its own rate, under "signal"; Spike2
 // traces their channel at its own rate, under "son"), the event channels that hold events, the
-// markers, and for WinDaq recordings the file's calibration and commented events (under "windaq"). Messages the readers show go to stderr; every
+// markers, for WinDaq recordings the file's calibration and commented events (under "windaq"), and the
+// problems the quiet open reported for a batch run's report (under "problems", for instance signals of
+// an EDF file beyond the 128 traces a document holds). Messages the readers show go to stderr; every
 // question is answered with its default. Exit status 1 when the file does not open.
 //
 //     skmr-dump [--neuroshare /full/path/library.so] <file>
@@ -30,6 +32,7 @@
 #include "formats/Spike2Doc.h"
 #include "formats/WinDaqFile.h"
 #include "support/ScriptedHost.h"
+#include "numerics/ProcessErrors.h"
 #include "registry/CoreRegistry.h"
 
 #if defined(__SSE2__)
@@ -439,8 +442,20 @@ int main(int argc, char** argv)
     }
     RegisterCoreClasses();
     CStderrHost host;   // installed for its lifetime
+    numerics::ProcessErrorText().clear();
     std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(file);
     if (!doc) return 1;
-    std::cout << Dump(*doc).dump(1) << '\n';
+    nlohmann::json j = Dump(*doc);
+    // What the quiet open reported as a batch run's problems, one entry per problem (each is the file's
+    // name, then the text on a line starting with a tab).
+    nlohmann::json problems = nlohmann::json::array();
+    const std::string& text = numerics::ProcessErrorText();
+    for (std::size_t at = 0; (at = text.find("\r\n\t", at)) != std::string::npos;) {
+        at += 3;
+        const std::size_t end = text.find("\r\n", at);
+        problems.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    j["problems"] = problems;
+    std::cout << j.dump(1) << '\n';
     return 0;
 }

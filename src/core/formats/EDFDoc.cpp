@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "formats/ForeignText.h"
 #include "formats/ReaderQuestions.h"
+#include "numerics/ProcessErrors.h"
 #include "platform/Host.h"
 
 static_assert(std::endian::native == std::endian::little, "EDF samples are little-endian; add byte swapping");
@@ -91,12 +93,16 @@ bool CEDFDoc::ReadFile(const std::string& path)
         return false;
     }
 
-    // Data signals beyond the 128 traces a document holds are left out, saying how many.
-    if (const int omitted = m_Edf.GetNumOmittedDataSignals(); omitted > 0 && !QuietOpen)
-        MessageBoxF(MB_ICONEXCLAMATION,
-                    "This EDF file has %d data signals and Skelmora can show %d traces: the first %d are shown and "
-                    "the other %d are left out.",
-                    CEdfFile::kMaxDataSignals + omitted, CEdfFile::kMaxDataSignals, CEdfFile::kMaxDataSignals, omitted);
+    // Data signals beyond the 128 traces a document holds are left out, saying how many: in a message,
+    // or for a quiet open (batch runs) among the problems the run reports at its end.
+    if (const int omitted = m_Edf.GetNumOmittedDataSignals(); omitted > 0) {
+        const std::string text = StrFormat("This EDF file has %d data signals and Skelmora can show %d traces: the first "
+                                           "%d are shown and the other %d are left out.",
+                                           CEdfFile::kMaxDataSignals + omitted, CEdfFile::kMaxDataSignals,
+                                           CEdfFile::kMaxDataSignals, omitted);
+        if (QuietOpen) numerics::ProcessErrorText() += GetPathFileName(path) + "\r\n\t" + text + "\r\n";
+        else Host().MessageBox(text, MB_ICONEXCLAMATION);
+    }
 
     // Each record of a discontinuous file is one block, its start marked in channel a.
     if (m_Edf.GetKind() == CEdfFile::kEdfPlusDiscontinuous) SetEpisodic(1);

@@ -25,3 +25,7 @@ public:
     // dialog); empty: not copied.
     std::string m_IntermediatePath;
 };
+
+// The order of the filter type's low-pass filter: 200, or 20 x M at factors above 10 so that the
+// filter still spans about 20 source samples.
+int InterpolationFilterOrder(int multiplier);

@@ -93,7 +93,7 @@ void SetAllTracesRewritten(int numTraces)
 // samples and can cut at all.
 std::vector<double> InterpolationFilter(int multiplier)
 {
-    const std::int64_t order = std::max<std::int64_t>(200, 20 * std::int64_t(multiplier));
+    const std::int64_t order = InterpolationFilterOrder(multiplier);
     const std::int64_t taps = order + 1;
     const double cut = 0.48 / multiplier;   // cycles per output sample
     const double centre = double(order) / 2.0;

@@ -10,6 +10,7 @@
 #include "doc/DataDoc.h"
 #include "doc/FloatDoc.h"
 #include "formats/FormatRegistry.h"
+#include "numerics/ProcessErrors.h"
 #include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/Host.h"
@@ -300,5 +301,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
     }
     // The documents of the run may be gone: point the settings at the command's own, if still open.
     settings.SetDoc(commandPath.empty() ? nullptr : Host().FindOpenDocument(commandPath));
+    // What the files' quiet opens reported (signals a reader left out, for instance), together.
+    if (batch) numerics::ShowProcessErrors();
     return written;
 }

@@ -336,6 +336,7 @@ const SItem kMenu[] = {
     {kDoc, "Event edit/Import partition file", ID_EVENT_IMPORT_PARTITION},
     {kDoc, "Event edit/Mark data gaps\\/no gaps", ID_MARK_GAPS},
 
+    {kDoc, "Event analyse/List\\/save event parameters", ID_EVENT_LIST_PARAMS},
     {kDoc, "Event analyse/Frequency spectrum", ID_EVENT_FREQUENCY_SPECTRUM},
     {kDoc, "Event analyse/Stim response latency raster", ID_EVENT_STIM_RESPONSE_RASTER},
     {kDoc, "Event analyse/List evoked counts", ID_EVENT_EVOKED_COUNTS},

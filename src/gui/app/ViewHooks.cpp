@@ -53,12 +53,14 @@ void JoinViewToShell()
         RunTransformCommand(*view.GetDocument(), dlg);
     };
     // The context menu's event-channel properties and single-event editor: the same one-of-a-kind
-    // windows as their menu commands, turned to the channel or event under the mouse.
+    // windows as their menu commands, turned to the channel or event under the mouse. An open
+    // channel-properties window is only brought forward: its channel and pending edits stay.
     hooks.eventChanProps = [](CSkelmora&, int chan) {
         CShell* s = CShell::Current();
         if (!s) return;
+        const bool open = s->Commands().Host().OwnedWindow(kEventChanProps) != nullptr;
         QWidget* w = s->Commands().Host().RunModelessWindow(kEventChanProps, [] { return new CEventChanProps; });
-        if (auto* props = qobject_cast<CEventChanProps*>(w)) props->SetChan(chan);
+        if (auto* props = qobject_cast<CEventChanProps*>(w); props && !open) props->SetChan(chan);
     };
     hooks.editSingleEvent = [](CSkelmora& view, int chan, int index) {
         CShell* s = CShell::Current();

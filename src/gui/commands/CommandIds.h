@@ -311,6 +311,7 @@
     X(ID_LAUNCH_PCA_CALCULATE, 32994)                                                                                  \
     X(ID_LAUNCH_REMOVE_EXP_DROP, 33608)                                                                                \
     X(ID_EVENT_DELETE_ONE, 32858)                                                                                      \
+    X(ID_EVENT_LIST_PARAMS, 32857)                                                                                     \
     X(ID_EVENT_DELETE_GROUP, 33336)                                                                                    \
     X(ID_EVENT_DELETE_CHANNEL_LIST, 33367)                                                                             \
     X(ID_EVENT_MERGE_CHANNELS, 33021)                                                                                  \

@@ -1,7 +1,8 @@
 #pragma once
-// CPaintArea: a child window whose painting, mouse moves and clicks its owner supplies.
+// CPaintArea: a child window whose painting, mouse moves, clicks and resizing its owner supplies.
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWidget>
 #include <functional>
 
@@ -11,12 +12,18 @@ public:
     std::function<void(QPainter&)> paint;
     std::function<void(QPoint)> moved;
     std::function<void(QPoint)> clicked;
+    std::function<void()> resized;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter dc(this);
         if (paint) paint(dc);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (resized) resized();
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {

@@ -39,6 +39,8 @@ C2DRaster::C2DRaster(ISweepSource* source, QWidget* parent) : CResizableDlg(pare
     m_pPlot->paint = [this](QPainter& dc) { DrawRaster(dc); };
     m_pPlot->moved = [this](QPoint p) { MouseAt(p); };
     m_pPlot->clicked = [this](QPoint p) { ClickAt(p); };
+    // The labels count the plot's rows and columns: they follow its size (also when first shown).
+    m_pPlot->resized = [this] { UpdateLabels(); };
     layout->addWidget(m_pPlot, 1);
     auto* labels = new QHBoxLayout;
     m_pSweepLabel = new QLabel(this);

@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 
+#include "kit/ValueSpinBox.h"
 #include "view/TraceRenderer.h"
 
 namespace {
@@ -42,11 +45,11 @@ QDialogButtonBox* AddInButtons(QDialog* dlg, QFormLayout* form)
     return buttons;
 }
 
-QDoubleSpinBox* AddInDoubleEdit(QWidget* parent, double lo, double hi, int decimals)
+// A value or time edit that keeps every digit of the record's field (float unless single is false).
+QDoubleSpinBox* AddInValueEdit(QWidget* parent, double lo, double hi, bool single = true)
 {
-    auto* e = new QDoubleSpinBox(parent);
+    auto* e = new CValueSpinBox(parent, single);
     e->setRange(lo, hi);
-    e->setDecimals(decimals);
     return e;
 }
 
@@ -95,7 +98,7 @@ CMarkerEntry::CMarkerEntry(QWidget* parent) : QDialog(parent)
     m_pLabel = new QLineEdit(this);
     m_pLabel->setToolTip(QStringLiteral("Enter text associated with marker."));
     form->addRow(QStringLiteral("Text"), m_pLabel);
-    m_pTime = AddInDoubleEdit(this, 0.0, 1e12, 4);
+    m_pTime = AddInValueEdit(this, 0.0, 1e12, false);
     m_pTime->setToolTip(QStringLiteral("Enter marker time."));
     form->addRow(QStringLiteral("Time (ms)"), m_pTime);
     AddInButtons(this, form)->button(QDialogButtonBox::Ok)->setToolTip(
@@ -126,14 +129,14 @@ CEditAnnotation::CEditAnnotation(QWidget* parent) : QDialog(parent)
     m_pText = new QLineEdit(this);
     m_pText->setToolTip(QStringLiteral("Edit comment for trace annotation."));
     form->addRow(QStringLiteral("Text:"), m_pText);
-    m_pTime = AddInDoubleEdit(this, 0.0, 1e8, 4);
+    m_pTime = AddInValueEdit(this, 0.0, 1e8);
     m_pTime->setToolTip(QStringLiteral("Enter time at which annotation is placed in record."));
     form->addRow(QStringLiteral("Time (ms): "), m_pTime);
     m_pTrace = new QSpinBox(this);
     m_pTrace->setRange(1, 128);
     m_pTrace->setToolTip(QStringLiteral("Enter trace with which annotation is associated."));
     form->addRow(QStringLiteral("Trace"), m_pTrace);
-    m_pValue = AddInDoubleEdit(this, -1e30, 1e30, 4);
+    m_pValue = AddInValueEdit(this, -1e30, 1e30);
     m_pValue->setToolTip(QStringLiteral("Enter voltage at which annotation is placed relative to associated trace."));
     form->addRow(QStringLiteral("volt"), m_pValue);
     auto* font = new QPushButton(QStringLiteral("Font"), this);
@@ -191,7 +194,7 @@ CHorzScaleBarDlg::CHorzScaleBarDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Horizontal Scale Bar"));
     setObjectName(QStringLiteral("CHorzScaleBarDlg"));
     auto* form = new QFormLayout(this);
-    m_pDuration = AddInDoubleEdit(this, 0.0001, 9999999.0, 4);
+    m_pDuration = AddInValueEdit(this, 0.0001, 9999999.0);
     m_pDuration->setToolTip(QStringLiteral("Enter the  duration of the horizontal scale bar"));
     form->addRow(QStringLiteral("Duration (ms)"), m_pDuration);
     m_pThickness = new QSpinBox(this);
@@ -237,7 +240,7 @@ CVertScaleBarDlg::CVertScaleBarDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Vertical Scale Bar"));
     setObjectName(QStringLiteral("CVertScaleBarDlg"));
     auto* form = new QFormLayout(this);
-    m_pAmplitude = AddInDoubleEdit(this, 0.0001, 9999999.0, 4);
+    m_pAmplitude = AddInValueEdit(this, 0.0001, 9999999.0);
     m_pAmplitude->setToolTip(QStringLiteral("Enter the amplitude of the vertical scale bar"));
     form->addRow(QStringLiteral("Amplitude"), m_pAmplitude);
     m_pThickness = new QSpinBox(this);
@@ -286,5 +289,34 @@ void CVertScaleBarDlg::accept()
     m_Trace = m_pTrace->value() - 1;
     m_ShowValue = m_pShow->isChecked() ? 1 : 0;
     m_Units = m_pUnits->text();
+    QDialog::accept();
+}
+
+// ---- Scale bar options ----------------------------------------------------------------------------
+
+CScaleBarOptions::CScaleBarOptions(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Select Scale Bar Options"));
+    setObjectName(QStringLiteral("CScaleBarOptions"));
+    auto* form = new QFormLayout(this);
+    const char* const texts[] = {"Add vertical scale bar", "Delete all vertical scale bars", "Add horizontal scale bar",
+                                 "Delete horizontal scale bar"};
+    for (std::size_t i = 0; i < m_pChoices.size(); ++i) {
+        m_pChoices[i] = new QRadioButton(QString::fromLatin1(texts[i]), this);
+        form->addRow(m_pChoices[i]);
+    }
+    AddInButtons(this, form);
+}
+
+int CScaleBarOptions::DoModal()
+{
+    m_pChoices[std::size_t(std::clamp(m_Choice, 0, 3))]->setChecked(true);
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void CScaleBarOptions::accept()
+{
+    for (std::size_t i = 0; i < m_pChoices.size(); ++i)
+        if (m_pChoices[i]->isChecked()) m_Choice = int(i);
     QDialog::accept();
 }

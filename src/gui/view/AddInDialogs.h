@@ -1,12 +1,15 @@
 #pragma once
 // The dialogs of the view's markers, annotations and scale bars: "Marker" (CMarkerEntry), "Trace
-// Annotation" (CEditAnnotation), "Horizontal Scale Bar" (CHorzScaleBarDlg) and "Vertical Scale Bar"
-// (CVertScaleBarDlg). The caller fills the fields before DoModal and reads them after OK; the edits'
-// ranges keep every value within the record's limits. The Font buttons open the font dialog on the
-// dialog's font and colour; the edits that show the text take them, so the user sees the mark's look.
+// Annotation" (CEditAnnotation), "Horizontal Scale Bar" (CHorzScaleBarDlg), "Vertical Scale Bar"
+// (CVertScaleBarDlg) and the scope view's "Select Scale Bar Options" (CScaleBarOptions). The caller
+// fills the fields before DoModal and reads them after OK; the edits' ranges keep every value within
+// the record's limits, and the value and time edits keep every digit of it. The Font buttons open the
+// font dialog on the dialog's font and colour; the edits that show the text take them, so the user
+// sees the mark's look.
 #include <QDialog>
 #include <QFont>
 #include <QString>
+#include <array>
 
 #include "platform/GdiTypes.h"
 
@@ -14,6 +17,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 
 // A LOGFONTW for font f, with its height in pixels (negative: character height).
@@ -116,4 +120,21 @@ private:
     QSpinBox* m_pTrace = nullptr;
     QCheckBox* m_pShow = nullptr;
     QLineEdit* m_pUnits = nullptr;
+};
+
+// CScaleBarOptions ("Select Scale Bar Options"): the scope view's choice of what its scale-bar
+// command does: 0 add a vertical bar, 1 delete all vertical bars, 2 add a horizontal bar, 3 delete
+// the horizontal bar.
+class CScaleBarOptions : public QDialog {
+    Q_OBJECT
+public:
+    enum { kAddVert, kDelAllVert, kAddHorz, kDelHorz };
+    explicit CScaleBarOptions(QWidget* parent = nullptr);
+    int m_Choice = kAddVert;
+    int DoModal();
+    void accept() override;
+    QRadioButton* ChoiceButton(int i) const { return m_pChoices[std::size_t(i)]; }
+
+private:
+    std::array<QRadioButton*, 4> m_pChoices{};
 };

@@ -52,6 +52,7 @@ const SModalLaunch kModalLaunches[] = {
     {ID_LAUNCH_INTERVAL_PREDICTOR, ECommandRule::Document},
     {ID_LAUNCH_PCA_CALCULATE, ECommandRule::Events},
     {ID_LAUNCH_REMOVE_EXP_DROP, ECommandRule::Document},
+    {ID_EVENT_LIST_PARAMS, ECommandRule::Events},   // events shown: the update below
 };
 
 std::map<int, AnalysisWindowFactory>& LaunchFactories()
@@ -101,6 +102,8 @@ void UpdateLaunchModal(SCommandContext& c, QAction& action)
     bool on = view && HasAnalysisDialogRunner(c.id);
     if (on && c.id == ID_LAUNCH_CLUSTER_TRACES)
         on = c.Doc().GetNumTraces() > 5;
+    if (on && c.id == ID_EVENT_LIST_PARAMS)
+        on = view->HasShownEvents();
     if (on && c.id == ID_LAUNCH_INTERVAL_PREDICTOR) {
         // Events shown in some shown channel, and a channel still free among those in use.
         int used = 0;

@@ -20,6 +20,7 @@
 
 #include "app/FileUtils.h"
 #include "doc/DataDoc.h"
+#include "kit/ValueSpinBox.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -103,9 +104,8 @@ CMeasureFromFile::CMeasureFromFile(QWidget* parent) : QDialog(parent)
     m_pBaseline->addButton(value, 1);
     m_pBaselineCursor = new QSpinBox(base);
     m_pBaselineCursor->setRange(1, 9999);
-    m_pBaselineValue = new QDoubleSpinBox(base);
+    m_pBaselineValue = new CValueSpinBox(base);
     m_pBaselineValue->setRange(-1e30, 1e30);
-    m_pBaselineValue->setDecimals(4);
     baseLayout->addWidget(hCursor, 0, 0);
     baseLayout->addWidget(m_pBaselineCursor, 0, 1);
     baseLayout->addWidget(value, 1, 0);

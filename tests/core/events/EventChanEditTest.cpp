@@ -368,7 +368,7 @@ TEST(EventWaveformExport, BothLayoutsAgainstIndependentText)
     s.preTime = 0.8f;
     s.postTime = 0.3f;
     s.toFile = 1;
-    s.selection = 2;   // not tagged: tags 1 and 2 are both skipped
+    s.selection = 2;   // not tagged: tag 1 is skipped, tags 0 and 2 written
     EXPECT_EQ(MakeEventWaveformText(*doc, s), ReadGolden("waveform150_block_not_tagged_file.txt"));
     EXPECT_TRUE(host.messages.empty());   // the first event (tagged) is not written, so no warning
 

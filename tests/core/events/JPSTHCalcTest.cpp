@@ -117,3 +117,56 @@ TEST(JPSTHCalc, SameChannelSelfPairsAndOneStimulus)
     EXPECT_FALSE(c.CalcMatrices(*doc, s));
     EXPECT_FALSE(c.HasResults());
 }
+
+// 100 stimuli 1,000 samples apart; in the first 10 both channels fire in bin 0, in the others neither:
+// cell (0, 0) counts 10 against an expected 10 x 10 / 100 = 1. P(X <= 10) of a Poisson of mean 1 is
+// 1 - 1.0e-8, which single precision rounds to 1 (an infinite surprise); in double the surprise is
+// finite: scipy.stats.poisson.logcdf(10, 1) - scipy.stats.poisson.logsf(10, 1) = 18.41591546827004
+// (scipy 1.10.1). The coincidence histogram and correlogram that sum it stay finite too.
+TEST(JPSTHCalc, SurpriseOfAStrongExcessIsFinite)
+{
+    auto doc = CArrayDoc::Blank(101000, 1.0);
+    std::vector<std::pair<int, int>> stim, fire;
+    for (int i = 0; i < 100; ++i) {
+        stim.push_back({1000 * i, 1000 * i + 1});
+        if (i < 10) fire.push_back({1000 * i + 2, 1000 * i + 3});
+    }
+    PutEvents(*doc, 0, stim);
+    PutEvents(*doc, 1, fire);
+    PutEvents(*doc, 2, fire);
+    CJPSTHCalc c;
+    SJPSTHSettings s = JpsthSettings();
+    ASSERT_TRUE(c.CalcMatrices(*doc, s));
+    EXPECT_EQ(Cell(c, CJPSTHCalc::kRaw, 0, 0), 10.0f);
+    EXPECT_NEAR(Cell(c, CJPSTHCalc::kSurprise, 0, 0), 18.41591546827004, 1e-4);
+    c.CalcCoincidenceHists(s);
+    c.CalcCorrelograms();
+    for (float v : c.m_Coincidence[CJPSTHCalc::kSurprise]) EXPECT_TRUE(std::isfinite(v));
+    for (float v : c.m_Correlogram[CJPSTHCalc::kSurprise]) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_FALSE(c.m_bWindowsOverlap);
+    EXPECT_EQ(c.OverlapNotice(), "");
+}
+
+// Windows of 50 samples from stimuli at 100 and 130 overlap. Target 135 and 140 lie in both: the
+// second window's search resumes at 140 (the last counted), so 135 is counted once, 140 twice.
+// Reference 132 and 160: 160 ends past the first window, so the first stops at 132 and the second
+// resumes there; none skipped.
+TEST(JPSTHCalc, OverlappingWindowsKeepTheResumedSearchAndCountWhatItSkips)
+{
+    auto doc = CArrayDoc::Blank(1000, 1.0);
+    PutEvents(*doc, 0, {{100, 101}, {130, 131}});
+    PutEvents(*doc, 1, {{135, 136}, {140, 141}});
+    PutEvents(*doc, 2, {{132, 133}, {160, 162}});
+    CJPSTHCalc c;
+    ASSERT_TRUE(c.CalcMatrices(*doc, JpsthSettings()));
+    // Target bins: window 1 -> 3 (135) and 4 (140); window 2 -> 1 (140).
+    EXPECT_EQ(c.m_PsthTarget, (std::vector<float>{0, 1, 0, 1, 1}));
+    // Reference bins: window 1 -> 3 (132); window 2 -> 0 (132) and 3 (160).
+    EXPECT_EQ(c.m_PsthRef, (std::vector<float>{1, 0, 0, 2, 0}));
+    EXPECT_TRUE(c.m_bWindowsOverlap);
+    EXPECT_EQ(c.m_SkippedTarget, 1);
+    EXPECT_EQ(c.m_SkippedRef, 0);
+    EXPECT_EQ(c.OverlapNotice(),
+              "Stimulus windows overlap: the search for each stimulus starts at the last event counted for the "
+              "previous one, so 1 target and 0 reference events in the overlaps were not counted again.");
+}

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "EdfTestFiles.h"
+#include "FormatFixtures.h"
 #include "FormatTestUtil.h"
 #include "doc/FloatDoc.h"
 #include "formats/EDFDoc.h"
 #include "support/ScriptedReaderQuestions.h"
+#include "numerics/ProcessErrors.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/GdiTypes.h"
@@ -276,13 +278,27 @@ TEST_F(EDFDocTest, MoreThan128DataSignalsOpenTheFirst128AndSayHowManyWereLeftOut
     EXPECT_EQ(host.messages[0].text, "This EDF file has 130 data signals and Skelmora can show 128 traces: the first 128 "
                                      "are shown and the other 2 are left out.");
 
-    // A quiet open says nothing and opens the same.
+    // A quiet open (a batch run's) shows no message and opens the same: the batch run's problems
+    // report the signals left out, and so does skmr-dump's JSON.
     host.messages.clear();
+    numerics::ProcessErrorText().clear();
     QuietOpen = 1;
-    auto quiet = OpenEdf(WriteEdf(spec, "quiet.edf"));
+    const std::string quietPath = WriteEdf(spec, "quiet.edf");
+    auto quiet = OpenEdf(quietPath);
     ASSERT_TRUE(quiet);
     EXPECT_EQ(quiet->GetNumTraces(), 128);
     EXPECT_TRUE(host.messages.empty());
+    const std::string text = "This EDF file has 130 data signals and Skelmora can show 128 traces: the first 128 are "
+                             "shown and the other 2 are left out.";
+    EXPECT_EQ(numerics::ProcessErrorText(), "quiet.edf\r\n\t" + text + "\r\n");
+    numerics::ProcessErrorText().clear();
+    const nlohmann::json dump = fmtfix::RunDump(quietPath);
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(dump["traces"].size(), 128u);
+    EXPECT_EQ(dump["problems"], nlohmann::json::array({text}));
+    // A file that opens whole reports no problem.
+    spec.signals.resize(3);
+    EXPECT_EQ(fmtfix::RunDump(WriteEdf(spec, "three.edf"))["problems"], nlohmann::json::array());
 }
 
 TEST_F(EDFDocTest, CancelInTheDetailsLeavesNoDocumentAndQuietOpenShowsNone)

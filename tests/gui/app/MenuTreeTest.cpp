@@ -352,6 +352,7 @@ const char* const kDocumentTree[] = {
     "Event edit > File > Save",
     "Event edit > Import partition file",
     "Event edit > Mark data gaps/no gaps",
+    "Event analyse > List/save event parameters",
     "Event analyse > Frequency spectrum",
     "Event analyse > Stim response latency raster",
     "Event analyse > List evoked counts",

@@ -1,10 +1,13 @@
 // The two-dimensional raster of a scope view's sweeps: cell colours between threshold and
 // saturation (autoscaled to the data), the read-outs of sweep id, time and value, the click that
-// centres the main view on the clicked moment, the labels and the text of the values.
+// centres the main view on the clicked moment, the labels (from the first show and after each
+// resize) and the text of the values.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "../../core/graphs/AnalysisDocTest.h"
 #include "../view/ViewTestSupport.h"
@@ -94,4 +97,35 @@ TEST(TwoDRaster, CellsReadOutsClickAndText)
     EXPECT_EQ(dlg.GetDataAsText(), "0.000000\t1.000000\t2.000000\t3.000000\t\n"
                                    "3.000000\t2.000000\t1.000000\t0.000000\t\n"
                                    "1.000000\t1.000000\t1.000000\t1.000000\t\n");
+}
+
+// The labels count the rows and columns the plot has when shown and after every resize, without a
+// refresh of the data: shown at its smallest, 250 sweeps do not fit and are flagged as missing;
+// made taller, they fit.
+TEST(TwoDRaster, LabelsFollowThePlotsSizeFromTheFirstShow)
+{
+    CGraphsArrayDoc doc({SamplesOf(200000, [](int) { return 0.0f; })});
+    doc.PutEvents(0, {{20000, 20000}});
+    auto view = MakeView(doc);
+    CRasterTestSweeps src(&doc, view.get());
+    src.sweeps.assign(250, std::vector<float>{0, 1, 2, 3});
+    C2DRaster dlg(&src);
+    dlg.resize(dlg.minimumSizeHint());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    CPaintArea* plot = dlg.PlotArea();
+    const auto expected = [plot](int h) {
+        QString s = QString("250 sweeps shown in %1 rows.").arg(h);
+        if (h < 250) s += " MISSING SWEEPS.";
+        return s;
+    };
+    ASSERT_LT(plot->height() - 2, 250);
+    EXPECT_EQ(dlg.SweepLabel()->text(), expected(plot->height() - 2));
+    EXPECT_TRUE(dlg.SweepLabel()->text().endsWith(" MISSING SWEEPS."));
+    EXPECT_EQ(dlg.ValueLabel()->text(), QString("4 vals shown in %1 columns.").arg(plot->width() - 2));
+    dlg.resize(dlg.width() + 40, dlg.height() + 200);
+    QTest::qWait(50);
+    ASSERT_GE(plot->height() - 2, 250);
+    EXPECT_EQ(dlg.SweepLabel()->text(), expected(plot->height() - 2));
+    EXPECT_EQ(dlg.ValueLabel()->text(), QString("4 vals shown in %1 columns.").arg(plot->width() - 2));
 }

@@ -14,6 +14,7 @@
 #include "filters/Smoothers.h"
 #include "numerics/Rounding.h"
 #include "numerics/RunningStats.h"
+#include "platform/Host.h"
 
 namespace {
 
@@ -22,23 +23,40 @@ int JpsthClampInt(std::int64_t v)
     return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
-// The bins of the events of chan in the window of stimulus i; resume is where the search starts
-// and becomes the last event counted.
-void JpsthWindowBins(const CDataDoc& doc, int chan, int stimChan, int i, const SJPSTHSettings& s, int& resume,
+// Where the search of one channel resumes: the last event counted (the analysis's rule), and the
+// first event at or after the last window's start (for counting the events of each whole window).
+struct SJpsthSearch {
+    int resume = 0;
+    int windowFirst = 0;
+    int skipped = 0;   // events of a window left out because the search resumed past them
+};
+
+// The bins of the events of chan in the window of stimulus i; the search resumes at the last event
+// counted for the previous stimulus, so that events of overlapping windows counted for an earlier
+// stimulus are not counted again. Those left out are added to the search's skipped count.
+void JpsthWindowBins(const CDataDoc& doc, int chan, int stimChan, int i, const SJPSTHSettings& s, SJpsthSearch& search,
                      std::vector<int>& bins)
 {
     bins.clear();
     const std::int64_t w0 = std::int64_t(doc.GetEventStart(stimChan, i)) - std::int64_t(s.preBins) * s.binSamples;
     const std::int64_t w1 = w0 + std::int64_t(s.bins) * s.binSamples;
     if (w0 > INT_MAX) return;
-    const int first = doc.FindEventAtOrAfter(chan, JpsthClampInt(w0), resume);
-    if (first < 0) return;
-    const int last = doc.FindLastEventEndingBefore(chan, JpsthClampInt(w1), first);
-    for (int k = first; k <= last; ++k) {
-        const std::int64_t bin = (std::int64_t(doc.GetEventStart(chan, k)) - w0) / s.binSamples;
-        if (bin >= 0 && bin < s.bins) bins.push_back(int(bin));
+    // Every event of the window, searched from the window's own start.
+    int whole = 0;
+    if (const int f = doc.FindEventAtOrAfter(chan, JpsthClampInt(w0), search.windowFirst); f >= 0) {
+        search.windowFirst = f;
+        whole = doc.FindLastEventEndingBefore(chan, JpsthClampInt(w1), f) - f + 1;
     }
-    resume = last;
+    const int first = doc.FindEventAtOrAfter(chan, JpsthClampInt(w0), search.resume);
+    if (first >= 0) {
+        const int last = doc.FindLastEventEndingBefore(chan, JpsthClampInt(w1), first);
+        for (int k = first; k <= last; ++k) {
+            const std::int64_t bin = (std::int64_t(doc.GetEventStart(chan, k)) - w0) / s.binSamples;
+            if (bin >= 0 && bin < s.bins) bins.push_back(int(bin));
+        }
+        search.resume = last;
+    }
+    search.skipped += std::max(0, whole - int(bins.size()));
 }
 
 CSharedFloatMatrix JpsthFromCells(const std::vector<float>& cells, int n)
@@ -52,6 +70,8 @@ CSharedFloatMatrix JpsthFromCells(const std::vector<float>& cells, int n)
 
 void CJPSTHCalc::Clear()
 {
+    m_bWindowsOverlap = false;
+    m_SkippedTarget = m_SkippedRef = 0;
     m_PsthTarget.clear();
     m_PsthRef.clear();
     m_SdTarget.clear();
@@ -60,6 +80,14 @@ void CJPSTHCalc::Clear()
     for (auto& m : m_Matrices) m = CSharedFloatMatrix();
     for (auto& v : m_Coincidence) v.clear();
     for (auto& v : m_Correlogram) v.clear();
+}
+
+std::string CJPSTHCalc::OverlapNotice() const
+{
+    if (!m_bWindowsOverlap) return {};
+    return StrFormat("Stimulus windows overlap: the search for each stimulus starts at the last event counted for the "
+                     "previous one, so %d target and %d reference events in the overlaps were not counted again.",
+                     m_SkippedTarget, m_SkippedRef);
 }
 
 bool CJPSTHCalc::CalcMatrices(const CDataDoc& doc, const SJPSTHSettings& s)
@@ -76,7 +104,7 @@ bool CJPSTHCalc::CalcMatrices(const CDataDoc& doc, const SJPSTHSettings& s)
     std::vector<numerics::RunningStats> statsT(NN), statsR(NN);
     std::vector<float> trial(NN);
     std::vector<int> a, b;
-    int resumeT = 0, resumeR = 0;
+    SJpsthSearch searchT, searchR;
     auto accumulate = [&](const std::vector<int>& bins, std::vector<float>& psth, std::vector<numerics::RunningStats>& stats) {
         std::fill(trial.begin(), trial.end(), 0.0f);
         for (int bin : bins) {
@@ -85,14 +113,21 @@ bool CJPSTHCalc::CalcMatrices(const CDataDoc& doc, const SJPSTHSettings& s)
         }
         for (std::size_t k = 0; k < NN; ++k) stats[k].Add(trial[k]);
     };
+    const std::int64_t span = std::int64_t(N) * s.binSamples;
     for (int i = 0; i < n; ++i) {
-        JpsthWindowBins(doc, s.targetChan, s.stimChan, i, s, resumeT, a);
-        JpsthWindowBins(doc, s.refChan, s.stimChan, i, s, resumeR, b);
+        if (i > 0 && std::int64_t(doc.GetEventStart(s.stimChan, i)) - doc.GetEventStart(s.stimChan, i - 1) < span)
+            m_bWindowsOverlap = true;
+        JpsthWindowBins(doc, s.targetChan, s.stimChan, i, s, searchT, a);
+        JpsthWindowBins(doc, s.refChan, s.stimChan, i, s, searchR, b);
         accumulate(a, m_PsthTarget, statsT);
         accumulate(b, m_PsthRef, statsR);
         for (int x : a)
             for (int y : b) counts[std::size_t(y) * NN + std::size_t(x)] += 1.0f;
     }
+    m_SkippedTarget = searchT.skipped;
+    m_SkippedRef = searchR.skipped;
+    // The expected counts of the surprise, from the unnormalized PSTHs.
+    const std::vector<double> countsT(m_PsthTarget.begin(), m_PsthTarget.end()), countsR(m_PsthRef.begin(), m_PsthRef.end());
     auto sd = [](const numerics::RunningStats& st) {
         const double v = st.Variance();
         return (std::isnan(v) || v < 0.0) ? -1.0f : float(std::sqrt(v));
@@ -119,14 +154,18 @@ bool CJPSTHCalc::CalcMatrices(const CDataDoc& doc, const SJPSTHSettings& s)
             pred[k] = p;
             corr[k] = raw[k] - p;
             norm[k] = corr[k] / (m_SdRef[r] * m_SdTarget[c]);
-            float lambda = s.normByStim ? p * fn : p;
-            if (lambda == 0.0f) lambda = 1e-5f;
-            const float hits = float(numerics::RoundFloatToInt(counts[k]));
-            float cdf = 0.0f;
-            if (std::isfinite(lambda) && lambda > 0.0f)
-                cdf = boost::math::cdf(boost::math::poisson_distribution<float>(lambda), hits);
-            const float rest = 1.0f - cdf;
-            surp[k] = float(std::log(cdf)) - float(std::log(rest));
+            // In double, with the upper tail computed as such: in single precision P(X <= k) rounds
+            // to 1 well inside the range of real spike trains and the surprise becomes infinite.
+            double lambda = countsR[r] * countsT[c] / double(n);
+            if (lambda == 0.0) lambda = 1e-5;
+            const double hits = double(numerics::RoundFloatToInt(counts[k]));
+            double cdf = 0.0, rest = 1.0;
+            if (std::isfinite(lambda) && lambda > 0.0) {
+                const boost::math::poisson_distribution<double> poisson(lambda);
+                cdf = boost::math::cdf(poisson, hits);
+                rest = boost::math::cdf(boost::math::complement(poisson, hits));
+            }
+            surp[k] = float(std::log(cdf) - std::log(rest));
         }
     m_Matrices[kRaw] = JpsthFromCells(raw, N);
     m_Matrices[kPredictor] = JpsthFromCells(pred, N);

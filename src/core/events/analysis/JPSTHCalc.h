@@ -5,6 +5,7 @@
 // matrices, and for each matrix a coincidence histogram (a band of diagonals) and a correlogram
 // (the mean of each diagonal).
 #include <array>
+#include <string>
 #include <vector>
 
 #include "numerics/SharedMatrix.h"
@@ -38,11 +39,17 @@ public:
     // the last value has no lag and stays 0).
     void CalcCorrelograms();
     void Clear();
+    // The notice shown with the results when windows overlap (empty when they do not).
+    std::string OverlapNotice() const;
     bool HasResults() const { return m_Matrices[kRaw].GetNumCols() > 0; }
 
     std::vector<float> m_PsthTarget, m_PsthRef;
     std::vector<float> m_SdTarget, m_SdRef;   // -1 where the SD is undefined
     int m_nStimuli = 0;
+    // Consecutive stimulus windows overlap; the events of a window not counted because the search
+    // resumed at the last event counted for the previous stimulus.
+    bool m_bWindowsOverlap = false;
+    int m_SkippedTarget = 0, m_SkippedRef = 0;
     std::array<CSharedFloatMatrix, kNumMatrices> m_Matrices;
     std::array<std::vector<float>, kNumMatrices> m_Coincidence;
     std::array<std::vector<float>, kNumMatrices> m_Correlogram;

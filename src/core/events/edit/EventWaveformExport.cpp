@@ -48,8 +48,10 @@ std::string MakeEventWaveformText(CDataDoc& doc, const cEventWaveformSettings& s
     }
     std::array<float, 128> values{};
     for (int i = 0; i < ch.GetNumEvents(); ++i) {
-        const bool tagged = ch.GetEventTag(i) != 0;
-        if ((s.selection == 1 && !tagged) || (s.selection == 2 && tagged)) continue;
+        // "Tagged" leaves out the events without a tag, "Not tagged" those with tag 1: an event of
+        // another tag value is written under both.
+        const int tag = ch.GetEventTag(i);
+        if ((s.selection == 1 && tag == 0) || (s.selection == 2 && tag == 1)) continue;
         int start = ch.GetEventStart(i) - pre;
         const int end = ch.GetEventEnd(i) + post;
         if (start < 0) {

@@ -168,6 +168,9 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
     left->addWidget(coinc);
     left->addWidget(display);
     left->addLayout(buttons);
+    m_pOverlap = new QLabel(this);
+    m_pOverlap->setWordWrap(true);
+    left->addWidget(m_pOverlap);
     left->addWidget(m_pCopyTargets[0]);
     left->addWidget(m_pMatrix, 1);
     for (int i = 0; i < kNumHists; ++i) {
@@ -256,6 +259,7 @@ void CJPSTH::ResetDisplay()
 {
     for (CHistCursorsCurves* h : m_pHists) h->Clear();
     m_Calc.Clear();
+    if (m_pOverlap) m_pOverlap->clear();
     m_pMatrix->SetMessage(QStringLiteral("Set params and click Analyse"));
     m_pMatrix->update();
     m_Set.stimChan = m_pChans[0]->GetChan();
@@ -334,6 +338,7 @@ void CJPSTH::OnEnKillfocusPreStim()
 void CJPSTH::CalcMatrices()
 {
     if (!m_Calc.CalcMatrices(m_Doc, m_Set)) Host().MessageBox("The stimulus channel holds no events.", MB_ICONEXCLAMATION);
+    m_pOverlap->setText(QString::fromStdString(m_Calc.OverlapNotice()));
 }
 
 void CJPSTH::CalcCoincidenceHists() { m_Calc.CalcCoincidenceHists(m_Set); }

@@ -16,6 +16,7 @@ class CGraphCopyButton;
 class CHistCursorsCurves;
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -44,6 +45,7 @@ public:
     CHistCursorsCurves* HistWnd(int i) const { return m_pHists[std::size_t(i)]; }
     const CJPSTHCalc& Results() const { return m_Calc; }
     QString ValueText() const;
+    QLabel* OverlapLabel() const { return m_pOverlap; }
 
     SJPSTHSettings m_Set;
     float m_BinWidth = 4.0f;     // ms, b samples
@@ -81,6 +83,7 @@ private:
     CEditEnter* m_pLower = nullptr;
     CEditEnter* m_pSmooth = nullptr;
     QLineEdit* m_pValue = nullptr;
+    QLabel* m_pOverlap = nullptr;   // the notice of overlapping stimulus windows
     std::array<QRadioButton*, CJPSTHCalc::kNumMatrices> m_pDisplay{};
     std::array<QRadioButton*, 5> m_pCopyTargets{};
     QCheckBox* m_pNormByStim = nullptr;

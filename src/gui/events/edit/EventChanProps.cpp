@@ -269,8 +269,10 @@ void CEventChanProps::accept()
 
 void CEventChanProps::reject() { accept(); }
 
+// The close box acts as OK: pending edits are applied.
 void CEventChanProps::closeEvent(QCloseEvent* e)
 {
+    OnApply();
     AnalysisWindows().Unregister(this);
     e->accept();
 }

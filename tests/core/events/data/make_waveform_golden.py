@@ -30,7 +30,8 @@ PRE, POST = 8, 3
 
 
 def selected(tag, selection):
-    return selection == 0 or (selection == 1 and tag != 0) or (selection == 2 and tag == 0)
+    # "Tagged" leaves out the events of tag 0, "Not tagged" those of tag 1: tag 2 is in both.
+    return selection == 0 or (selection == 1 and tag != 0) or (selection == 2 and tag != 1)
 
 
 def block(selection, to_file, title):
