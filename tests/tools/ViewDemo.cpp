@@ -26,7 +26,7 @@
 #include "doc/DataDoc.h"
 #include "frequency/DWTAnalysis.h"
 #include "kit/MessageBox.h"
-#include "platform/ScriptedHost.h"
+#include "support/ScriptedHost.h"
 #include "doc/DataDocNativeFile.h"
 #include "doc/Marker.h"
 #include "doc/ScaleBar.h"
