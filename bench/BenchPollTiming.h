@@ -57,7 +57,6 @@ private:
     };
 };
 
-
 // Resets the kernel's record of this process's peak resident memory (VmHWM) to what it holds now.
 inline void ResetPeakMemory()
 {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "doc/DataDoc.h"
-#include "events/edit/EventBursts.h"
-#include "doc/EventMeasures.h"
 #include "doc/EventCollation.h"
+#include "doc/EventMeasures.h"
+#include "events/edit/EventBursts.h"
 
 namespace {
 

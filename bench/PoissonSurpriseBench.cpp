@@ -67,7 +67,8 @@ int OldSearch(CDataDoc& doc, const std::vector<int>& intervals, double rate, dou
             const double lambda = rate * double(T);
             double p = DBL_MIN;
             if (lambda > 0.0)
-                p = boost::math::cdf(boost::math::complement(boost::math::poisson_distribution<double>(lambda), double(j - 1)));
+                p = boost::math::cdf(
+                    boost::math::complement(boost::math::poisson_distribution<double>(lambda), double(j - 1)));
             p = std::max(p, DBL_MIN);
             if (p <= pMax) cands.push_back({p, a, j + 1, T});
         }
@@ -115,7 +116,14 @@ void BM_PoissonSurprise(benchmark::State& state)
     state.counters["bursts"] = r.doc->GetNumEvents(3);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_PoissonSurpriseOld)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PoissonSurprise)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PoissonSurprise)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

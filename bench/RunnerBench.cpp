@@ -90,7 +90,10 @@ SFiles& Files()
     return files;
 }
 
-const std::string& PathOf(int which) { return which == 0 ? Files().edf.Path() : Files().native; }
+const std::string& PathOf(int which)
+{
+    return which == 0 ? Files().edf.Path() : Files().native;
+}
 
 // The output beside a recording: its name with "_out.skmr-dat" for its extension.
 std::string OutputBeside(const std::string& path)
@@ -106,8 +109,7 @@ void BM_PlainRead(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const int in = ::open(path.c_str(), O_RDONLY);
-        while (::read(in, buffer.data(), buffer.size()) > 0) {
-        }
+        while (::read(in, buffer.data(), buffer.size()) > 0) {}
         ::close(in);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -138,7 +140,8 @@ void Measure(benchmark::State& state, const std::string& path, const std::functi
 
 // The transform of make() on the file into a new file beside it: one file (the transform's own
 // progress; the output chosen as in the save dialog) or a batch of one (the runner's progress).
-void RunOn(benchmark::State& state, int which, bool batch, const std::function<std::unique_ptr<CTransformSettings>()>& make)
+void RunOn(benchmark::State& state, int which, bool batch,
+           const std::function<std::unique_ptr<CTransformSettings>()>& make)
 {
     const std::string& path = PathOf(which);
     const std::string out = OutputBeside(path);
@@ -149,7 +152,8 @@ void RunOn(benchmark::State& state, int which, bool batch, const std::function<s
         if (!batch) host.fileChoices.push_back({out});
         if (RunTransform(nullptr, *s, {path}) != 1) state.SkipWithError("the transform wrote nothing");
         std::filesystem::remove(out);
-        std::filesystem::remove(batch ? std::filesystem::path(path).replace_extension().string() + "_tr.skmr-dat" : out);
+        std::filesystem::remove(batch ? std::filesystem::path(path).replace_extension().string() + "_tr.skmr-dat"
+                                      : out);
     });
 }
 
@@ -165,10 +169,22 @@ std::unique_ptr<CTransformSettings> MovingAverage(const char* traces)
     return s;
 }
 
-void BM_Filter16of64(benchmark::State& state) { RunOn(state, 0, false, [] { return MovingAverage("1-16"); }); }
-void BM_FilterAll64(benchmark::State& state) { RunOn(state, 0, false, [] { return MovingAverage("1-64"); }); }
-void BM_BatchFilter16of64(benchmark::State& state) { RunOn(state, 0, true, [] { return MovingAverage("1-16"); }); }
-void BM_NativeFilterAll(benchmark::State& state) { RunOn(state, 1, false, [] { return MovingAverage("1-16"); }); }
+void BM_Filter16of64(benchmark::State& state)
+{
+    RunOn(state, 0, false, [] { return MovingAverage("1-16"); });
+}
+void BM_FilterAll64(benchmark::State& state)
+{
+    RunOn(state, 0, false, [] { return MovingAverage("1-64"); });
+}
+void BM_BatchFilter16of64(benchmark::State& state)
+{
+    RunOn(state, 0, true, [] { return MovingAverage("1-16"); });
+}
+void BM_NativeFilterAll(benchmark::State& state)
+{
+    RunOn(state, 1, false, [] { return MovingAverage("1-16"); });
+}
 
 void BM_TraceArithmetic(benchmark::State& state)
 {
@@ -207,7 +223,7 @@ void BM_SaveAs(benchmark::State& state)
     });
 }
 
-}  // namespace
+}   // namespace
 
 // 0: the EDF recording, 1: the native file.
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -45,7 +45,7 @@ inline QString ButtonText(const QAbstractButton* b)
     return t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
 }
 
-}  // namespace clipcheck
+}   // namespace clipcheck
 
 // One line per cut text of window's visible widgets: "title: class 'text' needs N px, has M px".
 inline std::vector<std::string> ClippedTexts(QWidget* window)
@@ -76,7 +76,8 @@ inline std::vector<std::string> ClippedTexts(QWidget* window)
             opt.rect = combo->rect();
             opt.frame = combo->hasFrame();
             opt.subControls = QStyle::SC_All;
-            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
             const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
             note(w, combo->currentText(), fm.horizontalAdvance(combo->currentText()) + icon, field.width());
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -89,9 +90,12 @@ inline std::vector<std::string> ClippedTexts(QWidget* window)
             opt.iconSize = button->iconSize();
             QStyle::SubElement contents = QStyle::SE_PushButtonContents;
             int extra = 0;
-            if (qobject_cast<QCheckBox*>(w)) contents = QStyle::SE_CheckBoxContents;
-            else if (qobject_cast<QRadioButton*>(w)) contents = QStyle::SE_RadioButtonContents;
-            else extra = 4;   // the push button's own text margin
+            if (qobject_cast<QCheckBox*>(w))
+                contents = QStyle::SE_CheckBoxContents;
+            else if (qobject_cast<QRadioButton*>(w))
+                contents = QStyle::SE_RadioButtonContents;
+            else
+                extra = 4;   // the push button's own text margin
             if (!button->icon().isNull()) extra += button->iconSize().width() + 4;
             const QRect r = button->style()->subElementRect(contents, &opt, button);
             note(w, text, Widest(fm, text) + extra, r.width());

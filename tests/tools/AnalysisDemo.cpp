@@ -34,25 +34,25 @@
 #include <vector>
 
 #include "doc/DataDoc.h"
-#include "kit/NumericEditWithSpin.h"
-#include "sorting/SpikeShapeAnal.h"
+#include "doc/EventSK.h"
+#include "fitting/GeneralHist.h"
+#include "fitting/RobustFitGen.h"
 #include "formats/FormatRegistry.h"
 #include "graphs/ChartWnd.h"
 #include "graphs/ColourMatrix.h"
-#include "fitting/GeneralHist.h"
-#include "fitting/RobustFitGen.h"
-#include "graphs/TwoDRaster.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/SweepSource.h"
+#include "graphs/TwoDRaster.h"
+#include "kit/NumericEditWithSpin.h"
 #include "registry/CoreRegistry.h"
-#include "doc/EventSK.h"
 #include "scopes/DrawStack.h"
 #include "scopes/Scope.h"
 #include "scopes/ScopeWnd.h"
 #include "scopes/SimpleScope.h"
 #include "scopes/TraceViewClone.h"
 #include "scopes/TraceViewSuper.h"
+#include "sorting/SpikeShapeAnal.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -296,7 +296,8 @@ int main(int argc, char** argv)
         auto* sweepWnd = new CScopeWnd(frame);
         auto* clone = new CTraceViewClone(frame);
         auto* super = new CTraceViewSuper(frame);
-        for (QWidget* w : std::initializer_list<QWidget*>{scope, simple, sweepWnd, clone, super}) w->setMinimumSize(300, 220);
+        for (QWidget* w : std::initializer_list<QWidget*>{scope, simple, sweepWnd, clone, super})
+            w->setMinimumSize(300, 220);
         grid->addWidget(scope, 1, 0);
         grid->addWidget(simple, 1, 1);
         grid->addWidget(sweepWnd, 1, 2);

@@ -31,9 +31,9 @@
 #include "formats/SonFile.h"
 #include "formats/Spike2Doc.h"
 #include "formats/WinDaqFile.h"
-#include "support/ScriptedHost.h"
 #include "numerics/ProcessErrors.h"
 #include "registry/CoreRegistry.h"
+#include "support/ScriptedHost.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -24,12 +24,12 @@
 #include <memory>
 
 #include "doc/DataDoc.h"
-#include "frequency/DWTAnalysis.h"
-#include "kit/MessageBox.h"
-#include "support/ScriptedHost.h"
 #include "doc/DataDocNativeFile.h"
 #include "doc/Marker.h"
 #include "doc/ScaleBar.h"
+#include "frequency/DWTAnalysis.h"
+#include "kit/MessageBox.h"
+#include "support/ScriptedHost.h"
 #include "view/AddInDialogs.h"
 #include "view/AnalyseClick.h"
 #include "view/MeasureFromFile.h"

@@ -13,7 +13,10 @@ namespace {
 
 constexpr float kCollateNaN = std::numeric_limits<float>::quiet_NaN();
 
-float CollateTime(const CDataDoc& doc, int samples) { return doc.SampleToTimeF(float(samples)); }
+float CollateTime(const CDataDoc& doc, int samples)
+{
+    return doc.SampleToTimeF(float(samples));
+}
 
 // The value of a per-event code for event i of block b; v holds its samples for trace-based codes.
 float CollateOne(int code, const CEventBlock& block, const cEventBlockEntry& b, int i, const std::vector<float>& v)
@@ -47,9 +50,18 @@ float CollateOne(int code, const CEventBlock& block, const cEventBlockEntry& b, 
     }
     if (code >= 13 && code <= 17 && n == 0) return kCollateNaN;
     switch (code) {
-    case 13: { const auto [lo, hi] = extremes(); return v[hi] - v[lo]; }
-    case 14: { const auto [lo, hi] = extremes(); return CollateTime(doc, std::abs(int(hi) - int(lo))); }
-    case 15: { const auto [lo, hi] = extremes(); return CollateTime(doc, int(hi) - int(lo)); }
+    case 13: {
+        const auto [lo, hi] = extremes();
+        return v[hi] - v[lo];
+    }
+    case 14: {
+        const auto [lo, hi] = extremes();
+        return CollateTime(doc, std::abs(int(hi) - int(lo)));
+    }
+    case 15: {
+        const auto [lo, hi] = extremes();
+        return CollateTime(doc, int(hi) - int(lo));
+    }
     case 16: return v[extremes().second];
     case 17: return v[extremes().first];
     case 18: {
@@ -81,7 +93,8 @@ float CollateOne(int code, const CEventBlock& block, const cEventBlockEntry& b, 
         return c.HasExtraValues() ? c.GetExtraValue(b.first1 + i, code - 39) : 0.0f;
     }
     case 50: return GetEventAutoRhythmIdx(doc, *doc.GetEventChan(block.m_Chan1), b.first1 + i, block.m_Trace, 0);
-    case 51: return float(GetEventAutoRhythmPeriod(doc, *doc.GetEventChan(block.m_Chan1), b.first1 + i, block.m_Trace, 0));
+    case 51:
+        return float(GetEventAutoRhythmPeriod(doc, *doc.GetEventChan(block.m_Chan1), b.first1 + i, block.m_Trace, 0));
     default: return kCollateNaN;   // 42-47: values of analysis windows that are not open
     }
 }
@@ -101,14 +114,17 @@ int NearestFrom(const CEventBlock& block, const cEventBlockEntry& b, int k, int 
     return k;
 }
 
-}  // namespace
+}   // namespace
 
 bool IsEvParamTraceBased(int code)
 {
     return (code >= 13 && code <= 27) || (code >= 39 && code <= 47) || code == 50 || code == 51;
 }
 
-bool IsEvParamTwoChan(int code) { return (code >= 28 && code <= 36) || code == 49; }
+bool IsEvParamTwoChan(int code)
+{
+    return (code >= 28 && code <= 36) || code == 49;
+}
 
 void CollateEventData(int code, const CEventBlock& block, std::vector<float>& out)
 {
@@ -180,7 +196,7 @@ void CollateCycleWalk(const CEventBlock& block, int minCount2, bool stopAtLast, 
     }
 }
 
-}  // namespace
+}   // namespace
 
 void CalcPhaseInCycles(const CEventBlock& block, std::vector<float>* period, std::vector<float>& phase, bool withPeriod)
 {

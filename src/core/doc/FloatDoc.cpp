@@ -341,8 +341,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         keepReadOnly = true;
     }
     if (!QuietOpen) CSaveJournal::OfferToRemoveLeftOvers(path);
-    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path)))
-        return false;
+    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path))) return false;
     SetOpening(true);
     const std::string dataPath = GetDataFilePath().empty() ? path : GetDataFilePath();
     CFile& file = GetDataFile();

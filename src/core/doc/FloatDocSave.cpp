@@ -27,7 +27,10 @@ constexpr const char* kChangedInPlaceText =
     "the events with Event edit > File > Save, and put the file back as it was (from a copy) to save the whole "
     "recording.";
 // The name a trace at (zero-based) place t has unless a file or the user gives it one.
-std::string DefaultTraceName(int t) { return StrFormat("Ax %d", t + 1); }
+std::string DefaultTraceName(int t)
+{
+    return StrFormat("Ax %d", t + 1);
+}
 
 constexpr const char* kReadOnlyText = "This file has the ReadOnly property set. Use Save As to save to a new file.";
 
@@ -253,8 +256,10 @@ public:
 
     // expected: about how many bytes will be written (room for the new bytes is made for that many).
     // The new bytes of every run found go to journal too (what identifies the file after the save).
-    CSaveDiffSink(CFile& file, std::uint64_t offset, std::uint64_t oldLength, std::uint64_t expected, CSaveJournal& journal)
-        : m_File(file), m_Journal(journal), m_Offset(offset), m_OldLength(oldLength), m_Expected(expected) {}
+    CSaveDiffSink(CFile& file, std::uint64_t offset, std::uint64_t oldLength, std::uint64_t expected,
+                  CSaveJournal& journal)
+        : m_File(file), m_Journal(journal), m_Offset(offset), m_OldLength(oldLength), m_Expected(expected)
+    {}
 
     // The second pass: the bytes written from now on go into the file where the first pass found them
     // different (or past the old end).

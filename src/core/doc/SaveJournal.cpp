@@ -12,9 +12,9 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
-#include <climits>
 #include "platform/Host.h"
 #include "platform/PageMemory.h"
+#include <climits>
 
 namespace {
 
@@ -40,7 +40,7 @@ std::uint64_t JournalChecksumV1(const std::uint8_t* p, std::size_t n)
     return h;
 }
 
-}  // namespace
+}   // namespace
 
 // The checksum of version 2: four independent 64-bit lanes, each taking a word of every 32 bytes
 // (xor, multiply, rotate), then the lanes, the bytes after the last whole 32 and the length through
@@ -154,7 +154,10 @@ std::string NamePart(const std::string& path)
 }
 
 // ".NAME.skmr-journal" beside path itself.
-std::string JournalBeside(const std::string& path) { return FolderPart(path) + "." + NamePart(path) + ".skmr-journal"; }
+std::string JournalBeside(const std::string& path)
+{
+    return FolderPart(path) + "." + NamePart(path) + ".skmr-journal";
+}
 
 // What a symbolic link points at; other paths as they are.
 std::string ResolvedPath(const std::string& path)
@@ -181,7 +184,7 @@ std::string SetJournalAside(const std::string& journalPath, const std::string& d
     return journalPath;
 }
 
-}  // namespace
+}   // namespace
 
 CSaveJournal::CSaveJournal(std::string dataPath) : m_DataPath(std::move(dataPath)) {}
 
@@ -222,7 +225,7 @@ CSaveJournal::eMatch CSaveJournal::MatchFile(CFile& file) const
 {
     const std::uint64_t length = file.GetLength();
     if (length < m_OldLength) return eMatch::foreign;   // a save in place never shortens the file
-    if (!m_Identified) return eMatch::belongs;           // an earlier journal tells no more
+    if (!m_Identified) return eMatch::belongs;          // an earlier journal tells no more
     if (length > std::max(m_OldLength, m_NewLength)) return eMatch::foreign;
     std::vector<const cPiece*> pieces;
     for (const cPiece& p : m_Pieces) pieces.push_back(&p);
@@ -317,7 +320,10 @@ void CSaveJournal::OfferToRemoveLeftOvers(const std::string& dataPath)
     for (const std::string& p : found) std::filesystem::remove(p, ec);
 }
 
-std::string CSaveJournal::PathFor(const std::string& dataPath) { return JournalBeside(ResolvedPath(dataPath)); }
+std::string CSaveJournal::PathFor(const std::string& dataPath)
+{
+    return JournalBeside(ResolvedPath(dataPath));
+}
 
 void CSaveJournal::Add(std::uint64_t offset, std::vector<std::uint8_t> oldBytes)
 {
@@ -429,7 +435,8 @@ namespace {
 // A file read with pieces of old bytes laid over it and its length cut to the old one.
 class CFileAsBefore final : public CFile {
 public:
-    CFileAsBefore(const std::string& path, std::uint64_t length, std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> pieces)
+    CFileAsBefore(const std::string& path, std::uint64_t length,
+                  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> pieces)
         : m_Length(length), m_Pieces(std::move(pieces))
     {
         CFileException error;
@@ -449,11 +456,15 @@ public:
         m_Pos += n;
         return n;
     }
-    void Write(const void*, std::size_t) override { throw CFileException(CFileException::accessDenied, m_path, "The file is read-only."); }
+    void Write(const void*, std::size_t) override
+    {
+        throw CFileException(CFileException::accessDenied, m_path, "The file is read-only.");
+    }
     std::uint64_t Seek(std::int64_t offset, SeekPosition from) override
     {
         const std::int64_t base = from == begin ? 0 : from == current ? std::int64_t(m_Pos) : std::int64_t(m_Length);
-        if (base + offset < 0) throw CFileException(CFileException::badSeek, m_path, "Cannot seek before the start of the file.");
+        if (base + offset < 0)
+            throw CFileException(CFileException::badSeek, m_path, "Cannot seek before the start of the file.");
         m_Pos = std::uint64_t(base + offset);
         return m_Pos;
     }
@@ -467,7 +478,7 @@ private:
     std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> m_Pieces;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<CFile> CSaveJournal::OpenAsBeforeSave(const std::string& dataPath)
 {
@@ -497,15 +508,14 @@ bool CSaveJournal::Load(const std::string& journalPath)
                        JournalChecksum(version, data.data(), data.size() - 8) ==
                            (cJournalReader{data, data.size() - 8}.Get(sum, 8), sum);
             m_Identified = version >= 3;
-            complete = complete && r.Get(m_OldLength, 8) &&
-                       (!m_Identified || r.Get(m_NewLength, 8)) && r.Get(count, 4);
+            complete = complete && r.Get(m_OldLength, 8) && (!m_Identified || r.Get(m_NewLength, 8)) && r.Get(count, 4);
             for (std::uint64_t i = 0; complete && i < count; ++i) {
                 std::uint64_t offset = 0, length = 0;
                 complete = r.Get(offset, 8) && r.Get(length, 8) && r.pos <= data.size() - 8 &&
                            length <= data.size() - 8 - r.pos;
                 if (!complete) break;
                 Add(offset, std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(r.pos),
-                                                              data.begin() + std::ptrdiff_t(r.pos + length)));
+                                                      data.begin() + std::ptrdiff_t(r.pos + length)));
                 r.pos += std::size_t(length);
             }
             if (complete && m_Identified) {
@@ -513,7 +523,8 @@ bool CSaveJournal::Load(const std::string& journalPath)
                 for (std::uint64_t i = 0; complete && i < count; ++i) {
                     cSegment seg{0, 0, m_Sums.size()};
                     complete = r.Get(seg.from, 8) && r.Get(seg.to, 8) && seg.from < seg.to &&
-                               seg.to - seg.from <= kSegmentPage && seg.from / kSegmentPage == (seg.to - 1) / kSegmentPage;
+                               seg.to - seg.from <= kSegmentPage &&
+                               seg.from / kSegmentPage == (seg.to - 1) / kSegmentPage;
                     const std::uint64_t sums = complete ? (seg.to - 1) / kSumPiece - seg.from / kSumPiece + 1 : 0;
                     for (std::uint64_t k = 0; complete && k < sums; ++k) {
                         std::uint64_t v = 0;

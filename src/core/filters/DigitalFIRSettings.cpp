@@ -76,10 +76,11 @@ std::string FirTransitionWarning(double fs, float lower, float upper, int order)
     if (narrowest <= 0.0 || transition <= narrowest) return {};
     int needed = int(std::ceil(fs / narrowest));
     needed += needed % 2;
-    std::string text = StrFormat("At this sample rate (%g Hz) an order of %d gives a transition about %.4g Hz wide, "
-                                 "wider than the %.4g Hz the cut-offs ask for: the filter will not reach its cut-offs.\n"
-                                 "An order of about %d would reach them",
-                                 fs, order, transition, narrowest, needed);
+    std::string text =
+        StrFormat("At this sample rate (%g Hz) an order of %d gives a transition about %.4g Hz wide, "
+                  "wider than the %.4g Hz the cut-offs ask for: the filter will not reach its cut-offs.\n"
+                  "An order of about %d would reach them",
+                  fs, order, transition, narrowest, needed);
     if (needed > CDigitalFIRSettings::kMaxOrder)
         text += StrFormat(" (this filter allows at most %d: reduce the sample rate first, or use a recursive filter)",
                           CDigitalFIRSettings::kMaxOrder);

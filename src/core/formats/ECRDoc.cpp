@@ -91,15 +91,17 @@ bool CECRDoc::ReadFiles(const std::string& path)
     SetNumSamples(std::min<std::int64_t>(m_SampleFileBytes / (2 * m_StoredChannels), kMaxSamplesPerTrace));
     // The recorder writes whole frames (whole buffers in burst mode): anything else was cut short.
     const std::string datPath = FindCompanionFile(path, ".dat");
-    const std::int64_t frame = 2 * m_StoredChannels, unit = m_Mode == 1 ? std::max<std::int64_t>(frame, m_BufferLength * 2) : frame;
+    const std::int64_t frame = 2 * m_StoredChannels,
+                       unit = m_Mode == 1 ? std::max<std::int64_t>(frame, m_BufferLength * 2) : frame;
     if (m_SampleFileBytes == 0)
         MessageBoxF(MB_ICONWARNING, "The sample file %s is empty: the recording holds no samples.", datPath.c_str());
     else if (m_SampleFileBytes % unit != 0)
-        MessageBoxF(MB_ICONWARNING,
-                    "The sample file %s ends part way through a %s (%lld bytes, not a whole number of %lld): it was cut "
-                    "short. The %lld whole samples of each channel are read.",
-                    datPath.c_str(), m_Mode == 1 ? "burst" : "sample frame", static_cast<long long>(m_SampleFileBytes),
-                    static_cast<long long>(unit), static_cast<long long>(m_SampleFileBytes / frame));
+        MessageBoxF(
+            MB_ICONWARNING,
+            "The sample file %s ends part way through a %s (%lld bytes, not a whole number of %lld): it was cut "
+            "short. The %lld whole samples of each channel are read.",
+            datPath.c_str(), m_Mode == 1 ? "burst" : "sample frame", static_cast<long long>(m_SampleFileBytes),
+            static_cast<long long>(unit), static_cast<long long>(m_SampleFileBytes / frame));
     for (int t = 0; t < n; ++t) SetTraceFlag(t, 1);
     return true;
 }

@@ -96,12 +96,14 @@ bool CEDFDoc::ReadFile(const std::string& path)
     // Data signals beyond the 128 traces a document holds are left out, saying how many: in a message,
     // or for a quiet open (batch runs) among the problems the run reports at its end.
     if (const int omitted = m_Edf.GetNumOmittedDataSignals(); omitted > 0) {
-        const std::string text = StrFormat("This EDF file has %d data signals and Skelmora can show %d traces: the first "
-                                           "%d are shown and the other %d are left out.",
-                                           CEdfFile::kMaxDataSignals + omitted, CEdfFile::kMaxDataSignals,
-                                           CEdfFile::kMaxDataSignals, omitted);
-        if (QuietOpen) numerics::ProcessErrorText() += GetPathFileName(path) + "\r\n\t" + text + "\r\n";
-        else Host().MessageBox(text, MB_ICONEXCLAMATION);
+        const std::string text = StrFormat(
+            "This EDF file has %d data signals and Skelmora can show %d traces: the first "
+            "%d are shown and the other %d are left out.",
+            CEdfFile::kMaxDataSignals + omitted, CEdfFile::kMaxDataSignals, CEdfFile::kMaxDataSignals, omitted);
+        if (QuietOpen)
+            numerics::ProcessErrorText() += GetPathFileName(path) + "\r\n\t" + text + "\r\n";
+        else
+            Host().MessageBox(text, MB_ICONEXCLAMATION);
     }
 
     // Each record of a discontinuous file is one block, its start marked in channel a.

@@ -59,7 +59,8 @@ int RasterCellLevel(float v, float threshold, float saturation, bool inverted)
 
 std::string RasterSweepLabel(int sweeps, int rows)
 {
-    std::string s = FormatCLocale(sweeps == 1 ? "%d sweep shown in %d rows." : "%d sweeps shown in %d rows.", sweeps, rows);
+    std::string s =
+        FormatCLocale(sweeps == 1 ? "%d sweep shown in %d rows." : "%d sweeps shown in %d rows.", sweeps, rows);
     if (rows < sweeps) s += " MISSING SWEEPS.";
     return s;
 }

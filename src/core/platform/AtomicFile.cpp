@@ -1,17 +1,17 @@
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <random>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,7 +81,8 @@ bool IsStaleTempOf(const std::string& entry, const std::string& targetName)
     const std::string middle = entry.substr(stem.size(), entry.size() - stem.size() - 4);
     if (middle.size() == 12) return AllHex(middle, 0, 12);   // written before process numbers were kept
     const auto dash = middle.find('-');
-    if (dash == std::string::npos || dash == 0 || dash > 10 || middle.size() != dash + 13 || !AllHex(middle, dash + 1, 12))
+    if (dash == std::string::npos || dash == 0 || dash > 10 || middle.size() != dash + 13 ||
+        !AllHex(middle, dash + 1, 12))
         return false;
     long pid = 0;
     for (std::size_t i = 0; i < dash; ++i) {
@@ -137,8 +138,7 @@ CAtomicFile::CAtomicFile(const std::string& targetPath) : m_target(targetPath)
         throw CFileException::FromErrno(err, "Cannot create a temporary file in the folder", FolderOf(m_target));
     }
     m_fd = fd;
-    if (exists)
-        ::fchmod(fd, st.st_mode & 07777);   // the replacement keeps the original's permissions
+    if (exists) ::fchmod(fd, st.st_mode & 07777);   // the replacement keeps the original's permissions
 }
 
 CAtomicFile::~CAtomicFile()

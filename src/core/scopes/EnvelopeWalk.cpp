@@ -7,7 +7,10 @@
 #include "doc/DisplayEnvelope.h"
 #include "numerics/Rounding.h"
 
-int SEnvelopeWalk::X(int i) const { return numerics::RoundToInt(XExact(i)); }
+int SEnvelopeWalk::X(int i) const
+{
+    return numerics::RoundToInt(XExact(i));
+}
 
 SEnvelopeWalk EnvelopeWalk(double datStart, double datEnd, double start, double end, int width)
 {

@@ -8,8 +8,7 @@ public:
     CScopeCursor(float pos, COLORREF colour, int penStyle, int penWidth, bool movable, bool visible, int trace = -1)
         : m_Pos(pos), m_bMovable(movable), m_bVisible(visible), m_Colour(colour), m_PenStyle(penStyle),
           m_PenWidth(penWidth), m_Trace(trace)
-    {
-    }
+    {}
 
     float m_Pos = 0.0f;
     bool m_bMovable = true;

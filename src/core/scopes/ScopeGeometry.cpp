@@ -61,8 +61,8 @@ void ReadPaddedSweep(CDataDoc& doc, int t, long long start, int n, float* out)
     for (int j = z; j < n; ++j) out[j] = doc.GetSample(t);
 }
 
-void GatherEventSweeps(CDataDoc& doc, int chan, const std::vector<int>& events, const std::array<bool, kScopeWndMaxTraces>& shown,
-                       int n, int offset, ScopeTraceSweeps& out)
+void GatherEventSweeps(CDataDoc& doc, int chan, const std::vector<int>& events,
+                       const std::array<bool, kScopeWndMaxTraces>& shown, int n, int offset, ScopeTraceSweeps& out)
 {
     const int traces = std::min(doc.GetNumTraces(), kScopeWndMaxTraces);
     for (int t = 0; t < kScopeWndMaxTraces; ++t) {

@@ -43,8 +43,8 @@ void ReadPaddedSweep(CDataDoc& doc, int t, long long start, int n, float* out);
 // event of chan, n samples from the event's start + offset. Traces not shown get empty matrices.
 constexpr int kScopeWndMaxTraces = 128;
 using ScopeTraceSweeps = std::array<CSharedFloatMatrix, kScopeWndMaxTraces>;
-void GatherEventSweeps(CDataDoc& doc, int chan, const std::vector<int>& events, const std::array<bool, kScopeWndMaxTraces>& shown,
-                       int n, int offset, ScopeTraceSweeps& out);
+void GatherEventSweeps(CDataDoc& doc, int chan, const std::vector<int>& events,
+                       const std::array<bool, kScopeWndMaxTraces>& shown, int n, int offset, ScopeTraceSweeps& out);
 // The sweeps as text: per trace with rows "Trace %d\n", then each row's samples as "%f\t" ended by
 // "\n", then an empty line. Empty when nothing is held.
 std::string ScopeSweepsText(const ScopeTraceSweeps& sweeps);

@@ -16,8 +16,8 @@
 #include "platform/File.h"
 #include "platform/Host.h"
 #include "transforms/ArbitraryArithSettings.h"
-#include "transforms/TraceRuns.h"
 #include "transforms/EquationCalculator.h"
+#include "transforms/TraceRuns.h"
 #include "transforms/TraceTimeshiftSettings.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformTraceSettings.h"
@@ -85,7 +85,8 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     offset[0] = out.GetPosition();
     for (int t = 0, o = 0; t < numTraces; ++t) {
         const bool selected = m_Selection[std::size_t(t)] != 0;
-        const std::uint64_t bytes = std::uint64_t(m_Doc.HasGaps() ? m_Doc.GetNumValidSamples(t) : m_Doc.GetNumSamples(0)) * 4u;
+        const std::uint64_t bytes =
+            std::uint64_t(m_Doc.HasGaps() ? m_Doc.GetNumValidSamples(t) : m_Doc.GetNumSamples(0)) * 4u;
         const auto place = [&](std::vector<int>& index) {
             index[std::size_t(t)] = o;
             offset[std::size_t(o) + 1] = offset[std::size_t(o)] + bytes;

@@ -15,8 +15,8 @@
 // through a temporary file when streamed), so that both forms give the same values.
 #include <array>
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>

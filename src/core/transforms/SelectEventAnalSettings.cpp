@@ -1,7 +1,7 @@
 #include "transforms/SelectEventAnalSettings.h"
 
-#include "doc/EventMeasures.h"
 #include "doc/EventCollation.h"
+#include "doc/EventMeasures.h"
 #include "platform/Host.h"
 
 namespace {

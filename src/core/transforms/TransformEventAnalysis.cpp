@@ -7,11 +7,11 @@
 
 #include "app/NumberLists.h"
 #include "doc/DataDoc.h"
+#include "doc/EventBlock.h"
 #include "doc/EventChan.h"
+#include "doc/EventCollation.h"
 #include "doc/EventMeasures.h"
 #include "doc/FloatDoc.h"
-#include "doc/EventBlock.h"
-#include "doc/EventCollation.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Host.h"

@@ -11,10 +11,10 @@
 #include "doc/EventChan.h"
 #include "doc/EventIntervals.h"
 #include "numerics/EquationParser.h"
-#include "transforms/EquationCalculator.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
 #include "transforms/DataTransform.h"
+#include "transforms/EquationCalculator.h"
 #include "transforms/SetValueWithinEventsSettings.h"
 #include "transforms/TraceRuns.h"
 

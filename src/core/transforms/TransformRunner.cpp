@@ -221,8 +221,9 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         CFileException openError;
         if (temp.empty() || !file.Open(temp, CFile::modeReadWrite | CFile::typeBinary, &openError)) {
             if (!temp.empty()) reason = openError.what();
-            Host().MessageBox(StrFormat("%s\n(%s: %s)", kTempFileErrorText, GetPathFolder(output).c_str(), reason.c_str()),
-                              MB_ICONSTOP);
+            Host().MessageBox(
+                StrFormat("%s\n(%s: %s)", kTempFileErrorText, GetPathFolder(output).c_str(), reason.c_str()),
+                MB_ICONSTOP);
             if (!temp.empty()) TransformRemoveTemp(temp);
             closeIfOpened();
             break;

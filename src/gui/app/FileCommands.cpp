@@ -41,11 +41,14 @@ void ShowSaveResult(SCommandContext& c, bool saved)
     auto* frame = qobject_cast<QMainWindow*>(c.host.MainWindow());
     if (!frame) return;
     const QString title = QString::fromStdString(c.Doc().GetTitle());
-    frame->statusBar()->showMessage(saved ? QStringLiteral("Saved %1").arg(title) : QStringLiteral("%1 not saved").arg(title),
-                                    10000);
+    frame->statusBar()->showMessage(
+        saved ? QStringLiteral("Saved %1").arg(title) : QStringLiteral("%1 not saved").arg(title), 10000);
 }
 
-void OnFileSave(SCommandContext& c) { ShowSaveResult(c, c.Doc().OnFileSave()); }
+void OnFileSave(SCommandContext& c)
+{
+    ShowSaveResult(c, c.Doc().OnFileSave());
+}
 
 void OnFileSaveAs(SCommandContext& c)
 {
@@ -102,8 +105,10 @@ void RegisterDocFileCommands(CCommandTable& table)
          [](SCommandContext& c, QAction& a) { a.setEnabled(c.Doc().CanFileSave()); }},
         {ID_FILE_SAVE_AS, R::Document, OnFileSaveAs},
         {ID_FILE_SAVE_LEGACY, R::Document, OnFileSaveLegacy},
-        SCommand(ID_FILE_SAVE_HEADER, R::Document, [](SCommandContext& c) { ShowSaveResult(c, c.Doc().WriteHeaderFile(false)); },
-                 [](SCommandContext& c, QAction& a) { a.setEnabled(c.Doc().CanFileSave()); })
+        SCommand(
+            ID_FILE_SAVE_HEADER, R::Document,
+            [](SCommandContext& c) { ShowSaveResult(c, c.Doc().WriteHeaderFile(false)); },
+            [](SCommandContext& c, QAction& a) { a.setEnabled(c.Doc().CanFileSave()); })
             .FromCodeOnly(),
         {ID_FILE_COMMENT, R::Document, OnFileComment},
         {ID_FILE_HISTORY, R::Document, OnFileHistory},

@@ -11,12 +11,12 @@
 #include "app/InterruptOutput.h"
 #include "app/InterruptProg.h"
 #include "app/MainFrame.h"
-#include "kit/FileDialogSize.h"
-#include "kit/NotifyNoShowAgain.h"
 #include "app/Output.h"
 #include "app/Shell.h"
+#include "kit/FileDialogSize.h"
 #include "kit/GuiThread.h"
 #include "kit/MessageBox.h"
+#include "kit/NotifyNoShowAgain.h"
 #include "numerics/Nipals.h"
 
 QString CQtHost::ToQtFilter(const std::string& filter)

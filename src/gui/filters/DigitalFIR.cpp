@@ -164,8 +164,9 @@ void CDigitalFIR::accept()
 {
     if (!UpdateData(true)) return;
     if (GetDoc()) {
-        const std::string warning = FirTransitionWarning(1000.0 / GetDoc()->GetSampleInterval(), m_Settings.m_LowerCutOff,
-                                                         m_Settings.m_UpperCutOff, m_Settings.m_Order);
+        const std::string warning =
+            FirTransitionWarning(1000.0 / GetDoc()->GetSampleInterval(), m_Settings.m_LowerCutOff,
+                                 m_Settings.m_UpperCutOff, m_Settings.m_Order);
         if (!warning.empty() && Host().MessageBox(warning, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
     }
     CTransformTraceDlg::accept();

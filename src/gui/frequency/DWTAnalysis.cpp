@@ -1,8 +1,8 @@
 #include "frequency/DWTAnalysis.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>

@@ -44,7 +44,9 @@ void CDWTAnalysis::OnSize(int cx, int cy)
     m_pStartLabel->setGeometry(left, cy - 33, startLabel.width(), std::max(27, startLabel.height()));
     m_pStartLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pStart->setGeometry(left + startLabel.width() + 6, cy - 35, std::max(60, m_pStart->minimumWidth()), boxHeight);
-    const auto placeBeside = [&](QWidget* w, int top) { w->setGeometry(boxLeft, top, w->sizeHint().width(), w->sizeHint().height()); };
+    const auto placeBeside = [&](QWidget* w, int top) {
+        w->setGeometry(boxLeft, top, w->sizeHint().width(), w->sizeHint().height());
+    };
     m_pCoeffTopEdit->setGeometry(boxLeft, m_CoeffRect.top(), boxWidth, boxHeight);
     m_pCoeffBottomEdit->setGeometry(boxLeft, m_CoeffRect.bottom() + 1 - boxHeight - 1, boxWidth, boxHeight);
     placeBeside(m_pCoeffName, m_CoeffRect.top() + boxHeight + 4);
@@ -55,7 +57,8 @@ void CDWTAnalysis::OnSize(int cx, int cy)
     placeBeside(m_pDataName, m_SignalRect.top() + boxHeight + 4);
     placeBeside(m_pAutoSignal, m_SignalRect.top() + boxHeight + 4 + m_pDataName->sizeHint().height());
     m_pCopy[2]->setGeometry(10, m_SignalRect.top() + 26, copy.width(), copy.height());
-    m_pLevelName->setGeometry(10, m_CoeffRect.top(), m_pLevelName->sizeHint().width(), m_pLevelName->sizeHint().height());
+    m_pLevelName->setGeometry(10, m_CoeffRect.top(), m_pLevelName->sizeHint().width(),
+                              m_pLevelName->sizeHint().height());
     m_pLevelShown->setGeometry(10, m_CoeffRect.top() + 16, std::max(20, m_pLevelShown->sizeHint().width()), 21);
     m_pOK->setGeometry(10, cy - 40, std::max(60, m_pOK->sizeHint().width()), 30);
     update();

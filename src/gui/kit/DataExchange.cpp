@@ -134,7 +134,8 @@ void FitEditToText(QLineEdit* edit, const QString& text)
     opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
     const QMargins margins = edit->textMargins();
-    const int chrome = trial - contents.width() + margins.left() + margins.right() + 2 * 2 + 2;   // inner margins, cursor
+    const int chrome =
+        trial - contents.width() + margins.left() + margins.right() + 2 * 2 + 2;   // inner margins, cursor
     const int needed = edit->fontMetrics().horizontalAdvance(text) + chrome;
     if (edit->maximumWidth() < needed) edit->setMaximumWidth(needed);
     if (edit->minimumWidth() < needed) edit->setMinimumWidth(needed);

@@ -30,7 +30,8 @@ QValidator::State CValueSpinBox::validate(QString& text, int&) const
     const QString t = text.trimmed();
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
-    if (ok && std::isfinite(v)) return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    if (ok && std::isfinite(v))
+        return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
     // A number being typed: a sign, digits, a point, an exponent not yet finished.
     static const QRegularExpression partial(QStringLiteral("^[+-]?[0-9]*\\.?[0-9]*([eE][+-]?[0-9]*)?$"));
     return partial.match(t).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;

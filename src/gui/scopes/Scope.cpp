@@ -22,7 +22,7 @@ CSharedFloatMatrix DefaultRanges()
     return m;
 }
 
-}  // namespace
+}   // namespace
 
 CScope::CScope(QWidget* parent) : QWidget(parent), m_mfAxesScl(DefaultRanges())
 {
@@ -81,10 +81,22 @@ bool CScope::ChangeRange(int trace, EScopeRangeStep step)
     return true;
 }
 
-bool CScope::TraceUp(int trace) { return ChangeRange(trace, EScopeRangeStep::Up); }
-bool CScope::TraceDown(int trace) { return ChangeRange(trace, EScopeRangeStep::Down); }
-bool CScope::TraceInc(int trace) { return ChangeRange(trace, EScopeRangeStep::Inc); }
-bool CScope::TraceDec(int trace) { return ChangeRange(trace, EScopeRangeStep::Dec); }
+bool CScope::TraceUp(int trace)
+{
+    return ChangeRange(trace, EScopeRangeStep::Up);
+}
+bool CScope::TraceDown(int trace)
+{
+    return ChangeRange(trace, EScopeRangeStep::Down);
+}
+bool CScope::TraceInc(int trace)
+{
+    return ChangeRange(trace, EScopeRangeStep::Inc);
+}
+bool CScope::TraceDec(int trace)
+{
+    return ChangeRange(trace, EScopeRangeStep::Dec);
+}
 
 void CScope::SetCursorLimits(float upper, float lower)
 {
@@ -126,7 +138,10 @@ int CScope::CursorX(int index) const
     return RoundFloatToInt(float(m_cx - 1) * m_Cursors[std::size_t(index)]->m_Pos);
 }
 
-void CScope::StartBandSelection() { m_MouseMode = 1; }
+void CScope::StartBandSelection()
+{
+    m_MouseMode = 1;
+}
 
 void CScope::GetSelectionFractions(float* top, float* left, float* bottom, float* right) const
 {

@@ -13,8 +13,8 @@
 #include "graphs/GraphPaint.h"
 #include "kit/DataExchange.h"
 #include "kit/DoubleEdit.h"
-#include "platform/Host.h"
 #include "numerics/Rounding.h"
+#include "platform/Host.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 
@@ -31,7 +31,7 @@ QFont UiFont()
     return GraphFont();
 }
 
-}  // namespace
+}   // namespace
 
 CScopeWnd::CScopeWnd(QWidget* parent) : QWidget(parent)
 {
@@ -52,7 +52,10 @@ CScopeWnd::CScopeWnd(QWidget* parent) : QWidget(parent)
 
 CScopeWnd::~CScopeWnd() = default;
 
-void CScopeWnd::SetView(CSkelmora* view) { m_pView = view; }
+void CScopeWnd::SetView(CSkelmora* view)
+{
+    m_pView = view;
+}
 
 double CScopeWnd::SampleInterval() const
 {
@@ -107,9 +110,12 @@ void CScopeWnd::OnEditLostFocus()
     const float start = m_StartTime, duration = m_Duration;
     m_StartTime = oldStart;
     m_Duration = oldDuration;
-    if (std::fabs(start - oldStart) >= 1e-7f) SetSweepStart(start, true);
-    else if (std::fabs(duration - oldDuration) >= 1e-7f) SetSweepDuration(duration, true);
-    else UpdateEdits();
+    if (std::fabs(start - oldStart) >= 1e-7f)
+        SetSweepStart(start, true);
+    else if (std::fabs(duration - oldDuration) >= 1e-7f)
+        SetSweepDuration(duration, true);
+    else
+        UpdateEdits();
 }
 
 void CScopeWnd::OnTabInEdit(int backwards, int id)
@@ -119,8 +125,10 @@ void CScopeWnd::OnTabInEdit(int backwards, int id)
         if (m_pAxes[std::size_t(a)]) axes.push_back(a);
     const auto focusAxis = [this](int slot, bool max) {
         CVertAxis* axis = m_pAxes[std::size_t(slot)];
-        if (max) axis->SetFocusMax();
-        else axis->SetFocusMin();
+        if (max)
+            axis->SetFocusMax();
+        else
+            axis->SetFocusMin();
     };
     const int from = id >= IDC_FIRST_AXIS ? id - IDC_FIRST_AXIS : -1;
     if (!backwards) {
@@ -130,8 +138,10 @@ void CScopeWnd::OnTabInEdit(int backwards, int id)
         }
         // From the duration edit to the first axis, from an axis to the next one, then round.
         auto next = id == IDC_DURATION_EDIT ? axes.begin() : std::upper_bound(axes.begin(), axes.end(), from);
-        if (next != axes.end()) focusAxis(*next, true);
-        else m_pStartEdit->setFocus();
+        if (next != axes.end())
+            focusAxis(*next, true);
+        else
+            m_pStartEdit->setFocus();
         return;
     }
     if (id == IDC_DURATION_EDIT) {
@@ -139,8 +149,10 @@ void CScopeWnd::OnTabInEdit(int backwards, int id)
         return;
     }
     auto prev = id == IDC_START_EDIT ? axes.end() : std::lower_bound(axes.begin(), axes.end(), from);
-    if (prev != axes.begin()) focusAxis(*std::prev(prev), false);
-    else m_pDurEdit->setFocus();
+    if (prev != axes.begin())
+        focusAxis(*std::prev(prev), false);
+    else
+        m_pDurEdit->setFocus();
 }
 
 // ---- Sweeps and axes ------------------------------------------------------------------------------
@@ -459,8 +471,10 @@ void CScopeWnd::CopyToClipboardAsEmf(const QString& fileName)
                 axis->Draw(dc, CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()));
             }
     };
-    if (fileName.isEmpty()) CopyPictureToClipboard(size(), paint);
-    else WritePictureFile(EPictureFormat::Emf, fileName, size(), paint);
+    if (fileName.isEmpty())
+        CopyPictureToClipboard(size(), paint);
+    else
+        WritePictureFile(EPictureFormat::Emf, fileName, size(), paint);
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------------------
@@ -489,8 +503,8 @@ void CScopeWnd::Draw(QPainter& dc)
     dc.drawRect(area.adjusted(-1, -1, 0, 0));
     dc.setBrush(Qt::NoBrush);
     dc.setPen(QPen(Qt::black, 0));
-    dc.drawPolyline(QPolygon({QPoint(a.left, a.bottom + 20), QPoint(a.left, a.bottom + 10), QPoint(a.right, a.bottom + 10),
-                              QPoint(a.right, a.bottom + 20)}));
+    dc.drawPolyline(QPolygon({QPoint(a.left, a.bottom + 20), QPoint(a.left, a.bottom + 10),
+                              QPoint(a.right, a.bottom + 10), QPoint(a.right, a.bottom + 20)}));
     dc.setFont(UiFont());
     const int cx = (a.left + a.right) / 2;
     GraphTextRightTop(dc, a.left - 5, a.bottom + 24, QStringLiteral("Start (re trig)"));
@@ -521,7 +535,8 @@ void CScopeWnd::Draw(QPainter& dc)
         for (std::uint32_t k = 0; k < m.GetNumRows(); ++k) {
             QPen pen = tracePen;
             if (m_ColourMode == 2)
-                if (const CEventSK* e = doc->GetEvent(m_EventChan, m_Events[k])) pen = GraphPen(PS_SOLID, 0, e->GetColour());
+                if (const CEventSK* e = doc->GetEvent(m_EventChan, m_Events[k]))
+                    pen = GraphPen(PS_SOLID, 0, e->GetColour());
             dc.setPen(pen);
             // Samples past the recording's end (NaN) break the line.
             QPolygon run;
@@ -539,8 +554,10 @@ void CScopeWnd::Draw(QPainter& dc)
     dc.restore();
     dc.setPen(QPen(Qt::black, 0));
     if (!m_Lasso.isEmpty()) {
-        if (m_MouseMode == 2) dc.drawPolyline(m_Lasso);
-        else dc.drawPolygon(m_Lasso);
+        if (m_MouseMode == 2)
+            dc.drawPolyline(m_Lasso);
+        else
+            dc.drawPolygon(m_Lasso);
     }
     for (std::size_t i = 0; i < m_Cursors.size(); ++i) {
         const CScopeCursor& c = *m_Cursors[i];
@@ -628,8 +645,8 @@ void CScopeWnd::mouseReleaseEvent(QMouseEvent* e)
     const int i = m_DraggedCursor;
     m_DraggedCursor = -1;
     unsetCursor();
-    m_Cursors[std::size_t(i)]->m_Pos = ClampScopeCursor(
-        float(p.x() - m_rDrawArea.left) / float(std::max(m_rDrawArea.Width() - 1, 1)), 1.0f, 0.0f);
+    m_Cursors[std::size_t(i)]->m_Pos =
+        ClampScopeCursor(float(p.x() - m_rDrawArea.left) / float(std::max(m_rDrawArea.Width() - 1, 1)), 1.0f, 0.0f);
     emit VCursorChanged(i);
     update();
 }

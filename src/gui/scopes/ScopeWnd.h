@@ -48,7 +48,11 @@ public:
     void SetView(CSkelmora* view);
     CSkelmora* GetView() const { return m_pView.data(); }
     // 0: each trace's sweeps in the trace colour; 2: each sweep in its event's colour.
-    void SetColourMode(int mode) { m_ColourMode = mode; update(); }
+    void SetColourMode(int mode)
+    {
+        m_ColourMode = mode;
+        update();
+    }
 
     // Cuts the sweeps of the shown traces around the listed events of chan (indices into the
     // channel), makes the axes anew and redraws.

@@ -74,8 +74,10 @@ void CSimpleScope::Paint(QPainter& dc) const
     QPolygon line(static_cast<int>(m_Samples.size()));
     for (int k = 0; k < int(m_Samples.size()); ++k) line[k] = SamplePoint(k);
     dc.setPen(GraphPen(PS_SOLID, 1, m_Colour));
-    if (line.size() == 1) dc.drawPoint(line[0]);
-    else dc.drawPolyline(line);
+    if (line.size() == 1)
+        dc.drawPoint(line[0]);
+    else
+        dc.drawPolyline(line);
 }
 
 void CSimpleScope::paintEvent(QPaintEvent*)

@@ -8,8 +8,8 @@
 #include "doc/DataDoc.h"
 #include "graphs/GraphPaint.h"
 #include "numerics/Rounding.h"
-#include "scopes/EnvelopeWalk.h"
 #include "scopes/EnvelopePaint.h"
+#include "scopes/EnvelopeWalk.h"
 #include "view/Skelmora.h"
 
 CTraceViewClone::CTraceViewClone(QWidget* parent) : QWidget(parent)
@@ -156,8 +156,10 @@ void CTraceViewClone::Paint(QPainter& dc)
 void CTraceViewClone::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
-    if (HitTestLine(p.x(), p.y()) >= 0) setCursor(Qt::SizeVerCursor);
-    else unsetCursor();
+    if (HitTestLine(p.x(), p.y()) >= 0)
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
 }
 
 void CTraceViewClone::mousePressEvent(QMouseEvent* e)

@@ -26,7 +26,11 @@ public:
     void SetView(CSkelmora* view, int trace, int eventChan);
     CSkelmora* GetView() const { return m_pView.data(); }
     void SetUseTraceColour(bool use);
-    void SetPenColour(COLORREF colour) { m_PenColour = colour; update(); }
+    void SetPenColour(COLORREF colour)
+    {
+        m_PenColour = colour;
+        update();
+    }
 
     // Lines: a level (horizontal) or a time in ms (vertical), in the order added.
     void AddHorzLine(float level, COLORREF colour, int penStyle, int penWidth, bool enabled, bool visible);
@@ -71,5 +75,6 @@ private:
     float m_AxisMax = 1.0f;
     float m_AxisMin = -1.0f;
     std::vector<std::unique_ptr<CDragLine>> m_Lines;
-    int m_DraggedLine = -1;   // its pixel row follows the mouse, not its level   // m_nParam1 pen style, m_nParam2 pen width
+    int m_DraggedLine =
+        -1;   // its pixel row follows the mouse, not its level   // m_nParam1 pen style, m_nParam2 pen width
 };

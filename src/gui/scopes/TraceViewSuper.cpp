@@ -110,9 +110,11 @@ std::vector<int> CTraceViewSuper::GetTracesCrossingCursors() const
 {
     if (!m_pView) return {};
     const CSkelmora& v = *m_pView;
-    const SEnvelopeWalk walk = EnvelopeWalk(v.GetDatStartTime(), v.GetDatEndTime(), v.GetStartTime(), v.GetEndTime(), width());
-    return TracesCrossingLevels(walk, m_Traces, [&v](int t) { return std::make_pair(v.GetEnvMin(t), v.GetEnvMax(t)); },
-                                m_Cursor1.m_RelPos, m_Cursor2.m_RelPos);
+    const SEnvelopeWalk walk =
+        EnvelopeWalk(v.GetDatStartTime(), v.GetDatEndTime(), v.GetStartTime(), v.GetEndTime(), width());
+    return TracesCrossingLevels(
+        walk, m_Traces, [&v](int t) { return std::make_pair(v.GetEnvMin(t), v.GetEnvMax(t)); }, m_Cursor1.m_RelPos,
+        m_Cursor2.m_RelPos);
 }
 
 void CTraceViewSuper::DrawTrace(QPainter& dc, int trace, COLORREF colour, int penWidth) const
@@ -136,7 +138,8 @@ void CTraceViewSuper::Paint(QPainter& dc)
     };
     for (int k = 0; k < int(m_Traces.size()); ++k)
         if (k != m_Highlight)
-            DrawTrace(dc, m_Traces[std::size_t(k)], colourOf(m_Traces[std::size_t(k)], m_bOthersOwnColour, m_OtherColour), 1);
+            DrawTrace(dc, m_Traces[std::size_t(k)],
+                      colourOf(m_Traces[std::size_t(k)], m_bOthersOwnColour, m_OtherColour), 1);
     if (m_Highlight >= 0 && m_Highlight < int(m_Traces.size())) {
         const int t = m_Traces[std::size_t(m_Highlight)];
         DrawTrace(dc, t, colourOf(t, m_bHighlightOwnColour, m_HighlightColour), m_bThick ? 2 : 1);
@@ -161,8 +164,10 @@ void CTraceViewSuper::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
     emit MousePosition(p);
-    if (m_Cursor1.HitTest(p.x(), p.y()) || m_Cursor2.HitTest(p.x(), p.y())) setCursor(Qt::SizeVerCursor);
-    else unsetCursor();
+    if (m_Cursor1.HitTest(p.x(), p.y()) || m_Cursor2.HitTest(p.x(), p.y()))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
 }
 
 void CTraceViewSuper::leaveEvent(QEvent* e)
@@ -187,9 +192,11 @@ void CTraceViewSuper::mousePressEvent(QMouseEvent* e)
         return;
     }
     const CSkelmora& v = *m_pView;
-    const SEnvelopeWalk walk = EnvelopeWalk(v.GetDatStartTime(), v.GetDatEndTime(), v.GetStartTime(), v.GetEndTime(), width());
-    const int k = NearestEnvelopeTrace(walk, m_Traces, [&v](int t) { return std::make_pair(v.GetEnvMin(t), v.GetEnvMax(t)); },
-                                       m_AxisMax, m_AxisMin, height(), p.x(), p.y());
+    const SEnvelopeWalk walk =
+        EnvelopeWalk(v.GetDatStartTime(), v.GetDatEndTime(), v.GetStartTime(), v.GetEndTime(), width());
+    const int k = NearestEnvelopeTrace(
+        walk, m_Traces, [&v](int t) { return std::make_pair(v.GetEnvMin(t), v.GetEnvMax(t)); }, m_AxisMax, m_AxisMin,
+        height(), p.x(), p.y());
     if (k < 0) return;
     emit TracePicked(k);
     SetHighlight(k);

@@ -11,8 +11,8 @@
 #include <QRadioButton>
 
 #include "doc/DataDoc.h"
-#include "doc/EventMeasures.h"
 #include "doc/EventCollation.h"
+#include "doc/EventMeasures.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"

@@ -102,8 +102,7 @@ void UpdateLaunchModal(SCommandContext& c, QAction& action)
     bool on = view && HasAnalysisDialogRunner(c.id);
     if (on && c.id == ID_LAUNCH_CLUSTER_TRACES)
         on = c.Doc().GetNumTraces() > 5;
-    if (on && c.id == ID_EVENT_LIST_PARAMS)
-        on = view->HasShownEvents();
+    if (on && c.id == ID_EVENT_LIST_PARAMS) on = view->HasShownEvents();
     if (on && c.id == ID_LAUNCH_INTERVAL_PREDICTOR) {
         // Events shown in some shown channel, and a channel still free among those in use.
         int used = 0;

@@ -1,8 +1,6 @@
 #include "view/MeasureTrVertCur.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <cmath>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -11,6 +9,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "doc/DataDoc.h"
 #include "platform/AtomicFile.h"

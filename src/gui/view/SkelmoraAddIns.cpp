@@ -153,8 +153,7 @@ void CSkelmora::EditAnnotation(int t, int i)
         return;
     a->m_Label = dlg.m_Text.toStdString();
     // The dialog holds the time in single precision: an unchanged time keeps the stored one.
-    if (dlg.m_Time != float(a->m_Time))
-        a->m_Time = double(dlg.m_Time);
+    if (dlg.m_Time != float(a->m_Time)) a->m_Time = double(dlg.m_Time);
     a->m_Value = dlg.m_Value;
     a->m_Colour = dlg.m_Colour;
     a->m_Font = dlg.m_Font;

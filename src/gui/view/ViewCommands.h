@@ -22,8 +22,7 @@ struct SViewCommand {
 
     SViewCommand(int commandId, ECommandRule enabling, Run handler, State update = {})
         : id(commandId), rule(enabling), run(std::move(handler)), state(std::move(update))
-    {
-    }
+    {}
 
     int id;
     ECommandRule rule;

@@ -103,7 +103,8 @@ TEST(FileUtils, TemporaryAndUniqueNames)
         const std::string temp = MakeTempFileNameBeside(dir.File("x.dat"));
         ASSERT_FALSE(temp.empty());
         EXPECT_EQ(GetPathFolder(temp), dir.Path().string());
-        EXPECT_TRUE(std::regex_match(GetPathFileName(temp), std::regex("\\.x\\.dat\\.[0-9]+-[0-9a-f]{12}\\.tmp"))) << temp;
+        EXPECT_TRUE(std::regex_match(GetPathFileName(temp), std::regex("\\.x\\.dat\\.[0-9]+-[0-9a-f]{12}\\.tmp")))
+            << temp;
         EXPECT_TRUE(fs::is_regular_file(temp));
         EXPECT_EQ(fs::file_size(temp), 0u);
         made.insert(temp);

@@ -369,7 +369,8 @@ TEST(NativeFileSave, AnInPlaceSaveInAFolderThatCannotBeWrittenIsRefused)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {   // 0: refused as it should be; else which step went wrong
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0)) ::_exit(kCannotDropRoot);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0))
+            ::_exit(kCannotDropRoot);
         CScriptedHost host;
         CFloatDoc doc;
         if (!doc.OnOpenDocument(path)) ::_exit(1);

@@ -45,7 +45,8 @@ std::size_t DieAtCall(std::size_t count)
     doc.SetFileComment("changed");
     doc.AddMarker(new CMarker(77.0, "new"));
     std::vector<std::unique_ptr<CEventSK>> events;
-    for (int i = 0; i < newEvents; ++i) events.push_back(std::make_unique<CEventSK>(2 * i, 2 * i + 1, float(i), i % 2, 0));
+    for (int i = 0; i < newEvents; ++i)
+        events.push_back(std::make_unique<CEventSK>(2 * i, 2 * i + 1, float(i), i % 2, 0));
     doc.GetEventChan(1)->AddEvents(std::move(events));
     gDieAtCall = n;
     SetFileFaultHook(DieAtCall);
@@ -117,7 +118,10 @@ int CutSave(const std::string& path, const std::vector<std::uint8_t>& original, 
     return WEXITSTATUS(status);
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 constexpr int kFewEvents = 3000, kFewSamples = 5000;
 
@@ -158,8 +162,8 @@ TEST(InPlaceSaveFaults, AJournalIsReplayedOnlyOntoTheFileItWasWrittenFor)
         if (!Exists(journal)) continue;
         ++journalled;
         const std::string kept = TempDir::ReadAll(journal);
-        for (const auto& [name, replacement] :
-             {std::pair{"another recording", other.Build()}, std::pair{"the old file with its comment edited", edited}}) {
+        for (const auto& [name, replacement] : {std::pair{"another recording", other.Build()},
+                                                std::pair{"the old file with its comment edited", edited}}) {
             SCOPED_TRACE(std::string(name) + ", cut at file call " + std::to_string(n));
             WriteBytes(path, replacement);
             WriteBytes(journal, std::vector<std::uint8_t>(kept.begin(), kept.end()));
@@ -212,7 +216,8 @@ TEST(InPlaceSaveFaults, AJournalOfASaveThroughALinkIsFoundFromTheRealPath)
         for (int i = 0; i < fx.samples; ++i) ASSERT_EQ(back.GetSample(2), CNativeFixture::FixtureValue(2, i));
         EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.skmr-dat", "real"}));
         std::vector<std::string> inReal;
-        for (const auto& e : std::filesystem::directory_iterator(dir.File("real"))) inReal.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(dir.File("real")))
+            inReal.push_back(e.path().filename().string());
         EXPECT_EQ(inReal, std::vector<std::string>{"cut.skmr-dat"});
         back.OnCloseDocument();
         if (code == 3) break;

@@ -236,7 +236,8 @@ std::vector<cBurst> BruteForcePoissonBursts(const CDataDoc& doc, int first, cons
             T += intervals[std::size_t(a + j - 1)];
             double p = DBL_MIN;
             if (rate * double(T) > 0.0)
-                p = boost::math::cdf(boost::math::complement(boost::math::poisson_distribution<double>(rate * double(T)), double(j - 1)));
+                p = boost::math::cdf(boost::math::complement(
+                    boost::math::poisson_distribution<double>(rate * double(T)), double(j - 1)));
             p = std::max(p, DBL_MIN);
             if (p <= pMax && j + 1 >= minEvents) cands.push_back({p, a, j + 1, T});
         }
@@ -270,9 +271,9 @@ TEST(EventBursts, PoissonSurpriseSearchMatchesEverySubRunScored)
         return int((state >> 16) % 1000u);
     };
     for (int i = 0; i < 240; ++i) {
-        int gap = 2 + next() % 19;                        // background: 2 to 20 samples
-        if (i % 60 >= 50) gap = 1 + next() % 3;          // a burst of ten closer events
-        if (i % 97 == 5) gap = 0;                          // two events at one sample
+        int gap = 2 + next() % 19;                // background: 2 to 20 samples
+        if (i % 60 >= 50) gap = 1 + next() % 3;   // a burst of ten closer events
+        if (i % 97 == 5) gap = 0;                 // two events at one sample
         if (i == 200) gap = 1;
         starts.push_back(starts.back() + gap);
     }
@@ -284,7 +285,8 @@ TEST(EventBursts, PoissonSurpriseSearchMatchesEverySubRunScored)
     for (std::size_t i = 1; i < starts.size(); ++i) run.push_back(starts[i] - starts[i - 1]);
     const double rate = 1.0 / 11.0;
     std::size_t found = 0;
-    for (const auto& [pMax, minEvents] : std::vector<std::pair<double, int>>{{1e-2, 3}, {1e-3, 3}, {1e-5, 6}, {0.5, 2}}) {
+    for (const auto& [pMax, minEvents] :
+         std::vector<std::pair<double, int>>{{1e-2, 3}, {1e-3, 3}, {1e-5, 6}, {0.5, 2}}) {
         doc->GetEventChan(3)->DeleteAllEvents();
         ASSERT_TRUE(SelectPoissonSurpriseBursts(*doc, 0, 3, 0, run, rate, pMax, minEvents));
         const std::vector<cBurst> want = BruteForcePoissonBursts(*doc, 0, run, rate, pMax, minEvents);

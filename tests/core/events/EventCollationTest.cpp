@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "doc/EventMeasures.h"
-#include "doc/EventCollation.h"
-#include "events/edit/EventPCA.h"
-#include "support/ScriptedHost.h"
-#include "platform/UiRequests.h"
 #include "EventTestDoc.h"
+#include "doc/EventCollation.h"
+#include "doc/EventMeasures.h"
+#include "events/edit/EventPCA.h"
+#include "platform/UiRequests.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/transforms/TransformTestUtil.h"
 #include "app/BatchBaseSettings.h"
+#include "core/transforms/TransformTestUtil.h"
 #include "filters/GenSmoothSettings.h"
 #include "platform/File.h"
 #include "transforms/TraceTimeshiftSettings.h"
@@ -54,8 +54,10 @@ protected:
     }
     void TearDown() override
     {
-        if (m_HadTmp) ::setenv("TMPDIR", m_OldTmp.c_str(), 1);
-        else ::unsetenv("TMPDIR");
+        if (m_HadTmp)
+            ::setenv("TMPDIR", m_OldTmp.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
 
     // Runs op in a child that dies at file call n. 0: killed; 3: op finished first.
@@ -131,4 +133,4 @@ TEST_F(KilledRunsTest, TheNextRunRemovesWhatAKilledTransformFilterExportOrSettin
                     {"in.skmr-dat", "s.skmr-cfg", "tmp"});
 }
 
-}  // namespace
+}   // namespace

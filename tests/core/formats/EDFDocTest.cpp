@@ -16,11 +16,11 @@
 #include "FormatTestUtil.h"
 #include "doc/FloatDoc.h"
 #include "formats/EDFDoc.h"
-#include "support/ScriptedReaderQuestions.h"
 #include "numerics/ProcessErrors.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/GdiTypes.h"
+#include "support/ScriptedReaderQuestions.h"
 
 namespace {
 

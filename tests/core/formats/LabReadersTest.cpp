@@ -282,11 +282,17 @@ TEST_F(LabReaderTest, EcrFilesCutShortAreReadWithANotice)
     labfiles::cEcr e;   // 3 channels stored in 4: frames of 8 bytes
     WriteBytes("cut.prm", e.Prm());
     WriteBytes("cut.dis", labfiles::cEcr::Dis({"Vm", "Im", "Stim"}));
-    struct cCase { const char* what; std::size_t bytes; int samples; const char* notice; };
+    struct cCase {
+        const char* what;
+        std::size_t bytes;
+        int samples;
+        const char* notice;
+    };
     const cCase cases[] = {
         {"empty", 0, 0, "is empty: the recording holds no samples."},
-        {"part frame", 8 * 5 + 3, 5, "ends part way through a sample frame (43 bytes, not a whole number of 8): it was "
-                                     "cut short. The 5 whole samples of each channel are read."},
+        {"part frame", 8 * 5 + 3, 5,
+         "ends part way through a sample frame (43 bytes, not a whole number of 8): it was "
+         "cut short. The 5 whole samples of each channel are read."},
         {"whole", 8 * 5, 5, nullptr},
     };
     for (const cCase& c : cases) {

@@ -75,8 +75,8 @@ TEST_F(WavDocTest, SampleCountIsDataBytesOverBlockAlignment)
 TEST_F(WavDocTest, DataPastFourGibibytesAreReadToTheEndOfTheFile)
 {
     constexpr std::uint64_t kBytes = (std::uint64_t(5) << 30) + 8;
-    const std::string path =
-        Write("big.wav", MakeWav(2, 1000, 16, Int16Frames({11, -11}), -1, 16, "WAVE", std::int64_t(kBytes & 0xFFFFFFFFu)));
+    const std::string path = Write(
+        "big.wav", MakeWav(2, 1000, 16, Int16Frames({11, -11}), -1, 16, "WAVE", std::int64_t(kBytes & 0xFFFFFFFFu)));
     {
         CFile file(path, CFile::modeReadWrite);
         file.SetLength(44 + kBytes);

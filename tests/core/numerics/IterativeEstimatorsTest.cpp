@@ -16,8 +16,8 @@
 #include "numerics/Mixture.h"
 #include "numerics/Nipals.h"
 #include "numerics/PrincipalComponents.h"
-#include "support/ScriptedHost.h"
 #include "platform/UiRequests.h"
+#include "support/ScriptedHost.h"
 
 using namespace numerics;   // the library under test
 

@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 // src/core/numerics of this checkout (from the test data folder tests/core/numerics/data, which
 // need not exist).
-fs::path NumericsSources() { return (fs::path(SKM_TEST_DATA) / "../../../../src/core/numerics").lexically_normal(); }
+fs::path NumericsSources()
+{
+    return (fs::path(SKM_TEST_DATA) / "../../../../src/core/numerics").lexically_normal();
+}
 
 }   // namespace
 

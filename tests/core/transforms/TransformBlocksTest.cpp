@@ -148,9 +148,10 @@ TEST_F(TransformBlocksTest, ArithmeticReadsEveryTraceAndTheAbsoluteTime)
     CArbitraryArithSettings zero = Arith("0 * x1 / 0", 2, 0);
     EXPECT_TRUE(std::isnan(Streamed(tr, 0, 0, 4, zero)[3]));
     ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_EQ(host.messages[0].text, "The expression x1 / (x1 - 3) gave 1 of 3 samples of trace 1 no finite value (a "
-                                     "division by zero, say: x/0 is infinite, 0/0 is not a number). They are written as "
-                                     "such.");
+    EXPECT_EQ(host.messages[0].text,
+              "The expression x1 / (x1 - 3) gave 1 of 3 samples of trace 1 no finite value (a "
+              "division by zero, say: x/0 is infinite, 0/0 is not a number). They are written as "
+              "such.");
     EXPECT_NE(host.messages[1].text.find("gave 4 of 4 samples"), std::string::npos);
 }
 

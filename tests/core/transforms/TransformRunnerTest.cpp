@@ -168,7 +168,8 @@ TEST_F(TransformRunnerTest, InteractiveRunWritesTheChosenFileAndOpensIt)
     // A folder where no file can be made: the message gives the system's reason.
     host.fileChoices.push_back({dir.File("gone/out.skmr-dat")});
     EXPECT_EQ(RunTransform(nullptr, s, {in}), 0);
-    EXPECT_EQ(host.LastMessage(), std::string(kTempFileErrorText) + "\n(" + dir.File("gone") + ": No such file or directory)");
+    EXPECT_EQ(host.LastMessage(),
+              std::string(kTempFileErrorText) + "\n(" + dir.File("gone") + ": No such file or directory)");
 }
 
 TEST_F(TransformRunnerTest, AnExistingOutputIsReplacedOnlyAfterTheUserAgrees)

@@ -25,8 +25,8 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
-#include "support/ScriptedHost.h"
 #include "support/KitTestSupport.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 

@@ -15,8 +15,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "gui/app/ShellFixture.h"
-#include "support/KitTestSupport.h"
 #include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
@@ -24,12 +22,14 @@
 #include "events/analysis/JPSTH.h"
 #include "events/edit/EventChanProps.h"
 #include "events/edit/EventChannelSaveWaveform.h"
+#include "gui/app/ShellFixture.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "support/KitTestSupport.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -58,7 +58,8 @@ void WriteRecording(const std::string& path)
             EndCacheBlock();
         }
     } doc;
-    for (int i = 0; i < 3; ++i) doc.EventChans().AddEvent(0, std::make_unique<CEventSK>(1000 * (i + 1), 1000 * (i + 1) + 10, 0.0f, i, 0));
+    for (int i = 0; i < 3; ++i)
+        doc.EventChans().AddEvent(0, std::make_unique<CEventSK>(1000 * (i + 1), 1000 * (i + 1) + 10, 0.0f, i, 0));
     for (int s : {5000, 5030}) doc.EventChans().AddEvent(1, std::make_unique<CEventSK>(s, s + 1, 0.0f, 0, 0));
     for (int s : {5035, 5040}) doc.EventChans().AddEvent(2, std::make_unique<CEventSK>(s, s + 1, 0.0f, 0, 0));
     doc.EventChans().AddEvent(3, std::make_unique<CEventSK>(6000, 6010, 0.0f, 0, 0));
@@ -116,7 +117,7 @@ protected:
     int m_SavedMode = 26;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(EventChanPropsMenuTest, TheCloseBoxAppliesTheEditsAsOkDoes)
 {

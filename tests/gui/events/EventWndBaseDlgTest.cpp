@@ -34,14 +34,13 @@ protected:
     void OnAnalysisRegionChanged() override { ++regionChanges; }
 };
 
-}  // namespace
+}   // namespace
 
 struct EventWndBaseDlgTest : ::testing::Test {
     CScriptedHost host;
     // 1,000 samples at 0.1 ms: 100 ms.
     CViewTestDoc doc{2, 1000, 0.1, [](int, int i) { return float(i); }};
 };
-
 
 TEST_F(EventWndBaseDlgTest, RegionInSamplesIsCorrectedAndHeldWithinTheRecording)
 {
@@ -61,7 +60,10 @@ TEST_F(EventWndBaseDlgTest, RegionInSamplesIsCorrectedAndHeldWithinTheRecording)
     EXPECT_EQ(dlg.m_pEndEdit->text(), QStringLiteral("15"));
 
     // Times before the recording's start and past its end read only the recording.
-    struct Case { double start, end; int first, last; };
+    struct Case {
+        double start, end;
+        int first, last;
+    };
     for (const Case c : {Case{-5.0, 1e6, 0, 1000}, Case{-5.0, 2.0, 0, 20}, Case{90.0, 1e12, 900, 1000},
                          Case{150.0, 200.0, 1000, 1000}, Case{2.04, 2.06, 20, 21}}) {
         s.m_dAnalStart = c.start;

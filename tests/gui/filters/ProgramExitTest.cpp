@@ -8,11 +8,11 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/MainFrame.h"
+#include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "gui/app/ShellFixture.h"
 #include "gui/transforms/TransformShellFixture.h"
-#include "app/MainFrame.h"
-#include "commands/CommandTable.h"
 #include "view/AnalysisLaunch.h"
 
 class ProgramExitTest : public TransformShellTest {
@@ -24,15 +24,18 @@ protected:
 TEST_F(ProgramExitTest, FileExitClosesEveryModelessWindowAndEndsTheProgram)
 {
     for (int chan : {0, 1})
-        for (int at = 100; at < 1900; at += 200) m_Doc->EventChans().AddEvent(chan, std::make_unique<CEventSK>(at, at + 3, 0.0f, 0, 0));
+        for (int at = 100; at < 1900; at += 200)
+            m_Doc->EventChans().AddEvent(chan, std::make_unique<CEventSK>(at, at + 3, 0.0f, 0, 0));
     CCommandTable& commands = m_Shell.Commands();
     // A question or dialog that a command shows before its window is cancelled.
     QTimer cancel;
     cancel.setInterval(5);
     QObject::connect(&cancel, &QTimer::timeout, [] {
         if (QWidget* w = QApplication::activeModalWidget()) {
-            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-            else w->close();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
         }
     });
     cancel.start();

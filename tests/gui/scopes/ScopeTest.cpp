@@ -31,11 +31,13 @@ struct CShownScope {
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(Scope, BandsDivideTheHeightWithTenPixelMargins)
 {
-    struct Case { int cy, rows, band, top, bottom; };
+    struct Case {
+        int cy, rows, band, top, bottom;
+    };
     // 200 pixels in one row: rows 10 to 190; 301 in three rows: bands 100 high, the last pixel row in
     // none of them.
     for (const Case c : {Case{200, 1, 0, 10, 190}, Case{301, 3, 0, 10, 90}, Case{301, 3, 2, 210, 290}}) {
@@ -62,7 +64,7 @@ TEST(Scope, ShortSweepsAndClearingLeaveTheBandEmpty)
 {
     CShownScope s(200, 200);
     s.w.SetVerticalAxesPositions(Ranges(1));
-    s.w.DrawSweep(std::vector<float>{0.0f}, 0, nullptr);   // one sample: nothing
+    s.w.DrawSweep(std::vector<float>{0.0f}, 0, nullptr);         // one sample: nothing
     s.w.DrawSweep(std::vector<float>{0.0f, 0.0f}, 1, nullptr);   // no such band: nothing
     EXPECT_EQ(CountInColumn(s.w.RenderImage(), 100, 0, 199, Qt::black), 0);
     s.w.DrawSweep(std::vector<float>{0.0f, 0.0f}, 0, nullptr);
@@ -73,7 +75,10 @@ TEST(Scope, ShortSweepsAndClearingLeaveTheBandEmpty)
 
 TEST(Scope, RangeButtonsMoveAndZoomOneBand)
 {
-    struct Case { bool (CScope::*op)(int); float max, min; };
+    struct Case {
+        bool (CScope::*op)(int);
+        float max, min;
+    };
     for (const Case c : {Case{&CScope::TraceInc, 0.5f, -0.5f}, Case{&CScope::TraceDec, 2.0f, -2.0f},
                          Case{&CScope::TraceUp, 0.6f, -1.4f}, Case{&CScope::TraceDown, 1.4f, -0.6f}}) {
         CShownScope s(100, 200);
@@ -83,7 +88,7 @@ TEST(Scope, RangeButtonsMoveAndZoomOneBand)
         EXPECT_TRUE((s.w.*c.op)(1));
         EXPECT_FLOAT_EQ(*s.w.GetAxesRanges().GetElementPtr(1, 0), c.max);
         EXPECT_FLOAT_EQ(*s.w.GetAxesRanges().GetElementPtr(1, 1), c.min);
-        EXPECT_FLOAT_EQ(*s.w.GetAxesRanges().GetElementPtr(0, 0), 1.0f);   // the other band keeps its range
+        EXPECT_FLOAT_EQ(*s.w.GetAxesRanges().GetElementPtr(0, 0), 1.0f);       // the other band keeps its range
         EXPECT_EQ(CountInColumn(s.w.RenderImage(), 50, 0, 199, Qt::red), 0);   // the owner draws again
         EXPECT_FALSE((s.w.*c.op)(2));
         EXPECT_FALSE((s.w.*c.op)(-1));

@@ -52,8 +52,8 @@ inline void SendMouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButt
 {
     const QPointF local(x, y);
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton)
-                                     : type == QEvent::MouseMove         ? Qt::MouseButtons(Qt::LeftButton)
-                                                                         : Qt::MouseButtons(button);
+                                     : type == QEvent::MouseMove        ? Qt::MouseButtons(Qt::LeftButton)
+                                                                        : Qt::MouseButtons(button);
     QMouseEvent e(type, local, w->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : button, buttons,
                   Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
@@ -62,8 +62,14 @@ inline void Press(QWidget* w, int x, int y, Qt::MouseButton b = Qt::LeftButton)
 {
     SendMouse(w, QEvent::MouseButtonPress, x, y, b);
 }
-inline void Move(QWidget* w, int x, int y) { SendMouse(w, QEvent::MouseMove, x, y); }
-inline void Release(QWidget* w, int x, int y) { SendMouse(w, QEvent::MouseButtonRelease, x, y); }
+inline void Move(QWidget* w, int x, int y)
+{
+    SendMouse(w, QEvent::MouseMove, x, y);
+}
+inline void Release(QWidget* w, int x, int y)
+{
+    SendMouse(w, QEvent::MouseButtonRelease, x, y);
+}
 
 // Plays moves and a release once a modal drag loop runs (a line's tracker).
 inline void ScriptDragTo(QWidget* w, int x, int y)

@@ -17,9 +17,9 @@ struct ScopeWndTest : ::testing::Test {
 
     void SetUp() override
     {
-        rec.AddEvent(0, 5, 5);      // event 0: at sample 5
-        rec.AddEvent(0, 100, 120);  // event 1
-        rec.AddEvent(0, 995, 995);  // event 2: near the end
+        rec.AddEvent(0, 5, 5);       // event 0: at sample 5
+        rec.AddEvent(0, 100, 120);   // event 1
+        rec.AddEvent(0, 995, 995);   // event 2: near the end
         rec.SetAxis(0, 1000.0, -1000.0);
         rec.SetAxis(3, 1.0, -1.0);
         w.SetView(rec.view.get());
@@ -40,7 +40,6 @@ struct ScopeWndTest : ::testing::Test {
         w.LoadData(Shown(traces), 0, events);
     }
 };
-
 
 TEST_F(ScopeWndTest, SweepsBeforeTheRecordingArePaddedNotShifted)
 {
@@ -132,7 +131,7 @@ TEST_F(ScopeWndTest, SweepsAreDrawnInTheTraceColourAndTheMessageReplacesThem)
 TEST_F(ScopeWndTest, NearestEventByPixelDistance)
 {
     EXPECT_EQ(w.FindNearestEvent(100, 100), std::make_pair(-1, 0));   // nothing held
-    Load({3}, {1});   // a flat sweep of trace 3: every point on one row
+    Load({3}, {1});                                                   // a flat sweep of trace 3: every point on one row
     const QPoint p = w.SamplePoint(3, 0, 15);
     // 22 pixels from the nearest point (d = 484) finds the event, 23 (d = 529) does not.
     EXPECT_EQ(w.FindNearestEvent(p.x(), p.y() - 22), std::make_pair(1, 3));

@@ -13,7 +13,7 @@ namespace {
 
 const QColor kRed(Qt::red), kBlue(Qt::blue), kGreen(Qt::green), kWhite(Qt::white);
 
-}  // namespace
+}   // namespace
 
 struct TraceViewsTest : ::testing::Test {
     CScriptedHost host;
@@ -26,7 +26,6 @@ struct TraceViewsTest : ::testing::Test {
         rec.SetAxis(2, 10.0, 0.0);
     }
 };
-
 
 TEST_F(TraceViewsTest, CloneDrawsTheTraceAndBracketsEvents)
 {
@@ -93,7 +92,7 @@ TEST_F(TraceViewsTest, SuperimposedTracesHighlightAndThickness)
     w.SetData({2, 4, 5}, 0, 0x0000FF, 0x202020, rec.view.get());
     w.m_bHighlightOwnColour = false;
     QImage img = w.grab().toImage();
-    EXPECT_EQ(CountInColumn(img, 200, 95, 105, kRed), 2);   // trace 2 (5.0) highlighted, 2 pixels wide
+    EXPECT_EQ(CountInColumn(img, 200, 95, 105, kRed), 2);           // trace 2 (5.0) highlighted, 2 pixels wide
     EXPECT_EQ(img.pixelColor(200, 90), QColor(0x20, 0x20, 0x20));   // trace 5 (5.5)
     w.SetThick(false);
     EXPECT_EQ(CountInColumn(w.grab().toImage(), 200, 95, 105, kRed), 1);

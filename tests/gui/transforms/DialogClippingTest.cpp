@@ -8,18 +8,18 @@
 #include <QTimer>
 #include <set>
 
-#include "gui/transforms/TransformShellFixture.h"
-#include "support/ClipCheck.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "formats/EDFAnnotLayout.h"
+#include "gui/transforms/TransformShellFixture.h"
 #include "platform/WavFile.h"
+#include "support/ClipCheck.h"
 
 namespace {
 
 // Commands that end the program or its document, or that reach hardware.
-const std::set<int> kNotWalked = {ID_APP_EXIT, ID_FILE_CLOSE, ID_FILE_PRINT, ID_RECORD_MICROPHONE, ID_RECORD_DT_BOARD,
-                                  ID_RECORD_ARDUINO, ID_RECORD_LOAD_CONFIG, ID_FILE_MRU_FILE1};
+const std::set<int> kNotWalked = {ID_APP_EXIT,        ID_FILE_CLOSE,     ID_FILE_PRINT,         ID_RECORD_MICROPHONE,
+                                  ID_RECORD_DT_BOARD, ID_RECORD_ARDUINO, ID_RECORD_LOAD_CONFIG, ID_FILE_MRU_FILE1};
 
 // Looks at each modal dialog or popup that shows, once, and closes it.
 class CDialogWalker {
@@ -37,8 +37,10 @@ public:
             QWidget* w = QApplication::activeModalWidget();
             if (!w) return;
             Look(w);
-            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-            else w->close();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
         });
         m_Timer.start();
     }
@@ -55,7 +57,7 @@ private:
     QTimer m_Timer;
 };
 
-}  // namespace
+}   // namespace
 
 class DialogClippingTest : public TransformShellTest {};
 
@@ -79,7 +81,8 @@ TEST_F(DialogClippingTest, NoDialogOfTheMenusCutsALabelOrANumber)
         QApplication::processEvents();
         // The windows the command left open (modeless windows, graphs, reports).
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == frame || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+            if (w == frame || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+                continue;
             walker.Look(w);
             w->close();
         }

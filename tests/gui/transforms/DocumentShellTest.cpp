@@ -6,15 +6,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTreeView>
 #include <filesystem>
 
-#include "gui/transforms/TransformShellFixture.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
+#include "gui/transforms/TransformShellFixture.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::function<void(QWidget*)> Answer(std::vector<SQuestion>& seen, const QString
     };
 }
 
-}  // namespace
+}   // namespace
 
 class CloseQuestionTest : public TransformShellTest {
 protected:
@@ -85,13 +85,15 @@ TEST_F(CloseQuestionTest, ExitAsksOnceForEachModifiedDocumentByName)
     EXPECT_EQ(seen[0].text, "You have made changes to \"rec.skmr-dat\" which have not been saved.");
     QStringList buttons = seen[0].buttons;   // in the order of the platform's button layout
     buttons.sort();
-    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Discard changes"), QStringLiteral("Save")}));
+    EXPECT_EQ(buttons,
+              (QStringList{QStringLiteral("Cancel"), QStringLiteral("Discard changes"), QStringLiteral("Save")}));
     EXPECT_TRUE(m_Shell.MainFrame()->isVisible());
     EXPECT_EQ(m_Shell.DocManager().GetAllDocuments().size(), 3u);
 
     seen.clear();
     {
-        CModalSequence answers({Answer(seen, QStringLiteral("Discard changes")), Answer(seen, QStringLiteral("Discard changes"))});
+        CModalSequence answers(
+            {Answer(seen, QStringLiteral("Discard changes")), Answer(seen, QStringLiteral("Discard changes"))});
         exitItem->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(answers.Done());
@@ -174,7 +176,8 @@ TEST_F(CloseQuestionTest, FileOpenShowsEveryColumnOfItsListWhole)
             if (fm.horizontalAdvance(title) + 12 > header->sectionSize(c)) cut.push_back(title.toStdString());
         }
         // A date as the list shows it, whole.
-        if (fm.horizontalAdvance(QStringLiteral("31/12/2026 23:59")) + 12 > header->sectionSize(3)) cut.push_back("date");
+        if (fm.horizontalAdvance(QStringLiteral("31/12/2026 23:59")) + 12 > header->sectionSize(3))
+            cut.push_back("date");
         dlg->reject();
     });
     open->trigger();

@@ -17,7 +17,7 @@ protected:
     float SourceSample(int, int i) const override { return i >= 1000 ? 1.0f : 0.0f; }
 };
 
-}  // namespace
+}   // namespace
 
 // Reference (numpy 1.24.2, scipy 1.10.1), M = 20: z = zeros(40000); z[::20] = 20 x; the program's
 // filter h = scipy.signal.firwin(401, 0.96 / 20, window='blackman') (order 20 M = 400 above M = 10,
@@ -43,10 +43,9 @@ TEST_F(IncreaseFrequencyTest, FilterOnAStepMatchesItsDesignAndTheHistoryRecordsI
     EXPECT_DOUBLE_EQ(out->GetSampleInterval(), 0.005);
     const auto v = ReadAllSamples(*out);
     ASSERT_EQ(v[0].size(), 40000u);
-    const std::pair<int, double> program[] = {{19960, -0.0183107}, {19990, 0.5000057}, {20000, 0.9799899},
-                                              {20010, 1.1289650}, {20020, 1.0182985}, {20100, 1.0047835},
-                                              {30000, 0.9999879}, {39899, 0.9941421}, {39900, 0.9920610},
-                                              {39999, 0.0559311}};
+    const std::pair<int, double> program[] = {
+        {19960, -0.0183107}, {19990, 0.5000057}, {20000, 0.9799899}, {20010, 1.1289650}, {20020, 1.0182985},
+        {20100, 1.0047835},  {30000, 0.9999879}, {39899, 0.9941421}, {39900, 0.9920610}, {39999, 0.0559311}};
     for (const auto& [i, y] : program) EXPECT_NEAR(v[0][std::size_t(i)], y, 2e-5) << i;
     const auto [lo, hi] = std::minmax_element(v[0].begin() + 21000, v[0].begin() + 22000);
     EXPECT_LT(*hi - *lo, 1e-4f);   // the 200-order FIR: 3.48e-4

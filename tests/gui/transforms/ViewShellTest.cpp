@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QPlainTextEdit>
 
-#include "gui/transforms/TransformShellFixture.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "gui/transforms/TransformShellFixture.h"
 #include "view/MeasureTrVertCur.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
@@ -47,7 +47,8 @@ TEST_F(MeasureTableTest, ColumnsLineUpWhateverTheLabelsAndTimesMatchTheView)
             font = d->TextEdit()->font();
             d->reject();
         });
-        QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Cursors"), QStringLiteral("Measure visible traces all cursors")});
+        QAction* item = FindMenuItem(m_Shell.MainFrame(),
+                                     {QStringLiteral("Cursors"), QStringLiteral("Measure visible traces all cursors")});
         ASSERT_NE(item, nullptr);
         item->trigger();
         QApplication::processEvents();
@@ -82,7 +83,8 @@ TEST_F(MeasureTableTest, PngOfTheViewLeavesOutTheScrollBar)
     ASSERT_GT(thumb.Width(), 4);
     const std::string png = (std::filesystem::path(m_Dir.path().toStdString()) / "view.png").string();
     m_Forward->fileChoices.push_back({png});
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Edit"), QStringLiteral("Save"), QStringLiteral("View (bitmap: png)")});
+    QAction* item = FindMenuItem(
+        m_Shell.MainFrame(), {QStringLiteral("Edit"), QStringLiteral("Save"), QStringLiteral("View (bitmap: png)")});
     ASSERT_NE(item, nullptr);
     m_Shell.Commands().UpdateAll();
     item->trigger();

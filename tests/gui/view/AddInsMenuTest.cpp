@@ -10,15 +10,15 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "gui/app/ShellFixture.h"
-#include "gui/app/SmallRecording.h"
-#include "support/KitTestSupport.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
 #include "doc/Annotation.h"
 #include "doc/DataDoc.h"
+#include "gui/app/ShellFixture.h"
+#include "gui/app/SmallRecording.h"
+#include "support/KitTestSupport.h"
 #include "view/AddInDialogs.h"
 #include "view/AnalysisLaunch.h"
 #include "view/MeasureFromFile.h"
@@ -183,7 +183,8 @@ TEST_F(AddInsMenuTest, ListSaveEventParametersNeedsShownEventsAndRunsTheParamete
     const QStringList path{"Event analyse", "List/save event parameters"};
     QAction* item = Item(path);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->statusTip(), QStringLiteral("Show a list of selected parameters for all events within selected channels."));
+    EXPECT_EQ(item->statusTip(),
+              QStringLiteral("Show a list of selected parameters for all events within selected channels."));
     int runs = 0;
     SetAnalysisDialogRunner(ID_EVENT_LIST_PARAMS, [&runs, this](CSkelmora& v) {
         EXPECT_EQ(&v, view);
@@ -218,4 +219,4 @@ TEST_F(AddInsMenuTest, CommandsOfOtherMenusShowTheirPrompts)
     }
 }
 
-}  // namespace
+}   // namespace

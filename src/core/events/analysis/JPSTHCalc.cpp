@@ -127,7 +127,8 @@ bool CJPSTHCalc::CalcMatrices(const CDataDoc& doc, const SJPSTHSettings& s)
     m_SkippedTarget = searchT.skipped;
     m_SkippedRef = searchR.skipped;
     // The expected counts of the surprise, from the unnormalized PSTHs.
-    const std::vector<double> countsT(m_PsthTarget.begin(), m_PsthTarget.end()), countsR(m_PsthRef.begin(), m_PsthRef.end());
+    const std::vector<double> countsT(m_PsthTarget.begin(), m_PsthTarget.end()),
+        countsR(m_PsthRef.begin(), m_PsthRef.end());
     auto sd = [](const numerics::RunningStats& st) {
         const double v = st.Variance();
         return (std::isnan(v) || v < 0.0) ? -1.0f : float(std::sqrt(v));

@@ -40,7 +40,9 @@ std::string CEventWndBaseSettings::GetRegionLogText(const CDataDoc* doc) const
         text += "visible screen:\r\n\t" + StrFormat("Start = %lf, End = %lf\r\n", w.first, w.second);
         break;
     }
-    case kUserTime: text += "user set:\r\n\t" + StrFormat("Start = %lf, End = %lf\r\n", m_dAnalStart, m_dAnalEnd); break;
+    case kUserTime:
+        text += "user set:\r\n\t" + StrFormat("Start = %lf, End = %lf\r\n", m_dAnalStart, m_dAnalEnd);
+        break;
     default: break;
     }
     return text;

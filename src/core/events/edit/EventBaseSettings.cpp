@@ -112,8 +112,10 @@ void CEventBaseSettings::Serialize(CArchive& ar)
     if (m_LoadMismatch) return;
     const int version = ar.Get<std::int32_t>();
     m_AppendParams = LoadChannelFields(ar);
-    if (version == 2) m_SourceList = ParseEventChanList(ar.ReadString(), true, true, false);
-    else if (version >= 3) LoadChannelList(ar);
+    if (version == 2)
+        m_SourceList = ParseEventChanList(ar.ReadString(), true, true, false);
+    else if (version >= 3)
+        LoadChannelList(ar);
 }
 
 void CEventBaseSettings::StoreChannelFields(CArchive& ar, int schema, int flag) const
@@ -150,8 +152,10 @@ void CEventBaseSettings::LoadChannelList(CArchive& ar)
         ok = ok && ValidChan(c);
         list.push_back(c);
     }
-    if (ok) m_SourceList = std::move(list);
-    else Host().MessageBox(kChanRangeText, MB_OK | MB_ICONEXCLAMATION);
+    if (ok)
+        m_SourceList = std::move(list);
+    else
+        Host().MessageBox(kChanRangeText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string CEventSel1SourceDestSettings::GetLogHeader() const

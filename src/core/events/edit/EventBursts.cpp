@@ -112,7 +112,8 @@ private:
         // smallest normal double, so its surprise stays finite.
         double p = DBL_MIN;
         if (lambda > 0.0)
-            p = boost::math::cdf(boost::math::complement(boost::math::poisson_distribution<double>(lambda), double(j - 1)));
+            p = boost::math::cdf(
+                boost::math::complement(boost::math::poisson_distribution<double>(lambda), double(j - 1)));
         return std::max(p, DBL_MIN);
     }
     static bool Before(int a, int j, const cBest& b) { return a < b.a || (a == b.a && j < b.j); }

@@ -15,8 +15,7 @@
 
 CEventWndBaseDlg::CEventWndBaseDlg(std::unique_ptr<CEventWndBaseSettings> settings, EAnalysisWnd kind, QWidget* parent)
     : CEventBaseDlg(std::move(settings), parent), m_Kind(kind)
-{
-}
+{}
 
 CEventWndBaseDlg::~CEventWndBaseDlg()
 {
@@ -92,9 +91,15 @@ void CEventWndBaseDlg::showEvent(QShowEvent* e)
     if (!m_bConfigureOnly) AnalysisWindows().Register(m_Kind, this);
 }
 
-int CEventWndBaseDlg::GetAnalysisRgn() const { return RegionSettings().m_nAnalysisRgn; }
+int CEventWndBaseDlg::GetAnalysisRgn() const
+{
+    return RegionSettings().m_nAnalysisRgn;
+}
 
-void CEventWndBaseDlg::SetAnalysisRgn(int region) { RegionSettings().m_nAnalysisRgn = region; }
+void CEventWndBaseDlg::SetAnalysisRgn(int region)
+{
+    RegionSettings().m_nAnalysisRgn = region;
+}
 
 std::pair<int, int> CEventWndBaseDlg::GetAnalysisRgnSamples()
 {
@@ -127,7 +132,10 @@ bool CEventWndBaseDlg::CheckChangeView()
     return true;
 }
 
-CSkelmora* CEventWndBaseDlg::GetActiveViewFollowed() const { return m_pActiveView.data(); }
+CSkelmora* CEventWndBaseDlg::GetActiveViewFollowed() const
+{
+    return m_pActiveView.data();
+}
 
 std::string CEventWndBaseDlg::GetRegionLogText() const
 {
@@ -157,9 +165,15 @@ void CEventWndBaseDlg::OnKillfocusRgnTime(double CEventWndBaseSettings::*member)
     OnAnalysisRegionChanged();
 }
 
-void CEventWndBaseDlg::OnEnKillfocusRgnStart() { OnKillfocusRgnTime(&CEventWndBaseSettings::m_dAnalStart); }
+void CEventWndBaseDlg::OnEnKillfocusRgnStart()
+{
+    OnKillfocusRgnTime(&CEventWndBaseSettings::m_dAnalStart);
+}
 
-void CEventWndBaseDlg::OnEnKillfocusRgnEnd() { OnKillfocusRgnTime(&CEventWndBaseSettings::m_dAnalEnd); }
+void CEventWndBaseDlg::OnEnKillfocusRgnEnd()
+{
+    OnKillfocusRgnTime(&CEventWndBaseSettings::m_dAnalEnd);
+}
 
 void CEventWndBaseDlg::ViewActivated(ITraceView*)
 {

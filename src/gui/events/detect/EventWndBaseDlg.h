@@ -32,7 +32,11 @@ class CEventWndBaseDlg : public CEventBaseDlg, public IAnalysisWindow {
     Q_OBJECT
 public:
     enum EItem : int {
-        kWholeFileItem = 2394, kVisibleScreenItem = 2395, kUserTimeItem = 1309, kStartItem = 2397, kEndItem = 2396,
+        kWholeFileItem = 2394,
+        kVisibleScreenItem = 2395,
+        kUserTimeItem = 1309,
+        kStartItem = 2397,
+        kEndItem = 2396,
         kAnalyseItem = 1034,
     };
 
