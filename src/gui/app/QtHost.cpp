@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/Globals.h"
 #include "app/InterruptOutput.h"
@@ -170,18 +172,74 @@ private:
     CInterruptOutput m_Window;
 };
 
+// A progress window asked for from a worker thread: the window lives on the window's thread and each
+// call is carried there while the worker waits, so the worker sees Cancel at its next poll.
+class CWorkerProgress final : public IProgress {
+public:
+    explicit CWorkerProgress(std::function<std::unique_ptr<IProgress>()> make)
+    {
+        CallOnGuiThread([&] { m_pWindow = make(); });
+    }
+    ~CWorkerProgress() override
+    {
+        CallOnGuiThread([this] { m_pWindow.reset(); });
+    }
+    void SetText(const std::string& text) override { CallOnGuiThread([&] { m_pWindow->SetText(text); }); }
+    void SetRange(std::int64_t lo, std::int64_t hi) override
+    {
+        CallOnGuiThread([&] { m_pWindow->SetRange(lo, hi); });
+    }
+    void SetPos(std::int64_t pos) override { CallOnGuiThread([&] { m_pWindow->SetPos(pos); }); }
+    bool Cancelled() override { return CallOnGuiThread([this] { return m_pWindow->Cancelled(); }); }
+
+private:
+    std::unique_ptr<IProgress> m_pWindow;
+};
+
+class CWorkerProgressLog final : public IProgressLog {
+public:
+    explicit CWorkerProgressLog(std::function<std::unique_ptr<IProgressLog>()> make)
+    {
+        CallOnGuiThread([&] { m_pWindow = make(); });
+    }
+    ~CWorkerProgressLog() override
+    {
+        CallOnGuiThread([this] { m_pWindow.reset(); });
+    }
+    void AddText(const std::string& text) override { CallOnGuiThread([&] { m_pWindow->AddText(text); }); }
+    int CheckSkipOrCancel() override { return CallOnGuiThread([this] { return m_pWindow->CheckSkipOrCancel(); }); }
+    void WaitForClose() override { CallOnGuiThread([this] { m_pWindow->WaitForClose(); }); }
+
+private:
+    std::unique_ptr<IProgressLog> m_pWindow;
+};
+
+bool OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 std::unique_ptr<IProgress> CQtHost::BeginProgress(const std::string& title, bool cancellable)
 {
-    return std::make_unique<CProgressWindow>(Parent(), title, cancellable);
+    auto make = [this, title, cancellable]() -> std::unique_ptr<IProgress> {
+        return std::make_unique<CProgressWindow>(Parent(), title, cancellable);
+    };
+    if (OnGuiThread()) return make();
+    return std::make_unique<CWorkerProgress>(make);
 }
 
 std::unique_ptr<IProgressLog> CQtHost::BeginProgressLog(const std::string& title)
 {
-    auto log = std::make_unique<CProgressLogWindow>(Parent());
-    if (!title.empty()) log->AddText(title + "\r\n");
-    return log;
+    auto make = [this, title]() -> std::unique_ptr<IProgressLog> {
+        auto log = std::make_unique<CProgressLogWindow>(Parent());
+        if (!title.empty()) log->AddText(title + "\r\n");
+        return log;
+    };
+    if (OnGuiThread()) return make();
+    return std::make_unique<CWorkerProgressLog>(make);
 }
 
 void CQtHost::ShowReport(const std::string& title, const std::string& text)

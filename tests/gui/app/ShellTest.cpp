@@ -3,16 +3,21 @@
 #include "support/ShellFixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/AppSettings.h"
 #include "app/ChildFrame.h"
 #include "commands/CommandIds.h"
 #include "app/DocFactory.h"
+#include "app/InterruptProg.h"
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
 
@@ -465,4 +470,35 @@ TEST_F(ShellTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_Shell.DocManager().GetAllDocuments().empty());
     EXPECT_EQ(CTestDoc::s_Closed, 1);
+}
+
+// A worker (sorting, acquisition, a long analysis) may ask for a progress window: the window is made,
+// updated and destroyed on the window's thread, and the worker sees Cancel through it.
+TEST_F(ShellTest, AProgressWindowAskedForByAWorkerLivesOnTheWindowsThread)
+{
+    std::atomic<int> stage{0};
+    std::atomic<bool> cancelled{true};
+    std::thread worker([&] {
+        auto progress = Host().BeginProgress("Worker at work", true);
+        progress->SetRange(0, 10);
+        progress->SetPos(5);
+        cancelled = progress->Cancelled();
+        stage = 1;
+        while (stage == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        progress.reset();
+        stage = 3;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (stage == 0 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QList<CInterruptProg*> shown = m_Shell.MainFrame()->findChildren<CInterruptProg*>();
+    const bool onWindowsThread =
+        shown.size() == 1 && shown.front()->thread() == QCoreApplication::instance()->thread();
+    stage = 2;
+    while (stage == 2 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    EXPECT_TRUE(onWindowsThread);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(stage, 3);
+    EXPECT_TRUE(m_Shell.MainFrame()->findChildren<CInterruptProg*>().isEmpty());   // gone with the work
 }
