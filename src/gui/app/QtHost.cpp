@@ -184,13 +184,22 @@ public:
     {
         CallOnGuiThread([this] { m_pWindow.reset(); });
     }
-    void SetText(const std::string& text) override { CallOnGuiThread([&] { m_pWindow->SetText(text); }); }
+    void SetText(const std::string& text) override
+    {
+        CallOnGuiThread([&] { m_pWindow->SetText(text); });
+    }
     void SetRange(std::int64_t lo, std::int64_t hi) override
     {
         CallOnGuiThread([&] { m_pWindow->SetRange(lo, hi); });
     }
-    void SetPos(std::int64_t pos) override { CallOnGuiThread([&] { m_pWindow->SetPos(pos); }); }
-    bool Cancelled() override { return CallOnGuiThread([this] { return m_pWindow->Cancelled(); }); }
+    void SetPos(std::int64_t pos) override
+    {
+        CallOnGuiThread([&] { m_pWindow->SetPos(pos); });
+    }
+    bool Cancelled() override
+    {
+        return CallOnGuiThread([this] { return m_pWindow->Cancelled(); });
+    }
 
 private:
     std::unique_ptr<IProgress> m_pWindow;
@@ -206,9 +215,18 @@ public:
     {
         CallOnGuiThread([this] { m_pWindow.reset(); });
     }
-    void AddText(const std::string& text) override { CallOnGuiThread([&] { m_pWindow->AddText(text); }); }
-    int CheckSkipOrCancel() override { return CallOnGuiThread([this] { return m_pWindow->CheckSkipOrCancel(); }); }
-    void WaitForClose() override { CallOnGuiThread([this] { m_pWindow->WaitForClose(); }); }
+    void AddText(const std::string& text) override
+    {
+        CallOnGuiThread([&] { m_pWindow->AddText(text); });
+    }
+    int CheckSkipOrCancel() override
+    {
+        return CallOnGuiThread([this] { return m_pWindow->CheckSkipOrCancel(); });
+    }
+    void WaitForClose() override
+    {
+        CallOnGuiThread([this] { m_pWindow->WaitForClose(); });
+    }
 
 private:
     std::unique_ptr<IProgressLog> m_pWindow;

@@ -15,11 +15,11 @@
 
 #include "app/AppSettings.h"
 #include "app/ChildFrame.h"
-#include "commands/CommandIds.h"
 #include "app/DocFactory.h"
 #include "app/InterruptProg.h"
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
+#include "commands/CommandIds.h"
 
 namespace fs = std::filesystem;
 
@@ -492,8 +492,7 @@ TEST_F(ShellTest, AProgressWindowAskedForByAWorkerLivesOnTheWindowsThread)
     clock.start();
     while (stage == 0 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const QList<CInterruptProg*> shown = m_Shell.MainFrame()->findChildren<CInterruptProg*>();
-    const bool onWindowsThread =
-        shown.size() == 1 && shown.front()->thread() == QCoreApplication::instance()->thread();
+    const bool onWindowsThread = shown.size() == 1 && shown.front()->thread() == QCoreApplication::instance()->thread();
     stage = 2;
     while (stage == 2 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     worker.join();
