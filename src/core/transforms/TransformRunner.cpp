@@ -1,5 +1,7 @@
 #include "transforms/TransformRunner.h"
 
+#include "app/ProcessErrorReport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -303,6 +305,6 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
     // The documents of the run may be gone: point the settings at the command's own, if still open.
     settings.SetDoc(commandPath.empty() ? nullptr : Host().FindOpenDocument(commandPath));
     // What the files' quiet opens reported (signals a reader left out, for instance), together.
-    if (batch) numerics::ShowProcessErrors();
+    if (batch) ShowProcessErrors();
     return written;
 }

@@ -22,7 +22,6 @@
 #include "events/analysis/JPSTH.h"
 #include "events/edit/EventChanProps.h"
 #include "events/edit/EventChannelSaveWaveform.h"
-#include "gui/app/ShellFixture.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
@@ -30,6 +29,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
 namespace {

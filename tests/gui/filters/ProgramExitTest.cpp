@@ -11,8 +11,8 @@
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
-#include "gui/app/ShellFixture.h"
-#include "gui/transforms/TransformShellFixture.h"
+#include "support/ShellFixture.h"
+#include "support/TransformShellFixture.h"
 #include "view/AnalysisLaunch.h"
 
 class ProgramExitTest : public TransformShellTest {

@@ -11,9 +11,9 @@
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "formats/EDFAnnotLayout.h"
-#include "gui/transforms/TransformShellFixture.h"
 #include "platform/WavFile.h"
 #include "support/ClipCheck.h"
+#include "support/TransformShellFixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
-#include "gui/transforms/TransformShellFixture.h"
+#include "support/TransformShellFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
-#include "gui/transforms/TransformShellFixture.h"
+#include "support/TransformShellFixture.h"
 #include "view/MeasureTrVertCur.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"

@@ -237,9 +237,3 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
         numerics::ProcessErrorText() += "carrier_freq.txt\r\n\t" + settings.GetBatchName() + ": The file could not be written.\r\n";
     return summary;
 }
-
-void ShowProcessErrors()
-{
-    const std::string text = numerics::TakeProcessErrors();
-    if (!text.empty()) Host().ShowReport("Process errors", text);
-}

@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/ProcessErrorReport.h"   // ShowProcessErrors, for the runner's callers
+
 class CBatchBaseSettings;
 class CDataDoc;
 class CStdioFile;
@@ -127,9 +129,6 @@ struct cEventRunSummary {
 cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vector<std::string>& paths,
                                    CDataDoc* current = nullptr,
                                    const CEventOperationTable& table = CEventOperationTable::Instance());
-// Shows the process-error text (non-empty) in the "Process errors" report and empties it; an empty
-// text shows nothing.
-void ShowProcessErrors();
 
 // The texts the runner reports.
 extern const char* const kUnrecognisedOperationText;   // string 857
