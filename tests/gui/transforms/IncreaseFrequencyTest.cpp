@@ -6,7 +6,7 @@
 
 #include "transforms/Interpolate.h"
 
-#include "TransformShellFixture.h"
+#include "support/TransformShellFixture.h"
 
 namespace {
 
