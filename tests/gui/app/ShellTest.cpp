@@ -476,6 +476,7 @@ TEST_F(ShellTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
 // updated and destroyed on the window's thread, and the worker sees Cancel through it.
 TEST_F(ShellTest, AProgressWindowAskedForByAWorkerLivesOnTheWindowsThread)
 {
+    m_Host.reset();   // the program's own host
     std::atomic<int> stage{0};
     std::atomic<bool> cancelled{true};
     std::thread worker([&] {
