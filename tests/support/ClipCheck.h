@@ -103,3 +103,26 @@ inline std::vector<std::string> ClippedTexts(QWidget* window)
     }
     return cut;
 }
+
+// One line per pair of the window's own visible controls (its direct children) that cover each other.
+inline std::vector<std::string> OverlappingControls(QWidget* window)
+{
+    std::vector<QWidget*> shown;
+    for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(window) && !w->isWindow() && !w->geometry().isEmpty()) shown.push_back(w);
+    std::vector<std::string> overlaps;
+    const auto name = [](const QWidget* w) {
+        QString text;
+        if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            text = b->text();
+        else if (auto* l = qobject_cast<const QLabel*>(w))
+            text = l->text();
+        return std::string(w->metaObject()->className()) + " '" +
+               (text.isEmpty() ? w->objectName() : text).toStdString() + "'";
+    };
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                overlaps.push_back(name(shown[i]) + " covers " + name(shown[j]));
+    return overlaps;
+}

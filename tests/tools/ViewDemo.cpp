@@ -1,12 +1,15 @@
 // skm-view-demo: a trace view of three generated traces with events in two channels, a marker, a
 // horizontal and a vertical scale bar and two cursors, for looking at the drawing (screenshots under
-// Xvfb). A test utility, not installed.
+// Xvfb). A test utility, not installed. With SKM_DEMO_GRAB=FILE.png set, the window in front (the
+// dialog a scene opens) is also drawn into FILE.png a second after it shows, for displays whose
+// screen capture misses dialogs.
 //   skm-view-demo menu      the context menu over a tagged event
 //   skm-view-demo marker    the marker's dialog over the view
 //   skm-view-demo measure   the table of the traces at the cursors
 //   skm-view-demo measurelong the same table with long trace labels ("Imemb", "10_Vm ...")
 //   skm-view-demo dwt       the discrete wavelet transform dialog on the view
 //   skm-view-demo close     the question before the modified document closes
+//   skm-view-demo wavinfo   the information of a 48 kHz waveform audio file
 //   skm-view-demo box       the measure box's results
 //   skm-view-demo scalebar  the horizontal scale bar's dialog (as a double click opens it)
 //   skm-view-demo measurelog the Measure window after a few presses
@@ -16,10 +19,11 @@
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -27,6 +31,7 @@
 #include "doc/DataDocNativeFile.h"
 #include "doc/Marker.h"
 #include "doc/ScaleBar.h"
+#include "formats/WavDetails.h"
 #include "frequency/DWTAnalysis.h"
 #include "kit/MessageBox.h"
 #include "support/ScriptedHost.h"
@@ -95,6 +100,14 @@ int main(int argc, char** argv)
     view.show();
     view.GetDatumLines().AddVertLine(view.GetDatumHost(), 300);
     view.GetDatumLines().AddVertLine(view.GetDatumHost(), 520);
+    if (const char* grab = std::getenv("SKM_DEMO_GRAB")) {
+        const QString file = QString::fromLocal8Bit(grab);
+        QTimer::singleShot(2000, &view, [file] {
+            QWidget* front = QApplication::activeModalWidget();
+            if (!front) front = QApplication::activeWindow();
+            if (front) front->grab().save(file);
+        });
+    }
     QTimer::singleShot(500, &view, [&view, scene] {
         if (!std::strcmp(scene, "menu")) {
             const QPoint p(view.TimeToX(170.0), view.GetEventChanY(0) - 5);
@@ -129,6 +142,18 @@ int main(int argc, char** argv)
             view.GetDocument()->SetDataFilePath("/data/rec.wav");   // a file to save the header beside
             view.GetDocument()->SetModifiedFlag(true);
             view.GetDocument()->SaveModified();
+        } else if (!std::strcmp(scene, "wavinfo")) {
+            cWavDetails details;
+            details.m_Template = "Waveform Audio";
+            details.m_NumTraces = 1;
+            details.m_NumSamples = 172800000;
+            details.m_SampleInterval = 1000.0 / 48000.0;
+            details.m_Duration = details.m_NumSamples * details.m_SampleInterval;
+            details.m_Path = "/data/recordings/2026-12-14 slice 3 whole-cell, long name.wav";
+            details.m_BitsPerSample = 16;
+            details.m_SamplesPerSecond = 48000;
+            CWavDetails dlg(details, &view);
+            dlg.DoModal();
         } else if (!std::strcmp(scene, "scalebar")) {
             const CRect a = view.GetDrawArea();
             for (int y = a.top; y < a.bottom; y += 2)

@@ -25,11 +25,16 @@ void CDWTAnalysis::OnSize(int cx, int cy)
     m_pTop->setGeometry(10, 8, cx - 20, topHeight);
     // The map's top-left corner: 120 pixels on its left for the band labels, room above it for the
     // position markers and the narrow-map note.
-    // The left strip holds the range boxes (as wide as the longest number they show) and their names.
+    // The left strip has two columns: the level shown and the copy buttons at the window's edge, then the
+    // range boxes (as wide as the longest number they show) with their names and autoscale boxes.
     const int boxWidth = std::max({m_pCoeffTopEdit->minimumWidth(), m_pCoeffBottomEdit->minimumWidth(),
                                    m_pSigTop->minimumWidth(), m_pSigBottom->minimumWidth()});
     const int boxHeight = std::max(20, m_pCoeffTopEdit->sizeHint().height());
-    const QPoint A(std::max(130, boxWidth + 14), 8 + topHeight + 30);
+    const QSize copy(std::min(52, m_pCopy[1]->sizeHint().width()), m_pCopy[1]->sizeHint().height());
+    const int outerWidth = std::max({copy.width(), m_pLevelName->sizeHint().width(), 20});
+    const int innerWidth = std::max({boxWidth, m_pAutoCoeff->sizeHint().width(), m_pAutoSignal->sizeHint().width(),
+                                     m_pCoeffName->sizeHint().width(), m_pDataName->sizeHint().width()});
+    const QPoint A(std::max(130, 10 + outerWidth + 6 + innerWidth + 4), 8 + topHeight + 30);
     m_MapRect = QRect(QPoint(A.x(), A.y()), QPoint(cx - 15 - 1, A.y() + (cy - A.y() - 65) / 2 - 1));
     m_LevelStrip = QRect(QPoint(m_MapRect.left() - 15, m_MapRect.top()), QPoint(m_MapRect.left() - 2 - 1, m_MapRect.bottom()));
     m_PosStrip = QRect(QPoint(m_MapRect.left(), m_MapRect.top() - 15), QPoint(m_MapRect.right(), m_MapRect.top() - 2 - 1));
@@ -38,14 +43,13 @@ void CDWTAnalysis::OnSize(int cx, int cy)
     const int stop = m_CoeffRect.bottom() + 1 + 10;
     m_SignalRect = QRect(QPoint(m_MapRect.left(), stop), QPoint(cx - 15 - 1, cy - 45 - 1));
     const int left = m_MapRect.left();
-    const int boxLeft = left - 4 - boxWidth;
-    const QSize copy(std::min(52, m_pCopy[1]->sizeHint().width()), m_pCopy[1]->sizeHint().height());
+    const int boxLeft = left - 4 - innerWidth;
     const QSize startLabel = m_pStartLabel->sizeHint();
     m_pStartLabel->setGeometry(left, cy - 33, startLabel.width(), std::max(27, startLabel.height()));
     m_pStartLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pStart->setGeometry(left + startLabel.width() + 6, cy - 35, std::max(60, m_pStart->minimumWidth()), boxHeight);
     const auto placeBeside = [&](QWidget* w, int top) {
-        w->setGeometry(boxLeft, top, w->sizeHint().width(), w->sizeHint().height());
+        w->setGeometry(boxLeft, top, innerWidth, w->sizeHint().height());
     };
     m_pCoeffTopEdit->setGeometry(boxLeft, m_CoeffRect.top(), boxWidth, boxHeight);
     m_pCoeffBottomEdit->setGeometry(boxLeft, m_CoeffRect.bottom() + 1 - boxHeight - 1, boxWidth, boxHeight);
@@ -59,7 +63,7 @@ void CDWTAnalysis::OnSize(int cx, int cy)
     m_pCopy[2]->setGeometry(10, m_SignalRect.top() + 26, copy.width(), copy.height());
     m_pLevelName->setGeometry(10, m_CoeffRect.top(), m_pLevelName->sizeHint().width(),
                               m_pLevelName->sizeHint().height());
-    m_pLevelShown->setGeometry(10, m_CoeffRect.top() + 16, std::max(20, m_pLevelShown->sizeHint().width()), 21);
+    m_pLevelShown->setGeometry(10, m_CoeffRect.top() + 16, outerWidth, 21);
     m_pOK->setGeometry(10, cy - 40, std::max(60, m_pOK->sizeHint().width()), 30);
     update();
 }

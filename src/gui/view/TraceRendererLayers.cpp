@@ -283,11 +283,16 @@ void CTraceRenderer::DrawEventChannels(QPainter& dc)
             BuildEventChanGlyphs(ch, m_View.GetEventChanY(c), m_View.GetDrawArea(), w, si, m_xs, highlight);
         DrawEventGlyphs(dc, ch, g);
         dc.setPen(Qt::black);
+        std::vector<QString> texts;
+        std::vector<std::pair<int, int>> spans;
         for (const auto& [idx, at] : g.texts) {
-            const std::string text = m_View.GetEventLabelText(c, idx);
-            if (!text.empty())
-                DrawFreeText(dc, at.x, at.y - dc.fontMetrics().ascent(), QString::fromStdString(text));
+            texts.push_back(QString::fromStdString(m_View.GetEventLabelText(c, idx)));
+            spans.emplace_back(at.x, texts.back().isEmpty() ? 0 : dc.fontMetrics().horizontalAdvance(texts.back()));
         }
+        const std::vector<bool> kept = EventTextsKeptApart(spans);
+        for (size_t k = 0; k < texts.size(); ++k)
+            if (kept[k])
+                DrawFreeText(dc, g.texts[k].second.x, g.texts[k].second.y - dc.fontMetrics().ascent(), texts[k]);
         if (chanLabels) {
             dc.setPen(CClrButton::ToQColor(ch.GetColour()));
             const QString label = QString::fromStdString(EventChanLabelText(ch, c, EventChannelNumber));

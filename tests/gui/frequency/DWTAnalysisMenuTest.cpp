@@ -9,17 +9,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/transforms/TransformTestUtil.h"
-#include "support/ShellFixture.h"
-#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
+#include "core/transforms/TransformTestUtil.h"
+#include "frequency/DWTAnalysis.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/MetalHeatMap.h"
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "kit/ClrButton.h"
 #include "kit/IntEdit.h"
-#include "frequency/DWTAnalysis.h"
+#include "support/ClipCheck.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
 class DWTAnalysisMenuTest : public ShellTest {
@@ -71,6 +72,10 @@ TEST_F(DWTAnalysisMenuTest, MapOfTheSamplesBetweenTheCursorsWithColourTableAndTh
             EXPECT_NEAR(dlg->GetStartTime(), 100.0, 1e-9);
             EXPECT_NEAR(dlg->GetDuration(), 3.2, 1e-9);
             EXPECT_EQ(dlg->WaveletCombo()->currentText(), "Daub-6");
+            // The strip left of the graphs holds its boxes, names, autoscale boxes and copy buttons
+            // side by side, none over another, and cuts no text.
+            for (const std::string& o : OverlappingControls(dlg)) ADD_FAILURE() << o;
+            for (const std::string& c : ClippedTexts(dlg)) ADD_FAILURE() << c;
             // PyWavelets 1.1.1, 'db3', pywt.dwt(mode='periodization') level by level down to two
             // smooth coefficients, each level's input rotated left by one sample (numpy.roll(a, -1)),
             // of sin(0.01 i) for i = 1000 .. 1031: residual 0..1, levels 4, 3, 2, 1.
