@@ -38,8 +38,18 @@ double ThresholdCoefficient(double c, double lambda, int method) { return Thresh
 
 std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDenoiseSettings& s, float* lambdaOut)
 {
+    std::vector<float> y(x.size());
+    WaveletDenoise(x, y, s, lambdaOut);
+    return y;
+}
+
+void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s, float* lambdaOut)
+{
     const std::size_t n = x.size();
-    if (n < 4) return x;   // no transform below 4 coefficients: the block stays as it is
+    if (n < 4) {   // no transform below 4 coefficients: the block stays as it is
+        std::copy(x.begin(), x.end(), y.begin());
+        return;
+    }
     // N: the smallest power of two >= n; M: the largest not above n.
     std::size_t N = 4;
     while (N < n) N *= 2;
@@ -58,12 +68,13 @@ std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDen
         for (double& v : A) v /= scale;
         lambda = double(s.m_NoiseSigma) * std::sqrt(2.0 * std::log(double(N)) / double(N));
     } else {
-        std::vector<double> B(x.begin(), x.begin() + std::ptrdiff_t(M));
+        std::vector<double> B(x.begin(), x.begin() + std::ptrdiff_t(M));   // freed before A's transform
         wavelet.Transform(B.data(), unsigned(M), 1);
         if (origin == CWaveletDenoiseSettings::kQuantile) {
+            // The k-th largest magnitude: the value a full descending sort puts at k.
             for (double& v : B) v = std::fabs(v);
-            std::sort(B.begin(), B.end(), std::greater<double>());
             const std::size_t k = std::min(M - 1, std::size_t(std::max(0, s.m_Quantile)) * M / 100);
+            std::nth_element(B.begin(), B.begin() + std::ptrdiff_t(k), B.end(), std::greater<double>());
             lambda = B[k];
         } else {
             const numerics::MedianSpread spread =
@@ -83,7 +94,7 @@ std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDen
         for (double& v : A) v *= scale;
     }
     if (lambdaOut) *lambdaOut = float(lambda);
-    return std::vector<float>(A.begin(), A.begin() + std::ptrdiff_t(n));
+    std::copy(A.begin(), A.begin() + std::ptrdiff_t(n), y.begin());
 }
 
 bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CWaveletDenoiseSettings& s,
@@ -91,11 +102,15 @@ bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, in
 {
     // The whole block is needed at once (its transform), streamed or not.
     if (ar) t.ReadTraceSamples(input, trace, n);
-    const std::vector<float> y = WaveletDenoise(std::vector<float>(std::begin(input), std::end(input)), s);
+    const std::span<const float> x(std::begin(input), input.size());
     if (ar) {
+        // De-noised in place: the input is this routine's own copy.
+        std::span<float> y(std::begin(input), input.size());
+        WaveletDenoise(x, y, s);
         ar->Write(y.data(), y.size() * sizeof(float));
         return true;
     }
-    output = std::valarray<float>(y.data(), y.size());
+    output.resize(input.size());
+    WaveletDenoise(x, std::span<float>(std::begin(output), output.size()), s);
     return true;
 }

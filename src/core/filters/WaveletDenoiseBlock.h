@@ -1,6 +1,7 @@
 #pragma once
 // Wavelet de-noising of one block: zero-padded to a power of two, transformed, its coefficients
 // thresholded, transformed back and cut to the block again.
+#include <span>
 #include <valarray>
 #include <vector>
 
@@ -14,6 +15,9 @@ bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, in
 // The work of the block routine on x (also used by the tests): the de-noised samples, and the
 // threshold it used in lambda.
 std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDenoiseSettings& s, float* lambda = nullptr);
+// The same written into y (as many samples as x), without copies of the block.
+void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
+                    float* lambda = nullptr);
 // One coefficient thresholded by method (0 hard, 1 soft, 2 SCAD with a = 3.7).
 float ThresholdCoefficient(float c, float lambda, int method);
 double ThresholdCoefficient(double c, double lambda, int method);

@@ -203,34 +203,74 @@ void CWaveletTransform::Set(int type)
 }
 
 template <typename T>
-void CWaveletTransform::Step(T* data, unsigned n, int direction, const T* low, const T* high) const
+void CWaveletTransform::Step(T* data, unsigned n, int direction, const T* low, const T* high)
 {
     if (n < 4) return;
     const unsigned half = n / 2;
     const unsigned mask = n - 1;
     // An offset of whole periods keeps every index positive before it wraps.
     const unsigned bias = unsigned(m_nTaps) * n;
-    std::vector<T> work(n, T(0));
+    const int taps = m_nTaps;
+    // Row i reads (forward) or writes (inverse) data[2i + first .. 2i + first + taps - 1], wrapped at
+    // n. The rows [i0, i1) whose window stays inside the array run without the wrap, several rows
+    // at once, each output summed in the same order as a row at a time (so the result is the same
+    // to the bit).
+    const long first = 2 + m_LowOffset;
+    const long i0 = std::min<long>(half, std::max<long>(0, (-first + 1) / 2));
+    const long i1 = std::max<long>(i0, std::min<long>(half, (long(n) - taps - first) / 2 + 1));
+    std::vector<T>& buffer = Work(T());
+    if (buffer.size() < n) buffer.resize(n);
+    T* work = buffer.data();
     if (direction >= 0) {
-        for (unsigned i = 0; i < half; ++i) {
+        const auto wrapped = [&](long i) {
             T smooth = 0, detail = 0;
-            for (int k = 1; k <= m_nTaps; ++k) {
-                const T x = data[(2 * i + unsigned(k + 1 + m_LowOffset) + bias) & mask];
+            for (int k = 1; k <= taps; ++k) {
+                const T x = data[(2 * unsigned(i) + unsigned(k + 1 + m_LowOffset) + bias) & mask];
                 smooth += low[k] * x;
                 detail += high[k] * x;
             }
             work[i] = smooth;
             work[half + i] = detail;
+        };
+        for (long i = 0; i < i0; ++i) wrapped(i);
+        constexpr long kTile = 64;
+        for (long t = i0; t < i1; t += kTile) {
+            const long m = std::min(kTile, i1 - t);
+            T smooth[kTile] = {}, detail[kTile] = {};
+            const T* x = data + 2 * t + first - 1;
+            for (int k = 1; k <= taps; ++k) {
+                const T lk = low[k], hk = high[k];
+                for (long r = 0; r < m; ++r) {
+                    smooth[r] += lk * x[2 * r + k];
+                    detail[r] += hk * x[2 * r + k];
+                }
+            }
+            std::copy(smooth, smooth + m, work + t);
+            std::copy(detail, detail + m, work + half + t);
         }
+        for (long i = std::max(i0, i1); i < long(half); ++i) wrapped(i);
     } else {
-        for (unsigned i = 0; i < half; ++i) {
+        std::fill(work, work + n, T(0));
+        const auto wrapped = [&](long i) {
             const T a = data[i];
             const T b = data[half + i];
-            for (int k = 1; k <= m_nTaps; ++k)
-                work[(2 * i + unsigned(k + 1 + m_HighOffset) + bias) & mask] += low[k] * a + high[k] * b;
+            for (int k = 1; k <= taps; ++k)
+                work[(2 * unsigned(i) + unsigned(k + 1 + m_HighOffset) + bias) & mask] += low[k] * a + high[k] * b;
+        };
+        for (long i = 0; i < i0; ++i) wrapped(i);
+        // An output takes its terms from rows in ascending order; within the block of inside rows
+        // that is the taps in descending order.
+        T* y = work + 2 * i0 + first - 1;
+        const T* a = data + i0;
+        const T* b = data + half + i0;
+        const long m = i1 - i0;
+        for (int k = taps; k >= 1; --k) {
+            const T lk = low[k], hk = high[k];
+            for (long r = 0; r < m; ++r) y[2 * r + k] += lk * a[r] + hk * b[r];
         }
+        for (long i = std::max(i0, i1); i < long(half); ++i) wrapped(i);
     }
-    std::copy(work.begin(), work.end(), data);
+    std::copy(work, work + n, data);
 }
 
 void CWaveletTransform::PyramidStep(float* data, unsigned n, int direction)

@@ -6,6 +6,7 @@
 // each in time order.
 #include <array>
 #include <string>
+#include <vector>
 
 // The filter-set names, index = wavelet type.
 constexpr int kWaveletTypes = 22;
@@ -40,7 +41,11 @@ public:
     double HighPassDouble(int k) const { return m_HighPassD[std::size_t(k)]; }
 
 private:
-    template <typename T> void Step(T* data, unsigned n, int direction, const T* low, const T* high) const;
+    template <typename T>
+    void Step(T* data, unsigned n, int direction, const T* low, const T* high);
+    std::vector<float>& Work(float) { return m_WorkF; }
+    std::vector<double>& Work(double) { return m_WorkD; }
+
     template <typename T> void AllLevels(T* data, unsigned n, int direction);
 
     static constexpr int kMaxTaps = 68;
@@ -55,4 +60,7 @@ private:
     std::array<float, kMaxTaps + 1> m_LowPassStorage{};
     std::array<double, kMaxTaps + 1> m_HighPassD{};
     int m_Type = 0;
+    // One level's output before it is copied back, kept between levels and calls.
+    std::vector<float> m_WorkF;
+    std::vector<double> m_WorkD;
 };
