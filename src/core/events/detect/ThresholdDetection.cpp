@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <limits>
 #include <memory>
 
 #include "app/FileUtils.h"
@@ -289,22 +290,41 @@ void CThresholdScan::TakeLevels(const CEventThresholdSettings& s)
 
 void CThresholdScan::Feed(const float* x, int n, int first)
 {
-    const auto beyond = [this](float v) { return (m_Pos && v > m_LimitPos) || (m_Neg && v < m_LimitNeg); };
-    for (int i = 0; i < n; ++i) {
-        const float v = x[i];
+    // A side not detected gets levels no value passes (NaN passes none either).
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float onP = m_Pos ? m_OnPos : kInf, onN = m_Neg ? m_OnNeg : -kInf;
+    const float offP = m_Pos ? m_OffPos : kInf, offN = m_Neg ? m_OffNeg : -kInf;
+    const float limP = m_Pos ? m_LimitPos : kInf, limN = m_Neg ? m_LimitNeg : -kInf;
+    constexpr int kStride = 16;
+    int i = 0;
+    while (i < n) {
         if (!m_InEvent) {
-            if ((m_Pos && v > m_OnPos) || (m_Neg && v < m_OnNeg)) {
-                m_InEvent = true;
-                m_Onset = first + i;
-                m_Crossed = beyond(v);
+            // Quiet stretches are passed kStride samples at a time (a loop the compiler vectorises).
+            while (i + kStride <= n) {
+                int hits = 0;
+                for (int k = 0; k < kStride; ++k) hits |= int(x[i + k] > onP) | int(x[i + k] < onN);
+                if (hits) break;
+                i += kStride;
             }
-        } else if ((m_Pos && v > m_OffPos) || (m_Neg && v < m_OffNeg)) {
-            m_Crossed = m_Crossed || beyond(v);
-        } else {
-            m_InEvent = false;
-            if (!m_ApplyLimit || m_Crossed == m_MustCross) m_Events.emplace_back(m_Onset, first + i);
-            m_Crossed = false;
+            while (i < n && !(x[i] > onP || x[i] < onN)) ++i;
+            if (i == n) break;
+            m_InEvent = true;
+            m_Onset = first + i;
+            m_Crossed = x[i] > limP || x[i] < limN;
+            ++i;
+            continue;
         }
+        for (; i < n; ++i) {
+            const float v = x[i];
+            if (!(v > offP || v < offN)) break;
+            m_Crossed = m_Crossed || v > limP || v < limN;
+        }
+        if (i == n) break;
+        // The sample that ends the event is not tested for a new onset.
+        m_InEvent = false;
+        if (!m_ApplyLimit || m_Crossed == m_MustCross) m_Events.emplace_back(m_Onset, first + i);
+        m_Crossed = false;
+        ++i;
     }
 }
 

@@ -81,6 +81,13 @@ CEventThreshold::CEventThreshold(CDataDoc* doc, QWidget* parent)
     connect(m_pAnalyseButton, &QPushButton::clicked, this, &CEventThreshold::OnBnClickedAnalyse);
     right->addWidget(m_pAnalyseButton);
     right->addLayout(CreateBatchButtonRow());
+    // After the base has loaded a settings file: statistics, lines and preview of the loaded settings.
+    connect(m_pLoadButton, &QPushButton::clicked, this, [this] {
+        RecalcStats();
+        SetCloneLevels();
+        EnableControls();
+        UpdatePreview();
+    });
     if (m_pTraceEdit) connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this] { OnTraceChanged(); });
     UseDocument(doc);
 }
