@@ -1,9 +1,11 @@
 #include "registry/CoreRegistry.h"
 
 #include "app/SettingsRegistry.h"
+#include "events/detect/ActivityDetection.h"
 #include "events/detect/SpikeThresholdDetection.h"
-#include "filters/FilterRegistration.h"
+#include "events/detect/ThresholdDetection.h"
 #include "events/edit/EventEditRegistry.h"
+#include "filters/FilterRegistration.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformRegistration.h"
 
@@ -20,4 +22,6 @@ void RegisterCoreClasses()
     RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
     RegisterEventDetectSettings(CSettingsRegistry::Instance());   // src/core/events/detect
     RegisterEventDetectRoutines(CTransformDispatch::Instance());
+    RegisterEventThresholdClasses(CSettingsRegistry::Instance());
+    RegisterEventActivityClasses(CSettingsRegistry::Instance());
 }

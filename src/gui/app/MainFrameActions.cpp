@@ -250,6 +250,8 @@ const SItem kMenu[] = {
     {kDoc, "Event edit/Latency\\/phase detect", ID_LAUNCH_LATENCY_PHASE_DETECT},
     {kDoc, "Event edit/Activity level", ID_EVENT_ACTIVITY_LEVEL},
     {kDoc, "Event edit/Spikes by threshold crossing", ID_SPIKE_DETECT_THRESHOLD},
+    {kDoc, "Event edit/Spikes by peak-to-peak difference", ID_SPIKE_DETECT_PEAK_TO_PEAK},
+    {kDoc, "Event edit/Outlier detection", ID_EVENT_OUTLIER_DETECT},
     {kDoc, "Event edit/Template recognition", ID_LAUNCH_TEMPLATE_RECOGNITION},
     {kDoc, "Event edit/Multi-Trace Template", ID_LAUNCH_MULTI_TRACE_TEMPLATE},
     {kDoc, "Event edit/-", 0},

@@ -100,6 +100,7 @@ const SCommandPrompt kCommandPrompts[] = {
     {ID_SIG_FIGS_DEFAULT, "Windows default for sig figs"},
     {ID_SMOOTH_GAUSSIAN, "Smooth using moving average with Gaussian weighting."},
     {ID_SPIKE_DETECT_THRESHOLD, "Detect spikes by various threshold crossing methods"},
+    {ID_SPIKE_DETECT_PEAK_TO_PEAK, "Detect spikes using peak-to-peak difference"},
     {ID_SMOOTH_LOWESS, "Robust smooth using locally-weighted polynomial scatter smoothing."},
     {ID_SMOOTH_MOVING_AVERAGE, "Smooth using moving average (boxcar, tophat)."},
     {ID_SMOOTH_MOVING_MEDIAN, "Robust smooth using moving median."},

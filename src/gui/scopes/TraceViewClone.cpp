@@ -31,11 +31,18 @@ void CTraceViewClone::SetView(CSkelmora* view, int trace, int eventChan)
     m_pView = view;
     m_Trace = trace;
     m_EventChan = eventChan;
+    m_pOwnChan = nullptr;
     if (HasTrace()) {
         m_AxisMax = float(view->GetTraceAxisMax(trace));
         m_AxisMin = float(view->GetTraceAxisMin(trace));
     }
     update();
+}
+
+void CTraceViewClone::SetView(CSkelmora* view, int trace, const CEventChan* chan)
+{
+    SetView(view, trace, -1);
+    m_pOwnChan = chan;
 }
 
 void CTraceViewClone::SetUseTraceColour(bool use)
@@ -123,13 +130,16 @@ void CTraceViewClone::Paint(QPainter& dc)
     dc.setPen(GraphPen(PS_SOLID, 1, m_bUseTraceColour ? doc.GetTraceColour(m_Trace) : m_PenColour));
     DrawEnvelopeTrace(dc, view, m_Trace, w, [this](float v) { return ValueToY(v); });
 
-    if (m_EventChan >= 0 && m_EventChan < kMaxEventChans) {
+    const CEventChan* marked = m_pOwnChan                                         ? m_pOwnChan
+                               : m_EventChan >= 0 && m_EventChan < kMaxEventChans ? doc.GetEventChan(m_EventChan)
+                                                                                  : nullptr;
+    if (marked) {
         const int s0 = view.TimeToSample(view.GetStartTime()), s1 = view.TimeToSample(view.GetEndTime());
         if (s1 > s0) {
             const double pps = double(w) / double(s1 - s0);
             dc.setPen(GraphPen(PS_SOLID, 1, 0x0000FF));
-            for (int i = 0; i < doc.GetNumEvents(m_EventChan); ++i) {
-                const int start = doc.GetEventStart(m_EventChan, i), end = doc.GetEventEnd(m_EventChan, i);
+            for (int i = 0; i < marked->GetNumEvents(); ++i) {
+                const int start = marked->GetEventStart(i), end = marked->GetEventEnd(i);
                 if (end < s0) continue;
                 if (start > s1) break;
                 const int x1 = int(std::trunc((start - s0) * pps)), x2 = int(std::trunc((end - s0) * pps));

@@ -13,6 +13,7 @@
 #include "kit/DragLine.h"
 #include "platform/GdiTypes.h"
 
+class CEventChan;
 class CSkelmora;
 class QPainter;
 
@@ -24,6 +25,8 @@ public:
 
     // The view repeated, its trace (-1: none) and the event channel marked (-1: none); redraws.
     void SetView(CSkelmora* view, int trace, int eventChan);
+    // The same marking the events of a channel the caller owns (a detector's preview; null: none).
+    void SetView(CSkelmora* view, int trace, const CEventChan* chan);
     CSkelmora* GetView() const { return m_pView.data(); }
     void SetUseTraceColour(bool use);
     void SetPenColour(COLORREF colour)
@@ -71,6 +74,7 @@ private:
     COLORREF m_PenColour = 0x000000;
     int m_Trace = -1;
     int m_EventChan = -1;
+    const CEventChan* m_pOwnChan = nullptr;
     QPointer<CSkelmora> m_pView;
     float m_AxisMax = 1.0f;
     float m_AxisMin = -1.0f;

@@ -267,6 +267,8 @@ const char* const kDocumentTree[] = {
     "Event edit > Latency/phase detect",
     "Event edit > Activity level",
     "Event edit > Spikes by threshold crossing",
+    "Event edit > Spikes by peak-to-peak difference",
+    "Event edit > Outlier detection",
     "Event edit > Template recognition",
     "Event edit > Multi-Trace Template",
     "Event edit > -",

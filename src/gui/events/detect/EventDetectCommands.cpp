@@ -4,7 +4,13 @@
 #include "events/detect/EventDetectCommands.h"
 
 #include "commands/CommandTable.h"
+#include "events/detect/ActivityDetection.h"
+#include "events/detect/EventActivity.h"
+#include "events/detect/EventOutlierDetect.h"
+#include "events/detect/EventThreshold.h"
+#include "events/detect/SpikeDetectPk2Pk.h"
 #include "events/detect/SpikeDetectThresh.h"
+#include "events/edit/EventDialogRun.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -23,14 +29,35 @@ void OnSpikeDetectThreshold(SCommandContext& c)
     });
 }
 
+// W: the window of slot T on the active document.
+template <typename T>
+SCommand::Handler DetectWindowCommand(EOwnedWnd slot)
+{
+    return [slot](SCommandContext& c) {
+        CDataDoc* doc = c.doc;
+        c.host.RunModelessWindow(slot, [doc]() -> QWidget* { return new T(doc); });
+    };
+}
+
+// E: modal, then the event-operation runner.
+void OnEventActivityLevel(SCommandContext& c)
+{
+    CEventActivity dlg(c.host.MainWindow());
+    dlg.Settings().SetAllowSameSourceDest(true);
+    dlg.Settings().SetNeedParentTrace(true);
+    RunEventDialog(dlg, c.Doc());
+}
+
 }  // namespace
 
 void RegisterEventDetectCommands(CCommandTable& table)
 {
     using R = ECommandRule;
     table.Add({
-        {ID_EVENT_THRESHOLD, R::TracesGt0},
-        {ID_EVENT_ACTIVITY_LEVEL, R::TracesGt0},
+        {ID_EVENT_THRESHOLD, R::TracesGt0, DetectWindowCommand<CEventThreshold>(kEventThreshold)},
+        {ID_EVENT_ACTIVITY_LEVEL, R::TracesGt0, OnEventActivityLevel},
+        {ID_EVENT_OUTLIER_DETECT, R::TracesGt0, DetectWindowCommand<CEventOutlierDetect>(kEventOutlierDetect)},
         {ID_SPIKE_DETECT_THRESHOLD, R::Document, OnSpikeDetectThreshold},
+        {ID_SPIKE_DETECT_PEAK_TO_PEAK, R::TracesGt0, DetectWindowCommand<CSpikeDetectPk2Pk>(kSpikeDetectPk2Pk)},
     });
 }

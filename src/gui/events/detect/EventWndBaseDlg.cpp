@@ -88,7 +88,7 @@ void CEventWndBaseDlg::DoDataExchange(CDataExchange* pDX)
 void CEventWndBaseDlg::showEvent(QShowEvent* e)
 {
     CEventBaseDlg::showEvent(e);
-    if (!m_bConfigureOnly) AnalysisWindows().Register(m_Kind, this);
+    if (!m_bConfigureOnly && m_Kind != EAnalysisWnd::Count) AnalysisWindows().Register(m_Kind, this);
 }
 
 int CEventWndBaseDlg::GetAnalysisRgn() const

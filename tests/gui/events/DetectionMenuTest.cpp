@@ -1,0 +1,218 @@
+// Threshold, activity-level, peak-to-peak spike and outlier detection through their menu items on a
+// native recording of two traces (20,000 samples at 0.1 ms): trace 0 is 0 with pulses of 2 at
+// [1000, 1010) and [5000, 5020) and a swing of -3 at [8000, 8005); trace 1 a sawtooth of period 7.
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/MainFrame.h"
+#include "commands/CommandTable.h"
+#include "core/transforms/TransformTestUtil.h"
+#include "doc/EventChan.h"
+#include "events/detect/ActivityDetection.h"
+#include "events/detect/EventActivity.h"
+#include "events/detect/EventOutlierDetect.h"
+#include "events/detect/EventThreshold.h"
+#include "events/detect/EventThresholdSettings.h"
+#include "events/detect/OutlierDetection.h"
+#include "events/detect/SpikeDetectPk2Pk.h"
+#include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
+#include "kit/TraceEdit.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+using CDetTable = std::vector<std::pair<int, int>>;
+CDetTable DetectedEvents(const CDataDoc& doc, int chan)
+{
+    CDetTable t;
+    for (int i = 0; i < doc.GetNumEvents(chan); ++i)
+        t.emplace_back(doc.GetEventStart(chan, i), doc.GetEventEnd(chan, i));
+    return t;
+}
+
+float DetectSample(int t, int i)
+{
+    if (t == 1) return float(i % 7) / 7.0f;
+    if ((i >= 1000 && i < 1010) || (i >= 5000 && i < 5020)) return 2.0f;
+    return i >= 8000 && i < 8005 ? -3.0f : 0.0f;
+}
+
+class DetectionMenuTest : public ShellTest {
+protected:
+    DetectionMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        CMemDoc source(2, 20000, 0.1, DetectSample);
+        for (int t = 0; t < 2; ++t) {
+            source.SetTraceFlag(t, 1);
+            source.SetTraceMax(t, 4.0);
+            source.SetTraceMin(t, -4.0);
+        }
+        const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "detect.skmr-dat").string();
+        WriteNativeCopy(source, path);
+        CDocument* d = m_Shell.OpenDocumentFile(path);
+        ASSERT_NE(d, nullptr);
+        m_Doc = d->AsDataDoc();
+        ASSERT_NE(m_Doc, nullptr);
+        m_Doc->SetModifiedFlag(false);
+        Pump();
+    }
+    QAction* Item(const char* text)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Event edit"), QString::fromLatin1(text)});
+        return a && a->isEnabled() ? a : nullptr;
+    }
+    template <typename D>
+    D* Open(const char* text, EOwnedWnd slot)
+    {
+        QAction* a = Item(text);
+        if (!a) return nullptr;
+        a->trigger();
+        Pump();
+        return qobject_cast<D*>(m_Shell.Commands().Host().OwnedWindow(slot));
+    }
+    static void Type(QLineEdit* e, const char* text)
+    {
+        e->setText(QString::fromLatin1(text));
+        if (auto* enter = qobject_cast<CEditEnter*>(e)) emit enter->KillFocus(0);
+    }
+    // Every message shown so far, for failure reports.
+    std::string Shown() const
+    {
+        std::string all;
+        for (const auto& m : m_Host->messages) all += "[" + m.text + "] ";
+        return all;
+    }
+    CDataDoc* m_Doc = nullptr;
+};
+
+}   // namespace
+
+TEST_F(DetectionMenuTest, ThresholdWritesEventsAndRefusesALockedChannel)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({0.0, 2000.0});   // the whole recording is visible
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(Open<CEventThreshold>("Threshold", kEventThreshold), dlg);   // one of its kind
+    dlg->m_pDestEdit->SetChan(3, true);
+    Pump();
+    dlg->m_pOffEqualsOn->setChecked(false);
+    dlg->m_pDirection[2]->click();
+    Type(dlg->m_pLevel[0], "1");
+    Type(dlg->m_pLevel[1], "0.5");
+    Type(dlg->m_pLevel[3], "-1");
+    Type(dlg->m_pLevel[4], "-0.5");
+    Type(dlg->m_pMinOn, "0.6");   // 6 samples: the 5-sample swing goes
+    // The preview over the visible part marks what Analyse will write.
+    EXPECT_EQ(dlg->PreviewChan().GetNumEvents(), 2);
+    dlg->m_pAnalyseButton->click();
+    EXPECT_EQ(DetectedEvents(*m_Doc, 3), (CDetTable{{1000, 1010}, {5000, 5020}}));
+    EXPECT_EQ(m_Doc->GetEventChan(3)->GetType(), 4);
+    EXPECT_TRUE(m_Doc->IsModified());
+    EXPECT_NE(m_Doc->GetHistoryText().find("Onset direction: +/-ve"), std::string::npos);
+    EXPECT_TRUE(m_Host->messages.empty()) << Shown();
+
+    // Statistics: mean +/- 5 s.d. of the whole file (mean 0.0085, s.d. 0.1893 from the pulses).
+    dlg->m_pThreshSource[1]->click();
+    dlg->m_pStatsSource[0]->click();
+    const CEventThresholdSettings& s = dlg->Settings();
+    EXPECT_NEAR(s.m_dMean, (30 * 2.0 - 5 * 3.0) / 20000.0, 1e-9);
+    EXPECT_EQ(dlg->m_pStat[0]->text(), QStringLiteral("0.00"));
+    EXPECT_FLOAT_EQ(s.m_fOnPos, float(s.m_dMean + 5.0 * s.m_dSD));
+
+    m_Doc->GetEventChan(3)->SetLocked(true);
+    m_Doc->SetModifiedFlag(false);
+    dlg->m_pAnalyseButton->click();
+    ASSERT_EQ(m_Host->messages.size(), 1u) << Shown();
+    EXPECT_EQ(m_Host->LastMessage(), kLockedChannelText);
+    EXPECT_EQ(DetectedEvents(*m_Doc, 3), (CDetTable{{1000, 1010}, {5000, 5020}}));
+    EXPECT_FALSE(m_Doc->IsModified());
+    dlg->m_pOkButton->click();
+}
+
+TEST_F(DetectionMenuTest, ActivityLevelThroughItsModalDialog)
+{
+    const auto run = [this](bool lockedSeen) {
+        QAction* a = Item("Activity level");
+        ASSERT_NE(a, nullptr);
+        bool seen = false;
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<CEventActivity*>(w);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            dlg->m_pDestEdit->SetChan(4, true);
+            Pump();
+            Type(dlg->m_pWindowEdit, "2");   // 20 samples
+            dlg->m_pType[2]->click();        // highest only
+            dlg->m_pMeasure[1]->click();     // sum of values
+            dlg->m_pOkButton->click();
+            if (dlg->isVisible()) {
+                EXPECT_TRUE(lockedSeen);
+                dlg->reject();
+            }
+        });
+        a->trigger();
+        EXPECT_TRUE(seen);
+    };
+    run(false);
+    // The 20-sample window of the largest sum: the longer pulse.
+    EXPECT_EQ(DetectedEvents(*m_Doc, 4), (CDetTable{{5000, 5020}}));
+    EXPECT_EQ(m_Doc->GetEventChan(4)->GetEvent(0)->Label(), "Max");
+    EXPECT_TRUE(m_Doc->IsModified());
+    m_Doc->GetEventChan(4)->SetLocked(true);
+    run(true);
+    ASSERT_EQ(m_Host->messages.size(), 1u) << Shown();
+    EXPECT_EQ(m_Host->LastMessage(), kLockedChannelText);
+    EXPECT_EQ(DetectedEvents(*m_Doc, 4), (CDetTable{{5000, 5020}}));
+}
+
+TEST_F(DetectionMenuTest, PeakToPeakSpikesAndOutlierThreshold)
+{
+    auto* pk = Open<CSpikeDetectPk2Pk>("Spikes by peak-to-peak difference", kSpikeDetectPk2Pk);
+    ASSERT_NE(pk, nullptr);
+    EXPECT_EQ(Open<CSpikeDetectPk2Pk>("Spikes by peak-to-peak difference", kSpikeDetectPk2Pk), pk);
+    pk->m_pDestEdit->SetChan(5, true);
+    Pump();
+    pk->m_pTraceEdit->SetTrace(0, true, false);
+    Type(pk->m_pThresholdEdit, "2.5");   // only the swing of -3 exceeds 2.5 within 1 ms
+    Type(pk->m_pDurationEdit, "1");
+    pk->m_pAnalyseButton->click();
+    EXPECT_EQ(DetectedEvents(*m_Doc, 5), (CDetTable{{7999, 8001}}));
+    EXPECT_EQ(pk->m_pCountEdit->text(), QStringLiteral("1"));
+    EXPECT_TRUE(m_Doc->IsModified());
+    m_Doc->GetEventChan(5)->SetLocked(true);
+    pk->m_pAnalyseButton->click();
+    ASSERT_EQ(m_Host->messages.size(), 1u) << Shown();
+    EXPECT_EQ(m_Host->LastMessage(), kLockedChannelText);
+    pk->close();
+
+    // The outlier window is one of its kind too; the 5th percentile of the visible stretch of
+    // trace 1 (a sawtooth of 7 values) is its smallest value, 0; Analyse changes nothing.
+    auto* out = Open<CEventOutlierDetect>("Outlier detection", kEventOutlierDetect);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(Open<CEventOutlierDetect>("Outlier detection", kEventOutlierDetect), out);
+    out->Settings().m_ParentTrace = 1;
+    out->UpdateData(false);
+    out->m_pMethod[2]->click();
+    out->m_pReReadButton->click();
+    EXPECT_EQ(out->Settings().m_fOutlierThresh, 0.0f);
+    out->m_pMethod[0]->click();
+    Type(out->m_pMultEdit, "2");
+    out->m_pReReadButton->click();
+    EXPECT_GT(out->Settings().m_fOutlierThresh, 0.5f);   // 2 x s.d. of 0, 1/7 .. 6/7 (0.2857 each)
+    EXPECT_LT(out->Settings().m_fOutlierThresh, 0.6f);
+    m_Doc->SetModifiedFlag(false);
+    out->m_pAnalyseButton->click();
+    EXPECT_EQ(m_Host->LastMessage(), "Routine not written yet");
+    EXPECT_FALSE(m_Doc->IsModified());
+    out->close();
+}
