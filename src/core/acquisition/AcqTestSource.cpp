@@ -89,7 +89,12 @@ void CAcqTestSource::Produce()
         MakeBlock(n, block);
         m_nBlocks.store(n + 1);
         if (m_bOverrun.load()) continue;   // dropped until the next start
-        if (!m_pStorage->Push(block.data())) {
+        if (m_Settings.m_bWaitWhenFull) {
+            while (!m_pStorage->Push(block.data())) {
+                if (m_bStop.load()) return;
+                std::this_thread::yield();
+            }
+        } else if (!m_pStorage->Push(block.data())) {
             m_bOverrun.store(true);
             if (m_Post) m_Post(ACQ_OVERRUN);
             continue;

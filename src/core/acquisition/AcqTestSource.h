@@ -29,6 +29,9 @@ public:
         std::uint64_t m_nMaxBlocks = 0;    // 0: until stopped
         EWave m_eWave = EWave::kRamp;
         double m_dSampleRateHz = 10000.0;   // time base of the sine (per channel)
+        // Waits while the storage ring is full instead of overrunning (no device can; it lets tests
+        // and measurements drive the consumer as fast as it goes).
+        bool m_bWaitWhenFull = false;
     };
 
     explicit CAcqTestSource(const cSettings& settings) : m_Settings(settings) {}
