@@ -4,6 +4,7 @@
 // folder for the life of a scope.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,6 +53,15 @@ inline void AppendFrames(CAcqDoc& doc, const void* bytes, std::size_t count, int
         doc.RecordingFile().Write(bytes, count);
     }
     doc.SetNumSamples(doc.GetNumSamples(0) + frames);
+}
+
+// The recording file at path opened as a document, or null after the reader's message.
+inline std::unique_ptr<CAcqDoc> OpenRecording(const std::string& path)
+{
+    auto doc = std::make_unique<CAcqDoc>();
+    if (!doc->OnOpenDocument(path)) return nullptr;
+    doc->SetPathName(path);
+    return doc;
 }
 
 // 16-bit frames whose sample k (over frames and channels) is first + k.

@@ -45,13 +45,6 @@ void BuildGolden(CAcqDoc& doc)
     doc.GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(1, 3, 1.5f, 0, COLORREF(0)));
 }
 
-std::unique_ptr<CAcqDoc> Open(const std::string& path)
-{
-    auto doc = std::make_unique<CAcqDoc>();
-    if (!doc->OnOpenDocument(path)) return nullptr;
-    return doc;
-}
-
 std::string Bytes(const std::string& path)
 {
     return TempDir::ReadAll(path);
@@ -77,7 +70,7 @@ TEST(RecordingFile, GoldenFileIsWrittenByteForByte)
 TEST(RecordingFile, GoldenFileReadsBack)
 {
     CScriptedHost host;
-    auto doc = Open(kGolden);
+    auto doc = OpenRecording(kGolden);
     ASSERT_TRUE(doc) << host.LastMessage();
     EXPECT_EQ(doc->m_eInterface, eIfDTGeneral);
     EXPECT_EQ(doc->GetNumTraces(), 2);
@@ -134,7 +127,7 @@ TEST(RecordingFile, VersionsAreCheckedAndUpperCaseNamesAccepted)
         const std::string path = dir.File("DATA.SKMR-REC");
         TempDir::WriteAll(path, bytes);
         host.messages.clear();
-        auto doc = Open(path);
+        auto doc = OpenRecording(path);
         EXPECT_EQ(doc != nullptr, c.opens) << c.file << "/" << c.rec;
         EXPECT_EQ(host.LastMessage(), c.message);
     }
@@ -143,13 +136,13 @@ TEST(RecordingFile, VersionsAreCheckedAndUpperCaseNamesAccepted)
     const std::uint16_t v37 = 37;
     std::memcpy(bytes.data(), &v37, 2);
     TempDir::WriteAll(dir.File("old.skmr-rec"), bytes);
-    auto doc = Open(dir.File("old.skmr-rec"));
+    auto doc = OpenRecording(dir.File("old.skmr-rec"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetNumSamples(0), 6);
     EXPECT_FLOAT_EQ(doc->GetSampleValue(0, 1), 9995.1171875f);
 
     TempDir::WriteAll(dir.File("x.skmr-dat"), golden);
-    EXPECT_FALSE(Open(dir.File("x.skmr-dat")));
+    EXPECT_FALSE(OpenRecording(dir.File("x.skmr-dat")));
     EXPECT_EQ(host.LastMessage(), "You must select a .skmr-rec file");
 }
 
@@ -175,13 +168,13 @@ TEST(RecordingFile, ImpossibleSetUpsAreRefused)
         std::memcpy(bytes.data() + c.offset, &c.value, 4);
         TempDir::WriteAll(dir.File("bad.skmr-rec"), bytes);
         host.messages.clear();
-        EXPECT_FALSE(Open(dir.File("bad.skmr-rec"))) << c.says;
+        EXPECT_FALSE(OpenRecording(dir.File("bad.skmr-rec"))) << c.says;
         EXPECT_NE(host.LastMessage().find(c.says), std::string::npos) << host.LastMessage();
     }
     std::string bytes = golden;
     const double zero = 0.0;
     std::memcpy(bytes.data() + 74, &zero, 8);
     TempDir::WriteAll(dir.File("bad.skmr-rec"), bytes);
-    EXPECT_FALSE(Open(dir.File("bad.skmr-rec")));
+    EXPECT_FALSE(OpenRecording(dir.File("bad.skmr-rec")));
     EXPECT_NE(host.LastMessage().find("its sample interval is 0 ms"), std::string::npos);
 }

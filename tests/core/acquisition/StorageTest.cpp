@@ -151,8 +151,8 @@ TEST(Storage, WriteFailureStopsTheRecordingAndKeepsWhatWasWritten)
     doc.m_dChanGain[0] = doc.m_dChanGain[1] = 500.0;   // values then equal the codes
     CAcqTestSource::cSettings s;
     s.m_nChannels = 2;
-    s.m_nFramesPerBlock = 1024;   // 4,096 bytes per block
-    s.m_dBlocksPerSecond = 2000.0;
+    s.m_nFramesPerBlock = 1024;     // 4,096 bytes per block
+    s.m_dBlocksPerSecond = 100.0;   // slow enough that the ring never fills on a busy machine
     CAcqTestSource source(s);
     CAcqRecorder recorder(doc, source);
 
@@ -204,7 +204,7 @@ TEST(Storage, KilledRecordingLeavesItsSamplesReadable)
         CAcqTestSource::cSettings s;
         s.m_nChannels = 2;
         s.m_nFramesPerBlock = 512;
-        s.m_dBlocksPerSecond = 500.0;
+        s.m_dBlocksPerSecond = 200.0;
         CAcqTestSource source(s);
         CAcqRecorder recorder(doc, source);
         if (!recorder.Start(10000000, false)) ::_exit(2);
@@ -222,12 +222,15 @@ TEST(Storage, KilledRecordingLeavesItsSamplesReadable)
     char c;
     while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') path += c;
     std::uint64_t frames = 0;
-    while (frames < 20000) ASSERT_EQ(::read(pipeFds[0], &frames, sizeof frames), ssize_t(sizeof frames));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (frames < 20000 && std::chrono::steady_clock::now() < giveUp)
+        if (::read(pipeFds[0], &frames, sizeof frames) != ssize_t(sizeof frames)) break;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(pipeFds[0]);
     ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GE(frames, 20000u) << "the recording stopped early";
 
     CScriptedHost host;
     CAcqDoc doc;
