@@ -1,7 +1,7 @@
 #pragma once
 // IAcqDevice: what a recording asks of the thing that acquires (a board, the Arduino reader, the
 // sound input, the test source): blocks of a fixed size, each pushed first into the storage ring and
-// then into the display ring from the device's own thread, with ACQ_OVERRUN posted once when the
+// then into the display ring from the device's own thread, with kOverrun posted once when the
 // storage ring refuses one.
 #include <cstdint>
 

@@ -75,12 +75,12 @@ std::vector<EAcqMessage> CAcqRecorder::HandleMessages()
     std::vector<EAcqMessage> handled(queue.begin(), queue.end());
     for (const EAcqMessage m : queue) {
         if (!m_bRunning) break;   // what the threads said after the stop is moot
-        if (m == ACQ_DONE) {
+        if (m == EAcqMessage::kDone) {
             Stop();
-        } else if (m == ACQ_OVERRUN) {
+        } else if (m == EAcqMessage::kOverrun) {
             Stop();
             Host().MessageBox("Buffer overrun in attempting to save data to disk. Recording stopped.", MB_ICONERROR);
-        } else if (m == ACQ_WRITE_FAILED) {
+        } else if (m == EAcqMessage::kWriteFailed) {
             Stop();
             MessageBoxF(MB_ICONERROR,
                         "The recording could not be written to disk, so it was stopped.\n%s\nWhat was recorded "

@@ -3,7 +3,7 @@
 // rings, writes the header onto the document's temporary file (unless monitoring), starts the storage
 // thread and then the device; it stops them in the reverse order (device, storage thread) and leaves
 // the document with the frames stored. The threads' messages wait in a queue until the window's
-// thread handles them (HandleMessages): ACQ_DONE stops the run; ACQ_OVERRUN and ACQ_WRITE_FAILED stop
+// thread handles them (HandleMessages): kDone stops the run; kOverrun and kWriteFailed stop
 // it with a message. What was stored up to then stays in the temporary file and can be saved.
 #include <condition_variable>
 #include <cstdint>

@@ -69,7 +69,7 @@ void CAcqStorage::Storage()
                         m_WriteError = e.what();
                     }
                     m_bWriteFailed.store(true);
-                    if (m_Post) m_Post(ACQ_WRITE_FAILED);
+                    if (m_Post) m_Post(EAcqMessage::kWriteFailed);
                     return;
                 }
                 if (m_WrittenHook) m_WrittenHook(block);
@@ -77,7 +77,7 @@ void CAcqStorage::Storage()
             stored += n;
             m_nStoredBytes.store(stored);
         } else if (!doneReported) {
-            if (m_Post) m_Post(ACQ_DONE);
+            if (m_Post) m_Post(EAcqMessage::kDone);
             doneReported = true;
         }
         ++block;

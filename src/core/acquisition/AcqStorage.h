@@ -1,7 +1,7 @@
 #pragma once
 // CAcqStorage: the storage thread of one recording. It is the only consumer of the storage ring and
 // appends each block, in arrival order, to the end of the recording's raw file under the file's lock,
-// counts the bytes stored and posts ACQ_DONE once, when the first block arrives after the wanted
+// counts the bytes stored and posts kDone once, when the first block arrives after the wanted
 // amount was stored; later blocks are consumed silently until it is stopped. A monitor run (no save)
 // counts without writing.
 //
@@ -9,7 +9,7 @@
 // count field (when the file has one) is brought up to the frames stored, so that a recording whose
 // program is killed keeps a file whose samples read back. A write that fails (a full disk, a size
 // limit) ends the thread: what was written before stays, the reason is kept (GetWriteError) and
-// ACQ_WRITE_FAILED is posted.
+// kWriteFailed is posted.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -50,7 +50,7 @@ public:
     std::uint64_t GetStoredBytes() const { return m_nStoredBytes.load(); }
     std::uint64_t GetWantedBytes() const { return m_nWantedBytes; }
     bool HasWriteFailed() const { return m_bWriteFailed.load(); }
-    // The reason of a failed write (read after the thread has stopped or ACQ_WRITE_FAILED arrived).
+    // The reason of a failed write (read after the thread has stopped or kWriteFailed arrived).
     std::string GetWriteError() const;
 
     // Called on the storage thread after block number n (from 0) was written (for measurements).

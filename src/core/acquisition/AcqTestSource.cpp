@@ -96,13 +96,13 @@ void CAcqTestSource::Produce()
             }
         } else if (!m_pStorage->Push(block.data())) {
             m_bOverrun.store(true);
-            if (m_Post) m_Post(ACQ_OVERRUN);
+            if (m_Post) m_Post(EAcqMessage::kOverrun);
             continue;
         }
         if (m_PushedHook) m_PushedHook(n);
         if (m_pDisplay) {
             if (!m_pDisplay->Push(block.data())) m_bDisplayResync.store(true);
-            if (m_Post) m_Post(ACQ_DATA_READY);
+            if (m_Post) m_Post(EAcqMessage::kDataReady);
         }
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The device stand-in: a producer thread that makes blocks of frames at a set rate and hands each to
 // the recording's rings as a device reader does: first the storage ring, then the display ring.
-// A block the storage ring refuses latches the overrun: ACQ_OVERRUN is posted once and every later
+// A block the storage ring refuses latches the overrun: kOverrun is posted once and every later
 // block is dropped until the next start. A block the display ring refuses sets the display resync
-// flag; the block is still announced (ACQ_DATA_READY, posted only when there is a display ring).
+// flag; the block is still announced (kDataReady, posted only when there is a display ring).
 //
 // Waveforms: a ramp (sample k of the recording, counted over frames and channels, is k modulo 2^16,
 // or 2^32 for 4-byte samples), for byte-exact checks; or a sine with noise and spikes per channel, in

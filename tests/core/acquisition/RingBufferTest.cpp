@@ -118,7 +118,7 @@ TEST(SampleRing, ProducerAndConsumerAtFullSpeed)
 }
 
 // A storage ring that nobody empties: 3 of 10 blocks fit in 4 slots; the first refusal posts one
-// ACQ_OVERRUN and every later block is dropped without another.
+// kOverrun and every later block is dropped without another.
 TEST(SampleRing, OverrunIsLatchedOnce)
 {
     CAcqTestSource::cSettings s;
@@ -135,7 +135,7 @@ TEST(SampleRing, OverrunIsLatchedOnce)
     });
     while (!source.IsFinished()) std::this_thread::yield();
     source.Stop();
-    EXPECT_EQ(posted, std::vector<EAcqMessage>{ACQ_OVERRUN});
+    EXPECT_EQ(posted, std::vector<EAcqMessage>{EAcqMessage::kOverrun});
     EXPECT_TRUE(source.IsOverrun());
     EXPECT_EQ(source.GetBlocksMade(), 10u);
     // The three that went in are blocks 0, 1 and 2.

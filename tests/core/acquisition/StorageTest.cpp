@@ -63,7 +63,7 @@ std::vector<std::uint8_t> Block(std::uint32_t size, std::uint8_t fill)
 
 }   // namespace
 
-// 2.5 blocks wanted: 2.5 blocks counted, 3 whole blocks written, one ACQ_DONE when the 4th arrives.
+// 2.5 blocks wanted: 2.5 blocks counted, 3 whole blocks written, one kDone when the 4th arrives.
 // A monitor run counts the same and posts the same, and writes nothing.
 TEST(Storage, StoresWantedAmountAndReportsDoneOnce)
 {
@@ -86,7 +86,7 @@ TEST(Storage, StoresWantedAmountAndReportsDoneOnce)
         ring.Push(Block(kBlock, 5).data());
         ASSERT_TRUE(Drained(ring));
         storage.StopStorageThread();
-        EXPECT_EQ(posted.Get(), std::vector<EAcqMessage>{ACQ_DONE}) << monitor;
+        EXPECT_EQ(posted.Get(), std::vector<EAcqMessage>{EAcqMessage::kDone}) << monitor;
         EXPECT_EQ(storage.GetStoredBytes(), 2500u);
         const std::string bytes = TempDir::ReadAll(dir.File("raw"));
         if (monitor) {
@@ -99,7 +99,7 @@ TEST(Storage, StoresWantedAmountAndReportsDoneOnce)
     }
 }
 
-// The test source at full speed through a whole run: every frame stored in order, one ACQ_DONE,
+// The test source at full speed through a whole run: every frame stored in order, one kDone,
 // the run stopped by it, the document holding the frames wanted.
 TEST(Storage, RecordingRunAtFullSpeed)
 {
@@ -119,9 +119,9 @@ TEST(Storage, RecordingRunAtFullSpeed)
     std::vector<EAcqMessage> handled;
     while (recorder.IsRunning() && recorder.WaitForMessage(5000))
         for (EAcqMessage m : recorder.HandleMessages())
-            if (m != ACQ_DATA_READY) handled.push_back(m);
+            if (m != EAcqMessage::kDataReady) handled.push_back(m);
     ASSERT_FALSE(recorder.IsRunning());
-    EXPECT_EQ(handled, std::vector<EAcqMessage>{ACQ_DONE});
+    EXPECT_EQ(handled, std::vector<EAcqMessage>{EAcqMessage::kDone});
     EXPECT_EQ(doc.GetNumSamples(0), int(kFrames));
     // The raw file: header, then the ramp, whole blocks.
     const std::string raw = TempDir::ReadAll(doc.GetTempFilePath());
