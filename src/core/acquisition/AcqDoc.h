@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "acquisition/AcqFileHeader.h"
 #include "acquisition/AcqStorage.h"
@@ -115,6 +116,11 @@ public:
     // a closed one is noticed without touching it.
     void SetAppendDoc(CAcqDoc* doc);
     void ShowFromSample(int sample);
+    // Writes a sound recording at path (a new file that replaces path when complete): the prefix,
+    // the WAVE header and dataBytes of PCM data of file (a 44-byte WAVE header and its data), then
+    // the sound trailer, whole or for the displayed window; asks for the comment. False after a
+    // message.
+    bool SaveSoundRecording(const std::string& path, CFile& file, bool windowed, std::uint32_t dataBytes);
     // Automatic names.
     int SetAutoSaveFileName();
     void WarnOverwriteAutoSave();
@@ -186,6 +192,8 @@ private:
     void MakeTempFile();
     bool ReadRecording(CArchive& ar);
     void ReadBoardTrailer(CArchive& ar);
+    // The ten display switches of the sound trailer, in their stored order.
+    static std::array<int*, 10> SoundDisplaySwitches(CViewDisplaySettings& d);
     // Adds an episode mark (start, start + 1, tag 1) to event channel 1, also while it is locked.
     void AddEpisodeEvent(int start, const std::string& label, float value);
     // Copies bytes [from, from + count) of src to out's position (the kernel's copy where it can).
@@ -200,6 +208,13 @@ private:
     bool WriteBoardFile(const std::string& path, const std::vector<std::uint8_t>& headerBytes, std::uint32_t count,
                         const std::vector<cFramesFrom>& frames, CAcqDoc& trailerDoc, bool windowed);
     std::vector<std::uint8_t> ReadHeaderBytes(CFile& file, std::uint64_t countPos);
+
+    // The value of every 16-bit code of each trace (mV of the channel), made when the converter or
+    // the channel gains change: a refill then takes one look-up a sample.
+    void UpdateCodeTable();
+    std::vector<float> m_CodeTable;
+    std::vector<double> m_CodeTableKey;
+    std::vector<std::uint8_t> m_RefillBytes;
 
     CTempRawFile m_TempFile;
     std::string m_strTempFile;

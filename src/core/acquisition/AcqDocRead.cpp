@@ -14,8 +14,9 @@ namespace {
 
 constexpr std::uint64_t kWaveHeaderBytes = 44;
 
-// The ten display switches of the sound trailer, in their stored order.
-std::array<int*, 10> SoundDisplaySwitches(CViewDisplaySettings& d)
+}   // namespace
+
+std::array<int*, 10> CAcqDoc::SoundDisplaySwitches(CViewDisplaySettings& d)
 {
     return {&d.m_bShowEvents,
             &d.m_bShowEventChanLabels,
@@ -28,8 +29,6 @@ std::array<int*, 10> SoundDisplaySwitches(CViewDisplaySettings& d)
             &d.m_bShowAxes,
             &d.m_bShowSlider};
 }
-
-}   // namespace
 
 bool CAcqDoc::CheckFileVersion(std::uint16_t v) const
 {
@@ -239,14 +238,14 @@ void CAcqDoc::FillCacheBlock()
     if (HasNoData()) return;
     if (m_eInterface < eIfMicrophone || m_eInterface > eIfArduino) return;
     cBlockRange range;
-    if (!BeginCacheBlock(range, ERowFill::kSome)) return;
+    if (!BeginCacheBlock(range, ERowFill::kAll)) return;   // every kind writes columns 0 .. count - 1
     const int traces = GetNumTraces();
     const bool refractory = m_eInterface == eIfDTRefrManual || m_eInterface == eIfDTRefrAuto;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = m_RefillBytes;   // kept: a refill allocates nothing
     CFile& file = RecordingFile();
     // Reads count bytes at pos under the file's lock (the storage thread may be appending).
     auto readAt = [&](std::uint64_t pos, std::size_t count) {
-        bytes.assign(count, 0);
+        bytes.resize(count);
         const std::lock_guard lock(m_csFile);
         std::size_t got = 0;
         try {
@@ -259,6 +258,7 @@ void CAcqDoc::FillCacheBlock()
         } catch (const CFileException& e) {
             ShowReadError(e.what());
         }
+        std::fill(bytes.begin() + std::ptrdiff_t(got), bytes.end(), std::uint8_t(0));   // what was not read
     };
     if (refractory) {
         const std::uint64_t n = std::uint64_t(GetNumSamples(0));
@@ -273,28 +273,50 @@ void CAcqDoc::FillCacheBlock()
     const std::size_t frame = std::size_t(m_nBytesPerFrame);
     readAt(m_nDataStart + std::uint64_t(range.start) * frame, std::size_t(range.count) * frame);
     const int bps = m_nBytesPerSample;
+    const bool codes = m_eInterface == eIfDTGeneral && (m_eADCEncoding == 0 || m_eADCEncoding == 1);
+    if (codes && bps == 2) UpdateCodeTable();
     for (int t = 0; t < traces; ++t) {
         float* row = CacheRow(t);
         const std::uint8_t* p = bytes.data() + std::size_t(t) * std::size_t(bps);
-        for (int i = 0; i < range.count; ++i, p += frame) {
-            switch (m_eInterface) {
-            case eIfMicrophone: row[i] = bps == 1 ? float(int(*p) - 128) : float(std::int16_t(GetU16LE(p))); break;
-            case eIfArduino: row[i] = float(GetU16LE(p)) * 5000.0f / 1023.0f; break;
-            default: {   // general board: converter codes to mV of the channel
-                std::int64_t code = 0;
-                if (bps == 4)
-                    code = m_eADCEncoding == 1 ? std::int64_t(std::int32_t(GetU32LE(p))) : std::int64_t(GetU32LE(p));
-                else
-                    code = m_eADCEncoding == 1 ? std::int64_t(std::int16_t(GetU16LE(p))) : std::int64_t(GetU16LE(p));
-                if (m_eADCEncoding == 0 || m_eADCEncoding == 1)
-                    row[i] = float(double(ADCCodeToVolts(code)) / m_dChanGain[std::size_t(t)] * 1000.0);
-                else
-                    row[i] = float(code);
+        const int n = range.count;
+        if (m_eInterface == eIfMicrophone && bps == 1) {
+            for (int i = 0; i < n; ++i, p += frame) row[i] = float(int(*p) - 128);
+        } else if (m_eInterface == eIfMicrophone) {
+            for (int i = 0; i < n; ++i, p += frame) row[i] = float(GetI16LE(p));
+        } else if (m_eInterface == eIfArduino) {
+            for (int i = 0; i < n; ++i, p += frame) row[i] = float(GetU16LE(p)) * 5000.0f / 1023.0f;
+        } else if (codes && bps == 2) {   // 16-bit codes: the trace's table of values
+            const float* table = m_CodeTable.data() + std::size_t(t) * 65536u;
+            for (int i = 0; i < n; ++i, p += frame) row[i] = table[GetU16LE(p)];
+        } else if (codes) {   // wider converters, 4 bytes a sample
+            const double gain = m_dChanGain[std::size_t(t)];
+            for (int i = 0; i < n; ++i, p += frame) {
+                const std::uint32_t raw = GetU32LE(p);
+                const std::int64_t code = m_eADCEncoding == 1 ? std::int64_t(std::int32_t(raw)) : std::int64_t(raw);
+                row[i] = float(double(ADCCodeToVolts(code)) / gain * 1000.0);
             }
-            }
+        } else {   // an encoding this program does not convert: the codes as they are
+            for (int i = 0; i < n; ++i, p += frame) row[i] = float(bps == 4 ? GetU32LE(p) : GetU16LE(p));
         }
     }
     EndCacheBlock();   // divides by each trace's pre-amplifier gain
+}
+
+void CAcqDoc::UpdateCodeTable()
+{
+    const int traces = std::min(GetNumTraces(), kSlots);
+    std::vector<double> key = {double(m_fADCSpan), double(m_fADCMin), double(m_fADCMid), double(m_nADCCodes),
+                               double(m_eADCEncoding)};
+    key.insert(key.end(), m_dChanGain.begin(), m_dChanGain.begin() + traces);
+    if (key == m_CodeTableKey) return;
+    m_CodeTable.resize(std::size_t(traces) * 65536u);
+    for (int t = 0; t < traces; ++t)
+        for (std::uint32_t raw = 0; raw < 65536u; ++raw) {
+            const std::int64_t code = m_eADCEncoding == 1 ? std::int64_t(std::int16_t(raw)) : std::int64_t(raw);
+            m_CodeTable[std::size_t(t) * 65536u + raw] =
+                float(double(ADCCodeToVolts(code)) / m_dChanGain[std::size_t(t)] * 1000.0);
+        }
+    m_CodeTableKey = std::move(key);
 }
 
 // ---------------------------------------------------------------------------------------------------

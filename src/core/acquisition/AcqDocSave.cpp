@@ -370,6 +370,73 @@ void CAcqDoc::ShowFromSample(int sample)
     UpdateAllViews(1);
 }
 
+bool CAcqDoc::SaveSoundRecording(const std::string& path, CFile& file, bool windowed, std::uint32_t dataBytes)
+{
+    m_eInterface = eIfMicrophone;
+    GetDisplaySettingsFromView();
+    cAcqFileCommentRequest comment;
+    comment.m_strComment = GetFileComment();
+    AskUser(comment);
+    std::unique_ptr<CAtomicFile> out;
+    try {
+        out = std::make_unique<CAtomicFile>(path);
+    } catch (const std::exception& e) {
+        MessageBoxF(MB_ICONERROR, "Couldn't open Save file. Abandoning\n%s", e.what());
+        return false;
+    }
+    try {
+        const std::uint16_t prefix[4] = {kCurrentFileVersion, m_wRecFileVersion, 0, 0};
+        out->Write(prefix, sizeof prefix);
+        CopyBytes(file, 8, 36 + std::uint64_t(dataBytes), *out);
+        CArchive ar(*out, CArchive::store, 32768);
+        const double t0 = GetDisplayStartTime(), t1 = GetDisplayEndTime();
+        ar.WriteString("end of data");
+        ar.WriteString(comment.m_strComment);
+        ar << m_RecStartTime;
+        if (windowed)
+            ar << 0.0 << (t1 - t0);
+        else
+            ar << t0 << t1;
+        for (int t = 0; t < GetNumTraces(); ++t) {
+            ar << GetTraceMax(t) << GetTraceMin(t);
+            ar.WriteString(GetTraceInfo(t));
+            ar.WriteString(GetTraceName(t));
+            ar << std::uint32_t(GetTraceColour(t)) << std::int32_t(GetTraceLineMode(t));
+        }
+        ar << std::int32_t(GetDotSize()) << std::int32_t(ExpandContractFocus);
+        CViewDisplaySettings display = GetViewDisplay();
+        for (const int* v : SoundDisplaySwitches(display)) ar << std::int32_t(*v);
+        ar << display.m_DataAreaFraction << std::int32_t(display.m_TimeUnits);
+        if (windowed) {
+            WriteWindowedMarkers(*this, ar, t0, t1);
+            WriteWindowedAnnotations(*this, ar, t0, t1);
+        } else {
+            WriteMarkers(ar);
+            WriteAnnotations(ar);
+        }
+        const int a = TimeToSampleTrunc(t0), b = TimeToSampleTrunc(t1);
+        for (int c = 0; c < kMaxEventChans; ++c) {
+            if (!windowed) {
+                GetEventChan(c)->Store(ar, kCurrentFileVersion);
+                continue;
+            }
+            CEventChan clipped;
+            ClipEventChanToWindow(*GetEventChan(c), clipped, a, b, false);
+            clipped.Store(ar, kCurrentFileVersion);
+        }
+        ar.WriteString("end of file");
+        ar.Close();
+        out->Commit();
+    } catch (const std::exception& e) {
+        out->Abort();
+        MessageBoxF(MB_ICONERROR, "Problem saving file. Sorry!\n%s", e.what());
+        return false;
+    }
+    SetFileComment(comment.m_strComment);
+    SetModifiedFlag(false);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Automatic names
 

@@ -1,10 +1,17 @@
 #include "acquisition/AcqStorage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "acquisition/SampleRingBuffer.h"
 #include "platform/File.h"
+
+namespace {
+
+constexpr int kIdlePasses = 64;
+
+}   // namespace
 
 void CAcqStorage::StartStorageThread(SampleRingBuffer& ring, const cAcqStorageTarget& target, std::uint64_t wantedBytes,
                                      bool noSave, AcqPostFn post)
@@ -44,12 +51,19 @@ void CAcqStorage::Storage()
     const std::uint64_t wanted = m_nWantedBytes;
     const std::uint32_t blockBytes = m_nBlockBytes;
     bool doneReported = false;
+    int idle = 0;   // passes that found the ring empty
     while (!m_bStopStorage.load()) {
         const std::uint8_t* item = nullptr;
         if (!m_pStorageRing->Front(item)) {
-            std::this_thread::yield();
+            // Give up the time slice; a ring that stays empty is looked at every millisecond, so that
+            // waiting for the device costs no processor.
+            if (++idle < kIdlePasses)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
+        idle = 0;
         const std::uint64_t n = std::min<std::uint64_t>(wanted - stored, blockBytes);
         if (n > 0) {
             if (!m_bNoSave.load()) {

@@ -178,3 +178,60 @@ TEST(RecordingFile, ImpossibleSetUpsAreRefused)
     EXPECT_FALSE(OpenRecording(dir.File("bad.skmr-rec")));
     EXPECT_NE(host.LastMessage().find("its sample interval is 0 ms"), std::string::npos);
 }
+
+// Sound recordings: the WAVE header after the prefix, the PCM data, the sound trailer. A stereo file
+// opens with two traces and trace 2's axis shown; a byte count that is not whole frames gives the
+// whole frames; 8-bit samples read as the byte minus 128, 16-bit ones as they are.
+TEST(RecordingFile, SoundRecordingsWriteAndReadBack)
+{
+    CScriptedHost host;
+    TempDir dir;
+    struct Case {
+        int channels, bits;
+        std::string data;
+        int frames;
+        float first, last;   // trace 1's first and trace `channels`'s last value
+    } cases[] = {
+        {2, 16, std::string("\x00\x80\xff\x7f\x01\x00\xfe\xff\x10\x00\x20\x00\x30\x00\x40\x00\x50\x00\x60\x00\x07", 21),
+         5, -32768.0f, 96.0f},
+        {1, 8, std::string("\x00\x80\xff", 3), 3, -128.0f, 127.0f},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t d = std::uint32_t(c.data.size()), rate = 8000;
+        std::string wave = "RIFF" + std::string(4, '\0') + "WAVEfmt ";
+        auto put = [&wave](auto v) { wave.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        put(std::uint32_t(16));
+        put(std::uint16_t(1));
+        put(std::uint16_t(c.channels));
+        put(rate);
+        put(std::uint32_t(rate * std::uint32_t(c.channels * c.bits / 8)));
+        put(std::uint16_t(c.channels * c.bits / 8));
+        put(std::uint16_t(c.bits));
+        wave += "data";
+        put(d);
+        wave += c.data;
+        TempDir::WriteAll(dir.File("raw.wav"), wave);
+
+        CAcqDoc doc;
+        doc.SetNumTraces(c.channels);
+        doc.SetDisplayStartTime(0.0);
+        doc.SetDisplayEndTime(0.5);
+        CFile raw(dir.File("raw.wav"), CFile::modeRead);
+        const std::string path = dir.File("sound.skmr-rec");
+        ASSERT_TRUE(doc.SaveSoundRecording(path, raw, false, d)) << host.LastMessage();
+        const std::string bytes = TempDir::ReadAll(path);
+        EXPECT_NE(bytes.substr(0, 4), "RIFF");
+        EXPECT_EQ(bytes.substr(8, 36), wave.substr(8, 36));
+
+        auto read = OpenRecording(path);
+        ASSERT_TRUE(read) << host.LastMessage();
+        EXPECT_EQ(read->m_eInterface, eIfMicrophone);
+        EXPECT_EQ(read->GetNumTraces(), c.channels);
+        EXPECT_EQ(read->GetNumSamples(0), c.frames);
+        EXPECT_DOUBLE_EQ(read->GetSampleInterval(), 0.125);
+        EXPECT_EQ(read->GetTraceFlag(1), c.channels == 2 ? 1 : 0);
+        EXPECT_FLOAT_EQ(read->GetSampleValue(0, 0), c.first);
+        EXPECT_FLOAT_EQ(read->GetSampleValue(c.channels - 1, c.frames - 1), c.last);
+        EXPECT_DOUBLE_EQ(read->GetDisplayEndTime(), 0.5);
+    }
+}
