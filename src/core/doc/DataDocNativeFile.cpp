@@ -114,7 +114,7 @@ void WriteNativeTail(CDataDoc& doc, CArchive& ar, const std::string& comment, in
     ar.WriteString(kGuardString);
 }
 
-void WriteWindowedAddIns(CDataDoc& doc, CArchive& ar, double t0, double t1)
+void WriteWindowedMarkers(CDataDoc& doc, CArchive& ar, double t0, double t1)
 {
     auto inWindow = [t0, t1](double t) { return t >= t0 && t <= t1; };
     std::int32_t count = 0;
@@ -130,8 +130,13 @@ void WriteWindowedAddIns(CDataDoc& doc, CArchive& ar, double t0, double t1)
         shifted.Serialize(ar);
     }
     ar << doc.AreMarkersLocked();
+}
+
+void WriteWindowedAnnotations(CDataDoc& doc, CArchive& ar, double t0, double t1)
+{
+    auto inWindow = [t0, t1](double t) { return t >= t0 && t <= t1; };
     for (int t = 0; t < kMaxTraces; ++t) {
-        count = 0;
+        std::int32_t count = 0;
         for (int i = 0; i < doc.GetNumTraceAnnotations(t); ++i)
             count += inWindow(doc.GetTraceAnnotation(t, i)->m_Time) ? 1 : 0;
         ar << count;
@@ -145,6 +150,12 @@ void WriteWindowedAddIns(CDataDoc& doc, CArchive& ar, double t0, double t1)
         }
     }
     ar << doc.AreAnnotationsLocked();
+}
+
+void WriteWindowedAddIns(CDataDoc& doc, CArchive& ar, double t0, double t1)
+{
+    WriteWindowedMarkers(doc, ar, t0, t1);
+    WriteWindowedAnnotations(doc, ar, t0, t1);
 }
 
 void ClipEventChanToWindow(const CEventChan& src, CEventChan& dest, int start, int end, bool dropEmpty)

@@ -22,6 +22,9 @@ void WriteNativeTail(CDataDoc& doc, CArchive& ar, const std::string& comment, in
 // Markers and annotations whose time lies in t0..t1 (ms, both ends included), written with t0
 // subtracted from their times, each list with its count and locked flag.
 void WriteWindowedAddIns(CDataDoc& doc, CArchive& ar, double t0, double t1);
+// Its two halves: the markers' list, and the annotations' lists of the 128 traces.
+void WriteWindowedMarkers(CDataDoc& doc, CArchive& ar, double t0, double t1);
+void WriteWindowedAnnotations(CDataDoc& doc, CArchive& ar, double t0, double t1);
 
 // dest takes src's parameters and display position and copies of the events that meet the window
 // start..end (samples), clipped to it and moved by -start. dropEmpty drops copies that end up with

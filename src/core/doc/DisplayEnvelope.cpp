@@ -49,8 +49,11 @@ inline void FoldScalar(const float* x, std::int64_t n, float& max, float& min)
 
 } // namespace
 
-// Built for AVX2 too; the loader picks the version the processor runs.
+// Built for AVX2 too; the loader picks the version the processor runs (one version under
+// ThreadSanitizer, which is not running yet when the loader picks).
+#ifndef __SANITIZE_THREAD__
 __attribute__((target_clones("avx2", "default")))
+#endif
 void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min)
 {
     float mx = max, mn = min;

@@ -31,7 +31,10 @@ std::int16_t RawAt(const std::uint8_t* p)
 
 // n raw little-endian samples to physical values, as CEdfSignal::DigToPhys does one: wider vectors
 // where the processor has them, but no fused multiply-add, so every value rounds the same way.
-__attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contract=off"))) void
+#ifndef __SANITIZE_THREAD__   // the sanitizer is not running yet when the loader picks a version
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+__attribute__((optimize("fp-contract=off"))) void
 ConvertRaw(const std::uint8_t* src, std::int64_t n, float* dest, int digMin, double gain, double physMin)
 {
     for (std::int64_t i = 0; i < n; ++i) dest[i] = float(double(int(RawAt(src + 2 * i)) - digMin) * gain + physMin);

@@ -38,10 +38,12 @@ CFormatReader Reader(const char* docClass, int fileType)
 
 } // namespace
 
-const std::vector<CFormatReader>& FormatReaders()
+namespace {
+
+std::vector<CFormatReader>& Readers()
 {
     // One row per document class that reads a data file.
-    static const std::vector<CFormatReader> readers = {
+    static std::vector<CFormatReader> readers = {
         Reader<CMultiChanDoc>("CMultiChanDoc", kFileTypeMultiChan),
         Reader<CAxonDoc>("CAxonDoc", kFileTypeAxon),
         Reader<CCEDDoc>("CCEDDoc", kFileTypeCED),
@@ -61,6 +63,22 @@ const std::vector<CFormatReader>& FormatReaders()
         Reader<CSKMDoc>("CSKMDoc", kFileTypeSKM),
     };
     return readers;
+}
+
+}   // namespace
+
+const std::vector<CFormatReader>& FormatReaders()
+{
+    return Readers();
+}
+
+void AddFormatReader(const char* docClass, int fileType, std::function<std::unique_ptr<CDataDoc>()> create)
+{
+    if (FindFormatReaderByClass(docClass)) return;
+    CFormatReader r{docClass, {}, fileType, std::move(create)};
+    for (const SFileType& t : FileTypes())
+        if (std::strcmp(t.m_DocClass, docClass) == 0) r.m_Types.push_back({t.m_Extension, t.m_FilterName});
+    Readers().push_back(std::move(r));
 }
 
 bool CFormatReader::Matches(const std::string& path) const

@@ -34,6 +34,10 @@ struct CFormatReader {
 
 // Every reader, in registration order.
 const std::vector<CFormatReader>& FormatReaders();
+// Adds the reader of a class that lives above this library (the recording document), with its
+// extensions from FileTypes(); called at start-up (RegisterCoreClasses), before any lookup. A class
+// already listed is not added again.
+void AddFormatReader(const char* docClass, int fileType, std::function<std::unique_ptr<CDataDoc>()> create);
 // The reader of path's extension, or null.
 const CFormatReader* FindFormatReader(const std::string& path);
 // The reader of a run-time class name, or null.

@@ -1,5 +1,6 @@
 #include "registry/CoreRegistry.h"
 
+#include "acquisition/AcqDoc.h"
 #include "app/SettingsRegistry.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/SpikeThresholdDetection.h"
@@ -24,4 +25,5 @@ void RegisterCoreClasses()
     RegisterEventDetectRoutines(CTransformDispatch::Instance());
     RegisterEventThresholdClasses(CSettingsRegistry::Instance());
     RegisterEventActivityClasses(CSettingsRegistry::Instance());
+    RegisterAcquisitionReaders();   // src/core/acquisition
 }

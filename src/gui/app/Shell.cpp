@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "acquisition/QtAcqDialogs.h"
 #include "app/About.h"
 #include "app/AppSettings.h"
 #include "app/ChildFrame.h"
@@ -143,6 +144,7 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
         return true;
     });
     m_pReaderDialogs = std::make_unique<CQtReaderDialogs>([this]() -> QWidget* { return m_pMainFrame.get(); });
+    m_pAcqDialogs = std::make_unique<CQtAcqDialogs>([this]() -> QWidget* { return m_pMainFrame.get(); });
     g_pShell = this;
     m_bStarted = true;
 

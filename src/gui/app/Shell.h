@@ -22,6 +22,7 @@ class CChildFrame;
 class CMainFrame;
 class CQtHost;
 class CQtReaderDialogs;
+class CQtAcqDialogs;
 class CShellCommands;
 class IHost;
 class QWidget;
@@ -102,6 +103,7 @@ private:
     CRecentFileList m_RecentFiles{10};
     std::unique_ptr<CQtHost> m_pHost;
     std::unique_ptr<CQtReaderDialogs> m_pReaderDialogs;
+    std::unique_ptr<CQtAcqDialogs> m_pAcqDialogs;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CShellCommands> m_pCommands;
     IHost* m_pPreviousHost = nullptr;

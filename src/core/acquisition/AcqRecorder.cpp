@@ -1,0 +1,92 @@
+#include "acquisition/AcqRecorder.h"
+
+#include <chrono>
+
+#include "acquisition/AcqDevice.h"
+#include "acquisition/AcqDoc.h"
+#include "platform/Host.h"
+
+bool CAcqRecorder::Start(std::uint64_t wantedFrames, bool monitor)
+{
+    Stop();
+    {
+        const std::lock_guard lock(m_QueueLock);
+        m_Queue.clear();
+    }
+    if (!monitor && wantedFrames > std::uint64_t(kMaxSamplesPerTrace)) {
+        MessageBoxF(MB_ICONEXCLAMATION,
+                    "A recording file holds at most %d samples per channel; this recording stops there.",
+                    kMaxSamplesPerTrace);
+        wantedFrames = std::uint64_t(kMaxSamplesPerTrace);
+    }
+    const std::uint32_t blockBytes = m_Device.GetBlockBytes();
+    m_Doc.SetNumSamples(0);
+    m_pStorageRing = std::make_unique<SampleRingBuffer>(kStorageSlots, blockBytes);
+    m_pDisplayRing = std::make_unique<SampleRingBuffer>(kDisplaySlots, blockBytes);
+    if (!monitor && !m_Doc.StartRecordingFile(0)) return false;
+    const std::uint64_t frameBytes =
+        monitor ? std::uint64_t(cAcqFileHeader::BytesPerSample(m_Doc.m_eADCEncoding, m_Doc.m_nADCBits)) *
+                      std::uint64_t(m_Doc.GetNumTraces())
+                : std::uint64_t(m_Doc.m_nBytesPerFrame);
+    m_bMonitor = monitor;
+    m_Storage.StartStorageThread(*m_pStorageRing, m_Doc.GetStorageTarget(), wantedFrames * frameBytes, monitor,
+                                 [this](EAcqMessage m) { Post(m); });
+    m_Device.Start(m_pStorageRing.get(), m_pDisplayRing.get(), [this](EAcqMessage m) { Post(m); });
+    m_bRunning = true;
+    return true;
+}
+
+void CAcqRecorder::Stop()
+{
+    if (!m_bRunning) return;
+    m_Device.Stop();
+    m_Storage.StopStorageThread();
+    m_bRunning = false;
+    if (!m_bMonitor && m_Doc.m_nBytesPerFrame > 0) {
+        m_Doc.SetNumSamples(std::int64_t(m_Storage.GetStoredBytes() / std::uint64_t(m_Doc.m_nBytesPerFrame)));
+        m_Doc.InvalidateCache();
+        m_Doc.SetModifiedFlag(true);
+    }
+}
+
+void CAcqRecorder::Post(EAcqMessage m)
+{
+    {
+        const std::lock_guard lock(m_QueueLock);
+        m_Queue.push_back(m);
+    }
+    m_QueueChanged.notify_all();
+    if (m_Wake) m_Wake();
+}
+
+bool CAcqRecorder::WaitForMessage(int milliseconds)
+{
+    std::unique_lock lock(m_QueueLock);
+    return m_QueueChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !m_Queue.empty(); });
+}
+
+std::vector<EAcqMessage> CAcqRecorder::HandleMessages()
+{
+    std::deque<EAcqMessage> queue;
+    {
+        const std::lock_guard lock(m_QueueLock);
+        queue.swap(m_Queue);
+    }
+    std::vector<EAcqMessage> handled(queue.begin(), queue.end());
+    for (const EAcqMessage m : queue) {
+        if (!m_bRunning) break;   // what the threads said after the stop is moot
+        if (m == EAcqMessage::kDone) {
+            Stop();
+        } else if (m == EAcqMessage::kOverrun) {
+            Stop();
+            Host().MessageBox("Buffer overrun in attempting to save data to disk. Recording stopped.", MB_ICONERROR);
+        } else if (m == EAcqMessage::kWriteFailed) {
+            Stop();
+            MessageBoxF(MB_ICONERROR,
+                        "The recording could not be written to disk, so it was stopped.\n%s\nWhat was recorded "
+                        "before is kept and can be saved.",
+                        m_Storage.GetWriteError().c_str());
+        }
+    }
+    return handled;
+}
