@@ -1,5 +1,6 @@
 #include "numerics/PrincipalComponents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -204,10 +205,15 @@ std::vector<std::string> FindPrincipalComponents(double** data, int nVar, int nO
         notes.push_back(std::string("Note: ") + err.what());
     }
 
-    // Component k is column nVar - k + 1 of the eigenvector matrix.
-    for (int k = 0; k < nVar; ++k) eigenvalues[k] = d.v[nVar - k];
+    // Component k is the eigenvector column of the k-th largest eigenvalue. The QL iteration mostly
+    // leaves them ascending, so the columns are taken from the last one back, and any it left out of
+    // order are sorted in.
+    std::vector<int> col(static_cast<std::size_t>(nVar) + 1);
+    for (int k = 1; k <= nVar; ++k) col[std::size_t(k)] = nVar - k + 1;
+    std::stable_sort(col.begin() + 1, col.end(), [&d](int a, int b) { return d.v[a] > d.v[b]; });
+    for (int k = 0; k < nVar; ++k) eigenvalues[k] = d.v[col[std::size_t(k) + 1]];
     for (int i = 1; i <= nVar; ++i)
-        for (int k = 1; k <= nComp; ++k) loadings[i - 1][k - 1] = symmat.m[i][nVar - k + 1];
+        for (int k = 1; k <= nComp; ++k) loadings[i - 1][k - 1] = symmat.m[i][col[std::size_t(k)]];
 
     // Scores of the centred rows.
     std::vector<double> r(static_cast<std::size_t>(nVar) + 1);
@@ -215,7 +221,7 @@ std::vector<std::string> FindPrincipalComponents(double** data, int nVar, int nO
         for (int j = 1; j <= nVar; ++j) r[j] = data[i][j];
         for (int k = 1; k <= nComp; ++k) {
             double sum = 0.0;
-            for (int j = 1; j <= nVar; ++j) sum += r[j] * symmat.m[j][nVar - k + 1];
+            for (int j = 1; j <= nVar; ++j) sum += r[j] * symmat.m[j][col[std::size_t(k)]];
             data[i][k] = sum;
         }
     }
@@ -232,7 +238,7 @@ std::vector<std::string> FindPrincipalComponents(double** data, int nVar, int nO
         }
         lubksb(symmat.m, nVar, indx.v, mean.v);
         for (int i = 1; i <= nObs; ++i)
-            for (int k = 1; k <= nComp; ++k) data[i][k] += mean.v[nVar - k + 1];
+            for (int k = 1; k <= nComp; ++k) data[i][k] += mean.v[col[std::size_t(k)]];
     }
     return notes;
 }

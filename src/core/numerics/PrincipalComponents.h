@@ -20,8 +20,8 @@ namespace numerics {
 // PCA of data[1..nObs][1..nVar] (one row per observation):
 // - data is centred in place (every column); columns 1..nComp are then replaced by the scores of
 //   components 1..nComp (plus the projection of the column means when addMean is set);
-// - eigenvalues[0..nVar-1] (zero-based) receive all eigenvalues in the order the QL iteration leaves
-//   them, reversed (not sorted); each is nObs times the variance along its component;
+// - eigenvalues[0..nVar-1] (zero-based) receive all eigenvalues, largest first; each is nObs times
+//   the variance along its component;
 // - loadings[i][k] (zero-based, nVar rows of at least nComp) is the weight of variable i + 1 in
 //   component k + 1.
 // Returns the notes for the caller to show, in order (none when all went well): a QL failure gives

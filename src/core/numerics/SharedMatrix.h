@@ -1,10 +1,11 @@
 #pragma once
 // Value handles to reference-counted rows x cols matrices, stored row-major, with copy-on-write.
 // Copying a handle shares its block; the first write through a shared handle copies it. Released
-// blocks go into a four-slot cache per element type and are handed out again, contents and all,
-// to the next request of exactly the same shape, so that windows rebuilding many same-shape
-// sweep buffers do not allocate each time. The cache is emptied whenever the last block in use
-// is released. Main thread only: the block manager's state is program-wide and unlocked.
+// blocks go into a four-slot cache per element type and are handed out again to the next request
+// of exactly the same shape, so that windows rebuilding many same-shape sweep buffers do not
+// allocate each time (a reused double block is cleared first). The cache is emptied whenever the
+// last block in use is released. Main thread only: the block manager's state is program-wide and
+// unlocked.
 //
 // Indices are not checked: callers keep rows, columns and flat indices inside the shape.
 
@@ -173,8 +174,13 @@ public:
 
     CSharedMatrix() : m_pBlock(AllocBlock(kAcquire, 0, 0)) {}
 
-    // Zeros when the block is new; whatever its last user left when it comes from the cache.
-    CSharedMatrix(std::uint32_t rows, std::uint32_t cols) : m_pBlock(AllocBlock(kAcquire, rows, cols)) {}
+    // Zeros when the block is new. A float or integer block from the cache holds whatever its last
+    // user left (sweep buffers overwrite it all); a double block is cleared, so that tables and
+    // accumulators of the clustering code never start from another matrix's values.
+    CSharedMatrix(std::uint32_t rows, std::uint32_t cols) : m_pBlock(AllocBlock(kAcquire, rows, cols))
+    {
+        if constexpr (std::is_same_v<T, double>) std::fill_n(m_pBlock->elements.get(), Count(m_pBlock), 0.0);
+    }
 
     // Every element = value, always in a new block (never from the cache).
     CSharedMatrix(std::uint32_t rows, std::uint32_t cols, T value) : m_pBlock(NewBlock(rows, cols))

@@ -181,15 +181,16 @@ TEST(PrincipalComponents, TwoCollinearVariables)
     EXPECT_EQ(host.traces, traces);
 }
 
-TEST(PrincipalComponents, EigenvaluesAreNotSorted)
+TEST(PrincipalComponents, EigenvaluesLargestFirst)
 {
     // Eigen-decomposition of the cross-product matrix [[5, 1, -0.5], [1, 5, -0.5], [-0.5, -0.5, 2.75]]
-    // (mpmath eigsy): 2.602819140155272, 4, 6.147180859844728.
+    // (mpmath eigsy): 2.602819140155272, 4, 6.147180859844728. The QL iteration leaves them out of
+    // order; component 1 is still the largest.
     CTestMatrix data({{3, 1, 0}, {1, 3, 0}, {0, 0, 1}, {2, 2, 2}});
     const auto r = RunPca(data, 3, 4, false, 3);
-    EXPECT_NEAR(r.eigenvalues[0], 2.602819140155272, 1e-12);
-    EXPECT_NEAR(r.eigenvalues[1], 6.147180859844728, 1e-12);
-    EXPECT_NEAR(r.eigenvalues[2], 4.0, 1e-12);
+    EXPECT_NEAR(r.eigenvalues[0], 6.147180859844728, 1e-12);
+    EXPECT_NEAR(r.eigenvalues[1], 4.0, 1e-12);
+    EXPECT_NEAR(r.eigenvalues[2], 2.602819140155272, 1e-12);
     // Each loading column is a unit eigenvector of its eigenvalue.
     const double c[3][3] = {{5, 1, -0.5}, {1, 5, -0.5}, {-0.5, -0.5, 2.75}};
     for (int k = 0; k < 3; ++k) {
@@ -202,10 +203,10 @@ TEST(PrincipalComponents, EigenvaluesAreNotSorted)
         }
         EXPECT_NEAR(norm, 1.0, 1e-12);
     }
-    // Component 3 (eigenvalue 4) is (1, -1, 0)/sqrt 2 up to sign.
-    EXPECT_NEAR(std::fabs(r.loadings[0][2]), std::sqrt(0.5), 1e-12);
-    EXPECT_NEAR(r.loadings[0][2], -r.loadings[1][2], 1e-12);
-    EXPECT_NEAR(r.loadings[2][2], 0.0, 1e-12);
+    // Component 2 (eigenvalue 4) is (1, -1, 0)/sqrt 2 up to sign.
+    EXPECT_NEAR(std::fabs(r.loadings[0][1]), std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(r.loadings[0][1], -r.loadings[1][1], 1e-12);
+    EXPECT_NEAR(r.loadings[2][1], 0.0, 1e-12);
 }
 
 TEST(PrincipalComponents, ScoresWithMeanAndCentringBeyondComponents)

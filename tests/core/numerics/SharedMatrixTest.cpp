@@ -121,6 +121,25 @@ TEST_F(SharedMatrixTest, ReusedBlocksKeepValuesNewOnesAreZero)
     EXPECT_EQ(fresh.Sum(), 0.0f);
 }
 
+// The double matrix of the clustering code: a reused block starts at zeros, like a new one, and
+// the cache is per element type.
+TEST_F(SharedMatrixTest, ReusedDoubleBlocksAreCleared)
+{
+    CSharedMatrix<double> other(7, 7);
+    const CSharedMatrix<double>::Block* cached = nullptr;
+    {
+        CSharedMatrix<double> old(2, 3);
+        old = 5.0;
+        old[1][2] = -1.0;
+        cached = old.GetBlockId();
+    }
+    CSharedMatrix<double> reused(2, 3);
+    EXPECT_EQ(reused.GetBlockId(), cached);
+    for (std::uint32_t i = 0; i < 2; ++i)
+        for (std::uint32_t j = 0; j < 3; ++j) EXPECT_EQ(reused.At(i, j), 0.0) << i << "," << j;
+    EXPECT_EQ(CSharedFloatMatrix::GetCacheState().liveBlocks, 0);
+}
+
 TEST_F(SharedMatrixTest, FillConstructorNeverUsesTheCache)
 {
     CSharedFloatMatrix keep(1, 1);

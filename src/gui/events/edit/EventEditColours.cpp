@@ -222,19 +222,24 @@ void CEventEditColours::AddChangeToColour(COLORREF colour)
 
 void CEventEditColours::OnPartition()
 {
-    const int chan = m_pChanEdit->GetChan();
-    const std::string entry = m_pDoc->EventChans().PartitionEvents(chan, [this](const CEventChanSet::cPartitionPlan& plan) {
-        CEventManualPartition dlg(this);
-        dlg.m_SourceChan = plan.sourceChan;
-        dlg.m_NumEvents = plan.numEvents;
-        dlg.m_NumChans = plan.numChans;
-        dlg.m_FirstChan = plan.firstDest;
-        dlg.m_LastChan = plan.firstDest + plan.numChans - 1;
-        return dlg.DoModal() == IDOK;
-    });
+    PartitionEventsByColour(*m_pDoc, m_pChanEdit->GetChan(), this);
+}
+
+void PartitionEventsByColour(CDataDoc& doc, int chan, QWidget* parent)
+{
+    const std::string entry =
+        doc.EventChans().PartitionEvents(chan, [parent](const CEventChanSet::cPartitionPlan& plan) {
+            CEventManualPartition dlg(parent);
+            dlg.m_SourceChan = plan.sourceChan;
+            dlg.m_NumEvents = plan.numEvents;
+            dlg.m_NumChans = plan.numChans;
+            dlg.m_FirstChan = plan.firstDest;
+            dlg.m_LastChan = plan.firstDest + plan.numChans - 1;
+            return dlg.DoModal() == IDOK;
+        });
     if (!entry.empty()) {
-        m_pDoc->AppendHistory(MakeLogStartText() + entry);
-        m_pDoc->OnEventChansChanged();
+        doc.AppendHistory(MakeLogStartText() + entry);
+        doc.OnEventChansChanged();
     }
-    AddPartitionByColourHistory(*m_pDoc, chan);
+    AddPartitionByColourHistory(doc, chan);
 }

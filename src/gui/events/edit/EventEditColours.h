@@ -58,3 +58,7 @@ private:
     CDataDoc* m_pDoc;
     std::vector<COLORREF> m_Colours;
 };
+
+// Writes each colour's events of chan into a separate empty channel, after the user confirmed the
+// plan in the partition dialog (over parent), and logs it in the document's history.
+void PartitionEventsByColour(CDataDoc& doc, int chan, QWidget* parent);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "graphs/ClusterCtrl.h"
 #include "graphs/gl/GLScatterGraph.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
@@ -19,20 +20,39 @@ const char* const kNoPointsSelected3D = "No data points selected.";
 const char* const kClusterNeedsTen = "You need at least 10 values to cluster.";
 
 namespace {
+// The program's cluster dialog on the points: the labels come back after OK.
+bool RunClusterDialog(const std::vector<double>& values, int rows, int cols, int eventChan, COLORREF* colours,
+                      bool clusterAtOnce, QWidget* parent, std::vector<int>& clusterNumbers)
+{
+    CDoubleMatrix data{std::uint32_t(rows), std::uint32_t(cols)};
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < cols; ++c)
+            data[std::uint32_t(i)][std::uint32_t(c)] = values[std::size_t(i) * std::size_t(cols) + std::size_t(c)];
+    CClusterCtrl dlg(data, eventChan, colours, parent);
+    dlg.m_bAutoRun = clusterAtOnce ? 1 : 0;
+    if (dlg.DoModal() != IDOK) return false;
+    clusterNumbers.assign(std::begin(dlg.m_Labels), std::end(dlg.m_Labels));
+    return true;
+}
+
 Cluster3DRunner& Cluster3DRunnerSlot()
 {
-    static Cluster3DRunner runner;
+    static Cluster3DRunner runner = RunClusterDialog;
     return runner;
 }
 }   // namespace
 
 void SetCluster3DRunner(Cluster3DRunner runner)
 {
-    Cluster3DRunnerSlot() = std::move(runner);
+    Cluster3DRunnerSlot() = runner ? std::move(runner) : Cluster3DRunner(RunClusterDialog);
 }
 
 CGeneric3DSelGraph::CGeneric3DSelGraph(QWidget* parent)
-    : CBase3DSelGraphDlg(SControls{false, false, false}, EAnalysisWnd::Count, parent)
+    : CGeneric3DSelGraph(SControls{false, false, false}, EAnalysisWnd::Count, parent)
+{}
+
+CGeneric3DSelGraph::CGeneric3DSelGraph(const SControls& controls, EAnalysisWnd kind, QWidget* parent)
+    : CBase3DSelGraphDlg(controls, kind, parent)
 {
     QHBoxLayout* row = ExtraRow();
     m_pSetBox = new QWidget(this);
@@ -264,10 +284,6 @@ void CGeneric3DSelGraph::OnCluster()
     for (int i = 0; i < m_nPoints; ++i)
         for (int c = 0; c < cols; ++c) values[std::size_t(i) * std::size_t(cols) + std::size_t(c)] = sets[std::size_t(c)][i];
     const Cluster3DRunner& runner = Cluster3DRunnerSlot();
-    if (!runner) {
-        AfxMessageBox(tr("Clustering is not available in this build."), MB_ICONEXCLAMATION);
-        return;
-    }
     std::vector<int> numbers;
     const int chan = m_bColourEvents ? GetChan1() : -1;
     if (runner(values, m_nPoints, cols, chan, m_pPointColours, m_bClusterAtOnce, this, numbers)) {

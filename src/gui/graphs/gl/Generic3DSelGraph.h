@@ -11,10 +11,10 @@
 class CNumericEditWithSpin;
 class QLineEdit;
 
-// The cluster dialog, supplied by the sorting subsystem: rows x cols values (row-major), the event
-// channel to colour (-1 none), the point colours it writes, whether to cluster at once, the
-// dialog's parent; fills the cluster number of each point and returns true on OK. Without one the
-// Cluster button says that clustering is not available.
+// How the Cluster button clusters: rows x cols values (row-major), the event channel to colour (-1
+// none), the point colours it writes, whether to cluster at once, the dialog's parent; fills the
+// cluster number of each point and returns true on OK. The program's cluster dialog unless a test
+// sets another; setting none restores the dialog.
 using Cluster3DRunner = std::function<bool(const std::vector<double>& values, int rows, int cols, int eventChan,
                                            COLORREF* colours, bool clusterAtOnce, QWidget* parent,
                                            std::vector<int>& clusterNumbers)>;
@@ -60,6 +60,8 @@ public:
     int GetDataSetCount() const { return m_nDataSets; }
 
 protected:
+    // With the channel controls and hub slot of a window that shows the events of a channel.
+    CGeneric3DSelGraph(const SControls& controls, EAnalysisWnd kind, QWidget* parent);
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void BindChosenDataSets();

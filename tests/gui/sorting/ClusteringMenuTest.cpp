@@ -1,0 +1,305 @@
+// Principal components of event waveforms against numpy's SVD, and the clustering commands run from
+// their menu items: the covariance PCA and its cluster dialog on the spikes of a Spike2 recording,
+// the quick NIPALS calculation, the trace clustering and the n-trode window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+
+#include "app/MainFrame.h"
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "core/transforms/TransformTestUtil.h"
+#include "events/edit/PCANipals.h"
+#include "graphs/ClusterColours.h"
+#include "graphs/ClusterCtrl.h"
+#include "kit/EditEnter.h"
+#include "kit/IntEdit.h"
+#include "kit/TraceEdit.h"
+#include "kit/TraceListEdit.h"
+#include "sorting/ClusterTraces.h"
+#include "sorting/EventWaveformPCA.h"
+#include "sorting/NTrodePCA.h"
+#include "sorting/PrincipalComponentAnalysis.h"
+#include "support/Fixtures.h"
+#include "support/KitTestSupport.h"
+#include "support/ScriptedReaderQuestions.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+const QStringList kPcaMenu = {"Event analyse", "Shape classification/clustering", "Principal component analysis"};
+
+QStringList PcaItem(const char* name)
+{
+    QStringList path = kPcaMenu;
+    path << QString::fromLatin1(name);
+    return path;
+}
+
+}   // namespace
+
+// Five events of 6 samples of sin(0.7 t) + 0.05 t (stored as floats, 95 samples); the fifth event is
+// 3 samples long and starts at 90, so its waveform has the first event's length and runs past the
+// recording's end, where it reads 0. Reference: numpy 1.24 np.linalg.svd of the column-centred
+// 6 x 5 table: eigenvalues = S**2, scores = |V|, basis waveforms = |U S| (signs are arbitrary).
+TEST(EventWaveformPCA, AgainstNumpySvd)
+{
+    CMemDoc doc(1, 95, 0.1, [](int, int t) { return float(std::sin(0.7 * t) + 0.05 * t); });
+    for (int s : {10, 30, 50, 70}) doc.GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(s, s + 6, 0.0f, 0, 0));
+    doc.GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(90, 93, 0.0f, 0, 0));
+    const double kEigen[5] = {2.72211120e+01, 5.76449034e+00, 5.82668906e-01, 1.34469949e-03, 0.0};
+    const double kScores[5][3] = {{0.24815827, 0.22237202, 0.59165657},
+                                  {0.05548729, 0.56819692, 0.3305119},
+                                  {0.28313175, 0.16897728, 0.64091594},
+                                  {0.18306442, 0.71640045, 0.19636537},
+                                  {0.90645599, 0.29312116, 0.30227766}};
+    const double kBasis[6][3] = {{0.73826798, 1.4727968, 0.3927476},   {1.42701395, 0.82208315, 0.17113189},
+                                 {1.50033212, 0.1563134, 0.38843266},  {0.94123344, 1.01136023, 0.14553351},
+                                 {0.03016413, 1.35003777, 0.45474747}, {4.63701163, 0.22283146, 0.14239701}};
+    cEventPCAResult r;
+    ASSERT_EQ(CalcEventWaveformPCA(doc, 0, 0, 5, 3, false, r), "");
+    ASSERT_EQ(r.m_B, 6);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(r.m_Eigen[std::size_t(k)], kEigen[k], 2e-6 * kEigen[0]) << k;
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::fabs(r.Score(i, k)), kScores[i][k], 1e-6) << i << "," << k;
+    for (int j = 0; j < 6; ++j)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::fabs(r.Basis(j, k)), kBasis[j][k], 1e-5) << j << "," << k;
+    // All events used: the first three weights are kept in the channel.
+    ASSERT_TRUE(doc.GetEventChan(0)->HasExtraValues());
+    EXPECT_FLOAT_EQ(doc.GetEventChan(0)->GetExtraValue(4, 0), float(r.Score(4, 0)));
+    // The report lists every eigenvalue above 0.001 % of the total and the third anyway.
+    const std::string report = FormatEventPCAReport(r);
+    EXPECT_EQ(report.rfind("PCs for 5 events were calculated, each with 6 data points\r\n\r\n#PC\tEigenvalue\t", 0),
+              0u);
+    EXPECT_NE(report.find("\r\n4\t0.001     "), std::string::npos) << report;
+    EXPECT_EQ(report.find("\r\n5\t0.000"), std::string::npos) << report;
+    // Errors: no trace, too few events.
+    EXPECT_EQ(CalcEventWaveformPCA(doc, 0, -1, 5, 3, false, r), kPCANoTraceText);
+    EXPECT_EQ(CalcEventWaveformPCA(doc, 1, 0, 5, 3, false, r), kPCANeedTwoEventsText);
+}
+
+class ClusteringMenuTest : public ShellTest {
+protected:
+    ClusteringMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        m_pQuestions = std::make_unique<CScriptedReaderQuestions>();
+    }
+    QAction* Item(const QStringList& path)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), path);
+        EXPECT_NE(item, nullptr) << path.join(QLatin1Char('>')).toStdString();
+        return item;
+    }
+    CDataDoc* OpenFixture(const char* name)
+    {
+        CDocument* doc = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/" + name);
+        QApplication::processEvents();
+        return doc ? doc->AsDataDoc() : nullptr;
+    }
+    // A native recording of 40 traces of 400 samples: traces 0-19 a sine, 20-39 a ramp, each with a
+    // small wave of its own phase.
+    CDataDoc* OpenTraces()
+    {
+        CMemDoc source(40, 400, 0.1, [](int t, int i) {
+            return float((t < 20 ? 5.0 * std::sin(0.05 * i) : 0.02 * i) + 0.2 * std::sin(0.3 * i + 0.7 * t * t));
+        });
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "traces.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
+        QApplication::processEvents();
+        return doc ? doc->AsDataDoc() : nullptr;
+    }
+    std::string m_Path;
+    // The recording's sample-rate question answered with OK (installed after the program's own).
+    std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
+};
+
+TEST_F(ClusteringMenuTest, CovariancePCAOfSpikesThenClusterAndCancel)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenFixture("smr/motor_units.smr");
+    ASSERT_NE(doc, nullptr);
+    int chan = -1;
+    for (int c = 0; c < kMaxEventChans && chan < 0; ++c)
+        if (doc->GetNumEvents(c) > 1) chan = c;
+    ASSERT_GE(chan, 0);
+    const int count = doc->GetNumEvents(chan);
+    const std::vector<COLORREF> before = doc->GetEventChan(chan)->GetEventColours();
+    QAction* item = Item(PcaItem("Calculate"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    std::string report;
+    double eigenSum = 0, sumSquares = 0;
+    std::vector<COLORREF> clustered;
+    int clusters = 0;
+    WhenShown<CPrincipalComponentAnalysis>([&](CPrincipalComponentAnalysis* dlg) {
+        dlg->m_pCalculate->click();
+        report = dlg->ReportText().toStdString();
+        const cEventPCAResult& r = dlg->Result();
+        for (double e : r.m_Eigen) eigenSum += e;
+        // The eigenvalues share out the waveforms' total centred sum of squares.
+        int bins = 0;
+        const std::vector<double> w = ReadEventWaveforms(*doc, chan, dlg->m_pTraceEdit->GetTrace(), count, bins);
+        for (int i = 0; i < count; ++i) {
+            double mean = 0;
+            for (int j = 0; j < bins; ++j) mean += w[std::size_t(j * count + i)] / bins;
+            for (int j = 0; j < bins; ++j) sumSquares += std::pow(w[std::size_t(j * count + i)] - mean, 2);
+        }
+        EXPECT_TRUE(dlg->m_pCluster->isEnabled());
+        WhenShown<CClusterCtrl>([&](CClusterCtrl* cluster) {
+            cluster->TargetEdit()->setText(QStringLiteral("2"));
+            cluster->ClusterButton()->click();
+            clusters = cluster->m_K;
+            clustered = doc->GetEventChan(chan)->GetEventColours();
+            cluster->reject();
+        });
+        dlg->m_pCluster->click();
+        dlg->accept();
+    });
+    item->trigger();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.rfind(StrFormat("PCs for %d events were calculated, each with ", count), 0), 0u) << report;
+    EXPECT_NEAR(eigenSum, sumSquares, 1e-6 * sumSquares);
+    EXPECT_TRUE(doc->GetEventChan(chan)->HasExtraValues());
+    // Clustering coloured the events; Cancel put back every colour.
+    ASSERT_EQ(clusters, 2);
+    ASSERT_EQ(clustered.size(), std::size_t(count));
+    for (COLORREF c : clustered) EXPECT_TRUE(c == ClusterColours[0] || c == ClusterColours[1]);
+    EXPECT_EQ(doc->GetEventChan(chan)->GetEventColours(), before);
+}
+
+TEST_F(ClusteringMenuTest, QuickCalculateStoresWeights)
+{
+    CMemDoc source(1, 2000, 0.1, [](int, int i) { return float(std::sin(0.2 * i) * (1 + (i / 200) % 3)); });
+    m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "quick.skmr-dat").string();
+    WriteNativeCopy(source, m_Path);
+    CDataDoc* doc = m_Shell.OpenDocumentFile(m_Path)->AsDataDoc();
+    QApplication::processEvents();
+    for (int k = 0; k < 8; ++k)
+        doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(100 + 200 * k, 120 + 200 * k, 0.0f, 0, 0));
+    doc->SetEventChanParent(0, 0);
+    QAction* item = Item(PcaItem("Quick calculate"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    WhenShown<CPCANipals>([](CPCANipals* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+    item->trigger();
+    ASSERT_TRUE(doc->GetEventChan(0)->HasExtraValues());
+    float spread = 0;
+    for (int i = 0; i < 8; ++i) spread += std::fabs(doc->GetEventChan(0)->GetExtraValue(i, 0));
+    EXPECT_GT(spread, 0.0f);
+}
+
+TEST_F(ClusteringMenuTest, ClusterTracesColoursAndCancelRestores)
+{
+    CDataDoc* doc = OpenTraces();
+    ASSERT_NE(doc, nullptr);
+    std::vector<COLORREF> before;
+    for (int t = 0; t < 40; ++t) before.push_back(doc->GetTraceColour(t));
+    QAction* item = Item({"Analyse", "Cluster traces"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    int points = 0, k = 0;
+    std::vector<COLORREF> during;
+    WhenShown<CClusterTraces>([&](CClusterTraces* dlg) {
+        dlg->m_pCalculate->click();
+        points = dlg->GetNumPoints();
+        dlg->m_pDims[2]->setChecked(true);   // "X, Y": two columns
+        WhenShown<CClusterCtrl>([&](CClusterCtrl* cluster) {
+            EXPECT_EQ(cluster->GetNumDims(), 2);
+            cluster->TargetEdit()->setText(QStringLiteral("2"));
+            cluster->ClusterButton()->click();
+            cluster->accept();
+        });
+        dlg->ClusterButton()->click();
+        k = dlg->GetClusterCount();
+        for (int t = 0; t < 40; ++t) during.push_back(doc->GetTraceColour(t));
+        dlg->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(points, 40);
+    ASSERT_EQ(k, 2);
+    // The sines and the ramps end in different clusters.
+    for (int t = 1; t < 20; ++t) EXPECT_EQ(during[std::size_t(t)], during[0]) << t;
+    for (int t = 21; t < 40; ++t) EXPECT_EQ(during[std::size_t(t)], during[20]) << t;
+    EXPECT_NE(during[0], during[20]);
+    for (int t = 0; t < 40; ++t) EXPECT_EQ(doc->GetTraceColour(t), before[std::size_t(t)]) << t;
+}
+
+TEST_F(ClusteringMenuTest, ClusterTracesRefusals)
+{
+    CDataDoc* doc = OpenTraces();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item({"Analyse", "Cluster traces"});
+    ASSERT_NE(item, nullptr);
+    QStringList texts;
+    WhenShown<CClusterTraces>([&](CClusterTraces* dlg) {
+        CMessageCatcher catcher;
+        dlg->m_pTraceList->SetText(QStringLiteral("1-2"));
+        dlg->m_pCalculate->click();   // 2 traces, 3 PCs
+        catcher.WaitFor(1);
+        dlg->m_pTraceList->SetText(QStringLiteral("1-9"));
+        dlg->m_pCalculate->click();
+        dlg->ClusterButton()->click();   // 9 points
+        catcher.WaitFor(2);
+        texts = catcher.texts;
+        dlg->reject();
+    });
+    item->trigger();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], QString::fromLatin1(kClusterTracesTooFewText));
+    EXPECT_EQ(texts[1], QString::fromLatin1(kClusterNeedsTen));
+}
+
+TEST_F(ClusteringMenuTest, NTrodeRowWidthClusterAndUncluster)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenFixture("smr/motor_units.smr");
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item(PcaItem("N-trode"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CNTrodePCA*>(m_Shell.Commands().Host().OwnedWindow(kNTrodePCA));
+    ASSERT_NE(w, nullptr);
+    const int chan = w->GetChan1();
+    const int count = doc->GetNumEvents(chan);
+    ASSERT_GT(count, 10);
+    const int bins = doc->GetEventDuration(chan, 0);
+    // Traces 1 and 3: two waveforms of the first event's length per event.
+    w->m_pTracesEdit->setText(QStringLiteral("1,3"));
+    w->OnBnClickedCalculate();
+    EXPECT_EQ(w->ValuesPerEvent(), 2 * bins);
+    EXPECT_EQ(w->GetNumPCsCalculated(), 3);
+    EXPECT_EQ(w->GetNumPoints(), count);
+    const std::string weights = w->FormatWeights();
+    EXPECT_EQ(weights.rfind("#ID\tPC 1 wt\tPC 2 wt\tPC 3 wt\t#clust\r\n0\t", 0), 0u) << weights.substr(0, 80);
+    // "% var" on all of them (fewer than 400).
+    const std::string var = w->VarianceText();
+    EXPECT_EQ(
+        var.rfind(StrFormat("PCs for %d events were calculated, each with %d data points\r\n", count, 2 * bins), 0), 0u)
+        << var;
+    // Cluster through the base's button into two clusters; the events take the colours.
+    WhenShown<CClusterCtrl>([](CClusterCtrl* cluster) {
+        cluster->TargetEdit()->setText(QStringLiteral("2"));
+        cluster->ClusterButton()->click();
+        cluster->accept();
+    });
+    w->ClusterButton()->click();
+    std::vector<COLORREF> colours = doc->GetEventChan(chan)->GetEventColours();
+    for (COLORREF c : colours) EXPECT_TRUE(c == ClusterColours[0] || c == ClusterColours[1]);
+    EXPECT_EQ(w->GetNumPCsCalculated(), 3);   // recolouring kept the PCs
+    w->OnBnClickedUncluster();
+    for (COLORREF c : doc->GetEventChan(chan)->GetEventColours()) EXPECT_EQ(c, COLORREF(0));
+    w->close();
+}
