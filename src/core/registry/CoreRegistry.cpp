@@ -2,8 +2,9 @@
 
 #include "app/SettingsRegistry.h"
 #include "events/detect/SpikeThresholdDetection.h"
-#include "filters/FilterRegistration.h"
 #include "events/edit/EventEditRegistry.h"
+#include "filters/FilterRegistration.h"
+#include "fitting/FittedTraceFile.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformRegistration.h"
 
@@ -20,4 +21,5 @@ void RegisterCoreClasses()
     RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
     RegisterEventDetectSettings(CSettingsRegistry::Instance());   // src/core/events/detect
     RegisterEventDetectRoutines(CTransformDispatch::Instance());
+    RegisterFittingRoutines(CTransformDispatch::Instance());   // src/core/fitting
 }

@@ -4,12 +4,15 @@
 
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
+#include "fitting/CurveFit.h"
 #include "fitting/GeneralHist.h"
 #include "fitting/RobustFitGen.h"
+#include "view/AnalysisLaunch.h"
 
 void RegisterFittingCommands(CCommandTable& table)
 {
     using R = ECommandRule;
+    SetAnalysisWindowFactory(kCurveFit, [](CSkelmora&) -> QWidget* { return new CCurveFit; });
     table.Add({
         // A new window each time; it needs no document.
         {ID_EXT_HISTOGRAM, R::Always,
