@@ -64,7 +64,7 @@ void ExpFitRegion(const SExpFitBuffer& b, const SExpFitSettings& s, int& first, 
 }
 
 SFitOutcome FitExponential(SExpParams& params, const SExpFitBuffer& b, const SExpFitSettings& s, SFitState& state,
-                           const std::function<bool(int)>& afterIteration)
+                           const std::function<bool(int)>& afterIteration, bool report)
 {
     int first = 0, end = 0;
     ExpFitRegion(b, s, first, end);
@@ -81,6 +81,7 @@ SFitOutcome FitExponential(SExpParams& params, const SExpFitBuffer& b, const SEx
     control.convergencePct = s.convergencePct;
     control.step = s.step;
     control.afterIteration = afterIteration;
+    control.report = report;
     const int m = params.model;
     control.acceptable = [m](const std::vector<double>& p) {
         if (!(p[0] > 0.0)) return false;

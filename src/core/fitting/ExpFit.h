@@ -57,7 +57,7 @@ void ExpFitRegion(const SExpFitBuffer& b, const SExpFitSettings& s, int& first, 
 // Fits params over the region; a failed fit leaves params as they were. After a double-exponential
 // fit that did not fail, component 0 is the slower one (tau0 >= tau1, weights exchanged with them).
 SFitOutcome FitExponential(SExpParams& params, const SExpFitBuffer& b, const SExpFitSettings& s, SFitState& state,
-                           const std::function<bool(int)>& afterIteration = {});
+                           const std::function<bool(int)>& afterIteration = {}, bool report = true);
 
 // n ln(SSR / n) + k ln n over the region, k = 6 for two exponentials, else 4; NaN for an empty region.
 double ExpFitBIC(const SExpParams& params, const SExpFitBuffer& b, const SExpFitSettings& s);

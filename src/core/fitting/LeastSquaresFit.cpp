@@ -188,10 +188,11 @@ bool FitIteration(const FitModelFn& model, const SFitData& data, std::vector<dou
 }
 
 bool MakeFitReport(const FitModelFn& model, const SFitData& data, const std::vector<double>& p, SFitState& state,
-                   std::string& error)
+                   std::string& error, bool text)
 {
     SNormal s;
     if (!Evaluate(model, data, p, state, s, error)) return false;
+    if (!text) return true;
     const int np = int(p.size());
     const int df = data.n - np;
     const double tc = numerics::InverseStudentT(0.05, df);
@@ -278,7 +279,7 @@ SFitOutcome RunLeastSquaresFit(const FitModelFn& model, const SFitData& data, st
         }
     }
     std::string error;
-    if (!MakeFitReport(model, data, p, state, error)) return fail(error);
+    if (!MakeFitReport(model, data, p, state, error, control.report)) return fail(error);
     return out;
 }
 

@@ -74,6 +74,8 @@ struct SFitControl {
     // Called after each iteration that did not fail (iteration number from 1); returning true stops
     // the fit (Escape, Cancel).
     std::function<bool(int iteration)> afterIteration;
+    // false: the statistics at the result without the report's text (a scan of many fits).
+    bool report = true;
 };
 
 struct SFitOutcome {
@@ -90,8 +92,9 @@ SFitOutcome RunLeastSquaresFit(const FitModelFn& model, const SFitData& data, st
 // the correlation, RMS and degrees of freedom, the parameters with standard errors and t
 // probabilities, the covariance matrix with error correlations, and the table of the fitted values
 // with their standard errors and 95 % limits. False (error set) as for FitIteration.
+// With text false only the statistics are set.
 bool MakeFitReport(const FitModelFn& model, const SFitData& data, const std::vector<double>& p, SFitState& state,
-                   std::string& error);
+                   std::string& error, bool text = true);
 
 // n ln(SSR / n) + k ln n with the unweighted residual sum of squares over the data.
 double BayesInformationCriterion(double ssr, int n, int k);

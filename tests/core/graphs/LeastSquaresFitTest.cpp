@@ -11,6 +11,7 @@
 #include "fitting/EquationFit.h"
 #include "fitting/ExpFit.h"
 #include "fitting/LeastSquaresFit.h"
+#include "fitting/RelaxationFit.h"
 #include "numerics/EquationParser.h"
 
 namespace {
@@ -390,4 +391,60 @@ TEST(LeastSquaresFit, DriftGuessAndRemoval)
         RemoveDrift(exact, y.data(), n, dt, proportional, out.data());
         for (int i = 0; i < n; i += 37) EXPECT_NEAR(out[std::size_t(i)], 15.0f, 1e-4f) << i;
     }
+}
+
+// Relaxations after events, 5 ms before to 45 ms after each: event k relaxes from -60 towards -70 mV
+// with tau 5 + k ms (one exponential), or with 8 and 1 ms weighted 0.3 and 0.7 (two, which the scan
+// lists with the slower first).
+TEST(LeastSquaresFit, RelaxationsAfterEventsRecoverTau)
+{
+    const double dt = 0.05;
+    auto stretch = [dt](bool two) {
+        return [dt, two](int id, std::vector<float>& w, double& startRel) {
+            startRel = -5.0;
+            w.assign(1001, 0.0f);
+            for (int i = 0; i < 1001; ++i) {
+                const double t = startRel + i * dt;
+                const double shape =
+                    two ? 0.3 * std::exp(-t / 8.0) + 0.7 * std::exp(-t / 1.0) : std::exp(-t / (5.0 + id));
+                w[std::size_t(i)] = float(t < 0 ? -60.0 : -70.0 + 10.0 * shape);
+            }
+        };
+    };
+    std::vector<float> w;
+    double startRel = 0.0;
+    stretch(false)(1, w, startRel);
+    SExpParams p;
+    SExpFitSettings s;
+    s.step = 1.0;
+    GuessRelaxation(w, dt, startRel, SRelaxationGuess(), p, s);
+    EXPECT_EQ(p.v0, -60.0f);
+    EXPECT_NEAR(p.vinf, -70.0f, 0.01f);   // the last point, 45 ms on
+    EXPECT_NEAR(p.tau0, 6.0f, 0.1f);      // 63 % of the way
+    EXPECT_NEAR(s.fitStart, p.tau0 / 3.0, 1e-3);
+    EXPECT_NEAR(s.fitEnd, 2.0 * p.tau0, 1e-3);
+
+    s.fitStart = 0.5;
+    s.fitEnd = 40.0;
+    const std::string table = ScanRelaxations(1, 3, p, s, stretch(false), dt);
+    EXPECT_EQ(table, "id\tstart V\tend V\ttau\trms\titer\r\n"
+                     "1\t-60.000\t-70.000\t6.000\t0.000\t3\r\n"
+                     "2\t-60.000\t-70.000\t7.000\t0.000\t5\r\n"
+                     "3\t-60.000\t-70.000\t8.000\t0.000\t5\r\n");
+
+    SExpParams two;
+    two.model = 1;
+    two.v0 = -60;
+    two.vinf = -70;
+    two.tau0 = 0.5f;   // starts with the fast component first
+    two.tau1 = 5.0f;
+    two.wt0 = 0.5f;
+    s.fitStart = 0.05;
+    s.maxIter = 200;
+    const std::string rows = ScanRelaxations(1, 1, two, s, stretch(true), dt);
+    EXPECT_NEAR(two.tau0, 8.0, 1e-3);
+    EXPECT_NEAR(two.tau1, 1.0, 1e-3);
+    EXPECT_NEAR(two.wt0, 0.3, 1e-4);
+    EXPECT_EQ(rows.substr(0, rows.find("\r\n") + 2), RelaxationHeader(1));
+    EXPECT_EQ(rows.substr(rows.find("\r\n") + 2, 48), "1\t-60.000\t-70.000\t8.000\t0.300\t1.000\t0.700\t0.000\t");
 }
