@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
@@ -73,6 +74,8 @@ bool WriteFittedTraces(CDataTransform& transform, CFile& out, CFittedTracesSetti
         output.SetTraceText(o, doc.GetTraceText(t) + settings.m_LabelSuffix);
         if (settings.m_SetDisplayRange && !v.empty()) {
             const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+            // A trace flat to display resolution keeps its source's range.
+            if (!(*hi - *lo > 1e-4f * std::max({1.0f, std::fabs(*hi), std::fabs(*lo)}))) continue;
             output.SetTraceMax(o, *hi);
             output.SetTraceMin(o, *lo);
         }

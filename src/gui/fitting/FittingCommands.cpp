@@ -6,13 +6,20 @@
 #include "commands/CommandTable.h"
 #include "fitting/CurveFit.h"
 #include "fitting/GeneralHist.h"
+#include "fitting/RemoveExpDrift.h"
 #include "fitting/RobustFitGen.h"
 #include "view/AnalysisLaunch.h"
+#include "view/Skelmora.h"
 
 void RegisterFittingCommands(CCommandTable& table)
 {
     using R = ECommandRule;
     SetAnalysisWindowFactory(kCurveFit, [](CSkelmora&) -> QWidget* { return new CCurveFit; });
+    SetAnalysisDialogRunner(ID_LAUNCH_REMOVE_EXP_DROP, [](CSkelmora& view) {
+        if (!CRemoveExpDrift::CanRun(*view.GetDocument())) return;
+        CRemoveExpDrift dlg(view, view.window());
+        dlg.DoModal();
+    });
     table.Add({
         // A new window each time; it needs no document.
         {ID_EXT_HISTOGRAM, R::Always,
