@@ -8,6 +8,7 @@
 #include "fitting/GeneralHist.h"
 #include "fitting/RemoveExpDrift.h"
 #include "fitting/RobustFitGen.h"
+#include "fitting/TimeConstLog.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
@@ -15,6 +16,7 @@ void RegisterFittingCommands(CCommandTable& table)
 {
     using R = ECommandRule;
     SetAnalysisWindowFactory(kCurveFit, [](CSkelmora&) -> QWidget* { return new CCurveFit; });
+    SetAnalysisWindowFactory(kTimeConstLog, [](CSkelmora&) -> QWidget* { return new CTimeConstLog; });
     SetAnalysisDialogRunner(ID_LAUNCH_REMOVE_EXP_DROP, [](CSkelmora& view) {
         if (!CRemoveExpDrift::CanRun(*view.GetDocument())) return;
         CRemoveExpDrift dlg(view, view.window());
