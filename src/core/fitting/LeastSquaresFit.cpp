@@ -49,7 +49,7 @@ void Derivatives(const FitModelFn& model, const SFitData& data, int i, std::vect
         q[std::size_t(k)] = keep;
         d[k] = (g - f) / (h * data.sigma);
     }
-    d[np] = (double(data.y[i]) - f) / data.sigma;
+    d[np] = (data.Y(i) - f) / data.sigma;
 }
 
 // One pass at p: the normal equations and the sums, r^2 about mean.
@@ -64,7 +64,7 @@ void Accumulate(const FitModelFn& model, const SFitData& data, const std::vector
     for (int i = 0; i < data.n; ++i) {
         double f = 0.0;
         Derivatives(model, data, i, q, d, f);
-        const double y = data.y[i];
+        const double y = data.Y(i);
         s.sw += w;
         s.sf += f * w;
         s.sy += (y - mean) * (y - mean) * w;
@@ -122,7 +122,7 @@ bool Solve(SNormal& s)
 double DataMean(const SFitData& data)
 {
     double sum = 0.0;
-    for (int i = 0; i < data.n; ++i) sum += data.y[i];
+    for (int i = 0; i < data.n; ++i) sum += data.Y(i);
     return data.n > 0 ? sum / data.n : 0.0;
 }
 
@@ -227,7 +227,7 @@ bool MakeFitReport(const FitModelFn& model, const SFitData& data, const std::vec
                 for (int j = k + 1; j < np; ++j) v += 2.0 * state.cov[std::size_t(k * (np + 1) + j)] * d[k] * d[j];
             }
             const double se = data.sigma * std::sqrt(std::max(v, 0.0));
-            const double y = data.y[i];
+            const double y = data.Y(i);
             r += StrFormat("%.2lf\t%.3lf\t%.3lf\t%.3lf\t%.3lf\t%.3lf\t%.3lf\r\n", data.T(i), y, f, y - f, se,
                            f - tc * se, f + tc * se);
         }

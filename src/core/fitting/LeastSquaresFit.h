@@ -24,13 +24,15 @@ using FitModelFn = std::function<double(double t, const double* p)>;
 // The values fitted: y(i) at t(i) = t0 + i dt, or at the given x values.
 struct SFitData {
     const float* y = nullptr;
-    const double* x = nullptr;   // null: t(i) = t0 + i dt
+    const double* yd = nullptr;   // double values instead of y (outside XY data)
+    const double* x = nullptr;    // null: t(i) = t0 + i dt
     int n = 0;
     double t0 = 0.0;
     double dt = 1.0;
     double sigma = 1.0;   // the data's standard deviation; every value has weight 1 / sigma^2
 
     double T(int i) const { return x ? x[i] : t0 + double(i) * dt; }
+    double Y(int i) const { return yd ? yd[i] : double(y[i]); }
 };
 
 // What a fit keeps between its iterations and shows.

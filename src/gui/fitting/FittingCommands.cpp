@@ -5,6 +5,7 @@
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
 #include "fitting/CurveFit.h"
+#include "fitting/CurveFitGen.h"
 #include "fitting/GeneralHist.h"
 #include "fitting/RemoveExpDrift.h"
 #include "fitting/RobustFitGen.h"
@@ -26,6 +27,8 @@ void RegisterFittingCommands(CCommandTable& table)
         // A new window each time; it needs no document.
         {ID_EXT_HISTOGRAM, R::Always,
          [](SCommandContext& c) { c.host.OpenModelessWindow(kGeneralHist, [] { return new CGeneralHist; }); }},
+        {ID_EXT_CURVE_FIT, R::Always,
+         [](SCommandContext& c) { c.host.OpenModelessWindow(kCurveFitGen, [] { return new CCurveFitGen; }); }},
         {ID_EXT_ROBUST_FIT, R::Always,
          [](SCommandContext& c) { c.host.OpenModelessWindow(kRobustFitGen, [] { return new CRobustFitGen; }); }},
     });
