@@ -7,6 +7,7 @@
 #include "events/detect/ThresholdDetection.h"
 #include "events/edit/EventEditRegistry.h"
 #include "filters/FilterRegistration.h"
+#include "fitting/FittedTraceFile.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformRegistration.h"
 
@@ -26,4 +27,5 @@ void RegisterCoreClasses()
     RegisterEventThresholdClasses(CSettingsRegistry::Instance());
     RegisterEventActivityClasses(CSettingsRegistry::Instance());
     RegisterAcquisitionReaders();   // src/core/acquisition
+    RegisterFittingRoutines(CTransformDispatch::Instance());   // src/core/fitting
 }

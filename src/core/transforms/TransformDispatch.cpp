@@ -16,16 +16,27 @@ CTransformDispatch::CTransformDispatch()
     // The file routines, in test order: only the first row has subclasses (every single-trace
     // transform and filter goes there).
     const char* const files[][2] = {
-        {"CTransformTraceDlg", "TransformTraces"},   {"CReduce", "ReduceFrequency"},
-        {"CInterpolate", "IncreaseFrequency"},       {"CTraceDelete", "DeleteTraces"},
-        {"CNewTrace", "NewTrace"},                   {"CTraceImport", "ImportTraces"},
-        {"CPasteTrace", "PasteTrace"},               {"CPasteSparseTrace", "PasteSparseTrace"},
-        {"CAvgTraces", "AverageTraces"},             {"CAvgTracesColour", "AverageTracesByColour"},
-        {"CMakeEventData", "NewTrace"},              {"CEventOnlyActive", "SetDataActiveInEvents"},
-        {"CTraceAlign", "AlignBaselines"},           {"CFileAppend", "AppendFiles"},
-        {"CSelectEventAnal", "MakeAnalysisIntoData"}, {"CShorten", "ExtractSubFiles"},
-        {"CConcatGaps", "ConcatenateGaps"},          {"CChangeTimebase", "ChangeTimebase"},
+        {"CTransformTraceDlg", "TransformTraces"},
+        {"CReduce", "ReduceFrequency"},
+        {"CInterpolate", "IncreaseFrequency"},
+        {"CTraceDelete", "DeleteTraces"},
+        {"CNewTrace", "NewTrace"},
+        {"CTraceImport", "ImportTraces"},
+        {"CPasteTrace", "PasteTrace"},
+        {"CPasteSparseTrace", "PasteSparseTrace"},
+        {"CAvgTraces", "AverageTraces"},
+        {"CAvgTracesColour", "AverageTracesByColour"},
+        {"CMakeEventData", "NewTrace"},
+        {"CEventOnlyActive", "SetDataActiveInEvents"},
+        {"CTraceAlign", "AlignBaselines"},
+        {"CFileAppend", "AppendFiles"},
+        {"CSelectEventAnal", "MakeAnalysisIntoData"},
+        {"CShorten", "ExtractSubFiles"},
+        {"CConcatGaps", "ConcatenateGaps"},
+        {"CChangeTimebase", "ChangeTimebase"},
         {"CSubtractTrace", "SubtractTrace"},
+        {"CCurveFit", "SubtractFittedCurve"},
+        {"CRemoveExpDrift", "RemoveExpDrift"},
     };
     for (const auto& row : files) m_FileRows.push_back({row[0], row[1], {}});
 

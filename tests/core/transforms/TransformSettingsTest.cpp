@@ -150,7 +150,7 @@ public:
 TEST_F(TransformSettingsTest, DispatchTablesHoldEveryRowAndSayPlainlyWhatIsNotThere)
 {
     const CTransformDispatch& d = CTransformDispatch::Instance();
-    ASSERT_EQ(d.FileRows().size(), 19u);
+    ASSERT_EQ(d.FileRows().size(), 21u);
     EXPECT_EQ(d.FileRows()[0].dialogClass, "CTransformTraceDlg");
     EXPECT_EQ(d.FileRows()[10].routineName, "NewTrace");   // CMakeEventData shares the new-trace routine
     EXPECT_EQ(d.FileRows()[18].dialogClass, "CSubtractTrace");

@@ -45,7 +45,7 @@ TEST_F(ShellTest, PlainStartOpensNoDocumentAndShowsTheFrameMenu)
     EXPECT_TRUE(t.Action(ID_APP_ABOUT)->isEnabled());
     EXPECT_FALSE(t.Action(ID_RECORD_ARDUINO)->isEnabled());
     EXPECT_TRUE(t.Action(ID_EXT_HISTOGRAM)->isEnabled());      // outside data: no document needed
-    EXPECT_FALSE(t.Action(ID_EXT_CURVE_FIT)->isEnabled());
+    EXPECT_TRUE(t.Action(ID_EXT_CURVE_FIT)->isEnabled());
     EXPECT_TRUE(t.Action(ID_BATCH_CONVERT_TO_TXT)->isEnabled());   // works on files, no document needed
     EXPECT_FALSE(t.Action(ID_BATCH_MULTI_PROCESS)->isEnabled());
     EXPECT_FALSE(t.Action(32901)->isEnabled());   // Transform > Filter > RC-type: needs a document

@@ -1,0 +1,275 @@
+#include "fitting/CurveFitGen.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "fitting/EquationFit.h"
+#include "graphs/XYGraph.h"
+#include "kit/EditEnter.h"
+#include "numerics/EquationParser.h"
+#include "platform/Host.h"
+
+CCurveFitGen::CCurveFitGen(QWidget* parent)
+    : CXYGraphDlgBase(parent), m_pParser(std::make_unique<numerics::EquationParser>())
+{
+    setWindowTitle(tr("Non_Linear Curve Fit"));
+    m_X = {0.0};
+    m_Y = {0.0};
+    m_pParser->SetEquation(8, 1.0, m_Equation);
+    auto* column = new QVBoxLayout;
+    ControlsLayout()->addLayout(column);
+    auto* box = new QGroupBox(tr("a - h = parameters to fit (use consecutive tokens), x = x variable in equation "
+                                 "y = f(x,a,b...)"),
+                              this);
+    column->addWidget(box);
+    auto edit = [box] { return new CEditEnter(box); };
+    auto label = [box] {
+        auto* l = new QLabel(box);
+        l->setMinimumWidth(60);
+        return l;
+    };
+    m_pEquation = edit();
+    for (CEditEnter*& e : m_pParams) e = edit();
+    m_pDataSD = edit();
+    m_pMaxIter = edit();
+    m_pStep = edit();
+    m_pConv = edit();
+    m_pTestX = edit();
+    m_pIterDone = label();
+    m_pRms = label();
+    m_pDelta = label();
+    m_pPValue = label();
+    m_pBIC = label();
+    m_pResidSD = label();
+    m_pTestY = label();
+    m_pContinuous = new QCheckBox(tr("Continuous fit curve"), box);
+    CDlgForm form(*this, box, &m_Form);
+    form.Row({{"Equation:", m_pEquation, "Equation in x with parameters a, b, c ... to fit", FormText(m_Equation), 7}});
+    form.Row({{"a", m_pParams[0], nullptr, FormDouble(m_Params[0])},
+              {"b", m_pParams[1], nullptr, FormDouble(m_Params[1])},
+              {"c", m_pParams[2], nullptr, FormDouble(m_Params[2])},
+              {"d", m_pParams[3], nullptr, FormDouble(m_Params[3])}});
+    form.Row({{"e", m_pParams[4], nullptr, FormDouble(m_Params[4])},
+              {"f", m_pParams[5], nullptr, FormDouble(m_Params[5])},
+              {"g", m_pParams[6], nullptr, FormDouble(m_Params[6])},
+              {"h", m_pParams[7], nullptr, FormDouble(m_Params[7])}});
+    form.Row({{"Data SD", m_pDataSD, "Standard deviation of the data (weight of every point)",
+               FormDouble(m_DataSD, 1e-5, 1e10)},
+              {"Max iter", m_pMaxIter, "Maximum number of iterations", FormInt(m_MaxIter, 1, 500)},
+              {"Step size", m_pStep, "Fraction of each Gauss-Newton step taken", FormDouble(m_StepSize, 0.001, 1.0)},
+              {"Convg crit (%)", m_pConv, "Largest change of any parameter (%) that counts as converged",
+               FormDouble(m_ConvCrit, 1e-8, 0.1)}});
+    form.Row({{"iter done", m_pIterDone, "Iterations done in the last fit"},
+              {"RMS", m_pRms, "RMS error of the last fit"},
+              {"delta %", m_pDelta, "Largest change of a parameter in the last iteration (%)"},
+              {"p value", m_pPValue, "Goodness-of-fit probability"}});
+    form.Row({{"BIC", m_pBIC, "Bayesian Information Criterion; lower values indicate a better relative fit"},
+              {"SD re fit", m_pResidSD, "SD of residuals (= SD of data if good fit)"},
+              {"Test X", m_pTestX, "X value for the test calculation", FormDouble(m_TestX)},
+              {"Y", m_pTestY, "Result of test calculation"}});
+    form.Row({{nullptr, m_pContinuous, "Show Y fit as a continuous curve, else just at raw X values",
+               FormCheck(m_bContinuous), 2}});
+    auto* buttons = new QHBoxLayout;
+    column->addLayout(buttons);
+    FormButtonRow(
+        *this, this, buttons,
+        {FormButton("Curve fit", "Click to start curve fitting process.", [this] { OnCurveFit(); }),
+         FormButton("Details", "Show the report of the last fit",
+                    [this] { Host().ShowReport("Results", m_State.report); }),
+         FormButton("Test calc", "Perform a test calculation with the specified X value", [this] { OnTestCalc(); }),
+         FormButton("1s", "Set all parameters to 1", [this] { OnSetParamsToOne(); }),
+         FormButton("Revert", "Restore parameter values to those before the most recent attempted Fit",
+                    [this] { OnRevert(); })});
+    connect(m_pEquation, &CEditEnter::KillFocus, this, [this] { OnEquationChanged(); });
+    for (CEditEnter* e : m_pParams)
+        connect(e, &CEditEnter::KillFocus, this, [this] {
+            const auto old = m_Params;
+            if (!UpdateData(true) || old == m_Params) return;
+            m_pTestY->clear();
+            ResetFitResults();
+            ShowFitCurve();
+        });
+    connect(m_pContinuous, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        ShowFitCurve();
+    });
+}
+
+CCurveFitGen::~CCurveFitGen() = default;
+
+void CCurveFitGen::DoDataExchange(CDataExchange* pDX)
+{
+    CXYGraphDlgBase::DoDataExchange(pDX);
+    m_Form.Run(pDX);
+    if (!pDX->m_bSaveAndValidate) ShowResults();
+}
+
+void CCurveFitGen::ShowResults()
+{
+    m_pIterDone->setText(QString::number(m_State.iterDone));
+    m_pRms->setText(QString::number(m_State.rms, 'f', 6));
+    m_pDelta->setText(QString::number(m_State.deltaPct, 'f', 6));
+    m_pPValue->setText(QString::number(m_State.pValue, 'f', 6));
+}
+
+void CCurveFitGen::ResetFitResults()
+{
+    m_State.Reset();
+    ShowResults();
+    m_pBIC->setText(QString::number(CalcBIC(), 'f', 0));
+}
+
+double CCurveFitGen::Evaluate(double x)
+{
+    for (int i = 0; i < 8; ++i) m_pParser->m_Values[i] = m_Params[std::size_t(i)];
+    m_pParser->m_Time = x;
+    return m_pParser->EvaluateAndReport();
+}
+
+double CCurveFitGen::CalcBIC()
+{
+    double rss = 0.0;
+    for (std::size_t i = 0; i < m_X.size() && i < m_YFit.size(); ++i)
+        rss += (m_Y[i] - m_YFit[i]) * (m_Y[i] - m_YFit[i]);
+    return BayesInformationCriterion(rss, int(m_X.size()), m_NumParams);
+}
+
+void CCurveFitGen::ShowFitCurve()
+{
+    m_YFit.resize(m_X.size());
+    for (std::size_t i = 0; i < m_X.size(); ++i) {
+        const double v = Evaluate(m_X[i]);
+        if (!m_pParser->GetError().empty()) {
+            Host().MessageBox(m_pParser->GetError(), MB_ICONSTOP);
+            break;
+        }
+        m_YFit[i] = v;
+    }
+    CXYGraph* graph = Graph();
+    graph->RemoveAllSeries();
+    const int n = int(m_X.size());
+    graph->AddSeriesDouble(m_X.data(), m_Y.data(), n, nullptr, 0, 1, m_nSymbol, m_nSymbolSize, m_bLine, nullptr, 0,
+                           true, false);
+    graph->AddSeriesDouble(m_X.data(), m_YFit.data(), n, nullptr, m_Colour, 1, m_nSymbol, m_nSymbolSize, m_bLine,
+                           nullptr, 0, true, false);
+    if (m_bContinuous && n > 0) {
+        const auto [lo, hi] = std::minmax_element(m_X.begin(), m_X.end());
+        std::vector<double> cx(101), cy(101);
+        for (int i = 0; i <= 100; ++i) {
+            cx[std::size_t(i)] = *lo + i * (*hi - *lo) / 100.0;
+            cy[std::size_t(i)] = Evaluate(cx[std::size_t(i)]);
+        }
+        graph->AddSeriesDouble(cx.data(), cy.data(), 101, nullptr, 0xFF00FF, 1, 0, 0, 1, nullptr, 0, true, false);
+    }
+    graph->update();
+}
+
+void CCurveFitGen::AfterLoad(bool loaded)
+{
+    if (!loaded) return;
+    ShowFitCurve();
+    ResetFitResults();
+}
+
+void CCurveFitGen::OnBnClickedPaste()
+{
+    AfterLoad(PasteData());
+}
+void CCurveFitGen::OnBnClickedLoad()
+{
+    AfterLoad(LoadData());
+}
+void CCurveFitGen::OnDropFiles(const QStringList& paths)
+{
+    AfterLoad(DropFiles(paths));
+}
+
+void CCurveFitGen::OnEquationChanged()
+{
+    const std::string old = m_Equation;
+    if (!UpdateData(true) || m_Equation == old) return;
+    m_pTestY->clear();
+    std::string message;
+    int np = 0;
+    const bool set = m_pParser->SetEquationText(m_Equation);
+    if (!set || !CheckFitEquation(*m_pParser, "x", np, message)) {
+        const std::string& error = set ? message : m_pParser->GetError();
+        if (!error.empty()) Host().MessageBox(error, set ? MB_ICONEXCLAMATION : MB_ICONSTOP);
+        m_Equation = old;
+        m_pParser->SetEquationText(old);
+        UpdateData(false);
+        return;
+    }
+    m_NumParams = np;
+    ShowFitCurve();
+    ResetFitResults();
+}
+
+void CCurveFitGen::OnRevert()
+{
+    m_Params = m_Saved;
+    m_pTestY->clear();
+    UpdateData(false);
+    ShowFitCurve();
+    ResetFitResults();
+}
+
+void CCurveFitGen::OnSetParamsToOne()
+{
+    m_Params.fill(1.0);
+    m_Saved.fill(1.0);
+    UpdateData(false);
+    ShowFitCurve();
+    ResetFitResults();
+}
+
+void CCurveFitGen::OnTestCalc()
+{
+    if (!UpdateData(true)) return;
+    const double y = Evaluate(m_TestX);
+    if (!m_pParser->GetError().empty()) Host().MessageBox(m_pParser->GetError(), MB_ICONSTOP);
+    m_pTestY->setText(QString::number(y, 'f', 5));
+}
+
+void CCurveFitGen::OnCurveFit()
+{
+    if (!UpdateData(true)) return;
+    m_Saved = m_Params;
+    SFitData fitData;
+    fitData.x = m_X.data();
+    fitData.yd = m_Y.data();
+    fitData.n = int(m_X.size());
+    fitData.sigma = m_DataSD;
+    SFitControl control;
+    control.maxIter = m_MaxIter;
+    control.step = m_StepSize;
+    control.convergencePct = m_ConvCrit;
+    for (int i = 0; i < 8; ++i) m_pParser->m_Values[i] = m_Params[std::size_t(i)];
+    std::vector<double> p(m_Params.begin(), m_Params.begin() + m_NumParams);
+    const SFitOutcome out =
+        RunLeastSquaresFit(MakeEquationModel(*m_pParser, m_NumParams), fitData, p, control, m_State);
+    if (out.result == EFitResult::Failed) {
+        Host().MessageBox(out.error, MB_ICONEXCLAMATION);
+        UpdateData(false);
+        return;
+    }
+    std::copy(p.begin(), p.end(), m_Params.begin());
+    UpdateData(false);
+    ShowFitCurve();
+    // The residuals' sample SD and the criterion at the result.
+    double mean = 0.0, ss = 0.0;
+    const std::size_t n = m_X.size();
+    for (std::size_t i = 0; i < n; ++i) mean += m_Y[i] - m_YFit[i];
+    mean /= double(n);
+    for (std::size_t i = 0; i < n; ++i) ss += (m_Y[i] - m_YFit[i] - mean) * (m_Y[i] - m_YFit[i] - mean);
+    m_pResidSD->setText(QString::number(n > 1 ? std::sqrt(ss / double(n - 1)) : 0.0, 'f', 2));
+    m_pBIC->setText(QString::number(CalcBIC(), 'f', 0));
+    ShowResults();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// CFitTimeConstBase: the base of the exponential-relaxation dialogs (the drift removal and the time
+// constants after events). It shows a stretch of a trace (the display buffer) with the start and end
+// levels, the fit region and the model curve, and below it ln |V - V(inf)| of the data and of the
+// model against time; it holds the models (one or two exponentials, an error-function rise) with their
+// parameters and held levels, runs the least-squares fit over the fit region, and gives the Bayesian
+// information criterion of a fit. The derived dialog fills the display buffer (RetrieveData), sets the
+// time zero and adds its own buttons to ButtonRow().
+#include <QString>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "fitting/ExpFit.h"
+#include "kit/DlgForm.h"
+#include "kit/ExTooltipDialog.h"
+
+class CDataDoc;
+class CEditEnter;
+class CSkelmora;
+class QHBoxLayout;
+class QLabel;
+class QRadioButton;
+class QCheckBox;
+class QVBoxLayout;
+
+class CFitTimeConstBase : public CExTooltipDialog {
+    Q_OBJECT
+public:
+    explicit CFitTimeConstBase(bool wholeTrace, QWidget* parent = nullptr);
+    ~CFitTimeConstBase() override;
+
+    // Reloads the display buffer from the document.
+    virtual void RetrieveData() {}
+    // Follows a change of the parameters or the model (the drift removal's BIC and preview).
+    virtual void UpdatePreview() {}
+
+    // Clears the fit's results and shows them.
+    void ResetIterStuff();
+    // The fit over the region with Escape and the progress; a failed fit puts the parameters back
+    // and resets the results (the caller reports it).
+    SFitOutcome RunFit(bool interactive);
+    double CalcBIC() const;
+    SExpFitBuffer Buffer() const;
+    double SampleInterval() const;
+
+    void PaintFitArea(QWidget& area);
+    void PaintLogArea(QWidget& area);
+
+    CDataDoc* m_pDoc = nullptr;
+    CSkelmora* m_pView = nullptr;
+    bool m_bWholeTrace = false;
+    int m_Trace = 1;   // one-based, as shown
+    std::vector<float> m_Waveform;
+    double m_DisplayStart = 0.0;   // ms of the first buffer sample from the time zero
+    SExpParams m_Params;
+    SExpFitSettings m_Fit;
+    SFitState m_State;
+    float m_Wt1 = 0.3f;
+    int m_bMarks = 1;
+    bool m_bStopped = false;   // the last fit was ended by Escape
+
+    CEditEnter *m_pTrace = nullptr, *m_pV0 = nullptr, *m_pVinf = nullptr, *m_pTau0 = nullptr, *m_pTau1 = nullptr,
+               *m_pWt0 = nullptr, *m_pSD = nullptr, *m_pFitStart = nullptr, *m_pFitEnd = nullptr, *m_pStep = nullptr,
+               *m_pMaxIter = nullptr, *m_pConv = nullptr;
+    QLabel *m_pWt1 = nullptr, *m_pIterDone = nullptr, *m_pRms = nullptr, *m_pDelta = nullptr, *m_pPValue = nullptr,
+           *m_pBIC = nullptr;
+    std::array<QRadioButton*, 3> m_pModel{};
+    QCheckBox *m_pFixV0 = nullptr, *m_pFixVinf = nullptr, *m_pMarksCheck = nullptr;
+    QWidget* m_pFitArea = nullptr;
+    QWidget* m_pLogArea = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // The layout below the displays, where derived dialogs add their boxes, and the row of buttons.
+    QVBoxLayout* Controls() const { return m_pControls; }
+    QHBoxLayout* ButtonRow() const { return m_pButtons; }
+    void EnableModelEdits();
+    void Redraw();
+
+    CFormExchange m_Form;
+
+private:
+    void OnModelClicked(int model);
+    void OnParamEdited();
+    void ShowResults();
+
+    QVBoxLayout* m_pControls = nullptr;
+    QHBoxLayout* m_pButtons = nullptr;
+    bool m_bFitting = false;
+};

@@ -1,0 +1,57 @@
+// Analyse (external data) > Curve fit: pasted points fitted with a typed equation, a refused equation,
+// and a fit that fails without changing the parameters.
+#include <QApplication>
+#include <QClipboard>
+
+#include "app/MainFrame.h"
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "fitting/CurveFitGen.h"
+#include "fitting/EquationFit.h"
+#include "kit/EditEnter.h"
+#include "support/ShellFixture.h"
+
+class CurveFitGenMenuTest : public ShellTest {};
+
+TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());   // no document needed
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "Non_Linear Curve Fit");
+
+    QApplication::clipboard()->setText(QStringLiteral("0\t1.1\n1\t2.9\n2\t5.2\n3\t6.8\n4\t9.1\n"));
+    dlg->OnBnClickedPaste();
+    ASSERT_EQ(dlg->X().size(), 5u);
+
+    dlg->m_pEquation->setText(QStringLiteral("a + c * x"));
+    emit dlg->m_pEquation->KillFocus(0);
+    EXPECT_EQ(m_Host->LastMessage(), kFitSkippedLetterText);
+    EXPECT_EQ(dlg->m_Equation, "a + x");
+    dlg->m_pEquation->setText(QStringLiteral("a + b * x"));
+    emit dlg->m_pEquation->KillFocus(0);
+    EXPECT_EQ(dlg->m_NumParams, 2);
+
+    // scipy.stats.linregress (scipy 1.10.1): a = 1.04, b = 1.99; p value scipy.special.gammaincc(3 / 2, 0.107 / 2).
+    dlg->OnCurveFit();
+    EXPECT_NEAR(dlg->m_Params[0], 1.04, 1e-7);   // to the default criterion, 0.001 %
+    EXPECT_NEAR(dlg->m_Params[1], 1.99, 1e-7);
+    EXPECT_NEAR(dlg->FitState().pValue, 0.9909843652986805, 1e-9);
+    EXPECT_NE(dlg->FitState().report.find("p1 = 1.040000\t+/- 0.146287"), std::string::npos);
+    ASSERT_EQ(dlg->FittedY().size(), 5u);
+    EXPECT_NEAR(dlg->FittedY()[4], 9.0, 1e-7);
+
+    // A parameter the curve does not depend on: the fit fails and nothing moves.
+    dlg->m_pEquation->setText(QStringLiteral("a + b * x + 0 * c"));
+    emit dlg->m_pEquation->KillFocus(0);
+    const auto before = dlg->m_Params;
+    dlg->OnCurveFit();
+    EXPECT_EQ(m_Host->LastMessage(), kFitSingularText);
+    EXPECT_EQ(dlg->m_Params, before);
+    dlg->close();
+}

@@ -1,0 +1,102 @@
+// Transform > Remove exponential drop: a synthetic drift fitted and removed leaves a flat trace; a
+// batch keeps the better of one and two exponentials per trace; cancelling the save leaves nothing.
+#include <QApplication>
+#include <cmath>
+#include <filesystem>
+
+#include "fitting/RemoveExpDrift.h"
+#include "kit/EditEnter.h"
+#include "support/TransformShellFixture.h"
+
+class RemoveExpDriftMenuTest : public TransformShellTest {
+protected:
+    int SourceTraces() const override { return 2; }
+    // Trace 0 drifts from 15 to 10 with tau 50 ms; trace 1 from 8 to 3 with 60 and 6 ms (weights 0.4, 0.6).
+    float SourceSample(int t, int i) const override
+    {
+        const double ms = i * 0.1;
+        return t == 0 ? float(10.0 + 5.0 * std::exp(-ms / 50.0))
+                      : float(3.0 + 5.0 * (0.4 * std::exp(-ms / 60.0) + 0.6 * std::exp(-ms / 6.0)));
+    }
+
+    // Runs the command with act on the dialog (which closes it).
+    void RunDrift(const std::function<void(CRemoveExpDrift&)>& act)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Transform", "Remove exponential drop"});
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        bool ran = false;
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<CRemoveExpDrift*>(w);
+            ASSERT_NE(dlg, nullptr);
+            ran = true;
+            act(*dlg);
+            if (dlg->isVisible()) dlg->reject();
+        });
+        item->trigger();
+        QApplication::processEvents();
+        DropViewNotices();
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(RemoveExpDriftMenuTest, FittedDriftRemovedLeavesAFlatTrace)
+{
+    RunDrift([](CRemoveExpDrift& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), "Estimate and Remove Exponential Drop");
+        EXPECT_NEAR(dlg.m_Fit.fitEnd, 180.0, 1e-9);   // nine tenths of 2,000 samples at 0.1 ms
+        EXPECT_EQ(dlg.m_Params.v0, 15.0f);            // the guess: the first sample
+        dlg.m_pStep->setText(QStringLiteral("1"));
+        dlg.m_pLinear->setChecked(true);
+        dlg.m_pWriteNew->setChecked(false);
+        dlg.OnCurveFit();
+        EXPECT_NEAR(dlg.m_Params.tau0, 50.0, 1e-3);
+        EXPECT_NEAR(dlg.m_Params.vinf, 10.0, 1e-4);
+        dlg.OnTransform();
+    });
+    EXPECT_EQ(Messages(), "");
+    const std::unique_ptr<CFloatDoc> out = OpenNativeDataFile(m_Path);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->GetNumTraces(), 3);   // the flattened trace after its source
+    for (int i = 0; i < 2000; i += 111) EXPECT_NEAR(out->GetSampleValue(1, i), 15.0f, 1e-3f) << i;
+    EXPECT_EQ(out->GetTraceInfo(1), out->GetTraceInfo(0) + " minus exp drift");
+    EXPECT_NE(out->GetHistoryText().find("Remove Exponential Drift: trace 1, add trace mode\r\nSingle exponential."),
+              std::string::npos);
+}
+
+TEST_F(RemoveExpDriftMenuTest, BatchKeepsTheBetterModelAndCancelWritesNothing)
+{
+    const auto before = std::filesystem::last_write_time(m_Path);
+    // "Write new file" with the save dialog cancelled: nothing is written.
+    m_Forward->fileChoices.push_back({""});
+    RunDrift([](CRemoveExpDrift& dlg) {
+        dlg.m_pWriteNew->setChecked(true);
+        dlg.OnTransform();
+    });
+    EXPECT_EQ(std::filesystem::last_write_time(m_Path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(m_Path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);   // no temporary file left beside it
+
+    std::string table;
+    RunDrift([&table](CRemoveExpDrift& dlg) {
+        dlg.m_pBatchList->setText(QStringLiteral("2 1"));
+        dlg.m_pReplace->setChecked(true);
+        dlg.m_pWriteNew->setChecked(false);
+        dlg.OnTransform();
+        table = dlg.m_BatchTable;
+    });
+    // Trace 1 is one exponential (a tie in fit goes to two, the criterion's penalty to one); trace 2
+    // needs two.
+    EXPECT_EQ(table.substr(0, table.find("\r\n") + 2), "Trace\tBIC 1\titer\tBIC 2\titer\ttransform\r\n");
+    EXPECT_NE(table.find("\r\n1\t"), std::string::npos);
+    EXPECT_NE(table.find("exp 2\r\n"), std::string::npos);
+    const std::unique_ptr<CFloatDoc> out = OpenNativeDataFile(m_Path);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->GetNumTraces(), 2);
+    for (int i = 0; i < 2000; i += 173) {
+        EXPECT_NEAR(out->GetSampleValue(0, i), 15.0f, 1e-2f) << i;
+        EXPECT_NEAR(out->GetSampleValue(1, i), 8.0f, 1e-2f) << i;
+    }
+}
