@@ -6,6 +6,7 @@
 
 #include "commands/CommandTable.h"
 #include "frequency/DWTAnalysis.h"
+#include "frequency/SpectrumAnalDlg.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
@@ -14,6 +15,11 @@ void RegisterSpectralCommands(CCommandTable& table)
     using R = ECommandRule;
     SetAnalysisDialogRunner(ID_LAUNCH_DWT_ANALYSIS, [](CSkelmora& view) {
         CDWTAnalysis dlg(view.window());
+        dlg.m_pView = &view;
+        dlg.DoModal();
+    });
+    SetAnalysisDialogRunner(ID_LAUNCH_SPECTRUM, [](CSkelmora& view) {
+        CSpectrumAnalDlg dlg(view.window());
         dlg.m_pView = &view;
         dlg.DoModal();
     });
