@@ -6,6 +6,7 @@
 
 #include "commands/CommandTable.h"
 #include "frequency/DWTAnalysis.h"
+#include "frequency/Sonogram.h"
 #include "frequency/SpectrumAnalDlg.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
@@ -15,6 +16,11 @@ void RegisterSpectralCommands(CCommandTable& table)
     using R = ECommandRule;
     SetAnalysisDialogRunner(ID_LAUNCH_DWT_ANALYSIS, [](CSkelmora& view) {
         CDWTAnalysis dlg(view.window());
+        dlg.m_pView = &view;
+        dlg.DoModal();
+    });
+    SetAnalysisDialogRunner(ID_LAUNCH_SPECTROGRAM, [](CSkelmora& view) {
+        CSonogram dlg(view.window());
         dlg.m_pView = &view;
         dlg.DoModal();
     });

@@ -73,6 +73,9 @@ public:
     void SetSliceTime(float t, bool tellSpectrum);
     void SetBins(int bins);
     void OnSpectrum();
+    void OnReset();
+    void OnFullScale();
+    void OnZoomButton();
     void On3D();
     void OnColTable();
     void OnPlay();
@@ -93,6 +96,9 @@ public:
     QWidget* Display() const { return m_pDisplay; }
     CGraphCopyButton* CopyButton() const { return m_pCopy; }
 
+    void reject() override;
+    void accept() override;
+
     // The display's own events.
     void DisplayPaint(QPainter& p);
     void DisplayResized();
@@ -102,7 +108,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void reject() override;
 
 private:
     void BuildControls();

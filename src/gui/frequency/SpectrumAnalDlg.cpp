@@ -33,15 +33,6 @@ const char* const kResolutionReduced = "The requested frequency resolution is to
                                        "frequency resolution.";
 const char* const kExpandRefused = "Not enough data for spectral analysis. Cancelling timebase expansion.";
 
-QLineEdit* ReadOnly(QWidget* parent, const char* tip = nullptr)
-{
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setFixedWidth(80);
-    if (tip) e->setToolTip(QString::fromLatin1(tip));
-    return e;
-}
-
 // The view's navigation commands on the dialog's toolbar, in its order.
 struct SNav {
     int id;
@@ -111,7 +102,7 @@ void CSpectrumAnalDlg::BuildControls()
         m_pTrace[i] = new CTraceEdit(box);
         m_pTrace[i]->setFixedWidth(50);
         m_pTrace[i]->setToolTip(tr("Enter ID of data trace."));
-        m_pLabel[i] = ReadOnly(box, i == 0 ? "The trace label, if any (read only)" : nullptr);
+        m_pLabel[i] = SpectralReadOnlyEdit(box, i == 0 ? "The trace label, if any (read only)" : nullptr);
         add(i == 0 ? "Trace A" : "Trace B", m_pTrace[i]);
         grid->addWidget(m_pLabel[i], row++, 1);
     }
@@ -140,8 +131,9 @@ void CSpectrumAnalDlg::BuildControls()
         });
     }
     grid->addWidget(scaleBox, row++, 0, 1, 2);
-    m_pNyquist = ReadOnly(box, "Shows the Nyquist frequency (half the sample frequency). No signal frequency should "
-                               "exceed this.");
+    m_pNyquist =
+        SpectralReadOnlyEdit(box, "Shows the Nyquist frequency (half the sample frequency). No signal frequency should "
+                                  "exceed this.");
     add("Nyquist frequency (Hz)", m_pNyquist);
     m_pBins = new CEditEnter(box);
     m_pBins->setFixedWidth(80);
@@ -151,9 +143,10 @@ void CSpectrumAnalDlg::BuildControls()
     m_pBinsSpin->setRange(6, 16);
     m_pBinsSpin->setToolTip(tr("Adjust number of bins in available frequency range."));
     add("log2 bins", m_pBinsSpin);
-    m_pResolution = ReadOnly(box, "Shows frequency resolution of spectral analysis.");
+    m_pResolution = SpectralReadOnlyEdit(box, "Shows frequency resolution of spectral analysis.");
     add("Resolution (Hz)", m_pResolution);
-    m_pSegDur = ReadOnly(box, "Shows the duration (ms) of the data segment passed for each FFT analysis episode");
+    m_pSegDur =
+        SpectralReadOnlyEdit(box, "Shows the duration (ms) of the data segment passed for each FFT analysis episode");
     add("FFT segment (ms)", m_pSegDur);
     m_pWindow = new QComboBox(box);
     for (const char* name : CFFTWindow::kTypeNames) m_pWindow->addItem(QString::fromLatin1(name));
@@ -163,20 +156,20 @@ void CSpectrumAnalDlg::BuildControls()
     m_pOverlap->addItems({QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("75"), QStringLiteral("87.5")});
     m_pOverlap->setToolTip(tr("Select percentage overlap between successive FFT episodes."));
     add("Percentage overlap", m_pOverlap);
-    m_pToAverage = ReadOnly(box, "Target number of FFT segments to average");
+    m_pToAverage = SpectralReadOnlyEdit(box, "Target number of FFT segments to average");
     add("Number to average", m_pToAverage);
-    m_pTimeNeeded = ReadOnly(box, "Time needed for analysis");
+    m_pTimeNeeded = SpectralReadOnlyEdit(box, "Time needed for analysis");
     add("Time needed (ms)", m_pTimeNeeded);
     m_pStart = new CEditEnter(box);
     m_pStart->setFixedWidth(80);
     m_pStart->setToolTip(tr("The start time of the analysis region, and the display viewport"));
     add("Start time (ms)", m_pStart);
-    m_pViewport = ReadOnly(box, "The duration of the analysis region and the display viewport (read only)");
+    m_pViewport = SpectralReadOnlyEdit(box, "The duration of the analysis region and the display viewport (read only)");
     add("Viewport (ms)", m_pViewport);
-    m_pAveraged = ReadOnly(box, "Number of averages done (user may cancel part way through)");
+    m_pAveraged = SpectralReadOnlyEdit(box, "Number of averages done (user may cancel part way through)");
     add("Number averaged", m_pAveraged);
-    m_pMaxFreq = ReadOnly(box);
-    m_pMaxValue = ReadOnly(box);
+    m_pMaxFreq = SpectralReadOnlyEdit(box);
+    m_pMaxValue = SpectralReadOnlyEdit(box);
     add("Maximum at (Hz)", m_pMaxFreq);
     add("Maximum", m_pMaxValue);
     m_pSignificance = new QCheckBox(tr("Significance"), box);
@@ -185,7 +178,7 @@ void CSpectrumAnalDlg::BuildControls()
     m_pPValue->addItems({QStringLiteral("0.01"), QStringLiteral(" 0.05")});
     grid->addWidget(m_pSignificance, row, 0);
     grid->addWidget(m_pPValue, row++, 1);
-    m_pCritical = ReadOnly(box);
+    m_pCritical = SpectralReadOnlyEdit(box);
     add("Critical level", m_pCritical);
     grid->setRowStretch(row, 1);
 

@@ -39,6 +39,15 @@ QLineEdit* SmallEdit(QWidget* parent, const QString& text, const char* tip, bool
 
 }   // namespace
 
+QLineEdit* SpectralReadOnlyEdit(QWidget* parent, const char* tip)
+{
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setFixedWidth(80);
+    if (tip) e->setToolTip(QString::fromLatin1(tip));
+    return e;
+}
+
 CSpectrumGraphPanel::CSpectrumGraphPanel(QWidget* parent) : QWidget(parent)
 {
     auto* top = new QHBoxLayout(this);

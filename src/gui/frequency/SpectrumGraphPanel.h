@@ -16,6 +16,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
+// A read-only edit 80 pixels wide for the shown numbers of the spectral windows.
+QLineEdit* SpectralReadOnlyEdit(QWidget* parent, const char* tip = nullptr);
+
 class CSpectrumGraphPanel : public QWidget {
     Q_OBJECT
 public:
