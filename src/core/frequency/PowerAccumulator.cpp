@@ -106,8 +106,13 @@ std::vector<double> CPowerSpectrumSum::Finish() const
 std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, int windowType, int& segments, int overlap,
                                     IProgress* progress)
 {
+    return SegmentSpectrum(doc, trace, m, CFFTWindow(2 * m, windowType), segments, overlap, progress);
+}
+
+std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, const CFFTWindow& window, int& segments,
+                                    int overlap, IProgress* progress)
+{
     const int n = 2 * m;
-    const CFFTWindow window(n, windowType);
     CPowerSpectrumSum acc(m);
     const unsigned shift = unsigned(n) >> (unsigned(overlap) % 32u);
     // Each segment is the last n samples read: a window sliding along a buffer that is compacted when

@@ -61,3 +61,6 @@ private:
 // progress (checked every 100 segments), the index of the last segment added.
 std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, int windowType, int& segments, int overlap,
                                     IProgress* progress);
+// The same with a window made by the caller (2m long), for callers that take many such averages.
+std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, const CFFTWindow& window, int& segments,
+                                    int overlap, IProgress* progress);

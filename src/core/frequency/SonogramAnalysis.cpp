@@ -74,10 +74,10 @@ void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
     m_BandFreqs.resize(std::size_t(m_nRows));
     for (int f = 0; f < m_nRows; ++f) m_BandFreqs[std::size_t(f)] = float((1000.0 / si) * f * 0.5 / m_nFreqBins);
     doc.SetReadPosition(doc.TimeToSample(m_StartTime));
+    const CFFTWindow window(l, m_nWindowType);
     for (int t = 0; t < m_nTimeBins; ++t) {
         int a = m_nAverage;
-        const std::vector<double> p =
-            SegmentSpectrum(doc, m_nTrace, m_nFreqBins, m_nWindowType, a, m_nOverlap, nullptr);
+        const std::vector<double> p = SegmentSpectrum(doc, m_nTrace, m_nFreqBins, window, a, m_nOverlap, nullptr);
         doc.SetReadPosition(doc.GetReadPosition() - (l - s));
         for (int f = 0; f < m_nRows; ++f)
             m_Matrix[std::size_t(f) * std::size_t(m_nColumns) + std::size_t(t)] = float(p[std::size_t(f)]);

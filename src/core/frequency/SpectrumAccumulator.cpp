@@ -144,34 +144,39 @@ std::vector<double> CalcRegionSpectrum(CDataDoc& doc, const SSpectrumRegion& reg
     const int s = std::max(l >> region.overlap, 1);
     const bool two = region.mode != CSpectrumAccumulator::kPower;
     CSpectrumAccumulator acc(region.nFreqBins, sampleRate, region.mode, region.density, region.windowCode);
-    // Each segment is the last l samples read: a window sliding along a buffer that is compacted
-    // when it runs out, so every sample is read once.
-    const std::size_t cap = std::size_t(l) * 8;
-    std::vector<float> bufA(cap), bufB(two ? cap : 0);
+    // The region is read in long runs (each run of a trace read once, straight from the file where it
+    // can be); the segments slide along the buffer, which keeps its last l samples when refilled.
+    const long long total = region.segments > 0 ? (long long)(region.segments - 1) * s + l : 0;
+    const std::size_t run = std::size_t(std::max(l, 1 << 16));
+    std::vector<float> bufA(run + std::size_t(l)), bufB(two ? run + std::size_t(l) : 0);
     std::vector<double> segA(static_cast<std::size_t>(l)), segB(two ? static_cast<std::size_t>(l) : 0u);
-    std::size_t end = 0;   // samples held in the buffers
-    doc.SetReadPosition(region.startSample);
+    long long bufStart = 0, bufEnd = 0;   // sample offsets from the region's start held in the buffers
     added = 0;
     for (int k = 0; k < region.segments; ++k) {
-        const int r = k == 0 ? l : s;
-        if (end + std::size_t(r) > cap) {
-            const std::size_t keep = std::size_t(l - r);
-            std::copy(bufA.begin() + std::ptrdiff_t(end - keep), bufA.begin() + std::ptrdiff_t(end), bufA.begin());
+        const long long first = (long long)k * s, last = first + l;
+        if (last > bufEnd) {
+            // Keep what the next segments still need, then read the next run.
+            const std::size_t keep = std::size_t(bufEnd - first > 0 ? bufEnd - first : 0);
+            std::copy(bufA.begin() + std::ptrdiff_t(first - bufStart),
+                      bufA.begin() + std::ptrdiff_t(first - bufStart + keep), bufA.begin());
             if (two)
-                std::copy(bufB.begin() + std::ptrdiff_t(end - keep), bufB.begin() + std::ptrdiff_t(end), bufB.begin());
-            end = keep;
+                std::copy(bufB.begin() + std::ptrdiff_t(first - bufStart),
+                          bufB.begin() + std::ptrdiff_t(first - bufStart + keep), bufB.begin());
+            bufStart = first;
+            const long long from = first + (long long)keep;
+            const int n = int(std::min<long long>((long long)run, total - from));
+            doc.SetReadPosition(int(region.startSample + from));
+            doc.GetNextSamples(region.traceA, n, bufA.data() + keep);
+            if (two) {
+                doc.SetReadPosition(int(region.startSample + from));
+                doc.GetNextSamples(region.traceB, n, bufB.data() + keep);
+            }
+            bufEnd = from + n;
         }
-        const int pos = doc.GetReadPosition();
-        doc.GetNextSamples(region.traceA, r, bufA.data() + end);
-        if (two) {
-            doc.SetReadPosition(pos);
-            doc.GetNextSamples(region.traceB, r, bufB.data() + end);
-        }
-        end += std::size_t(r);
-        const std::size_t first = end - std::size_t(l);
-        for (std::size_t i = 0; i < std::size_t(l); ++i) segA[i] = bufA[first + i];
+        const std::size_t at = std::size_t(first - bufStart);
+        for (std::size_t i = 0; i < std::size_t(l); ++i) segA[i] = bufA[at + i];
         if (two)
-            for (std::size_t i = 0; i < std::size_t(l); ++i) segB[i] = bufB[first + i];
+            for (std::size_t i = 0; i < std::size_t(l); ++i) segB[i] = bufB[at + i];
         acc.AddSegment(segA, two ? std::span<const double>(segB) : std::span<const double>(segA));
         ++added;
         if (progress && k % 100 == 0) {
