@@ -1,7 +1,7 @@
 #include "frequency/PowerAccumulator.h"
 
+#include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "doc/DataDoc.h"
 #include "numerics/Fft.h"
@@ -48,7 +48,7 @@ double CFFTWindow::Value(int i, int n) const
     return m_Values[std::size_t(i)];
 }
 
-CSpectrumAccumulator::CSpectrumAccumulator(int m)
+CPowerSpectrumSum::CPowerSpectrumSum(int m)
     : m_M(m), m_N(2 * m), m_Sum(std::size_t(std::max(m + 1, 1)), 0.0), m_Work(std::size_t(std::max(2 * m, 0)), 0.0),
       m_Power(std::size_t(std::max(m + 1, 1)), 0.0)
 {
@@ -56,7 +56,8 @@ CSpectrumAccumulator::CSpectrumAccumulator(int m)
     if (m <= 0 || (m & (m - 1)) != 0) throw CSpectrumError("m must be power of 2");
 }
 
-template <typename T> void CSpectrumAccumulator::AddSegment(std::span<const T> segment, const CFFTWindow& window)
+template <typename T>
+void CPowerSpectrumSum::AddSegment(std::span<const T> segment, const CFFTWindow& window)
 {
     if (int(segment.size()) != m_N) throw CSpectrumError("wrong size data segment");
     // A taper of another length throws here, before the sum changes.
@@ -85,10 +86,16 @@ template <typename T> void CSpectrumAccumulator::AddSegment(std::span<const T> s
     ++m_Count;
 }
 
-void CSpectrumAccumulator::Add(std::span<const double> segment, const CFFTWindow& window) { AddSegment(segment, window); }
-void CSpectrumAccumulator::Add(std::span<const float> segment, const CFFTWindow& window) { AddSegment(segment, window); }
+void CPowerSpectrumSum::Add(std::span<const double> segment, const CFFTWindow& window)
+{
+    AddSegment(segment, window);
+}
+void CPowerSpectrumSum::Add(std::span<const float> segment, const CFFTWindow& window)
+{
+    AddSegment(segment, window);
+}
 
-std::vector<double> CSpectrumAccumulator::Finish() const
+std::vector<double> CPowerSpectrumSum::Finish() const
 {
     std::vector<double> out(std::size_t(m_M + 1), 0.0);
     if (m_Count == 0) return out;
@@ -96,23 +103,33 @@ std::vector<double> CSpectrumAccumulator::Finish() const
     return out;
 }
 
-std::vector<double> CalcAveragedSpectrum(CDataDoc& doc, int trace, int m, int windowType, int& segments, int overlap,
-                                         IProgress* progress)
+std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, int windowType, int& segments, int overlap,
+                                    IProgress* progress)
+{
+    return SegmentSpectrum(doc, trace, m, CFFTWindow(2 * m, windowType), segments, overlap, progress);
+}
+
+std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, const CFFTWindow& window, int& segments,
+                                    int overlap, IProgress* progress)
 {
     const int n = 2 * m;
-    const CFFTWindow window(n, windowType);
-    CSpectrumAccumulator acc(m);
+    CPowerSpectrumSum acc(m);
     const unsigned shift = unsigned(n) >> (unsigned(overlap) % 32u);
-    std::deque<double> ring;   // the last N samples read; the oldest drops out
-    std::vector<double> segment(static_cast<std::size_t>(n), 0.0);
+    // Each segment is the last n samples read: a window sliding along a buffer that is compacted when
+    // it runs out, so that every sample is read once and in runs.
+    const std::size_t cap = std::size_t(n) * 8;
+    std::vector<float> buf(cap);
+    std::size_t end = 0;
     for (int k = 0; k < segments; ++k) {
         const int r = k == 0 ? n : int(shift);
-        for (int i = 0; i < r; ++i) {
-            ring.push_back(double(doc.GetSample(trace)));
-            if (int(ring.size()) > n) ring.pop_front();
+        if (end + std::size_t(r) > cap) {
+            const std::size_t keep = std::size_t(n - r);
+            std::copy(buf.begin() + std::ptrdiff_t(end - keep), buf.begin() + std::ptrdiff_t(end), buf.begin());
+            end = keep;
         }
-        std::copy(ring.begin(), ring.end(), segment.begin());
-        acc.Add(std::span<const double>(segment), window);
+        doc.GetNextSamples(trace, r, buf.data() + end);
+        end += std::size_t(r);
+        acc.Add(std::span<const float>(buf.data() + (end - std::size_t(n)), std::size_t(n)), window);
         if (progress && k % 100 == 0) {
             progress->SetPos(k);
             if (progress->Cancelled()) {

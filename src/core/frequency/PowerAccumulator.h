@@ -31,15 +31,16 @@ private:
     std::vector<double> m_Values;
 };
 
-class CSpectrumAccumulator {
+class CPowerSpectrumSum {
 public:
     // Throws unless m is a positive power of two.
-    explicit CSpectrumAccumulator(int m);
+    explicit CPowerSpectrumSum(int m);
     // Tapers a segment of 2m values, transforms it and adds its power spectrum to the sum; a segment
     // of another size throws and leaves the sum as it was.
     void Add(std::span<const double> segment, const CFFTWindow& window);
     void Add(std::span<const float> segment, const CFFTWindow& window);
     int GetCount() const { return m_Count; }
+    int GetSegmentLength() const { return m_N; }
     // The average of the spectra added (m + 1 zeros before any).
     std::vector<double> Finish() const;
     // The spectrum of the last segment added.
@@ -58,5 +59,8 @@ private:
 // The average spectrum of segments of 2m samples of trace from the document's read position, a new
 // segment every 2m >> overlap samples. segments: in, how many to average; after a Cancel in
 // progress (checked every 100 segments), the index of the last segment added.
-std::vector<double> CalcAveragedSpectrum(CDataDoc& doc, int trace, int m, int windowType, int& segments, int overlap,
-                                         IProgress* progress);
+std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, int windowType, int& segments, int overlap,
+                                    IProgress* progress);
+// The same with a window made by the caller (2m long), for callers that take many such averages.
+std::vector<double> SegmentSpectrum(CDataDoc& doc, int trace, int m, const CFFTWindow& window, int& segments,
+                                    int overlap, IProgress* progress);

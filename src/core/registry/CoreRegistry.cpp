@@ -2,6 +2,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "app/SettingsRegistry.h"
+#include "events/analysis/EventSpectrumRegistration.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/SpikeThresholdDetection.h"
 #include "events/detect/ThresholdDetection.h"
@@ -28,4 +29,5 @@ void RegisterCoreClasses()
     RegisterEventActivityClasses(CSettingsRegistry::Instance());
     RegisterAcquisitionReaders();   // src/core/acquisition
     RegisterFittingRoutines(CTransformDispatch::Instance());   // src/core/fitting
+    RegisterEventSpectrum(CSettingsRegistry::Instance());   // src/core/events/analysis
 }

@@ -6,6 +6,9 @@
 
 #include "commands/CommandTable.h"
 #include "frequency/DWTAnalysis.h"
+#include "frequency/EventSpectrum.h"
+#include "frequency/Sonogram.h"
+#include "frequency/SpectrumAnalDlg.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
@@ -17,7 +20,27 @@ void RegisterSpectralCommands(CCommandTable& table)
         dlg.m_pView = &view;
         dlg.DoModal();
     });
+    SetAnalysisDialogRunner(ID_LAUNCH_SPECTROGRAM, [](CSkelmora& view) {
+        CSonogram dlg(view.window());
+        dlg.m_pView = &view;
+        dlg.DoModal();
+    });
+    SetAnalysisDialogRunner(ID_LAUNCH_SPECTRUM, [](CSkelmora& view) {
+        CSpectrumAnalDlg dlg(view.window());
+        dlg.m_pView = &view;
+        dlg.DoModal();
+    });
     table.Add({
+        SCommand(ID_EVENT_FREQUENCY_SPECTRUM, R::Document,
+                 [](SCommandContext& c) {
+                     CDataDoc* doc = c.doc;
+                     c.host.RunModelessWindow(kEventSpectrum, [doc]() -> QWidget* {
+                         auto* dlg = new CEventSpectrum;
+                         dlg->SetDoc(doc);
+                         return dlg;
+                     });
+                 })
+            .Window(kEventSpectrum),
         {ID_ANALYSE_AUTOCORRELATION, R::TracesGt0},
         {ID_ANALYSE_CROSSCORRELATION, R::TracesGt1},
     });

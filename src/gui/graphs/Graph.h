@@ -126,6 +126,7 @@ public:
     void SetY2HorzCursorPos(int i, float value);
     int GetNumVertCursors() const { return int(m_VertCursors.size()); }
     float GetVertCursorPos(int i) const { return m_VertCursors.at(std::size_t(i)).m_RelPos; }
+    int GetNumHorzCursors() const { return int(m_HorzCursors.size()); }
     float GetHorzCursorPos(int i) const { return m_HorzCursors.at(std::size_t(i)).m_RelPos; }
     float GetY2HorzCursorPos(int i) const { return m_Y2HorzCursors.at(std::size_t(i)).m_RelPos; }
     void SetVertCursorLimits(float upper, float lower);

@@ -63,7 +63,7 @@ TEST(FFTWindow, Values)
 TEST(SpectrumAccumulator, ConstantAndWholeCycleSine)
 {
     const int m = 8, n = 16;
-    CSpectrumAccumulator acc(m);
+    CPowerSpectrumSum acc(m);
     const CFFTWindow rect(n, CFFTWindow::kRectangle);
     EXPECT_EQ(acc.Finish(), std::vector<double>(m + 1, 0.0));
     acc.Add(std::vector<double>(n, 3.0), rect);
@@ -71,7 +71,7 @@ TEST(SpectrumAccumulator, ConstantAndWholeCycleSine)
     want[0] = 9.0;
     ExpectNear(acc.Finish(), want, 1e-12);
     // Amplitude 2, three cycles: A^2 / 2 = 2 in bin 3.
-    CSpectrumAccumulator sine(m);
+    CPowerSpectrumSum sine(m);
     std::vector<float> x(n);
     for (int i = 0; i < n; ++i) x[std::size_t(i)] = float(2.0 * std::sin(2.0 * std::numbers::pi * 3.0 * i / n));
     sine.Add(std::span<const float>(x), rect);
@@ -91,9 +91,9 @@ TEST(SpectrumAccumulator, Errors)
         }
         return std::string();
     };
-    EXPECT_EQ(message([] { CSpectrumAccumulator a(3); }), "m must be power of 2");
-    EXPECT_EQ(message([] { CSpectrumAccumulator a(0); }), "m must be power of 2");
-    CSpectrumAccumulator acc(4);
+    EXPECT_EQ(message([] { CPowerSpectrumSum a(3); }), "m must be power of 2");
+    EXPECT_EQ(message([] { CPowerSpectrumSum a(0); }), "m must be power of 2");
+    CPowerSpectrumSum acc(4);
     EXPECT_EQ(message([&] { acc.Add(std::vector<double>(7, 1.0), CFFTWindow(8, 0)); }), "wrong size data segment");
     EXPECT_EQ(message([&] { acc.Add(std::vector<double>(8, 1.0), CFFTWindow(16, 0)); }), "incorrect n for this FFT window");
     EXPECT_EQ(acc.GetCount(), 0);
@@ -116,18 +116,18 @@ TEST(SpectrumAccumulator, AveragedSpectrumMatchesWelch)
     CVectorDoc doc(x);
     doc.SetReadPosition(0);
     int segments = 7;
-    const std::vector<double> p = CalcAveragedSpectrum(doc, 0, 16, CFFTWindow::kHann, segments, 1, nullptr);
+    const std::vector<double> p = SegmentSpectrum(doc, 0, 16, CFFTWindow::kHann, segments, 1, nullptr);
     ASSERT_EQ(p.size(), 17u);
     for (int k = 0; k <= 16; ++k) EXPECT_NEAR(p[std::size_t(k)] / welch[k], 1.0, 1e-6) << k;
     EXPECT_EQ(doc.GetReadPosition(), 128);
     // No segments: nothing read, zeros.
     doc.SetReadPosition(0);
     segments = 0;
-    EXPECT_EQ(CalcAveragedSpectrum(doc, 0, 16, 0, segments, 1, nullptr), std::vector<double>(17, 0.0));
+    EXPECT_EQ(SegmentSpectrum(doc, 0, 16, 0, segments, 1, nullptr), std::vector<double>(17, 0.0));
     EXPECT_EQ(doc.GetReadPosition(), 0);
     // m = 4, overlap 1, 3 segments read 8 + 4 + 4 samples.
     segments = 3;
-    CalcAveragedSpectrum(doc, 0, 4, 0, segments, 1, nullptr);
+    SegmentSpectrum(doc, 0, 4, 0, segments, 1, nullptr);
     EXPECT_EQ(doc.GetReadPosition(), 16);
 }
 
@@ -140,7 +140,7 @@ TEST(SpectrumAccumulator, CancelKeepsTheSegmentsAdded)
     host.cancelAfterPolls = 3;   // polls at segments 0, 100, 200: Cancel at 200
     auto progress = host.BeginProgress("spectrum", true);
     int segments = 1000;
-    CalcAveragedSpectrum(doc, 0, 4, 0, segments, 0, progress.get());
+    SegmentSpectrum(doc, 0, 4, 0, segments, 0, progress.get());
     EXPECT_EQ(segments, 200);
     EXPECT_EQ(doc.GetReadPosition(), 8 * 201);
 }

@@ -1,0 +1,91 @@
+#pragma once
+// CEventSpectrum ("Event Spectrum Analysis"): the averaged spectrum of the trace inside the events
+// of one channel, its carrier frequency, and "Scan events", which stores every event's own carrier
+// in its value. Modeless, one at a time, following the active view and its event changes; in batch
+// mode "Analyse" writes a spectrum file per data file or one carrier file for the batch.
+#include "frequency/EventSpectrumAnalysis.h"
+#include "kit/BatchBaseDlg.h"
+#include "view/AnalysisWindowHub.h"
+
+class CEditEnter;
+class CTraceEdit;
+class CXYGraph;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class CEventSpectrum : public CBatchBaseDlg, public IAnalysisWindow {
+    Q_OBJECT
+public:
+    explicit CEventSpectrum(QWidget* parent = nullptr);
+    ~CEventSpectrum() override;
+
+    CEventSpectrumSettings m_Set;
+    int m_nLogDisplay = 0;   // 0 "Log", 1 "Linear"
+    SEventSpectrum m_Result;
+
+    void OnAnalyse();
+    void OnScanEvents();
+    void ClearResult();
+    void DrawGraph();
+    // The active document changed: true when it is another one.
+    bool CheckChangeView();
+    void OnEventsChanged();
+    void ViewActivated(ITraceView*) override { CheckChangeView(); }
+    void EventsChanged(ITraceView*) override { OnEventsChanged(); }
+
+    CXYGraph* Graph() const { return m_pGraph; }
+    QPushButton* AnalyseButton() const { return m_pAnalyse; }
+    QPushButton* ScanButton() const { return m_pScan; }
+    QLineEdit* CarrierEdit() const { return m_pCarrier; }
+    QLineEdit* SegmentsEdit() const { return m_pSegDone; }
+    QLineEdit* CountOfEventsEdit() const { return m_pN; }
+    QRadioButton* DisplayRadio(int i) const { return m_pDisplay[i]; }
+    QString ResultText() const { return m_Text; }
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildControls();
+    void UpdateResolution();
+    void UpdateEventStats();
+    void SetBins(unsigned bins);
+    void Reanalyse();
+
+    QSpinBox* m_pChan = nullptr;
+    CTraceEdit* m_pTrace = nullptr;
+    CEditEnter* m_pBins = nullptr;
+    QSpinBox* m_pBinsSpin = nullptr;
+    QComboBox* m_pWindow = nullptr;
+    QComboBox* m_pOverlap = nullptr;
+    QCheckBox* m_pPad = nullptr;
+    QCheckBox* m_pCarrierOnly = nullptr;
+    QCheckBox* m_pTrack = nullptr;
+    QSpinBox* m_pStartId = nullptr;
+    CEditEnter* m_pCount = nullptr;
+    QRadioButton* m_pDisplay[2] = {};
+    QCheckBox* m_pGrid = nullptr;
+    QLineEdit* m_pN = nullptr;
+    QLineEdit* m_pMedian = nullptr;
+    QLineEdit* m_pQ1 = nullptr;
+    QLineEdit* m_pQ3 = nullptr;
+    QLineEdit* m_pNyquist = nullptr;
+    QLineEdit* m_pRes = nullptr;
+    QLineEdit* m_pFftDur = nullptr;
+    QLineEdit* m_pSegDone = nullptr;
+    QLineEdit* m_pCarrier = nullptr;
+    QLabel* m_pGapsNote = nullptr;
+    QPushButton* m_pAnalyse = nullptr;
+    QPushButton* m_pScan = nullptr;
+    CXYGraph* m_pGraph = nullptr;
+    QString m_Text;
+    bool m_bUpdating = false;
+};

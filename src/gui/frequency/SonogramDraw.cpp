@@ -1,0 +1,421 @@
+// CSonogram's drawing, mouse, exports, 3-D view, colour table and sound.
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+#include <cmath>
+
+#include "app/ProgramColourMap.h"
+#include "doc/DataDoc.h"
+#include "export/AudioOutput.h"
+#include "frequency/Sonogram.h"
+#include "frequency/SpectrumResults.h"
+#include "graphs/GraphCopyButton.h"
+#include "graphs/GraphExportFiles.h"
+#include "graphs/gl/ColumnGraphDlg.h"
+#include "kit/ClrButton.h"
+#include "kit/ColourMap.h"
+#include "numerics/Rounding.h"
+#include "platform/Host.h"
+#include "platform/WavFile.h"
+#include "view/Skelmora.h"
+#include "view/SoundExport.h"
+
+namespace {
+
+const char* const kMissingRowsKey = "Sonogram Missing Rows";
+const char* const kMissingRowsText =
+    "There are more frequency bands than there are rows of pixels in the display, so not all bands are shown.\nTo "
+    "avoid this you can either reduce the frequency resolution, \nor adjust the top or bottom frequency scale to "
+    "'zoom in' on a narrower range of bands.\n\nNOTE: In future a red text message will show at the top of the "
+    "display ot warn when this occurs.";
+
+}   // namespace
+
+void CSonogram::DisplayResized()
+{
+    const int cx = m_pDisplay->width(), cy = m_pDisplay->height();
+    m_SpecRect = QRect(QPoint(1, 1), QPoint(cx - 3, 1 + (2 * (cy - 1)) / 3));
+    m_RawRect = QRect(QPoint(1, m_SpecRect.bottom() + 20), QPoint(cx - 3, cy - 3));
+    GetRawData();
+}
+
+void CSonogram::GetRawData()
+{
+    const int p = std::max(m_RawRect.width(), 1);
+    m_EnvMax.assign(std::size_t(p), -3.4028235e38f);
+    m_EnvMin.assign(std::size_t(p), 3.4028235e38f);
+    if (!m_pView) return;
+    CDataDoc& doc = *m_pView->GetDocument();
+    const long long m = m_Ana.GetTotalSamples();
+    if (m <= 0) return;
+    const float ratio = float(p - 1) / float(m);
+    doc.SetReadPosition(doc.TimeToSample(m_Ana.m_StartTime));
+    std::vector<float> chunk(4096);
+    for (long long i = 0; i < m;) {
+        const int n = int(std::min<long long>(4096, m - i));
+        doc.GetNextSamples(m_Ana.m_nTrace, n, chunk.data());
+        for (int k = 0; k < n; ++k, ++i) {
+            const std::size_t col = std::size_t(float(i) * ratio);
+            const float v = chunk[std::size_t(k)];
+            if (col >= m_EnvMax.size() || std::isnan(v)) continue;
+            m_EnvMax[col] = std::max(m_EnvMax[col], v);
+            m_EnvMin[col] = std::min(m_EnvMin[col], v);
+        }
+    }
+    if (m_pDisplay) m_pDisplay->update();
+}
+
+void CSonogram::AutoscaleLevels()
+{
+    if (!m_bAutoscale || m_Ana.GetColumns() == 0) return;
+    m_Ana.DisplayRange(LowBand(), HighBand(), m_nLogDisplay == 1, m_Threshold, m_Saturate);
+}
+
+int CSonogram::ColourIndex(float v) const
+{
+    // Equal levels would divide by zero: every cell then takes the lowest colour.
+    if (!(m_Saturate > m_Threshold)) return 0;
+    const int q = numerics::RoundFloatToInt((v - m_Threshold) * 255.0f / (m_Saturate - m_Threshold));
+    return std::clamp(q, 0, 255);
+}
+
+COLORREF CSonogram::CellColour(float v) const
+{
+    int q = ColourIndex(v);
+    if (m_bInvert) q = 255 - q;
+    if (m_bGreyscale) return RGB(q, q, q);
+    return ProgramColourMap[std::size_t(q)];
+}
+
+double CSonogram::FreqAtY(int y) const
+{
+    const int b0 = LowBand(), nb = HighBand() - b0 + 1;
+    double fraction = double(m_SpecRect.bottom() - y) / std::max(m_SpecRect.height(), 1);
+    if (fraction >= 1.0) fraction = 0.9999;
+    const int band = int(b0 + nb * fraction);
+    return band * double(m_Ana.m_FreqRes);
+}
+
+float CSonogram::SliceX() const
+{
+    const float span = m_Ana.m_EndTime - m_Ana.m_StartTime;
+    if (span <= 0) return float(m_SpecRect.left());
+    return float(m_SpecRect.left()) + float(m_SpecRect.width()) * (m_Ana.m_SliceTime - m_Ana.m_StartTime) / span;
+}
+
+void CSonogram::Draw(QPainter& p) const
+{
+    const QRect& r = m_SpecRect;
+    p.setPen(Qt::black);
+    p.drawRect(r.adjusted(-1, -1, 0, 0));
+    const int t = m_Ana.GetColumns();
+    const int b0 = LowBand(), b1 = HighBand(), nb = b1 - b0 + 1;
+    m_bMissingRows = false;
+    if (t > 0 && nb > 0) {
+        const float cw = float(r.width()) / float(t), rh = float(r.height()) / float(nb);
+        const bool logDisplay = m_nLogDisplay == 1;
+        int left = r.left();
+        for (int c = 0; c < t; ++c) {
+            const int right = r.left() - 1 + numerics::RoundFloatToInt(float(c + 1) * cw);
+            int bottom = r.bottom() + 1;
+            for (int k = 0; k < nb; ++k) {
+                const int top = r.bottom() + 1 - numerics::RoundFloatToInt(float(k + 1) * rh);
+                if (top == bottom) {
+                    m_bMissingRows = true;
+                    continue;
+                }
+                const int f = b0 + k;
+                const float v =
+                    m_bSmooth ? m_Ana.SmoothedValue(f, c, logDisplay) : m_Ana.DisplayValue(f, c, logDisplay);
+                p.fillRect(QRect(QPoint(left, top), QPoint(right, bottom - 1)), CClrButton::ToQColor(CellColour(v)));
+                bottom = top;
+            }
+            left = right + 1;
+        }
+        if (m_bShowGrid) {
+            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            for (int k = 0; k < nb - 1; ++k) {
+                const int y = r.bottom() + 1 - numerics::RoundFloatToInt(float(k + 1) * rh);
+                p.drawLine(r.left() - 1, y, r.right() + 1, y);
+            }
+        }
+    }
+    // The samples' envelope on the view's vertical scale of the trace.
+    p.setPen(Qt::black);
+    p.drawRect(m_RawRect.adjusted(-1, -1, 0, 0));
+    const double ymax = m_pView->GetTraceAxisMax(m_Ana.m_nTrace), ymin = m_pView->GetTraceAxisMin(m_Ana.m_nTrace);
+    const double scale = ymax > ymin ? m_RawRect.height() / (ymax - ymin) : 1.0;
+    const auto y = [&](float v) { return m_RawRect.top() + numerics::RoundFloatToInt(float((ymax - v) * scale)); };
+    p.save();
+    p.setClipRect(m_RawRect.adjusted(-1, -1, 0, 0));
+    for (std::size_t i = 1; i < m_EnvMax.size(); ++i) {
+        if (m_EnvMax[i] < m_EnvMin[i]) continue;
+        const int x = m_RawRect.left() + int(i);
+        p.drawLine(x, y(m_EnvMax[i]), x, y(m_EnvMin[i]));
+    }
+    p.restore();
+    // The slice marker: a line through both displays, or a short one in the strip at the start.
+    const int x = int(SliceX());
+    p.fillRect(QRect(x - 3, r.bottom() + 5, 7, 10), Qt::black);
+    p.setPen(Qt::red);
+    if (m_Ana.m_SliceTime > m_Ana.m_StartTime && m_Ana.m_SliceTime < m_Ana.m_EndTime)
+        p.drawLine(x, r.top(), x, m_RawRect.bottom());
+    else
+        p.drawLine(x, r.bottom() + 1, x, m_RawRect.top() - 1);
+}
+
+void CSonogram::DisplayPaint(QPainter& p)
+{
+    AutoscaleLevels();
+    if (m_bAutoscale) WriteControls();
+    Draw(p);
+    if (m_nDragX >= 0) {
+        p.setPen(Qt::white);
+        p.drawLine(m_nDragX, m_SpecRect.top(), m_nDragX, m_RawRect.bottom());
+    }
+    if (m_nCursorX >= 0) {
+        p.setPen(Qt::white);
+        p.drawLine(m_nCursorX, m_SpecRect.top(), m_nCursorX, m_SpecRect.bottom());
+        p.drawLine(m_nCursorX, m_RawRect.top(), m_nCursorX, m_RawRect.bottom());
+    }
+    if (m_ZoomRect.isValid()) {
+        p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        p.drawRect(m_ZoomRect);
+    }
+    m_pWarning->setVisible(m_bMissingRows);
+    static bool noticeShown = false;   // once per program run
+    if (m_bMissingRows && !noticeShown) {
+        noticeShown = true;
+        // Queued so that painting is not held up by the notice.
+        QMetaObject::invokeMethod(
+            this, [] { Host().ShowNotice(kMissingRowsKey, kMissingRowsText); }, Qt::QueuedConnection);
+    }
+}
+
+void CSonogram::DisplayPress(const QPoint& pt)
+{
+    if (m_bZoomMode && m_SpecRect.contains(pt)) {
+        m_ZoomStart = pt;
+        return;
+    }
+    const int x = int(SliceX());
+    const QRect handle(QPoint(x - 3, m_SpecRect.bottom() + 5), QPoint(x + 4, m_RawRect.top() - 5));
+    if (handle.contains(pt)) {
+        m_nDragX = std::clamp(pt.x(), m_SpecRect.left(), m_SpecRect.right());
+        m_pDisplay->update();
+    } else if (m_SpecRect.contains(pt)) {
+        m_bFrozen = !m_bFrozen;
+    }
+}
+
+void CSonogram::DisplayMove(const QPoint& pt)
+{
+    if (m_ZoomStart.x() >= 0) {
+        m_ZoomRect = QRect(m_ZoomStart, pt).normalized().intersected(m_SpecRect);
+        m_pDisplay->update();
+        return;
+    }
+    if (m_nDragX >= 0) {
+        m_nDragX = std::clamp(pt.x(), m_SpecRect.left(), m_SpecRect.right());
+        m_pDisplay->update();
+        return;
+    }
+    ShowReadout(pt);
+}
+
+void CSonogram::DisplayRelease(const QPoint& pt)
+{
+    if (m_ZoomStart.x() >= 0) {
+        const QRect r = QRect(m_ZoomStart, pt).normalized().intersected(m_SpecRect);
+        m_ZoomStart = QPoint(-1, -1);
+        m_ZoomRect = QRect();
+        m_bZoomMode = false;
+        if (r.width() > 0 && r.height() > 0) ZoomToRect(r);
+        m_pDisplay->update();
+        return;
+    }
+    if (m_nDragX < 0) return;
+    const int x = std::clamp(pt.x(), m_SpecRect.left(), m_SpecRect.right());
+    m_nDragX = -1;
+    const float t = m_Ana.m_StartTime + float(x - m_SpecRect.left()) * (m_Ana.m_EndTime - m_Ana.m_StartTime) /
+                                            float(std::max(m_SpecRect.width(), 1));
+    SetSliceTime(t, true);
+}
+
+void CSonogram::ShowReadout(const QPoint& pt)
+{
+    if (m_bFrozen) return;
+    if (!m_SpecRect.contains(pt) || m_Ana.GetColumns() == 0) {
+        m_pReadTime->clear();
+        m_pReadFreq->clear();
+        m_pReadPower->clear();
+        return;
+    }
+    const double w = std::max(m_SpecRect.width(), 1);
+    const double time = m_Ana.m_StartTime + (pt.x() - m_SpecRect.left()) * (m_Ana.m_EndTime - m_Ana.m_StartTime) / w;
+    const double freq = FreqAtY(pt.y());
+    const int band =
+        std::clamp(int(std::lround(freq / std::max(double(m_Ana.m_FreqRes), 1e-30))), 0, m_Ana.m_nFreqBins);
+    const int column =
+        std::clamp(int(m_Ana.GetColumns() * (pt.x() - m_SpecRect.left()) / w), 0, m_Ana.GetColumns() - 1);
+    const bool logDisplay = m_nLogDisplay == 1;
+    const float v =
+        m_bSmooth ? m_Ana.SmoothedValue(band, column, logDisplay) : m_Ana.DisplayValue(band, column, logDisplay);
+    m_pReadTime->setText(QString::number(time, 'f', 1));
+    m_pReadFreq->setText(QString::number(freq, 'f', 1));
+    m_pReadPower->setText(QString::asprintf("%f", double(v)));
+}
+
+void CSonogram::ZoomToRect(const QRect& r)
+{
+    SetUpperHz(FreqAtY(r.top()));
+    SetLowerHz(FreqAtY(r.bottom()));
+    const int t = m_Ana.GetColumns();
+    const double w = std::max(m_SpecRect.width(), 1);
+    const int tl = int(t * (r.left() - m_SpecRect.left()) / w);
+    const int tr = int(t * (r.right() - m_SpecRect.left()) / w) + 1;
+    m_Ana.m_StartTime += float(tl) * m_Ana.m_TimeBinDur;
+    m_Ana.m_nTimeBins = std::max(tr - tl, 1);
+    Recompute();
+}
+
+std::string CSonogram::GetDataAsText() const
+{
+    return m_Ana.GetDataAsText(LowBand(), HighBand(), m_nLogDisplay == 1, m_bSmooth != 0);
+}
+
+void CSonogram::OnCopyCommand(int id)
+{
+    const QRect area = m_SpecRect.adjusted(-1, -1, 1, 1);
+    const auto draw = [this](QPainter& dc) { Draw(dc); };
+    switch (id) {
+    case 0:
+    case ID_GRAPH_COPY_BITMAP: QApplication::clipboard()->setImage(m_pDisplay->grab(area).toImage()); break;
+    case ID_GRAPH_COPY_METAFILE: CopyPictureToClipboard(m_pDisplay, draw); break;
+    case ID_GRAPH_COPY_TEXT: CopyGraphText(GetDataAsText()); break;
+    case ID_GRAPH_SAVE_BITMAP: SaveWindowPng(m_pDisplay->grab(area).toImage()); break;
+    case ID_GRAPH_SAVE_METAFILE:
+        if (const auto path = Host().ChooseSaveFile(PictureFileSpec()); path && !path->empty())
+            WritePictureFile(m_pDisplay, draw, QString::fromStdString(*path));
+        break;
+    case ID_GRAPH_SAVE_TEXT: SaveGraphText("Save graph data", GetDataAsText()); break;
+    default: break;
+    }
+}
+
+void CSonogram::On3D()
+{
+    const int t = m_Ana.GetColumns();
+    const int b0 = LowBand(), b1 = HighBand();
+    if (t == 0 || b1 <= b0) return;
+    AutoscaleLevels();
+    const bool logDisplay = m_nLogDisplay == 1;
+    C3DColumnGraphDlg dlg(this);
+    dlg.SetTitle(tr("3D Spectrogram Surface Graph"));
+    dlg.SetGreyscale(m_bGreyscale != 0);
+    dlg.SetInvertColours(m_bInvert != 0);
+    dlg.SetXLabel(QStringLiteral("time"));
+    dlg.SetYLabel(logDisplay ? QStringLiteral("log power") : QStringLiteral("power"));
+    dlg.SetZLabel(QStringLiteral("freq"));
+    dlg.SetBaseValue(logDisplay ? m_Threshold : 0.0f);
+    const float df = 1.0f / float(b1 - b0), dt = 1.0f / float(t);
+    std::vector<C3DColumnRec> recs;
+    recs.reserve(std::size_t(t) * std::size_t(b1 - b0 + 1));
+    for (int c = 0; c < t; ++c)
+        for (int f = b0; f <= b1; ++f) {
+            float v = m_bSmooth ? m_Ana.SmoothedValue(f, c, logDisplay) : m_Ana.DisplayValue(f, c, logDisplay);
+            v = std::max(std::min(v, m_Saturate), m_Threshold);
+            const float k = float(f - b0);
+            recs.push_back({0.5f - (k * df + df), float(c) * dt - 0.5f, 0.5f - k * df, float(c) * dt - 0.5f + dt, v});
+        }
+    dlg.SetColumns(recs);
+    dlg.DoModal();
+}
+
+void CSonogram::OnColTable()
+{
+    std::array<COLORREF, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[std::size_t(i)] = m_bGreyscale ? RGB(i, i, i) : ProgramColourMap[std::size_t(i)];
+    CColourMap dlg(this);
+    dlg.m_pTable = table.data();
+    dlg.m_Reversed = m_bInvert;
+    dlg.m_Bottom = m_Threshold;
+    dlg.m_Top = m_Saturate;
+    dlg.m_ValuesReadOnly = m_bAutoscale;
+    dlg.m_Label = m_nLogDisplay == 1 ? tr("Log Power") : tr("Power");
+    if (dlg.DoModal() != IDOK) return;
+    if (!m_bAutoscale) {
+        m_Threshold = dlg.m_Bottom;
+        m_Saturate = dlg.m_Top;
+    }
+    if (!m_bGreyscale)
+        for (int i = 0; i < 256; ++i) ProgramColourMap[std::size_t(i)] = table[std::size_t(i)];
+    WriteControls();
+    m_pDisplay->update();
+}
+
+void CSonogram::OnPlay()
+{
+    CDataDoc& doc = *m_pView->GetDocument();
+    m_SoundTimer.stop();
+    m_pSound.reset();
+    const double si = doc.GetSampleInterval();
+    const std::vector<std::uint8_t> bytes = MakePlaybackBuffer(doc, m_Ana.m_nTrace, m_Ana.m_StartTime, m_Ana.m_EndTime);
+    m_pSound = std::make_unique<CSound>();
+    QString error;
+    if (bytes.empty() ||
+        !m_pSound->CreateBuffer(MakePcmFormat(1, int(1000.0 / si), 8), bytes.size(), bytes.data(), error) ||
+        !m_pSound->Play(0, error)) {
+        // A buffer the device did not take is never used: back to idle with the reason.
+        m_pSound.reset();
+        m_bPlaying = false;
+        WriteControls();
+        if (!error.isEmpty()) Host().MessageBox(error.toStdString(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_bPlaying = true;
+    m_bInTimer = false;
+    m_SoundTimer.start();
+    m_nCursorX = m_SpecRect.left() + 2;
+    WriteControls();
+    m_pDisplay->update();
+    if (m_pSpectrum) {
+        m_nLastColumn = 0;
+        m_pSpectrum->FillResults(0);
+    }
+}
+
+void CSonogram::OnSoundTimer()
+{
+    if (m_bInTimer) return;
+    m_bInTimer = true;
+    if (m_bPlaying) {
+        if (!m_pSound || !m_pSound->IsPlaying()) {
+            OnSoundStop();
+        } else {
+            const float fraction = m_pSound->GetPositionFraction();
+            m_nCursorX = int(float(m_SpecRect.width()) * fraction + float(m_SpecRect.left()));
+            m_pDisplay->update();
+            if (m_pSpectrum) {
+                const int column = std::min(int(float(m_Ana.GetColumns()) * fraction), m_Ana.GetColumns() - 1);
+                if (column != m_nLastColumn) {
+                    m_nLastColumn = column;
+                    m_pSpectrum->FillResults(column);
+                }
+            }
+        }
+    }
+    m_bInTimer = false;
+}
+
+void CSonogram::OnSoundStop()
+{
+    m_SoundTimer.stop();
+    m_pSound.reset();
+    m_bPlaying = false;
+    m_nCursorX = -1;
+    WriteControls();
+    m_pDisplay->update();
+    if (m_pSpectrum) m_pSpectrum->FillResults(-1);
+}

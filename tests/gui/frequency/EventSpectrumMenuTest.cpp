@@ -1,0 +1,70 @@
+// The event spectrum from Event analyse > Frequency spectrum: the averaged spectrum of the data in
+// the events with its carrier, and "Scan events" storing each event's carrier as a recorded change.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/transforms/TransformTestUtil.h"
+#include "doc/EventChans.h"
+#include "doc/EventSK.h"
+#include "frequency/EventSpectrum.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+class EventSpectrumMenuTest : public ShellTest {
+protected:
+    EventSpectrumMenuTest() { m_Register = nullptr; }
+};
+
+TEST_F(EventSpectrumMenuTest, AnalyseAndScanThroughTheMenu)
+{
+    QuietOpen = 1;
+    GapsNoticeSuppressed = 1;
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    // 1 ms samples: 125 Hz before sample 2000, 250 Hz after it, amplitude 2.
+    CMemDoc source(1, 5000, 1.0, [](int, int i) {
+        return float(2.0 * std::sin(2 * std::numbers::pi * (i < 2000 ? 125.0 : 250.0) * i / 1000.0));
+    });
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "ev.skmr-dat").string();
+    WriteNativeCopy(source, path);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* view = dynamic_cast<CSkelmora*>(GetActiveTraceView());
+    ASSERT_NE(view, nullptr);
+    CDataDoc& doc = *view->GetDocument();
+    // Two events at 125 Hz of 256 and 200 samples, one at 250 Hz, one too short for a segment.
+    for (auto [b, e] : {std::pair{100, 356}, {1000, 1200}, {3000, 3512}, {4000, 4050}})
+        doc.EventChans().AddEvent(0, std::make_unique<CEventSK>(b, e, 0.0f, 0, 0));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "Frequency spectrum"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    CEventSpectrum* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CEventSpectrum*>(w); d && d->isVisible()) dlg = d;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->CountOfEventsEdit()->text(), "4");
+
+    // 64 bins (128-sample segments, 50 %, Hamming): events 1 to 2 give 3 + 2 segments; their carrier
+    // is 125 Hz (band 16 of 7.8125 Hz).
+    dlg->m_Set.m_nCount = 2;
+    dlg->UpdateData(false);
+    dlg->AnalyseButton()->click();
+    EXPECT_EQ(dlg->m_Result.segments, 5);
+    EXPECT_EQ(dlg->CarrierEdit()->text(), "125.000");
+    EXPECT_EQ(dlg->SegmentsEdit()->text(), "5");
+    EXPECT_TRUE(dlg->ResultText().startsWith("Freq\tPower\tLog Power\r\n0.000\t"));
+
+    // Scan events: every event's own carrier (-1 without a segment), recorded as a change.
+    doc.SetModifiedFlag(false);
+    dlg->ScanButton()->click();
+    const float carriers[] = {125.0f, 125.0f, 250.0f, -1.0f};
+    for (int e = 0; e < 4; ++e) EXPECT_FLOAT_EQ(doc.GetEventValue(0, e), carriers[e]) << e;
+    EXPECT_EQ(doc.GetEventChan(0)->GetType(), 15);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_NE(doc.GetHistoryText().find("Event carrier frequencies stored in event values"), std::string::npos);
+    dlg->close();
+    QApplication::processEvents();
+}

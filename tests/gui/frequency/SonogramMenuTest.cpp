@@ -1,0 +1,158 @@
+// The spectrogram from its menu item: its analysis between two cursors, the slice window showing the
+// spectrum of the segments under the slice time, the sound of the analysed stretch (its written
+// samples), the 3-D column graph, paging and the text export.
+#include <QApplication>
+#include <QPushButton>
+
+#include "core/transforms/TransformTestUtil.h"
+#include "export/AudioOutput.h"
+#include "frequency/PowerAccumulator.h"
+#include "frequency/Sonogram.h"
+#include "frequency/SpectrumGraphPanel.h"
+#include "frequency/SpectrumResults.h"
+#include "graphs/gl/ColumnGraphDlg.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+class SonogramMenuTest : public ShellTest {
+protected:
+    SonogramMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        // 1 ms samples: a sine of amplitude 2 at 125 Hz (band 16 of 64), 250 Hz after 2 s.
+        CMemDoc source(1, 20000, 1.0, [](int, int i) {
+            return float(2.0 * std::sin(2 * std::numbers::pi * (i < 2000 ? 125.0 : 250.0) * i / 1000.0));
+        });
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "sono.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        ASSERT_NE(m_Shell.OpenDocumentFile(m_Path), nullptr);
+        QApplication::processEvents();
+        m_View = dynamic_cast<CSkelmora*>(GetActiveTraceView());
+        ASSERT_NE(m_View, nullptr);
+        ASSERT_TRUE(m_View->SetTimeWindow({0.0, 10000.0}));
+        m_PreviousOutput = SetAudioOutputFactory([this] {
+            auto out = std::make_unique<CMemoryAudioOutput>();
+            m_Output = out.get();
+            return out;
+        });
+    }
+    void TearDown() override
+    {
+        SetAudioOutputFactory(m_PreviousOutput);
+        ShellTest::TearDown();
+    }
+    std::string m_Path;
+    CSkelmora* m_View = nullptr;
+    CMemoryAudioOutput* m_Output = nullptr;
+    AudioOutputFactory m_PreviousOutput;
+};
+
+TEST_F(SonogramMenuTest, SliceSoundAndThreeDThroughTheMenu)
+{
+    // Without cursors the analysis spans the displayed window.
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    QPointer<CSonogram> dlg;
+    bool shown3D = false;
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            const CSonogramAnalysis& a = dlg->m_Ana;
+            // 1000 .. 3000 ms. N 64, A 4, 50 %: bins of 256 ms whose
+            // first ends at 1320 ms; seven end before 3000 ms.
+            EXPECT_FLOAT_EQ(a.m_StartTime, 1000.0f);
+            EXPECT_EQ(a.m_nFreqBins, 64);
+            EXPECT_EQ(a.m_nAverage, 4);
+            EXPECT_EQ(a.m_nTimeBins, 7);
+            EXPECT_FLOAT_EQ(a.m_EndTime, 1000.0f + 7 * 4 * 64 + 64);
+            // Before 2 s the power is in band 16 (125 Hz), after it in band 32.
+            EXPECT_GT(a.Power(16, 0), 100 * a.Power(32, 0));
+            EXPECT_GT(a.Power(32, 6), 100 * a.Power(16, 6));
+
+            // The slice window shows the column under the slice time: the segment spectrum of its
+            // samples.
+            dlg->Button("Spectrum")->click();
+            ASSERT_NE(dlg->SpectrumWindow(), nullptr);
+            EXPECT_FALSE(dlg->Button("Spectrum")->isEnabled());
+            dlg->SetSliceTime(a.m_StartTime + 2.5f * a.m_TimeBinDur, true);
+            EXPECT_EQ(dlg->SpectrumWindow()->GetColumn(), 2);
+            CDataDoc& doc = *m_View->GetDocument();
+            doc.SetReadPosition(1000 + 2 * 4 * 64);
+            int segments = 4;
+            const std::vector<double> want = SegmentSpectrum(doc, 0, 64, 1, segments, 1, nullptr);
+            const std::vector<double>& shown = dlg->SpectrumWindow()->Panel()->Values();
+            ASSERT_EQ(shown.size(), 65u);
+            for (int k = 0; k <= 64; ++k)
+                EXPECT_NEAR(shown[std::size_t(k)], want[std::size_t(k)], 1e-6 * (1 + want[std::size_t(k)])) << k;
+            EXPECT_TRUE(dlg->SpectrumWindow()->Panel()->Text().startsWith("Bin\tHz\tPower (mean sq amp)\r\n"));
+
+            // Sound: the analysed 1856 samples at 1000 per second as 8-bit bytes, the window at
+            // column 0 while playing and back at the slice after stopping.
+            dlg->Button("Play")->click();
+            ASSERT_NE(m_Output, nullptr);
+            EXPECT_TRUE(dlg->IsPlaying());
+            EXPECT_EQ(m_Output->m_Format.nSamplesPerSec, 1000u);
+            EXPECT_EQ(m_Output->m_Format.wBitsPerSample, 8);
+            ASSERT_EQ(m_Output->m_Data.size(), 1856u);
+            // 2 sin(k pi / 4) from sample 1000, scaled to 0 .. 255: trunc((v + 2) x 255 / 4).
+            EXPECT_EQ(m_Output->m_Data[0], 127);
+            EXPECT_EQ(m_Output->m_Data[1], 217);
+            EXPECT_EQ(m_Output->m_Data[2], 255);
+            EXPECT_EQ(m_Output->m_Data[6], 0);
+            EXPECT_EQ(dlg->SpectrumWindow()->GetColumn(), 0);
+            EXPECT_EQ(dlg->SoundCursorX(), dlg->SpectrogramRect().left() + 2);
+            EXPECT_FALSE(dlg->Button("Play")->isEnabled());
+            dlg->Button("Stop")->click();
+            EXPECT_FALSE(dlg->IsPlaying());
+            EXPECT_FALSE(dlg->Button("Stop")->isEnabled());
+            EXPECT_EQ(dlg->SpectrumWindow()->GetColumn(), 2);
+
+            // Equal saturate and threshold levels give colour 0 (no division by zero).
+            dlg->m_bAutoscale = 0;
+            dlg->m_Saturate = dlg->m_Threshold = 1.0f;
+            EXPECT_EQ(dlg->ColourIndex(5.0f), 0);
+            dlg->m_bAutoscale = 1;
+
+            // The text export leaves out the top band.
+            const std::string text = dlg->GetDataAsText();
+            EXPECT_EQ(text.find("\nfreq\n492.187500\t\t"), text.find("\nfreq\n"));
+            QMetaObject::invokeMethod(dlg->Button("3D"), &QPushButton::click, Qt::QueuedConnection);
+        },
+        [&](QWidget* w) {
+            auto* g = qobject_cast<C3DColumnGraphDlg*>(w);
+            ASSERT_NE(g, nullptr);
+            shown3D = true;
+            EXPECT_EQ(g->windowTitle(), "3D Spectrogram Surface Graph");
+            // One column per time bin and shown band (all 65).
+            ASSERT_EQ(g->Columns().size(), 7u * 65u);
+            EXPECT_NEAR(g->Columns()[16].value, std::log10(dlg->m_Ana.Power(16, 0)), 1e-4);
+            g->reject();
+        },
+        [&](QWidget* w) {
+            ASSERT_EQ(w, dlg.data());
+            // Paging by a page keeps the length.
+            const float length = dlg->m_Ana.m_EndTime - dlg->m_Ana.m_StartTime;
+            dlg->Button(">>")->click();
+            EXPECT_FLOAT_EQ(dlg->m_Ana.m_StartTime, 1000.0f + length);
+            dlg->Button("<<")->click();
+            dlg->Button("<<")->click();
+            EXPECT_FLOAT_EQ(dlg->m_Ana.m_StartTime, 0.0f);
+            dlg->SpectrumWindow()->close();
+            QApplication::processEvents();
+            EXPECT_TRUE(dlg->Button("Spectrum")->isEnabled());
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_TRUE(shown3D);
+}

@@ -1,0 +1,111 @@
+// The spectrum, cross-spectrum and coherence dialog from its menu item: the opening resolution, a
+// sine's peak power, coherence and its critical level, the resolution lowered for a short region,
+// and the view paged from the dialog.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/transforms/TransformTestUtil.h"
+#include "frequency/SpectrumAnalDlg.h"
+#include "frequency/SpectrumGraphPanel.h"
+#include "graphs/XYGraph.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+class SpectrumAnalMenuTest : public ShellTest {
+protected:
+    SpectrumAnalMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        // 1 ms samples: trace 1 a sine of amplitude 2 at 125 Hz (bin 32 of 256-sample segments),
+        // trace 2 the same plus a slower sine.
+        CMemDoc source(2, 20000, 1.0, [](int t, int i) {
+            const double s = 2.0 * std::sin(2 * std::numbers::pi * 125.0 * i / 1000.0);
+            return float(t == 0 ? s : s + std::sin(2 * std::numbers::pi * 0.0371 * i));
+        });
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "spec.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        ASSERT_NE(m_Shell.OpenDocumentFile(m_Path), nullptr);
+        QApplication::processEvents();
+        m_View = dynamic_cast<CSkelmora*>(GetActiveTraceView());
+        ASSERT_NE(m_View, nullptr);
+        ASSERT_TRUE(m_View->SetTimeWindow({0.0, 10000.0}));
+    }
+    std::string m_Path;
+    CSkelmora* m_View = nullptr;
+};
+
+TEST_F(SpectrumAnalMenuTest, PowerCoherenceAndResolutionThroughTheMenu)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrum, Cross-spectrum, Coherence"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CSpectrumAnalDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        // 10,000 samples at 50 % overlap: 1024 bins (K 8), as 2048 bins would give only 3.
+        EXPECT_EQ(dlg->m_nFreqBins, 1024);
+        EXPECT_EQ(dlg->m_nSegments, 8);
+        EXPECT_EQ(dlg->m_nAveraged, 8);
+        EXPECT_EQ(dlg->WindowCombo()->currentText(), "Hamming");
+        // Rectangle window, 128 bins, no overlap: the sine's a^2 / 2 = 2 in the bin of 125 Hz.
+        dlg->m_nOverlap = 0;
+        dlg->m_nWindow = 0;
+        dlg->SetTypedBins(200);
+        EXPECT_EQ(dlg->m_nFreqBins, 128);
+        ASSERT_EQ(dlg->m_Result.size(), 129u);
+        EXPECT_NEAR(dlg->m_Frequencies[32], 125.0, 1e-9);
+        EXPECT_NEAR(dlg->m_Result[32], 2.0, 1e-6);
+        EXPECT_NEAR(dlg->m_Result[31], 0.0, 1e-9);
+        const QString text = dlg->Panel()->Text();
+        EXPECT_TRUE(text.startsWith("Bin\tHz\tPower (mean sq amp)\r\n  0\t0.00\t")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\r\n 32\t125.00\t2\r\n")) << text.toStdString();
+        EXPECT_TRUE(dlg->Panel()->LogY()->isChecked());
+        EXPECT_EQ(dlg->Panel()->LogValues()[31], -14.0);   // a zero shows at -14 on the log axis
+
+        // Coherence of two traces without overlap: the critical level for 39 segments.
+        EXPECT_FALSE(dlg->SignificanceCheck()->isEnabled());
+        dlg->ModeRadio(2)->click();
+        EXPECT_FALSE(dlg->ScalingRadio(0)->isEnabled());
+        EXPECT_EQ(dlg->m_nSegments, 39);
+        EXPECT_NEAR(dlg->m_Result[32], 1.0, 1e-3);   // both carry the same 125 Hz sine
+        ASSERT_TRUE(dlg->SignificanceCheck()->isEnabled());
+        dlg->SignificanceCheck()->click();
+        dlg->m_nPValue = 1;
+        dlg->ShowSignificance();
+        EXPECT_NEAR(dlg->m_CriticalLevel, 1 - std::pow(0.05, 2.0 / 37), 1e-9);
+        EXPECT_EQ(dlg->CriticalEdit()->text(), QString::number(dlg->m_CriticalLevel, 'f', 3));
+        // The line sits at log10 of the level on the log axis.
+        ASSERT_EQ(dlg->Panel()->Graph()->GetNumHorzCursors(), 1);
+        EXPECT_NEAR(dlg->Panel()->Graph()->GetHorzCursorPos(0), std::log10(dlg->m_CriticalLevel), 1e-6);
+
+        // Paging the view moves the analysis with it.
+        dlg->NavButton(33401)->click();
+        EXPECT_NEAR(dlg->m_StartTime, 10000.0, 1e-6);
+        EXPECT_NEAR(m_View->GetStartTime(), 10000.0, 1e-6);
+
+        // A resolution finer than the region holds is lowered once, with the message.
+        m_Host->messages.clear();
+        dlg->SetTypedBins(65536);
+        EXPECT_EQ(dlg->m_nFreqBins, 4096);   // 10,000 samples: one 8192-sample segment
+        ASSERT_EQ(m_Host->messages.size(), 1u);
+        EXPECT_EQ(m_Host->messages[0].text,
+                  "The requested frequency resolution is too high for the amount of data; reducing it.\nIncrease the "
+                  "viewport duration (><) if you want higher frequency resolution.");
+        dlg->reject();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+}
