@@ -1,9 +1,10 @@
 #include "registry/CoreRegistry.h"
 
 #include "app/SettingsRegistry.h"
+#include "events/analysis/EventAnalysisRegistry.h"
 #include "events/detect/SpikeThresholdDetection.h"
-#include "filters/FilterRegistration.h"
 #include "events/edit/EventEditRegistry.h"
+#include "filters/FilterRegistration.h"
 #include "transforms/TransformDispatch.h"
 #include "transforms/TransformRegistration.h"
 
@@ -20,4 +21,5 @@ void RegisterCoreClasses()
     RegisterEventEditClasses(CSettingsRegistry::Instance());   // src/core/events/edit
     RegisterEventDetectSettings(CSettingsRegistry::Instance());   // src/core/events/detect
     RegisterEventDetectRoutines(CTransformDispatch::Instance());
+    RegisterEventAnalysisClasses(CSettingsRegistry::Instance());   // src/core/events/analysis
 }

@@ -31,6 +31,11 @@ void SetCluster3DRunner(Cluster3DRunner runner)
     Cluster3DRunnerSlot() = std::move(runner);
 }
 
+const Cluster3DRunner& GetCluster3DRunner()
+{
+    return Cluster3DRunnerSlot();
+}
+
 CGeneric3DSelGraph::CGeneric3DSelGraph(QWidget* parent)
     : CBase3DSelGraphDlg(SControls{false, false, false}, EAnalysisWnd::Count, parent)
 {
