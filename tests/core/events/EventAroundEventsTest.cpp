@@ -1,10 +1,14 @@
 // Evoked event counts and the integration of a trace around events: boundary cases on small
-// documents, and evoked counts on a real recording against a hand count.
+// documents, and evoked counts on a real recording against a hand count. The document's event
+// members that the analyses share (finding, moving, copying, ranges, samples to an array, the
+// five-number summary).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "EventTestDoc.h"
+#include "doc/EventStats.h"
 #include "events/analysis/EventIntegrateCalc.h"
 #include "events/analysis/EvokedCount.h"
 #include "support/Fixtures.h"
@@ -89,4 +93,56 @@ TEST(EventIntegrate, WindowsOutsideTheDataAndEmptyRegions)
     const cIntegral r = IntegrateAverage(*doc, w.average, 10.0, 30.0, 0.0f);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.i1, 19);
+}
+
+TEST(DocumentEventMembers, FindMoveCopyAndRangesWithTheLockRespected)
+{
+    CScriptedHost host;
+    std::vector<float> ramp(100);
+    for (int k = 0; k < 100; ++k) ramp[std::size_t(k)] = float(k);
+    CArrayDoc doc({ramp}, 1.0);
+    PutEvents(doc, 0, {{10, 12}, {20, 25}, {40, 41}});
+    // Strictly after: an event starting at the position is passed over.
+    EXPECT_EQ(doc.FindEventAfter(0, 20, 0), 2);
+    EXPECT_EQ(doc.FindEventAfter(0, 19, 0), 1);
+    EXPECT_EQ(doc.FindEventAfter(0, 40, 0), -1);
+    // Gaps 8 and 15, durations 2, 5 and 1: (largest, smallest); nothing to measure gives (0, INT_MAX).
+    EXPECT_EQ(doc.GetEventGapRange(0), std::make_pair(15, 8));
+    EXPECT_EQ(doc.GetEventDurationRange(0), std::make_pair(5, 1));
+    EXPECT_EQ(doc.GetEventGapRange(4), std::make_pair(0, INT_MAX));
+    // Ends moved in place; copies appended.
+    EXPECT_TRUE(doc.SetEventStart(0, 1, 18));
+    EXPECT_TRUE(doc.SetEventEnd(0, 1, 30));
+    EXPECT_TRUE(doc.CopyEvents(0, 3));
+    EXPECT_EQ(TableOf(doc, 3), (CTable{{10, 12}, {18, 30}, {40, 41}}));
+    // A locked channel changes nothing and its refusal writes no history.
+    doc.GetEventChan(3)->SetLocked(true);
+    const std::string history = doc.GetHistoryText();
+    EXPECT_FALSE(doc.SetEventStart(3, 0, 5));
+    EXPECT_FALSE(doc.CopyEvents(0, 3));
+    EXPECT_EQ(TableOf(doc, 3), (CTable{{10, 12}, {18, 30}, {40, 41}}));
+    EXPECT_EQ(doc.GetHistoryText(), history);
+    // Samples from the read position, NaN past the end; nothing read with skip.
+    double v[4] = {-1, -1, -1, -1};
+    doc.SetReadPosition(98);
+    doc.GetSamplesToArray(0, 3, v, false);
+    EXPECT_EQ(v[0], 98.0);
+    EXPECT_EQ(v[1], 99.0);
+    EXPECT_TRUE(std::isnan(v[2]));
+    doc.GetSamplesToArray(0, 4, v, true);
+    EXPECT_EQ(v[3], -1.0);
+}
+
+TEST(DocumentEventMembers, FiveNumberSummary)
+{
+    const struct {
+        std::vector<int> values;
+        std::array<int, 5> summary;
+    } cases[] = {
+        {{1, 2, 3, 4}, {1, 2, 3, 4, 4}},
+        {{}, {0, 0, 0, 0, 0}},
+        {{7}, {7, 7, 7, 7, 7}},
+        {{9, 1, 5, 3, 7, 2, 8, 4}, {1, 3, 5, 8, 9}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FiveNumberSummary(c.values), c.summary);
 }
