@@ -409,6 +409,17 @@ public:
     void GetNextSamplesValarray(std::valarray<float>& v, int t) { GetNextSamples(t, int(v.size()), std::begin(v)); }
     void GetNextSamplesVector(std::vector<float>& v, int t) { GetNextSamples(t, int(v.size()), v.data()); }
     std::valarray<float> GetNextSamplesArray(int t, int count);
+    // Unless skip is set, count consecutive samples of trace t from the read position into out (NaN
+    // past the end), the position moving on as GetSample moves it.
+    void GetSamplesToArray(int t, int count, double* out, bool skip)
+    {
+        if (skip) return;
+        for (int i = 0; i < count; ++i) out[i] = GetSample(t);
+    }
+    void GetSamples(int t, std::valarray<double>& out, bool skip = false)
+    {
+        GetSamplesToArray(t, int(out.size()), std::begin(out), skip);
+    }
     // The valid samples of the block of count samples from start (at most one cache block).
     std::valarray<float> GetValidDataFromFileBuf(int t, int start, int count);
     // ISampleReader: count samples from start (NaN outside the data); the read position ends after
@@ -468,6 +479,17 @@ public:
     float GetEventValue(int chan, int idx) const { return GetEvent(chan, idx)->GetValue(); }
     CEventSK* SetEventColour(int chan, int idx, COLORREF c);
     int FindEventAtOrAfter(int chan, int pos, int from) const { return m_EventChans.FindEventAtOrAfter(chan, pos, from); }
+    // The first event from index from that starts strictly after pos; -1 when none does.
+    int FindEventAfter(int chan, int pos, int from) const { return FindEventAtOrAfter(chan, pos + 1, from); }
+    // One end of an event moved in place (no re-sorting); false, nothing changed, for a locked channel.
+    bool SetEventStart(int chan, int idx, int sample) { return GetEventChan(chan)->SetEventStart(idx, sample); }
+    bool SetEventEnd(int chan, int idx, int sample) { return GetEventChan(chan)->SetEventEnd(idx, sample); }
+    // Copies of all of src's events appended to dest; false when dest is locked.
+    bool CopyEvents(int src, int dest) { return GetEventChan(dest)->CopyEventsFrom(*GetEventChan(src)); }
+    // (largest, smallest) gap between consecutive events and event duration, in samples; (0, INT_MAX)
+    // when there is nothing to measure.
+    std::pair<int, int> GetEventGapRange(int chan) const { return GetEventChan(chan)->GetGapRange(); }
+    std::pair<int, int> GetEventDurationRange(int chan) const { return GetEventChan(chan)->GetDurationRange(); }
     int FindLastEventEndingBy(int chan, int pos, int from) const
     {
         return m_EventChans.FindLastEventEndingBy(chan, pos, from);

@@ -217,6 +217,14 @@ bool CEventChan::SetEventEnd(int index, int end)
     return true;
 }
 
+bool CEventChan::SetEventStart(int index, int start)
+{
+    if (IsLocked()) return false;
+    if (index < 0 || index >= GetNumEvents()) return false;
+    m_Events[std::size_t(index)]->SetStart(start);
+    return true;
+}
+
 bool CEventChan::SortEvents()
 {
     if (IsLocked())

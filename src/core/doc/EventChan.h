@@ -76,6 +76,8 @@ public:
     // Stores ev at index; on success ev holds the record it replaced (the caller's to free).
     bool ReplaceEvent(int index, std::unique_ptr<CEventSK>& ev);
     bool SetEventEnd(int index, int end);
+    // Moves the event's start in place (no re-sorting); refused when locked.
+    bool SetEventStart(int index, int start);
     bool SortEvents();
     bool MergeOverlapping(int gap, int minDuration, int maxDuration);
     bool ShuffleIntervals(int recordingLength, bool replaceEnds, std::mt19937& engine);

@@ -180,3 +180,9 @@ std::vector<int> Quartiles(const std::vector<int>& values)
     const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
     return {*lo, q1, q2, q3, *hi};
 }
+
+std::array<int, 5> FiveNumberSummary(const std::vector<int>& values)
+{
+    const std::vector<int> q = Quartiles(values);
+    return {q[0], q[1], q[2], q[3], q[4]};
+}

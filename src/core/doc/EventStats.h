@@ -4,6 +4,7 @@
 // forms rounded once at the end): spreads are sample standard deviations (divisor n - 1, 0 for one
 // value; callers pass n > 0); the robust spread is the median absolute deviation / 0.6745, or when
 // that is below 1e-20 the mean absolute deviation / 0.8, or 0 when that is below 1e-20 too.
+#include <array>
 #include <string>
 #include <utility>
 #include <valarray>
@@ -41,3 +42,5 @@ int ParseNumberList(const std::string& text, const std::string& delimiters, std:
 // (minimum, first quartile, median, third quartile, maximum) by partial ordering at n/4, n/2 and
 // 3n/4; five zeros for no values.
 std::vector<int> Quartiles(const std::vector<int>& values);
+// The same five values as an array (the values are not reordered).
+std::array<int, 5> FiveNumberSummary(const std::vector<int>& values);

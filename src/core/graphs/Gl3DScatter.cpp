@@ -45,7 +45,8 @@ void CGlScatterPoints::SetGroupedPoints(int groupCount, const int* groupSizes, c
 
 void CGlScatterPoints::Clear()
 {
-    m_pXYZ = m_pX = m_pY = m_pZ = nullptr;
+    // Nothing may be read through the arrays the owner is about to free.
+    *this = CGlScatterPoints();
 }
 
 bool CGlScatterPoints::IsVisible(int i, const SGl3DRanges& r) const

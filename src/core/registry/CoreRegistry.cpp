@@ -2,6 +2,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "app/SettingsRegistry.h"
+#include "events/analysis/EventAnalysisRegistry.h"
 #include "events/analysis/EventSpectrumRegistration.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/SpikeThresholdDetection.h"
@@ -30,4 +31,5 @@ void RegisterCoreClasses()
     RegisterAcquisitionReaders();   // src/core/acquisition
     RegisterFittingRoutines(CTransformDispatch::Instance());   // src/core/fitting
     RegisterEventSpectrum(CSettingsRegistry::Instance());   // src/core/events/analysis
+    RegisterEventAnalysisClasses(CSettingsRegistry::Instance());   // src/core/events/analysis
 }

@@ -352,6 +352,8 @@ const SItem kMenu[] = {
     {kDoc, "Event analyse/Histogram\\/statistics", ID_LAUNCH_EVENT_HISTOGRAM},
     {kDoc, "Event analyse/Rhythm analysis helper", ID_LAUNCH_RHYTHM_HELPER},
     {kDoc, "Event analyse/Interval predictor", ID_LAUNCH_INTERVAL_PREDICTOR},
+    {kDoc, "Event analyse/Measure re events", ID_ANALYSE_MEASURE_RE_EVENTS},
+    {kDoc, "Event analyse/Integrate re events", ID_LAUNCH_INTEGRATE_RE_EVENTS},
     {kDoc, "Event analyse/-", 0},
     {kDoc, "Event analyse/Save\\/Copy event waveforms", ID_EVENT_SAVE_WAVEFORMS},
     {kDoc, "Event analyse/Make analysis into data", ID_EVENT_ANALYSIS_TO_DATA},

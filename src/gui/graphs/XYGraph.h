@@ -69,6 +69,9 @@ public:
     void RemoveAllPolyLines();
     void SetPolyLineColour(COLORREF colour, int i);
     void SetPolyLineWidth(int width, int i);
+    // Curve i (std::out_of_range outside the curves), and a copy of its coefficients.
+    cGraphPolyLine* GetPolyLinePtr(int i) { return &m_Data.PolyLine(i); }
+    std::valarray<double> GetPolyLine(int i) const { return m_Data.PolyLine(i).m_Coeffs; }
 
     // ---- Ranges ----
     void GetXDataRange(double* max, double* min) const;

@@ -368,6 +368,8 @@ const char* const kDocumentTree[] = {
     "Event analyse > Histogram/statistics",
     "Event analyse > Rhythm analysis helper",
     "Event analyse > Interval predictor",
+    "Event analyse > Measure re events",
+    "Event analyse > Integrate re events",
     "Event analyse > -",
     "Event analyse > Save/Copy event waveforms",
     "Event analyse > Make analysis into data",

@@ -5,10 +5,16 @@
 
 #include "commands/CommandTable.h"
 #include "events/analysis/DetectEventLatencyPhaseGroups.h"
+#include "events/analysis/Event3D.h"
 #include "events/analysis/EventBurstDetect.h"
+#include "events/analysis/EventEvokedCount.h"
+#include "events/analysis/EventIntegrate.h"
 #include "events/analysis/EventIntervalPredictor.h"
+#include "events/analysis/EventList.h"
+#include "events/analysis/EventLorenzPlot.h"
 #include "events/analysis/JPSTH.h"
 #include "view/AnalysisLaunch.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -27,23 +33,47 @@ template <typename T> SCommand::Handler AnalysisWindowCommand(EOwnedWnd slot, bo
     };
 }
 
+// The event parameter list on doc, run modally; nothing is done with its result.
+void RunEventList(CDataDoc& doc, QWidget* parent)
+{
+    CEventList dlg(parent);
+    dlg.UseDocument(&doc);
+    dlg.DoModal();
+}
+
 }  // namespace
 
 void RegisterEventAnalysisCommands(CCommandTable& table)
 {
     using R = ECommandRule;
     SetAnalysisDialogRunner(ID_LAUNCH_INTERVAL_PREDICTOR, RunIntervalPredictor);
+    SetAnalysisDialogRunner(ID_EVENT_LIST_PARAMS,
+                            [](CSkelmora& view) { RunEventList(*view.GetDocument(), view.window()); });
+    SetAnalysisWindowFactory(kEvent3D, [](CSkelmora&) -> QWidget* { return new CEvent3D; });
+    SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
+        CEventIntegrate dlg(view, view.window());
+        dlg.DoModal();
+    });
     table.Add({
         SCommand(ID_EVENT_BURST_DETECT, R::Events, AnalysisWindowCommand<CEventBurstDetect>(kEventBurstDetect, false))
             .Window(kEventBurstDetect),
         {ID_LAUNCH_LATENCY_PHASE_DETECT, R::Document,
          AnalysisWindowCommand<CDetectEventLatencyPhaseGroups>(kDetectEventLatencyPhaseGroups, true)},
-        {ID_EVENT_EVOKED_COUNTS, R::UsedGt1},
-        {ID_EVENT_LORENZ_PLOT, R::UsedGt0},
+        {ID_EVENT_EVOKED_COUNTS, R::UsedGt1,
+         [](SCommandContext& c) {
+             CEventEvokedCount dlg(c.Doc(), c.host.MainWindow());
+             dlg.DoModal();
+         }},
+        {ID_EVENT_LORENZ_PLOT, R::UsedGt0,
+         [](SCommandContext& c) {
+             CEventLorenzPlot dlg(c.host.MainWindow());
+             dlg.DoModal();
+         }},
         {ID_EVENT_SOJOURN, R::Events},
         {ID_EVENT_JPSTH, R::UsedGe3, [](SCommandContext& c) { RunJPSTH(c.Doc(), c.host.MainWindow()); }},
         {ID_EVENT_MULTI_CHAN_LATENCY, R::FirstUsed},
         {ID_EVENT_CORRELATION_INDEX, R::UsedGt1},
-        {ID_ANALYSE_MEASURE_RE_EVENTS, R::Events},
+        {ID_ANALYSE_MEASURE_RE_EVENTS, R::Events,
+         [](SCommandContext& c) { RunEventList(c.Doc(), c.host.MainWindow()); }},
     });
 }

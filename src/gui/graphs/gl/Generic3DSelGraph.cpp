@@ -47,6 +47,11 @@ void SetCluster3DRunner(Cluster3DRunner runner)
     Cluster3DRunnerSlot() = runner ? std::move(runner) : Cluster3DRunner(RunClusterDialog);
 }
 
+const Cluster3DRunner& GetCluster3DRunner()
+{
+    return Cluster3DRunnerSlot();
+}
+
 CGeneric3DSelGraph::CGeneric3DSelGraph(QWidget* parent)
     : CGeneric3DSelGraph(SControls{false, false, false}, EAnalysisWnd::Count, parent)
 {}

@@ -19,6 +19,8 @@ using Cluster3DRunner = std::function<bool(const std::vector<double>& values, in
                                            COLORREF* colours, bool clusterAtOnce, QWidget* parent,
                                            std::vector<int>& clusterNumbers)>;
 void SetCluster3DRunner(Cluster3DRunner runner);
+// The installed cluster dialog (empty when none is).
+const Cluster3DRunner& GetCluster3DRunner();
 
 extern const char* const kNoPointsSelected3D;   // "No data points selected."
 extern const char* const kClusterNeedsTen;      // "You need at least 10 values to cluster."
