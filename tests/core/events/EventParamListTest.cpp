@@ -19,11 +19,11 @@
 
 namespace {
 
-using S = CEventListSettings;
+using ListSettings = CEventListSettings;
 
-S Only(std::initializer_list<int> choices, int parentTrace = 0)
+ListSettings Only(std::initializer_list<int> choices, int parentTrace = 0)
 {
-    S s;
+    ListSettings s;
     s.m_Choices = {};
     for (const int c : choices) s.m_Choices[std::size_t(c)] = 1;
     s.m_TextHdr = 0;
@@ -61,7 +61,7 @@ TEST(EventParamList, OnTimeRowsInMsAndSeconds)
 {
     CScriptedHost host;
     auto doc = ThreeEvents();
-    S s = Only({S::kOnTime});
+    ListSettings s = Only({ListSettings::kOnTime});
     EXPECT_EQ(EventListText(*doc, s), "       1.0000\r\n       3.0000\r\n       6.0000\r\n");
     s.m_TimeUnit = 1;
     EXPECT_EQ(EventListText(*doc, s), "       0.0010\r\n       0.0030\r\n       0.0060\r\n");
@@ -71,7 +71,7 @@ TEST(EventParamList, HeaderNamesTheFileAndTheColumns)
 {
     CScriptedHost host;
     auto doc = ThreeEvents();
-    S s = Only({S::kID, S::kDuration, S::kStats2In1});
+    ListSettings s = Only({ListSettings::kID, ListSettings::kDuration, ListSettings::kStats2In1});
     s.m_TextHdr = 1;
     PutEvents(*doc, 1, {{12, 14}});
     const auto rows = Rows(EventListText(*doc, s));
@@ -89,7 +89,7 @@ TEST(EventParamList, IntervalColumnsOfTheLastEventAreEmptyAndStripped)
     auto doc = ThreeEvents();
     // Frequency is in Hz in either unit; duty cycle is duration / interval.
     for (const int unit : {0, 1}) {
-        S s = Only({S::kFreq, S::kGap, S::kInterval, S::kDutyCycle});
+        ListSettings s = Only({ListSettings::kFreq, ListSettings::kGap, ListSettings::kInterval, ListSettings::kDutyCycle});
         s.m_TimeUnit = unit;
         const auto rows = Rows(EventListText(*doc, s));
         ASSERT_EQ(rows.size(), 3u);
@@ -117,7 +117,7 @@ TEST(EventParamList, TagFilterSkipsRowsNotNeighbours)
         {2, "  1\t       2.0000\tF\tfirst\r\n  3\t\tF\r\n"},
     };
     for (const auto& c : cases) {
-        S s = Only({S::kID, S::kInterval, S::kTagged, S::kLabel});
+        ListSettings s = Only({ListSettings::kID, ListSettings::kInterval, ListSettings::kTagged, ListSettings::kLabel});
         s.m_TagFilter = c.filter;
         EXPECT_EQ(EventListText(*doc, s), c.text) << c.filter;
     }
@@ -128,7 +128,7 @@ TEST(EventParamList, WithoutParentTraceEachTraceGetsItsColumns)
     CScriptedHost host;
     CArrayDoc doc({std::vector<float>(100, 1.0f), std::vector<float>(100, 2.0f)}, 0.1);
     PutEvents(doc, 0, {{10, 20}});
-    S s = Only({S::kArea, S::kMaxValTime, S::kPC1}, -1);
+    ListSettings s = Only({ListSettings::kArea, ListSettings::kMaxValTime, ListSettings::kPC1}, -1);
     s.m_TextHdr = 1;
     const auto rows = Rows(EventListText(doc, s));
     ASSERT_EQ(rows.size(), 3u);
@@ -143,7 +143,7 @@ TEST(EventParamList, SecondChannelCountsPhasesAndLatencies)
     PutEvents(*doc, 0, {{10, 30}, {40, 50}, {70, 80}});
     // Channel b: 12-14 and 20-22 inside the first event, 32 between, 45-46 inside the second.
     PutEvents(*doc, 1, {{12, 14}, {20, 22}, {32, 33}, {45, 46}});
-    S s = Only({S::kCountIn, S::kCountFrom, S::kLatEarlier});
+    ListSettings s = Only({ListSettings::kCountIn, ListSettings::kCountFrom, ListSettings::kLatEarlier});
     // Hand count: "in" the events lying wholly inside; "from" those from the event to the next one.
     // The latency comes first; the first event has no earlier channel-2 event.
     EXPECT_EQ(EventListText(*doc, s), "\t            2\t            3\r\n"
@@ -159,7 +159,7 @@ TEST(EventParamList, EventsBeyondTheTraceGetEmptyPhaseCells)
     auto doc = CArrayDoc::Blank(50, 1.0);
     PutEvents(*doc, 0, {{10, 11}, {30, 31}, {70, 71}});
     PutEvents(*doc, 1, {{5, 6}, {20, 21}, {40, 41}});
-    S s = Only({S::kID, S::kPhase, S::kLatEarlier});
+    ListSettings s = Only({ListSettings::kID, ListSettings::kPhase, ListSettings::kLatEarlier});
     const auto rows = Rows(EventListText(*doc, s));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "  1\t       0.3333\t       5.0000");
@@ -171,11 +171,11 @@ TEST(EventParamList, NoEventsGivesMessage137AndNothing)
 {
     CScriptedHost host;
     auto doc = ThreeEvents();
-    S s = Only({S::kOnTime});
+    ListSettings s = Only({ListSettings::kOnTime});
     s.m_SourceChan = 5;
     EXPECT_EQ(EventListText(*doc, s), "");
     // A second-channel choice with an empty second channel.
-    s = Only({S::kCountIn});
+    s = Only({ListSettings::kCountIn});
     EXPECT_EQ(EventListText(*doc, s), "");
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.LastMessage(), "There are no events in the selected event channel.");
@@ -189,7 +189,7 @@ TEST(EventParamList, RunnerRowWritesTheListBesideEachDataFile)
     numerics::ProcessErrorText().clear();
     auto doc = ThreeEvents();
     doc->SetPathName(dir.File("rec1.skmr-dat"));
-    S s = Only({S::kID, S::kOnTime});
+    ListSettings s = Only({ListSettings::kID, ListSettings::kOnTime});
     s.m_TextHdr = 1;
     s.m_bListMode = false;
     EXPECT_EQ(RunEventOperation(s, {""}, doc.get()).files, 1);
@@ -216,7 +216,7 @@ TEST(EventParamList, SpikeWaveformMeasuresOfARealRecordingMatchNumpy)
     ASSERT_NE(doc, nullptr);
     // Channel a holds the 50 spikes of the MU2 wavemark channel (255 samples each), the first trace the 25 kHz
     // "DIA SMU" signal.
-    S s = Only({S::kOnTime, S::kInterval, S::kP2PAmp, S::kArea, S::kAreaReBase, S::kRMS});
+    ListSettings s = Only({ListSettings::kOnTime, ListSettings::kInterval, ListSettings::kP2PAmp, ListSettings::kArea, ListSettings::kAreaReBase, ListSettings::kRMS});
     const auto rows = Rows(EventListText(*doc, s));
     ASSERT_EQ(rows.size(), 50u);
     // numpy 1.24 on the same samples of the first three spikes (read through skmr-dump's reader):
