@@ -60,15 +60,15 @@ TEST(EventOperationTable, EveryRowInTestOrder)
     EXPECT_STREQ(t.GetRow(EEventOpRow::Spectrum).className, "CEventSpectrum");
     EXPECT_STREQ(t.GetRow(EEventOpRow::MergeOverlap).className, "CEventMergeOverlap");
     // This subsystem's rows are bound; the detection and analysis rows wait for theirs.
-    for (EEventOpRow row : {EEventOpRow::AdjustTimes, EEventOpRow::DataAssoc, EEventOpRow::TimeFilter,
-                            EEventOpRow::Duration, EEventOpRow::ValueFilter, EEventOpRow::Logic, EEventOpRow::DelList,
-                            EEventOpRow::MergeChannels, EEventOpRow::Align, EEventOpRow::LabelFilter,
-                            EEventOpRow::FromLabel, EEventOpRow::MarkersToEvents, EEventOpRow::MergeOverlap,
-                            EEventOpRow::MakePointProcess, EEventOpRow::FreqFilter, EEventOpRow::BurstDetect,
-                            EEventOpRow::InsertPointProcess})
+    for (EEventOpRow row :
+         {EEventOpRow::AdjustTimes, EEventOpRow::DataAssoc, EEventOpRow::TimeFilter, EEventOpRow::Duration,
+          EEventOpRow::ValueFilter, EEventOpRow::Logic, EEventOpRow::DelList, EEventOpRow::MergeChannels,
+          EEventOpRow::Align, EEventOpRow::LabelFilter, EEventOpRow::FromLabel, EEventOpRow::MarkersToEvents,
+          EEventOpRow::MergeOverlap, EEventOpRow::MakePointProcess, EEventOpRow::FreqFilter, EEventOpRow::BurstDetect,
+          EEventOpRow::InsertPointProcess, EEventOpRow::Spectrum})
         EXPECT_TRUE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
-    for (EEventOpRow row : {EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect, EEventOpRow::Threshold,
-                            EEventOpRow::Spectrum, EEventOpRow::EventList})
+    for (EEventOpRow row :
+         {EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect, EEventOpRow::Threshold, EEventOpRow::EventList})
         EXPECT_FALSE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
     // Settings are made by name for batch lists.
     auto s = CSettingsRegistry::Instance().Create("CEventValueFilter");
