@@ -228,6 +228,9 @@ bool CEventSpectrum::OnInitDialog()
 {
     CBatchBaseDlg::OnInitDialog();
     BuildControls();
+    // The window opens at the size its controls need.
+    layout()->activate();
+    resize(sizeHint().expandedTo(size()));
     CDataDoc* doc = GetDoc();
     m_pTrace->Init(m_Set.m_nTrace, doc ? doc->GetNumTraces() - 1 : 127, false, QString());
     UpdateData(false);

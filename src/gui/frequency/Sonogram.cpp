@@ -320,6 +320,9 @@ bool CSonogram::OnInitDialog()
 {
     CResizableDlg::OnInitDialog();
     BuildControls();
+    // The window opens at the size its controls need.
+    layout()->activate();
+    resize(sizeHint().expandedTo(size()));
     CDataDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
     if (!doc) {
         QMetaObject::invokeMethod(

@@ -28,6 +28,8 @@ CSpectrumResults::~CSpectrumResults()
 bool CSpectrumResults::OnInitDialog()
 {
     CExTooltipDialog::OnInitDialog();
+    layout()->activate();
+    resize(sizeHint().expandedTo(size()));
     FillResults(-1);
     return true;
 }

@@ -65,9 +65,10 @@ TEST(EventOperationTable, EveryRowInTestOrder)
           EEventOpRow::ValueFilter, EEventOpRow::Logic, EEventOpRow::DelList, EEventOpRow::MergeChannels,
           EEventOpRow::Align, EEventOpRow::LabelFilter, EEventOpRow::FromLabel, EEventOpRow::MarkersToEvents,
           EEventOpRow::MergeOverlap, EEventOpRow::MakePointProcess, EEventOpRow::FreqFilter, EEventOpRow::BurstDetect,
-          EEventOpRow::InsertPointProcess, EEventOpRow::Threshold, EEventOpRow::Activity, EEventOpRow::EventList})
+          EEventOpRow::InsertPointProcess, EEventOpRow::Threshold, EEventOpRow::Activity, EEventOpRow::EventList,
+          EEventOpRow::Spectrum})
         EXPECT_TRUE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
-    for (EEventOpRow row : {EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect, EEventOpRow::Spectrum})
+    for (EEventOpRow row : {EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect})
         EXPECT_FALSE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
     // Settings are made by name for batch lists.
     auto s = CSettingsRegistry::Instance().Create("CEventValueFilter");
