@@ -63,7 +63,7 @@ CCurveFit::CCurveFit(QWidget* parent)
     auto make = [](QWidget* p) { return new CEditEnter(p); };
     auto label = [](QWidget* p) {
         auto* l = new QLabel(p);
-        l->setMinimumWidth(60);
+        l->setMinimumWidth(90);
         return l;
     };
     auto* eq = new QGroupBox(tr("Equation (t in ms; parameters a to h)"), this);

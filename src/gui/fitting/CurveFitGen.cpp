@@ -32,7 +32,7 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
     auto edit = [box] { return new CEditEnter(box); };
     auto label = [box] {
         auto* l = new QLabel(box);
-        l->setMinimumWidth(60);
+        l->setMinimumWidth(90);
         return l;
     };
     m_pEquation = edit();

@@ -61,7 +61,7 @@ CFitTimeConstBase::CFitTimeConstBase(bool wholeTrace, QWidget* parent)
     auto edit = [](QWidget* p) { return new CEditEnter(p); };
     auto label = [](QWidget* p) {
         auto* l = new QLabel(p);
-        l->setMinimumWidth(60);
+        l->setMinimumWidth(90);
         return l;
     };
     auto* model = new QGroupBox(QStringLiteral("Model"), this);
