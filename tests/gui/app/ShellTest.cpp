@@ -333,20 +333,20 @@ TEST_F(ShellTest, DocumentFactoryRefusesUnknownTypesAndFailedOpensAndRestoresFla
         const char* content;
         const char* message;   // null: none from the factory
     };
-    // An extension of the factory's list whose reader is not in the program (readers join over time).
+    std::vector<SCase> cases = {
+        {"a.txt", "text", "Unrecognised file type: abandoning"},   // a template but no factory entry
+        {"a.smrx", "x", "Unrecognised file type: abandoning"},
+        {"a.MCD", "fail", nullptr},   // known, but the open fails
+    };
+    // An extension of the factory's list whose reader is not in the program, while there is one
+    // (readers join over time).
     std::string missingReader = "a";
     for (const CDocFactory::SEntry& e : CDocFactory::ExtensionTable())
         if (!m_Shell.DocManager().FindDocClass(e.docClass)) {
             missingReader += e.extension;
+            cases.push_back({missingReader.c_str(), "x", "Unrecognised file type: abandoning"});
             break;
         }
-    ASSERT_NE(missingReader, "a");
-    const SCase cases[] = {
-        {"a.txt", "text", "Unrecognised file type: abandoning"},    // a template but no factory entry
-        {"a.smrx", "x", "Unrecognised file type: abandoning"},
-        {missingReader.c_str(), "x", "Unrecognised file type: abandoning"},
-        {"a.MCD", "fail", nullptr},                                   // known, but the open fails
-    };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_Host->messages.clear();
