@@ -28,8 +28,8 @@ void RegisterCoreClasses()
     RegisterEventDetectRoutines(CTransformDispatch::Instance());
     RegisterEventThresholdClasses(CSettingsRegistry::Instance());
     RegisterEventActivityClasses(CSettingsRegistry::Instance());
-    RegisterAcquisitionReaders();   // src/core/acquisition
-    RegisterFittingRoutines(CTransformDispatch::Instance());   // src/core/fitting
-    RegisterEventSpectrum(CSettingsRegistry::Instance());   // src/core/events/analysis
+    RegisterAcquisitionReaders();                                  // src/core/acquisition
+    RegisterFittingRoutines(CTransformDispatch::Instance());       // src/core/fitting
+    RegisterEventSpectrum(CSettingsRegistry::Instance());          // src/core/events/analysis
     RegisterEventAnalysisClasses(CSettingsRegistry::Instance());   // src/core/events/analysis
 }

@@ -89,7 +89,8 @@ TEST(EventParamList, IntervalColumnsOfTheLastEventAreEmptyAndStripped)
     auto doc = ThreeEvents();
     // Frequency is in Hz in either unit; duty cycle is duration / interval.
     for (const int unit : {0, 1}) {
-        ListSettings s = Only({ListSettings::kFreq, ListSettings::kGap, ListSettings::kInterval, ListSettings::kDutyCycle});
+        ListSettings s =
+            Only({ListSettings::kFreq, ListSettings::kGap, ListSettings::kInterval, ListSettings::kDutyCycle});
         s.m_TimeUnit = unit;
         const auto rows = Rows(EventListText(*doc, s));
         ASSERT_EQ(rows.size(), 3u);
@@ -117,7 +118,8 @@ TEST(EventParamList, TagFilterSkipsRowsNotNeighbours)
         {2, "  1\t       2.0000\tF\tfirst\r\n  3\t\tF\r\n"},
     };
     for (const auto& c : cases) {
-        ListSettings s = Only({ListSettings::kID, ListSettings::kInterval, ListSettings::kTagged, ListSettings::kLabel});
+        ListSettings s =
+            Only({ListSettings::kID, ListSettings::kInterval, ListSettings::kTagged, ListSettings::kLabel});
         s.m_TagFilter = c.filter;
         EXPECT_EQ(EventListText(*doc, s), c.text) << c.filter;
     }
@@ -216,7 +218,8 @@ TEST(EventParamList, SpikeWaveformMeasuresOfARealRecordingMatchNumpy)
     ASSERT_NE(doc, nullptr);
     // Channel a holds the 50 spikes of the MU2 wavemark channel (255 samples each), the first trace the 25 kHz
     // "DIA SMU" signal.
-    ListSettings s = Only({ListSettings::kOnTime, ListSettings::kInterval, ListSettings::kP2PAmp, ListSettings::kArea, ListSettings::kAreaReBase, ListSettings::kRMS});
+    ListSettings s = Only({ListSettings::kOnTime, ListSettings::kInterval, ListSettings::kP2PAmp, ListSettings::kArea,
+                           ListSettings::kAreaReBase, ListSettings::kRMS});
     const auto rows = Rows(EventListText(*doc, s));
     ASSERT_EQ(rows.size(), 50u);
     // numpy 1.24 on the same samples of the first three spikes (read through skmr-dump's reader):

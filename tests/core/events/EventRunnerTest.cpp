@@ -60,13 +60,13 @@ TEST(EventOperationTable, EveryRowInTestOrder)
     EXPECT_STREQ(t.GetRow(EEventOpRow::Spectrum).className, "CEventSpectrum");
     EXPECT_STREQ(t.GetRow(EEventOpRow::MergeOverlap).className, "CEventMergeOverlap");
     // The rows bound so far; the other detection and analysis rows wait for theirs.
-    for (EEventOpRow row :
-         {EEventOpRow::AdjustTimes, EEventOpRow::DataAssoc, EEventOpRow::TimeFilter, EEventOpRow::Duration,
-          EEventOpRow::ValueFilter, EEventOpRow::Logic, EEventOpRow::DelList, EEventOpRow::MergeChannels,
-          EEventOpRow::Align, EEventOpRow::LabelFilter, EEventOpRow::FromLabel, EEventOpRow::MarkersToEvents,
-          EEventOpRow::MergeOverlap, EEventOpRow::MakePointProcess, EEventOpRow::FreqFilter, EEventOpRow::BurstDetect,
-          EEventOpRow::InsertPointProcess, EEventOpRow::Threshold, EEventOpRow::Activity, EEventOpRow::EventList,
-          EEventOpRow::Spectrum})
+    for (EEventOpRow row : {EEventOpRow::AdjustTimes,  EEventOpRow::DataAssoc,          EEventOpRow::TimeFilter,
+                            EEventOpRow::Duration,     EEventOpRow::ValueFilter,        EEventOpRow::Logic,
+                            EEventOpRow::DelList,      EEventOpRow::MergeChannels,      EEventOpRow::Align,
+                            EEventOpRow::LabelFilter,  EEventOpRow::FromLabel,          EEventOpRow::MarkersToEvents,
+                            EEventOpRow::MergeOverlap, EEventOpRow::MakePointProcess,   EEventOpRow::FreqFilter,
+                            EEventOpRow::BurstDetect,  EEventOpRow::InsertPointProcess, EEventOpRow::Threshold,
+                            EEventOpRow::Activity,     EEventOpRow::EventList,          EEventOpRow::Spectrum})
         EXPECT_TRUE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
     for (EEventOpRow row : {EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect})
         EXPECT_FALSE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
