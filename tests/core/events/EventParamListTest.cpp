@@ -222,7 +222,7 @@ TEST(EventParamList, SpikeWaveformMeasuresOfARealRecordingMatchNumpy)
                            ListSettings::kAreaReBase, ListSettings::kRMS});
     const auto rows = Rows(EventListText(*doc, s));
     ASSERT_EQ(rows.size(), 50u);
-    // numpy 1.24 on the same samples of the first three spikes (read through skmr-dump's reader):
+    // numpy 1.24 on the same samples of the first three spikes (the samples read once by the program's own Spike2 reader):
     // start x dt, next start - start, v.max() - v.min(), v.sum() x dt,
     // numpy.trapz(v - numpy.linspace(v[0], v[-1], n), dx=dt), numpy.sqrt(numpy.mean(v * v)).
     const double expected[3][6] = {
