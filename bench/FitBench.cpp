@@ -21,7 +21,7 @@ std::vector<double> BenchNoise(int n, std::uint32_t seed, double sd)
         x = x * 1664525u + 1013904223u;
         return (double(x) + 0.5) / 4294967296.0;
     };
-    std::vector<double> out(std::size_t(n));
+    std::vector<double> out(static_cast<std::size_t>(n));
     for (double& v : out) {
         const double u1 = u(), u2 = u();
         v = sd * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
@@ -33,7 +33,7 @@ void BM_TwoExponentials1e6(benchmark::State& state)
 {
     const int n = 1000000;
     const std::vector<double> z = BenchNoise(n, 7, 0.05);
-    std::vector<float> y(std::size_t(n));
+    std::vector<float> y(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double t = i * 0.001;
         y[std::size_t(i)] = float(1 + 4 * (0.4 * std::exp(-t / 25) + 0.6 * std::exp(-t / 3)) + z[std::size_t(i)]);
@@ -64,7 +64,8 @@ void BM_Relaxations1e4(benchmark::State& state)
 {
     const int events = 10000, m = 200;
     const std::vector<double> z = BenchNoise(events * m, 11, 0.05);
-    std::vector<std::vector<float>> stretches(std::size_t(events), std::vector<float>(std::size_t(m)));
+    std::vector<std::vector<float>> stretches(static_cast<std::size_t>(events),
+                                              std::vector<float>(static_cast<std::size_t>(m)));
     for (int k = 0; k < events; ++k)
         for (int i = 0; i < m; ++i)
             stretches[std::size_t(k)][std::size_t(i)] =

@@ -431,6 +431,9 @@ public:
     // without data or with gaps (read those through ReadSamples).
     int HoldBlockAt(int p);
     const float* CachedRow(int t) const { return m_SampleCache.GetRow(t); }
+    // True where the format stores each trace apart and reads long runs of one trace straight from
+    // the file: a pass over several traces is then faster trace by trace than through blocks of all.
+    virtual bool StoresTracesApart() const { return false; }
 
     // ---- Statistics over a run of samples (the read position ends after the run) ----
     void GetSegmentMeanSD(int t, int start, int count, double& mean, double& sd);

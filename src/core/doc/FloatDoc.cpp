@@ -457,8 +457,8 @@ void CFloatDoc::ReadAt(std::uint64_t pos, void* dest, std::size_t bytes)
 void CFloatDoc::FillCacheBlock()
 {
     cBlockRange range;
-    if (!BeginCacheBlock(range))
-        return;
+    // Both layouts write columns 0 .. count - 1 of every row (a failed read zeroes what it missed).
+    if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     if (GetFileVersion() < cNativeFileHeader::kTraceMajorVersion)
         FillInterleavedBlock(range);
     else
@@ -479,6 +479,11 @@ void CFloatDoc::FillTraceMajorBlock(const cBlockRange& range)
         for (const cValidPiece& p : GetValidPieces(t, range.start, range.count))
             ReadAt(base + 4u * std::uint64_t(p.validIndex), row + p.column, std::size_t(p.length) * 4u);
     }
+}
+
+bool CFloatDoc::StoresTracesApart() const
+{
+    return GetFileVersion() >= cNativeFileHeader::kTraceMajorVersion && !HasGaps();
 }
 
 bool CFloatDoc::ReadTraceRunDirect(int trace, int start, int count, float* out)

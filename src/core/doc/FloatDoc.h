@@ -78,6 +78,7 @@ public:
     std::uint64_t GetTraceStartPos(int t) const { return m_TraceStart[std::size_t(t)]; }
     std::uint64_t GetTailPos() const { return m_TailPos; }
     bool IsDetailsCancelled() const { return m_DetailsCancelled; }
+    bool StoresTracesApart() const override;
 
 protected:
     bool ReadTraceRunDirect(int trace, int start, int count, float* out) override;

@@ -11,6 +11,8 @@
 #include "events/detect/OutlierDetection.h"
 #include "events/detect/ThresholdDetection.h"
 #include "numerics/ProcessErrors.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -384,6 +386,56 @@ TEST(EventThreshold, WavFixtureAgainstNumpy)
     d.m_fMinOn = 0.5f;
     ASSERT_TRUE(AnalyseThreshold(*doc, d));
     EXPECT_EQ(TableOf(*doc, 2), expected);
+}
+
+// Spikes of three samples planted at the edges of the 32-sample stretches the quiet scan passes at
+// once and of the 32,768-sample cache blocks, on a wave below the levels (even traces +ve, odd -ve):
+// each is one event of its three samples (the last one open at the end), found alike in memory and
+// in a native file, trace by trace and all traces at once.
+TEST(EventThreshold, PlantedSpikesAtScanAndBlockEdges)
+{
+    CScriptedHost host;
+    TempDir dir;
+    const int n = 70000;
+    const std::vector<int> at = {0, 30, 64, 95, 1000, 32766, 32772, 65535, 69997};
+    std::vector<std::vector<float>> traces(3, std::vector<float>(std::size_t(n)));
+    CTable expected;
+    for (int p : at) expected.emplace_back(p, p + 3);
+    for (int t = 0; t < 3; ++t) {
+        std::vector<float>& x = traces[std::size_t(t)];
+        for (int i = 0; i < n; ++i) x[std::size_t(i)] = 0.4f * float(std::sin(i * 0.37 + t));
+        for (int p : at)
+            for (int k = 0; k < 3; ++k) x[std::size_t(p + k)] = t % 2 ? -2.0f : 2.0f;
+    }
+    CArrayDoc memory(traces);
+    const std::string path = dir.File("planted.skmr-dat");
+    {
+        CAtomicFile file(path);
+        CArchive ar(file, CArchive::store);
+        memory.WriteFloatHeader(ar);
+        memory.WriteAllTraceSamples(ar);
+        memory.WriteFloatTailAll(ar);
+        ar.Close();
+        file.Commit();
+    }
+    std::unique_ptr<CDataDoc> stored = OpenDataDocumentQuietly(path);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->StoresTracesApart());
+    for (CDataDoc* doc : {static_cast<CDataDoc*>(&memory), stored.get()}) {
+        S s = Typed(1.0f, 1.0f);
+        s.m_nDirection = S::kBoth;
+        s.m_DestChan = 0;
+        s.m_bAllTraces = 1;
+        ASSERT_TRUE(AnalyseThreshold(*doc, s));
+        s.m_bAllTraces = 0;
+        for (int t = 0; t < 3; ++t) {
+            EXPECT_EQ(TableOf(*doc, t), expected) << "all traces, trace " << t;
+            s.m_ParentTrace = t;
+            s.m_DestChan = 3 + t;
+            ASSERT_TRUE(AnalyseThreshold(*doc, s));
+            EXPECT_EQ(TableOf(*doc, 3 + t), expected) << "trace " << t;
+        }
+    }
 }
 
 TEST(EventActivity, WindowsFoundAndFailuresLeaveTheChannel)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -68,9 +69,10 @@ bool ScanTraces(CDataDoc& doc, const std::vector<int>& traces, std::pair<int, in
     Clock::time_point polled = Clock::now();
     std::vector<float> buf;
     for (int p = first; p < end;) {
-        // Several traces: each cache block is read once and every trace scanned from it. One trace:
-        // its runs straight from the file where the format stores it apart.
-        const int block = traces.size() > 1 ? doc.HoldBlockAt(p) : INT_MIN;
+        // Several traces of interleaved samples: each cache block is read once and every trace
+        // scanned from it. Otherwise runs of each trace, straight from the file where the format
+        // stores traces apart.
+        const int block = traces.size() > 1 && !doc.StoresTracesApart() ? doc.HoldBlockAt(p) : INT_MIN;
         int n;
         if (block != INT_MIN) {
             n = int(std::min<std::int64_t>(end, std::int64_t(block) + kCacheBlockSize) - p);
@@ -269,6 +271,37 @@ void CalcThresholds(CDataDoc& doc, CEventThresholdSettings& s, int trace)
 // ---------------------------------------------------------------------------------------------------
 // The scan
 
+namespace {
+
+typedef float v8f __attribute__((vector_size(32)));
+typedef int v8i __attribute__((vector_size(32)));
+
+// The start of the first block of 32 samples from i that holds a value above onP or below onN
+// (NaN is neither), or the start of the last part block. Quiet stretches are most of a trace, so
+// they are passed eight samples per instruction.
+#ifndef __SANITIZE_THREAD__
+__attribute__((target_clones("avx2", "default")))
+#endif
+int SkipQuiet(const float* x, int i, int n, float onP, float onN)
+{
+    const v8f hi = {onP, onP, onP, onP, onP, onP, onP, onP};
+    const v8f lo = {onN, onN, onN, onN, onN, onN, onN, onN};
+    for (; n - i >= 32; i += 32) {
+        v8f v0, v1, v2, v3;
+        std::memcpy(&v0, x + i, sizeof v0);
+        std::memcpy(&v1, x + i + 8, sizeof v1);
+        std::memcpy(&v2, x + i + 16, sizeof v2);
+        std::memcpy(&v3, x + i + 24, sizeof v3);
+        const v8i hits = (v0 > hi) | (v0 < lo) | (v1 > hi) | (v1 < lo) | (v2 > hi) | (v2 < lo) | (v3 > hi) | (v3 < lo);
+        int any = 0;
+        for (int k = 0; k < 8; ++k) any |= hits[k];
+        if (any) break;
+    }
+    return i;
+}
+
+}   // namespace
+
 CThresholdScan::CThresholdScan(const CEventThresholdSettings& s)
 {
     TakeLevels(s);
@@ -295,17 +328,10 @@ void CThresholdScan::Feed(const float* x, int n, int first)
     const float onP = m_Pos ? m_OnPos : kInf, onN = m_Neg ? m_OnNeg : -kInf;
     const float offP = m_Pos ? m_OffPos : kInf, offN = m_Neg ? m_OffNeg : -kInf;
     const float limP = m_Pos ? m_LimitPos : kInf, limN = m_Neg ? m_LimitNeg : -kInf;
-    constexpr int kStride = 16;
     int i = 0;
     while (i < n) {
         if (!m_InEvent) {
-            // Quiet stretches are passed kStride samples at a time (a loop the compiler vectorises).
-            while (i + kStride <= n) {
-                int hits = 0;
-                for (int k = 0; k < kStride; ++k) hits |= int(x[i + k] > onP) | int(x[i + k] < onN);
-                if (hits) break;
-                i += kStride;
-            }
+            i = SkipQuiet(x, i, n, onP, onN);
             while (i < n && !(x[i] > onP || x[i] < onN)) ++i;
             if (i == n) break;
             m_InEvent = true;
