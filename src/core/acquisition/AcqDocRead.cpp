@@ -64,18 +64,7 @@ bool CAcqDoc::OnOpenDocument(const std::string& path)
         return FailOpen();
     }
     SetNoData(false);
-    try {
-        CArchive ar(GetDataFile(), CArchive::load);
-        const bool ok = ReadRecording(ar);
-        ar.Close();
-        if (!ok) return FailOpen();
-    } catch (const std::exception& e) {
-        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
-        ResetAllEventChans();
-        DeleteAllMarkers();
-        DeleteAllAnnotations();
-        return FailOpen();
-    }
+    if (!ReadArchivePass([this](CArchive& ar) { return ReadRecording(ar); })) return FailOpen();
     ReadHeaderIfWanted();
     ApplyTemplateIfWanted();
     if (!RunDetailsUnlessQuiet()) return FailOpen();

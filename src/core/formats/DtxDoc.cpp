@@ -116,18 +116,7 @@ bool CDtxDoc::OnOpenDocument(const std::string& path)
     if (!CDataDoc::OnOpenDocument(path)) return false;
     BeginOpen(path);
     if (!OpenNamedDataFile(path, ".dtx", MB_ICONERROR)) return FailOpen();
-    try {
-        CArchive ar(GetDataFile(), CArchive::load);
-        const bool ok = ReadFile(ar);
-        ar.Close();
-        if (!ok) return FailOpen();
-    } catch (const std::exception& e) {
-        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
-        ResetAllEventChans();
-        DeleteAllMarkers();
-        DeleteAllAnnotations();
-        return FailOpen();
-    }
+    if (!ReadArchivePass([this](CArchive& ar) { return ReadFile(ar); })) return FailOpen();
     ReadHeaderIfWanted();
     ApplyTemplateIfWanted();
     if (!RunDetailsUnlessQuiet()) return FailOpen();

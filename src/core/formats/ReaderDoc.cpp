@@ -183,6 +183,22 @@ bool CReaderDoc::OpenNamedDataFile(const std::string& path, const char* ext, uns
     return true;
 }
 
+bool CReaderDoc::ReadArchivePass(const std::function<bool(CArchive&)>& read)
+{
+    try {
+        CArchive ar(GetDataFile(), CArchive::load);
+        const bool ok = read(ar);
+        ar.Close();
+        return ok;
+    } catch (const std::exception& e) {
+        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
+        ResetAllEventChans();
+        DeleteAllMarkers();
+        DeleteAllAnnotations();
+        return false;
+    }
+}
+
 std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes)
 {
     auto* out = static_cast<std::uint8_t*>(dest);

@@ -20,6 +20,7 @@
 // whatever a short read or a read error did not deliver is zero.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ protected:
     // case) shows "You must select a .vet file" with icon; a file that does not open shows "Failed to
     // open file.". False after either message.
     bool OpenNamedDataFile(const std::string& path, const char* ext, unsigned icon);
+    // The whole open data file read by read in one archive pass. False when read returns false (it
+    // shows its own message) or throws: the error's text is then shown and the event channels,
+    // markers and annotations read so far are cleared.
+    bool ReadArchivePass(const std::function<bool(CArchive&)>& read);
     // The frames of a block: range.count frames of frameBytes bytes each from dataStart + range.start x
     // frameBytes, in a buffer the document keeps until the next call (bytes past the end read as 0).
     const std::uint8_t* ReadBlockFrames(std::uint64_t dataStart, std::size_t frameBytes, const cBlockRange& range);

@@ -119,21 +119,12 @@ SXYGraphDisplayFlags CBase2DSelGraphDlg::DisplayFlags()
 
 void CBase2DSelGraphDlg::OnBnClickedMakeCancelSel()
 {
-    if (m_pGraph->HasSelOutline()) {
-        CancelSelection();
-        return;
-    }
-    if (MakeGraphSelection(*m_pGraph)) {
-        m_pSel->setText(tr("Cancel"));
-        m_pZoom->setEnabled(true);
-    }
+    ToggleGraphSelection(*m_pGraph, m_pSel, m_pZoom);
 }
 
 void CBase2DSelGraphDlg::CancelSelection()
 {
-    m_pGraph->ClearSelection();
-    m_pSel->setText(tr("Sel"));
-    m_pZoom->setEnabled(false);
+    CancelGraphSelection(*m_pGraph, m_pSel, m_pZoom);
 }
 
 void CBase2DSelGraphDlg::ZoomToSelection()

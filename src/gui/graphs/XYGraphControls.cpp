@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "graphs/XYGraph.h"
 #include "kit/DataExchange.h"
@@ -84,6 +85,25 @@ bool MakeGraphSelection(CXYGraph& graph)
     if (keys & Qt::ControlModifier) return graph.TrackSelectionRect();
     if (keys & Qt::AltModifier) return graph.SelectRegion();
     return graph.TrackRubberBand();
+}
+
+void ToggleGraphSelection(CXYGraph& graph, QPushButton* sel, QPushButton* zoom)
+{
+    if (graph.HasSelOutline()) {
+        CancelGraphSelection(graph, sel, zoom);
+        return;
+    }
+    if (MakeGraphSelection(graph)) {
+        sel->setText(QObject::tr("Cancel"));
+        zoom->setEnabled(true);
+    }
+}
+
+void CancelGraphSelection(CXYGraph& graph, QPushButton* sel, QPushButton* zoom)
+{
+    graph.ClearSelection();
+    sel->setText(QObject::tr("Sel"));
+    zoom->setEnabled(false);
 }
 
 bool ZoomGraphToSelection(CXYGraph& graph, int& autoX, int& autoY)

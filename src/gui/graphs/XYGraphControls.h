@@ -8,6 +8,7 @@ class CGraph;
 class CXYGraph;
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 
 struct SXYGraphDisplayControls {
     QCheckBox* autoX;
@@ -51,3 +52,9 @@ bool MakeGraphSelection(CXYGraph& graph);
 // both auto-scales off (the flags too) and the axes set to the selection's bounds, and true. The
 // caller cancels the selection afterwards.
 bool ZoomGraphToSelection(CXYGraph& graph, int& autoX, int& autoY);
+
+// The "Sel" button toggles: with a selection outline it cancels the selection; otherwise it makes one
+// (MakeGraphSelection), becomes "Cancel" and enables the zoom button.
+void ToggleGraphSelection(CXYGraph& graph, QPushButton* sel, QPushButton* zoom);
+// The selection cleared, the button back to "Sel" and the zoom button disabled.
+void CancelGraphSelection(CXYGraph& graph, QPushButton* sel, QPushButton* zoom);

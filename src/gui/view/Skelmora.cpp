@@ -467,6 +467,21 @@ CEventSK* CSkelmora::GetEvent(int chan, int idx) const { return m_Doc.GetEvent(c
 
 int CSkelmora::GetEventStart(int chan, int idx) const { return m_Doc.GetEventStart(chan, idx); }
 
+int CSkelmora::GetEventEnd(int chan, int idx) const
+{
+    return m_Doc.GetEventEnd(chan, idx);
+}
+
+bool CSkelmora::SetEventStart(int chan, int idx, int sample)
+{
+    return m_Doc.SetEventStart(chan, idx, sample);
+}
+
+bool CSkelmora::SetEventEnd(int chan, int idx, int sample)
+{
+    return m_Doc.SetEventEnd(chan, idx, sample);
+}
+
 bool CSkelmora::IsMarkersLocked() const { return m_Doc.AreMarkersLocked(); }
 
 bool CSkelmora::IsAnnotationsLocked() const { return m_Doc.AreAnnotationsLocked(); }

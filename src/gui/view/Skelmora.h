@@ -132,6 +132,11 @@ public:
     int GetNumEvents(int chan) const;
     CEventSK* GetEvent(int chan, int idx) const;
     int GetEventStart(int chan, int idx) const;
+    int GetEventEnd(int chan, int idx) const;
+    // Move one end of an event in place (no re-sorting); false when the channel is locked or the index
+    // is outside it.
+    bool SetEventStart(int chan, int idx, int sample);
+    bool SetEventEnd(int chan, int idx, int sample);
     bool IsMarkersLocked() const;
     bool IsAnnotationsLocked() const;
     // Channel chan's display position from a client y within the data area (the document clamps it).

@@ -361,10 +361,6 @@ void CEvent3D::OnBnClickedCluster()
         return;
     }
     const Cluster3DRunner& runner = GetCluster3DRunner();
-    if (!runner) {
-        AfxMessageBox(QStringLiteral("Clustering is not available in this build."), MB_ICONEXCLAMATION);
-        return;
-    }
     // Only complete rows go to the cluster dialog, each with its event.
     const std::vector<int> list = GetEventBlock().GetEvList1();
     std::vector<double> values;

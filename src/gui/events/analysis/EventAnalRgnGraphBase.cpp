@@ -122,21 +122,12 @@ SXYGraphDisplayFlags CEventAnalRgnGraphBase::DisplayFlags()
 
 void CEventAnalRgnGraphBase::OnBnClickedMakeCancelSel()
 {
-    if (m_pGraph->HasSelOutline()) {
-        CancelSelection();
-        return;
-    }
-    if (MakeGraphSelection(*m_pGraph)) {
-        m_pSel->setText(tr("Cancel"));
-        m_pZoom->setEnabled(true);
-    }
+    ToggleGraphSelection(*m_pGraph, m_pSel, m_pZoom);
 }
 
 void CEventAnalRgnGraphBase::CancelSelection()
 {
-    m_pGraph->ClearSelection();
-    m_pSel->setText(tr("Sel"));
-    m_pZoom->setEnabled(false);
+    CancelGraphSelection(*m_pGraph, m_pSel, m_pZoom);
 }
 
 void CEventAnalRgnGraphBase::ZoomToSelection()

@@ -307,3 +307,13 @@ void CEventBaseDlg::OnEventChanListChanged(int)
     if (m_pSecondEdit) m_pSettings->m_SecondChan = m_pSecondEdit->GetChan();
     ShowCounts();
 }
+
+void CEventBaseDlg::SetSourceChan(int chan, bool notify)
+{
+    if (m_pSourceEdit) m_pSourceEdit->SetChan(chan, notify);
+}
+
+void CEventBaseDlg::SetDestChan(int chan, bool notify)
+{
+    if (m_pDestEdit) m_pDestEdit->SetChan(chan, notify);
+}

@@ -52,6 +52,10 @@ public:
     bool ValidateChans();
     // True, after the channel's message, when the destination is locked.
     bool IsDestChanLocked() const;
+    // Set the source or destination channel edit, with or without its change message (which
+    // refills the controls that follow the channel).
+    void SetSourceChan(int chan, bool notify);
+    void SetDestChan(int chan, bool notify);
 
     CEventChanEdit* m_pSourceEdit = nullptr;
     CEventChanEdit* m_pSecondEdit = nullptr;

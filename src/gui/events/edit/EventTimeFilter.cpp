@@ -33,6 +33,14 @@ CEventTimeFilterSettings& CEventTimeFilter::Settings() const
     return static_cast<CEventTimeFilterSettings&>(EventSettings());
 }
 
+void CEventTimeFilter::SetLimits(float minOffTime, float minOnTime, float maxOnTime)
+{
+    CEventTimeFilterSettings& s = Settings();
+    s.m_MinOffTime = minOffTime;
+    s.m_MinOnTime = minOnTime;
+    s.m_MaxOnTime = maxOnTime;
+}
+
 bool CEventTimeFilter::OnInitDialog()
 {
     CEventBaseNonModalDlg::OnInitDialog();

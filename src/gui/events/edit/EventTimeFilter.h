@@ -11,6 +11,8 @@ class CEventTimeFilter : public CEventBaseNonModalDlg {
 public:
     explicit CEventTimeFilter(QWidget* parent = nullptr);
     CEventTimeFilterSettings& Settings() const;
+    // The three limits in ms (the largest float for no upper limit on the duration).
+    void SetLimits(float minOffTime, float minOnTime, float maxOnTime);
 
     CEditEnter* m_pMinOffEdit = nullptr;
     CEditEnter* m_pMinOnEdit = nullptr;
