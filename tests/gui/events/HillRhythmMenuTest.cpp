@@ -9,9 +9,12 @@
 #include "doc/EventChan.h"
 #include "events/detect/EventHillAnalysis.h"
 #include "events/detect/EventHillPreviewWnd.h"
+#include "events/detect/EventOsc.h"
+#include "events/detect/EventRhythmDetect.h"
 #include "graphs/HistWithCursors.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "scopes/SimpleScope.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
@@ -105,6 +108,73 @@ TEST_F(HillRhythmMenuTest, HillValleyPreviewStatisticsAndAnalyse)
     for (int i = 0; i < m_Doc->GetNumEvents(2); ++i) {
         EXPECT_EQ(m_Doc->GetEventStart(2, i), dlg->PreviewEvents()[std::size_t(i)].first + 94800);
         EXPECT_EQ(m_Doc->GetEventEnd(2, i), dlg->PreviewEvents()[std::size_t(i)].second + 94800);
+    }
+    dlg->close();
+    Pump();
+}
+
+// Rhythm in events on events put every 10 ms into channel a of the recording, one of them 4 ms late:
+// the windows that hold the late one are irregular, the rest form two episodes.
+TEST_F(HillRhythmMenuTest, RhythmInEventsWritesEpisodes)
+{
+    m_View->SetTimeWindow({0.0, 2000.0});
+    Pump();
+    for (int k = 0; k < 150; ++k) {
+        const int at = k * 100 + (k == 70 ? 40 : 0);
+        m_Doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(at, at + 1, 0.0f, 0, 0));
+    }
+    auto* dlg = OpenItem<CEventRhythmDetect>("Rhythm in events", kEventRhythmDetect);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pSourceEdit->SetChan(0, true);
+    dlg->m_pDestEdit->SetChan(3, true);
+    Pump();
+    Enter(dlg->m_pWindow, "10");
+    Enter(dlg->m_pMaxCV, "0.1");   // a window holding the late event has a CV of 0.12 or more
+    // The preview: 149 intervals, 139 windows.
+    EXPECT_EQ(dlg->Intervals().Count(), 149);
+    EXPECT_EQ(dlg->Intervals().cv.size(), 139u);
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    // Windows 0-59 (intervals up to 69) are regular; 60-70 hold interval 69 or 70 (140 and 60 samples).
+    const std::vector<std::pair<int, int>> expected = {{0, 6901}, {7100, 14901}};
+    std::vector<std::pair<int, int>> got;
+    for (int i = 0; i < m_Doc->GetNumEvents(3); ++i)
+        got.emplace_back(m_Doc->GetEventStart(3, i), m_Doc->GetEventEnd(3, i));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(m_Doc->GetEventChan(3)->GetType(), 12);
+    dlg->close();
+    Pump();
+}
+
+// Rhythm in data over the visible second of the recording: the preview window's coefficients and
+// the written channel (type 14, the periods in the values as the "Variable" display).
+TEST_F(HillRhythmMenuTest, RhythmInDataPreviewAndAnalyse)
+{
+    m_View->SetTimeWindow({9000.0, 10000.0});
+    Pump();
+    auto* dlg = OpenItem<CEventOsc>("Rhythm in data", kEventOsc);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(OpenItem<CEventOsc>("Rhythm in data", kEventOsc), dlg);
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    // Opening sets the window to 3 x and the step to 1 x the longest period (10 ms = 100 lags).
+    EXPECT_EQ(dlg->Settings().m_fWindow, 30.0f);
+    EXPECT_EQ(dlg->PreviewStart(), 95000);   // "Sync": the middle of the visible window
+    EXPECT_EQ(dlg->PreviewWindow().acf.size(), 100u);
+    EXPECT_EQ(dlg->Scope()->GetSamples().size(), 300u);
+    dlg->m_pRegion[CEventWndBaseSettings::kVisibleScreen]->click();
+    Enter(dlg->m_pThresh, "0.1");
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    const CEventChan& chan = *m_Doc->GetEventChan(4);
+    EXPECT_EQ(chan.GetType(), 14);
+    EXPECT_EQ(chan.GetParentTrace(), 0);
+    ASSERT_GT(chan.GetNumEvents(), 0);
+    for (int i = 0; i < chan.GetNumEvents(); ++i) {
+        EXPECT_GE(chan.GetEventStart(i), 90000);
+        EXPECT_LE(chan.GetEventEnd(i), 100000);
+        const float v = chan.GetEvent(i)->GetValue();
+        EXPECT_TRUE(v == -0.1f || (v > 0.0f && v <= 10.0f)) << v;
     }
     dlg->close();
     Pump();
