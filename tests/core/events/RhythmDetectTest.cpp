@@ -215,3 +215,27 @@ TEST(EventRhythm, GapMerging)
         EXPECT_EQ(TableOf(doc, 1), expected) << allowed;
     }
 }
+
+// A short run found within the learnt limits at the start of the channel ends at event 4, before a
+// whole window of intervals: the mean interval before the gap is taken from the 4 intervals there
+// are (10 ms). W = 6; the long episode alternates 9 and 11 samples (limits 0 and 23 with k = 4).
+TEST(EventRhythm, GapMergeAfterAShortRunAtTheStart)
+{
+    CScriptedHost host;
+    std::vector<int> starts = {0, 10, 20, 30, 40};
+    for (int at = 100, k = 0; k <= 30; ++k, at += k % 2 ? 9 : 11) starts.push_back(at);
+    const int last = starts.back();
+    for (const auto& [allowed, expected] :
+         {std::pair{6.0f, CTable{{0, last + 1}}}, std::pair{5.5f, CTable{{0, 41}, {100, last + 1}}}}) {
+        CArrayDoc doc({std::vector<float>(1000, 0.0f)});
+        PutStarts(doc, 0, starts);
+        CEventRhythmDetectSettings s = RhythmSettings(6, 0.25f);
+        s.m_bUseLimits = 1;
+        s.m_bMergeGaps = 1;
+        s.m_fAllowedGap = allowed;
+        EXPECT_TRUE(AnalyseRhythmEvents(doc, s));
+        EXPECT_EQ(TableOf(doc, 1), expected) << allowed;
+        EXPECT_EQ(s.m_nLimitLower, 0);
+        EXPECT_EQ(s.m_nLimitUpper, 23);
+    }
+}
