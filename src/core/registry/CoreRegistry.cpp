@@ -5,6 +5,9 @@
 #include "events/analysis/EventAnalysisRegistry.h"
 #include "events/analysis/EventSpectrumRegistration.h"
 #include "events/detect/ActivityDetection.h"
+#include "events/detect/HillDetection.h"
+#include "events/detect/RhythmDataDetection.h"
+#include "events/detect/RhythmEventsDetection.h"
 #include "events/detect/SpikeThresholdDetection.h"
 #include "events/detect/ThresholdDetection.h"
 #include "events/edit/EventEditRegistry.h"
@@ -28,6 +31,9 @@ void RegisterCoreClasses()
     RegisterEventDetectRoutines(CTransformDispatch::Instance());
     RegisterEventThresholdClasses(CSettingsRegistry::Instance());
     RegisterEventActivityClasses(CSettingsRegistry::Instance());
+    RegisterEventHillClasses(CSettingsRegistry::Instance());
+    RegisterEventRhythmClasses(CSettingsRegistry::Instance());
+    RegisterEventOscClasses(CSettingsRegistry::Instance());
     RegisterAcquisitionReaders();                                  // src/core/acquisition
     RegisterFittingRoutines(CTransformDispatch::Instance());       // src/core/fitting
     RegisterEventSpectrum(CSettingsRegistry::Instance());          // src/core/events/analysis

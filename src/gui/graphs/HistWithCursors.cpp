@@ -67,6 +67,12 @@ void CHistWithCursors::SetVertCursorColour(int i, COLORREF colour)
     InvalidatePlot();
 }
 
+void CHistWithCursors::SetVertCursorVisible(int i, bool visible)
+{
+    m_VertCursors.at(std::size_t(i)).m_bVisible = visible;
+    InvalidatePlot();
+}
+
 void CHistWithCursors::SetAllVertCursorsColour(COLORREF colour)
 {
     for (cHistCursor& c : m_VertCursors) c.m_Colour = colour;

@@ -41,6 +41,8 @@ public:
     void SetVertCursorPos(int i, double position);
     void SetVertCursorColour(int i, COLORREF colour);
     void SetAllVertCursorsColour(COLORREF colour);
+    // A hidden cursor is neither drawn nor hit.
+    void SetVertCursorVisible(int i, bool visible);
     // 0 none, i + 1 vertical cursor i, -(i + 1) horizontal cursor i (horizontal ones tried first).
     int HitTestCursor(int x, int y) const;
     // Pixels of a cursor: x of a vertical one; y of a horizontal one, or none where the draw style

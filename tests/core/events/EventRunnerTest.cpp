@@ -66,10 +66,9 @@ TEST(EventOperationTable, EveryRowInTestOrder)
                             EEventOpRow::LabelFilter,  EEventOpRow::FromLabel,          EEventOpRow::MarkersToEvents,
                             EEventOpRow::MergeOverlap, EEventOpRow::MakePointProcess,   EEventOpRow::FreqFilter,
                             EEventOpRow::BurstDetect,  EEventOpRow::InsertPointProcess, EEventOpRow::Threshold,
-                            EEventOpRow::Activity,     EEventOpRow::EventList,          EEventOpRow::Spectrum})
+                            EEventOpRow::Activity,     EEventOpRow::EventList,          EEventOpRow::Spectrum,
+                            EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect,       EEventOpRow::Osc})
         EXPECT_TRUE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
-    for (EEventOpRow row : {EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect})
-        EXPECT_FALSE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
     // Settings are made by name for batch lists.
     auto s = CSettingsRegistry::Instance().Create("CEventValueFilter");
     ASSERT_TRUE(s);
@@ -100,11 +99,11 @@ TEST(EventOperationRunner, UnknownAndUnavailableOperations)
     CNamedSettings unknown("CEventSomethingElse");
     RunEventOperation(unknown, {""}, doc.get());
     EXPECT_EQ(host.LastMessage(), kUnrecognisedOperationText);
-    // The hill-valley and rhythm detections belong to the detection subsystem: until it binds them
-    // their rows say so plainly and change nothing.
+    // A row that nothing has bound (a table of its own here) says so plainly and changes nothing.
+    const CEventOperationTable unbound;
     for (const char* name : {"CEventHillAnalysis", "CEventRhythmDetect"}) {
         CNamedSettings later(name);
-        const cEventRunSummary sum = RunEventOperation(later, {""}, doc.get());
+        const cEventRunSummary sum = RunEventOperation(later, {""}, doc.get(), unbound);
         EXPECT_EQ(sum.changed, 0) << name;
         EXPECT_EQ(numerics::ProcessErrorText(), "test.skmr-dat\r\n\tNamed: This event operation is not available yet.\r\n")
             << name;

@@ -81,3 +81,11 @@ std::pair<int, int> CEventWndBaseSettings::GetAnalysisRgnSamples(const CDataDoc*
     r.second = std::max(r.second, r.first);
     return r;
 }
+
+std::pair<int, int> AnalysisRegionIn(const CDataDoc& doc, CEventWndBaseSettings& s)
+{
+    std::pair<double, double> w = doc.GetActiveViewTimeRange();
+    if (!doc.GetActiveMainView()) w = doc.GetFirstViewTimeRange();
+    const bool haveView = doc.GetActiveMainView() || !(w.first == -1.0 && w.second == -1.0);
+    return s.GetAnalysisRgnSamples(&doc, haveView ? &w : nullptr);
+}

@@ -38,5 +38,9 @@ public:
     double m_dAnalEnd = 10.0;    // ms
 };
 
+// The samples of the region of s in doc: "visible screen" means the active main view's window, else
+// the first view's, else the document's stored display times.
+std::pair<int, int> AnalysisRegionIn(const CDataDoc& doc, CEventWndBaseSettings& s);
+
 // Message 921.
 extern const char* const kStartBeforeEndText;

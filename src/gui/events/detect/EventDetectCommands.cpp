@@ -6,7 +6,10 @@
 #include "commands/CommandTable.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/EventActivity.h"
+#include "events/detect/EventHillAnalysis.h"
+#include "events/detect/EventOsc.h"
 #include "events/detect/EventOutlierDetect.h"
+#include "events/detect/EventRhythmDetect.h"
 #include "events/detect/EventThreshold.h"
 #include "events/detect/SpikeDetectPk2Pk.h"
 #include "events/detect/SpikeDetectThresh.h"
@@ -56,6 +59,9 @@ void RegisterEventDetectCommands(CCommandTable& table)
     table.Add({
         {ID_EVENT_THRESHOLD, R::TracesGt0, DetectWindowCommand<CEventThreshold>(kEventThreshold)},
         {ID_EVENT_ACTIVITY_LEVEL, R::TracesGt0, OnEventActivityLevel},
+        {ID_EVENT_HILL_VALLEY, R::TracesGt0, DetectWindowCommand<CEventHillAnalysis>(kEventHillAnalysis)},
+        {ID_EVENT_RHYTHM_IN_DATA, R::TracesGt0, DetectWindowCommand<CEventOsc>(kEventOsc)},
+        {ID_EVENT_RHYTHM_IN_EVENTS, R::Document, DetectWindowCommand<CEventRhythmDetect>(kEventRhythmDetect)},
         {ID_EVENT_OUTLIER_DETECT, R::TracesGt0, DetectWindowCommand<CEventOutlierDetect>(kEventOutlierDetect)},
         {ID_SPIKE_DETECT_THRESHOLD, R::Document, OnSpikeDetectThreshold},
         {ID_SPIKE_DETECT_PEAK_TO_PEAK, R::TracesGt0, DetectWindowCommand<CSpikeDetectPk2Pk>(kSpikeDetectPk2Pk)},
