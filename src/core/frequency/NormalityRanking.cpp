@@ -46,7 +46,10 @@ std::vector<int> IndexSort(const std::valarray<float>& v, bool descending)
     return out;
 }
 
-std::vector<int> IndexSortDescending(const std::valarray<float>& v) { return IndexSort(v, true); }
+std::vector<int> IndexSortDescending(const std::valarray<float>& v)
+{
+    return IndexSort(v, true);
+}
 
 float KSDistanceFromNormal(std::valarray<float>& x, std::string* message)
 {

@@ -98,7 +98,7 @@ bool FftSums(const double* a, const double* b, std::size_t n, int L, std::vector
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::string FindCorrWindow(int mode, double viewStart, double viewEnd, double userStart, double userEnd,
                            double sampleInterval, int numSamples, int maxLag, SCorrWindow& w)
@@ -160,8 +160,7 @@ bool TraceAutocorrelation(std::span<const double> x, int L, int type, std::vecto
         }
         denominator = ss / double(n);   // the mean square
     }
-    if (progress)
-        progress->SetText(StrFormat("Calculating auto-correlation coefficients\n%d lags", L));
+    if (progress) progress->SetText(StrFormat("Calculating auto-correlation coefficients\n%d lags", L));
     std::vector<double> sums;
     if (!LaggedProductSums(d.data(), d.data(), n, L, sums, progress)) {
         message = kCancelled;
@@ -200,8 +199,7 @@ bool TraceCrosscorrelation(std::span<const double> x1, std::span<const double> x
         message = "Data have zero variance: cannot calculate cross-correlation.";
         return false;
     }
-    if (progress)
-        progress->SetText(StrFormat("Calculating cross-correlation coefficients\n%d lags", 2 * L + 1));
+    if (progress) progress->SetText(StrFormat("Calculating cross-correlation coefficients\n%d lags", 2 * L + 1));
     std::vector<double> sums;
     if (!LaggedProductSums(d1.data(), d2.data(), n, L, sums, progress)) {
         message = kCancelled;
@@ -218,7 +216,8 @@ SLjungBox LjungBox(const float* r, int L, std::size_t n)
     SLjungBox lb;
     if (L < 1 || n < 2) return lb;
     double sum = 0.0;
-    for (int k = 1; k <= L && std::size_t(k) < n; ++k) sum += double(r[k - 1]) * double(r[k - 1]) / double(n - std::size_t(k));
+    for (int k = 1; k <= L && std::size_t(k) < n; ++k)
+        sum += double(r[k - 1]) * double(r[k - 1]) / double(n - std::size_t(k));
     lb.q = double(n) * double(n + 2) * sum;
     if (!std::isfinite(lb.q)) {
         lb.p = std::numeric_limits<double>::quiet_NaN();

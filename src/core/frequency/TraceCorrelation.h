@@ -38,8 +38,8 @@ bool LaggedProductSums(const double* a, const double* b, std::size_t n, int L, s
 // the mean kept, lag k's sum divided by n - k, over the mean square. False with message: "Not
 // enough data: cannot calculate autocovariance." (fewer than 20 values or 5 lags), "Data have zero
 // variance: cannot calculate autocovariance.", "User cancelled.".
-bool TraceAutocorrelation(std::span<const double> x, int L, int type, std::vector<float>& coefs,
-                          std::string& message, IProgress* progress);
+bool TraceAutocorrelation(std::span<const double> x, int L, int type, std::vector<float>& coefs, std::string& message,
+                          IProgress* progress);
 
 // Cross-correlation at lags -L .. L: coefs[k + L] = sum_t (x1[t] - m1)(x2[t + k] - m2) / sqrt(SS1 SS2),
 // SS the sums of squared deviations, so that a trace with itself gives exactly 1 at lag 0. A peak at

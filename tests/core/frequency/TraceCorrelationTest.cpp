@@ -20,7 +20,8 @@ std::vector<double> CorrSignal(int n, double a, double b)
 {
     std::vector<double> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        x[std::size_t(i)] = std::sin(a * i) + 0.25 * double((std::int64_t(i) * 7919) % 101) / 101.0 + b * std::cos(0.011 * i);
+        x[std::size_t(i)] =
+            std::sin(a * i) + 0.25 * double((std::int64_t(i) * 7919) % 101) / 101.0 + b * std::cos(0.011 * i);
     return x;
 }
 
@@ -37,7 +38,7 @@ std::vector<double> NoisySignal(int n)
     return x;
 }
 
-}  // namespace
+}   // namespace
 
 // statsmodels 0.13.5: acf(x, nlags=10, fft=False)[1:11] of CorrSignal(200, 0.37, 0.5); DSP lags
 // 1, 5, 10: numpy sum(x[:-k] * x[k:]) / (n - k) / mean(x * x).
@@ -162,8 +163,7 @@ TEST(TraceCorrelation, ConfidenceLimitsAndTheirCorrection)
 {
     EXPECT_NEAR(CorrConfidenceLimit(0.05, 10000), 0.01959963984540054, 1e-12);
     EXPECT_NEAR(CrossCorrCorrection(0.5, 0.5), std::sqrt(1.25 / 0.75), 1e-12);
-    EXPECT_NEAR(CorrConfidenceLimit(0.05, 10000, CrossCorrCorrection(0.5, 0.5)), 0.01959963984540054 * 1.2909944,
-                1e-8);
+    EXPECT_NEAR(CorrConfidenceLimit(0.05, 10000, CrossCorrCorrection(0.5, 0.5)), 0.01959963984540054 * 1.2909944, 1e-8);
     // p at or beyond 1 (up to 2 and past it) or not above 0 has no limit, and nothing throws.
     for (double p : {0.0, -0.1, 1.0, 1.5, 2.0, 3.0, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_TRUE(std::isnan(CorrConfidenceLimit(p, 1000))) << p;
