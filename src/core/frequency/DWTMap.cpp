@@ -6,6 +6,7 @@
 
 #include "app/NumberText.h"
 #include "doc/FloatDoc.h"
+#include "frequency/WaveletTransform.h"
 #include "platform/Archive.h"
 
 SDwtLevel DwtLevelRange(int L, int level)
@@ -137,8 +138,8 @@ std::vector<C3DColumnRec> DwtColumnRecords(const float* coeffs, int L, bool powe
     return recs;
 }
 
-void WriteDwtSignalFile(CFile& file, const float* signal, int n, double sampleInterval, double displayMax,
-                        double displayMin, const std::string& waveletName, const std::string& sourceComment)
+void WriteOneTraceFloatFile(CFile& file, const float* signal, int n, double sampleInterval, double displayMax,
+                            double displayMin, const std::string& info, const std::string& comment)
 {
     CFloatDoc doc;
     doc.SetSampleInterval(sampleInterval);
@@ -147,7 +148,7 @@ void WriteDwtSignalFile(CFile& file, const float* signal, int n, double sampleIn
     doc.SetTraceFlag(0, 1);
     doc.SetTraceNumber(0, 0);
     doc.SetTraceName(0, "Ax 1");
-    doc.SetTraceInfo(0, waveletName);
+    doc.SetTraceInfo(0, info);
     doc.SetTraceMax(0, displayMax);
     doc.SetTraceMin(0, displayMin);
     doc.SetDisplayStartTime(0.0);
@@ -155,6 +156,36 @@ void WriteDwtSignalFile(CFile& file, const float* signal, int n, double sampleIn
     CArchive ar(file, CArchive::store, 4096);
     doc.WriteFloatHeader(ar);
     ar.Write(signal, std::size_t(n) * sizeof(float));
-    doc.WriteFloatTail(ar, "Modified with DWT " + waveletName + ": " + sourceComment, -1, -1);
+    doc.WriteFloatTail(ar, comment, -1, -1);
     ar.Close();
+}
+
+void WriteDwtSignalFile(CFile& file, const float* signal, int n, double sampleInterval, double displayMax,
+                        double displayMin, const std::string& waveletName, const std::string& sourceComment)
+{
+    WriteOneTraceFloatFile(file, signal, n, sampleInterval, displayMax, displayMin, waveletName,
+                           "Modified with DWT " + waveletName + ": " + sourceComment);
+}
+
+bool InverseWaveletPicture(const std::string& digits, int type, std::vector<float>& wave, float& yMax, float& yMin)
+{
+    if (digits.size() != std::size_t(kInverseWaveletLength)) return false;
+    std::vector<float> w(digits.size());
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return false;
+        w[i] = float(digits[i] - '0');
+    }
+    CWaveletTransform t;
+    t.Set(type);
+    t.Transform(w.data(), unsigned(w.size()), -1);
+    yMax = *std::max_element(w.begin(), w.end());
+    yMin = *std::min_element(w.begin(), w.end());
+    yMax += std::fabs(yMax / 10.0f);
+    yMin -= std::fabs(yMin / 10.0f);
+    if (!(yMin < yMax)) {
+        yMax = yMin + 1.0f;
+        yMin = yMax - 2.0f;
+    }
+    wave = std::move(w);
+    return true;
 }

@@ -48,8 +48,19 @@ std::string DwtSignalText(const float* signal, int n, double startTime, double s
 std::vector<C3DColumnRec> DwtColumnRecords(const float* coeffs, int L, bool power);
 
 class CFile;
+// One trace of n samples as a new native data file: display range max .. min, the whole trace
+// displayed, info as the trace's information text and comment as the file's.
+void WriteOneTraceFloatFile(CFile& file, const float* signal, int n, double sampleInterval, double displayMax,
+                            double displayMin, const std::string& info, const std::string& comment);
 // The signal as a new native data file of one trace of n samples: the display range of the source's
 // first trace, the whole signal displayed, the wavelet's name as the trace's information text and
 // the comment "Modified with DWT <name>: <source comment>".
 void WriteDwtSignalFile(CFile& file, const float* signal, int n, double sampleInterval, double displayMax,
                         double displayMin, const std::string& waveletName, const std::string& sourceComment);
+
+// The picture of a pattern of coefficients: one digit 0-9 per coefficient of a 64-sample transform
+// (in the transform's order), inverse-transformed with wavelet type into wave; the vertical range
+// widened by a tenth of each end's size (a flat wave: -1 .. 1 around it). False, wave unchanged,
+// unless digits holds exactly 64 digits. A single finest-level coefficient draws the mother wavelet.
+constexpr int kInverseWaveletLength = 64;
+bool InverseWaveletPicture(const std::string& digits, int type, std::vector<float>& wave, float& yMax, float& yMin);

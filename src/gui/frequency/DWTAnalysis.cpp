@@ -12,6 +12,10 @@
 #include <new>
 
 #include "doc/DataDoc.h"
+#include "frequency/DWTMassEdit.h"
+#include "frequency/MassEditDWT.h"
+#include "frequency/ShowWavelet.h"
+#include "frequency/WaveletTransform.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "kit/DataExchange.h"
@@ -19,7 +23,7 @@
 #include "kit/MessageBox.h"
 #include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
-#include "frequency/WaveletTransform.h"
+#include "platform/Host.h"
 #include "transforms/NewFileFromClipboard.h"
 #include "view/Skelmora.h"
 
@@ -117,6 +121,10 @@ void CDWTAnalysis::BuildControls()
     add(m_pCopy[0], 1);
     m_pSaveSig = new QPushButton(tr("Save sig"), m_pTop);
     add(m_pSaveSig, 1);
+    m_pMassEdit = new QPushButton(tr("Mass edit"), m_pTop);
+    m_pViewButton = new QPushButton(tr("View"), m_pTop);
+    add(m_pMassEdit, 1);
+    add(m_pViewButton, 1);
     for (QHBoxLayout* r : row) r->addStretch(1);
 
     // The controls beside the line graphs and at the bottom, placed by OnSize.
@@ -203,6 +211,8 @@ bool CDWTAnalysis::OnInitDialog()
     AddToolTip(m_pPosSpin, tr("Adjust relative start time (column location) of the numerical coefficient shown in "
                               "the Coeff edit box. "));
     AddToolTip(m_pSaveSig, tr("Save raw data signal as skmr-dat file (useful after inverse DWT)."));
+    AddToolTip(m_pMassEdit, tr("Global editing of coefficients and de-noising."));
+    AddToolTip(m_pViewButton, tr("View/explore properties of mother wavelet."));
     AddToolTip(m_pOK, tr("Close dialog."));
     AddToolTip(m_pCopy[0], tr("Copy the map image to clipboard (drop-down offers copy as metafile, text or save)."));
     AddToolTip(m_pCopy[1], tr("Copy coefficient line graph image to clipboard (drop-down offers copy as metafile, "
@@ -289,6 +299,8 @@ bool CDWTAnalysis::OnInitDialog()
     connect(m_pColTable, &QPushButton::clicked, this, &CDWTAnalysis::OnColTable);
     connect(m_p3D, &QPushButton::clicked, this, &CDWTAnalysis::On3D);
     connect(m_pSaveSig, &QPushButton::clicked, this, &CDWTAnalysis::OnSaveSig);
+    connect(m_pMassEdit, &QPushButton::clicked, this, &CDWTAnalysis::OnMassEdit);
+    connect(m_pViewButton, &QPushButton::clicked, this, &CDWTAnalysis::OnViewWavelet);
     connect(m_pOK, &QPushButton::clicked, this, &QDialog::accept);
     for (int part = 0; part < 3; ++part)
         connect(m_pCopy[part], &CGraphCopyButton::CopyCommand, this, [this, part](int id) { OnCopyCommand(part, id); });
@@ -587,4 +599,26 @@ void CDWTAnalysis::OnSaveSig()
             return true;
         },
         m_pDoc ? m_pDoc->GetPathName() : std::string());
+}
+
+void CDWTAnalysis::OnMassEdit()
+{
+    if (!HasTransform() || m_Signal.size() != m_Coeffs.size()) return;
+    CMassEditDWT dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    const SMassEditResult r =
+        MassEditDWT(dlg.m_Edit, m_Coeffs, m_Signal, m_nLevels, GetSelectedLevel(), m_nWaveletType);
+    if (!r.trace.empty()) Host().Trace(r.trace);
+    if (m_bAutoColour) AutoscaleColour();
+    if (m_bAutoCoeff) AutoscaleCoeffGraph();
+    if (m_bAutoSignal) AutoscaleSignalGraph();
+    RepaintAll();
+    UpdateSelectedValue();
+}
+
+void CDWTAnalysis::OnViewWavelet()
+{
+    CShowWavelet dlg(this);
+    dlg.m_nWaveletType = m_nWaveletType;
+    dlg.DoModal();
 }

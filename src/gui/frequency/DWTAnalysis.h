@@ -62,6 +62,10 @@ public:
     // Coefficients of the current span exist (none after a failed allocation).
     bool HasTransform() const { return m_nN >= 1 && m_Coeffs.size() == std::size_t(m_nN); }
     void OnSaveSig();
+    // "Mass edit": the choices of CMassEditDWT applied to the coefficients, the signal rebuilt.
+    void OnMassEdit();
+    // "View": the inverse wavelet dialog with this dialog's wavelet.
+    void OnViewWavelet();
     void OnCopyCommand(int part, int id);
     std::string MapText() const;
     std::string LevelText() const;
@@ -88,6 +92,8 @@ public:
     QPushButton* ColTableButton() const { return m_pColTable; }
     QPushButton* ThreeDButton() const { return m_p3D; }
     QPushButton* SaveSigButton() const { return m_pSaveSig; }
+    QPushButton* MassEditButton() const { return m_pMassEdit; }
+    QPushButton* ViewButton() const { return m_pViewButton; }
     CIntEdit* LevelEdit() const { return m_pLevelEdit; }
     CEditEnter* ValueEdit() const { return m_pValue; }
     CEditEnter* DurationEdit() const { return m_pDuration; }
@@ -164,6 +170,8 @@ private:
     QPushButton* m_pColTable = nullptr;
     QPushButton* m_p3D = nullptr;
     QPushButton* m_pSaveSig = nullptr;
+    QPushButton* m_pMassEdit = nullptr;
+    QPushButton* m_pViewButton = nullptr;
     QPushButton* m_pOK = nullptr;
     QLabel* m_pStartLabel = nullptr;
     QLabel* m_pCoeffName = nullptr;

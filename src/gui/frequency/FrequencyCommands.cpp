@@ -9,6 +9,8 @@
 #include "frequency/EventSpectrum.h"
 #include "frequency/Sonogram.h"
 #include "frequency/SpectrumAnalDlg.h"
+#include "frequency/TraceAutocorr.h"
+#include "frequency/TraceCrosscorr.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
@@ -41,7 +43,16 @@ void RegisterSpectralCommands(CCommandTable& table)
                      });
                  })
             .Window(kEventSpectrum),
-        {ID_ANALYSE_AUTOCORRELATION, R::TracesGt0},
-        {ID_ANALYSE_CROSSCORRELATION, R::TracesGt1},
+        // Modal, on the active view's document.
+        SCommand(ID_ANALYSE_AUTOCORRELATION, R::TracesGt0,
+                 [](SCommandContext&) {
+                     CTraceAutocorr dlg(GetActiveSkelmora());
+                     dlg.DoModal();
+                 }),
+        SCommand(ID_ANALYSE_CROSSCORRELATION, R::TracesGt1,
+                 [](SCommandContext&) {
+                     CTraceCrosscorr dlg(GetActiveSkelmora());
+                     dlg.DoModal();
+                 }),
     });
 }

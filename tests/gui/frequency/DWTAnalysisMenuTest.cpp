@@ -13,11 +13,16 @@
 #include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "frequency/DWTAnalysis.h"
+#include "frequency/MassEditDWT.h"
+#include "frequency/ShowWavelet.h"
+#include "frequency/WaveletTransform.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/MetalHeatMap.h"
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "kit/ClrButton.h"
+#include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
+#include "kit/mEdit.h"
 #include "support/ClipCheck.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
@@ -82,7 +87,7 @@ TEST_F(DWTAnalysisMenuTest, MapOfTheSamplesBetweenTheCursorsWithColourTableAndTh
             const struct {
                 int index;
                 double value;
-            } ref[] = {{0, -2.608050473}, {1, -2.705513274}, {2, -0.242550859}, {3, 0.16770666},
+            } ref[] = {{0, -2.608050473}, {1, -2.705513274},  {2, -0.242550859},  {3, 0.16770666},
                        {6, -0.151733196}, {14, -0.124106039}, {30, -0.078619339}, {31, 0.003092987}};
             for (const auto& r : ref) EXPECT_NEAR(dlg->Coefficients()[r.index], r.value, 2e-5) << r.index;
             EXPECT_NEAR(dlg->Signal()[0], std::sin(10.0), 1e-6);
@@ -178,7 +183,8 @@ TEST_F(DWTAnalysisMenuTest, LevelsEditsAndTexts)
         // The map text: three levels (fs 10 kHz: d1 2500 - 5000 Hz, d2 1250 - 2500, residual 0 - 1250).
         dlg->CopyButton(0)->Action(ID_GRAPH_COPY_TEXT)->trigger();
         const QString map = QApplication::clipboard()->text();
-        EXPECT_TRUE(map.startsWith("d1: frequency range 2500 - 5000 Hz\r\nstart time\tend time\tpower\r\n100.00\t100.20\t"))
+        EXPECT_TRUE(
+            map.startsWith("d1: frequency range 2500 - 5000 Hz\r\nstart time\tend time\tpower\r\n100.00\t100.20\t"))
             << map.toStdString();
         EXPECT_TRUE(map.contains("d2: frequency range 1250 - 2500 Hz\r\n"));
         EXPECT_TRUE(map.contains("r3: frequency range 0 - 1250\r\n"));
@@ -225,3 +231,74 @@ TEST_F(DWTAnalysisMenuTest, LevelsEditsAndTexts)
     EXPECT_TRUE(seen);
 }
 
+// "Mass edit": a hard threshold of 0.1 on the selected level (level 1: coefficients 16 .. 31) zeroes
+// exactly its coefficients below 0.1 in size, leaves the others, and the signal is rebuilt from
+// them. "View": the inverse wavelet dialog with the dialog's wavelet (Daub-6) draws the finest-level
+// wavelet at samples 41 .. 46 (PyWavelets 1.1.1 'db3' rec_hi, the same phase as in the core tests);
+// a blank among the digits is refused and the digits come back.
+TEST_F(DWTAnalysisMenuTest, MassEditAndViewButtons)
+{
+    m_View->AddVertCursorAtTime(103.2);
+    m_View->AddVertCursorAtTime(100.0);
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Discrete wavelet transform"});
+    ASSERT_NE(item, nullptr);
+    std::vector<float> before;
+    bool massEdited = false, viewed = false;
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<CDWTAnalysis*>(w);
+            ASSERT_NE(dlg, nullptr);
+            before.assign(dlg->Coefficients(), dlg->Coefficients() + dlg->GetN());
+            WhenShown<CMassEditDWT>([&](CMassEditDWT* edit) {
+                EXPECT_EQ(edit->windowTitle(), "Mass Edit DWT");
+                EXPECT_TRUE(edit->ValueEdit()->isEnabled());
+                EXPECT_FALSE(edit->KeepEdit()->isEnabled());
+                edit->OperationRadio(1)->click();
+                EXPECT_FALSE(edit->ValueEdit()->isEnabled());
+                EXPECT_TRUE(edit->KeepEdit()->isEnabled());
+                edit->OriginRadio(3)->click();
+                EXPECT_FALSE(edit->KeepEdit()->isEnabled());
+                EXPECT_TRUE(edit->AbsoluteEdit()->isEnabled());
+                edit->AbsoluteEdit()->setText("0.1");
+                edit->MethodRadio(1)->click();
+                massEdited = true;
+                edit->accept();
+            });
+            dlg->MassEditButton()->click();
+            ASSERT_TRUE(massEdited);
+            for (int i = 0; i < 32; ++i) {
+                const float expected =
+                    i >= 16 && std::fabs(before[std::size_t(i)]) < 0.1f ? 0.0f : before[std::size_t(i)];
+                EXPECT_EQ(dlg->Coefficients()[i], expected) << i;
+            }
+            std::vector<float> back(dlg->Signal(), dlg->Signal() + 32);
+            CWaveletTransform t;
+            t.Set(1);
+            t.Transform(back.data(), 32, 1);
+            for (int i = 0; i < 32; ++i) EXPECT_NEAR(back[std::size_t(i)], dlg->Coefficients()[i], 1e-5) << i;
+            WhenShown<CShowWavelet>([&](CShowWavelet* show) {
+                EXPECT_EQ(show->TypeCombo()->currentText(), "Daub-6");
+                const double rec[6] = {0.03522629188570953,  0.08544127388202666, -0.13501102001025458,
+                                       -0.45987750211849154, 0.8068915093110925,  -0.33267055295008263};
+                ASSERT_EQ(show->Wave().size(), 64u);
+                for (int i = 0; i < 64; ++i)
+                    EXPECT_NEAR(show->Wave()[std::size_t(i)], i >= 41 && i <= 46 ? rec[i - 41] : 0.0, 1e-6) << i;
+                CMessageCatcher messages;
+                QString digits(CShowWavelet::kInitialDigits);
+                digits.chop(1);
+                show->CoefEdit()->SetText(digits);   // the last slot left blank
+                EXPECT_TRUE(messages.WaitFor(1));
+                EXPECT_EQ(messages.Last(), "No blanks are allowed in the input string");
+                EXPECT_EQ(show->CoefEdit()->GetText(), CShowWavelet::kInitialDigits);
+                viewed = true;
+                show->accept();
+            });
+            dlg->ViewButton()->click();
+            EXPECT_TRUE(viewed);
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.Done(); }, 5000));
+}
