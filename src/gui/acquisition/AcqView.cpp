@@ -58,6 +58,8 @@ void CAcqView::OnInitialUpdate()
     }
 }
 
+CAcqGenDlgBar* CAcqView::GetDlgBar() const { return m_pDlgBar.data(); }
+
 int CAcqView::GetSweepMode() const
 {
     return m_AcqDoc.m_nSweepMode;

@@ -98,7 +98,7 @@ public:
     CAcqScopeDlg* GetScopeDlg() const { return m_pScopeDlg; }
     // Called by the scope dialog as it goes.
     void ScopeDlgGone() { m_pScopeDlg = nullptr; }
-    CAcqGenDlgBar* GetDlgBar() const { return m_pDlgBar; }
+    CAcqGenDlgBar* GetDlgBar() const;
 
     // ---- Live drawing (AcqViewDraw.cpp) ----
     void ComputePixelsPerFrame();
