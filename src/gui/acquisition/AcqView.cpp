@@ -58,7 +58,10 @@ void CAcqView::OnInitialUpdate()
     }
 }
 
-CAcqGenDlgBar* CAcqView::GetDlgBar() const { return m_pDlgBar.data(); }
+CAcqGenDlgBar* CAcqView::GetDlgBar() const
+{
+    return m_pDlgBar.data();
+}
 
 int CAcqView::GetSweepMode() const
 {
