@@ -17,4 +17,7 @@ public:
     virtual void Start(SampleRingBuffer* storage, SampleRingBuffer* display, AcqPostFn post) = 0;
     // Stops producing; when it returns, nothing more is pushed.
     virtual void Stop() = 0;
+    // Whether the display ring refused a block since the last call (the display then skips ahead
+    // to what is stored); clears the flag.
+    virtual bool TakeDisplayResync() = 0;
 };

@@ -9,6 +9,7 @@
 bool CAcqRecorder::Start(std::uint64_t wantedFrames, bool monitor)
 {
     Stop();
+    if (!m_pDevice) return false;
     {
         const std::lock_guard lock(m_QueueLock);
         m_Queue.clear();
@@ -19,7 +20,7 @@ bool CAcqRecorder::Start(std::uint64_t wantedFrames, bool monitor)
                     kMaxSamplesPerTrace);
         wantedFrames = std::uint64_t(kMaxSamplesPerTrace);
     }
-    const std::uint32_t blockBytes = m_Device.GetBlockBytes();
+    const std::uint32_t blockBytes = m_pDevice->GetBlockBytes();
     m_Doc.SetNumSamples(0);
     m_pStorageRing = std::make_unique<SampleRingBuffer>(kStorageSlots, blockBytes);
     m_pDisplayRing = std::make_unique<SampleRingBuffer>(kDisplaySlots, blockBytes);
@@ -31,7 +32,7 @@ bool CAcqRecorder::Start(std::uint64_t wantedFrames, bool monitor)
     m_bMonitor = monitor;
     m_Storage.StartStorageThread(*m_pStorageRing, m_Doc.GetStorageTarget(), wantedFrames * frameBytes, monitor,
                                  [this](EAcqMessage m) { Post(m); });
-    m_Device.Start(m_pStorageRing.get(), m_pDisplayRing.get(), [this](EAcqMessage m) { Post(m); });
+    m_pDevice->Start(m_pStorageRing.get(), m_pDisplayRing.get(), [this](EAcqMessage m) { Post(m); });
     m_bRunning = true;
     return true;
 }
@@ -39,7 +40,7 @@ bool CAcqRecorder::Start(std::uint64_t wantedFrames, bool monitor)
 void CAcqRecorder::Stop()
 {
     if (!m_bRunning) return;
-    m_Device.Stop();
+    m_pDevice->Stop();
     m_Storage.StopStorageThread();
     m_bRunning = false;
     if (!m_bMonitor && m_Doc.m_nBytesPerFrame > 0) {
@@ -51,12 +52,40 @@ void CAcqRecorder::Stop()
 
 void CAcqRecorder::Post(EAcqMessage m)
 {
+    bool first = false;
     {
         const std::lock_guard lock(m_QueueLock);
+        first = m_Queue.empty();
         m_Queue.push_back(m);
     }
     m_QueueChanged.notify_all();
-    if (m_Wake) m_Wake();
+    // One wake-up per batch: the window takes every message queued when it wakes.
+    if (first && m_Wake) m_Wake();
+}
+
+void CAcqRecorder::ReportStop(EAcqMessage m) const
+{
+    if (m == EAcqMessage::kOverrun)
+        Host().MessageBox("Buffer overrun in attempting to save data to disk. Recording stopped.", MB_ICONERROR);
+    else if (m == EAcqMessage::kWriteFailed)
+        MessageBoxF(MB_ICONERROR,
+                    "The recording could not be written to disk, so it was stopped.\n%s\nWhat was recorded "
+                    "before is kept and can be saved.",
+                    m_Storage.GetWriteError().c_str());
+}
+
+std::vector<EAcqMessage> CAcqRecorder::TakeMessages()
+{
+    const std::lock_guard lock(m_QueueLock);
+    std::vector<EAcqMessage> taken(m_Queue.begin(), m_Queue.end());
+    m_Queue.clear();
+    return taken;
+}
+
+void CAcqRecorder::DropQueued(EAcqMessage m)
+{
+    const std::lock_guard lock(m_QueueLock);
+    std::erase(m_Queue, m);
 }
 
 bool CAcqRecorder::WaitForMessage(int milliseconds)
@@ -77,15 +106,9 @@ std::vector<EAcqMessage> CAcqRecorder::HandleMessages()
         if (!m_bRunning) break;   // what the threads said after the stop is moot
         if (m == EAcqMessage::kDone) {
             Stop();
-        } else if (m == EAcqMessage::kOverrun) {
+        } else if (m == EAcqMessage::kOverrun || m == EAcqMessage::kWriteFailed) {
             Stop();
-            Host().MessageBox("Buffer overrun in attempting to save data to disk. Recording stopped.", MB_ICONERROR);
-        } else if (m == EAcqMessage::kWriteFailed) {
-            Stop();
-            MessageBoxF(MB_ICONERROR,
-                        "The recording could not be written to disk, so it was stopped.\n%s\nWhat was recorded "
-                        "before is kept and can be saved.",
-                        m_Storage.GetWriteError().c_str());
+            ReportStop(m);
         }
     }
     return handled;

@@ -25,14 +25,18 @@ public:
     static constexpr std::uint32_t kStorageSlots = 64;
     static constexpr std::uint32_t kDisplaySlots = 32;
 
-    CAcqRecorder(CAcqDoc& doc, IAcqDevice& device) : m_Doc(doc), m_Device(device) {}
+    CAcqRecorder(CAcqDoc& doc, IAcqDevice& device) : m_Doc(doc), m_pDevice(&device) {}
+    // A recorder whose device is given later (SetDevice, before the first start).
+    explicit CAcqRecorder(CAcqDoc& doc) : m_Doc(doc) {}
+    void SetDevice(IAcqDevice* device) { m_pDevice = device; }
+    IAcqDevice* GetDevice() const { return m_pDevice; }
     ~CAcqRecorder() { Stop(); }
     CAcqRecorder(const CAcqRecorder&) = delete;
     CAcqRecorder& operator=(const CAcqRecorder&) = delete;
 
     // Starts a run that stores wantedFrames frames (a monitor run stores nothing but counts them);
     // false after a message when it cannot start. A saved recording holds at most 2^31 - 1 frames
-    // per channel: a longer wish is shortened to that, with a message.
+    // per channel: a longer wish is shortened to that, with a message. False without a device.
     bool Start(std::uint64_t wantedFrames, bool monitor);
     // Stops the device, then the storage thread; the document then holds the frames stored.
     void Stop();
@@ -42,6 +46,12 @@ public:
     void SetWakeUp(std::function<void()> wake) { m_Wake = std::move(wake); }
     // Handles the queued messages on the window's thread; returns them in order.
     std::vector<EAcqMessage> HandleMessages();
+    // Takes the queued messages, in order, without acting on them (a window that handles each
+    // itself); forgets those of kind m still queued (a display that skips ahead).
+    std::vector<EAcqMessage> TakeMessages();
+    void DropQueued(EAcqMessage m);
+    // Tells the user why a run stopped on kOverrun or kWriteFailed (after the stop).
+    void ReportStop(EAcqMessage m) const;
     // Waits until a message is queued (true) or the time is up.
     bool WaitForMessage(int milliseconds);
 
@@ -53,7 +63,7 @@ private:
     void Post(EAcqMessage m);
 
     CAcqDoc& m_Doc;
-    IAcqDevice& m_Device;
+    IAcqDevice* m_pDevice = nullptr;
     std::unique_ptr<SampleRingBuffer> m_pStorageRing, m_pDisplayRing;
     CAcqStorage m_Storage;
     bool m_bRunning = false;

@@ -53,6 +53,7 @@ public:
     std::uint64_t GetBlocksMade() const { return m_nBlocks.load(); }
     bool IsOverrun() const { return m_bOverrun.load(); }
     bool NeedsDisplayResync() const { return m_bDisplayResync.load(); }
+    bool TakeDisplayResync() override { return m_bDisplayResync.exchange(false); }
     // Called on the producer thread after block n (from 0) went into the storage ring.
     void SetPushedHook(std::function<void(std::uint64_t)> hook) { m_PushedHook = std::move(hook); }
 

@@ -287,7 +287,9 @@ void CSkelmora::OnActivateView(bool activate)
 void CSkelmora::ConnectActivation()
 {
     if (m_bActivationConnected) return;
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    // The frame holding the view, also when the view sits in a container with a bar beside it.
+    QMdiSubWindow* frame = nullptr;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget()) frame = qobject_cast<QMdiSubWindow*>(w);
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area) return;
     m_bActivationConnected = true;

@@ -114,6 +114,9 @@ public:
     // An edited limit of an axis was accepted. A recording view takes it here (true); the main view
     // leaves it to the axis' VertAxisScaled signal (false).
     virtual bool VertAxisEditLostFocus(CVertAxis* axis) { (void)axis; return false; }
+    // Whether the picture draws the traces from the display envelope (a recording view draws its
+    // live traces itself while it records).
+    virtual bool DrawsStoredTraces() const { return true; }
 
     // ---- ITraceView ----------------------------------------------------------------------------
     CDataDoc* GetTraceViewDocument() const override { return &m_Doc; }
@@ -306,8 +309,9 @@ public:
     // ---- Commands by id (the view's table, ViewCommands.cpp) -----------------------------------
     // Runs the view's command id on this view, as its menu item, toolbar button or key does; its
     // state here. False when id is not one of the view's commands (or only shows a state).
-    bool OnCommand(int id);
-    bool GetCommandState(int id, CCmdState& state) const;
+    // A recording view adapts some of them to a running recording (overrides call these first).
+    virtual bool OnCommand(int id);
+    virtual bool GetCommandState(int id, CCmdState& state) const;
     // The rows of the view's command table (ViewCommands.h).
     static std::vector<SViewCommand> CommandRows();
 
@@ -502,6 +506,12 @@ public:
     int m_InsertClickMid = 0;     // 0 click start, 1 click mid
 
 protected:
+    // A recording view's live time window: the members and the edits only; nothing is reloaded.
+    void SetLiveTimeWindow(double start, double end);
+    // A time edit lost the focus while a recording view draws live: true when it took the edits.
+    virtual bool TimeEditsLostFocusLive() { return false; }
+    // Forgets the loaded display envelope, so that the next time-range update reloads it.
+    void ForgetEnvelope() { m_DatStartTime = m_DatEndTime = -1.0; }
     // The cursor-line set's area (the client rectangle after every resize and document update).
     virtual void SetCursorArea(const CRect& r);
 

@@ -234,6 +234,14 @@ void CSkelmora::OnShowSlider()
 // ---------------------------------------------------------------------------------------------------
 // The three time edits
 
+void CSkelmora::SetLiveTimeWindow(double start, double end)
+{
+    m_StartTime = start;
+    m_EndTime = end;
+    m_TimePerDiv = (end - start) / kTimeDivisions;
+    UpdateData(false);
+}
+
 void CSkelmora::UpdateData(bool saveAndValidate)
 {
     const double si = GetSampleInterval();
@@ -267,6 +275,7 @@ void CSkelmora::ShowTimeEdits()
 
 void CSkelmora::OnEditLostFocus(int)
 {
+    if (TimeEditsLostFocusLive()) return;
     const CTimeWindow old = GetTimeWindow();
     const double oldPerDiv = m_TimePerDiv;
     UpdateData(true);

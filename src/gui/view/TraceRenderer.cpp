@@ -156,7 +156,7 @@ void CTraceRenderer::DrawPicture(QPainter& dc, bool picture)
     if (s.m_bShowScaleBars) DrawScaleBars(dc);
     if (s.m_bShowTraceAnnotations && !noTraces) DrawTraceAnnotations(dc);
     if (s.m_bShowEvents) DrawEventChannels(dc);
-    if (!noTraces) DrawTraces(dc);
+    if (!noTraces && m_View.DrawsStoredTraces()) DrawTraces(dc);
     // The trace labels over the traces, so that a trace filling its band does not hide them.
     if ((s.m_bShowTraceLabels || s.m_bShowTraceIDs) && !noTraces) DrawTraceLabels(dc);
     dc.restore();

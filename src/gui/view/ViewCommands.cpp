@@ -331,7 +331,7 @@ void RegisterViewCommands(CCommandTable& table)
         table.Add(SCommand(
             id, row.rule,
             [r](SCommandContext& c) {
-                if (CSkelmora* view = GetActiveSkelmora(); view && r->run) r->run(*view, c.id);
+                if (CSkelmora* view = GetActiveSkelmora(); view && r->run) view->OnCommand(c.id);
             },
             [](SCommandContext& c, QAction& action) {
                 CCmdState s;

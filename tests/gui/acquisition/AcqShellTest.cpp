@@ -4,12 +4,19 @@
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
 #include "acquisition/AcqOverwriteWarning.h"
+#include "acquisition/AcqTestSource.h"
+#include "acquisition/AcqView.h"
+#include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameActions.h"
 #include "commands/CommandIds.h"
@@ -17,6 +24,7 @@
 #include "kit/EditEnter.h"
 #include "kit/FileComment.h"
 #include "kit/NonSelEdit.h"
+#include "view/VertAxis.h"
 
 namespace {
 
@@ -125,4 +133,107 @@ TEST_F(AcqShellTest, OverwriteWarningListsTheFiles)
     EXPECT_TRUE(AskUser(warning));
     EXPECT_EQ(title, QStringLiteral("Overwrite Warning"));
     EXPECT_EQ(files, QStringLiteral("rat0009.skmr-rec\nrat0011.skmr-rec"));
+}
+
+namespace {
+
+// A recording view on the test source: 16-bit codes read as they are.
+class CShellAcqView : public CAcqView {
+public:
+    CShellAcqView(CAcqDoc& doc, const CAcqTestSource::cSettings& s) : CAcqView(doc), m_Source(s) {}
+    IAcqDevice* GetDevice() override { return &m_Source; }
+    float GetSampleValue(const std::uint8_t* block, int ch, int frame) const override
+    {
+        std::uint16_t code = 0;
+        std::memcpy(&code,
+                    block + (std::size_t(frame) * std::size_t(GetAcqDocument().GetNumTraces()) + std::size_t(ch)) * 2,
+                    2);
+        return float(code);
+    }
+    CAcqTestSource m_Source;
+};
+
+}   // namespace
+
+// A recording window in the program: the bar's Start records, the menus' view commands follow the
+// recording (Navigation > Compress doubles the live timebase, Navigation > Start waits for a pause,
+// Traces > Increase gain rescales the live drawing), the bar's Pause browses and Stop ends it.
+TEST_F(AcqShellTest, RecordingWindowRunsFromItsBarAndTheMenus)
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", m_Dir.path().toLocal8Bit());
+    g_eAcqState = eAcqIdle;
+    CShellAcqView* view = nullptr;
+    m_Shell.DocManager().RegisterViewClass("CShellAcqView", [&view](CDocument& doc, QWidget* parent) -> QWidget* {
+        CAcqTestSource::cSettings s;
+        s.m_nChannels = 1;
+        s.m_nFramesPerBlock = 200;
+        s.m_dBlocksPerSecond = 50.0;
+        view = new CShellAcqView(static_cast<CAcqDoc&>(doc), s);
+        return CAcqView::MakeWindow(view, parent);
+    });
+    CDocTemplate* tmpl =
+        m_Shell.DocManager().AddDocTemplate({854, "CAcqDoc", "CShellAcqView", "", "", "", "", "Acquisition"});
+    auto doc = std::make_shared<CAcqDoc>();
+    doc->SetADCConverter(10.0, -10.0, 16, 0, 16, 0);
+    doc->SetNumTraces(1);
+    doc->SetSampleInterval(0.1);
+    doc->m_nSweepMode = 1;
+    tmpl->AddDocument(doc);
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    m_Shell.MainFrame()->CreateChildFrame(doc, tmpl);
+    QApplication::processEvents();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(GetActiveSkelmora(), view);
+    CAcqGenDlgBar* bar = view->GetDlgBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+
+    const auto item = [&](const char* menu, const char* name) {
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), {QString::fromUtf8(menu), QString::fromUtf8(name)});
+        EXPECT_NE(a, nullptr) << menu << "/" << name;
+        m_Shell.Commands().UpdateAll();
+        return a;
+    };
+    static_cast<QPushButton*>(bar->Control(CAcqGenDlgBar::IDC_START))->click();
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    QAction* start = item("Navigation", "Start");
+    EXPECT_FALSE(start->isEnabled());
+    const double perDiv = view->GetTimePerDiv();
+    QAction* compress = item("Navigation", "Compress");
+    ASSERT_TRUE(compress->isEnabled());
+    compress->trigger();
+    EXPECT_DOUBLE_EQ(view->GetTimePerDiv(), 2.0 * perDiv);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+
+    QPushButton* btnStop = static_cast<QPushButton*>(bar->Control(CAcqGenDlgBar::IDC_STOP));
+    auto* pause = static_cast<QCheckBox*>(bar->Control(CAcqGenDlgBar::IDC_PAUSE));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (view->GetBlocksShown() < 2 && std::chrono::steady_clock::now() < end) QApplication::processEvents();
+    bar->RefreshPause();
+    ASSERT_TRUE(pause->isEnabled());
+    pause->click();
+    EXPECT_EQ(g_eAcqState, eAcqPaused);
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_TRUE(item("Navigation", "Start")->isEnabled());
+
+    // Increase gain narrows the axis range; the live scale follows it.
+    CVertAxis* axis = view->GetAxis(view->GetTraceAxis(0));
+    ASSERT_NE(axis, nullptr);
+    view->SelectTraceAxis(0, true);
+    const double range = axis->m_Max - axis->m_Min;
+    QAction* gain = item("Traces", "Increase gain");
+    ASSERT_TRUE(gain->isEnabled());
+    gain->trigger();
+    EXPECT_LT(axis->m_Max - axis->m_Min, range);
+    EXPECT_DOUBLE_EQ(doc->GetTraceMax(0), axis->m_Max);
+
+    btnStop->click();
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+    EXPECT_GT(doc->GetNumSamples(0), 0);
+    doc->SetModifiedFlag(false);
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
 }

@@ -1,0 +1,3 @@
+#include "acquisition/AcqState.h"
+
+int g_eAcqState = eAcqIdle;

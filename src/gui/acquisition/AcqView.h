@@ -1,0 +1,168 @@
+#pragma once
+// CAcqView: the base of every recording view. A recording window is an ordinary trace view of its
+// CAcqDoc with live behaviour added: it owns the recording run (CAcqRecorder: the rings, the storage
+// thread, the device of the subclass), takes the display ring's blocks on the window's thread and
+// draws them straight into its live images (AcqViewDraw.cpp), reacts to what the recording threads
+// report, lets the user pause the live display and browse what is already stored, and adapts the
+// main view's commands, the keyboard (markers) and the time edits to a running recording
+// (AcqViewCommands.cpp).
+//
+// Threads: the device and storage threads only post messages to the recorder's queue; the view is
+// woken through its event loop and handles them in order here (one block per kDataReady). Nothing
+// another thread does touches the window. The view reads blocks in place in the display ring and
+// never holds the file's lock while the storage thread writes, so drawing never delays the disk.
+//
+// The subclasses (one per device) give the device, the conversion of a raw sample to its value, and
+// the time-done and scope-closed notices; the start and stop here follow the order every device
+// needs: clear, counters, geometry, rings, temporary file (unless monitoring), storage thread,
+// device; and device, storage thread, rings.
+#include <QImage>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "acquisition/AcqRecorder.h"
+#include "acquisition/AcqState.h"
+#include "view/Skelmora.h"
+
+class CAcqDoc;
+class CAcqGenDlgBar;
+class CAcqScopeDlg;
+class IAcqDevice;
+
+class CAcqView : public CSkelmora {
+public:
+    static constexpr int kChans = 16;
+    // The Pause button's command (the dialog bar's check box).
+    static constexpr int kPauseCommand = 3226;
+
+    explicit CAcqView(CAcqDoc& doc, QWidget* parent = nullptr);
+    ~CAcqView() override;
+
+    static constexpr const char* kRuntimeClassName = "CAcqView";
+    const char* GetRuntimeClassName() const override { return kRuntimeClassName; }
+    static CAcqView* FromWidget(QWidget* w);
+    // The recording window's content: the dialog bar across the top, the view (initialised) below.
+    static QWidget* MakeWindow(CAcqView* view, QWidget* parent = nullptr);
+
+    // ---- Overrides of the trace view ----
+    void OnInitialUpdate() override;
+    void ChangedVertDisp() override;
+    bool IsAcqView() const override { return true; }
+    bool VertAxisEditLostFocus(CVertAxis* axis) override;
+    bool DrawsStoredTraces() const override;
+    bool OnCommand(int id) override;
+    bool GetCommandState(int id, CCmdState& state) const override;
+
+    // ---- The operations the devices' views give ----
+    // Stops the device, the storage thread and the display; nothing in eAcqIdle.
+    virtual void StopRecording();
+    // Shows the recorded time on the set-up page.
+    virtual void ShowTimeDone() {}
+    // The scope dialog was closed by the user.
+    virtual void OnScopeClosed() {}
+    // The value of one raw sample (block, channel, frame) in display units.
+    virtual float GetSampleValue(const std::uint8_t* block, int ch, int frame) const;
+    // Forgets everything recorded.
+    virtual void ClearAcquiredData();
+    virtual void OnConfigLoaded() {}
+    // The device of this view (null: no device, nothing can start).
+    virtual IAcqDevice* GetDevice() { return nullptr; }
+
+    // ---- A recording ----
+    // Starts a recording (monitor: display only, nothing stored); false after a message.
+    bool StartRecording(bool monitor);
+    CAcqDoc& GetAcqDocument() const { return m_AcqDoc; }
+    int GetSweepMode() const;
+    CAcqRecorder& GetRecorder() { return m_Recorder; }
+    // Handles what the recording threads reported (the event loop calls it after a wake-up; tests
+    // may call it after waiting).
+    void HandleRecorderMessages();
+    void OnAcqDataReady();
+    void OnAcqOverrun();
+    void OnAcqDone();
+    void SetPaused(bool on);
+    bool IsPaused() const { return m_bPaused != 0; }
+    std::uint64_t UpdateTraceLengths();
+    void UpdateTimeDone();
+    void ResetDisplayCounters();
+    void InvalidateDisplayCache();
+    void EnsureEnvelope();
+    // The live timebase of perDiv ms a division: sweeps keep their start, scrolling keeps its end
+    // (the window not before 0).
+    void ApplyLiveTimebase(double perDiv);
+    void AddMarkerFromKey(char c);
+    // The scope dialog: shown (created) or destroyed.
+    void ShowScopeDlg(bool show);
+    CAcqScopeDlg* GetScopeDlg() const { return m_pScopeDlg; }
+    // Called by the scope dialog as it goes.
+    void ScopeDlgGone() { m_pScopeDlg = nullptr; }
+    CAcqGenDlgBar* GetDlgBar() const;
+
+    // ---- Live drawing (AcqViewDraw.cpp) ----
+    void ComputePixelsPerFrame();
+    void ComputeChannelScales();
+    int SampleToY(const std::uint8_t* block, int ch, int frame) const;
+    void DrawSweepBlock(const std::uint8_t* block, int n);
+    void DrawScrollBlock(const std::uint8_t* block, int n);
+    void CreateMemoryBitmaps();
+    void DeleteMemoryBitmaps();
+    // The grid of scroll mode for an image of its size and channels channels.
+    static void DrawMemoryGrid(QImage& grid, int channels);
+    void ShowTimeRange();
+    // The live image (traces on white) and the grid image of scroll mode.
+    const QImage& GetLiveImage() const { return m_bmpImage; }
+    const QImage& GetGridImage() const { return m_bmpGrid; }
+
+    // Counters (read by tests and the measurements).
+    std::uint64_t GetFramesShown() const { return m_nFramesShown; }
+    std::uint64_t GetBlocksShown() const { return m_nBlocksShown; }
+    std::uint64_t GetWantedFrames() const { return m_nWantedFrames; }
+    std::uint32_t GetBlockFrames() const { return m_nBlockFrames; }
+    std::uint32_t GetFrameBytes() const { return m_nFrameBytes; }
+    std::uint64_t GetFramesDrawn() const { return m_nFramesDrawn; }
+    bool WasDataSkipped() const { return m_bDataSkipped != 0; }
+    double GetPixelsPerFrame() const { return m_dPixelsPerFrame; }
+    int GetAxisTop(int ch) const { return m_nAxisTop[std::size_t(ch)]; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool TimeEditsLostFocusLive() override;
+
+private:
+    bool IsRecordingLive() const;
+
+    CAcqDoc& m_AcqDoc;
+    CAcqRecorder m_Recorder;
+    QPointer<CAcqGenDlgBar> m_pDlgBar;     // in the window beside the view (MakeWindow)
+    CAcqScopeDlg* m_pScopeDlg = nullptr;   // modeless, deletes itself on close
+
+    std::uint32_t m_nFrameBytes = 0;
+    std::uint32_t m_nBlockBytes = 0;
+    std::uint32_t m_nBlockFrames = 0;
+    std::uint64_t m_nFramesShown = 0;
+    std::uint64_t m_nFramesSinceStart = 0;
+    std::uint64_t m_nWantedFrames = 0;
+    std::uint64_t m_nSweepFrame = 0;
+    std::uint64_t m_nFramesDrawn = 0;   // frames drawn live since the start (measurements)
+    std::array<int, kChans> m_nLastY{};
+    int m_nSweepX = 0;
+    double m_dLiveTimePerDiv = 0.0;
+    std::array<double, kChans> m_dPixelsPerUnit{};
+    std::array<int, kChans> m_nAxisTop{};
+    std::array<double, kChans> m_dAxisMax{};
+    double m_dPixelsPerFrame = 1.0;
+    int m_bPaused = 0;
+    int m_nSecondsShown = 0;
+    int m_nScreenFrames = 1;
+    double m_dLastAxisTime = 0.0;
+    std::uint64_t m_nBlocksShown = 0;
+    QImage m_bmpImage, m_bmpGrid;
+    int m_bDataSkipped = 0;
+    int m_bNoSave = 0;
+    double m_dSavedRecordSecs = 0.0;
+    bool m_bSkipQueuedReady = false;
+};

@@ -1,0 +1,167 @@
+// CAcqView: the main view's commands adapted to a running recording, the Pause button, the live
+// timebase and the markers typed while recording.
+#include <QKeyEvent>
+#include <cmath>
+
+#include "acquisition/AcqDoc.h"
+#include "acquisition/AcqView.h"
+#include "app/Globals.h"
+#include "commands/CommandIds.h"
+#include "doc/Marker.h"
+#include "view/TimeWindow.h"
+
+namespace {
+
+bool IsTraceScaleCommand(int id)
+{
+    switch (id) {
+    case ID_TRACE_INCREASE_GAIN:
+    case ID_TRACE_DECREASE_GAIN:
+    case ID_TRACE_MOVE_UP:
+    case ID_TRACE_MOVE_DOWN:
+    case ID_TRACE_AUTOSCALE:
+    case ID_TRACE_MAGNIFY_VERT: return true;
+    default: return false;
+    }
+}
+
+bool IsNavigationCommand(int id)
+{
+    switch (id) {
+    case ID_NAV_MAGNIFY_HORZ:
+    case ID_NAV_RIGHT_PAGE:
+    case ID_NAV_RIGHT_PERCENT:
+    case ID_NAV_LEFT_PAGE:
+    case ID_NAV_LEFT_PERCENT:
+    case ID_NAV_START:
+    case ID_NAV_END:
+    case ID_NAV_SHOW_ALL: return true;
+    default: return false;
+    }
+}
+
+}   // namespace
+
+bool CAcqView::OnCommand(int id)
+{
+    const bool browse = IsAcqBrowseMode(g_eAcqState);
+    if (id == kPauseCommand) {
+        SetPaused(!m_bPaused);
+        return true;
+    }
+    if (IsTraceScaleCommand(id)) {
+        const bool done = CSkelmora::OnCommand(id);
+        ComputeChannelScales();
+        InvalidateView();
+        return done;
+    }
+    if (IsNavigationCommand(id)) {
+        if (g_eAcqState == eAcqPaused) {
+            UpdateTraceLengths();
+            InvalidateDisplayCache();
+        }
+        return CSkelmora::OnCommand(id);
+    }
+    if (id == ID_NAV_COMPRESS || id == ID_NAV_EXPAND) {
+        if (!browse) {
+            // The live window: twice or half the time per division.
+            ApplyLiveTimebase(GetTimePerDiv() * (id == ID_NAV_COMPRESS ? 2.0 : 0.5));
+            return true;
+        }
+        const int focus = ExpandContractFocus;
+        ExpandContractFocus = 1;
+        if (g_eAcqState == eAcqPaused) {
+            UpdateTraceLengths();
+            InvalidateDisplayCache();
+        }
+        const bool done = CSkelmora::OnCommand(id);
+        ExpandContractFocus = focus;
+        return done;
+    }
+    if (id == ID_TRACE_FORMAT) {
+        const bool done = CSkelmora::OnCommand(id);
+        m_AcqDoc.TracesToChannels();
+        return done;
+    }
+    return CSkelmora::OnCommand(id);
+}
+
+bool CAcqView::GetCommandState(int id, CCmdState& state) const
+{
+    const bool browse = IsAcqBrowseMode(g_eAcqState);
+    const bool stored = !m_AcqDoc.HasNoData();
+    if (id == kPauseCommand) {
+        state = CCmdState();
+        state.checkable = true;
+        state.checked = m_bPaused != 0;
+        const int s = g_eAcqState;
+        if (s == eAcqIdle || s == eAcqArmed || s == eAcqMonitor)
+            state.enabled = false;
+        else if (s == eAcqPaused)
+            state.enabled = true;
+        else if (m_AcqDoc.m_nTrigMode == 1)
+            state.enabled = false;
+        else
+            state.enabled = !(GetSweepMode() == 2 && GetStartTime() <= 0.0);
+        return true;
+    }
+    if (!CSkelmora::GetCommandState(id, state)) return false;
+    if (id == ID_TRACE_AUTOSCALE || id == ID_TRACE_MAGNIFY_VERT || IsNavigationCommand(id))
+        state.enabled = state.enabled && stored && browse;
+    else if (id == ID_NAV_COMPRESS || id == ID_NAV_EXPAND)
+        state.enabled = state.enabled && !(GetSweepMode() == 0 && g_eAcqState != eAcqIdle);
+    return true;
+}
+
+void CAcqView::ApplyLiveTimebase(double perDiv)
+{
+    m_dLiveTimePerDiv = perDiv;
+    double start = GetStartTime(), end = GetEndTime();
+    const double span = kTimeDivisions * m_dLiveTimePerDiv;
+    if (GetSweepMode() == 2) {
+        start = end - span;
+        if (start < 0.0) {
+            start = 0.0;
+            end = span;
+        }
+    } else {
+        end = start + span;
+    }
+    SetLiveTimeWindow(start, end);
+    ComputePixelsPerFrame();
+}
+
+bool CAcqView::TimeEditsLostFocusLive()
+{
+    if (IsAcqBrowseMode(g_eAcqState)) return false;
+    // While recording only the time per division is taken; the window follows it live.
+    const double start = GetStartTime(), end = GetEndTime();
+    UpdateData(true);
+    const double perDiv = GetTimePerDiv();
+    SetLiveTimeWindow(start, end);
+    if (std::fabs(perDiv - m_dLiveTimePerDiv) > 1e-7) ApplyLiveTimebase(perDiv);
+    setFocus();
+    return true;
+}
+
+void CAcqView::AddMarkerFromKey(char c)
+{
+    const std::uint64_t frames =
+        m_nFrameBytes ? m_Recorder.GetStorage().GetStoredBytes() / std::uint64_t(m_nFrameBytes) : 0;
+    m_AcqDoc.AddMarker(new CMarker(double(frames) * m_AcqDoc.GetSampleInterval(), std::string(1, c)));
+    m_AcqDoc.SetModifiedFlag(true);
+}
+
+void CAcqView::keyPressEvent(QKeyEvent* e)
+{
+    if (IsAcqBrowseMode(g_eAcqState) || e->text().isEmpty()) {
+        CSkelmora::keyPressEvent(e);
+        return;
+    }
+    // While recording, a letter or digit drops a marker at the stored time; other characters do
+    // nothing.
+    const QString text = e->text();
+    if (text.size() == 1 && text[0].unicode() < 128 && text[0].isLetterOrNumber())
+        AddMarkerFromKey(char(text[0].unicode()));
+    e->accept();
+}

@@ -1,0 +1,143 @@
+// The recording scope dialog and its scope window: start and duration in whole samples, the
+// pre-trigger and duration buttons, the level edit and the draggable level line, and triggered
+// sweeps drawn from the blocks the view hands on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "acquisition/AcqScopeDlg.h"
+#include "acquisition/AcqView.h"
+#include "core/acquisition/AcqTestUtil.h"
+#include "kit/DoubleEdit.h"
+#include "scopes/AcqScope.h"
+#include "support/ScriptedHost.h"
+#include "view/VertAxis.h"
+
+// Blocks of f32 values, one channel.
+class CFloatAcqView : public CAcqView {
+public:
+    using CAcqView::CAcqView;
+    float GetSampleValue(const std::uint8_t* block, int ch, int frame) const override
+    {
+        float v = 0.0f;
+        std::memcpy(&v, block + (std::size_t(frame) + std::size_t(ch)) * 4, 4);
+        return v;
+    }
+};
+
+class AcqScopeDlgTest : public ::testing::Test {
+protected:
+    AcqScopeDlgTest()
+    {
+        g_eAcqState = eAcqIdle;
+        SetUpBoard(m_Doc, 1, 0.1, 10.0, -10.0, 16, 0);
+        m_View = std::make_unique<CFloatAcqView>(m_Doc);
+        m_View->resize(800, 400);
+        m_View->OnInitialUpdate();
+        m_View->show();
+        m_View->ShowScopeDlg(true);
+        m_Dlg = m_View->GetScopeDlg();
+        QApplication::processEvents();
+    }
+    ~AcqScopeDlgTest() override { m_View->ShowScopeDlg(false); }
+
+    CScriptedHost m_Host;
+    TempDir m_Dir;
+    CTmpDirScope m_Tmp{m_Dir};
+    CAcqDoc m_Doc;
+    std::unique_ptr<CFloatAcqView> m_View;
+    CAcqScopeDlg* m_Dlg = nullptr;
+};
+
+// At 0.1 ms a sample: 4 ms from -2 ms are 41 samples with 20 before the trigger. "<" gives -1.6 ms,
+// ">" -2.0 again; "><" 8 ms from -4 ms; "<" is refused once a step would reach the trigger, ">" once
+// the whole sweep would lie before it. A start typed as -2.04 ms snaps to -2.0 ms.
+TEST_F(AcqScopeDlgTest, StartAndDurationMoveInWholeSamples)
+{
+    ASSERT_NE(m_Dlg, nullptr);
+    CAcqScope* scope = m_Dlg->GetScope();
+    EXPECT_EQ(m_Dlg->windowTitle(), QStringLiteral("Scope (Real-Time)"));
+    EXPECT_EQ(scope->GetPreTrigger(), 20);
+    EXPECT_EQ(scope->GetSweepLength(), 41);
+    QPushButton* less = m_Dlg->Button(CAcqScopeDlg::IDC_LESS_PRE);
+    QPushButton* more = m_Dlg->Button(CAcqScopeDlg::IDC_MORE_PRE);
+    less->click();
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -1.6f);
+    more->click();
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -2.0f);
+    for (int i = 0; i < 5 && less->isEnabled(); ++i) less->click();
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -0.4f);
+    EXPECT_FALSE(less->isEnabled());
+    for (int i = 0; i < 20 && more->isEnabled(); ++i) more->click();
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -3.6f);
+    EXPECT_FALSE(more->isEnabled());
+    for (int i = 0; i < 4; ++i) less->click();
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -2.0f);
+    m_Dlg->Button(CAcqScopeDlg::IDC_LONGER)->click();
+    EXPECT_FLOAT_EQ(scope->GetSweepDuration(), 8.0f);
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -4.0f);
+    m_Dlg->Button(CAcqScopeDlg::IDC_SHORTER)->click();
+    EXPECT_FLOAT_EQ(scope->GetSweepDuration(), 4.0f);
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -2.0f);
+
+    scope->SetEditsReadOnly(false);
+    scope->GetStartEdit()->setText(QStringLiteral("-2.04"));
+    emit scope->GetStartEdit()->EditLostFocus(CScopeBase::IDC_START);
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(scope->GetSweepStart(), -2.0f);
+}
+
+// The level edit moves line 0; a drop of the dragged line writes its level into the edit.
+TEST_F(AcqScopeDlgTest, LevelEditAndLevelLineFollowEachOther)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    CVertAxis* axis = m_View->GetAxis(m_View->GetTraceAxis(0));
+    EXPECT_FLOAT_EQ(m_Dlg->m_fThreshold, float(0.1 * axis->m_Max));
+    m_Dlg->LevelEdit()->setText(QStringLiteral("250"));
+    emit m_Dlg->LevelEdit()->editingFinished();
+    EXPECT_FLOAT_EQ(scope->GetHorzLinePos(0), 250.0f);
+
+    const int row = scope->GetHorzLineRow(0);
+    const int x = (scope->GetDrawArea().left + scope->GetDrawArea().right) / 2;
+    const int target = (scope->GetDrawArea().top + scope->GetDrawArea().bottom) / 2;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, row), scope->mapToGlobal(QPointF(x, row)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(scope, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, target), scope->mapToGlobal(QPointF(x, target)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(scope, &release);
+    const float level = scope->YToValue(target, 0);
+    EXPECT_FLOAT_EQ(scope->GetHorzLinePos(0), level);
+    EXPECT_FLOAT_EQ(m_Dlg->m_fThreshold, level);
+    EXPECT_NEAR(m_Dlg->LevelEdit()->text().toFloat(), level, 1e-5 * std::fabs(level));   // 6 digits shown
+}
+
+// Blocks handed on with the threshold trigger at level 0: a sine crossing upwards every 50 frames
+// gives a sweep drawn across the scope; auto gives two sweeps of a 100-frame block.
+TEST_F(AcqScopeDlgTest, BlocksBecomeSweeps)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    std::vector<float> block(100);
+    for (int i = 0; i < 100; ++i)
+        block[std::size_t(i)] = float(500.0 * std::sin(2.0 * std::numbers::pi * (i + 0.3) / 50.0));
+    const auto value = [&](int, int i) { return block[std::size_t(i)]; };
+    EXPECT_EQ(scope->ProcessBuf(100, value, false), 2);
+    EXPECT_EQ(scope->ProcessBuf(100, value, 0, 0.0f, 0, false), 1);   // frames 29..69 (49|50 at 20|21)
+
+    m_Dlg->SourceRadio(1)->setChecked(true);
+    m_Dlg->LevelEdit()->setText(QStringLiteral("0"));
+    m_Dlg->Button(CAcqScopeDlg::IDC_CLEAR)->click();
+    m_Dlg->AddBlock(reinterpret_cast<const std::uint8_t*>(block.data()), 100);
+    m_Dlg->AddBlock(reinterpret_cast<const std::uint8_t*>(block.data()), 100);
+    const QImage& sweeps = scope->GetSweepImage();
+    int black = 0;
+    for (int y = 0; y < sweeps.height(); ++y) black += sweeps.pixel(sweeps.width() / 2, y) == qRgb(0, 0, 0);
+    EXPECT_GT(black, 0);   // a sweep crosses the middle of the draw area
+}
