@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,7 +19,9 @@
 #include "doc/DataDoc.h"
 #include "fitting/EquationFit.h"
 #include "fitting/FittedTraceFile.h"
+#include "graphs/GraphCopyButton.h"
 #include "kit/EditEnter.h"
+#include "kit/SpinButton.h"
 #include "numerics/EquationParser.h"
 #include "numerics/Random.h"
 #include "numerics/Rounding.h"
@@ -34,10 +37,20 @@ namespace {
 // The drawing area: the dialog paints it.
 class CCurveFitArea : public QWidget {
 public:
-    explicit CCurveFitArea(CCurveFit& dlg) : QWidget(&dlg), m_Dlg(dlg) { setMinimumSize(360, 180); }
+    explicit CCurveFitArea(CCurveFit& dlg) : QWidget(&dlg), m_Dlg(dlg)
+    {
+        setMinimumSize(360, 180);
+        setMouseTracking(true);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override { m_Dlg.PaintGraph(*this); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_Dlg.DrawGraph(painter, rect());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { m_Dlg.ShowMousePos(e->position().toPoint()); }
+    void leaveEvent(QEvent*) override { m_Dlg.ShowMousePos(QPoint(-1, -1)); }
 
 private:
     CCurveFit& m_Dlg;
@@ -99,6 +112,8 @@ CCurveFit::CCurveFit(QWidget* parent)
     m_pResidSD = label(settings);
     m_pBIC = label(settings);
     m_pNumPoints = label(settings);
+    m_pMouseX = label(settings);
+    m_pMouseY = label(settings);
     CDlgForm(*this, settings, &m_Form)
         .Row({{"Trace", m_pTrace, "Enter ID of trace on which to operate.", FormInt(m_Trace, 1, 128)},
               {"Data SD", m_pDataSD, "Standard deviation of the data (weight of every point)",
@@ -117,7 +132,9 @@ CCurveFit::CCurveFit(QWidget* parent)
               {"SD re fit", m_pResidSD, "SD of residuals (= SD of data if good fit)"}})
         .Row({{"Test t", m_pTestT, "t (time) value for test calculation", FormDouble(m_TestT)},
               {"=", m_pTestResult, "Result of test calculation"},
-              {"BIC", m_pBIC, "Bayesian Information Criterion; lower values indicate a better relative fit"}});
+              {"BIC", m_pBIC, "Bayesian Information Criterion; lower values indicate a better relative fit"}})
+        .Row({{"X", m_pMouseX, "X (time) value of mouse location within graph"},
+              {"Y", m_pMouseY, "Y value of mouse location within graph"}});
 
     m_pWriteNew = new QCheckBox(tr("Write new file"), this);
     m_pAddTrace = new QCheckBox(tr("Add trace"), this);
@@ -147,6 +164,14 @@ CCurveFit::CCurveFit(QWidget* parent)
          FormButton("Reload", "Reload data from file", [this] { LoadData(); }),
          FormButton("Subtract", "Subtract the fitted curve from the data.", [this] { OnSubtract(); }),
          FormButton("OK", "Close dialog.", [this] { accept(); })});
+    auto* copy = new CGraphCopyButton(this);
+    copy->setObjectName(QStringLiteral("copy"));
+    AddToolTip(copy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
+    connect(copy, &CGraphCopyButton::CopyCommand, this, &CCurveFit::OnCopyMenu);
+    buttons->insertWidget(buttons->count() - 1, copy);
+    auto* spin = new CSpinButton(m_pTrace);
+    spin->setObjectName(QStringLiteral("traceSpin"));
+    connect(spin, &CSpinButton::DeltaPos, this, &CCurveFit::OnTraceSpin);
     top->addWidget(eq);
     top->addWidget(params);
     top->addWidget(settings);
@@ -157,6 +182,7 @@ CCurveFit::CCurveFit(QWidget* parent)
     for (CEditEnter* e : m_pParams) connect(e, &CEditEnter::KillFocus, this, [this] { OnParamChanged(); });
     connect(m_pTrace, &CEditEnter::KillFocus, this, [this] { OnTraceChanged(); });
     connect(m_pNoise, &CEditEnter::KillFocus, this, [this] { OnNoiseChanged(); });
+    connect(m_pTestT, &CEditEnter::KillFocus, this, [this] { OnTestTChanged(); });
     connect(m_pConv, &CEditEnter::KillFocus, this, [this] {
         const double old = m_ConvCrit;
         if (UpdateData(true) && old != m_ConvCrit) ResetIterStuff();
@@ -492,11 +518,10 @@ void CCurveFit::OnSubtract()
     CheckChangeView();
 }
 
-void CCurveFit::PaintGraph(QWidget& area)
+void CCurveFit::DrawGraph(QPainter& painter, const QRect& full)
 {
-    QPainter painter(&area);
-    const QRect r = area.rect().adjusted(1, 1, -2, -2);
-    painter.fillRect(area.rect(), Qt::white);
+    const QRect r = full.adjusted(1, 1, -2, -2);
+    painter.fillRect(full, Qt::white);
     painter.drawRect(r.adjusted(-1, -1, 1, 1));
     if (!m_pView || m_Data.size() < 2) {
         painter.drawText(r.left() + 10, r.top() + 20, QStringLiteral("no data file"));
@@ -508,6 +533,8 @@ void CCurveFit::PaintGraph(QWidget& area)
     const double margin = (hi - lo) / 15.0;
     hi += margin;
     lo -= margin;
+    m_GraphMax = hi;
+    m_GraphMin = lo;
     if (!(hi > lo)) return;
     painter.setClipRect(r);
     const double xStep = double(r.width()) / double(m_Data.size() - 1);
@@ -529,4 +556,54 @@ void CCurveFit::PaintGraph(QWidget& area)
         painter.setPen(QColor(255, 0, 0));
         painter.drawPolyline(fit);
     }
+}
+
+void CCurveFit::OnTraceSpin(int delta)
+{
+    if (!UpdateData(true)) return;
+    const int trace = std::clamp(m_Trace + delta, 1, std::max(m_NumTraces, 1));
+    if (trace == m_Trace) return;
+    m_Trace = trace;
+    m_pTestResult->clear();
+    RefreshData();
+}
+
+void CCurveFit::OnTestTChanged()
+{
+    if (m_pTestResult->text().isEmpty() || !UpdateData(true)) return;
+    OnTestCalc();
+}
+
+void CCurveFit::ShowMousePos(const QPoint& pos)
+{
+    const QRect r = m_pGraph->rect().adjusted(1, 1, -2, -2);
+    if (!m_pView || m_Data.size() < 2 || !r.contains(pos) || r.width() < 1 || r.height() < 1) {
+        m_pMouseX->clear();
+        m_pMouseY->clear();
+        return;
+    }
+    const double duration = double(m_Data.size()) * m_pView->GetDocument()->GetSampleInterval();
+    m_pMouseX->setText(CurveFitNum(duration * (pos.x() - r.left()) / r.width(), 2));
+    m_pMouseY->setText(CurveFitNum(m_GraphMin + (m_GraphMax - m_GraphMin) * (r.bottom() - pos.y()) / r.height(), 3));
+}
+
+std::string CCurveFit::GetGraphDataText()
+{
+    if (!m_pView) {
+        Host().MessageBox(kCurveFitNeedsViewText, MB_ICONSTOP);
+        return {};
+    }
+    const double dt = m_pView->GetDocument()->GetSampleInterval();
+    std::string text = "fit\tdata\n";
+    for (std::size_t i = 0; i < m_Data.size(); ++i)
+        text += StrFormat("%lf\t%f\n", EvaluateAt(double(i) * dt), double(m_Data[i]));
+    return text;
+}
+
+void CCurveFit::OnCopyMenu(int id)
+{
+    // The area's pixels hold the graph with its frame.
+    RunPaintedCopyCommand(
+        m_pGraph, m_pGraph->rect(), [this](QPainter& p) { DrawGraph(p, m_pGraph->rect()); }, id,
+        [this] { return GetGraphDataText(); });
 }

@@ -19,6 +19,9 @@
 class CEditEnter;
 class CSkelmora;
 class QCheckBox;
+class QPainter;
+class QPoint;
+class QRect;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -60,7 +63,17 @@ public:
     const std::vector<float>& Data() const { return m_Data; }
     int RegionStart() const { return m_RegionStart; }
     const SFitState& FitState() const { return m_State; }
-    void PaintGraph(QWidget& area);
+    // The data and the curve drawn into rect of a painter (the screen, the clipboard's pictures, files).
+    void DrawGraph(QPainter& painter, const QRect& rect);
+    // "fit\tdata\n", then the curve's value and the datum of every point; empty (said why) without a view.
+    std::string GetGraphDataText();
+    // A choice of the "Copy" menu (0: the button itself).
+    void OnCopyMenu(int id);
+    // The trace spin's step.
+    void OnTraceSpin(int delta);
+    void OnTestTChanged();
+    // The mouse readout: the time and value at a point of the graph area; empty outside it.
+    void ShowMousePos(const QPoint& pos);
 
     // Settings and results (the controls' members).
     double m_DataSD = 1.0;
@@ -83,7 +96,7 @@ public:
                *m_pTrace = nullptr, *m_pTestT = nullptr;
     QLabel *m_pIterDone = nullptr, *m_pRms = nullptr, *m_pPValue = nullptr, *m_pDelta = nullptr,
            *m_pTestResult = nullptr, *m_pResidSD = nullptr, *m_pBIC = nullptr, *m_pNumPoints = nullptr,
-           *m_pEscNote = nullptr;
+           *m_pEscNote = nullptr, *m_pMouseX = nullptr, *m_pMouseY = nullptr;
     QCheckBox *m_pWriteNew = nullptr, *m_pAddTrace = nullptr;
     QWidget* m_pGraph = nullptr;
 
@@ -104,6 +117,7 @@ private:
     std::vector<float> m_Data;
     int m_RegionStart = 0;
     int m_NumTraces = 1;
+    double m_GraphMax = 1.0, m_GraphMin = 0.0;   // the graph's vertical range as last drawn
     SFitState m_State;
     bool m_bFitting = false;
     bool m_bStop = false;

@@ -12,6 +12,8 @@
 
 #include "fitting/EquationFit.h"
 #include "graphs/XYGraph.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
@@ -50,6 +52,8 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
     m_pResidSD = label();
     m_pTestY = label();
     m_pContinuous = new QCheckBox(tr("Continuous fit curve"), box);
+    m_pFitCurveColour = new CClrButton(tr("fit col"), box);
+    m_pFitCurveColour->SetColour(0, m_FitCurveColour);
     CDlgForm form(*this, box, &m_Form);
     form.Row({{"Equation:", m_pEquation, "Equation in x with parameters a, b, c ... to fit", FormText(m_Equation), 7}});
     form.Row({{"a", m_pParams[0], nullptr, FormDouble(m_Params[0])},
@@ -75,7 +79,8 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
               {"Test X", m_pTestX, "X value for the test calculation", FormDouble(m_TestX)},
               {"Y", m_pTestY, "Result of test calculation"}});
     form.Row({{nullptr, m_pContinuous, "Show Y fit as a continuous curve, else just at raw X values",
-               FormCheck(m_bContinuous), 2}});
+               FormCheck(m_bContinuous), 2},
+              {nullptr, m_pFitCurveColour, "Colour of the continuous fit curve"}});
     auto* buttons = new QHBoxLayout;
     column->addLayout(buttons);
     FormButtonRow(
@@ -96,6 +101,7 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
             ResetFitResults();
             ShowFitCurve();
         });
+    connect(m_pFitCurveColour, &QPushButton::clicked, this, [this] { OnFitCurveColour(); });
     connect(m_pContinuous, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
         ShowFitCurve();
@@ -161,14 +167,36 @@ void CCurveFitGen::ShowFitCurve()
                            nullptr, 0, true, false);
     if (m_bContinuous && n > 0) {
         const auto [lo, hi] = std::minmax_element(m_X.begin(), m_X.end());
-        std::vector<double> cx(101), cy(101);
+        // Members: the graph draws from these arrays until the next redraw.
+        m_CurveX.assign(101, 0.0);
+        m_CurveY.assign(101, 0.0);
         for (int i = 0; i <= 100; ++i) {
-            cx[std::size_t(i)] = *lo + i * (*hi - *lo) / 100.0;
-            cy[std::size_t(i)] = Evaluate(cx[std::size_t(i)]);
+            m_CurveX[std::size_t(i)] = *lo + i * (*hi - *lo) / 100.0;
+            m_CurveY[std::size_t(i)] = Evaluate(m_CurveX[std::size_t(i)]);
         }
-        graph->AddSeriesDouble(cx.data(), cy.data(), 101, nullptr, 0xFF00FF, 1, 0, 0, 1, nullptr, 0, true, false);
+        graph->AddSeriesDouble(m_CurveX.data(), m_CurveY.data(), 101, nullptr, m_FitCurveColour, 1, 0, 0, 1, nullptr, 0,
+                               true, false);
     }
     graph->update();
+}
+
+void CCurveFitGen::OnBnClickedColour()
+{
+    if (!ChooseColour()) return;
+    if (Graph()->GetNumSeries() > 1) Graph()->SetSeriesColour(m_Colour, 1);
+    Graph()->update();
+}
+
+void CCurveFitGen::OnFitCurveColour()
+{
+    CChooseColour dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    m_FitCurveColour = dlg.GetColour();
+    m_pFitCurveColour->SetColour(0, m_FitCurveColour);
+    if (m_bContinuous && Graph()->GetNumSeries() > 2) {
+        Graph()->SetSeriesColour(m_FitCurveColour, 2);
+        Graph()->update();
+    }
 }
 
 void CCurveFitGen::AfterLoad(bool loaded)

@@ -11,6 +11,7 @@
 #include "graphs/XYGraphDlgBase.h"
 #include "kit/DlgForm.h"
 
+class CClrButton;
 class CEditEnter;
 class QCheckBox;
 class QLabel;
@@ -36,6 +37,9 @@ public:
     void OnBnClickedLoad() override;
     void OnDropFiles(const QStringList& paths) override;
 
+    // The continuous curve's colour button.
+    void OnFitCurveColour();
+
     const SFitState& FitState() const { return m_State; }
     const std::vector<double>& FittedY() const { return m_YFit; }
 
@@ -49,6 +53,7 @@ public:
     double m_TestX = 0.0;
     int m_bContinuous = 0;
     int m_NumParams = 1;
+    COLORREF m_FitCurveColour = 0xFF00FF;   // magenta
 
     CEditEnter* m_pEquation = nullptr;
     std::array<CEditEnter*, 8> m_pParams{};
@@ -56,9 +61,12 @@ public:
     QLabel *m_pIterDone = nullptr, *m_pRms = nullptr, *m_pDelta = nullptr, *m_pPValue = nullptr, *m_pBIC = nullptr,
            *m_pResidSD = nullptr, *m_pTestY = nullptr;
     QCheckBox* m_pContinuous = nullptr;
+    CClrButton* m_pFitCurveColour = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // The base's colour button colours the fitted values only.
+    void OnBnClickedColour() override;
 
 private:
     void AfterLoad(bool loaded);
@@ -69,4 +77,5 @@ private:
     CFormExchange m_Form;
     std::unique_ptr<numerics::EquationParser> m_pParser;
     SFitState m_State;
+    std::vector<double> m_CurveX, m_CurveY;   // the continuous curve
 };

@@ -7,13 +7,17 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "app/Globals.h"
 #include "doc/DataDoc.h"
+#include "graphs/GraphCopyButton.h"
+#include "graphs/GraphExportFiles.h"
 #include "kit/EditEnter.h"
 #include "numerics/Rounding.h"
 #include "view/Skelmora.h"
@@ -27,14 +31,27 @@ public:
     {
         setMinimumSize(420, 140);
     }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (!m_bLog && e->button() == Qt::LeftButton) m_Dlg.OnDragPress(e->position().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!m_bLog) m_Dlg.OnDragMove(e->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (!m_bLog && e->button() == Qt::LeftButton) m_Dlg.OnDragRelease(e->position().toPoint());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        QPainter painter(this);
         if (m_bLog)
-            m_Dlg.PaintLogArea(*this);
+            m_Dlg.DrawLogArea(painter, rect());
         else
-            m_Dlg.PaintFitArea(*this);
+            m_Dlg.DrawFitArea(painter, rect());
     }
 
 private:
@@ -168,7 +185,10 @@ CFitTimeConstBase::CFitTimeConstBase(bool wholeTrace, QWidget* parent)
     top->addLayout(m_pButtons);
 }
 
-CFitTimeConstBase::~CFitTimeConstBase() = default;
+CFitTimeConstBase::~CFitTimeConstBase()
+{
+    delete m_pPreview.data();   // while this host still exists
+}
 
 double CFitTimeConstBase::SampleInterval() const
 {
@@ -285,37 +305,147 @@ SFitOutcome CFitTimeConstBase::RunFit(bool interactive)
     return out;
 }
 
-void CFitTimeConstBase::PaintFitArea(QWidget& area)
+void CFitTimeConstBase::OnCopyDisplay(bool lower, int id)
 {
-    QPainter painter(&area);
-    const QRect r = area.rect().adjusted(1, 1, -2, -2);
-    painter.fillRect(area.rect(), Qt::white);
+    QWidget* area = lower ? m_pLogArea : m_pFitArea;
+    const GraphPictureDraw draw = [this, area, lower](QPainter& p) {
+        if (lower)
+            DrawLogArea(p, area->rect());
+        else
+            DrawFitArea(p, area->rect());
+    };
+    RunPaintedCopyCommand(area, area->rect(), draw, id);
+}
+
+void CFitTimeConstBase::MapDisplay(const QRect& full)
+{
+    m_Area = full.adjusted(1, 1, -2, -2);
+    const int n = int(m_Waveform.size());
+    double lo = -1.0, hi = 1.0;
+    if (n > 0) {
+        const auto [lo0, hi0] = std::minmax_element(m_Waveform.begin(), m_Waveform.end());
+        lo = *lo0;
+        hi = *hi0;
+    }
+    if (m_pView && m_pDoc) {
+        const int t = std::clamp(m_Trace - 1, 0, m_pDoc->GetNumTraces() - 1);
+        lo = m_pView->GetTraceAxisMin(t);
+        hi = m_pView->GetTraceAxisMax(t);
+    }
+    const double margin = (hi - lo) / 15.0;
+    m_DispMax = hi + margin;
+    m_DispMin = lo - margin;
+    m_XScale = n > 1 ? double(m_Area.width()) / double(n - 1) : 1.0;
+}
+
+int CFitTimeConstBase::LevelToY(double v) const
+{
+    const double range = m_DispMax - m_DispMin;
+    if (!(range > 0.0)) return m_Area.center().y();
+    v = std::clamp(v, m_DispMin - 1e3 * range, m_DispMax + 1e3 * range);
+    return m_Area.bottom() - numerics::RoundToInt((v - m_DispMin) * m_Area.height() / range);
+}
+
+double CFitTimeConstBase::YToLevel(int y) const
+{
+    return m_DispMin + double(m_Area.bottom() - y) * (m_DispMax - m_DispMin) / m_Area.height();
+}
+
+int CFitTimeConstBase::IndexToX(double i) const
+{
+    return m_Area.left() + numerics::RoundToInt(m_XScale * i);
+}
+
+int CFitTimeConstBase::TimeToX(double t) const
+{
+    const double dt = SampleInterval();
+    return IndexToX(std::trunc(-m_DisplayStart / dt) + t / dt);
+}
+
+CFitTimeConstBase::EDrag CFitTimeConstBase::HitTest(const QPoint& p) const
+{
+    if (!m_Area.contains(p) || m_Waveform.size() < 2) return DragNone;
+    const int margin = HitMargin;
+    const double dt = SampleInterval();
+    if (std::abs(p.y() - LevelToY(m_Params.v0)) <= margin && !m_Params.fixV0) return DragV0;
+    if (std::abs(p.y() - LevelToY(m_Params.vinf)) <= margin && !m_Params.fixVinf) return DragVinf;
+    if (!m_bWholeTrace && std::abs(p.x() - TimeToX(m_Fit.fitStart)) <= margin) return DragFitStart;
+    if (std::abs(p.x() - TimeToX(m_Fit.fitEnd)) < margin) return DragFitEnd;
+    if (!m_bWholeTrace && m_pAveraging && m_pAveraging->avgTime > 0.0) {
+        const int d = numerics::RoundToInt(m_XScale * m_pAveraging->avgTime / dt);
+        if (m_pAveraging->avgStart && std::abs(p.x() - (m_Area.left() + d)) <= margin) return DragAvgStart;
+        if (m_pAveraging->avgEnd && std::abs(p.x() - (m_Area.right() - d)) <= margin) return DragAvgEnd;
+    }
+    return DragNone;
+}
+
+void CFitTimeConstBase::OnDragPress(const QPoint& p)
+{
+    if (m_bFitting || !UpdateData(true)) return;
+    m_Drag = HitTest(p);
+    if (m_Drag == DragNone) return;
+    m_DragPos = p;
+    m_pFitArea->setCursor(Qt::UpArrowCursor);
+    m_pFitArea->update();
+}
+
+void CFitTimeConstBase::OnDragMove(const QPoint& p)
+{
+    if (m_Drag == DragNone) return;
+    // The pointer is held inside the drawing rectangle.
+    m_DragPos =
+        QPoint(std::clamp(p.x(), m_Area.left(), m_Area.right()), std::clamp(p.y(), m_Area.top(), m_Area.bottom()));
+    m_pFitArea->update();
+}
+
+void CFitTimeConstBase::OnDragRelease(const QPoint& p)
+{
+    if (m_Drag == DragNone) return;
+    OnDragMove(p);
+    const EDrag mode = m_Drag;
+    m_Drag = DragNone;
+    m_pFitArea->unsetCursor();
+    const double dt = SampleInterval();
+    const double x = double(m_DragPos.x() - m_Area.left()) / m_XScale;   // buffer index at the pointer
+    switch (mode) {
+    case DragV0: m_Params.v0 = float(YToLevel(m_DragPos.y())); break;
+    case DragVinf: m_Params.vinf = float(YToLevel(m_DragPos.y())); break;
+    case DragFitStart:
+    case DragFitEnd: {
+        const double t = dt * (x - std::trunc(-m_DisplayStart / dt));
+        (mode == DragFitStart ? m_Fit.fitStart : m_Fit.fitEnd) = t;
+        if (m_Fit.fitStart > m_Fit.fitEnd) std::swap(m_Fit.fitStart, m_Fit.fitEnd);
+        m_Fit.fitStart = std::max(m_Fit.fitStart, 0.0);
+        m_Fit.fitEnd = std::max(m_Fit.fitEnd, 0.0);
+        if (double(m_FitEndAvg) >= m_Fit.fitEnd) m_Fit.fitEnd = double(m_FitEndAvg) + 1.0;
+        break;
+    }
+    case DragAvgStart: m_pAveraging->avgTime = dt * x; break;
+    case DragAvgEnd: m_pAveraging->avgTime = dt * double(m_Waveform.size() - 1) - dt * x; break;
+    default: break;
+    }
+    ResetIterStuff();
+    UpdateData(false);
+    Redraw();
+    if (mode == DragV0 || mode == DragVinf) UpdatePreview();
+}
+
+void CFitTimeConstBase::DrawFitArea(QPainter& painter, const QRect& full)
+{
+    MapDisplay(full);
+    const QRect r = m_Area;
+    painter.fillRect(full, Qt::white);
     painter.drawRect(r.adjusted(-1, -1, 1, 1));
     if (!m_pDoc) {
         painter.drawText(r.left() + 10, r.top() + 20, QStringLiteral("no data file"));
         return;
     }
     const int n = int(m_Waveform.size());
-    if (n < 2) return;
-    const auto [lo0, hi0] = std::minmax_element(m_Waveform.begin(), m_Waveform.end());
-    double lo = *lo0, hi = *hi0;
-    if (m_pView) {
-        const int t = std::clamp(m_Trace - 1, 0, m_pDoc->GetNumTraces() - 1);
-        lo = m_pView->GetTraceAxisMin(t);
-        hi = m_pView->GetTraceAxisMax(t);
-    }
-    const double margin = (hi - lo) / 15.0;
-    hi += margin;
-    lo -= margin;
-    if (!(hi > lo)) return;
+    if (n < 2 || !(m_DispMax > m_DispMin)) return;
     painter.setClipRect(r);
     const double dt = SampleInterval();
-    const double xScale = double(r.width()) / double(n - 1);
-    auto y = [&](double v) {
-        return r.bottom() - numerics::RoundToInt((std::clamp(v, lo - 1e3 * (hi - lo), hi + 1e3 * (hi - lo)) - lo) *
-                                                 r.height() / (hi - lo));
-    };
-    auto x = [&](int i) { return r.left() + int(i * xScale); };
+    auto y = [&](double v) { return LevelToY(v); };
+    auto x = [&](int i) { return r.left() + int(i * m_XScale); };
     QPolygon trace;
     for (int i = 0; i < n; ++i)
         if (std::isfinite(m_Waveform[std::size_t(i)])) trace << QPoint(x(i), y(m_Waveform[std::size_t(i)]));
@@ -327,8 +457,20 @@ void CFitTimeConstBase::PaintFitArea(QWidget& area)
         painter.drawLine(r.left(), y(m_Params.vinf), r.right(), y(m_Params.vinf));
         painter.drawText(r.right() - 40, y(m_Params.v0) + 15, QStringLiteral("V(0)"));
         painter.drawText(r.left() + 10, y(m_Params.vinf) + 15, QStringLiteral("V(inf)"));
-        painter.setPen(QPen(QColor(0, 0, 255), 2));
         const int tick = r.height() / 15;
+        if (!m_bWholeTrace && m_pAveraging) {
+            painter.setPen(QPen(QColor(255, 0, 255), 2));
+            const int k = int(m_pAveraging->avgTime / dt);
+            if (m_pAveraging->avgStart && k > 0) {
+                const int xx = r.left() + int(k * m_XScale);
+                painter.drawLine(xx, y(m_Params.v0) - tick, xx, y(m_Params.v0) + tick);
+            }
+            if (m_pAveraging->avgEnd && k > 0) {
+                const int xx = r.right() - int(k * m_XScale);
+                painter.drawLine(xx, y(m_Params.vinf) - tick, xx, y(m_Params.vinf) + tick);
+            }
+        }
+        painter.setPen(QPen(QColor(0, 0, 255), 2));
         int first = 0, end = 0;
         ExpFitRegion(Buffer(), m_Fit, first, end);
         for (int i : {first, end}) {
@@ -336,6 +478,8 @@ void CFitTimeConstBase::PaintFitArea(QWidget& area)
             const int k = std::clamp(i, 0, n - 1);   // a mark past the buffer at its last sample
             const int yy = std::isfinite(m_Waveform[std::size_t(k)]) ? y(m_Waveform[std::size_t(k)]) : r.center().y();
             painter.drawLine(x(k), yy - tick, x(k), yy + tick);
+            if (i == end && m_FitEndAvg > 0.0f)
+                painter.drawLine(x(k), yy - tick, x(k) - int(m_XScale * m_FitEndAvg / dt), yy - tick);
         }
     }
     // The model from the time zero.
@@ -345,13 +489,20 @@ void CFitTimeConstBase::PaintFitArea(QWidget& area)
     for (int i = k0; i < n; ++i) model << QPoint(x(i), y(m_Params.Value(float((i - k0) * dt))));
     painter.setPen(QColor(255, 0, 0));
     painter.drawPolyline(model);
+    // The line being dragged, dotted.
+    if (m_Drag != DragNone) {
+        painter.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+        if (m_Drag == DragV0 || m_Drag == DragVinf)
+            painter.drawLine(r.left(), m_DragPos.y(), r.right(), m_DragPos.y());
+        else
+            painter.drawLine(m_DragPos.x(), r.top(), m_DragPos.x(), r.bottom());
+    }
 }
 
-void CFitTimeConstBase::PaintLogArea(QWidget& area)
+void CFitTimeConstBase::DrawLogArea(QPainter& painter, const QRect& full)
 {
-    QPainter painter(&area);
-    const QRect r = area.rect().adjusted(1, 1, -2, -2);
-    painter.fillRect(area.rect(), Qt::white);
+    const QRect r = full.adjusted(1, 1, -2, -2);
+    painter.fillRect(full, Qt::white);
     painter.drawRect(r.adjusted(-1, -1, 1, 1));
     const int n = int(m_Waveform.size());
     const double dt = SampleInterval();
@@ -359,18 +510,31 @@ void CFitTimeConstBase::PaintLogArea(QWidget& area)
     if (n - k0 < 2) return;
     // ln of the distance from V(inf): of a decay above it, of a rise below it.
     const bool rise = m_Params.vinf > m_Params.v0;
-    std::vector<QPointF> points, model;
+    auto lnDist = [rise](double v, double from) {
+        const double d = rise ? from - v : v - from;
+        return d > 0.0 ? std::log(d) : -100.0;
+    };
+    std::vector<QPointF> points, model, peel, peelModel;
     for (int i = k0; i < n; ++i) {
         const double t = (i - k0) * dt;
-        const double d = rise ? m_Params.vinf - m_Waveform[std::size_t(i)] : m_Waveform[std::size_t(i)] - m_Params.vinf;
-        if (d > 0.0) points.emplace_back(t, std::log(d));
+        const double v = m_Waveform[std::size_t(i)];
+        if (const double l = lnDist(v, m_Params.vinf); l > -100.0) points.emplace_back(t, l);
         const double m = m_Params.Value(float(t));
-        const double dm = rise ? m_Params.vinf - m : m - m_Params.vinf;
-        model.emplace_back(t, dm > 0.0 ? std::log(dm) : -100.0);
+        model.emplace_back(t, lnDist(m, m_Params.vinf));
+        if (m_Params.model == 1) {
+            // Peeling: what is left when component 0 is taken away.
+            const double comp0 =
+                double(m_Params.v0 - m_Params.vinf) * m_Params.wt0 * std::exp(-t / m_Params.tau0) + m_Params.vinf;
+            if (const double l = lnDist(v, comp0); l > -100.0) {
+                peel.emplace_back(t, l);
+                peelModel.emplace_back(t, lnDist(m, comp0));
+            }
+        }
     }
     if (points.empty()) return;
     double yHi = -1e300;
-    for (const QPointF& p : points) yHi = std::max(yHi, p.y());
+    for (const auto* set : {&points, &peel})
+        for (const QPointF& p : *set) yHi = std::max(yHi, p.y());
     const double yLo = -4.0, tEnd = (n - 1 - k0) * dt;
     if (!(yHi > yLo) || !(tEnd > 0)) return;
     painter.setClipRect(r);
@@ -378,10 +542,14 @@ void CFitTimeConstBase::PaintLogArea(QWidget& area)
         return QPoint(r.left() + int(p.x() / tEnd * r.width()),
                       r.bottom() - int((std::max(p.y(), yLo - 1.0) - yLo) / (yHi - yLo) * r.height()));
     };
-    painter.setPen(Qt::black);
-    for (const QPointF& p : points) painter.drawPoint(map(p));
-    QPolygon line;
-    for (const QPointF& p : model) line << map(p);
-    painter.setPen(QColor(255, 0, 0));
-    painter.drawPolyline(line);
+    auto drawSet = [&](const std::vector<QPointF>& dots, const std::vector<QPointF>& fit) {
+        painter.setPen(Qt::black);
+        for (const QPointF& p : dots) painter.drawPoint(map(p));
+        QPolygon line;
+        for (const QPointF& p : fit) line << map(p);
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawPolyline(line);
+    };
+    drawSet(points, model);
+    if (!peel.empty()) drawSet(peel, peelModel);
 }

@@ -6,14 +6,18 @@
 // parameters and held levels, runs the least-squares fit over the fit region, and gives the Bayesian
 // information criterion of a fit. The derived dialog fills the display buffer (RetrieveData), sets the
 // time zero and adds its own buttons to ButtonRow().
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "fitting/ExpFit.h"
+#include "fitting/RelaxationFit.h"
 #include "kit/DlgForm.h"
 #include "kit/ExTooltipDialog.h"
+#include "transforms/PreviewHost.h"
 
 class CDataDoc;
 class CEditEnter;
@@ -22,9 +26,10 @@ class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QCheckBox;
+class QPainter;
 class QVBoxLayout;
 
-class CFitTimeConstBase : public CExTooltipDialog {
+class CFitTimeConstBase : public CExTooltipDialog, public CPreviewHost {
     Q_OBJECT
 public:
     explicit CFitTimeConstBase(bool wholeTrace, QWidget* parent = nullptr);
@@ -33,7 +38,7 @@ public:
     // Reloads the display buffer from the document.
     virtual void RetrieveData() {}
     // Follows a change of the parameters or the model (the drift removal's BIC and preview).
-    virtual void UpdatePreview() {}
+    void UpdatePreview() override {}
 
     // Clears the fit's results and shows them.
     void ResetIterStuff();
@@ -44,8 +49,24 @@ public:
     SExpFitBuffer Buffer() const;
     double SampleInterval() const;
 
-    void PaintFitArea(QWidget& area);
-    void PaintLogArea(QWidget& area);
+    // The two displays drawn into rect of a painter (the screen, the clipboard's pictures, files).
+    void DrawFitArea(QPainter& painter, const QRect& rect);
+    void DrawLogArea(QPainter& painter, const QRect& rect);
+    // A choice of a display's copy menu (0: the button itself); lower: the semilog display.
+    void OnCopyDisplay(bool lower, int id);
+
+    // Dragging the lines of the upper display: mode 1 V(0), 2 V(inf), 3 fit start, 4 fit end, 5 and 6
+    // the averaging marks at the start and the end. Points are the display's own coordinates.
+    enum EDrag { DragNone = 0, DragV0, DragVinf, DragFitStart, DragFitEnd, DragAvgStart, DragAvgEnd };
+    EDrag HitTest(const QPoint& p) const;
+    void OnDragPress(const QPoint& p);
+    void OnDragMove(const QPoint& p);
+    void OnDragRelease(const QPoint& p);
+    EDrag DragMode() const { return m_Drag; }
+    // The display's mapping as last drawn: a level to y, a time from the zero to x, and back.
+    int LevelToY(double v) const;
+    double YToLevel(int y) const;
+    int TimeToX(double t) const;
 
     CDataDoc* m_pDoc = nullptr;
     CSkelmora* m_pView = nullptr;
@@ -58,7 +79,10 @@ public:
     SFitState m_State;
     float m_Wt1 = 0.3f;
     int m_bMarks = 1;
-    bool m_bStopped = false;   // the last fit was ended by Escape
+    bool m_bStopped = false;    // the last fit was ended by Escape
+    float m_FitEndAvg = 0.0f;   // ms averaged before the fit end for V(inf) (drift removal)
+    // The averaging marks at the start and end of a stretch after an event (null: none).
+    SRelaxationGuess* m_pAveraging = nullptr;
 
     CEditEnter *m_pTrace = nullptr, *m_pV0 = nullptr, *m_pVinf = nullptr, *m_pTau0 = nullptr, *m_pTau1 = nullptr,
                *m_pWt0 = nullptr, *m_pSD = nullptr, *m_pFitStart = nullptr, *m_pFitEnd = nullptr, *m_pStep = nullptr,
@@ -86,7 +110,15 @@ private:
     void OnParamEdited();
     void ShowResults();
 
+    // The geometry of the upper display as last drawn.
+    void MapDisplay(const QRect& full);
+    int IndexToX(double i) const;
+
     QVBoxLayout* m_pControls = nullptr;
     QHBoxLayout* m_pButtons = nullptr;
     bool m_bFitting = false;
+    QRect m_Area;   // the drawing rectangle inside the frame
+    double m_DispMin = -1.0, m_DispMax = 1.0, m_XScale = 1.0;
+    EDrag m_Drag = DragNone;
+    QPoint m_DragPos;
 };

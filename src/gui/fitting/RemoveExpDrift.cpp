@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <valarray>
 
 #include "app/NumberLists.h"
 #include "doc/DataDoc.h"
@@ -82,6 +83,8 @@ CRemoveExpDrift::CRemoveExpDrift(CSkelmora& view, QWidget* parent) : CFitTimeCon
                   {FormButton("Guess", "Automatically estimate reasonable initial parameters for the fit process.",
                               [this] { OnGuess(); }),
                    FormButton("Curve fit", "Click to start curve fitting process.", [this] { OnCurveFit(); }),
+                   FormButton("Preview", "Preview transform of source trace with current fit parameters.",
+                              [this] { OnPreview(); }),
                    FormButton("Transform",
                               "Transform the source trace with current fit parameters OR fit and transform the traces "
                               "in the batch list below.",
@@ -144,13 +147,38 @@ void CRemoveExpDrift::RetrieveData()
     if (!m_Waveform.empty()) m_pDoc->ReadSamples(t, 0, int(m_Waveform.size()), m_Waveform.data());
     m_DisplayStart = 0.0;
     Redraw();
-    UpdatePreview();
+    if (CTransformPreview* preview = GetPreview(); preview && preview->GetTrace() != t)
+        preview->SetTrace(t);   // which asks for the transformed trace
+    else
+        UpdatePreview();
 }
 
 void CRemoveExpDrift::UpdatePreview()
 {
     const double bic = CalcBIC();
     m_pBIC->setText(std::isfinite(bic) ? QString::number(bic, 'f', 0) : QString());
+    CTransformPreview* preview = GetPreview();
+    if (!preview || m_bPreviewBusy) return;
+    m_bPreviewBusy = true;
+    // The preview's stretch of the whole transformed trace (NaN past its end).
+    const std::vector<float> out = MakeDriftFreeTrace();
+    const int start = preview->GetStartSample(), n = std::max(preview->GetNumPoints(), 0);
+    std::valarray<float> shown(std::nanf(""), std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (start + i >= 0 && start + i < int(out.size())) shown[std::size_t(i)] = out[std::size_t(start + i)];
+    preview->SetTransformedData(shown);
+    m_bPreviewBusy = false;
+}
+
+void CRemoveExpDrift::OnPreview()
+{
+    if (!UpdateData(true) || GetPreview()) return;
+    auto* preview = new CTransformPreview(*this, this, m_pView);
+    preview->m_NavigationAllowed = 0;
+    SetPreview(preview);
+    preview->show();
+    preview->move(frameGeometry().topRight());
+    preview->SetTrace(std::clamp(m_Trace - 1, 0, m_pDoc->GetNumTraces() - 1));
 }
 
 void CRemoveExpDrift::EnableBatchControls()
@@ -231,7 +259,8 @@ void CRemoveExpDrift::Write(std::map<int, std::vector<float>> traces, const std:
     settings.m_SetDisplayRange = true;
     settings.m_History = history;
     CDataDoc* doc = m_pDoc;
-    m_pDoc = nullptr;   // the run may close the document
+    delete GetPreview();   // it shows the document that the run may close
+    m_pDoc = nullptr;      // the run may close the document
     m_pView = nullptr;
     RunTransform(doc, settings, {doc->GetPathName()});
     m_pView = GetActiveSkelmora();

@@ -28,6 +28,9 @@ public:
 
     void RetrieveData() override;
     void UpdatePreview() override;
+    bool IsPreviewBusy() const override { return m_bPreviewBusy; }
+    // "Preview": the shown trace raw and without its drift, beside the dialog.
+    void OnPreview();
     void OnGuess();
     void OnCurveFit();
     void OnTransform();
@@ -38,7 +41,6 @@ public:
     int m_nTraceMode = 1;   // 0 replace, 1 add
     std::string m_strBatchList;
     int m_nTransformType = 0;   // 0 proportional, 1 linear
-    float m_FitEndAvg = 0.0f;
     std::string m_BatchTable;   // the batch's table of fits, as the progress log showed it
 
     CEditEnter *m_pBatchList = nullptr, *m_pAvgTime = nullptr;
@@ -56,4 +58,6 @@ private:
     SFitOutcome FitWithRetries();
     void Write(std::map<int, std::vector<float>> traces, const std::string& history);
     void EnableBatchControls();
+
+    bool m_bPreviewBusy = false;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "doc/DataDoc.h"
+#include "graphs/GraphCopyButton.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "platform/Host.h"
@@ -19,6 +20,7 @@ CTimeConstLog::CTimeConstLog(QWidget* parent) : CFitTimeConstBase(false, parent)
 {
     setWindowTitle(tr("Estimate Membrane Time Constant"));
     setAttribute(Qt::WA_DeleteOnClose);
+    m_pAveraging = &m_Guess;
     auto* box = new QGroupBox(tr("Events"), this);
     m_pChan = new CEventChanEdit(box);
     m_pStartId = new CEditEnter(box);
@@ -26,10 +28,11 @@ CTimeConstLog::CTimeConstLog(QWidget* parent) : CFitTimeConstBase(false, parent)
     m_pStartRel = new CEditEnter(box);
     m_pWidth = new CEditEnter(box);
     m_pAvgTime = new CEditEnter(box);
-    auto* avgStart = new QCheckBox(tr("Avg start"), box);
-    auto* avgEnd = new QCheckBox(tr("Avg end"), box);
+    m_pAvgStart = new QCheckBox(tr("Avg start"), box);
+    m_pAvgEnd = new QCheckBox(tr("Avg end"), box);
     auto* fixRegion = new QCheckBox(tr("fix region"), box);
-    auto* fixSD = new QCheckBox(tr("fix S.D."), box);
+    m_pFixSD = new QCheckBox(tr("fix S.D."), box);
+    m_pCentre = new QCheckBox(tr("Centre event"), box);
     QRadioButton* mode[2] = {};
     QRadioButton* ref[2] = {};
     FormRadios(*this, box, mode, {"avg", "scan"},
@@ -50,12 +53,18 @@ CTimeConstLog::CTimeConstLog(QWidget* parent) : CFitTimeConstBase(false, parent)
               {"width (ms)", m_pWidth, "Length of the stretch", FormDouble(m_Width, 0.0001, 1e9)},
               {"time to avg (ms)", m_pAvgTime, "Time averaged at the start and end for the levels",
                FormDouble(m_Guess.avgTime, 0.0, 1e8)}})
-        .Row({{nullptr, avgStart, "Take the start level as the mean over the time to average",
-               FormCheck(m_Guess.avgStart)},
-              {nullptr, avgEnd, "Take the end level as the mean over the time to average", FormCheck(m_Guess.avgEnd)},
-              {nullptr, fixRegion, "Keep the fit region when estimating", FormCheck(m_Guess.fixRegion)},
-              {nullptr, fixSD, "Keep the data S.D. when estimating", FormCheck(m_Guess.fixSD)}})
-        .Row({{nullptr, m_pAvg}, {nullptr, m_pScan}, {nullptr, m_pOn}, {nullptr, m_pOff}});
+        .Row(
+            {{nullptr, m_pAvgStart, "Take the start level as the mean over the time to average",
+              FormCheck(m_Guess.avgStart)},
+             {nullptr, m_pAvgEnd, "Take the end level as the mean over the time to average", FormCheck(m_Guess.avgEnd)},
+             {nullptr, fixRegion, "Keep the fit region when estimating", FormCheck(m_Guess.fixRegion)},
+             {nullptr, m_pFixSD, "Keep the data S.D. when estimating", FormCheck(m_Guess.fixSD)}})
+        .Row({{nullptr, m_pAvg},
+              {nullptr, m_pScan},
+              {nullptr, m_pOn},
+              {nullptr, m_pOff},
+              {nullptr, m_pCentre, "Centre the main view on the start event and highlight it",
+               FormCheck(m_bCentreEvent)}});
     Controls()->addWidget(box);
     FormButtonRow(
         *this, this, ButtonRow(),
@@ -66,11 +75,69 @@ CTimeConstLog::CTimeConstLog(QWidget* parent) : CFitTimeConstBase(false, parent)
          FormButton("Add", "Add the current parameters to the text accumulator", [this] { OnAdd(); }),
          FormButton("Show", "Show the text accumulator", [this] { Host().ShowReport("Results", m_Accumulator); }),
          FormButton("OK", "Close dialog.", [this] { accept(); })});
-    connect(m_pChan, &CEventChanEdit::EventChanChanged, this, [this] { RetrieveData(); });
-    for (CEditEnter* e : {m_pStartId, m_pCount, m_pStartRel, m_pWidth})
+    // The two displays' copy menus.
+    for (bool lower : {false, true}) {
+        auto* copy = new CGraphCopyButton(this, 1224);
+        copy->setText(lower ? tr("Copy lwr") : tr("Copy upr"));
+        copy->setObjectName(lower ? QStringLiteral("copyLower") : QStringLiteral("copyUpper"));
+        AddToolTip(copy, lower ? tr("Copy the semilog display (drop-down offers copy as metafile or save).")
+                               : tr("Copy the trace display (drop-down offers copy as metafile or save)."));
+        connect(copy, &CGraphCopyButton::CopyCommand, this, [this, lower](int id) { OnCopyDisplay(lower, id); });
+        ButtonRow()->insertWidget(ButtonRow()->count() - 1, copy);
+    }
+    connect(m_pChan, &CEventChanEdit::EventChanChanged, this, [this] { OnEventChosen(); });
+    connect(m_pStartId, &CEditEnter::KillFocus, this, [this] { OnEventChosen(); });
+    for (CEditEnter* e : {m_pCount, m_pStartRel, m_pWidth})
         connect(e, &CEditEnter::KillFocus, this, [this] { RetrieveData(); });
-    for (QRadioButton* r : {m_pAvg, m_pScan, m_pOn, m_pOff})
-        connect(r, &QRadioButton::clicked, this, [this] { RetrieveData(); });
+    for (QRadioButton* r : {m_pAvg, m_pScan}) connect(r, &QRadioButton::clicked, this, [this] { RetrieveData(); });
+    for (QRadioButton* r : {m_pOn, m_pOff}) connect(r, &QRadioButton::clicked, this, [this] { OnReference(); });
+    connect(m_pCentre, &QCheckBox::clicked, this, [this] { OnCentreEvent(); });
+    for (QCheckBox* c : {m_pAvgStart, m_pAvgEnd})
+        connect(c, &QCheckBox::clicked, this, [this] {
+            UpdateData(true);
+            m_pFitArea->update();
+        });
+    connect(m_pAvgTime, &CEditEnter::KillFocus, this, [this] {
+        if (UpdateData(true)) m_pFitArea->update();
+    });
+    for (QCheckBox* c : {m_pFixV0, m_pFixVinf})
+        connect(c, &QCheckBox::clicked, this, [this] {
+            UpdateData(true);
+            EnableAverages();
+        });
+}
+
+void CTimeConstLog::EnableAverages()
+{
+    m_pAvgStart->setEnabled(!m_Params.fixV0);
+    m_pAvgEnd->setEnabled(!m_Params.fixVinf);
+}
+
+void CTimeConstLog::OnReference()
+{
+    if (!UpdateData(true)) return;
+    m_Params.fixV0 = m_Params.fixVinf = false;
+    m_Guess.fixSD = false;
+    m_Params.model = 0;
+    UpdateData(false);
+    EnableModelEdits();
+    EnableAverages();
+    RetrieveData();
+}
+
+void CTimeConstLog::OnEventChosen()
+{
+    RetrieveData();
+    if (m_bCentreEvent && m_pView) m_pView->CentreOnAndHighlightEvent(m_pChan->GetChan(), m_StartId - 1);
+}
+
+void CTimeConstLog::OnCentreEvent()
+{
+    if (!UpdateData(true) || !m_pView) return;
+    if (m_bCentreEvent)
+        m_pView->CentreOnAndHighlightEvent(m_pChan->GetChan(), m_StartId - 1);
+    else
+        m_pView->SetHighlightedEvent(-1, -1);
 }
 
 CTimeConstLog::~CTimeConstLog()
@@ -84,6 +151,8 @@ bool CTimeConstLog::OnInitDialog()
     m_pChan->Init(0, false);
     AnalysisWindows().Register(EAnalysisWnd::TimeConstLog, this);
     UpdateData(false);
+    EnableModelEdits();
+    EnableAverages();
     RetrieveData();
     if (!m_Waveform.empty()) OnGuess();
     m_Accumulator = RelaxationHeader(m_Params.model);

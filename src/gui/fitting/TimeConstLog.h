@@ -11,6 +11,7 @@
 #include "view/AnalysisWindowHub.h"
 
 class CEventChanEdit;
+class QCheckBox;
 
 extern const char* const kTimeConstNoEventsText;   // "There are no events in the selected event channel."
 
@@ -25,6 +26,10 @@ public:
     void OnCurveFit();
     // Appends the current parameters to the accumulator.
     void OnAdd();
+    // "On time" / "Off time": every level and S.D. free again and the single exponential.
+    void OnReference();
+    // Centres the main view on the start event and highlights it, or clears the highlight.
+    void OnCentreEvent();
 
     void ViewActivated(ITraceView* view) override;
     void EventsChanged(ITraceView* view) override;
@@ -40,11 +45,13 @@ public:
     std::string m_Accumulator;
     std::string m_ScanTable;   // the last scan's table
     int m_NumEvents = 0;
+    int m_bCentreEvent = 0;
 
     CEventChanEdit* m_pChan = nullptr;
     CEditEnter *m_pStartId = nullptr, *m_pCount = nullptr, *m_pStartRel = nullptr, *m_pWidth = nullptr,
                *m_pAvgTime = nullptr;
     QRadioButton *m_pAvg = nullptr, *m_pScan = nullptr, *m_pOn = nullptr, *m_pOff = nullptr;
+    QCheckBox *m_pAvgStart = nullptr, *m_pAvgEnd = nullptr, *m_pFixSD = nullptr, *m_pCentre = nullptr;
 
 protected:
     bool OnInitDialog() override;
@@ -53,4 +60,8 @@ protected:
 private:
     // The stretch after one-based event id (count events averaged), into m_Waveform.
     bool Retrieve(int id, int count, bool report);
+    // After a new channel or start event: read again, then follow with the main view.
+    void OnEventChosen();
+    // "Avg start" / "Avg end" only while the matching level is free.
+    void EnableAverages();
 };

@@ -20,8 +20,11 @@
 #include "frequency/PowerAccumulator.h"
 #include "frequency/SpectrumGraphPanel.h"
 #include "graphs/XYGraph.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
 #include "numerics/ProcessErrors.h"
 #include "platform/Host.h"
@@ -71,8 +74,8 @@ void CEventSpectrum::BuildControls()
         grid->addWidget(w, row++, 1);
         if (tip) w->setToolTip(QString::fromLatin1(tip));
     };
-    m_pChan = new QSpinBox(this);
-    m_pChan->setRange(1, CEventChanSet::kNumEventChans);
+    m_pChan = new CEventChanEdit(this);
+    m_pChan->setFixedWidth(60);
     add("Event channel", m_pChan, "Enter ID of source event channel.");
     m_pN = SpectralReadOnlyEdit(this, "Shows number of events in selected channel.");
     add("n", m_pN);
@@ -151,8 +154,32 @@ void CEventSpectrum::BuildControls()
     m_pGrid->setToolTip(tr("Show grid on display."));
     auto* copy = new QPushButton(tr("Copy"), this);
     copy->setToolTip(tr("Copy display as bitmap or (control-click) metafile or (alt-click) text."));
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pDisplay[0], m_pDisplay[1], m_pGrid, copy})
+    m_pLineColour = new CClrButton(tr("Line col"), this);
+    m_pLineColour->SetColour(0, m_LineColour);
+    m_pLineColour->setObjectName(QStringLiteral("lineColour"));
+    m_pLineColour->setToolTip(tr("Colour of the spectrum's line"));
+    QPushButton* zoom[2] = {new QPushButton(tr("zoom X"), this), new QPushButton(tr("zoom Y"), this)};
+    zoom[0]->setObjectName(QStringLiteral("zoomX"));
+    zoom[1]->setObjectName(QStringLiteral("zoomY"));
+    zoom[0]->setToolTip(tr("Drag within the graph to magnify horizontally"));
+    zoom[1]->setToolTip(tr("Drag within the graph to magnify vertically"));
+    m_pAutoScale[0] = new QCheckBox(tr("Autoscale X"), this);
+    m_pAutoScale[1] = new QCheckBox(tr("Autoscale Y"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pDisplay[0], m_pDisplay[1], m_pGrid, m_pAutoScale[0],
+                                                      m_pAutoScale[1], zoom[0], zoom[1], m_pLineColour, copy})
         display->addWidget(w);
+    for (int i = 0; i < 2; ++i) {
+        m_pAutoScale[i]->setChecked(true);
+        connect(zoom[i], &QPushButton::clicked, this, [this, i] { OnZoom(i == 1); });
+        connect(m_pAutoScale[i], &QCheckBox::clicked, this, [this, i](bool on) {
+            if (i == 0)
+                m_pGraph->SetAutoScaleX(on ? 1 : 0, 1);
+            else
+                m_pGraph->SetAutoScaleY(on ? 1 : 0);
+            m_pGraph->update();
+        });
+    }
+    connect(m_pLineColour, &QPushButton::clicked, this, &CEventSpectrum::OnLineColour);
     outer->addLayout(CreateBatchButtonRow());
     if (m_pOkButton) m_pOkButton->setText(tr("Close"));
     if (m_pCancelButton) m_pCancelButton->hide();
@@ -160,9 +187,9 @@ void CEventSpectrum::BuildControls()
     connect(copy, &QPushButton::clicked, this, [this] { m_pGraph->OnCopy(); });
     connect(m_pAnalyse, &QPushButton::clicked, this, &CEventSpectrum::OnAnalyse);
     connect(m_pScan, &QPushButton::clicked, this, &CEventSpectrum::OnScanEvents);
-    connect(m_pChan, &QSpinBox::valueChanged, this, [this](int c) {
+    connect(m_pChan, &CEventChanEdit::EventChanChanged, this, [this](int, int c) {
         if (m_bUpdating) return;
-        m_Set.m_nChan = c - 1;
+        m_Set.m_nChan = c;
         OnEventsChanged();
     });
     connect(m_pTrace, &CTraceEdit::TraceChanged, this, [this](int, int t) {
@@ -232,6 +259,7 @@ bool CEventSpectrum::OnInitDialog()
     layout()->activate();
     resize(sizeHint().expandedTo(size()));
     CDataDoc* doc = GetDoc();
+    m_pChan->Init(m_Set.m_nChan, false);
     m_pTrace->Init(m_Set.m_nTrace, doc ? doc->GetNumTraces() - 1 : 127, false, QString());
     UpdateData(false);
     UpdateEventStats();
@@ -246,7 +274,7 @@ void CEventSpectrum::DoDataExchange(CDataExchange* pDX)
     CBatchBaseDlg::DoDataExchange(pDX);
     if (!m_pChan || !pDX || pDX->m_bSaveAndValidate) {
         if (m_pChan && pDX && pDX->m_bSaveAndValidate) {
-            m_Set.m_nChan = m_pChan->value() - 1;
+            m_Set.m_nChan = m_pChan->GetChan();
             m_Set.m_nTrace = m_pTrace->GetTrace();
             m_Set.m_nStartId = m_pStartId->value();
             m_Set.m_nCount = m_pCount->text().toInt();
@@ -254,7 +282,7 @@ void CEventSpectrum::DoDataExchange(CDataExchange* pDX)
         return;
     }
     m_bUpdating = true;
-    m_pChan->setValue(m_Set.m_nChan + 1);
+    m_pChan->SetChan(m_Set.m_nChan, false);
     m_pTrace->SetTrace(m_Set.m_nTrace, false, false);
     m_pWindow->setCurrentIndex(m_Set.m_nWindowType);
     m_pOverlap->setCurrentIndex(m_Set.m_nOverlap);
@@ -355,8 +383,35 @@ void CEventSpectrum::DrawGraph()
         m_pDisplay[1]->setChecked(true);
     }
     const std::vector<double>& y = m_nLogDisplay == 0 ? m_Result.logPower : m_Result.power;
-    m_pGraph->AddSeriesDouble(m_Result.frequencies.data(), y.data(), int(y.size()), nullptr, 255, 1, 0, 0, 1, nullptr,
-                              0, true, false);
+    m_pGraph->AddSeriesDouble(m_Result.frequencies.data(), y.data(), int(y.size()), nullptr, m_LineColour, 1, 0, 0, 1,
+                              nullptr, 0, true, false);
+    m_pGraph->update();
+}
+
+void CEventSpectrum::OnZoom(bool vertical)
+{
+    const auto [from, to] = vertical ? m_pGraph->TrackDataLineVert() : m_pGraph->TrackDataLine();
+    if (from == to) return;
+    if (vertical) {
+        m_pGraph->SetAutoScaleY(0);
+        m_pGraph->SetYMin(from);
+        m_pGraph->SetYMax(to);
+    } else {
+        m_pGraph->SetAutoScaleX(0, 0);
+        m_pGraph->SetXMin(from);
+        m_pGraph->SetXMax(to);
+    }
+    m_pAutoScale[vertical ? 1 : 0]->setChecked(false);
+    m_pGraph->update();
+}
+
+void CEventSpectrum::OnLineColour()
+{
+    CChooseColour dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    m_LineColour = dlg.GetColour();
+    m_pLineColour->SetColour(0, m_LineColour);
+    m_pGraph->SetSeriesColour(m_LineColour, -1);
     m_pGraph->update();
 }
 

@@ -5,9 +5,12 @@
 // mode "Analyse" writes a spectrum file per data file or one carrier file for the batch.
 #include "frequency/EventSpectrumAnalysis.h"
 #include "kit/BatchBaseDlg.h"
+#include "platform/GdiTypes.h"
 #include "view/AnalysisWindowHub.h"
 
+class CClrButton;
 class CEditEnter;
+class CEventChanEdit;
 class CTraceEdit;
 class CXYGraph;
 class QCheckBox;
@@ -25,11 +28,16 @@ public:
     ~CEventSpectrum() override;
 
     CEventSpectrumSettings m_Set;
-    int m_nLogDisplay = 0;   // 0 "Log", 1 "Linear"
+    int m_nLogDisplay = 0;         // 0 "Log", 1 "Linear"
+    COLORREF m_LineColour = 255;   // red
     SEventSpectrum m_Result;
 
     void OnAnalyse();
     void OnScanEvents();
+    // The zoom buttons: a line dragged in the graph becomes its x (or y) range, auto-scaling off.
+    void OnZoom(bool vertical);
+    // "Line col": the colour chooser, then the button and every series in the chosen colour.
+    void OnLineColour();
     void ClearResult();
     void DrawGraph();
     // The active document changed: true when it is another one.
@@ -45,6 +53,8 @@ public:
     QLineEdit* SegmentsEdit() const { return m_pSegDone; }
     QLineEdit* CountOfEventsEdit() const { return m_pN; }
     QRadioButton* DisplayRadio(int i) const { return m_pDisplay[i]; }
+    CEventChanEdit* ChanEdit() const { return m_pChan; }
+    QCheckBox* AutoScaleCheck(int i) const { return m_pAutoScale[i]; }
     QString ResultText() const { return m_Text; }
 
 protected:
@@ -60,7 +70,9 @@ private:
     void SetBins(unsigned bins);
     void Reanalyse();
 
-    QSpinBox* m_pChan = nullptr;
+    CEventChanEdit* m_pChan = nullptr;
+    CClrButton* m_pLineColour = nullptr;
+    QCheckBox* m_pAutoScale[2] = {};   // X, Y
     CTraceEdit* m_pTrace = nullptr;
     CEditEnter* m_pBins = nullptr;
     QSpinBox* m_pBinsSpin = nullptr;

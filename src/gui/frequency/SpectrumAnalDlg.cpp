@@ -86,8 +86,16 @@ void CSpectrumAnalDlg::BuildControls()
     toolbar->addStretch(1);
     m_pPanel = new CSpectrumGraphPanel(this);
     top->addWidget(m_pPanel, 1);
+    auto* magnify = new QPushButton(tr("Zoom X"), this);
+    magnify->setObjectName(QStringLiteral("magnifier"));
+    AddToolTip(magnify, tr("Drag within the graph to magnify horizontally"));
+    connect(magnify, &QPushButton::clicked, m_pPanel, &CSpectrumGraphPanel::MagnifyX);
     auto* close = new QPushButton(tr("Close"), this);
-    top->addWidget(close, 0, Qt::AlignRight);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(magnify);
+    bottom->addStretch(1);
+    bottom->addWidget(close);
+    top->addLayout(bottom);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     QWidget* box = this;

@@ -196,3 +196,14 @@ int CSpectrumGraphPanel::MaximumIndex() const
         if (best < 0 || m_Value[std::size_t(i)] > m_Value[std::size_t(best)]) best = i;
     return best;
 }
+
+void CSpectrumGraphPanel::MagnifyX()
+{
+    const auto [from, to] = m_pGraph->TrackDataLine();
+    if (from == to) return;
+    m_pGraph->SetAutoScaleX(0, 0);
+    m_pGraph->SetXMin(from);
+    m_pGraph->SetXMax(to);
+    m_pAutoX->setChecked(false);
+    m_pGraph->update();
+}

@@ -46,6 +46,10 @@ public:
     CGraphCopyButton* CopyButton() const { return m_pCopy; }
     QPlainTextEdit* TextBox() const { return m_pText; }
     bool IsFrozen() const { return m_bFrozen; }
+    // The magnifier: a line dragged in the graph becomes its x range (x auto-scaling off); a drag
+    // with equal ends, or a cancelled one, changes nothing.
+    void MagnifyX();
+    QCheckBox* AutoXCheck() const { return m_pAutoX; }
     // The controls' column (the owning dialog adds its own controls there).
     QVBoxLayout* ControlsLayout() const { return m_pControls; }
 

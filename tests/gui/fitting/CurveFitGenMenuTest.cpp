@@ -8,6 +8,9 @@
 #include "commands/CommandTable.h"
 #include "fitting/CurveFitGen.h"
 #include "fitting/EquationFit.h"
+#include "graphs/XYGraph.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "support/ShellFixture.h"
 
@@ -53,5 +56,27 @@ TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
     dlg->OnCurveFit();
     EXPECT_EQ(m_Host->LastMessage(), kFitSingularText);
     EXPECT_EQ(dlg->m_Params, before);
+
+    // The colour buttons: the fitted values' colour (the data stay black) and the continuous curve's.
+    auto choose = [this](int swatch) {
+        OnNextModal([swatch](QWidget* w) {
+            auto* chooser = qobject_cast<CChooseColour*>(w);
+            ASSERT_NE(chooser, nullptr);
+            chooser->GetSwatch(swatch)->click();
+        });
+    };
+    CXYGraph* graph = dlg->Graph();
+    choose(10);   // blue
+    dlg->ColourButton()->click();
+    EXPECT_EQ(graph->Data().Series(1).m_Colour, CChooseColour::Palette()[10]);
+    EXPECT_EQ(graph->Data().Series(0).m_Colour, COLORREF(0));
+    dlg->m_pContinuous->click();
+    ASSERT_EQ(graph->GetNumSeries(), 3);
+    EXPECT_EQ(graph->Data().Series(2).m_Colour, COLORREF(0xFF00FF));   // magenta at first
+    choose(9);                                                         // green
+    dlg->m_pFitCurveColour->click();
+    EXPECT_EQ(dlg->m_pFitCurveColour->GetColour(), CChooseColour::Palette()[9]);
+    EXPECT_EQ(graph->Data().Series(2).m_Colour, CChooseColour::Palette()[9]);
+    EXPECT_EQ(graph->Data().Series(1).m_Colour, CChooseColour::Palette()[10]);
     dlg->close();
 }

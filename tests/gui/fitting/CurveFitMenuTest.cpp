@@ -1,14 +1,21 @@
 // Analyse > Non-linear curve fit on a decay: the fit of a typed equation, the refused equations, a
 // failed fit that puts the parameters back, and "Subtract" into the recording's own file.
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMouseEvent>
 #include <cmath>
+#include <fstream>
 
 #include "commands/CommandHost.h"
 #include "fitting/CurveFit.h"
 #include "fitting/EquationFit.h"
 #include "fitting/LeastSquaresFit.h"
+#include "graphs/GraphCopyButton.h"
 #include "kit/EditEnter.h"
+#include "kit/SpinButton.h"
 #include "support/TransformShellFixture.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -115,4 +122,67 @@ TEST_F(CurveFitMenuTest, AFailedFitPutsTheParametersBack)
     EXPECT_EQ(m_Forward->messages.back().text, kFitSingularText);
     EXPECT_EQ(dlg->m_Params, before);
     EXPECT_EQ(dlg->FitState().rms, -1.0);
+}
+
+TEST_F(CurveFitMenuTest, TraceSpinTestTimeReadoutAndCopyMenu)
+{
+    QPointer<CCurveFit> dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const int s = dlg->RegionStart();
+    // The spin steps the trace within the document (two traces) and reloads.
+    auto* spin = dlg->findChild<CSpinButton*>(QStringLiteral("traceSpin"));
+    ASSERT_NE(spin, nullptr);
+    for (int step : {1, 1}) emit spin->DeltaPos(step);
+    EXPECT_EQ(dlg->m_Trace, 2);
+    EXPECT_EQ(dlg->Data()[0], 7.0f);
+    emit spin->DeltaPos(-1);
+    EXPECT_EQ(dlg->m_Trace, 1);
+    EXPECT_EQ(dlg->Data()[0], m_Doc->GetSampleValue(0, s));
+
+    // A shown test result follows a new test time when the edit loses the focus: a + b t = 3 + 2 t.
+    CurveFitEnter(dlg->m_pParams[0], QStringLiteral("3"));
+    CurveFitEnter(dlg->m_pParams[1], QStringLiteral("2"));
+    CurveFitEnter(dlg->m_pTestT, QStringLiteral("1.5"));
+    EXPECT_TRUE(dlg->m_pTestResult->text().isEmpty());
+    dlg->OnTestCalc();
+    EXPECT_EQ(dlg->m_pTestResult->text(), "6.00000");
+    CurveFitEnter(dlg->m_pTestT, QStringLiteral("4"));
+    EXPECT_EQ(dlg->m_pTestResult->text(), "11.00000");
+
+    // The readout: time across the region, value on the view's axis widened by a fifteenth each way.
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    const double hi = view->GetTraceAxisMax(0), lo = view->GetTraceAxisMin(0), m = (hi - lo) / 15.0;
+    dlg->m_pGraph->repaint();
+    const QRect r = dlg->m_pGraph->rect().adjusted(1, 1, -2, -2);
+    const QPoint at(r.left() + r.width() / 4, r.top());
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(dlg->m_pGraph->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg->m_pGraph, &move);
+    const double duration = double(dlg->Data().size()) * 0.1;
+    EXPECT_EQ(dlg->m_pMouseX->text(), QString::number(duration * (r.width() / 4) / r.width(), 'f', 2));
+    EXPECT_EQ(dlg->m_pMouseY->text(),
+              QString::number(lo - m + (hi - lo + 2 * m) * (r.bottom() - r.top()) / r.height(), 'f', 3));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(dlg->m_pGraph, &leave);
+    EXPECT_TRUE(dlg->m_pMouseX->text().isEmpty());
+
+    // The Copy menu: the curve and the data as text, the pixels, and a metafile file.
+    auto* copy = dlg->findChild<CGraphCopyButton*>(QStringLiteral("copy"));
+    ASSERT_NE(copy, nullptr);
+    copy->Action(ID_GRAPH_COPY_TEXT)->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), int(dlg->Data().size()) + 2);   // the header, a line per value, the last end
+    EXPECT_EQ(lines[0], "fit\tdata");
+    EXPECT_EQ(lines[2].toStdString(), StrFormat("%lf\t%f", 3.0 + 2.0 * 0.1, double(dlg->Data()[1])));
+    copy->Action(ID_GRAPH_COPY_BITMAP)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), dlg->m_pGraph->size());
+    const std::string emf = m_Dir.path().toStdString() + "/fit.emf";
+    m_Forward->fileChoices.push_back({emf});
+    copy->Action(ID_GRAPH_SAVE_METAFILE)->trigger();
+    std::ifstream in(emf, std::ios::binary);
+    char head[4] = {};
+    ASSERT_TRUE(in.read(head, 4));
+    EXPECT_EQ(head[0], 1);   // EMR_HEADER
+    dlg->close();
 }

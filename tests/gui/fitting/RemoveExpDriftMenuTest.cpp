@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "fitting/RemoveExpDrift.h"
+#include "graphs/ChartWnd.h"
 #include "kit/EditEnter.h"
 #include "support/TransformShellFixture.h"
+#include "transforms/TransformPreview.h"
 
 class RemoveExpDriftMenuTest : public TransformShellTest {
 protected:
@@ -53,7 +55,21 @@ TEST_F(RemoveExpDriftMenuTest, FittedDriftRemovedLeavesAFlatTrace)
         dlg.OnCurveFit();
         EXPECT_NEAR(dlg.m_Params.tau0, 50.0, 1e-3);
         EXPECT_NEAR(dlg.m_Params.vinf, 10.0, 1e-4);
+        // The preview beside the dialog: the shown stretch without its drift, flat at the first sample.
+        dlg.OnPreview();
+        CTransformPreview* preview = dlg.GetPreview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->m_NavigationAllowed, 0);
+        const std::vector<float> shown = preview->Chart()->GetSweepData(1);
+        ASSERT_EQ(int(shown.size()), preview->GetNumPoints());
+        ASSERT_GT(shown.size(), 10u);
+        const std::vector<float> whole = dlg.MakeDriftFreeTrace();
+        for (std::size_t i = 0; i < shown.size(); i += 37) {
+            EXPECT_EQ(shown[i], whole[std::size_t(preview->GetStartSample()) + i]) << i;
+            EXPECT_NEAR(shown[i], 15.0f, 1e-3f) << i;
+        }
         dlg.OnTransform();
+        EXPECT_EQ(dlg.GetPreview(), nullptr);
     });
     EXPECT_EQ(Messages(), "");
     const std::unique_ptr<CFloatDoc> out = OpenNativeDataFile(m_Path);

@@ -1,16 +1,28 @@
 // Analyse > Estimate time constant re events: relaxations after five events recover their time
 // constant from the averaged stretch and event by event, and the reduced average is reported.
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
 #include <cmath>
 
 #include "commands/CommandHost.h"
 #include "doc/EventSK.h"
 #include "fitting/TimeConstLog.h"
+#include "graphs/GraphCopyButton.h"
 #include "kit/EditEnter.h"
 #include "support/TransformShellFixture.h"
+#include "view/Skelmora.h"
 
 namespace {
 const int kRelaxEvents[] = {200, 500, 800, 1100, 1400};
+
+void TimeConstEnter(CEditEnter* edit, const QString& text)
+{
+    edit->setText(text);
+    emit edit->KillFocus(0);
+}
 }   // namespace
 
 class TimeConstLogMenuTest : public TransformShellTest {
@@ -64,5 +76,86 @@ TEST_F(TimeConstLogMenuTest, AveragedAndScannedRelaxationsGiveTau)
     for (int id : {2, 3, 4, 5})
         EXPECT_NE(dlg->m_ScanTable.find(std::to_string(id) + "\t-60.000\t-70.000\t3.000\t"), std::string::npos) << id;
     EXPECT_EQ(dlg->m_ScanTable.find("\r\n6\t"), std::string::npos);
+    dlg->close();
+}
+
+TEST_F(TimeConstLogMenuTest, CentreEventReferenceResetDragsAndCopies)
+{
+    for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CTimeConstLog> dlg = qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    ASSERT_NE(dlg, nullptr);
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+
+    // "Centre event" highlights the start event and follows a new start event; off clears it.
+    dlg->m_pCentre->click();
+    EXPECT_EQ(view->GetHighlightChan(), 0);
+    EXPECT_EQ(view->GetHighlightEvent(), 0);
+    TimeConstEnter(dlg->m_pStartId, QStringLiteral("4"));
+    EXPECT_EQ(view->GetHighlightEvent(), 3);
+    dlg->m_pCentre->click();
+    EXPECT_EQ(view->GetHighlightEvent(), -1);
+
+    // "Off time" frees every level and the S.D. and returns to one exponential.
+    dlg->m_pModel[1]->click();
+    dlg->m_pFixV0->click();
+    EXPECT_FALSE(dlg->m_pAvgStart->isEnabled());
+    dlg->m_pFixSD->click();
+    dlg->m_pOff->click();
+    EXPECT_EQ(dlg->m_nReference, 1);
+    EXPECT_EQ(dlg->m_Params.model, 0);
+    EXPECT_FALSE(dlg->m_Params.fixV0 || dlg->m_Guess.fixSD || dlg->m_pFixV0->isChecked());
+    EXPECT_TRUE(dlg->m_pAvgStart->isEnabled());
+    EXPECT_FALSE(dlg->m_pTau1->isEnabled());
+    dlg->m_pOn->click();
+
+    // Dragging: V(0) to a new level, the fit start beyond the fit end (they swap), a held level stays.
+    dlg->OnGuess();
+    dlg->show();
+    dlg->m_pFitArea->repaint();
+    QWidget* area = dlg->m_pFitArea;
+    dlg->m_pModel[1]->click();   // two exponentials: the semilog display shows the peeled component too
+    auto drag = [area](QPoint from, QPoint to) {
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(area->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    const int x0 = dlg->TimeToX(5.0);
+    const QPoint onV0(x0, dlg->LevelToY(dlg->m_Params.v0));
+    EXPECT_EQ(dlg->HitTest(onV0), CFitTimeConstBase::DragV0);
+    const int newY = onV0.y() + 20;
+    drag(onV0, QPoint(x0, newY));
+    EXPECT_FLOAT_EQ(dlg->m_Params.v0, float(dlg->YToLevel(newY)));
+    EXPECT_NE(dlg->m_Params.v0, -60.0f);
+
+    const double end = dlg->m_Fit.fitEnd;
+    const int between = (dlg->LevelToY(dlg->m_Params.v0) + dlg->LevelToY(dlg->m_Params.vinf)) / 2;
+    const QPoint onStart(dlg->TimeToX(dlg->m_Fit.fitStart), between);
+    ASSERT_EQ(dlg->HitTest(onStart), CFitTimeConstBase::DragFitStart);
+    const int beyond = dlg->TimeToX(end) + 30;
+    drag(onStart, QPoint(beyond, between));
+    EXPECT_DOUBLE_EQ(dlg->m_Fit.fitStart, end);
+    EXPECT_GT(dlg->m_Fit.fitEnd, end);
+    EXPECT_EQ(dlg->TimeToX(dlg->m_Fit.fitEnd), beyond);
+
+    dlg->m_pFixVinf->click();
+    EXPECT_NE(dlg->HitTest(QPoint(x0, dlg->LevelToY(dlg->m_Params.vinf))), CFitTimeConstBase::DragVinf);
+
+    // The two displays' copy menus: pixels of each display on the clipboard.
+    for (const char* name : {"copyUpper", "copyLower"}) {
+        auto* copy = dlg->findChild<CGraphCopyButton*>(QString::fromLatin1(name));
+        ASSERT_NE(copy, nullptr) << name;
+        EXPECT_EQ(copy->Action(ID_GRAPH_COPY_TEXT), nullptr);
+        copy->Action(ID_GRAPH_COPY_BITMAP)->trigger();
+        EXPECT_EQ(QApplication::clipboard()->image().size(),
+                  (std::string(name) == "copyUpper" ? dlg->m_pFitArea : dlg->m_pLogArea)->size());
+    }
     dlg->close();
 }

@@ -8,6 +8,11 @@
 #include "doc/EventChans.h"
 #include "doc/EventSK.h"
 #include "frequency/EventSpectrum.h"
+#include "graphs/XYGraph.h"
+#include "gui/graphs/GraphTestSupport.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
+#include "kit/EventChanEdit.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -65,6 +70,44 @@ TEST_F(EventSpectrumMenuTest, AnalyseAndScanThroughTheMenu)
     EXPECT_EQ(doc.GetEventChan(0)->GetType(), 15);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_NE(doc.GetHistoryText().find("Event carrier frequencies stored in event values"), std::string::npos);
+
+    // The channel edit: an empty channel b shows no events; back to a.
+    CEventChanEdit* chan = dlg->ChanEdit();
+    chan->SetChan(1, true);
+    QApplication::processEvents();
+    EXPECT_EQ(chan->text(), "b");
+    EXPECT_EQ(dlg->m_Set.m_nChan, 1);
+    EXPECT_EQ(dlg->CountOfEventsEdit()->text(), "0");
+    chan->SetChan(0, true);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->m_Set.m_nChan, 0);
+    EXPECT_EQ(dlg->CountOfEventsEdit()->text(), "4");
+
+    // The zoom buttons set the dragged x and y ranges with auto-scaling off; "Line col" recolours.
+    dlg->AnalyseButton()->click();
+    CXYGraph* graph = dlg->Graph();
+    const CRect plot = graph->GetPlotRect();
+    const int x1 = plot.left + 30, x2 = plot.left + 120, y1 = plot.bottom - 20, y2 = plot.top + 40;
+    const double xFrom = graph->ClientToData(CPoint(x1, y1)).first, xTo = graph->ClientToData(CPoint(x2, y1)).first;
+    const double yLow = graph->ClientToData(CPoint(x1, y1)).second, yHigh = graph->ClientToData(CPoint(x1, y2)).second;
+    ScriptMouse(graph, {{SMouseStep::press, x1, y1}, {SMouseStep::move, x2, y1}, {SMouseStep::release, x2, y1}});
+    dlg->findChild<QPushButton*>(QStringLiteral("zoomX"))->click();
+    EXPECT_DOUBLE_EQ(graph->GetXMin(), xFrom);
+    EXPECT_DOUBLE_EQ(graph->GetXMax(), xTo);
+    EXPECT_FALSE(dlg->AutoScaleCheck(0)->isChecked());
+    ScriptMouse(graph, {{SMouseStep::press, x1, y1}, {SMouseStep::move, x1, y2}, {SMouseStep::release, x1, y2}});
+    dlg->findChild<QPushButton*>(QStringLiteral("zoomY"))->click();
+    EXPECT_DOUBLE_EQ(graph->GetYMin(), yLow);
+    EXPECT_DOUBLE_EQ(graph->GetYMax(), yHigh);
+    EXPECT_FALSE(dlg->AutoScaleCheck(1)->isChecked());
+    OnNextModal([](QWidget* w) {
+        auto* chooser = qobject_cast<CChooseColour*>(w);
+        ASSERT_NE(chooser, nullptr);
+        chooser->GetSwatch(10)->click();
+    });
+    dlg->findChild<CClrButton*>(QStringLiteral("lineColour"))->click();
+    EXPECT_EQ(dlg->m_LineColour, CChooseColour::Palette()[10]);
+    EXPECT_EQ(graph->Data().Series(0).m_Colour, CChooseColour::Palette()[10]);
     dlg->close();
     QApplication::processEvents();
 }

@@ -13,6 +13,7 @@
 #include "frequency/SpectrumAnalDlg.h"
 #include "frequency/SpectrumGraphPanel.h"
 #include "graphs/XYGraph.h"
+#include "gui/graphs/GraphTestSupport.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -103,6 +104,25 @@ TEST_F(SpectrumAnalMenuTest, PowerCoherenceAndResolutionThroughTheMenu)
         EXPECT_EQ(m_Host->messages[0].text,
                   "The requested frequency resolution is too high for the amount of data; reducing it.\nIncrease the "
                   "viewport duration (><) if you want higher frequency resolution.");
+
+        // The magnifier: a line dragged across the plot becomes the x range, auto-scaling off; a
+        // cancelled drag changes nothing.
+        CXYGraph* graph = dlg->Panel()->Graph();
+        auto* magnifier = dlg->findChild<QPushButton*>(QStringLiteral("magnifier"));
+        ASSERT_NE(magnifier, nullptr);
+        const CRect plot = graph->GetPlotRect();
+        const int y = (plot.top + plot.bottom) / 2, x1 = plot.left + 20, x2 = plot.left + 90;
+        const double from = graph->ClientToData(CPoint(x1, y)).first, to = graph->ClientToData(CPoint(x2, y)).first;
+        ScriptMouse(graph, {{SMouseStep::press, x1, y}, {SMouseStep::move, x2, y}, {SMouseStep::release, x2, y}});
+        magnifier->click();
+        EXPECT_DOUBLE_EQ(graph->GetXMin(), from);
+        EXPECT_DOUBLE_EQ(graph->GetXMax(), to);
+        EXPECT_EQ(graph->IsAutoScaleX(), 0);
+        EXPECT_FALSE(dlg->Panel()->AutoXCheck()->isChecked());
+        ScriptMouse(graph, {{SMouseStep::press, x1, y}, {SMouseStep::move, x2, y}, {SMouseStep::escape}});
+        magnifier->click();
+        EXPECT_DOUBLE_EQ(graph->GetXMin(), from);
+        EXPECT_DOUBLE_EQ(graph->GetXMax(), to);
         dlg->reject();
     });
     item->trigger();
