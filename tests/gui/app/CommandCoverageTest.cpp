@@ -32,8 +32,7 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
          {ID_EVENT_CORRELATION_INDEX, ID_EVENT_MULTI_CHAN_LATENCY, ID_EVENT_SOJOURN, ID_EVENT_STIM_RESPONSE_RASTER}},
         {"events/detect", {ID_EVENT_HILL_VALLEY, ID_EVENT_RHYTHM_IN_DATA, ID_EVENT_RHYTHM_IN_EVENTS}},
         {"events/edit", {ID_EVENT_DELETE_ONE}},
-        {"fitting", {ID_ANALYSE_TRACE_STATISTICS}},
-        {"graphs", {ID_ANALYSE_AMPLITUDE_HISTOGRAM, ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION}},
+        {"graphs", {ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION}},
         {"sorting", {ID_SPIKE_SORTER_WIZARD}},
         {"transforms", {ID_BATCH_MULTI_PROCESS}},
         // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.
