@@ -55,6 +55,34 @@ double KernelCumulative(int kernel, double x, double xi, double h)
 
 }  // namespace
 
+double GaussianBandwidthEquation(std::span<const double> values, double h, double a, double b)
+{
+    const double n = double(values.size());
+    // The second derivative of the density estimate at x.
+    auto f2 = [&](double x) {
+        double sum = 0.0;
+        for (double xi : values) {
+            const double z = (x - xi) / h;
+            sum += (z * z - 1.0) * std::exp(-z * z / 2.0) / (kSqrt2Pi * h) / (h * h);
+        }
+        const double d = sum / n;
+        return d * d;
+    };
+    // Integral of f''(x)^2 over [a, b] by trapezoid refinement.
+    double s = (f2(a) + f2(b)) / 2.0 * (b - a);
+    double step = b - a;
+    const double limit = std::min((b - a) / std::sqrt(0.0001), 2048.0);
+    for (int m = 2; m <= limit; m *= 2) {
+        step /= 2.0;
+        double t = 0.0;
+        for (int k = 1; k < m; k += 2) t += f2(a + k * step);
+        t *= step;
+        s = s / 2.0 + t;
+        if (m > 8 && std::abs(t - s / 2.0) < 0.0001 * s) break;
+    }
+    return h - std::pow(2.0 * kSqrtPi * n * s, -0.2);
+}
+
 void StatsAccumulator::Clear()
 {
     m_Values.clear();
@@ -183,39 +211,9 @@ void StatsAccumulator::UpdateBandwidths()
     }
 }
 
-double StatsAccumulator::SecondDerivative(double x, double h) const
-{
-    const auto& xs = m_Values[m_CurrentVariable];
-    double sum = 0.0;
-    for (double xi : xs) {
-        const double z = (x - xi) / h;
-        sum += (z * z - 1.0) * std::exp(-z * z / 2.0) / (kSqrt2Pi * h) / (h * h);
-    }
-    return sum / static_cast<double>(xs.size());
-}
-
 double StatsAccumulator::BandwidthEquation(double h, double a, double b) const
 {
-    const double n = m_Counts[m_CurrentVariable];
-    auto f2 = [&](double x) {
-        const double d = SecondDerivative(x, h);
-        return d * d;
-    };
-    // Integral of f''(x)^2 over [a, b] by trapezoid refinement.
-    double s = (f2(a) + f2(b)) / 2.0 * (b - a);
-    double step = b - a;
-    const double limit = std::min((b - a) / std::sqrt(0.0001), 2048.0);
-    for (int m = 2; m <= limit; m *= 2) {
-        step /= 2.0;
-        double t = 0.0;
-        for (int k = 1; k < m; k += 2)
-            t += f2(a + k * step);
-        t *= step;
-        s = s / 2.0 + t;
-        if (m > 8 && std::abs(t - s / 2.0) < 0.0001 * s)
-            break;
-    }
-    return h - std::pow(2.0 * kSqrtPi * n * s, -0.2);
+    return GaussianBandwidthEquation(m_Values[m_CurrentVariable], h, a, b);
 }
 
 // The equation may have no root the iterations can reach; a result that is not a positive finite

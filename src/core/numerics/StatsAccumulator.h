@@ -3,9 +3,16 @@
 // running statistics, and evaluates a product-kernel density estimate and its cumulative
 // distribution from them. Each variable has its own bandwidth, chosen by the rule of thumb or by
 // solving the Gaussian bandwidth equation (secant or bisection).
+#include <span>
 #include <vector>
 
 namespace numerics {
+
+// The Gaussian-kernel bandwidth equation over values on [a, b]:
+// g(h) = h - (2 sqrt(pi) n R(h))^-0.2, R(h) the integral of the squared second derivative of the
+// density estimate with bandwidth h (trapezoid halving to a relative 1e-4, at most 2,049 points).
+// The optimal (AMISE) bandwidth is its root.
+double GaussianBandwidthEquation(std::span<const double> values, double h, double a, double b);
 
 class StatsAccumulator {
 public:
@@ -52,7 +59,6 @@ private:
     double BisectionBandwidth(unsigned v);
     // F(h; a, b) = h - (2 sqrt(pi) n R(h; a, b))^-0.2 for the current variable.
     double BandwidthEquation(double h, double a, double b) const;
-    double SecondDerivative(double x, double h) const;
     double Estimate(const std::vector<double>& p, bool cumulative);
 
     std::vector<double> m_Sums, m_SumSquares, m_Counts, m_Minima, m_Maxima;

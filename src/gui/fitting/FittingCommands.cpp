@@ -7,9 +7,11 @@
 #include "fitting/CurveFit.h"
 #include "fitting/CurveFitGen.h"
 #include "fitting/GeneralHist.h"
+#include "fitting/HistTraceVal.h"
 #include "fitting/RemoveExpDrift.h"
 #include "fitting/RobustFitGen.h"
 #include "fitting/TimeConstLog.h"
+#include "fitting/TraceStats.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
@@ -31,5 +33,16 @@ void RegisterFittingCommands(CCommandTable& table)
          [](SCommandContext& c) { c.host.OpenModelessWindow(kCurveFitGen, [] { return new CCurveFitGen; }); }},
         {ID_EXT_ROBUST_FIT, R::Always,
          [](SCommandContext& c) { c.host.OpenModelessWindow(kRobustFitGen, [] { return new CRobustFitGen; }); }},
+        {ID_ANALYSE_AMPLITUDE_HISTOGRAM, R::Document,
+         [](SCommandContext& c) {
+             CHistTraceVal dlg(c.Doc(), c.host.MainWindow());
+             dlg.DoModal();
+         }},
+        {ID_ANALYSE_TRACE_STATISTICS, R::Document,
+         [](SCommandContext& c) {
+             CTraceStats dlg(c.host.MainWindow());
+             dlg.m_pDoc = c.doc;
+             dlg.DoModal();
+         }},
     });
 }

@@ -1,4 +1,6 @@
 #include "fitting/GeneralHist.h"
+#include "fitting/FitHistMixtures.h"
+#include "fitting/KernelDensityEstimation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +45,7 @@ constexpr SGeneralHistScaling kGeneralHistScalings[] = {
 };
 constexpr int kGeneralHistDensity = 2;
 constexpr COLORREF kGeneralHistMixColour = 0x0000FF, kGeneralHistDensityColour = 0xFF0000;
+constexpr int kGeneralHistMixCurve = 0, kGeneralHistDensityCurve = 1;
 }  // namespace
 
 CGeneralHist::CGeneralHist(QWidget* parent) : CResizableDlg(parent)
@@ -129,6 +132,12 @@ CGeneralHist::CGeneralHist(QWidget* parent) : CResizableDlg(parent)
     grid->addWidget(m_pRugColour, row++, 1);
     m_pShowHist = new QCheckBox(tr("Show histogram"), this);
     grid->addWidget(m_pShowHist, row++, 0, 1, 2);
+    m_pKdeCheck = new QCheckBox(tr("Kernel density estimation"), this);
+    grid->addWidget(m_pKdeCheck, row++, 0, 1, 2);
+    connect(m_pKdeCheck, &QCheckBox::clicked, this, [this] { OnKernelDensity(); });
+    m_pMixCheck = new QCheckBox(tr("Show/Fit PDF mix"), this);
+    grid->addWidget(m_pMixCheck, row++, 0, 1, 2);
+    connect(m_pMixCheck, &QCheckBox::clicked, this, [this] { OnShowFitMix(); });
     m_pStats = new QPlainTextEdit(this);
     m_pStats->setReadOnly(true);
     m_pStats->setMaximumWidth(220);
@@ -337,6 +346,66 @@ void CGeneralHist::AfterRead()
 {
     RebuildHistogram();
     m_pRug->setEnabled(true);
+    if (m_pKdeWnd) m_pKdeWnd->LoadDataAndDraw();
+    if (m_pMixWnd) m_pMixWnd->ResetToOneComponent();
+}
+
+void CGeneralHist::OnShowFitMix()
+{
+    if (m_pMixWnd) {
+        CloseMixture();
+        return;
+    }
+    CFitHistMixtures::SOwner owner;
+    owner.graph = m_pGraph;
+    owner.curve = kGeneralHistMixCurve;
+    owner.logX = [this] { return m_bLogData != 0; };
+    owner.meanVariance = [this] { return std::pair<double, double>(m_Mean, m_Variance); };
+    owner.clusterValues = [this] { return std::vector<double>(m_HistValues.begin(), m_HistValues.end()); };
+    owner.close = [this] { CloseMixture(); };
+    m_pMixWnd = new CFitHistMixtures(std::move(owner), this);
+    m_pMixWnd->m_PlaceRect = frameGeometry();
+    m_pMixWnd->show();
+    m_pMixCheck->setChecked(true);
+}
+
+void CGeneralHist::CloseMixture()
+{
+    m_pGraph->ClearCurveData(kGeneralHistMixCurve);
+    if (m_pMixWnd) {
+        m_pMixWnd->hide();
+        m_pMixWnd->deleteLater();
+        m_pMixWnd = nullptr;
+    }
+    m_pMixCheck->setChecked(false);
+}
+
+void CGeneralHist::OnKernelDensity()
+{
+    if (m_pKdeWnd) {
+        CloseKernelDensity();
+        return;
+    }
+    CKernelDensityEstimation::SOwner owner;
+    owner.graph = m_pGraph;
+    owner.curve = kGeneralHistDensityCurve;
+    owner.values = [this]() -> const std::vector<float>& { return m_Raw; };
+    owner.close = [this] { CloseKernelDensity(); };
+    m_pKdeWnd = new CKernelDensityEstimation(std::move(owner), this);
+    m_pKdeWnd->m_PlaceRect = frameGeometry();
+    m_pKdeWnd->show();
+    m_pKdeCheck->setChecked(true);
+}
+
+void CGeneralHist::CloseKernelDensity()
+{
+    m_pGraph->ClearCurveData(kGeneralHistDensityCurve);
+    if (m_pKdeWnd) {
+        m_pKdeWnd->hide();
+        m_pKdeWnd->deleteLater();
+        m_pKdeWnd = nullptr;
+    }
+    m_pKdeCheck->setChecked(false);
 }
 
 void CGeneralHist::RebuildHistogram()
@@ -361,6 +430,8 @@ void CGeneralHist::RebuildHistogram()
     m_BinWidth = m_pGraph->GetBinWidth();
     ShowStats();
     UpdateData(false);
+    if (m_pKdeWnd) m_pKdeWnd->DrawEstimate();
+    if (m_pMixWnd) m_pMixWnd->UpdatePdfLine();
 }
 
 void CGeneralHist::FeedCircularPlot()
@@ -435,6 +506,7 @@ void CGeneralHist::SetYScaling(int scaling)
     m_pScaling->setCurrentIndex(scaling);
     m_pGraph->SetDrawStyle(kGeneralHistScalings[scaling].style);
     m_pGraph->SetYLabel(QString::fromLatin1(kGeneralHistScalings[scaling].title));
+    if (m_pMixWnd) m_pMixWnd->SetExponentialOnly(false);
     RebuildHistogram();
 }
 

@@ -16,6 +16,8 @@ class CCircularPlot;
 class CClrButton;
 class CGraphCopyButton;
 class CHistCursorsCurves;
+class CFitHistMixtures;
+class CKernelDensityEstimation;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -44,6 +46,16 @@ public:
     void SetLogData(bool on);
     void OnBnClickedCircPlot();
     void OnCopy(int id);
+    // "Kernel density estimation": opens the estimate's window, or closes it and empties its curve.
+    void OnKernelDensity();
+    void CloseKernelDensity();
+    CKernelDensityEstimation* KernelDensityWindow() const { return m_pKdeWnd; }
+    QCheckBox* KernelDensityCheck() const { return m_pKdeCheck; }
+    // "Show/Fit PDF mix": opens the mixture window, or closes it and empties its line.
+    void OnShowFitMix();
+    void CloseMixture();
+    CFitHistMixtures* MixtureWindow() const { return m_pMixWnd; }
+    QCheckBox* MixtureCheck() const { return m_pMixCheck; }
 
     CHistCursorsCurves* Graph() const { return m_pGraph; }
     CCircularPlot* CircularPlot() const { return m_pCircular; }
@@ -115,4 +127,8 @@ private:
     QLineEdit* m_pXRead = nullptr;
     QLineEdit* m_pYRead = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;
+    QCheckBox* m_pKdeCheck = nullptr;
+    CKernelDensityEstimation* m_pKdeWnd = nullptr;
+    QCheckBox* m_pMixCheck = nullptr;
+    CFitHistMixtures* m_pMixWnd = nullptr;
 };

@@ -36,6 +36,12 @@ void CHistCursorsCurves::SetCurveData(int i, const std::valarray<float>& x, cons
     update();
 }
 
+void CHistCursorsCurves::SetCurveColour(int i, COLORREF colour)
+{
+    Curve(i).m_Colour = colour;
+    update();
+}
+
 void CHistCursorsCurves::ClearCurveData(int i)
 {
     cHistCurve& c = Curve(i);

@@ -28,6 +28,9 @@ public:
     void SetCurveData(int i, const std::valarray<float>& x, const std::valarray<float>& y);
     void ClearCurveData(int i);
     void SetCurveVisible(int i, bool visible);
+    // Sets the curve's colour and repaints.
+    void SetCurveColour(int i, COLORREF colour);
+    const cHistCurve& GetCurve(int i) const { return m_Curves.at(std::size_t(i)); }
     float GetCurveY(int curve, int i) const;
     void RemoveAllCurves();
     int GetNumCurves() const { return int(m_Curves.size()); }

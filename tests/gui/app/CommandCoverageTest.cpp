@@ -31,8 +31,6 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
         {"events/analysis",
          {ID_EVENT_CORRELATION_INDEX, ID_EVENT_MULTI_CHAN_LATENCY, ID_EVENT_SOJOURN, ID_EVENT_STIM_RESPONSE_RASTER}},
         {"events/edit", {ID_EVENT_DELETE_ONE}},
-        {"fitting", {ID_ANALYSE_TRACE_STATISTICS}},
-        {"graphs", {ID_ANALYSE_AMPLITUDE_HISTOGRAM}},
         {"sorting", {ID_SPIKE_SORTER_WIZARD}},
         {"transforms", {ID_BATCH_MULTI_PROCESS}},
         // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.

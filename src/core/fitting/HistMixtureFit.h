@@ -1,0 +1,60 @@
+#pragma once
+// Mixtures of up to four distributions of one family (normal, exponential, gamma, Poisson) laid over
+// a histogram's bin counts: the parameters, their packing for the binned likelihood and its
+// minimiser, the line in counts per bin, the goodness-of-fit figures and the maximum-likelihood fit.
+#include <string>
+#include <utility>
+#include <valarray>
+#include <vector>
+
+enum EHistMixType { kMixGaussian = 0, kMixExponential = 1, kMixGamma = 2, kMixPoisson = 3 };
+
+struct SHistMixture {
+    int m_n = 1;
+    int m_Type = kMixGaussian;
+    bool m_bEqualSD = false;
+    double m_p[4] = {1.0, 0.0, 0.0, 0.0};
+    double m_m[4] = {1.0, 1.0, 1.0, 1.0};
+    double m_s[4] = {1.0, 1.0, 1.0, 1.0};
+};
+
+// The bins the mixture is laid over: edges and centres in the histogram's x units, its range, the
+// count inside it, and whether x shows log10 of the values.
+struct SHistBinsView {
+    std::vector<std::pair<double, double>> m_Edges;
+    std::vector<double> m_Centres;
+    std::valarray<float> m_Counts;
+    double m_XMin = 0.0, m_XMax = 1.0;
+    int m_nInRange = 0;
+    bool m_bLog = false;
+};
+
+// For k = 0 .. n - 2: p[k] at least 1e-5, cut to what is left of 1; the last takes the rest.
+void NormaliseMixProportions(double* p, int n);
+// The binned likelihood's kind: normal 0 (1 with equal S.D.s), gamma 2 (3 with equal shapes),
+// exponential 4, Poisson 5.
+unsigned HistMixtureKind(const SHistMixture& mix);
+// Normal or gamma: mean, sd, proportion per component (equal: mean, proportion each, then sd(0));
+// exponential and Poisson: mean, proportion per component.
+std::vector<double> PackHistMixture(const SHistMixture& mix);
+// Back from a fitted vector: proportions divided by their sum; a common S.D. to every component,
+// or, for gamma with equal shapes, sd(k) = sqrt(mean(k)^2 / shape), shape = mean(0)^2 / sd(0)^2.
+void UnpackHistMixture(SHistMixture& mix, const std::vector<double>& p);
+// Gamma with equal shapes: every sd(k) from component 0's shape; normal: every sd = sd(0).
+void ApplyEqualShapes(SHistMixture& mix);
+
+// The line: for normal, exponential and gamma one point per bin centre with N p (F(hi) - F(lo))
+// summed over the components (edges as 10^edge with log x); for Poisson a staircase of two points
+// per bin with N P(lo .. hi - 1). Returns "" or the message of what was refused, the line then empty:
+// "bin width" (a Poisson bin width that is not whole), "values" (edges unfit for Poisson) or
+// "distribution" (parameters the distribution refuses).
+std::string HistMixtureLine(const SHistMixture& mix, const SHistBinsView& bins, std::valarray<float>& x,
+                            std::valarray<float>& y);
+
+struct SHistMixtureFigures {
+    double m_NegLL = 0.0, m_NegRelLL = 0.0, m_BIC = 0.0;
+};
+SHistMixtureFigures HistMixtureFigures(const SHistMixture& mix, const SHistBinsView& bins);
+// Powell's method on -LL from the current parameters (fractional tolerance 3e-8); throws
+// CNumericError when the minimiser gives up or the result is not a finite likelihood.
+void FitHistMixture(SHistMixture& mix, const SHistBinsView& bins);

@@ -1,0 +1,515 @@
+#include "fitting/HistTraceVal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <exception>
+
+#include "doc/DataDoc.h"
+#include "doc/EventChans.h"
+#include "doc/TraceView.h"
+#include "fitting/KernelDensityEstimation.h"
+#include "graphs/HistCursorsCurves.h"
+#include "kit/DlgForm.h"
+#include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
+#include "platform/Host.h"
+
+const char* const kHistTraceValNoVariability =
+    "The data in this trace have no variability and histogram analysis is inappropriate.\nThe S.D. will be set "
+    "to a holding value of 1.";
+
+namespace {
+constexpr int kMixCurve = 0, kDensityCurve = 1;
+constexpr COLORREF kMixColour = 0x0000FF, kDensityColour = 0xFF0000;
+
+QLineEdit* ReadOnlyEdit(QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setMaximumWidth(90);
+    return e;
+}
+}   // namespace
+
+CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(parent), m_Doc(doc)
+{
+    setWindowTitle(QStringLiteral("Trace Amplitude Histogram"));
+    auto* top = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    top->addLayout(left);
+    m_pGraph = new CHistCursorsCurves(this);
+    m_pGraph->setObjectName(QStringLiteral("GraphWnd"));
+    m_pGraph->setMinimumSize(420, 300);
+    top->addWidget(m_pGraph, 1);
+
+    auto* dataBox = new QGroupBox(QStringLiteral("Data"), this);
+    left->addWidget(dataBox);
+    auto* grid = new QGridLayout(dataBox);
+    m_pTrace = new CEditEnter(dataBox);
+    grid->addWidget(new QLabel(QStringLiteral("Data trace"), dataBox), 0, 0);
+    grid->addWidget(m_pTrace, 0, 1);
+    const char* names[4] = {"Whole file", "Visible screen", "User time", "Gate chan"};
+    for (int i = 0; i < 4; ++i) {
+        m_pRegion[i] = new QRadioButton(QString::fromLatin1(names[i]), dataBox);
+        grid->addWidget(m_pRegion[i], 1 + i / 2, i % 2);
+        connect(m_pRegion[i], &QRadioButton::clicked, this, [this] {
+            if (!UpdateData(true)) return;
+            m_pStart->setEnabled(m_nRegion == 2);
+            m_pEnd->setEnabled(m_nRegion == 2);
+            m_pGate->EnableWindow(m_nRegion == 3);
+            BuildRegionEvents();
+            Refresh();
+        });
+    }
+    m_pStart = new CEditEnter(dataBox);
+    m_pEnd = new CEditEnter(dataBox);
+    m_pGate = new CEventChanEdit(dataBox);
+    grid->addWidget(new QLabel(QStringLiteral("Start"), dataBox), 3, 0);
+    grid->addWidget(m_pStart, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("End"), dataBox), 4, 0);
+    grid->addWidget(m_pEnd, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Gate chan"), dataBox), 5, 0);
+    grid->addWidget(m_pGate, 5, 1);
+    m_pBins = new CEditEnter(dataBox);
+    m_pAutoX = new QCheckBox(QStringLiteral("X"), dataBox);
+    grid->addWidget(new QLabel(QStringLiteral("Bin number"), dataBox), 6, 0);
+    grid->addWidget(m_pBins, 6, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Autoscale"), dataBox), 7, 0);
+    grid->addWidget(m_pAutoX, 7, 1);
+    m_pAbove = ReadOnlyEdit(dataBox);
+    m_pBelow = ReadOnlyEdit(dataBox);
+    m_pTotal = ReadOnlyEdit(dataBox);
+    grid->addWidget(new QLabel(QStringLiteral("above:"), dataBox), 8, 0);
+    grid->addWidget(m_pAbove, 8, 1);
+    grid->addWidget(new QLabel(QStringLiteral("below:"), dataBox), 9, 0);
+    grid->addWidget(m_pBelow, 9, 1);
+    grid->addWidget(new QLabel(QStringLiteral("count     total:"), dataBox), 10, 0);
+    grid->addWidget(m_pTotal, 10, 1);
+    m_pKde = new QCheckBox(QStringLiteral("Kernel density estimation"), dataBox);
+    AddToolTip(m_pKde, QStringLiteral("Show a kernel density estimate of the values over the histogram"));
+    grid->addWidget(m_pKde, 11, 0, 1, 2);
+    connect(m_pKde, &QCheckBox::clicked, this, [this] { OnKernelDensity(); });
+
+    auto* mix = new QGroupBox(QStringLiteral("Show/Fit PDF mix"), this);
+    AddToolTip(mix, QStringLiteral("Show and optionally fit a mixture of up to 4 Gaussian (normal) distributions to "
+                                   "histogram."));
+    left->addWidget(mix);
+    auto* mg = new QGridLayout(mix);
+    m_pPdfMix = new QCheckBox(QStringLiteral("PDF (mix)"), mix);
+    m_pNumGauss = new CEditEnter(mix);
+    AddToolTip(m_pNumGauss, QStringLiteral("Set the number of mixtures you want to fit/show"));
+    m_pEqualSD = new QCheckBox(QStringLiteral("equal SDs"), mix);
+    mg->addWidget(m_pPdfMix, 0, 0);
+    mg->addWidget(new QLabel(QStringLiteral("Num Gauss"), mix), 0, 1);
+    mg->addWidget(m_pNumGauss, 0, 2);
+    mg->addWidget(m_pEqualSD, 0, 3);
+    mg->addWidget(new QLabel(QStringLiteral("Prop"), mix), 1, 0);
+    mg->addWidget(new QLabel(QStringLiteral("Mean"), mix), 1, 1);
+    mg->addWidget(new QLabel(QStringLiteral("S.D."), mix), 1, 2);
+    for (int i = 0; i < 4; ++i) {
+        m_pProp[i] = new CEditEnter(mix);
+        m_pMean[i] = new CEditEnter(mix);
+        m_pSD[i] = new CEditEnter(mix);
+        mg->addWidget(m_pProp[i], 2 + i, 0);
+        mg->addWidget(m_pMean[i], 2 + i, 1);
+        mg->addWidget(m_pSD[i], 2 + i, 2);
+        int kind = 0;
+        for (CEditEnter* e : {m_pProp[i], m_pMean[i], m_pSD[i]}) {
+            connect(e, &QLineEdit::textEdited, this, [this] { m_bEdited = true; });
+            connect(e, &CEditEnter::KillFocus, this, [this, kind] { OnParamKillFocus(kind); });
+            ++kind;
+        }
+    }
+    auto* buttons = new QHBoxLayout;
+    mg->addLayout(buttons, 6, 0, 1, 4);
+    FormButtonRow(*this, mix, buttons,
+                  {FormButton(
+                       "Update 1", "Set the number of mixtures to 1, and update parameters from data",
+                       [this] { SetParamsFromData(); }, &m_pUpdate1),
+                   FormButton(
+                       "Fit",
+                       "Initiate a fit by maximizing likelihood using the current parameters as the starting "
+                       "values",
+                       [this] { OnFit(); }, &m_pFit),
+                   FormButton(
+                       "Back", "Reset parameters to value before last fit", [this] { OnBack(); }, &m_pBack)});
+    m_pNegLL = ReadOnlyEdit(mix);
+    m_pNegRelLL = ReadOnlyEdit(mix);
+    m_pBIC = ReadOnlyEdit(mix);
+    AddToolTip(m_pNegLL, QStringLiteral("-ve log of the likelihood of the model given these histogram data"));
+    AddToolTip(m_pNegRelLL, QStringLiteral("-ve log of the ratio of the likelihood of the chosen model vs a "
+                                           "\"perfect\" model for these histogram data"));
+    AddToolTip(m_pBIC, QStringLiteral("BIC = Bayesian (Schwartz) information criterion"));
+    mg->addWidget(new QLabel(QStringLiteral("-ve log likelihood"), mix), 7, 0, 1, 2);
+    mg->addWidget(m_pNegLL, 7, 2);
+    mg->addWidget(new QLabel(QStringLiteral("-ve log rel likelihood"), mix), 8, 0, 1, 2);
+    mg->addWidget(m_pNegRelLL, 8, 2);
+    mg->addWidget(new QLabel(QStringLiteral("BIC"), mix), 9, 0, 1, 2);
+    mg->addWidget(m_pBIC, 9, 2);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    left->addWidget(close);
+    connect(close, &QPushButton::clicked, this, [this] { reject(); });
+
+    connect(m_pTrace, &CEditEnter::KillFocus, this, [this] {
+        const int before = m_nTrace;
+        if (UpdateData(true) && m_nTrace != before) Refresh();
+    });
+    auto times = [this] {
+        if (!UpdateData(true)) return;
+        if (m_StartTime >= m_EndTime) {
+            Host().MessageBox("Start time must be before end time. Adjusting", MB_OK | MB_ICONERROR);
+            m_EndTime = m_StartTime + 10.0;
+            UpdateData(false);
+        }
+        BuildRegionEvents();
+        LoadValues(kMaxValues);
+        Analyse();
+        if (m_pKdeWnd) m_pKdeWnd->LoadDataAndDraw();
+    };
+    connect(m_pStart, &CEditEnter::KillFocus, this, times);
+    connect(m_pEnd, &CEditEnter::KillFocus, this, times);
+    connect(m_pGate, &CEventChanEdit::EventChanChanged, this, [this] {
+        BuildRegionEvents();
+        Refresh();
+    });
+    connect(m_pBins, &CEditEnter::KillFocus, this, [this] {
+        const int before = m_nBins;
+        if (!UpdateData(true) || m_nBins == before) return;
+        Analyse();
+        if (m_pKdeWnd) m_pKdeWnd->DrawEstimate();
+    });
+    connect(m_pAutoX, &QCheckBox::clicked, this, [this] {
+        if (UpdateData(true)) Analyse();
+    });
+    connect(m_pGraph, &CHist::FeedHistogram, this, [this] { Analyse(); });
+    connect(m_pPdfMix, &QCheckBox::clicked, this, [this] {
+        if (!UpdateData(true)) return;
+        m_pGraph->SetCurveVisible(kMixCurve, m_bPdfMix);
+        EnableMixtureControls();
+    });
+    connect(m_pEqualSD, &QCheckBox::clicked, this, [this] {
+        if (!ReadMixture()) return;
+        ApplyEqualSDs(m_Mix);
+        ShowMixture();
+        EnableMixtureControls();
+        DrawMixturePdf();
+        SaveParamSnapshot();
+    });
+    connect(m_pNumGauss, &CEditEnter::KillFocus, this, [this] {
+        const int before = m_Mix.m_n;
+        if (ReadMixture() && m_Mix.m_n != before) OnNumGaussChanged();
+    });
+}
+
+bool CHistTraceVal::OnInitDialog()
+{
+    CExTooltipDialog::OnInitDialog();
+    if (m_Doc.HasGaps())
+        Host().ShowNotice("WarnGapsTraceValueHistogram",
+                          "This file contains gaps in the data, during which acquisition was switched off.\n\nGaps "
+                          "between data are shown as zero-valued grey data in the main view. Gap data do not "
+                          "contribute to the histogram.");
+    m_View.m_StartMs = m_Doc.GetActiveViewStartTime();
+    m_View.m_EndMs = m_Doc.GetActiveViewEndTime();
+    m_pGraph->SetAutoScaleY(1);
+    m_pGraph->ShowGrid(1);
+    if (const ITraceView* view = m_Doc.GetActiveMainView()) {
+        m_pGraph->SetXMin(view->GetTraceAxisMin(0));
+        m_pGraph->SetXMax(view->GetTraceAxisMax(0));
+    }
+    m_pGraph->SetYMin(0.0);
+    m_pGraph->SetYLabel(QStringLiteral("n"));
+    m_pGraph->SetXLabel(QStringLiteral("mV"));
+    m_pGraph->SetNumBins(m_nBins, false);
+    m_pGraph->AddCurve({}, {}, kMixColour, 0, 1, m_bPdfMix);
+    m_pGraph->AddCurve({}, {}, kDensityColour, 0, 1, true);
+    m_pGate->Init(std::max(0, m_Doc.EventChans().GetFirstUsedEventChan()), false);
+    m_pGate->EnableWindow(false);
+    m_pRegion[3]->setEnabled(m_Doc.EventChans().GetFirstUsedEventChan() >= 0);
+    m_pStart->setEnabled(false);
+    m_pEnd->setEnabled(false);
+    UpdateData(false);
+    ShowMixture();
+    BuildRegionEvents();
+    LoadValues(kMaxValues);
+    if (!m_Values.empty()) {
+        Analyse();
+        SetParamsFromData();
+    }
+    EnableMixtureControls();
+    return true;
+}
+
+void CHistTraceVal::DoDataExchange(CDataExchange* pDX)
+{
+    int trace = m_nTrace + 1;
+    DDX_Text(pDX, m_pTrace, trace);
+    DDV_MinMaxInt(pDX, m_pTrace, trace, 1, m_Doc.GetNumTraces());
+    m_nTrace = trace - 1;
+    if (pDX->m_bSaveAndValidate) {
+        for (int i = 0; i < 4; ++i)
+            if (m_pRegion[i]->isChecked()) m_nRegion = i;
+    } else {
+        for (int i = 0; i < 4; ++i) m_pRegion[i]->setChecked(i == m_nRegion);
+    }
+    DDX_Text(pDX, m_pStart, m_StartTime);
+    DDV_MinMaxDouble(pDX, m_pStart, m_StartTime, 0.0, 1.7976931348623157e308);
+    DDX_Text(pDX, m_pEnd, m_EndTime);
+    DDV_MinMaxDouble(pDX, m_pEnd, m_EndTime, 1.0, 1.7976931348623157e308);
+    DDX_Text(pDX, m_pBins, m_nBins);
+    DDV_MinMaxInt(pDX, m_pBins, m_nBins, 1, 250);
+    DDX_Check(pDX, m_pAutoX, m_bAutoX);
+    DDX_Check(pDX, m_pPdfMix, m_bPdfMix);
+}
+
+void CHistTraceVal::BuildRegionEvents()
+{
+    STraceRegion region = m_View;
+    region.m_Region = m_nRegion;
+    region.m_GateChan = m_pGate->GetChan();
+    if (m_nRegion == 2) {
+        region.m_StartMs = m_StartTime;
+        region.m_EndMs = m_EndTime;
+    }
+    m_Runs = TraceValueRuns(m_Doc, region);
+}
+
+bool CHistTraceVal::LoadValues(std::size_t maxCount)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_bAllInMemory = LoadTraceValues(m_Doc, m_nTrace, m_Runs, maxCount, m_Values);
+    } catch (const std::bad_alloc&) {
+        Host().MessageBox("Not enough memory for this operation. Not all data used.", MB_OK | MB_ICONEXCLAMATION);
+        m_bAllInMemory = false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!m_bAllInMemory)
+        Host().ShowNotice("HistTraceValNotAllInMemory",
+                          StrFormat("Note: Bin count optimization, rug plot and KDE will only use the first %d data "
+                                    "values",
+                                    int(maxCount)));
+    return m_bAllInMemory;
+}
+
+void CHistTraceVal::Analyse()
+{
+    if (m_Values.empty()) {
+        m_pGraph->Clear();
+        return;
+    }
+    m_Hist.m_nBins = m_nBins;
+    if (!m_bAutoX) {
+        m_Hist.m_XMin = m_pGraph->GetXMin();
+        m_Hist.m_XMax = m_pGraph->GetXMax();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_bAllInMemory)
+        BinTraceValues(m_Values, m_bAutoX, m_Hist);
+    else
+        BinTraceValuesStreamed(m_Doc, m_nTrace, m_Runs, m_bAutoX, m_Hist);
+    QApplication::restoreOverrideCursor();
+    const QSignalBlocker block(m_pGraph);
+    m_pGraph->SetNumBins(m_nBins, false);
+    m_pGraph->SetXMin(m_Hist.m_XMin);
+    m_pGraph->SetXMax(m_Hist.m_XMax);
+    m_pGraph->SetCounts(std::vector<float>(std::begin(m_Hist.m_Counts), std::end(m_Hist.m_Counts)));
+    DrawMixturePdf();
+    m_pAbove->setText(QString::number(m_Hist.m_nAbove));
+    m_pBelow->setText(QString::number(m_Hist.m_nBelow));
+    m_pTotal->setText(QString::number(m_Hist.m_nInRange));
+}
+
+void CHistTraceVal::Refresh()
+{
+    LoadValues(kMaxValues);
+    Analyse();
+    if (!m_Values.empty() && std::fabs(m_Mix.m_p[0] - 1.0) < 1e-7) SetParamsFromData();
+    if (m_pKdeWnd) m_pKdeWnd->LoadDataAndDraw();
+}
+
+CHistTraceVal::~CHistTraceVal()
+{
+    CloseKernelDensity();
+}
+
+void CHistTraceVal::OnKernelDensity()
+{
+    if (m_pKdeWnd) {
+        CloseKernelDensity();
+        return;
+    }
+    CKernelDensityEstimation::SOwner owner;
+    owner.graph = m_pGraph;
+    owner.curve = kDensityCurve;
+    owner.values = [this]() -> const std::vector<float>& { return m_Values; };
+    owner.close = [this] { CloseKernelDensity(); };
+    m_pKdeWnd = new CKernelDensityEstimation(std::move(owner), this);
+    m_pKdeWnd->m_PlaceRect = frameGeometry();
+    m_pKdeWnd->show();
+    m_pKde->setChecked(true);
+}
+
+void CHistTraceVal::CloseKernelDensity()
+{
+    m_pGraph->ClearCurveData(kDensityCurve);
+    if (m_pKdeWnd) {
+        m_pKdeWnd->hide();
+        m_pKdeWnd->deleteLater();
+        m_pKdeWnd = nullptr;
+    }
+    m_pKde->setChecked(false);
+}
+
+void CHistTraceVal::ShowMixture()
+{
+    m_pNumGauss->setText(QString::number(m_Mix.m_n));
+    m_pEqualSD->setChecked(m_Mix.m_bEqualSD);
+    for (int i = 0; i < 4; ++i) {
+        m_pProp[i]->setText(QString::number(m_Mix.m_p[i], 'f', 3));
+        m_pMean[i]->setText(QString::number(m_Mix.m_m[i], 'g', 8));
+        m_pSD[i]->setText(QString::number(m_Mix.m_s[i], 'g', 8));
+    }
+}
+
+bool CHistTraceVal::ReadMixture()
+{
+    return RunDataExchange(this, true, [this](CDataExchange* pDX) {
+        DDX_Text(pDX, m_pNumGauss, m_Mix.m_n);
+        DDV_MinMaxInt(pDX, m_pNumGauss, m_Mix.m_n, 1, 4);
+        for (int i = 0; i < m_Mix.m_n; ++i) {
+            DDX_Text(pDX, m_pProp[i], m_Mix.m_p[i]);
+            DDV_MinMaxDouble(pDX, m_pProp[i], m_Mix.m_p[i], 0.0, 1.0);
+            DDX_Text(pDX, m_pMean[i], m_Mix.m_m[i]);
+            DDX_Text(pDX, m_pSD[i], m_Mix.m_s[i]);
+            DDV_MinMaxDouble(pDX, m_pSD[i], m_Mix.m_s[i], 2.2250738585072014e-308, 1.7976931348623157e308);
+        }
+        DDX_Check(pDX, m_pEqualSD, m_Mix.m_bEqualSD);
+    });
+}
+
+void CHistTraceVal::SetParamsFromData()
+{
+    if (m_Mix.m_n != 1) {
+        m_Mix.m_n = 1;
+        OnNumGaussChanged();
+    }
+    m_Mix.m_p[0] = 1.0;
+    m_Mix.m_m[0] = m_Hist.m_Mean;
+    if (m_Hist.m_SD == 0.0) {
+        Host().MessageBox(kHistTraceValNoVariability, MB_OK | MB_ICONERROR);
+        m_Hist.m_SD = 1.0;
+    }
+    m_Mix.m_s[0] = m_Hist.m_SD;
+    ShowMixture();
+    DrawMixturePdf();
+    SaveParamSnapshot();
+}
+
+void CHistTraceVal::DrawMixturePdf()
+{
+    m_pGraph->ClearCurveData(kMixCurve);
+    if (m_Hist.m_Counts.size() == 0) return;
+    std::valarray<float> x, y;
+    MixtureCurve(m_Mix, m_Hist, x, y);
+    m_pGraph->SetCurveData(kMixCurve, x, y);
+    ShowFitStatistics();
+}
+
+void CHistTraceVal::ShowFitStatistics()
+{
+    m_Figures = MixtureFigures(m_Mix, m_Hist);
+    m_pNegLL->setText(QString::number(m_Figures.m_NegLL, 'f', 3));
+    m_pNegRelLL->setText(QString::number(m_Figures.m_NegRelLL, 'f', 3));
+    m_pBIC->setText(QString::number(m_Figures.m_BIC, 'f', 3));
+}
+
+void CHistTraceVal::SaveParamSnapshot()
+{
+    std::vector<double> s;
+    for (int i = 0; i < 4; ++i) s.insert(s.end(), {m_Mix.m_p[i], m_Mix.m_m[i], m_Mix.m_s[i]});
+    s.push_back(m_Mix.m_n);
+    s.push_back(m_Mix.m_bEqualSD ? 1.0 : 0.0);
+    m_History.push_back(std::move(s));
+    EnableMixtureControls();
+}
+
+void CHistTraceVal::EnableMixtureControls()
+{
+    const bool f = m_bPdfMix;
+    const int n = m_Mix.m_n;
+    m_pNumGauss->setEnabled(f);
+    m_pUpdate1->setEnabled(f);
+    for (int i = 0; i < 4; ++i) {
+        const bool active = i < n;
+        m_pProp[i]->setEnabled(active && f);
+        m_pProp[i]->setReadOnly(i == n - 1);
+        m_pMean[i]->setEnabled(active && f);
+        m_pSD[i]->setEnabled(active && f && (i == 0 || !m_Mix.m_bEqualSD));
+    }
+    m_pFit->setEnabled(n > 1 && f);
+    m_pBack->setEnabled(m_History.size() > 1 && f);
+    m_pEqualSD->setEnabled(f);
+    for (QLineEdit* e : {m_pNegLL, m_pNegRelLL, m_pBIC}) e->setEnabled(f);
+}
+
+void CHistTraceVal::OnNumGaussChanged()
+{
+    for (int i = m_Mix.m_n; i < 4; ++i) m_Mix.m_p[i] = 0.0, m_Mix.m_m[i] = 0.0, m_Mix.m_s[i] = 1.0;
+    if (m_Mix.m_n == 1) m_Mix.m_p[0] = 1.0;
+    ApplyEqualSDs(m_Mix);
+    NormaliseProportions(m_Mix);
+    ShowMixture();
+    DrawMixturePdf();
+    SaveParamSnapshot();
+}
+
+void CHistTraceVal::OnParamKillFocus(int kind)
+{
+    if (!ReadMixture() || !m_bEdited) return;
+    if (kind == 0) NormaliseProportions(m_Mix);
+    if (kind == 2) ApplyEqualSDs(m_Mix);
+    ShowMixture();
+    DrawMixturePdf();
+    m_bEdited = false;
+}
+
+void CHistTraceVal::OnFit()
+{
+    if (m_Mix.m_n < 2 || m_Hist.m_Counts.size() == 0) return;
+    SNormalMixture trial = m_Mix;
+    try {
+        FitMixture(trial, m_Hist);
+    } catch (const std::exception& e) {
+        // The minimiser gave up: the parameters stay as they were.
+        Host().MessageBox(std::string("Failed to fit parameters. Try to get closer starting values.\n") + e.what(),
+                          MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_Mix = trial;
+    ShowMixture();
+    DrawMixturePdf();
+    SaveParamSnapshot();
+}
+
+void CHistTraceVal::OnBack()
+{
+    if (m_History.size() < 2) return;
+    m_History.pop_back();
+    const std::vector<double>& s = m_History.back();
+    for (int i = 0; i < 4; ++i) m_Mix.m_p[i] = s[3 * i], m_Mix.m_m[i] = s[3 * i + 1], m_Mix.m_s[i] = s[3 * i + 2];
+    m_Mix.m_n = int(std::lround(s[12]));
+    m_Mix.m_bEqualSD = s[13] > 0.0;
+    ShowMixture();
+    EnableMixtureControls();
+    DrawMixturePdf();
+}
