@@ -34,7 +34,6 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
         {"events/edit", {ID_EVENT_DELETE_ONE}},
         {"fitting", {ID_ANALYSE_TRACE_STATISTICS}},
         {"graphs", {ID_ANALYSE_AMPLITUDE_HISTOGRAM, ID_ANALYSE_AUTOCORRELATION, ID_ANALYSE_CROSSCORRELATION}},
-        {"sorting", {ID_SPIKE_SORTER_WIZARD}},
         {"transforms", {ID_BATCH_MULTI_PROCESS}},
         // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.
         {"none", {ID_FILE_PRINT}},
