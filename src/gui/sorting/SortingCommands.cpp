@@ -13,6 +13,7 @@
 #include "events/edit/PCANipals.h"
 #include "export/PictureExport.h"
 #include "sorting/ClusterTraces.h"
+#include "sorting/FindShapes.h"
 #include "sorting/NTrodePCA.h"
 #include "sorting/PrincipalComponentAnalysis.h"
 #include "sorting/SpikeShapeAnal.h"
@@ -72,6 +73,12 @@ void RunClusterTraces(CSkelmora& view)
     RunTransformCommand(*view.GetDocument(), average);
 }
 
+// Event analyse > Spike sorter wizard: the wizard on the active view.
+void OnSpikeSorterWizard(SCommandContext&)
+{
+    if (CSkelmora* view = GetActiveSkelmora()) RunSpikeSorterWizard(*view);
+}
+
 // Analyse > Spike shape: the modal spike-shape dialog, without a parent.
 void OnAnalyseSpikeShape(SCommandContext&)
 {
@@ -90,7 +97,7 @@ void RegisterSortingCommands(CCommandTable& table)
     table.Add({
         {ID_EVENT_PCA_QUICK, R::Events, OnQuickPCA},
         {ID_EVENT_PCA_CLEAR, R::PCValues, OnClearPCA},
-        {ID_SPIKE_SORTER_WIZARD, R::UsedGt0},
+        {ID_SPIKE_SORTER_WIZARD, R::UsedGt0, OnSpikeSorterWizard},
         {ID_ANALYSE_SPIKE_SHAPE, R::Events, OnAnalyseSpikeShape},
     });
 }

@@ -31,7 +31,6 @@ const std::map<std::string, std::vector<int>>& WaitingCommands()
         {"events/analysis",
          {ID_EVENT_CORRELATION_INDEX, ID_EVENT_MULTI_CHAN_LATENCY, ID_EVENT_SOJOURN, ID_EVENT_STIM_RESPONSE_RASTER}},
         {"events/edit", {ID_EVENT_DELETE_ONE}},
-        {"sorting", {ID_SPIKE_SORTER_WIZARD}},
         {"transforms", {ID_BATCH_MULTI_PROCESS}},
         // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.
         {"none", {ID_FILE_PRINT}},

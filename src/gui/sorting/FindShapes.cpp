@@ -1,0 +1,198 @@
+#include "sorting/FindShapes.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPen>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "doc/DataDoc.h"
+#include "kit/IntEdit.h"
+#include "platform/Host.h"
+#include "scopes/Scope.h"
+#include "sorting/SpikeShape.h"
+#include "view/Skelmora.h"
+
+const char* const kSorterNoNoiseText = "No measure of noise variance possible. Abandoning";
+
+namespace {
+
+const char* const kMemoryQuestion =
+    "Your sample rate is so high that decomposing spike mixtures will take a lot of memory.\nIf you intend to use "
+    "that facility of the sorter consider using the 'Transform: Reduce frequency' option.\nContinue?";
+
+}   // namespace
+
+// ---- The pages' base ----
+
+CFindShapesPage::CFindShapesPage(CFindShapes* sheet) : m_pSheet(sheet) {}
+
+CSpikeSorter& CFindShapesPage::State() const
+{
+    return m_pSheet->m_State;
+}
+
+CDataDoc& CFindShapesPage::Doc() const
+{
+    return m_pSheet->Doc();
+}
+
+// ---- The sheet ----
+
+CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_pView(view)
+{
+    setWindowTitle(tr("Find Shapes"));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::HaveCustomButton1, true);
+    setOption(QWizard::NoBackButtonOnStartPage, true);
+    setButtonText(QWizard::CustomButton1, tr("Finish"));
+    setButtonLayout(
+        {QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CustomButton1, QWizard::CancelButton});
+    m_pSource = new CFindShapesChooseSource(this);
+    m_pPCA = new CFindShapesPCA(this);
+    m_pTemplates = new CFindShapesSelectTemplates(this);
+    setPage(kSourcePage, m_pSource);
+    setPage(kPcaPage, m_pPCA);
+    setPage(kTemplatePage, m_pTemplates);
+    m_pInstruction = new QLabel(tr("Press F1 for Quick Instructions"), this);
+    m_pInstruction->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+    m_pInstruction->setWordWrap(true);
+    m_pInstruction->resize(250, 36);
+    connect(this, &QWizard::customButtonClicked, this, [this](int which) {
+        if (which == QWizard::CustomButton1) OnFinish();
+    });
+    connect(this, &QWizard::currentIdChanged, this, [this](int id) {
+        if (auto* p = qobject_cast<CFindShapesPage*>(page(id))) p->OnSetActive();
+    });
+    ShowFinish(false);
+    resize(900, 720);
+}
+
+CFindShapes::~CFindShapes() = default;
+
+void CFindShapes::resizeEvent(QResizeEvent* e)
+{
+    QWizard::resizeEvent(e);
+    // The instruction line stays 5 pixels above the bottom edge, left of the buttons.
+    m_pInstruction->move(5, height() - m_pInstruction->height() - 5);
+    m_pInstruction->raise();
+}
+
+CDataDoc& CFindShapes::Doc() const
+{
+    return *m_pView->GetDocument();
+}
+
+int CFindShapes::nextId() const
+{
+    switch (currentId()) {
+    case kSourcePage: return m_State.m_bTemplatesLoaded ? kTemplatePage : kPcaPage;
+    case kPcaPage: return kTemplatePage;
+    default: return -1;
+    }
+}
+
+void CFindShapes::SetInstruction(const QString& text)
+{
+    m_pInstruction->setText(text);
+}
+
+QString CFindShapes::Instruction() const
+{
+    return m_pInstruction->text();
+}
+
+void CFindShapes::ShowFinish(bool show)
+{
+    if (QAbstractButton* b = button(QWizard::CustomButton1)) b->setVisible(show);
+}
+
+bool CFindShapes::PrepareTemplatePage()
+{
+    m_State.CalcNoiseVariance(Doc());
+    if (m_State.m_NoiseVar > 0.0f) return true;
+    Host().MessageBox(kSorterNoNoiseText, MB_ICONSTOP);
+    return false;
+}
+
+void CFindShapes::OnFinish()
+{
+    bool written = false;
+    if (currentId() == kPcaPage)
+        written = m_pPCA->WriteClusterEvents();
+    else if (currentId() == kTemplatePage)
+        written = m_pTemplates->WriteTemplateEvents();
+    if (written) reject();   // the result is written; the wizard closes as with Cancel
+}
+
+void RunSpikeSorterWizard(CSkelmora& view)
+{
+    CDataDoc* doc = view.GetDocument();
+    if (!doc) return;
+    if (doc->GetSampleInterval() < 0.02 && Host().MessageBox(kMemoryQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CFindShapes sheet(&view, view.window());
+    sheet.exec();
+}
+
+// ---- Preview of the frequency multiplier ----
+
+CFreqMult::CFreqMult(CDataDoc& doc, int chan, int trace, int duration, int preTrig, double axisMax, double axisMin,
+                     QWidget* parent)
+    : QDialog(parent), m_Doc(doc), m_Chan(chan), m_Trace(trace), m_Duration(duration), m_PreTrig(preTrig)
+{
+    setWindowTitle(tr("Preview Frequency Multiplier"));
+    auto* top = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    top->addLayout(grid);
+    grid->addWidget(new QLabel(tr("Freq mult"), this), 0, 0);
+    m_pFreqMult = new QComboBox(this);
+    for (const char* t : {"1", "2", "4", "8", "16", "32"}) m_pFreqMult->addItem(QString::fromLatin1(t));
+    m_pFreqMult->setCurrentIndex(4);
+    m_pFreqMult->setToolTip(tr("Select optimal frequency multiplier to restore spike shape."));
+    grid->addWidget(m_pFreqMult, 0, 1);
+    grid->addWidget(new QLabel(tr("Event"), this), 0, 2);
+    m_pSpikeEdit = new CIntEdit(this);
+    m_pSpikeEdit->Init(1, std::max(1, doc.GetNumEvents(chan)), 1);
+    m_pSpikeEdit->setToolTip(tr("Select ID of spike to examine."));
+    grid->addWidget(m_pSpikeEdit, 0, 3);
+    m_pScope = new CScope(this);
+    m_pScope->setMinimumSize(400, 260);
+    m_pScope->SetVerticalAxesPositions(CSharedFloatMatrix(1, 2));
+    CSharedFloatMatrix range(1, 2);
+    range.Row(0) = std::valarray<float>{float(axisMax), float(axisMin)};
+    m_pScope->SetVerticalAxesPositions(range);
+    top->addWidget(m_pScope, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    top->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_pSpikeEdit, &CIntEdit::IntEditChanged, this, [this] { DrawSpike(); });
+    connect(m_pFreqMult, &QComboBox::currentIndexChanged, this, [this] { DrawSpike(); });
+    connect(m_pScope, &CScope::NeedData, this, [this] { DrawSpike(); });
+    DrawSpike();
+}
+
+void CFreqMult::DrawSpike()
+{
+    const int i = m_pSpikeEdit->GetValue() - 1;
+    if (i < 0 || i >= m_Doc.GetNumEvents(m_Chan) || m_Duration < 2) return;
+    const int start = std::max(m_Doc.GetEventStart(m_Chan, i) + m_PreTrig, 0);
+    std::valarray<float> x(static_cast<std::size_t>(m_Duration));
+    m_Doc.ReadSamples(m_Trace, start, m_Duration, std::begin(x));
+    for (float& v : x)
+        if (!std::isfinite(v)) v = 0.0f;
+    m_pScope->ClearDisplay();
+    m_Raw.assign(std::begin(x), std::end(x));
+    QPen red(QColor(255, 0, 0), 2);
+    m_pScope->DrawSweep(m_Raw, 0, &red);
+    const int m = 1 << m_pFreqMult->currentIndex();
+    const std::valarray<float> u = InterpolateTapered(x, m);
+    const std::size_t n = std::min(u.size(), std::size_t((m_Duration - 1) * m + 1));
+    m_Interpolated.assign(std::begin(u), std::begin(u) + std::ptrdiff_t(n));
+    QPen blue(QColor(0, 0, 255), 2);
+    m_pScope->DrawSweep(m_Interpolated, 0, &blue);
+}

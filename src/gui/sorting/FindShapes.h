@@ -1,0 +1,229 @@
+#pragma once
+// CFindShapes: the spike-sorter wizard "Find Shapes" (Event analyse > Spike sorter wizard). Its pages
+// hand everything on through the sheet's sorter state (CSpikeSorter): the source page reads the spike
+// waveforms of an event channel, the PCA page clusters their principal-component scores, the
+// template page turns the clusters into templates with spans and thresholds. The sheet's "Finish"
+// button writes the result of the PCA or template page into the destination event channel.
+#include <QDialog>
+#include <QWizard>
+#include <QWizardPage>
+#include <vector>
+
+#include "sorting/SpikeSorter.h"
+
+class CDataDoc;
+class CEditEnter;
+class CEventChanEdit;
+class CGLSelectableScatterGraph;
+class CIntEdit;
+class CScope;
+class CSkelmora;
+class CTraceEdit;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class CFindShapes;
+
+// The pages' shared helpers.
+class CFindShapesPage : public QWizardPage {
+    Q_OBJECT
+public:
+    explicit CFindShapesPage(CFindShapes* sheet);
+    // Each time the page becomes current.
+    virtual void OnSetActive() {}
+
+protected:
+    CSpikeSorter& State() const;
+    CDataDoc& Doc() const;
+    CFindShapes* m_pSheet;
+};
+
+class CFindShapesChooseSource : public CFindShapesPage {
+    Q_OBJECT
+public:
+    explicit CFindShapesChooseSource(CFindShapes* sheet);
+    void OnSetActive() override;
+    bool validatePage() override;
+    void OnBnClickedRead();
+    void OnBnClickedLoad();
+    void OnBnClickedPreview();
+
+    CEventChanEdit* m_pSourceEdit = nullptr;
+    CEventChanEdit* m_pDestEdit = nullptr;
+    CTraceEdit* m_pTraceEdit = nullptr;
+    CEditEnter* m_pPreTrigEdit = nullptr;    // ms
+    CEditEnter* m_pDurationEdit = nullptr;   // ms
+    QCheckBox* m_pAlign = nullptr;
+    QComboBox* m_pFreqMult = nullptr;
+    CEditEnter* m_pCountEdit = nullptr;
+    QPushButton* m_pRead = nullptr;
+    QPushButton* m_pLoad = nullptr;
+    QPushButton* m_pPreview = nullptr;
+    CScope* m_pScope = nullptr;
+
+    int m_PreTrig = 0;     // samples
+    int m_Duration = 31;   // samples
+    CSharedFloatMatrix m_Spikes;
+    std::valarray<int> m_SpikePos;
+    std::vector<int> m_PeakPos;
+    float m_MinPeak = 0.0f;
+
+private:
+    void InitControls();
+    void UpdateTimes();
+    void OnWindowEdited();
+    void DropSpikes();
+    bool ReadSpikesNow();
+    void DrawSpikes();
+    bool m_bInit = false;
+};
+
+class CFindShapesPCA : public CFindShapesPage {
+    Q_OBJECT
+public:
+    explicit CFindShapesPCA(CFindShapes* sheet);
+    void OnSetActive() override;
+    bool validatePage() override;
+    void OnBnClickedCluster();
+    void OnVCursorChanged(int index);
+    void OnAnalysisEdited(bool start);
+    // The sheet's "Finish": the clustered spikes into the destination channel.
+    bool WriteClusterEvents();
+
+    QLineEdit* m_pCount = nullptr;
+    CEditEnter* m_pStartEdit = nullptr;      // ms
+    CEditEnter* m_pDurationEdit = nullptr;   // ms
+    CIntEdit* m_pTarget = nullptr;
+    QLineEdit* m_pClusterCount = nullptr;
+    QPushButton* m_pCluster = nullptr;
+    CScope* m_pScope = nullptr;
+    CGLSelectableScatterGraph* m_pGraph = nullptr;
+
+    int m_AnalStart = 0;   // samples relative to the spike position
+    int m_AnalCount = 0;
+    int m_ClustersFound = 1;
+    CSharedFloatMatrix m_Scores;
+    std::valarray<int> m_Labels;
+
+private:
+    void CalcPCs();
+    void SetCursors();
+    void ShowTimes();
+    void DrawWaveforms();
+    int WindowColumn() const { return m_AnalStart - State().m_PreTrig; }
+    std::vector<float> m_Points;
+    std::vector<COLORREF> m_Colours;
+};
+
+class CFindShapesSelectTemplates : public CFindShapesPage {
+    Q_OBJECT
+public:
+    explicit CFindShapesSelectTemplates(CFindShapes* sheet);
+    ~CFindShapesSelectTemplates() override;
+    void OnSetActive() override;
+    void OnBnClickedRestart();
+    void OnBnClickedMerge();
+    void OnBnClickedSave();
+    void OnClusterIDChanged(bool primary);
+    void OnThresholdEdited();
+    void OnProbabilityEdited();
+    void OnSpanEdited(bool start);
+    void OnVCursorChanged(int index);
+    // The sheet's "Finish": the fitted spikes into the destination channel.
+    bool WriteTemplateEvents();
+
+    CTemplateFitter* Fitter() const { return m_pFitter.get(); }
+
+    CIntEdit* m_pClusterID = nullptr;
+    CIntEdit* m_pCompareID = nullptr;
+    QLineEdit *m_pNumTmpls = nullptr, *m_pOkTmpls = nullptr, *m_pSpikeCount = nullptr, *m_pUnalloc = nullptr;
+    QLineEdit *m_pOrg = nullptr, *m_pFitCount = nullptr;
+    CEditEnter* m_pStartEdit = nullptr;      // ms
+    CEditEnter* m_pDurationEdit = nullptr;   // ms
+    CEditEnter* m_pThreshEdit = nullptr;     // variance ratio
+    CEditEnter* m_pProbEdit = nullptr;
+    QCheckBox *m_pMixed = nullptr, *m_pIgnore = nullptr;
+    QComboBox* m_pDiffList = nullptr;
+    QRadioButton *m_pThree = nullptr, *m_pTwo = nullptr;
+    QPushButton *m_pRestart = nullptr, *m_pMerge = nullptr, *m_pSave = nullptr;
+    CScope* m_pScope = nullptr;       // the primary template's spikes with the span cursors
+    CScope* m_pTemplates = nullptr;   // all templates
+    CGLSelectableScatterGraph* m_pGraph = nullptr;
+
+private:
+    void AfterTemplatesBuilt();
+    void UpdateTemplateDisplays();
+    void DrawClusterSpikes();
+    void DrawTemplates();
+    void ColourPCPoints();
+    void FillDifferenceList();
+    void ShowCounts();
+    void SetCursors();
+    void ApplyThreshold(float ratio);
+    int Primary() const;
+    std::unique_ptr<CTemplateFitter> m_pFitter;
+    int m_SpanStart = 0, m_SpanCount = 0;
+    float m_Ratio = 2.0f;
+    std::vector<float> m_Points;
+    std::vector<COLORREF> m_Colours;
+};
+
+class CFindShapes : public QWizard {
+    Q_OBJECT
+public:
+    enum { kSourcePage = 0, kPcaPage = 1, kTemplatePage = 2 };
+
+    explicit CFindShapes(CSkelmora* view, QWidget* parent = nullptr);
+    ~CFindShapes() override;
+
+    int nextId() const override;
+    CSkelmora* View() const { return m_pView; }
+    CDataDoc& Doc() const;
+    void SetInstruction(const QString& text);
+    QString Instruction() const;
+    void ShowFinish(bool show);
+    // Noise statistics for the template page; false (with the message) when there is no usable
+    // estimate.
+    bool PrepareTemplatePage();
+
+    CSpikeSorter m_State;
+    CFindShapesChooseSource* m_pSource = nullptr;
+    CFindShapesPCA* m_pPCA = nullptr;
+    CFindShapesSelectTemplates* m_pTemplates = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void OnFinish();
+    CSkelmora* m_pView;
+    QLabel* m_pInstruction = nullptr;
+};
+
+// "Preview Frequency Multiplier": one spike of the source channel, raw and interpolated.
+class CFreqMult : public QDialog {
+    Q_OBJECT
+public:
+    CFreqMult(CDataDoc& doc, int chan, int trace, int duration, int preTrig, double axisMax, double axisMin,
+              QWidget* parent = nullptr);
+    void DrawSpike();
+
+    CIntEdit* m_pSpikeEdit = nullptr;
+    QComboBox* m_pFreqMult = nullptr;
+    CScope* m_pScope = nullptr;
+    // The last sweeps drawn: raw and interpolated.
+    std::vector<float> m_Raw, m_Interpolated;
+
+private:
+    CDataDoc& m_Doc;
+    int m_Chan, m_Trace, m_Duration, m_PreTrig;
+};
+
+// Event analyse > Spike sorter wizard on the view.
+void RunSpikeSorterWizard(CSkelmora& view);
+
+extern const char* const kSorterNoNoiseText;

@@ -1,0 +1,327 @@
+// The sorter's first page, "Choose source": the source event channel, the trace and the spike window;
+// "Read" cuts one waveform per event (optionally aligned on its peak), "Load" takes a saved template
+// set and goes straight to the template page.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPen>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "doc/DataDoc.h"
+#include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
+#include "kit/TraceEdit.h"
+#include "numerics/Nipals.h"
+#include "numerics/ValarrayFloatAvg.h"
+#include "platform/Host.h"
+#include "scopes/Scope.h"
+#include "sorting/FindShapes.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+QString Num(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+// The scope's band range from the trace's axis in the view.
+void SetScopeRange(CScope* scope, CSkelmora* view, int trace)
+{
+    CSharedFloatMatrix range(1, 2);
+    range.Row(0) = std::valarray<float>{float(view->GetTraceAxisMax(trace)), float(view->GetTraceAxisMin(trace))};
+    scope->SetVerticalAxesPositions(range);
+}
+
+}   // namespace
+
+void DrawSpikeRows(CScope* scope, const CSharedFloatMatrix& spikes)
+{
+    scope->ClearDisplay();
+    const std::uint32_t rows = spikes.GetNumRows(), cols = spikes.GetNumCols();
+    if (rows == 0 || cols < 2) return;
+    QPen grey(QColor(0x80, 0x80, 0x80), 1);
+    CValarrayFloatAvg avg(cols);
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const std::valarray<float> row = spikes.Row(i);
+        scope->DrawSweep(std::begin(row), cols, 0, &grey);
+        avg.Add(row);
+    }
+    const std::valarray<float> mean = avg.GetAverage();
+    QPen red(QColor(255, 0, 0), 2);
+    scope->DrawSweep(std::begin(mean), cols, 0, &red);
+}
+
+CFindShapesChooseSource::CFindShapesChooseSource(CFindShapes* sheet) : CFindShapesPage(sheet)
+{
+    setTitle(tr("Choose source"));
+    auto* top = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    top->addLayout(grid);
+    auto add = [&](int row, int col, const char* label, QWidget* w, const char* tip) {
+        grid->addWidget(new QLabel(tr(label), this), row, col);
+        grid->addWidget(w, row, col + 1);
+        if (tip) w->setToolTip(tr(tip));
+    };
+    m_pSourceEdit = new CEventChanEdit(this);
+    m_pDestEdit = new CEventChanEdit(this);
+    m_pTraceEdit = new CTraceEdit(this);
+    m_pPreTrigEdit = new CEditEnter(this);
+    m_pDurationEdit = new CEditEnter(this);
+    m_pCountEdit = new CEditEnter(this);
+    m_pAlign = new QCheckBox(tr("Align peaks"), this);
+    m_pAlign->setChecked(true);
+    m_pAlign->setToolTip(tr("Align destination events on peaks within source events."));
+    m_pFreqMult = new QComboBox(this);
+    for (const char* t : {"1", "2", "4", "8", "16", "32"}) m_pFreqMult->addItem(QString::fromLatin1(t));
+    m_pFreqMult->setCurrentIndex(4);
+    add(0, 0, "Source ev", m_pSourceEdit, "Source event channel for spikes");
+    add(0, 2, "Dest ev", m_pDestEdit, "Destination event channel for sorted spikes");
+    add(0, 4, "Trace", m_pTraceEdit, nullptr);
+    add(1, 0, "pre-trigger (ms)", m_pPreTrigEdit, nullptr);
+    add(1, 2, "duration (ms)", m_pDurationEdit, nullptr);
+    add(1, 4, "Freq mult", m_pFreqMult, "Frequency multiplier for optimal alignment.");
+    grid->addWidget(m_pAlign, 2, 0, 1, 2);
+    add(2, 2, "Num spike to process (-1 = all)", m_pCountEdit,
+        "Set/show number of spikes to process. -1 means process all.");
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    m_pPreview = new QPushButton(tr("Preview spks"), this);
+    m_pPreview->setToolTip(tr("Preview individual spikes with frequency multiplier to determine optimal setting."));
+    m_pRead = new QPushButton(tr("Read"), this);
+    m_pRead->setToolTip(tr("Read and display spikes."));
+    m_pLoad = new QPushButton(tr("Load"), this);
+    m_pLoad->setToolTip(tr("Load template parameter set from skmr-cfg file, skip clustering"));
+    m_pLoad->setEnabled(false);
+    for (QPushButton* b : {m_pPreview, m_pRead, m_pLoad}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    m_pScope = new CScope(this);
+    m_pScope->setMinimumSize(400, 300);
+    top->addWidget(m_pScope, 1);
+
+    connect(m_pRead, &QPushButton::clicked, this, [this] { OnBnClickedRead(); });
+    connect(m_pLoad, &QPushButton::clicked, this, [this] { OnBnClickedLoad(); });
+    connect(m_pPreview, &QPushButton::clicked, this, [this] { OnBnClickedPreview(); });
+    connect(m_pPreTrigEdit, &CEditEnter::KillFocus, this, [this] { OnWindowEdited(); });
+    connect(m_pDurationEdit, &CEditEnter::KillFocus, this, [this] { OnWindowEdited(); });
+    connect(m_pCountEdit, &CEditEnter::KillFocus, this, [this] { DropSpikes(); });
+    connect(m_pAlign, &QCheckBox::toggled, this, [this](bool on) {
+        m_pFreqMult->setEnabled(on);
+        if (m_Spikes.GetNumRows() > 0) ReadSpikesNow();
+        DrawSpikes();
+    });
+    connect(m_pFreqMult, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_Spikes.GetNumRows() > 0) ReadSpikesNow();
+        DrawSpikes();
+    });
+    connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this] {
+        SetScopeRange(m_pScope, m_pSheet->View(), m_pTraceEdit->GetTrace());
+        m_PeakPos.clear();
+        DropSpikes();
+    });
+    connect(m_pSourceEdit, &CEventChanEdit::EventChanChanged, this, [this] {
+        m_PeakPos.clear();
+        DropSpikes();
+    });
+    connect(m_pScope, &CScope::NeedData, this, [this] { DrawSpikes(); });
+    InitControls();
+}
+
+void CFindShapesChooseSource::InitControls()
+{
+    CDataDoc& doc = Doc();
+    const int source = std::max(doc.EventChans().GetFirstUsedEventChan(), 0);
+    const int dest = doc.EventChans().GetFirstFreeEventChan();
+    if (dest < 0)
+        Host().MessageBox("You do not have any empty event channels in which to store results.", MB_ICONEXCLAMATION);
+    m_pSourceEdit->Init(source, false);
+    m_pDestEdit->Init(dest, true);
+    m_pTraceEdit->Init(std::max(0, doc.GetEventChanParentTrace(source)), doc.GetNumTraces() - 1, false, {});
+    m_Duration = doc.TimeToSample(3.0) + 1;
+    m_PreTrig = doc.TimeToSample(-1.5);
+    m_pCountEdit->setText(QStringLiteral("-1"));
+    m_bInit = true;
+}
+
+void CFindShapesChooseSource::OnSetActive()
+{
+    CSpikeSorter& s = State();
+    s.m_bTemplatesLoaded = false;
+    if (s.m_Spikes.GetNumRows() > 0) {
+        m_Spikes = s.m_Spikes;
+        m_Duration = int(m_Spikes.GetNumCols());
+        m_PreTrig = s.m_PreTrig;
+    }
+    UpdateTimes();
+    SetScopeRange(m_pScope, m_pSheet->View(), m_pTraceEdit->GetTrace());
+    m_pScope->RemoveAllCursors();
+    m_pScope->AddCursor(0.5f, RGB(0x80, 0x80, 0x80), 2, 1, true, true);
+    m_pScope->SetCursorPos(0, float(-m_PreTrig) / float(std::max(m_Duration - 1, 1)));
+    DrawSpikes();
+    m_pSheet->SetInstruction(tr("Set parameters; Read."));
+    m_pSheet->ShowFinish(false);
+}
+
+void CFindShapesChooseSource::UpdateTimes()
+{
+    const double dt = Doc().GetSampleInterval();
+    m_pPreTrigEdit->setText(Num(m_PreTrig * dt));
+    m_pDurationEdit->setText(Num((m_Duration - 1) * dt));
+}
+
+void CFindShapesChooseSource::OnWindowEdited()
+{
+    bool ok1 = false, ok2 = false;
+    const double pre = m_pPreTrigEdit->text().toDouble(&ok1), dur = m_pDurationEdit->text().toDouble(&ok2);
+    if (!ok1 || !ok2 || dur <= 0.0) {
+        Host().MessageBox("Please enter a number.", MB_ICONEXCLAMATION);
+        UpdateTimes();
+        return;
+    }
+    const int P = Doc().TimeToSample(pre), D = std::max(Doc().TimeToSample(dur) + 1, 3);
+    if (P == m_PreTrig && D == m_Duration) return;
+    m_PreTrig = P;
+    m_Duration = D;
+    UpdateTimes();
+    m_pScope->SetCursorPos(0, float(-m_PreTrig) / float(m_Duration - 1));
+    if (m_Spikes.GetNumRows() > 0) ReadSpikesNow();
+    DrawSpikes();
+}
+
+void CFindShapesChooseSource::DropSpikes()
+{
+    m_Spikes = CSharedFloatMatrix();
+    m_SpikePos.resize(0);
+    State().m_Spikes = CSharedFloatMatrix();
+    DrawSpikes();
+}
+
+bool CFindShapesChooseSource::ReadSpikesNow()
+{
+    CDataDoc& doc = Doc();
+    const int chan = m_pSourceEdit->GetChan();
+    if (chan < 0) return false;
+    cSpikeReadSettings s;
+    s.trace = m_pTraceEdit->GetTrace();
+    s.count = m_pCountEdit->text().toInt();
+    s.preTrig = m_PreTrig;
+    s.duration = m_Duration;
+    s.alignPeaks = m_pAlign->isChecked();
+    s.multIndex = m_pFreqMult->currentIndex();
+    cSpikeReadResult r = ReadSpikes(doc, *doc.GetEventChan(chan), s, m_PeakPos, m_MinPeak);
+    m_Spikes = r.spikes;
+    m_SpikePos = r.positions;
+    return true;
+}
+
+void CFindShapesChooseSource::OnBnClickedRead()
+{
+    const int events = Doc().GetNumEvents(m_pSourceEdit->GetChan());
+    bool ok = false;
+    int n = m_pCountEdit->text().toInt(&ok);
+    if (!ok || n < -1) {
+        Host().MessageBox("Please enter an integer between -1 and 2147483647.", MB_ICONEXCLAMATION);
+        return;
+    }
+    n = (n == -1 || n > events) ? events : n;
+    if (n < 20)
+        Host().MessageBox("I doubt that the wizard will work successfully with fewer than 20 spikes.",
+                          MB_ICONEXCLAMATION);
+    if (n > 4000 &&
+        MessageBoxF(MB_YESNO | MB_ICONQUESTION,
+                    "This will process %d spikes, which might take a while. Are all settings correct to continue?",
+                    n) != IDYES)
+        return;
+    ReadSpikesNow();
+    DrawSpikes();
+    m_pLoad->setEnabled(true);
+}
+
+void CFindShapesChooseSource::DrawSpikes()
+{
+    DrawSpikeRows(m_pScope, m_Spikes);
+}
+
+bool CFindShapesChooseSource::validatePage()
+{
+    if (m_Spikes.GetNumRows() == 0) {
+        Host().MessageBox("You have not yet read any spike data.", MB_ICONSTOP);
+        return false;
+    }
+    // The pages that write need a valid destination channel.
+    if (const std::string why = CheckDestinationChannels(m_pDestEdit->GetChan(), 1); !why.empty()) {
+        Host().MessageBox(why, MB_ICONEXCLAMATION);
+        return false;
+    }
+    CDataDoc& doc = Doc();
+    const int chan = m_pSourceEdit->GetChan();
+    if (doc.GetEventChan(chan)->GetNumColours() > 1 &&
+        Host().MessageBox("The selected channel appears to be sorted already. OK to overwrite existing events?",
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    CSpikeSorter& s = State();
+    s.m_DestChan = m_pDestEdit->GetChan();
+    s.m_Trace = m_pTraceEdit->GetTrace();
+    s.m_PreTrig = m_PreTrig;
+    s.m_Spikes = m_Spikes;
+    s.m_SpikePos = m_SpikePos;
+    s.m_AnalStartMs = 0.0;
+    s.m_AnalEndMs = doc.GetDuration();
+    // Without peak alignment no peak value was measured: the smallest maximum of the rows stands in.
+    if (!m_pAlign->isChecked() || m_PeakPos.empty()) {
+        float least = std::numeric_limits<float>::max();
+        for (std::uint32_t i = 0; i < m_Spikes.GetNumRows(); ++i)
+            least = std::min(least, std::valarray<float>(m_Spikes.Row(i)).max());
+        m_MinPeak = least;
+    }
+    s.m_PeakThresh = m_MinPeak;
+    if (s.m_bTemplatesLoaded) return m_pSheet->PrepareTemplatePage();
+    return true;
+}
+
+void CFindShapesChooseSource::OnBnClickedLoad()
+{
+    FileDialogSpec spec;
+    spec.title = "Load configuration file";
+    spec.filter = "config (*.skmr-cfg)|*.skmr-cfg||";
+    spec.defaultExt = "skmr-cfg";
+    const auto files = Host().ChooseOpenFiles(spec);
+    if (!files || files->empty()) return;
+    cTemplateFile f;
+    try {
+        f = ReadTemplateFile(files->front());
+    } catch (const CTemplateFileError& e) {
+        Host().MessageBox(e.what(), MB_ICONEXCLAMATION);
+        return;
+    }
+    CSpikeSorter& s = State();
+    s.m_Clusters = f.m_Clusters;
+    s.m_PcaStart = f.m_PcaStart;
+    s.m_PcaCount = f.m_PcaCount;
+    s.m_PreTrig = f.m_PreTrig;
+    if (f.m_PreTrig != m_PreTrig || f.m_Samples != m_Duration) {
+        m_PreTrig = f.m_PreTrig;
+        m_Duration = f.m_Samples;
+        UpdateTimes();
+        OnBnClickedRead();
+    }
+    const std::uint32_t first = std::uint32_t(f.m_PcaStart - f.m_PreTrig);
+    CSharedFloatMatrix sub(m_Spikes.SubMatrix(0, first, m_Spikes.GetNumRows(), std::uint32_t(f.m_PcaCount)));
+    s.m_PcScores = numerics::NIPALS_PCA(sub, 3);
+    s.m_bTemplatesLoaded = true;
+    wizard()->next();
+}
+
+void CFindShapesChooseSource::OnBnClickedPreview()
+{
+    CSkelmora* view = m_pSheet->View();
+    const int trace = m_pTraceEdit->GetTrace();
+    CFreqMult dlg(Doc(), m_pSourceEdit->GetChan(), trace, m_Duration, m_PreTrig, view->GetTraceAxisMax(trace),
+                  view->GetTraceAxisMin(trace), nullptr);
+    dlg.exec();
+}
