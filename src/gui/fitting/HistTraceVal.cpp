@@ -29,13 +29,15 @@ const char* const kHistTraceValNoVariability =
 
 namespace {
 constexpr int kMixCurve = 0, kDensityCurve = 1;
+// Wide enough for a number of 9 digits with its sign and point.
+constexpr int kNumberEditWidth = 80;
 constexpr COLORREF kMixColour = 0x0000FF, kDensityColour = 0xFF0000;
 
 QLineEdit* ReadOnlyEdit(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);
-    e->setMaximumWidth(90);
+    e->setMinimumWidth(kNumberEditWidth);
     return e;
 }
 }   // namespace
@@ -119,6 +121,7 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
         m_pProp[i] = new CEditEnter(mix);
         m_pMean[i] = new CEditEnter(mix);
         m_pSD[i] = new CEditEnter(mix);
+        for (CEditEnter* e : {m_pProp[i], m_pMean[i], m_pSD[i]}) e->setMinimumWidth(kNumberEditWidth);
         mg->addWidget(m_pProp[i], 2 + i, 0);
         mg->addWidget(m_pMean[i], 2 + i, 1);
         mg->addWidget(m_pSD[i], 2 + i, 2);
