@@ -109,13 +109,16 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
     m_pGraph->SetYMax(1);
     m_pGraph->SetAutoScaleY(1);
     right->addWidget(m_pGraph, 2);
-    auto* nav = new QHBoxLayout;
+    auto* startRow = new QHBoxLayout;
     m_pPreviewStart = edit();
+    m_pPreviewStart->setMinimumWidth(90);
     m_pSync = new QPushButton(tr("Sync"), this);
+    startRow->addWidget(new QLabel(tr("preview start"), this));
+    startRow->addWidget(m_pPreviewStart);
+    startRow->addWidget(m_pSync);
+    right->addLayout(startRow);
+    auto* nav = new QHBoxLayout;
     const char* pageTexts[4] = {"<<", "<", ">", ">>"};
-    nav->addWidget(new QLabel(tr("preview start"), this));
-    nav->addWidget(m_pPreviewStart);
-    nav->addWidget(m_pSync);
     for (int i = 0; i < 4; ++i) {
         m_pPage[i] = new QPushButton(QString::fromLatin1(pageTexts[i]), this);
         nav->addWidget(m_pPage[i]);
@@ -130,6 +133,8 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
     m_pPeriod = new QLineEdit(this);
     m_pIndex->setReadOnly(true);
     m_pPeriod->setReadOnly(true);
+    m_pIndex->setMinimumWidth(70);
+    m_pPeriod->setMinimumWidth(70);
     rhythm->addWidget(new QLabel(tr("Preview rhythmicity: idx"), this));
     rhythm->addWidget(m_pIndex);
     rhythm->addWidget(new QLabel(tr("period"), this));
