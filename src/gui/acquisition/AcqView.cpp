@@ -155,6 +155,7 @@ bool CAcqView::StartRecording(bool monitor)
     g_eAcqState = monitor ? eAcqMonitor : eAcqRecording;
     doc.m_RecStartTime = std::int64_t(std::time(nullptr));
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
+    RefreshBarPause();
     return true;
 }
 
@@ -183,7 +184,13 @@ void CAcqView::StopRecording()
                           MB_ICONEXCLAMATION);
     }
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
+    RefreshBarPause();
     InvalidateView();
+}
+
+void CAcqView::RefreshBarPause()
+{
+    if (m_pDlgBar) m_pDlgBar->RefreshPause();
 }
 
 void CAcqView::ResetDisplayCounters()
@@ -274,6 +281,7 @@ void CAcqView::OnAcqDataReady()
         g_eAcqState = eAcqTriggered;
         if (m_pDlgBar) m_pDlgBar->SetArmText(QStringLiteral("Arm"));
     }
+    RefreshBarPause();   // Pause depends on the state and, scrolling, on the time shown
     IAcqDevice* device = m_Recorder.GetDevice();
     if (device && device->TakeDisplayResync()) {
         // The display fell a whole ring behind: skip to what is stored instead of catching up.
@@ -339,6 +347,7 @@ void CAcqView::SetPaused(bool on)
         UpdateTraceLengths();
         InvalidateDisplayCache();
         EnsureEnvelope();
+        RefreshBarPause();
         return;
     }
     m_nSweepFrame = 0;
@@ -354,6 +363,7 @@ void CAcqView::SetPaused(bool on)
     g_eAcqState = eAcqRecording;
     // The next block starts a fresh sweep or scroll image.
     if (!m_bmpImage.isNull()) m_bmpImage.fill(Qt::white);
+    RefreshBarPause();
     InvalidateView();
 }
 

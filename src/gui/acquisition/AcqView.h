@@ -134,6 +134,8 @@ protected:
 
 private:
     bool IsRecordingLive() const;
+    // The bar's Pause box follows the command's state (checked, enabled).
+    void RefreshBarPause();
 
     CAcqDoc& m_AcqDoc;
     CAcqRecorder m_Recorder;

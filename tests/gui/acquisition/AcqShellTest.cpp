@@ -210,8 +210,7 @@ TEST_F(AcqShellTest, RecordingWindowRunsFromItsBarAndTheMenus)
     auto* pause = static_cast<QCheckBox*>(bar->Control(CAcqGenDlgBar::IDC_PAUSE));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (view->GetBlocksShown() < 2 && std::chrono::steady_clock::now() < end) QApplication::processEvents();
-    bar->RefreshPause();
-    ASSERT_TRUE(pause->isEnabled());
+    ASSERT_TRUE(pause->isEnabled());   // the view keeps the bar's box in step while recording
     pause->click();
     EXPECT_EQ(g_eAcqState, eAcqPaused);
     EXPECT_TRUE(pause->isChecked());
