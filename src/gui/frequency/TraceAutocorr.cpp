@@ -12,7 +12,6 @@
 #include "graphs/XYGraph.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
-#include "kit/NotifyNoShowAgain.h"
 #include "kit/TraceEdit.h"
 #include "numerics/TroughAndPeak.h"
 #include "platform/Host.h"
@@ -73,13 +72,7 @@ bool CTraceAutocorr::OnInitDialog()
     Graph()->SetXLowerBound(0.0);
     Graph()->SetAxes(0.0, double(m_MaxLag), -1.0, 1.0, QStringLiteral("Lag (ms)"), QStringLiteral("Corr"));
     Calc();
-    if (m_pDoc && (m_pDoc->IsEpisodic() || m_pDoc->HasGaps())) {
-        CNotifyNoShowAgain notice(
-            QStringLiteral("Your dataset is episodic or has gaps. Make sure that the auto-correlation "
-                           "analysis window does not span across episodes or gaps."),
-            true, QStringLiteral("Warning"), this);
-        notice.DoModalUnlessSuppressed(QStringLiteral("TraceAutocorrEpisodic"));
-    }
+    WarnIfEpisodic(QStringLiteral("TraceAutocorrEpisodic"));
     return true;
 }
 

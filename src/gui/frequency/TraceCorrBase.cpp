@@ -23,6 +23,7 @@
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/MessageBox.h"
+#include "kit/NotifyNoShowAgain.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -401,4 +402,14 @@ void CTraceCorrBase::OnConfColour()
     m_pConfColourBtn->SetColour(0, m_ConfColour);
     for (int i = 0; i < m_pGraph->Data().GetNumPolyLines(); ++i) m_pGraph->SetPolyLineColour(m_ConfColour, i);
     m_pGraph->update();
+}
+
+void CTraceCorrBase::WarnIfEpisodic(const QString& key)
+{
+    if (!m_pDoc || !(m_pDoc->IsEpisodic() || m_pDoc->HasGaps())) return;
+    CNotifyNoShowAgain notice(
+        QStringLiteral("Your dataset is episodic or has gaps. Make sure that the auto-correlation "
+                       "analysis window does not span across episodes or gaps."),
+        true, QStringLiteral("Warning"), this);
+    notice.DoModalUnlessSuppressed(key);
 }

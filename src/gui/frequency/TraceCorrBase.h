@@ -68,6 +68,8 @@ public:
     COLORREF m_SeriesColour = 0x000000, m_ConfColour = 0xFF0000;
 
 protected:
+    // Once per session unless silenced: the window may span episodes or gaps of this document.
+    void WarnIfEpisodic(const QString& key);
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSize(int cx, int cy) override;

@@ -9,7 +9,6 @@
 #include "doc/DataDoc.h"
 #include "frequency/TraceCorrelation.h"
 #include "graphs/XYGraph.h"
-#include "kit/NotifyNoShowAgain.h"
 #include "kit/TraceEdit.h"
 #include "platform/Host.h"
 
@@ -48,13 +47,7 @@ bool CTraceCrosscorr::OnInitDialog()
     Graph()->SetAxes(-double(m_MaxLag), double(m_MaxLag), -1.0, 1.0, QStringLiteral("Lag (ms)"),
                      QStringLiteral("X Corr"));
     Calc();
-    if (m_pDoc && (m_pDoc->IsEpisodic() || m_pDoc->HasGaps())) {
-        CNotifyNoShowAgain notice(
-            QStringLiteral("Your dataset is episodic or has gaps. Make sure that the auto-correlation "
-                           "analysis window does not span across episodes or gaps."),
-            true, QStringLiteral("Warning"), this);
-        notice.DoModalUnlessSuppressed(QStringLiteral("TraceCrosscorrEpisodic"));
-    }
+    WarnIfEpisodic(QStringLiteral("TraceCrosscorrEpisodic"));
     return true;
 }
 

@@ -44,6 +44,7 @@ CEventHillAnalysis::CEventHillAnalysis(CDataDoc* doc, QWidget* parent)
 {
     setWindowTitle(tr("Hill-Valley Analysis"));
     SetHideCancel(true);
+    SetStaysOpen();
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     top->addLayout(left);
@@ -592,19 +593,4 @@ void CEventHillAnalysis::OnBnClickedAnalyse()
     ShowProcessErrors();
     InitFromDoc();
     UpdatePreview();
-}
-
-void CEventHillAnalysis::accept()
-{
-    if (IsConfigureOnly()) {
-        CEventWndBaseDlg::accept();
-        return;
-    }
-    reject();
-}
-
-void CEventHillAnalysis::reject()
-{
-    CEventWndBaseDlg::reject();
-    if (!IsConfigureOnly() && testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
 }

@@ -37,6 +37,7 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
 {
     setWindowTitle(tr("Trace Auto-Correlation Rhythm Detect"));
     SetHideCancel(true);
+    SetStaysOpen();
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     top->addLayout(left);
@@ -398,19 +399,4 @@ void CEventOsc::OnBnClickedAnalyse()
     RunEventOperation(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
     ShowProcessErrors();
     InitFromDoc();
-}
-
-void CEventOsc::accept()
-{
-    if (IsConfigureOnly()) {
-        CEventWndBaseDlg::accept();
-        return;
-    }
-    reject();
-}
-
-void CEventOsc::reject()
-{
-    CEventWndBaseDlg::reject();
-    if (!IsConfigureOnly() && testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
 }

@@ -60,8 +60,6 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    void accept() override;
-    void reject() override;
     void OnActiveViewChanged() override;
     void OnAnalysisRegionChanged() override;
 

@@ -27,6 +27,7 @@ CEventRhythmDetect::CEventRhythmDetect(CDataDoc* doc, QWidget* parent)
 {
     setWindowTitle(tr("Rhythm Detect"));
     SetHideCancel(true);
+    SetStaysOpen();
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     top->addLayout(left);
@@ -297,19 +298,4 @@ void CEventRhythmDetect::OnBnClickedAnalyse()
     }
     if (m_Intervals.Count() >= 3) MatchView();
     UpdatePreview();
-}
-
-void CEventRhythmDetect::accept()
-{
-    if (IsConfigureOnly()) {
-        CEventWndBaseDlg::accept();
-        return;
-    }
-    reject();
-}
-
-void CEventRhythmDetect::reject()
-{
-    CEventWndBaseDlg::reject();
-    if (!IsConfigureOnly() && testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
 }

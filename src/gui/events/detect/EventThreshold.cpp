@@ -51,6 +51,7 @@ CEventThreshold::CEventThreshold(CDataDoc* doc, QWidget* parent)
 {
     setWindowTitle(tr("Threshold"));
     SetHideCancel(true);
+    SetStaysOpen();
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     top->addLayout(left);
@@ -622,19 +623,4 @@ void CEventThreshold::OnBnClickedAnalyse()
     RunEventOperation(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
     ShowProcessErrors();
     InitFromDoc();
-}
-
-void CEventThreshold::accept()
-{
-    if (IsConfigureOnly()) {
-        CEventWndBaseDlg::accept();
-        return;
-    }
-    reject();
-}
-
-void CEventThreshold::reject()
-{
-    CEventWndBaseDlg::reject();
-    if (!IsConfigureOnly() && testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
 }

@@ -192,3 +192,18 @@ void CEventWndBaseDlg::EventsChanged(ITraceView*)
 {
     InitFromDoc();
 }
+
+void CEventWndBaseDlg::accept()
+{
+    if (!m_bStaysOpen || IsConfigureOnly()) {
+        CEventBaseDlg::accept();
+        return;
+    }
+    reject();
+}
+
+void CEventWndBaseDlg::reject()
+{
+    CEventBaseDlg::reject();
+    if (m_bStaysOpen && !IsConfigureOnly() && testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
+}

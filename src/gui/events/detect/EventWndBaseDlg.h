@@ -60,6 +60,8 @@ public:
     // Opened by the batch list only to set an entry's parameters: no Analyse, OK reads "OK".
     void SetConfigureOnly(bool configureOnly) { m_bConfigureOnly = configureOnly; }
     bool IsConfigureOnly() const { return m_bConfigureOnly; }
+    void accept() override;
+    void reject() override;
 
     // IAnalysisWindow.
     void ViewActivated(ITraceView* view) override;
@@ -72,6 +74,9 @@ public:
     QPushButton* m_pAnalyseButton = nullptr;   // optional, made by the derived dialog
 
 protected:
+    // A window that stays open after Analyse: OK (outside configure-only runs) closes it like Close,
+    // and one made to delete itself on close is deleted.
+    void SetStaysOpen() { m_bStaysOpen = true; }
     // The region block: the three choices and the two times.
     QGroupBox* CreateRegionBox();
     bool OnInitDialog() override;
@@ -90,6 +95,7 @@ protected:
     QPointer<CSkelmora> m_pActiveView;   // only compared; empties itself when the view goes
 
 private:
+    bool m_bStaysOpen = false;
     void OnKillfocusRgnTime(double CEventWndBaseSettings::*member);
     void EnableTimeEdits();
 
