@@ -199,17 +199,7 @@ void CAcqDoc::ReadBoardTrailer(CArchive& ar)
     SetFileComment(ar.ReadString());
     SetDisplayStartTime(ar.Get<double>());
     SetDisplayEndTime(ar.Get<double>());
-    for (int t = 0; t < GetNumTraces(); ++t) {
-        SetTraceFlag(t, ar.Get<std::int32_t>());
-        SetTraceMax(t, ar.Get<double>());
-        SetTraceMin(t, ar.Get<double>());
-        SetTraceNumber(t, ar.Get<std::int32_t>());
-        SetTraceInfo(t, ar.ReadString());
-        SetTraceName(t, ar.ReadString());
-        SetTraceColour(t, ar.Get<std::uint32_t>());
-        SetTraceLineMode(t, ar.Get<std::int32_t>());
-        SetTraceGain(t, double(ar.Get<float>()));
-    }
+    for (int t = 0; t < GetNumTraces(); ++t) ReadTraceSettings(ar, t);
     (void)ar.ReadString();   // "doing markers"
     SerializeMarkers(ar);
     (void)ar.ReadString();   // "doing annotations"

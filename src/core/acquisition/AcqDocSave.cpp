@@ -117,16 +117,7 @@ void CAcqDoc::WriteAcqFileEnd(CArchive& ar, bool windowed)
     else
         WriteAnnotations(ar);
     ar.WriteString("doing events");
-    const int a = TimeToSampleTrunc(t0), b = TimeToSampleTrunc(t1);
-    for (int c = 0; c < kMaxEventChans; ++c) {
-        if (!windowed) {
-            GetEventChan(c)->Store(ar, version);
-            continue;
-        }
-        CEventChan clipped;
-        ClipEventChanToWindow(*GetEventChan(c), clipped, a, b, false);
-        clipped.Store(ar, version);
-    }
+    StoreEventChans(*this, ar, version, windowed, TimeToSampleTrunc(t0), TimeToSampleTrunc(t1));
     ar.WriteString("end of file");
     ar.Close();
 }
@@ -414,16 +405,7 @@ bool CAcqDoc::SaveSoundRecording(const std::string& path, CFile& file, bool wind
             WriteMarkers(ar);
             WriteAnnotations(ar);
         }
-        const int a = TimeToSampleTrunc(t0), b = TimeToSampleTrunc(t1);
-        for (int c = 0; c < kMaxEventChans; ++c) {
-            if (!windowed) {
-                GetEventChan(c)->Store(ar, kCurrentFileVersion);
-                continue;
-            }
-            CEventChan clipped;
-            ClipEventChanToWindow(*GetEventChan(c), clipped, a, b, false);
-            clipped.Store(ar, kCurrentFileVersion);
-        }
+        StoreEventChans(*this, ar, kCurrentFileVersion, windowed, TimeToSampleTrunc(t0), TimeToSampleTrunc(t1));
         ar.WriteString("end of file");
         ar.Close();
         out->Commit();

@@ -75,17 +75,10 @@ bool CDataDoc::WriteHeaderFile(bool window)
         if (!window) {
             WriteMarkers(ar);
             WriteAnnotations(ar);
-            for (int c = 0; c < kMaxEventChans; ++c)
-                GetEventChan(c)->Store(ar, kCurrentFileVersion);
         } else {
             WriteWindowedAddIns(*this, ar, start, end);
-            const int s0 = TimeToSampleTrunc(start), s1 = TimeToSampleTrunc(end);
-            for (int c = 0; c < kMaxEventChans; ++c) {
-                CEventChan clipped;
-                ClipEventChanToWindow(*GetEventChan(c), clipped, s0, s1, false);
-                clipped.Store(ar, kCurrentFileVersion);
-            }
         }
+        StoreEventChans(*this, ar, kCurrentFileVersion, window, TimeToSampleTrunc(start), TimeToSampleTrunc(end));
         for (int t = 0; t < kMaxTraces; ++t)
             ar << m_Gains[t];
         SerializeScaleBars(ar);

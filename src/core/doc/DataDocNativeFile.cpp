@@ -179,6 +179,19 @@ void ClipEventChanToWindow(const CEventChan& src, CEventChan& dest, int start, i
     dest.AddEvents(std::move(events));
 }
 
+void StoreEventChans(CDataDoc& doc, CArchive& ar, int version, bool windowed, int start, int end)
+{
+    for (int c = 0; c < kMaxEventChans; ++c) {
+        if (!windowed) {
+            doc.GetEventChan(c)->Store(ar, version);
+            continue;
+        }
+        CEventChan clipped;
+        ClipEventChanToWindow(*doc.GetEventChan(c), clipped, start, end, false);
+        clipped.Store(ar, version);
+    }
+}
+
 bool WriteWholeFile(const std::string& path, const std::function<void(CArchive&)>& write)
 {
     std::unique_ptr<CAtomicFile> file;

@@ -31,6 +31,9 @@ void WriteWindowedAnnotations(CDataDoc& doc, CArchive& ar, double t0, double t1)
 // no duration (the native writer); without it an event that only touches the window stays with
 // length 0 (the side-car header).
 void ClipEventChanToWindow(const CEventChan& src, CEventChan& dest, int start, int end, bool dropEmpty);
+// Every event channel stored in the layout of version; windowed, each as ClipEventChanToWindow
+// (keeping empty copies) makes it for start..end (samples).
+void StoreEventChans(CDataDoc& doc, CArchive& ar, int version, bool windowed, int start, int end);
 
 // Writes a file completely or not at all: write fills a storing archive (4,096-byte buffer) on a new
 // file beside path, which then takes path's place. When that file cannot be made: "Couldn't open file"

@@ -93,17 +93,7 @@ bool CDtxDoc::ReadFile(CArchive& ar)
     GetEventChan(0)->Load(ar, version);
     SetDisplayStartTime(ar.Get<double>());
     SetDisplayEndTime(ar.Get<double>());
-    for (int t = 0; t < kSlots; ++t) {
-        SetTraceFlag(t, ar.Get<std::int32_t>());
-        SetTraceMax(t, ar.Get<double>());
-        SetTraceMin(t, ar.Get<double>());
-        SetTraceNumber(t, ar.Get<std::int32_t>());
-        SetTraceInfo(t, ar.ReadString());
-        SetTraceName(t, ar.ReadString());
-        SetTraceColour(t, ar.Get<std::uint32_t>());
-        SetTraceLineMode(t, ar.Get<std::int32_t>());
-        SetTraceGain(t, double(ar.Get<float>()));
-    }
+    for (int t = 0; t < kSlots; ++t) ReadTraceSettings(ar, t);
     SerializeMarkers(ar);
     SerializeAnnotations(ar);
     (void)ar.ReadString();   // closing string

@@ -199,6 +199,19 @@ bool CReaderDoc::ReadArchivePass(const std::function<bool(CArchive&)>& read)
     }
 }
 
+void CReaderDoc::ReadTraceSettings(CArchive& ar, int t)
+{
+    SetTraceFlag(t, ar.Get<std::int32_t>());
+    SetTraceMax(t, ar.Get<double>());
+    SetTraceMin(t, ar.Get<double>());
+    SetTraceNumber(t, ar.Get<std::int32_t>());
+    SetTraceInfo(t, ar.ReadString());
+    SetTraceName(t, ar.ReadString());
+    SetTraceColour(t, ar.Get<std::uint32_t>());
+    SetTraceLineMode(t, ar.Get<std::int32_t>());
+    SetTraceGain(t, double(ar.Get<float>()));
+}
+
 std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes)
 {
     auto* out = static_cast<std::uint8_t*>(dest);

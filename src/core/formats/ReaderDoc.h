@@ -89,6 +89,8 @@ protected:
     // shows its own message) or throws: the error's text is then shown and the event channels,
     // markers and annotations read so far are cleared.
     bool ReadArchivePass(const std::function<bool(CArchive&)>& read);
+    // Trace t's stored settings: flag, max, min, number, info, name, colour, line mode, gain (f32).
+    void ReadTraceSettings(CArchive& ar, int t);
     // The frames of a block: range.count frames of frameBytes bytes each from dataStart + range.start x
     // frameBytes, in a buffer the document keeps until the next call (bytes past the end read as 0).
     const std::uint8_t* ReadBlockFrames(std::uint64_t dataStart, std::size_t frameBytes, const cBlockRange& range);
