@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchMemoryDoc.h"
 #include "app/StdioFile.h"
 #include "doc/DataDoc.h"
 #include "doc/EventMeasures.h"
@@ -22,35 +23,15 @@ namespace {
 
 constexpr int kListEvents = 1000000;
 
-class CListDoc : public CDataDoc {
-public:
-    explicit CListDoc(std::vector<float> samples) : m_Samples(std::move(samples))
-    {
-        SetNumTraces(1);
-        SetSampleInterval(0.1);
-        SetTraceSegments(0, {int(m_Samples.size())});
-        SetPathName("/tmp/bench.skmr-dat");
-    }
-    void FillCacheBlock() override
-    {
-        cBlockRange range;
-        if (!BeginCacheBlock(range, ERowFill::kAll)) return;
-        std::copy_n(m_Samples.begin() + range.start, range.count, CacheRow(0));
-        EndCacheBlock();
-    }
-
-private:
-    std::vector<float> m_Samples;
-};
-
-CListDoc& ListDoc()
+CMemoryDoc& ListDoc()
 {
-    static std::unique_ptr<CListDoc> doc = [] {
+    static std::unique_ptr<CMemoryDoc> doc = [] {
         std::mt19937 rng(7);
         std::normal_distribution<float> noise(0.0f, 1.0f);
         std::vector<float> samples(std::size_t(kListEvents) * 25 + 100);
         for (float& x : samples) x = noise(rng);
-        auto d = std::make_unique<CListDoc>(std::move(samples));
+        auto d = std::make_unique<CMemoryDoc>(std::move(samples), 0.1);
+        d->SetPathName("/tmp/bench.skmr-dat");
         std::vector<std::unique_ptr<CEventSK>> events;
         events.reserve(kListEvents);
         for (int i = 0; i < kListEvents; ++i)
@@ -65,7 +46,7 @@ CListDoc& ListDoc()
 void RunList(benchmark::State& state, std::initializer_list<int> choices)
 {
     CScriptedHost host;
-    CListDoc& doc = ListDoc();
+    CMemoryDoc& doc = ListDoc();
     CEventListSettings s;
     s.m_Choices = {};
     for (const int c : choices) s.m_Choices[std::size_t(c)] = 1;
@@ -89,7 +70,7 @@ void RunList(benchmark::State& state, std::initializer_list<int> choices)
 
 void BM_PlainPassTimes(benchmark::State& state)
 {
-    CListDoc& doc = ListDoc();
+    CMemoryDoc& doc = ListDoc();
     const CEventChan& chan = *doc.GetEventChan(0);
     for (auto _ : state) {
         double sum = 0.0;
@@ -112,7 +93,7 @@ void BM_EventListTimes(benchmark::State& state)
 
 void BM_PlainPassSamples(benchmark::State& state)
 {
-    CListDoc& doc = ListDoc();
+    CMemoryDoc& doc = ListDoc();
     const CEventChan& chan = *doc.GetEventChan(0);
     for (auto _ : state) {
         double sum = 0.0;

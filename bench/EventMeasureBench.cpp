@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchMemoryDoc.h"
 #include "doc/DataDoc.h"
 #include "doc/EventCollation.h"
 #include "doc/EventMeasures.h"
@@ -19,38 +20,19 @@ namespace {
 
 constexpr int kMeasureEvents = 1000000;
 
-class CMeasureDoc : public CDataDoc {
-public:
-    CMeasureDoc(std::vector<float> samples, double interval) : m_Samples(std::move(samples))
-    {
-        SetNumTraces(1);
-        SetSampleInterval(interval);
-        SetTraceSegments(0, {int(m_Samples.size())});
-    }
-    void FillCacheBlock() override
-    {
-        cBlockRange range;
-        if (!BeginCacheBlock(range, ERowFill::kAll)) return;
-        std::copy_n(m_Samples.begin() + range.start, range.count, CacheRow(0));
-        EndCacheBlock();
-    }
-
-private:
-    std::vector<float> m_Samples;
-};
-
 // 10^6 events of 20 samples every 25 samples of a noisy trace at 0.1 ms.
-CMeasureDoc& MeasureDoc()
+CMemoryDoc& MeasureDoc()
 {
-    static std::unique_ptr<CMeasureDoc> doc = [] {
+    static std::unique_ptr<CMemoryDoc> doc = [] {
         std::mt19937 rng(5);
         std::normal_distribution<float> noise(0.0f, 1.0f);
         std::vector<float> samples(std::size_t(kMeasureEvents) * 25 + 100);
         for (float& x : samples) x = noise(rng);
-        auto d = std::make_unique<CMeasureDoc>(std::move(samples), 0.1);
+        auto d = std::make_unique<CMemoryDoc>(std::move(samples), 0.1);
         std::vector<std::unique_ptr<CEventSK>> events;
         events.reserve(kMeasureEvents);
-        for (int i = 0; i < kMeasureEvents; ++i) events.push_back(std::make_unique<CEventSK>(25 * i, 25 * i + 20, 0.0f, 0, 0));
+        for (int i = 0; i < kMeasureEvents; ++i)
+            events.push_back(std::make_unique<CEventSK>(25 * i, 25 * i + 20, 0.0f, 0, 0));
         d->GetEventChan(0)->AddEvents(std::move(events));
         d->GetEventChan(0)->SetParentTrace(0);
         return d;
@@ -60,7 +42,7 @@ CMeasureDoc& MeasureDoc()
 
 void BM_Collate(benchmark::State& state)
 {
-    CMeasureDoc& doc = MeasureDoc();
+    CMemoryDoc& doc = MeasureDoc();
     const CEventBlock block = CEventBlock::WholeFile(doc, 0, -1, 0);
     std::vector<float> out;
     for (auto _ : state) {
@@ -75,7 +57,7 @@ BENCHMARK(BM_Collate)->Arg(18)->Arg(19)->Arg(24)->Unit(benchmark::kMillisecond);
 // Baseline: each event's samples read once and summed.
 void BM_PlainEventSums(benchmark::State& state)
 {
-    CMeasureDoc& doc = MeasureDoc();
+    CMemoryDoc& doc = MeasureDoc();
     std::vector<float> v(20);
     std::vector<float> out(kMeasureEvents);
     for (auto _ : state) {
@@ -96,7 +78,7 @@ void BM_PoissonSurpriseRun(benchmark::State& state)
     const int n = int(state.range(0));
     std::mt19937 rng(9);
     std::exponential_distribution<double> gap(1.0 / 100.0);
-    auto doc = std::make_unique<CMeasureDoc>(std::vector<float>(16, 0.0f), 1.0);
+    auto doc = std::make_unique<CMemoryDoc>(std::vector<float>(16, 0.0f), 1.0);
     std::vector<int> intervals(static_cast<std::size_t>(n));
     std::vector<std::unique_ptr<CEventSK>> events;
     int pos = 0;

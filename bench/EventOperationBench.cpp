@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchMemoryDoc.h"
 #include "doc/DataDoc.h"
 #include "doc/RangeHeaps.h"
 #include "events/edit/EventLogicSettings.h"
@@ -21,27 +22,6 @@
 namespace {
 
 constexpr int kEvents = 1000000;
-
-// A one-trace recording held in memory.
-class CMemoryDoc : public CDataDoc {
-public:
-    CMemoryDoc(std::vector<float> samples, double interval) : m_Samples(std::move(samples))
-    {
-        SetNumTraces(1);
-        SetSampleInterval(interval);
-        SetTraceSegments(0, {int(m_Samples.size())});
-    }
-    void FillCacheBlock() override
-    {
-        cBlockRange range;
-        if (!BeginCacheBlock(range, ERowFill::kAll)) return;
-        std::copy_n(m_Samples.begin() + range.start, range.count, CacheRow(0));
-        EndCacheBlock();
-    }
-
-private:
-    std::vector<float> m_Samples;
-};
 
 void FillChannel(CDataDoc& doc, int chan, int offset, std::mt19937& rng)
 {
