@@ -71,6 +71,9 @@ std::unique_ptr<IProgress> CScriptedHost::BeginProgress(const std::string& title
         bool Cancelled() override
         {
             ++host.progressPolls;
+            if (!host.cancelAtText.empty() && !host.progressTexts.empty() &&
+                host.progressTexts.back() == host.cancelAtText)
+                return true;
             return host.cancelAfterPolls >= 0 && host.progressPolls >= host.cancelAfterPolls;
         }
         CScriptedHost& host;

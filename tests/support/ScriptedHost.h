@@ -25,6 +25,8 @@ public:
     std::deque<int> filterChoices;
     // Progress: Cancelled() returns true once it has been polled cancelAfterPolls times (-1: never).
     long cancelAfterPolls = -1;
+    // ... or once the progress shows this text (empty: never), however often it was polled before.
+    std::string cancelAtText;
 
     // What was shown.
     std::vector<Message> messages;

@@ -146,6 +146,7 @@ void CDataDoc::CopyTraceSamples(CFile& out, std::span<const int> traces, std::sp
         EnsureBlock(int(b));
         MarkAllRowsRead();
         for (std::size_t k = 0; k < count; ++k) {
+            if (k) PollCopy();
             const int t = traces[k];
             if (!m_HasGaps) {
                 put(k, b, int(e - b));

@@ -139,6 +139,7 @@ CAtomicFile::CAtomicFile(const std::string& targetPath) : m_target(targetPath)
     }
     m_fd = fd;
     if (exists) ::fchmod(fd, st.st_mode & 07777);   // the replacement keeps the original's permissions
+    SetWriteBehind(true);                           // Commit flushes it
 }
 
 CAtomicFile::~CAtomicFile()

@@ -99,6 +99,7 @@ void CFile::CheckOpen() const
 
 namespace {
 FileFaultHook gFileFaultHook = nullptr;
+constexpr std::size_t kWriteBehindBytes = std::size_t(8) << 20;
 
 // count, or fewer when a fault is injected (closing asks with 0, so that a test can stop there too).
 std::size_t AllowedByFaultHook(std::size_t count)
@@ -189,6 +190,12 @@ void CFile::Write(const void* buffer, std::size_t count)
     }
     if (done < count)
         throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
+    if (m_writeBehind && (m_writtenSinceKick += count) >= kWriteBehindBytes) {
+        m_writtenSinceKick = 0;
+        // Waits for the pages already being written (the previous stretch), then starts the rest.
+        // Only a hint: a failure leaves the work to Flush.
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)

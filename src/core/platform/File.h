@@ -70,6 +70,10 @@ public:
     virtual std::uint64_t GetLength() const;
     virtual void SetLength(std::uint64_t length);
     virtual void Flush();           // to the operating system and the disk (fsync)
+    // For a large file that will be flushed when complete: every few megabytes written, the disk is
+    // set writing what is new and the stretch before it is waited for, so that the final Flush has
+    // little left and the writer's progress polls keep coming while the disk catches up.
+    void SetWriteBehind(bool on) { m_writeBehind = on; }
 
     const std::string& GetFilePath() const { return m_path; }
 
@@ -78,6 +82,10 @@ protected:
 
     int m_fd = -1;
     std::string m_path;
+
+private:
+    bool m_writeBehind = false;
+    std::size_t m_writtenSinceKick = 0;
 };
 
 // A growable file in memory.

@@ -3,6 +3,7 @@
 // trace's run list, and a forward reader of one trace in blocks.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
         }
         return m_Run < m_Runs.size() && m_Run % 2 == 0;
     }
+    // After IsValid(pos): every position from pos up to this one has the same answer.
+    std::int64_t RunEnd() const { return m_Run < m_Runs.size() ? m_End : std::numeric_limits<std::int64_t>::max(); }
 
 private:
     void Settle() { m_End = m_Start + (m_Run < m_Runs.size() ? m_Runs[m_Run] : 0); }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -67,14 +68,20 @@ CSegmentList ReduceRunList(const CSegmentList& runs, int groups, int groupSize, 
     CSegmentList out;
     bool state = true;
     int run = 0;
-    for (int g = 0; g < groups; ++g) {
-        const bool valid = cursor.IsValid(std::int64_t(g) * groupSize);
+    // A run's groups share its validity (that of their first sample): taken a run at a time.
+    for (std::int64_t g = 0; g < groups;) {
+        const bool valid = cursor.IsValid(g * groupSize);
+        const std::int64_t end = cursor.RunEnd();
+        const std::int64_t next = end == std::numeric_limits<std::int64_t>::max()
+                                      ? groups
+                                      : std::min<std::int64_t>(groups, (end + groupSize - 1) / groupSize);
         if (valid != state) {
             out.push_back(run);
             run = 0;
             state = valid;
         }
-        run += width;
+        run += int(next - g) * width;
+        g = next;
     }
     out.push_back(run);
     return out;

@@ -230,6 +230,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             closeIfOpened();
             break;
         }
+        file.SetWriteBehind(true);   // flushed before it takes the output's place
         bool ok = false;
         std::vector<CDataTransform::SSubFile> subFiles;
         try {

@@ -6,6 +6,7 @@
 // are clipped before they reach the painter.
 #include <QPainter>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +37,7 @@ void CXYGraph::DrawGraph(QPainter& dc)
     const SGraphMap map2 = GraphMap(m_rcPlot, m_Axes, m_Scales, true);
     std::vector<QPoint> points;
     std::vector<QLine> lines;
+    std::vector<std::uint32_t> stamps;   // per pixel of the plot and its margin: the pen run that drew there
     for (int si = 0; si < m_Data.GetNumSeries(); ++si) {
         const cGraphTaggedDataSeries& s = m_Data.Series(si);
         if (!s.m_bVisible) continue;
@@ -65,6 +67,14 @@ void CXYGraph::DrawGraph(QPainter& dc)
         if (s.m_nSymbol != 0 || single) {
             QPen current;
             bool hasPen = false;
+            // While the pen stays the same, a symbol on a pixel that already has one adds nothing:
+            // each pixel's last run of the pen (a new run at every change of pen) is kept, and
+            // repeats are skipped, so that dense series cost what the screen shows.
+            const int margin = size + m_Data.m_nHighlightPenWidth;
+            const int left0 = clip.left - margin, top0 = clip.top - margin;
+            const int stampWidth = clip.right - clip.left + 2 * margin + 1;
+            stamps.assign(std::size_t(stampWidth) * std::size_t(clip.bottom - clip.top + 2 * margin + 1), 0u);
+            std::uint32_t run = 1;
             auto flush = [&] {
                 if (!points.empty()) dc.drawPoints(points.data(), int(points.size()));
                 if (!lines.empty()) dc.drawLines(lines.data(), int(lines.size()));
@@ -84,7 +94,12 @@ void CXYGraph::DrawGraph(QPainter& dc)
                     current = pen;
                     hasPen = true;
                     dc.setPen(pen);
+                    ++run;
                 }
+                std::uint32_t& stamp =
+                    stamps[std::size_t(py - top0) * std::size_t(stampWidth) + std::size_t(px - left0)];
+                if (stamp == run) continue;
+                stamp = run;
                 switch (s.m_nSymbol) {
                 case 0: points.emplace_back(px, py); break;
                 case 1:

@@ -127,6 +127,41 @@ TEST_F(TransformRateTest, ReduceKeepsGapsByEachGroupsFirstSample)
     EXPECT_EQ(Valid(*out, 0), (std::vector<float>{0.5f, 2.5f, 4.0f, 8.5f, 10.5f}));
 }
 
+TEST_F(TransformRateTest, ReducedRunsFollowEachGroupsFirstSampleWhateverTheRuns)
+{
+    // Leading gaps, empty runs, runs shorter and longer than a group, a tail of partial groups: the
+    // output's runs against the validity of each group's first sample, counted one group at a time.
+    const std::vector<CSegmentList> cases = {{0, 3, 5, 1, 0, 2, 4}, {7, 1, 1, 1, 8}, {2, 9, 2}, {12}};
+    for (const CSegmentList& runs : cases)
+        for (const int factor : {2, 3, 5}) {
+            int total = 0;
+            for (const int r : runs) total += r;
+            std::vector<bool> valid;
+            for (std::size_t r = 0; r < runs.size(); ++r) valid.insert(valid.end(), std::size_t(runs[r]), r % 2 == 0);
+            CSegmentList expected;
+            bool state = true;
+            int run = 0;
+            for (int g = 0; g < total / factor; ++g) {
+                if (valid[std::size_t(g * factor)] != state) {
+                    expected.push_back(run);
+                    run = 0;
+                    state = !state;
+                }
+                ++run;
+            }
+            expected.push_back(run);
+
+            CMemDoc doc(
+                1, total, 1.0, [](int, int i) { return float(i); }, runs);
+            CReduceSettings s;
+            s.m_Factor = factor;
+            s.m_Mode = CReduceSettings::kDecimate;
+            auto out = Run(doc, s);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->GetTraceSegments(0), expected) << "runs of " << runs.size() << ", factor " << factor;
+        }
+}
+
 TEST_F(TransformRateTest, IncreaseLinearlyHoldsTheLastSampleOfEachStretch)
 {
     CMemDoc ramp(1, 3, 1.0, [](int, int i) { return float(2 * i); });

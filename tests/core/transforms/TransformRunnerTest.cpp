@@ -250,10 +250,10 @@ TEST_F(TransformRunnerTest, QuietFlagsHoldForTheRunAndComeBackOnEveryWayOut)
     EXPECT_EQ(GapsNoticeSuppressed, 0);
 
     // Cancel in the progress window: before the second file.
-    host.progressPolls = 0;
-    host.cancelAfterPolls = 2;
+    host.cancelAtText = "transforming file number = 2";
     host.answers.push_back(IDYES);   // replace the existing outputs
     EXPECT_EQ(RunTransform(nullptr, s, {a, b}), 1);
+    host.cancelAtText.clear();
     EXPECT_EQ(QuietOpen, 0);
     EXPECT_EQ(GapsNoticeSuppressed, 0);
     EXPECT_EQ(host.progressTexts.back(), "transforming file number = 2");

@@ -5,7 +5,9 @@
 
 #include <QSignalSpy>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "GraphTestSupport.h"
 #include "graphs/XYGraph.h"
@@ -55,6 +57,29 @@ TEST(XYGraph, PointsAndSymbolsAtTheirValues)
     static const COLORREF colours[] = {RGB(0, 160, 0)};
     h.g.AddSeriesInt(ix, ix, 1, colours, kRed, 1, 0, 1, 0, nullptr, 0, true, false);
     EXPECT_EQ(RenderGraph(h.g).pixel(qx, qy), qRgb(0, 160, 0));
+}
+
+TEST(XYGraph, DenseSymbolsPaintAsEachDrawnInTurn)
+{
+    // Thousands of symbols crowded on a few pixels, their colours changing now and then: the series
+    // must look exactly as when every symbol is drawn on its own, in order (here: one series each).
+    std::vector<double> x, y;
+    std::vector<COLORREF> colours;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < 3000; ++i) {
+        x.push_back(5.0 + double(next() % 7) / 32.0);
+        y.push_back(5.0 + double(next() % 5) / 23.5);
+        colours.push_back(next() % 4 == 0 ? kBlue : kRed);
+    }
+    for (const int symbol : {0, 1, 2}) {
+        CXYFixture together, apart;
+        together.g.AddSeriesDouble(x.data(), y.data(), int(x.size()), colours.data(), kRed, 1, symbol, 3, 0, nullptr, 0,
+                                   true, false);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            apart.g.AddSeriesDouble(&x[i], &y[i], 1, nullptr, colours[i], 1, symbol, 3, 0, nullptr, 0, true, false);
+        EXPECT_TRUE(RenderGraph(together.g) == RenderGraph(apart.g)) << "symbol " << symbol;
+    }
 }
 
 TEST(XYGraph, JoinedLinesBridgeNaNAndStartAtTheFirstValidPoint)
