@@ -15,7 +15,7 @@ std::vector<int> BenchTrain(int n, double meanGap, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::exponential_distribution<double> gap(1.0 / meanGap);
-    std::vector<int> out(std::size_t(n));
+    std::vector<int> out(static_cast<std::size_t>(n));
     double t = 100.0;
     for (int& s : out) {
         t += 1.0 + gap(rng);
