@@ -18,6 +18,14 @@ float CollateTime(const CDataDoc& doc, int samples)
     return doc.SampleToTimeF(float(samples));
 }
 
+// The installed measure of code 42-47 (an empty one for other codes).
+EventWindowMeasure& WindowMeasureSlot(int code)
+{
+    static EventWindowMeasure slots[6];
+    static EventWindowMeasure none;
+    return code >= 42 && code <= 47 ? slots[code - 42] : none;
+}
+
 // The value of a per-event code for event i of block b; v holds its samples for trace-based codes.
 float CollateOne(int code, const CEventBlock& block, const cEventBlockEntry& b, int i, const std::vector<float>& v)
 {
@@ -95,7 +103,10 @@ float CollateOne(int code, const CEventBlock& block, const cEventBlockEntry& b, 
     case 50: return GetEventAutoRhythmIdx(doc, *doc.GetEventChan(block.m_Chan1), b.first1 + i, block.m_Trace, 0);
     case 51:
         return float(GetEventAutoRhythmPeriod(doc, *doc.GetEventChan(block.m_Chan1), b.first1 + i, block.m_Trace, 0));
-    default: return kCollateNaN;   // 42-47: values of analysis windows that are not open
+    default: {   // 42-47: values of the analysis windows that are open
+        const EventWindowMeasure& m = WindowMeasureSlot(code);
+        return m ? m(code, block.m_Chan1, b.first1 + i) : kCollateNaN;
+    }
     }
 }
 
@@ -115,6 +126,11 @@ int NearestFrom(const CEventBlock& block, const cEventBlockEntry& b, int k, int 
 }
 
 }   // namespace
+
+void SetEventWindowMeasure(int code, EventWindowMeasure measure)
+{
+    if (code >= 42 && code <= 47) WindowMeasureSlot(code) = std::move(measure);
+}
 
 bool IsEvParamTraceBased(int code)
 {

@@ -3,6 +3,7 @@
 // event of an event block, appended to a vector. Undefined values are NaN so that the output stays
 // aligned with the events. Two-channel codes relate each channel-1 event to channel 2 (phase,
 // latency, counts); "Distrib count" counts channel-1 events per time bin.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,12 @@ bool IsEvParamTraceBased(int code);
 bool IsEvParamTwoChan(int code);
 
 void CollateEventData(int code, const CEventBlock& block, std::vector<float>& out);
+
+// The measures 42-47 come from analysis windows while they are open: the window installs the value
+// of event idx of chan for its codes and removes it (an empty function) when it closes; without one
+// the values are NaN.
+using EventWindowMeasure = std::function<float(int code, int chan, int idx)>;
+void SetEventWindowMeasure(int code, EventWindowMeasure measure);
 
 // Phase of each channel-1 event in the channel-2 cycle around it; with withPeriod the cycle's
 // duration (ms) goes to period.

@@ -10,11 +10,13 @@
 
 #include <boost/math/distributions/poisson.hpp>
 
+#include "EventTestDoc.h"
 #include "events/edit/EventBurstDetectSettings.h"
 #include "events/edit/EventBursts.h"
 #include "numerics/ProcessErrors.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
 #include "support/ScriptedHost.h"
-#include "EventTestDoc.h"
 
 namespace {
 
@@ -311,4 +313,59 @@ TEST(EventBursts, ThresholdRuns)
     EXPECT_EQ(doc.GetEvent(4, 0)->GetValue(), -1.0f);
     EXPECT_EQ(doc.GetEventChan(4)->GetType(), kDetectThreshold);
     EXPECT_EQ(doc.GetEventChan(4)->GetParentTrace(), 0);
+}
+
+// The settings record after the region block: version 4, then the maximum interval in fields 4 and
+// 6 (the later copy is the one read back), and the histogram's bins, log and autoscale flags.
+TEST(EventBursts, SettingsRecordAndLogHeader)
+{
+    CEventBurstDetectSettings s;
+    s.m_MaxInBurst = 250.0f;
+    s.m_MaxContinuing = 300.0f;
+    s.m_NumBins = 33;
+    s.m_AutoScaleX = 0;
+    s.m_SourceChan = 0;
+    s.m_DestChan = 2;
+    CMemFile file;
+    {
+        CArchive ar(file, CArchive::store);
+        s.Serialize(ar);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    struct CBurstHead : CEventAnalRgnSettings {
+        std::string GetRuntimeClassName() const override { return "CEventBurstDetect"; }
+    } head;
+    {
+        CArchive ar(file, CArchive::load);
+        head.Serialize(ar);
+        EXPECT_EQ(ar.Get<std::int32_t>(), 4);
+        EXPECT_EQ(ar.Get<float>(), 2.0f);
+        EXPECT_EQ(ar.Get<std::int32_t>(), 0);
+        EXPECT_EQ(ar.Get<float>(), 250.0f);
+        EXPECT_EQ(ar.Get<float>(), 90.0f);
+        EXPECT_EQ(ar.Get<float>(), 250.0f);
+        EXPECT_EQ(ar.Get<float>(), 300.0f);
+    }
+    file.SeekToBegin();
+    CEventBurstDetectSettings t;
+    {
+        CArchive ar(file, CArchive::load);
+        t.Serialize(ar);
+    }
+    EXPECT_EQ(t.m_MaxInBurst, 250.0f);
+    EXPECT_EQ(t.m_NumBins, 33);
+    EXPECT_EQ(t.m_AutoScaleX, 0);
+    EXPECT_EQ(t.m_AutoScaleY, 1);
+
+    // A Poisson run without "Filter" and without "Set": after the channel lines only the method, the
+    // surprise level and the maximum interval, then an empty line.
+    s.m_Filter = 0;
+    const std::string text = s.GetLogHeader();
+    const std::string tail = "Source event channel: a\r\nDestination event channel: c\r\nMethod: Poisson surprise\r\n"
+                             "Surprise level = 2.000000\r\nMax in-burst interval = 250.000000\r\n\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    s.m_FromPercentile = true;
+    EXPECT_NE(s.GetLogHeader().find("Max in-burst interval from %ile: 90.000000\r\n"), std::string::npos);
 }

@@ -1,8 +1,10 @@
 #include "events/edit/EventBurstDetectSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
+#include "app/NumberLists.h"
 #include "doc/DataDoc.h"
 #include "events/edit/EventBaseSettings.h"
 #include "events/edit/EventBursts.h"
@@ -20,9 +22,10 @@ void CEventBurstDetectSettings::Serialize(CArchive& ar)
 {
     CEventAnalRgnSettings::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << std::int32_t(1) << m_Surprise << std::int32_t(m_Method) << m_Percentile << m_MaxInBurst << m_MaxContinuing
-           << m_MinInterBurst << m_MinDuration << std::int32_t(m_MinEventCount) << std::int32_t(m_Filter)
-           << std::int32_t(m_LogIntervals);
+        ar << std::int32_t(4) << m_Surprise << std::int32_t(m_Method) << m_MaxInBurst << m_Percentile << m_MaxInBurst
+           << m_MaxContinuing << m_MinInterBurst << m_MinDuration << std::int32_t(m_MinEventCount)
+           << std::int32_t(m_Filter) << std::int32_t(m_NumBins) << std::int32_t(m_LogIntervals)
+           << std::int32_t(m_AutoScaleY) << std::int32_t(m_AutoScaleX);
         return;
     }
     if (m_LoadMismatch) return;
@@ -30,6 +33,7 @@ void CEventBurstDetectSettings::Serialize(CArchive& ar)
     m_Surprise = ar.Get<float>();
     const int method = ar.Get<std::int32_t>();
     m_Method = method >= kPoisson && method <= kManual ? method : kPoisson;
+    (void)ar.Get<float>();
     m_Percentile = ar.Get<float>();
     m_MaxInBurst = ar.Get<float>();
     m_MaxContinuing = ar.Get<float>();
@@ -37,19 +41,35 @@ void CEventBurstDetectSettings::Serialize(CArchive& ar)
     m_MinDuration = ar.Get<float>();
     m_MinEventCount = std::max(2, int(ar.Get<std::int32_t>()));
     m_Filter = ar.Get<std::int32_t>();
+    m_NumBins = std::clamp(int(ar.Get<std::int32_t>()), 5, 50);
     m_LogIntervals = ar.Get<std::int32_t>();
+    m_AutoScaleY = ar.Get<std::int32_t>();
+    m_AutoScaleX = ar.Get<std::int32_t>();
 }
 
 std::string CEventBurstDetectSettings::GetLogHeader() const
 {
-    static const char* const methods[] = {"Poisson surprise", "Rank surprise", "Manual"};
-    return CBatchBaseSettings::GetLogHeader() + GetRegionText() +
-           StrFormat("Method: %s, surprise = %f\r\n", methods[m_Method], double(m_Surprise)) +
-           StrFormat("Max in-burst interval = %f, max continuing interval = %f\r\n", double(m_MaxInBurst),
-                     double(m_MaxContinuing)) +
-           StrFormat("Filter: %d, min inter-burst interval = %f, min duration = %f, min event count = %d\r\n", m_Filter,
-                     double(m_MinInterBurst), double(m_MinDuration), m_MinEventCount) +
-           "\r\n";
+    std::string text = CBatchBaseSettings::GetLogHeader() + GetRegionText();
+    text += "Source event channel: " + EventChanLabel(GetSourceChan()) + "\r\n";
+    text += "Destination event channel: " + EventChanLabel(GetDestChan()) + "\r\n";
+    text += "Method: ";
+    if (m_Method == kManual) {
+        text += "Manual\r\n";
+        text += StrFormat("Max interval to trigger burst = %f\r\n", double(m_MaxInBurst));
+        text += StrFormat("Max interval allowed within burst = %f\r\n", double(m_MaxContinuing));
+    } else {
+        text += m_Method == kPoisson ? "Poisson surprise\r\n" : "Rank surprise\r\n";
+        text += StrFormat("Surprise level = %f\r\n", double(m_Surprise));
+        text += StrFormat("Max in-burst interval = %f\r\n", double(m_MaxInBurst));
+        if (m_FromPercentile) text += StrFormat("Max in-burst interval from %%ile: %f\r\n", double(m_Percentile));
+        if (m_Filter) text += "Filter applied\r\n";
+    }
+    if (m_Method == kManual || m_Filter) {
+        text += StrFormat("Min inter-burst interval = %f\r\n", double(m_MinInterBurst));
+        text += StrFormat("Min burst duration = %f\r\n", double(m_MinDuration));
+        text += StrFormat("Min number of source events within burst = %d\r\n", m_MinEventCount);
+    }
+    return text + "\r\n";
 }
 
 namespace {

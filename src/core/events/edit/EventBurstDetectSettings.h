@@ -13,7 +13,9 @@ public:
 
     CEventBurstDetectSettings();
     std::string GetRuntimeClassName() const override { return "CEventBurstDetect"; }
-    // The region block, then i32 1 and the fields in the dialog's order.
+    // The region block, then i32 4 (ignored on load), surprise, method, maximum interval, percentile,
+    // the maximum interval again (the later copy is kept), continuing interval, minimum inter-burst
+    // interval, minimum duration, minimum count, filter, bins, log intervals, autoscale Y and X.
     void Serialize(CArchive& ar) override;
     std::string GetLogHeader() const override;
 
@@ -27,6 +29,10 @@ public:
     int m_MinEventCount = 3;            // 2 or more
     int m_Filter = 1;
     int m_LogIntervals = 1;
+    int m_NumBins = 20;   // interval histogram: 5 to 50
+    int m_AutoScaleY = 1;
+    int m_AutoScaleX = 1;
+    bool m_FromPercentile = false;   // the maximum interval came from "Set" (not stored)
 };
 
 extern const char* const kBurstInsufficientEventsText;

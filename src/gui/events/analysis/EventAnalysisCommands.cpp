@@ -7,12 +7,17 @@
 #include "events/analysis/DetectEventLatencyPhaseGroups.h"
 #include "events/analysis/Event3D.h"
 #include "events/analysis/EventBurstDetect.h"
+#include "events/analysis/EventCorrelIdx.h"
 #include "events/analysis/EventEvokedCount.h"
 #include "events/analysis/EventIntegrate.h"
 #include "events/analysis/EventIntervalPredictor.h"
 #include "events/analysis/EventList.h"
 #include "events/analysis/EventLorenzPlot.h"
+#include "events/analysis/EventMultiChanPattern.h"
+#include "events/analysis/EventSojournAnalysis.h"
+#include "events/analysis/EventValAtTime.h"
 #include "events/analysis/JPSTH.h"
+#include "events/analysis/StimRespRaster.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
@@ -50,6 +55,7 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
     SetAnalysisDialogRunner(ID_EVENT_LIST_PARAMS,
                             [](CSkelmora& view) { RunEventList(*view.GetDocument(), view.window()); });
     SetAnalysisWindowFactory(kEvent3D, [](CSkelmora&) -> QWidget* { return new CEvent3D; });
+    SetAnalysisWindowFactory(kEventValAtTime, [](CSkelmora&) -> QWidget* { return new CEventValAtTime; });
     SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
         CEventIntegrate dlg(view, view.window());
         dlg.DoModal();
@@ -69,10 +75,29 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
              CEventLorenzPlot dlg(c.host.MainWindow());
              dlg.DoModal();
          }},
-        {ID_EVENT_SOJOURN, R::Events},
+        {ID_EVENT_SOJOURN, R::Events,
+         [](SCommandContext& c) {
+             CEventSojournAnalysis dlg(c.doc, c.host.MainWindow());
+             dlg.DoModal();
+         }},
+        SCommand(ID_EVENT_STIM_RESPONSE_RASTER, R::Document,
+                 [](SCommandContext& c) {
+                     c.host.RunModelessWindow(kStimRespRaster, []() -> QWidget* { return new CStimRespRaster; });
+                 })
+            .Window(kStimRespRaster),
         {ID_EVENT_JPSTH, R::UsedGe3, [](SCommandContext& c) { RunJPSTH(c.Doc(), c.host.MainWindow()); }},
-        {ID_EVENT_MULTI_CHAN_LATENCY, R::FirstUsed},
-        {ID_EVENT_CORRELATION_INDEX, R::UsedGt1},
+        {ID_EVENT_MULTI_CHAN_LATENCY, R::FirstUsed,
+         [](SCommandContext& c) {
+             CEventMultiChanPattern dlg(c.host.MainWindow());
+             dlg.UseDocument(c.doc);
+             dlg.DoModal();
+         }},
+        {ID_EVENT_CORRELATION_INDEX, R::UsedGt1,
+         [](SCommandContext& c) {
+             CEventCorrelIdx dlg(c.host.MainWindow());
+             dlg.UseDocument(c.doc);
+             dlg.DoModal();
+         }},
         {ID_ANALYSE_MEASURE_RE_EVENTS, R::Events,
          [](SCommandContext& c) { RunEventList(c.Doc(), c.host.MainWindow()); }},
     });

@@ -1,0 +1,358 @@
+// The timing analyses through their menu items on a real recording (two wavemark channels of
+// motor units, 25 kHz): the correlation index, the stimulus-response latency raster, sojourn
+// analysis, multi-channel latency, value-at-time classification and the burst dialog's interval
+// histogram.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <cmath>
+
+#include "app/MainFrame.h"
+#include "app/NumberLists.h"
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "doc/DataDoc.h"
+#include "doc/EventBlock.h"
+#include "doc/EventChan.h"
+#include "doc/EventCollation.h"
+#include "events/analysis/EventBurstDetect.h"
+#include "events/analysis/EventCorrelIdx.h"
+#include "events/analysis/EventMultiChanPattern.h"
+#include "events/analysis/EventSojournAnalysis.h"
+#include "events/analysis/EventValAtTime.h"
+#include "events/analysis/StimRespRaster.h"
+#include "graphs/HistCursorsCurves.h"
+#include "graphs/RasterPlot.h"
+#include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
+#include "kit/EventChanListEdit.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/TraceEdit.h"
+#include "scopes/ScopeWnd.h"
+#include "support/Fixtures.h"
+#include "support/KitTestSupport.h"
+#include "support/ScriptedReaderQuestions.h"
+#include "support/ShellFixture.h"
+#include <QListWidget>
+
+class EventTimingMenuTest : public ShellTest {
+protected:
+    EventTimingMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        m_pQuestions = std::make_unique<CScriptedReaderQuestions>();
+    }
+    // The motor-unit recording with its two event channels (in channel order).
+    CDataDoc* OpenMotorUnits()
+    {
+        CDocument* d = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/smr/motor_units.smr");
+        QApplication::processEvents();
+        CDataDoc* doc = d ? d->AsDataDoc() : nullptr;
+        if (!doc) return nullptr;
+        for (int c = 0; c < kMaxEventChans && m_Chans.size() < 2; ++c)
+            if (doc->GetNumEvents(c) > 0) m_Chans.push_back(c);
+
+        return m_Chans.size() == 2 ? doc : nullptr;
+    }
+    QAction* Item(const char* name)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", QString::fromLatin1(name)});
+        EXPECT_NE(item, nullptr) << name;
+        EXPECT_TRUE(item && item->isEnabled()) << name;
+        return item;
+    }
+    std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
+    std::vector<int> m_Chans;
+};
+
+// The STTC of the two motor units over the whole file with a 10 ms half-window, against the numpy
+// implementation of Cutts & Eglen (2014) on the channels' 50 and 62 start samples:
+// T = samples within +/-250 of a spike over 327858, P = spikes within +/-250 of the other train.
+TEST_F(EventTimingMenuTest, CorrelationIndexOfTwoMotorUnits)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Correlation index");
+    ASSERT_NE(item, nullptr);
+    QString indexText, sttcText;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventCorrelIdx*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pListEdit->SetChanList(m_Chans, true);
+        QApplication::processEvents();
+        indexText = dlg->ResultText();
+        dlg->MethodButton(1)->click();
+        dlg->HalfWindowEdit()->setText(QStringLiteral("10"));
+        dlg->HalfWindowEdit()->KillFocus(0);
+        sttcText = dlg->ResultText();
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    const QString a = QString::fromStdString(EventChanLabel(m_Chans[0])),
+                  b = QString::fromStdString(EventChanLabel(m_Chans[1]));
+    EXPECT_TRUE(indexText.startsWith(QStringLiteral("Reference\tother\tIndex\tp\tsig\r\n") + a + "\t" + b + "\t"))
+        << indexText.toStdString();
+    const QStringList lines = sttcText.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2) << sttcText.toStdString();
+    EXPECT_EQ(lines[0], "\t" + b + "\t");
+    const QStringList cells = lines[1].split(QLatin1Char('\t'));
+    ASSERT_GE(cells.size(), 2);
+    EXPECT_EQ(cells[0], a);
+    EXPECT_NEAR(cells[1].toDouble(), 0.0781321673208511, 2e-6);   // numpy 1.24.2
+}
+
+// The raster from the menu: one row per stimulus (the first unit), each response of the second
+// unit in the row of the last stimulus at or before it, at its latency; a click above the rows
+// picks nothing; tagging a mark tags both its events.
+TEST_F(EventTimingMenuTest, StimResponseRasterOfTwoMotorUnits)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Stim response latency raster");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CStimRespRaster*>(m_Shell.Commands().Host().OwnedWindow(kStimRespRaster));
+    ASSERT_NE(w, nullptr);
+    w->Chan1Edit()->SetChan(m_Chans[0], true);
+    w->Chan2Edit()->SetChan(m_Chans[1], true);
+    QApplication::processEvents();
+    const int ns = doc->GetNumEvents(m_Chans[0]), nr = doc->GetNumEvents(m_Chans[1]);
+    const auto trials = w->Raster()->GetTrials();
+    ASSERT_EQ(int(trials.size()), ns);
+    // Worked out here by brute force: the last stimulus starting at or before each response.
+    int placed = 0;
+    for (int k = 0; k < nr; ++k) {
+        const int t = doc->GetEventStart(m_Chans[1], k);
+        int row = -1;
+        for (int i = 0; i < ns; ++i)
+            if (doc->GetEventStart(m_Chans[0], i) <= t) row = i;
+        if (row < 0) continue;
+        ++placed;
+        bool found = false;
+        for (const RasterEvent& e : trials[std::size_t(row)])
+            if (e.id == k) {
+                found = true;
+                EXPECT_NEAR(e.latency, (t - doc->GetEventStart(m_Chans[0], row)) * doc->GetSampleInterval(), 1e-3);
+            }
+        EXPECT_TRUE(found) << k;
+    }
+    int marks = 0;
+    for (const auto& r : trials) marks += int(r.size());
+    EXPECT_EQ(marks, placed);
+
+    // A click above the plot area (trial n) changes nothing and does not fail.
+    w->OnRasterClick(CPoint(w->Raster()->GetPlotRect().left + 5, 1));
+    w->OnRasterMouseMove(CPoint(w->Raster()->GetPlotRect().left + 5, 1));
+    EXPECT_TRUE(w->StimReadout()->text().isEmpty());
+
+    int row = 0;
+    while (row < ns && trials[std::size_t(row)].empty()) ++row;
+    ASSERT_LT(row, ns);
+    const int resp = trials[std::size_t(row)][0].id;
+    w->TagPairs({{row, resp}});
+    EXPECT_EQ(doc->GetEventTag(m_Chans[0], row), 1);
+    EXPECT_EQ(doc->GetEventTag(m_Chans[1], resp), 1);
+    EXPECT_EQ(w->ListText({{row, resp}}).count(QStringLiteral("Stim:")), 1);
+    w->close();
+}
+
+// Sojourn analysis of the first unit's closed times (its inter-spike gaps): the one-exponential
+// start takes their mean; a two-exponential fit does not lower the likelihood.
+TEST_F(EventTimingMenuTest, SojournAnalysisOfAMotorUnit)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Sojourn analysis");
+    ASSERT_NE(item, nullptr);
+    double mean = 0.0, llStart = 0.0, llFit = 0.0;
+    QString caption;
+    bool fitEnabledWithOne = true;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventSojournAnalysis*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->ChanEdit()->SetChan(m_Chans[0], true);
+        dlg->TypeButton(1)->click();
+        QApplication::processEvents();
+        dlg->OneExponentialReset();
+        mean = dlg->MeanSojournMs();
+        fitEnabledWithOne = dlg->FitButton()->isEnabled();
+        dlg->NumExpEdit()->SetIntValue(2, true);
+        dlg->PropEdit(0)->setText(QStringLiteral("0.5"));
+        dlg->MeanEdit(1)->setText(QString::number(mean * 2.0));
+        dlg->PropEdit(0)->textEdited(QString());
+        dlg->PropEdit(0)->KillFocus(0);
+        dlg->MeanEdit(1)->textEdited(QString());
+        dlg->MeanEdit(1)->KillFocus(0);
+        llStart = dlg->LLReadout()->text().toDouble();
+        dlg->OnBnClickedFit();
+        llFit = dlg->LLReadout()->text().toDouble();
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    const int c = m_Chans[0];
+    double sum = 0.0;
+    for (int i = 1; i < doc->GetNumEvents(c); ++i)
+        sum += (doc->GetEventStart(c, i) - doc->GetEventEnd(c, i - 1)) * doc->GetSampleInterval();
+    EXPECT_NEAR(mean, sum / (doc->GetNumEvents(c) - 1), 1e-3);
+    EXPECT_FALSE(fitEnabledWithOne);
+    EXPECT_GE(llFit, llStart - 1e-3);
+}
+
+// Latencies from the first unit's spikes to the nearest spike of the second, brute force here;
+// an earliest equal to latest draws and counts nothing.
+TEST_F(EventTimingMenuTest, MultiChannelLatencyOfTwoMotorUnits)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Multi-Channel Latency");
+    ASSERT_NE(item, nullptr);
+    std::vector<std::vector<float>> lat;
+    int shownAll = -1, shownNone = -1;
+    std::string text;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventMultiChanPattern*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pSourceEdit->SetChan(m_Chans[0], true);
+        dlg->m_pListEdit->SetChanList({m_Chans[1]}, true);
+        QApplication::processEvents();
+        lat = dlg->Latencies();
+        dlg->PlotWidget()->repaint();
+        shownAll = dlg->DisplayCount();
+        text = dlg->GetDataAsText();
+        dlg->AutoscaleCheck()->click();
+        dlg->m_Earliest = dlg->m_Latest = 5.0;
+        dlg->PlotWidget()->repaint();
+        shownNone = dlg->DisplayCount();
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    const int a = m_Chans[0], b = m_Chans[1];
+    ASSERT_EQ(lat.size(), 1u);
+    ASSERT_EQ(int(lat[0].size()), doc->GetNumEvents(a));
+    for (int i = 0; i < doc->GetNumEvents(a); ++i) {
+        const int s = doc->GetEventStart(a, i);
+        // Of two equally near spikes, the later.
+        long best = 0, bestDist = -1;
+        for (int k = 0; k < doc->GetNumEvents(b); ++k) {
+            const long d = std::labs(long(doc->GetEventStart(b, k)) - s);
+            if (bestDist < 0 || d <= bestDist) {
+                bestDist = d;
+                best = doc->GetEventStart(b, k);
+            }
+        }
+        EXPECT_NEAR(lat[0][std::size_t(i)], (best - s) * doc->GetSampleInterval(), 1e-3) << i;
+    }
+    EXPECT_EQ(shownAll, doc->GetNumEvents(a));   // autoscaled: every latency is on the axis
+    EXPECT_EQ(shownNone, 0);
+    EXPECT_EQ(text.rfind(EventChanName(b) + "\t\n", 0), 0u);
+}
+
+// Value-at-time on the first unit with the recording's trace as parent: the sweeps of the first 25
+// spikes, cursor A on sample round(0.25 (L - 1)); the values at the cursors (also the event measures
+// 42 to 44) are the trace's samples there; extra cursors come and go, A, B and C stay.
+TEST_F(EventTimingMenuTest, ValueAtTimeOfAMotorUnit)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    m_Shell.Commands().UpdateAll();
+    QAction* item =
+        FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "Shape classification/clustering", "Value-at-Time"});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventValAtTime*>(m_Shell.Commands().Host().OwnedWindow(kEventValAtTime));
+    ASSERT_NE(w, nullptr);
+    const int c = m_Chans[0];
+    w->Chan1Edit()->SetChan(c, true);
+    w->ParentTraceEdit()->SetTrace(0, true, false);
+    QApplication::processEvents();
+    CScopeWnd* sweeps = w->SweepWnd();
+    ASSERT_EQ(sweeps->GetNumEvents(), 25);
+    const int len = sweeps->GetSweepLength();
+    ASSERT_EQ(len, int(std::lround(3.0 / 0.04)) + 1);
+    ASSERT_EQ(w->CursorList()->count(), 3);
+    const int a = int(std::lround((len - 1) * 0.25));
+    EXPECT_EQ(w->CursorList()->item(0)->text(), QString::number(a + 1));
+    // Event 40 is not among the shown sweeps; its value is still read.
+    for (int ev : {0, 40}) {
+        const int start = std::max(0, doc->GetEventStart(c, ev) - 25);
+        EXPECT_DOUBLE_EQ(w->GetValAtTimeA(ev), doc->GetSampleValue(0, start + a)) << ev;
+    }
+    CEventBlock block = CEventBlock::WholeFile(*doc, c, -1, 0);
+    std::vector<float> measure;
+    CollateEventData(43, block, measure);
+    ASSERT_EQ(int(measure.size()), doc->GetNumEvents(c));
+    EXPECT_FLOAT_EQ(measure[7], float(w->GetValAtTimeB(7)));
+    // The histogram holds the 25 sweeps' values at the tracked cursor's sample.
+    EXPECT_EQ(w->SampleEdit()->GetIntValue(), a + 1);
+    EXPECT_EQ(w->Histogram()->GetTotal(), 25);
+    w->AddExtraCursor();
+    EXPECT_EQ(w->CursorList()->count(), 4);
+    w->DeleteExtraCursors();
+    w->DeleteExtraCursors();
+    EXPECT_EQ(w->CursorList()->count(), 3);
+    // Colouring two shown events with the target colour.
+    w->ColourEvents({3, 1, 3});
+    EXPECT_EQ(doc->GetEventChan(c)->GetEventColour(1), w->TargetColour());
+    EXPECT_EQ(doc->GetEventChan(c)->GetEventColour(3), w->TargetColour());
+    w->close();
+    QApplication::processEvents();
+    measure.clear();
+    CollateEventData(43, block, measure);
+    EXPECT_TRUE(std::isnan(measure[7]));   // the window is gone: no value
+}
+
+// The burst dialog's interval histogram on the second unit: log10 of its intervals; "Set" at the
+// 90th percentile takes the interval at index floor(0.9 m) of the m sorted intervals; a cursor dragged
+// to 2.0 (log) gives 100 ms; "Manual" relabels the maximum interval and switches the controls.
+TEST_F(EventTimingMenuTest, BurstDetectIntervalHistogram)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event edit", "Burst detect"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventBurstDetect*>(m_Shell.Commands().Host().OwnedWindow(kEventBurstDetect));
+    ASSERT_NE(w, nullptr);
+    const int c = m_Chans[1];
+    w->m_pSourceEdit->SetChan(c, true);
+    QApplication::processEvents();
+    std::vector<double> intervals;
+    for (int i = 0; i + 1 < doc->GetNumEvents(c); ++i)
+        intervals.push_back((doc->GetEventStart(c, i + 1) - doc->GetEventStart(c, i)) * doc->GetSampleInterval());
+    ASSERT_EQ(w->Intervals().size(), intervals.size());
+    EXPECT_NEAR(w->Intervals()[0], std::log10(intervals[0]), 1e-5);
+    EXPECT_EQ(w->Graph()->GetTotal(), int(intervals.size()));
+    w->m_pPercentileEdit->setText(QStringLiteral("90"));
+    w->OnBnClickedSet();
+    std::sort(intervals.begin(), intervals.end());
+    const double p90 = intervals[std::size_t(intervals.size() * 9 / 10)];
+    EXPECT_NEAR(w->m_pMaxInBurstEdit->text().toDouble(), p90, 1e-3);
+    EXPECT_NEAR(w->m_pMaxContinuingEdit->text().toDouble(), p90, 1e-3);
+    EXPECT_NEAR(w->Graph()->GetVertCursorPos(0), std::log10(p90), 1e-5);
+    w->OnHistCursorMoved(2.0);
+    EXPECT_NEAR(w->m_pMaxInBurstEdit->text().toDouble(), 100.0, 1e-3);
+    w->m_pMethod[2]->click();
+    EXPECT_FALSE(w->m_pSurpriseEdit->isEnabled());
+    EXPECT_FALSE(w->m_pFilterCheck->isEnabled());
+    EXPECT_TRUE(w->m_pMaxContinuingEdit->isEnabled());
+    EXPECT_TRUE(w->m_pMinCountEdit->isEnabled());
+    EXPECT_TRUE(w->m_pMaxInBurstEdit->toolTip().startsWith(QStringLiteral("Maximum interval that will trigger")));
+    w->close();
+}
