@@ -39,7 +39,7 @@ bool CSortedChannelWriter::Write(CDataDoc& doc, int first, const std::vector<cSo
     if (m_First != first) {
         Restore(doc);
         m_First = first;
-        m_WasModified = doc.IsModified();
+        m_WasModified = m_ModifiedBefore >= 0 ? m_ModifiedBefore == 1 : doc.IsModified();
     }
     // Keep the state before the first write of each channel.
     while (int(m_Saved.size()) < n) {

@@ -45,9 +45,13 @@ public:
     // The written channels stay; the writer forgets what they held before.
     void Keep();
     bool HasWritten() const { return m_First >= 0; }
+    // The modified flag to put back, when known before the sort began (else the flag at the first
+    // write).
+    void SetModifiedBefore(bool modified) { m_ModifiedBefore = modified ? 1 : 0; }
 
 private:
     int m_First = -1;
     std::vector<std::unique_ptr<CEventChan>> m_Saved;
     bool m_WasModified = false;
+    int m_ModifiedBefore = -1;
 };
