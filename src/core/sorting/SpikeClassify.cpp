@@ -310,6 +310,18 @@ int CSpikeClassifier::CandidateOfPoint(int t, int p) const
     return list[std::size_t(p + 1)].error > list[std::size_t(p)].error ? p + 1 : p;
 }
 
+std::vector<std::pair<double, double>> CSpikeClassifier::UnassignEffect(int t, int pos) const
+{
+    const cFreqSeries f = CalcFreq(t);
+    const int n = int(f.freqs.size()) + 1;
+    if (n < 2 || pos < 0 || pos >= n) return {};
+    auto point = [&](int i) { return std::make_pair(f.times[std::size_t(i)], f.freqs[std::size_t(i)]); };
+    if (pos == 0) return {point(0), point(0), point(0)};
+    if (pos == n - 1) return {point(n - 2), point(n - 2), point(n - 2)};
+    const double merged = 1.0 / (1.0 / f.freqs[std::size_t(pos)] + 1.0 / f.freqs[std::size_t(pos - 1)]);
+    return {{f.times[std::size_t(pos)], merged}, point(pos), point(pos - 1)};
+}
+
 int CSpikeClassifier::ProposeHiFreqUnassign(int t) const
 {
     if (m_S.m_Matches[std::size_t(t)].size() < 2) return -1;

@@ -56,6 +56,10 @@ public:
     cFreqSeries CalcFreq(int t) const;
     // Position of the worse-fitting spike of t's highest-frequency interval; -1 below 2 spikes.
     int ProposeHiFreqUnassign(int t) const;
+    // The three highlight points (time, frequency) of unassigning the spike at pos of t: the merged
+    // interval, then the two that would disappear (a first or last spike: its one point three times).
+    // Empty below 2 spikes.
+    std::vector<std::pair<double, double>> UnassignEffect(int t, int pos) const;
     // The spike to take out for frequency point p (the worse fit of spikes p and p + 1).
     int CandidateOfPoint(int t, int p) const;
     // Unassigns the candidates of the selected points (ascending), each spike once; their number.

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPen>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -234,6 +235,32 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     m_pSelect = new QPushButton(tr("Select"), this);
     m_pSelect->setEnabled(false);
     m_pTrendline = new QCheckBox(tr("trendline"), this);
+    m_pPolynomial = new QRadioButton(tr("polynomial"), this);
+    m_pSmooth = new QRadioButton(tr("smooth"), this);
+    m_pPolynomial->setChecked(true);
+    const struct {
+        CIntEdit** edit;
+        const char* label;
+        int value, max, min;
+    } trendEdits[] = {{&m_pHalfWindow, "half-window", 30, 9999, 3},
+                      {&m_pRobustIter, "robust iter 0=non-robust", 2, 9999, 0},
+                      {&m_pOutlierThresh, "fit outlier thresh", 6, 20, 2},
+                      {&m_pConfLimits, "confidence limits (*MAD)", 6, 20, 2},
+                      {&m_pDegree, "degree", 2, 5, 1}};
+    int col = 2;
+    for (const auto& e : trendEdits) {
+        *e.edit = new CIntEdit(this);
+        (*e.edit)->Init(e.value, e.max, e.min);
+        (*e.edit)->setEnabled(false);
+        AddCell(col < 5 ? 2 : 3, col < 5 ? col : col - 5, e.label, *e.edit);
+        ++col;
+        connect(*e.edit, &CIntEdit::IntEditChanged, this, [this] { RedrawGraph(); });
+    }
+    AddCell(3, 2, nullptr, m_pPolynomial);
+    AddCell(3, 3, nullptr, m_pSmooth);
+    m_pPolynomial->setEnabled(false);
+    m_pSmooth->setEnabled(false);
+    connect(m_pSmooth, &QRadioButton::toggled, this, [this] { RedrawGraph(); });
     for (QWidget* w : std::initializer_list<QWidget*>{m_pRestart, m_pUnassign, m_pFit, m_pSelect, m_pExpand,
                                                       m_pCompress, m_pCentreView, m_pTrendline})
         m_pButtons->addWidget(w);
@@ -251,8 +278,10 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     connect(m_pSelect, &QPushButton::clicked, this, [this] { OnSelectAboveLimit(); });
     connect(m_pFitList, &QListWidget::currentRowChanged, this, [this] { OnFitListChanged(); });
     connect(m_pTrendline, &QCheckBox::toggled, this, [this](bool on) {
-        m_pSelect->setEnabled(on);
-        OnTemplateIdChanged();
+        for (QWidget* w : std::initializer_list<QWidget*>{m_pSelect, m_pPolynomial, m_pSmooth, m_pHalfWindow,
+                                                          m_pRobustIter, m_pOutlierThresh, m_pConfLimits, m_pDegree})
+            w->setEnabled(on);
+        RedrawGraph();
     });
     connect(m_pCentreView, &QCheckBox::toggled, this, [this](bool on) {
         if (on && m_EvInClustID >= 0)
@@ -261,6 +290,35 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     connect(m_pScope, &CScope::NeedData, this, [this] {
         if (!State().m_bBusy) OnSpikeIdChanged();
     });
+    connect(m_pGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphClick(p); });
+}
+
+void CFindShapesUnassign::OnGraphClick(CPoint p)
+{
+    int series = -1;
+    const int point = m_pGraph->GetNearestPoint(p.x, p.y, &series);
+    if (series != 0 || point < 0 || point + 1 >= int(State().m_Matches[std::size_t(m_Current)].size())) return;
+    m_Selected.clear();
+    m_pSpikeID->SetValue(m_pClassifier->CandidateOfPoint(m_Current, point) + 1, true);
+}
+
+void CFindShapesUnassign::ShowUnassignEffect()
+{
+    if (m_HiSeries >= 0 && m_HiSeries < m_pGraph->GetNumSeries()) m_pGraph->RemoveSeries(m_HiSeries);
+    m_HiSeries = -1;
+    if (m_EvInClustID < 0) return;
+    const auto effect = m_pClassifier->UnassignEffect(m_Current, m_EvInClustID);
+    if (effect.empty()) return;
+    m_HiX.clear();
+    m_HiY.clear();
+    for (const auto& [x, y] : effect) {
+        m_HiX.push_back(x);
+        m_HiY.push_back(y);
+    }
+    m_HiSeries = m_pGraph->AddSeriesDouble(m_HiX.data(), m_HiY.data(), 3, m_HiColours.data(), RGB(0, 0, 255), 1, 1, 5,
+                                           0, nullptr, 0, true, false) -
+                 1;
+    m_pGraph->update();
 }
 
 void CFindShapesUnassign::OnSetActive()
@@ -333,15 +391,27 @@ void CFindShapesUnassign::OnTemplateIdChanged()
     m_Selected.clear();
     ClearSpikeDisplay();
     ShowCounts();
-    m_Freq = m_pClassifier->CalcFreq(m_Current);
-    m_Trend.clear();
-    if (m_pTrendline->isChecked() && !m_Freq.freqs.empty()) {
-        ComputeFreqTrend(m_Freq, 0, 30, 2, 2, 6, m_Trend, m_Mad);
-        ShowFreqGraph(m_Current, &m_Trend, 6.0 * m_Mad);
-    } else {
-        ShowFreqGraph(m_Current);
-    }
+    RedrawGraph();
     Propose();
+}
+
+void CFindShapesUnassign::RedrawGraph()
+{
+    if (!m_pClassifier || m_Current < 0 || m_Current >= m_pClassifier->NumTemplates()) return;
+    m_Freq = m_pClassifier->CalcFreq(m_Current);
+    m_HiSeries = -1;
+    m_Trend.clear();
+    const int n = int(m_Freq.freqs.size()) + 1, h = m_pHalfWindow->GetValue();
+    const bool smooth = m_pSmooth->isChecked();
+    if (m_pTrendline->isChecked() && n >= 2) {
+        if (smooth && 2 * h + 1 >= n)
+            Host().MessageBox("The half window must be fewer than half the event count. ", MB_ICONERROR);
+        else if (!ComputeFreqTrend(m_Freq, smooth ? 1 : 0, h, m_pDegree->GetValue(), m_pRobustIter->GetValue(),
+                                   m_pOutlierThresh->GetValue(), m_Trend, m_Mad))
+            m_Trend.clear();
+    }
+    ShowFreqGraph(m_Current, &m_Trend, m_pConfLimits->GetValue() * m_Mad);
+    ShowUnassignEffect();
 }
 
 void CFindShapesUnassign::Propose()
@@ -371,6 +441,7 @@ void CFindShapesUnassign::OnSpikeIdChanged()
         m_pFitList->addItem(QString::fromStdString(line));
     if (select >= 0) m_pFitList->setCurrentRow(select);
     DrawSpikeAndReference(m.spike, m, m_Current);
+    ShowUnassignEffect();
     m_pUnassign->setEnabled(true);
     m_pErrRank->SetValue(m.rank, false);
 }
@@ -404,9 +475,11 @@ void CFindShapesUnassign::OnFitListChanged()
     m_Current = t;
     ShowCounts();
     m_Freq = m_pClassifier->CalcFreq(t);
+    m_HiSeries = -1;
     ShowFreqGraph(t);
     m_pSpikeID->SetValue(pos + 1, false);
     m_EvInClustID = pos;
+    ShowUnassignEffect();
     m_pErrRank->SetValue(State().m_Matches[std::size_t(t)][std::size_t(pos)].rank, false);
 }
 
@@ -415,7 +488,7 @@ void CFindShapesUnassign::OnSelectAboveLimit()
     m_Selected.clear();
     if (m_Trend.size() != m_Freq.freqs.size()) return;
     for (std::size_t i = 0; i < m_Trend.size(); ++i)
-        if (m_Freq.freqs[i] > m_Trend[i] + 6.0 * m_Mad) m_Selected.push_back(int(i));
+        if (m_Freq.freqs[i] > m_Trend[i] + m_pConfLimits->GetValue() * m_Mad) m_Selected.push_back(int(i));
     if (m_Selected.empty()) return;
     ClearSpikeDisplay();
     m_pSpikeID->SetValue(0, false);
@@ -501,6 +574,7 @@ CFindShapesAssign::CFindShapesAssign(CFindShapes* sheet) : CFindShapesSortPage(s
     connect(m_pFitList, &QListWidget::currentRowChanged, this, [this] { OnSelChangeFitList(); });
     connect(m_pAssign, &QPushButton::clicked, this, [this] { OnAssign(); });
     connect(m_pAutoAssign, &QPushButton::clicked, this, [this] { OnAutoAssign(); });
+    connect(m_pGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphClick(p); });
     connect(m_pThreshMult, &CEditEnter::KillFocus, this, [this] {
         bool ok = false;
         const float v = m_pThreshMult->text().toFloat(&ok);
@@ -618,4 +692,26 @@ void CFindShapesAssign::AfterAssignment()
     ShowCounts();
     m_pSheet->m_pUnassign->WriteSortedEvents(m_pAssigner->m_Assignment);
     if (left > 0) OnSpikeIdChanged();
+}
+
+void CFindShapesAssign::OnGraphClick(CPoint p)
+{
+    int series = -1;
+    const int point = m_pGraph->GetNearestPoint(p.x, p.y, &series);
+    const auto& list = State().m_Matches[std::size_t(m_Current)];
+    if (!m_pAssigner || m_pAssigner->m_Unassigned == 0 || series != 0 || point < 0 || point + 1 >= int(list.size()))
+        return;
+    const int start = State().m_SpikePos[std::size_t(list[std::size_t(point)].spike)];
+    const int end = State().m_SpikePos[std::size_t(list[std::size_t(point + 1)].spike)];
+    int number = 0;
+    for (std::size_t i = 0; i < m_pAssigner->m_Assignment.size(); ++i) {
+        if (m_pAssigner->m_Assignment[i] != 0) continue;
+        ++number;
+        const int pos = State().m_SpikePos[i];
+        if (pos <= start) continue;
+        if (pos >= end) return;
+        if (m_pFocus->GetValue() == 0) m_pFocus->SetValue(m_Current + 1, true);
+        m_pSpikeID->SetValue(number, true);
+        return;
+    }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Geometry.h"
 #include "sorting/FindShapes.h"
 #include "sorting/SpikeClassify.h"
 
@@ -59,12 +60,17 @@ public:
     void OnUnassign();
     void OnSelectAboveLimit();
     void OnFitListChanged();
+    // A click on a frequency point selects the worse-fitting of its two spikes.
+    void OnGraphClick(CPoint p);
 
     CSpikeClassifier& Classifier() { return *m_pClassifier; }
 
     CIntEdit *m_pTmplID = nullptr, *m_pSpikeID = nullptr, *m_pErrRank = nullptr;
     QPushButton *m_pRestart = nullptr, *m_pUnassign = nullptr, *m_pSelect = nullptr;
     QCheckBox* m_pTrendline = nullptr;
+    QRadioButton *m_pPolynomial = nullptr, *m_pSmooth = nullptr;
+    CIntEdit *m_pHalfWindow = nullptr, *m_pRobustIter = nullptr, *m_pOutlierThresh = nullptr;
+    CIntEdit *m_pConfLimits = nullptr, *m_pDegree = nullptr;
     int m_Current = 0;             // template, 0-based
     int m_EvInClustID = -1;        // selected spike's position in the template's list
     std::vector<int> m_Selected;   // frequency points selected for unassigning
@@ -75,8 +81,15 @@ private:
     void Propose();
     void RefreshAfterUnassign();
     std::unique_ptr<CSpikeClassifier> m_pClassifier;
+    void ShowUnassignEffect();
+    // The frequency graph of the current template, with the trendline when it is shown.
+    void RedrawGraph();
     std::vector<double> m_Trend;
     double m_Mad = 0.0;
+    // The highlight: the merged interval (blue) and the two it replaces (red).
+    std::vector<double> m_HiX, m_HiY;
+    std::vector<COLORREF> m_HiColours{RGB(0, 0, 255), RGB(255, 0, 0), RGB(255, 0, 0)};
+    int m_HiSeries = -1;
 };
 
 class CFindShapesAssign : public CFindShapesSortPage {
@@ -89,6 +102,8 @@ public:
     void OnFocusTemplateChanged();
     void OnAssign();
     void OnAutoAssign();
+    // A click on a frequency point: the first unassigned spike inside its interval becomes current.
+    void OnGraphClick(CPoint p);
 
     CIntEdit *m_pSpikeID = nullptr, *m_pFocus = nullptr;
     CEditEnter* m_pThreshMult = nullptr;

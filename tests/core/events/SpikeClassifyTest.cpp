@@ -194,6 +194,16 @@ TEST(SpikeClassify, FrequencySeriesProposalAndPointUnassign)
     EXPECT_DOUBLE_EQ(f.freqs[0], 20.0);
     EXPECT_DOUBLE_EQ(f.freqs[1], 200.0);
     EXPECT_EQ(u.ProposeHiFreqUnassign(0), 2);
+    // Unassigning spike 2 would merge 200 Hz and 20 Hz into 1 / (1/200 + 1/20) Hz at its point.
+    const auto effect = u.UnassignEffect(0, 2);
+    ASSERT_EQ(effect.size(), 3u);
+    EXPECT_DOUBLE_EQ(effect[0].first, 105.0);
+    EXPECT_NEAR(effect[0].second, 1.0 / (1.0 / 20.0 + 1.0 / 200.0), 1e-12);
+    EXPECT_EQ(effect[1], std::make_pair(105.0, 20.0));
+    EXPECT_EQ(effect[2], std::make_pair(55.0, 200.0));
+    using cPoints = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(u.UnassignEffect(0, 4), cPoints(3, {155.0, 20.0}));
+    EXPECT_EQ(u.UnassignEffect(0, 0), cPoints(3, {50.0, 20.0}));
     EXPECT_EQ(u.UnassignPoints(0, {1, 2}), 1);   // both points name spike 2
     EXPECT_EQ(st.Spikes(0), (std::vector<int>{0, 1, 3, 4}));
     EXPECT_EQ(u.m_Unassigned, 1);

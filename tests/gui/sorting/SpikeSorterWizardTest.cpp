@@ -249,7 +249,7 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
     doc->SetModifiedFlag(true);
     std::vector<int> shapeAlone;
     int spikes = 0, pure = 0, ignored = 0, mix = 0, unass = -1, afterBack = -1, unassAfterAuto = -1;
-    bool modifiedAfterBack = false;
+    bool modifiedAfterBack = false, unassignMoved = false;
     std::vector<std::string> descriptions;
     WhenShown<CFindShapes>([&](CFindShapes* w) {
         ToUnassignPage(w, 4);
@@ -264,6 +264,14 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         unass = u.m_Unassigned;
         shapeAlone = w->m_State.m_TemplateOfSpike;
         for (int c = 1; c <= 4; ++c) descriptions.push_back(doc->GetEventChanDescription(c));
+        // The proposed spike of template 1 unassigned: its event moves to the unassigned channel.
+        CFindShapesUnassign* up = w->m_pUnassign;
+        EXPECT_GE(up->m_EvInClustID, 0);
+        const int spike = w->m_State.m_Matches[0][std::size_t(std::max(up->m_EvInClustID, 0))].spike;
+        const int firstBefore = doc->GetNumEvents(1);
+        up->m_pUnassign->click();
+        unassignMoved = doc->GetNumEvents(1) == firstBefore + 1 && u.m_Assignment[std::size_t(spike)] == 0 &&
+                        u.FindSpikeInTemplate(0, spike) < 0;
         w->back();
         afterBack = doc->GetNumEvents(1) + doc->GetNumEvents(2) + doc->GetNumEvents(3) + doc->GetNumEvents(4);
         modifiedAfterBack = doc->IsModified();
@@ -282,6 +290,7 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
     ASSERT_EQ(spikes, 180);
     EXPECT_EQ(mix + unass + pure + ignored, spikes);   // every spike in exactly one class
     EXPECT_EQ(descriptions, (std::vector<std::string>{"unassigned wavType", "wavType 1", "wavType 2", "wavType 3"}));
+    EXPECT_TRUE(unassignMoved);
     EXPECT_EQ(afterBack, 0);
     EXPECT_TRUE(modifiedAfterBack);
     EXPECT_EQ(doc->GetNumEvents(6), 1);
