@@ -14,6 +14,24 @@
 class CEventChan;
 class ISampleReader;
 
+// One spike's membership of one template: its error (a pure match: the error against its template;
+// a library match: the distance to the entry), its rank in the template's fit order (1 = largest
+// error, -1 before ranking), the spike index, and the library entry (-1, -1 for a pure match).
+struct cSpikeMatch {
+    float error = 0.0f;
+    int rank = -1;
+    int spike = -1;
+    int library = -1;
+    int entry = -1;
+};
+
+// One library's answer for one spike.
+struct cLibSearchResult {
+    float distance = 0.0f;
+    int entry = -1;
+    int library = -1;
+};
+
 // Spike windows and their positions, read from a trace at the events of a channel.
 struct cSpikeReadSettings {
     int trace = 0;
@@ -61,6 +79,11 @@ public:
     bool m_bTemplatesLoaded = false;
     bool m_bBusy = false;
     CMixtureLibrary m_Library;
+    // Per-template match lists of the unassign and assign pages, in ascending spike position.
+    std::vector<std::vector<cSpikeMatch>> m_Matches;
+    // Per spike, handed from the unassign page to the assign page: 0 unassigned, k >= 1 template k by
+    // pure match, -1 a spike of an ignored template, -2 assigned through the mixture library.
+    std::vector<int> m_Assignment;
 
     // Mean and unbiased variance of the trace in the gaps between consecutive spike windows, from at
     // most 2000 samples; with none the variance is -1 (the mean is then not a number).

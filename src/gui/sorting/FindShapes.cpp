@@ -13,6 +13,7 @@
 #include "kit/IntEdit.h"
 #include "platform/Host.h"
 #include "scopes/Scope.h"
+#include "sorting/FindShapesSort.h"
 #include "sorting/SpikeShape.h"
 #include "view/Skelmora.h"
 
@@ -49,14 +50,18 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
     setOption(QWizard::HaveCustomButton1, true);
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setButtonText(QWizard::CustomButton1, tr("Finish"));
-    setButtonLayout(
-        {QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CustomButton1, QWizard::CancelButton});
+    setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CustomButton1,
+                     QWizard::FinishButton, QWizard::CancelButton});
     m_pSource = new CFindShapesChooseSource(this);
     m_pPCA = new CFindShapesPCA(this);
     m_pTemplates = new CFindShapesSelectTemplates(this);
     setPage(kSourcePage, m_pSource);
     setPage(kPcaPage, m_pPCA);
     setPage(kTemplatePage, m_pTemplates);
+    m_pUnassign = new CFindShapesUnassign(this);
+    m_pAssign = new CFindShapesAssign(this);
+    setPage(kUnassignPage, m_pUnassign);
+    setPage(kAssignPage, m_pAssign);
     m_pInstruction = new QLabel(tr("Press F1 for Quick Instructions"), this);
     m_pInstruction->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
     m_pInstruction->setWordWrap(true);
@@ -69,6 +74,7 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
     });
     ShowFinish(false);
     resize(900, 720);
+    m_Writer.SetModifiedBefore(Doc().IsModified());
 }
 
 CFindShapes::~CFindShapes() = default;
@@ -91,6 +97,8 @@ int CFindShapes::nextId() const
     switch (currentId()) {
     case kSourcePage: return m_State.m_bTemplatesLoaded ? kTemplatePage : kPcaPage;
     case kPcaPage: return kTemplatePage;
+    case kTemplatePage: return kUnassignPage;
+    case kUnassignPage: return kAssignPage;
     default: return -1;
     }
 }
@@ -125,7 +133,23 @@ void CFindShapes::OnFinish()
         written = m_pPCA->WriteClusterEvents();
     else if (currentId() == kTemplatePage)
         written = m_pTemplates->WriteTemplateEvents();
+    else if (currentId() == kUnassignPage)
+        accept();            // the sorted channels are written already: they stay
     if (written) reject();   // the result is written; the wizard closes as with Cancel
+}
+
+void CFindShapes::accept()
+{
+    m_Writer.Keep();
+    m_pView->UpdateEventWindows();
+    QWizard::accept();
+}
+
+void CFindShapes::reject()
+{
+    // Cancel: the channels the sorter wrote are put back as they were, with the modified flag.
+    m_Writer.Restore(Doc());   // also tells the analysis windows
+    QWizard::reject();
 }
 
 void RunSpikeSorterWizard(CSkelmora& view)

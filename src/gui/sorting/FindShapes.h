@@ -9,6 +9,7 @@
 #include <QWizardPage>
 #include <vector>
 
+#include "sorting/SortedChannels.h"
 #include "sorting/SpikeSorter.h"
 
 class CDataDoc;
@@ -27,6 +28,8 @@ class QPushButton;
 class QRadioButton;
 
 class CFindShapes;
+class CFindShapesUnassign;
+class CFindShapesAssign;
 
 // The pages' shared helpers.
 class CFindShapesPage : public QWizardPage {
@@ -133,6 +136,8 @@ public:
     void OnProbabilityEdited();
     void OnSpanEdited(bool start);
     void OnVCursorChanged(int index);
+    // Next: the checks, the final templates and the mixture library for the unassign page.
+    bool validatePage() override;
     // The sheet's "Finish": the fitted spikes into the destination channel.
     bool WriteTemplateEvents();
 
@@ -175,7 +180,7 @@ private:
 class CFindShapes : public QWizard {
     Q_OBJECT
 public:
-    enum { kSourcePage = 0, kPcaPage = 1, kTemplatePage = 2 };
+    enum { kSourcePage = 0, kPcaPage = 1, kTemplatePage = 2, kUnassignPage = 3, kAssignPage = 4 };
 
     explicit CFindShapes(CSkelmora* view, QWidget* parent = nullptr);
     ~CFindShapes() override;
@@ -194,6 +199,14 @@ public:
     CFindShapesChooseSource* m_pSource = nullptr;
     CFindShapesPCA* m_pPCA = nullptr;
     CFindShapesSelectTemplates* m_pTemplates = nullptr;
+    CFindShapesUnassign* m_pUnassign = nullptr;
+    CFindShapesAssign* m_pAssign = nullptr;
+    // The sorted channel block of the unassign and assign pages; Back from the unassign page and
+    // Cancel put back what its channels held before.
+    CSortedChannelWriter m_Writer;
+
+    void accept() override;
+    void reject() override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

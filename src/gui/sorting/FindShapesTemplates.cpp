@@ -451,3 +451,45 @@ bool CFindShapesSelectTemplates::WriteTemplateEvents()
     WriteSortedEvents(m_pSheet, colours, s.m_PcScores, nullptr);
     return true;
 }
+
+bool CFindShapesSelectTemplates::validatePage()
+{
+    CSpikeSorter& s = State();
+    if (!m_pFitter) return false;
+    const int ok = m_pFitter->CountAcceptableTemplates();
+    if (ok < 2) {
+        Host().MessageBox("You have fewer than 2 acceptable clusters, no point in looking at mixtures.",
+                          MB_ICONWARNING);
+        return false;
+    }
+    if (const std::string why = CheckDestinationChannels(s.m_DestChan, ok + 1); !why.empty()) {
+        Host().MessageBox(why, MB_ICONEXCLAMATION);
+        return false;
+    }
+    for (int c = s.m_DestChan; c <= s.m_DestChan + ok; ++c)
+        if (Doc().GetNumEvents(c) > 0) {
+            if (Host().MessageBox("You will overwrite an event channel that already contains events. Continue?",
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return false;
+            break;
+        }
+    s.m_SpikeError = m_pFitter->SpikeError();
+    const cTemplateHandOver h = HandOverTemplates(*m_pFitter, s.m_Spikes, s.m_Clusters);
+    s.m_TemplateOfSpike = h.templateOfSpike;
+    s.m_MatchStart = h.matchStart;
+    s.m_MatchLen = h.matchLen;
+    s.m_bBusy = true;
+    try {
+        std::unique_ptr<IProgress> progress = Host().BeginProgress("Building mixture library", true);
+        s.BuildMixtureLibrary(progress.get());
+    } catch (const CMixtureCancelled&) {
+    } catch (const std::bad_alloc&) {
+        Host().MessageBox(kMixtureMemoryText, MB_ICONSTOP);
+    }
+    if (s.m_bBusy) {
+        // No usable library: the templates are built again from the clusters and the page stays.
+        OnSetActive();
+        return false;
+    }
+    return true;
+}

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
@@ -20,6 +21,7 @@
 #include "kit/EventChanEdit.h"
 #include "kit/IntEdit.h"
 #include "sorting/FindShapes.h"
+#include "sorting/FindShapesSort.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
 #include "support/ScriptedReaderQuestions.h"
@@ -62,7 +64,7 @@ protected:
     // 40,000 samples at 20 kHz: the fixture's noise scaled to SD 0.08, plus 180 spikes 200 samples
     // apart of three units (peaks 1.0, 2.0 and 1.4, of different widths and after-waves) at
     // fractional times; channel 0 marks each spike with a 10-sample event.
-    CDataDoc* MakeRecording()
+    CDataDoc* MakeRecording(bool overlaps = false)
     {
         CDocument* wav =
             m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/wav/BYB_Recording_2022-01-13_13.18.29.wav");
@@ -77,10 +79,14 @@ protected:
         std::mt19937 rng(11);
         std::vector<double> times;
         m_Truth.clear();
+        m_Second.clear();
         for (int k = 0; k < 180; ++k) {
             times.push_back(200.0 * (k + 1) + std::uniform_real_distribution<double>(0.0, 1.0)(rng));
             m_Truth.push_back(int(rng() % 3));
         }
+        // Every sixth spike overlaps a spike of another unit 4 to 8 samples later.
+        for (int k = 0; k < 180; ++k)
+            m_Second.push_back(overlaps && k % 6 == 5 ? (m_Truth[std::size_t(k)] + 1 + k % 2) % 3 : -1);
         auto shape = [](int unit, double d) {
             const double a[3] = {1.0, 2.0, 1.4}, w[3] = {2.0, 1.5, 2.5}, b[3] = {0.4, 0.8, 0.1};
             return a[unit] * std::exp(-d * d / (2 * w[unit] * w[unit])) - b[unit] * std::exp(-(d - 8) * (d - 8) / 18.0);
@@ -89,8 +95,11 @@ protected:
             double v = (noise[std::size_t(t)] - mean) * scale;
             const int k = std::clamp(int(std::lround(t / 200.0)) - 1, 0, 179);
             for (int j = std::max(k - 1, 0); j <= std::min(k + 1, 179); ++j)
-                if (std::fabs(t - times[std::size_t(j)]) < 40)
+                if (std::fabs(t - times[std::size_t(j)]) < 40) {
                     v += shape(m_Truth[std::size_t(j)], t - times[std::size_t(j)]);
+                    if (m_Second[std::size_t(j)] >= 0)
+                        v += shape(m_Second[std::size_t(j)], t - times[std::size_t(j)] - 4 - j % 5);
+                }
             return float(v);
         });
         m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "units.skmr-dat").string();
@@ -102,8 +111,26 @@ protected:
         doc->SetEventChanParent(0, 0);
         return doc;
     }
+    // Source page to template page with three clusters and thresholds of 4, then Next.
+    void ToUnassignPage(CFindShapes* w, int clusters = 3)
+    {
+        w->m_pSource->m_pRead->click();
+        w->m_pSource->m_pDestEdit->SetChan(1, false);
+        w->next();
+        w->m_pPCA->m_pTarget->SetValue(clusters, false);
+        w->m_pPCA->m_pCluster->click();
+        w->next();
+        CFindShapesSelectTemplates* tp = w->m_pTemplates;
+        for (int t = 1; t <= int(w->m_State.m_Clusters.size()); ++t) {
+            tp->m_pClusterID->SetValue(t, false);
+            tp->OnClusterIDChanged(true);
+            tp->m_pThreshEdit->setText(QStringLiteral("4.0"));
+            tp->OnThresholdEdited();
+        }
+        w->next();
+    }
     std::string m_Path;
-    std::vector<int> m_Truth;
+    std::vector<int> m_Truth, m_Second;
     std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
 };
 
@@ -204,4 +231,132 @@ TEST_F(SpikeSorterWizardTest, SortsThreeUnitsPageByPageThenLoadsTheSavedSet)
     item->trigger();
     EXPECT_EQ(page, int(CFindShapes::kTemplatePage));
     EXPECT_EQ(loaded, 4);
+}
+
+// The whole sort on three units of which every sixth spike overlaps another unit's: the unassign page
+// classifies every spike (each in one class or unassigned) and writes the block of channels 2 to 5
+// (1-based); Back puts the channels back and keeps the document's modified flag; Next, "Auto assign"
+// and Finish keep the result. A second run cancelled on the assign page leaves the first result and
+// the flag as they were, and an event channel above the block is never touched.
+TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    doc->GetEventChan(6)->AddEvent(std::make_unique<CEventSK>(100, 110, 0.0f, 0, 0));
+    doc->SetModifiedFlag(true);
+    std::vector<int> shapeAlone;
+    int spikes = 0, pure = 0, ignored = 0, mix = 0, unass = -1, afterBack = -1, unassAfterAuto = -1;
+    bool modifiedAfterBack = false, unassignMoved = false;
+    std::vector<std::string> descriptions;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        ToUnassignPage(w, 4);
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
+        CSpikeClassifier& u = w->m_pUnassign->Classifier();
+        spikes = int(u.m_Assignment.size());
+        for (int a : u.m_Assignment) {
+            pure += a >= 1;
+            ignored += a == -1;
+        }
+        mix = u.m_TotalMix;
+        unass = u.m_Unassigned;
+        shapeAlone = w->m_State.m_TemplateOfSpike;
+        for (int c = 1; c <= 4; ++c) descriptions.push_back(doc->GetEventChanDescription(c));
+        // The proposed spike of template 1 unassigned: its event moves to the unassigned channel.
+        CFindShapesUnassign* up = w->m_pUnassign;
+        EXPECT_GE(up->m_EvInClustID, 0);
+        const int spike = w->m_State.m_Matches[0][std::size_t(std::max(up->m_EvInClustID, 0))].spike;
+        const int firstBefore = doc->GetNumEvents(1);
+        up->m_pUnassign->click();
+        unassignMoved = doc->GetNumEvents(1) == firstBefore + 1 && u.m_Assignment[std::size_t(spike)] == 0 &&
+                        u.FindSpikeInTemplate(0, spike) < 0;
+        w->back();
+        afterBack = doc->GetNumEvents(1) + doc->GetNumEvents(2) + doc->GetNumEvents(3) + doc->GetNumEvents(4);
+        modifiedAfterBack = doc->IsModified();
+        w->next();
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
+        if (u.m_Unassigned > 0) {
+            w->next();
+            ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
+            w->m_pAssign->m_pAutoAssign->click();
+            unassAfterAuto = w->m_pAssign->m_pAssigner->m_Unassigned;
+            EXPECT_EQ(doc->GetNumEvents(1), unassAfterAuto);
+        }
+        w->button(w->currentId() == CFindShapes::kAssignPage ? QWizard::FinishButton : QWizard::CustomButton1)->click();
+    });
+    item->trigger();
+    ASSERT_EQ(spikes, 180);
+    EXPECT_EQ(mix + unass + pure + ignored, spikes);   // every spike in exactly one class
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"unassigned wavType", "wavType 1", "wavType 2", "wavType 3"}));
+    EXPECT_TRUE(unassignMoved);
+    EXPECT_EQ(afterBack, 0);
+    EXPECT_TRUE(modifiedAfterBack);
+    EXPECT_EQ(doc->GetNumEvents(6), 1);
+
+    // Which channels hold each spike (by the source event's index).
+    std::vector<std::set<int>> in(180);
+    for (int c = 2; c <= 4; ++c)
+        for (int e = 0; e < doc->GetNumEvents(c); ++e) {
+            const int k = std::clamp(int(std::lround(doc->GetEventStart(c, e) / 200.0)) - 1, 0, 179);
+            in[std::size_t(k)].insert(c - 2);
+        }
+    // Each template stands for the unit most of its single spikes come from.
+    std::map<int, std::map<int, int>> votes;
+    for (int k = 0; k < 180; ++k)
+        if (m_Second[std::size_t(k)] < 0 && in[std::size_t(k)].size() == 1)
+            ++votes[*in[std::size_t(k)].begin()][m_Truth[std::size_t(k)]];
+    std::map<int, int> unitOf;
+    for (const auto& [t, counts] : votes)
+        unitOf[t] =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    auto isTrue = [&](int k, int t) {
+        return unitOf.count(t) && (unitOf[t] == m_Truth[std::size_t(k)] || unitOf[t] == m_Second[std::size_t(k)]);
+    };
+    int single = 0, singleRight = 0, placed = 0, wrong = 0, overlapSorter = 0, overlapShape = 0, overlapBoth = 0;
+    for (int k = 0; k < 180; ++k) {
+        int bad = 0;
+        for (int t : in[std::size_t(k)]) bad += !isTrue(k, t);
+        placed += int(in[std::size_t(k)].size());
+        wrong += bad;
+        if (m_Second[std::size_t(k)] < 0) {
+            ++single;
+            singleRight += in[std::size_t(k)].size() == 1 && bad == 0;
+        } else {
+            overlapSorter += !in[std::size_t(k)].empty() && bad == 0;
+            overlapBoth += in[std::size_t(k)].size() == 2 && bad == 0;
+            const int s = shapeAlone[std::size_t(k)];
+            overlapShape += s >= 0 && isTrue(k, s);
+        }
+    }
+    const double correct = double(singleRight) / single, falsePos = double(wrong) / std::max(placed, 1);
+    std::printf("non-overlapping sorted to their unit %.3f (%d/%d); false positives %.3f (%d/%d); overlaps in "
+                "true units only: sorter %d, shape alone %d, both units %d of 30; unassigned after auto %d\n",
+                correct, singleRight, single, falsePos, wrong, placed, overlapSorter, overlapShape, overlapBoth,
+                unassAfterAuto);
+    EXPECT_GE(correct, 0.95);
+    EXPECT_LE(falsePos, 0.05);
+    EXPECT_GT(overlapSorter, overlapShape);
+
+    // Cancel on the assign page: the first result and the flag come back.
+    std::vector<std::vector<int>> before(5);
+    for (int c = 1; c <= 4; ++c)
+        for (int e = 0; e < doc->GetNumEvents(c); ++e) before[std::size_t(c)].push_back(doc->GetEventStart(c, e));
+    doc->SetModifiedFlag(false);
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        m_Host->answers.push_back(IDYES);   // overwrite the channels of the first sort
+        ToUnassignPage(w, 4);
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
+        if (w->m_pUnassign->Classifier().m_Unassigned > 0) w->next();
+        w->reject();
+    });
+    item->trigger();
+    for (int c = 1; c <= 4; ++c) {
+        std::vector<int> after;
+        for (int e = 0; e < doc->GetNumEvents(c); ++e) after.push_back(doc->GetEventStart(c, e));
+        EXPECT_EQ(after, before[std::size_t(c)]) << c;
+    }
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetNumEvents(6), 1);
 }

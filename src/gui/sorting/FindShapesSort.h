@@ -1,0 +1,119 @@
+#pragma once
+// The spike sorter's last two pages: "Unassign Spikes" classifies every spike against the templates
+// and the mixture library and lets the user take spikes out of a template by their firing frequency;
+// "Assign Spikes" offers the spikes left over to the templates by shape and frequency. Both rewrite
+// the sorted event channels after every change.
+#include <memory>
+#include <vector>
+
+#include "platform/Geometry.h"
+#include "sorting/FindShapes.h"
+#include "sorting/SpikeClassify.h"
+
+class CXYGraph;
+class QListWidget;
+
+// What both pages show: counts, the fit list, the spike over its library waveform and the
+// frequency graph of one template.
+class CFindShapesSortPage : public CFindShapesPage {
+    Q_OBJECT
+public:
+    explicit CFindShapesSortPage(CFindShapes* sheet);
+
+    QLineEdit *m_pNumTmpls = nullptr, *m_pTotalEvent = nullptr, *m_pCount = nullptr, *m_pMixed = nullptr;
+    QLineEdit *m_pTotalMix = nullptr, *m_pUnass = nullptr, *m_pRawID = nullptr;
+    CEditEnter* m_pMaxFreq = nullptr;
+    QCheckBox* m_pCentreView = nullptr;
+    QListWidget* m_pFitList = nullptr;
+    QPushButton *m_pFit = nullptr, *m_pExpand = nullptr, *m_pCompress = nullptr;
+    CScope* m_pScope = nullptr;
+    CXYGraph* m_pGraph = nullptr;
+    cFreqSeries m_Freq;   // the graph's frequency points
+
+protected:
+    QGridLayout* m_pGrid = nullptr;   // the page's controls
+    QHBoxLayout* m_pButtons = nullptr;
+    void AddCell(int row, int col, const char* label, QWidget* w);
+    // The spike (blue) over the reference waveform (red), shifted to where they were compared; a
+    // library match's component templates and their sum on trace 1.
+    void DrawSpikeAndReference(int spike, const cSpikeMatch& m, int t);
+    // The frequency points of template t with its trend (red) and limits (blue) when given.
+    void ShowFreqGraph(int t, const std::vector<double>* trend = nullptr, double band = 0.0);
+    void OnFitGraph();
+    void CentreSpikeInView(int spike);
+    void OnSetScopeRange();
+    std::vector<double> m_Upper, m_Lower;
+};
+
+class CFindShapesUnassign : public CFindShapesSortPage {
+    Q_OBJECT
+public:
+    explicit CFindShapesUnassign(CFindShapes* sheet);
+    void OnSetActive() override;
+    bool validatePage() override;
+    void cleanupPage() override;   // Back
+    void ClassifySpikes();
+    void WriteSortedEvents(const std::vector<int>& assignment);
+    void OnTemplateIdChanged();
+    void OnSpikeIdChanged();
+    void OnErrRankChanged();
+    void OnUnassign();
+    void OnSelectAboveLimit();
+    void OnFitListChanged();
+    // A click on a frequency point selects the worse-fitting of its two spikes.
+    void OnGraphClick(CPoint p);
+
+    CSpikeClassifier& Classifier() { return *m_pClassifier; }
+
+    CIntEdit *m_pTmplID = nullptr, *m_pSpikeID = nullptr, *m_pErrRank = nullptr;
+    QPushButton *m_pRestart = nullptr, *m_pUnassign = nullptr, *m_pSelect = nullptr;
+    QCheckBox* m_pTrendline = nullptr;
+    QRadioButton *m_pPolynomial = nullptr, *m_pSmooth = nullptr;
+    CIntEdit *m_pHalfWindow = nullptr, *m_pRobustIter = nullptr, *m_pOutlierThresh = nullptr;
+    CIntEdit *m_pConfLimits = nullptr, *m_pDegree = nullptr;
+    int m_Current = 0;             // template, 0-based
+    int m_EvInClustID = -1;        // selected spike's position in the template's list
+    std::vector<int> m_Selected;   // frequency points selected for unassigning
+
+private:
+    void ShowCounts();
+    void ClearSpikeDisplay();
+    void Propose();
+    void RefreshAfterUnassign();
+    std::unique_ptr<CSpikeClassifier> m_pClassifier;
+    void ShowUnassignEffect();
+    // The frequency graph of the current template, with the trendline when it is shown.
+    void RedrawGraph();
+    std::vector<double> m_Trend;
+    double m_Mad = 0.0;
+    // The highlight: the merged interval (blue) and the two it replaces (red).
+    std::vector<double> m_HiX, m_HiY;
+    std::vector<COLORREF> m_HiColours{RGB(0, 0, 255), RGB(255, 0, 0), RGB(255, 0, 0)};
+    int m_HiSeries = -1;
+};
+
+class CFindShapesAssign : public CFindShapesSortPage {
+    Q_OBJECT
+public:
+    explicit CFindShapesAssign(CFindShapes* sheet);
+    void OnSetActive() override;
+    void OnSpikeIdChanged();
+    void OnSelChangeFitList();
+    void OnFocusTemplateChanged();
+    void OnAssign();
+    void OnAutoAssign();
+    // A click on a frequency point: the first unassigned spike inside its interval becomes current.
+    void OnGraphClick(CPoint p);
+
+    CIntEdit *m_pSpikeID = nullptr, *m_pFocus = nullptr;
+    CEditEnter* m_pThreshMult = nullptr;
+    QPushButton *m_pAssign = nullptr, *m_pAutoAssign = nullptr;
+    std::unique_ptr<CSpikeAssigner> m_pAssigner;
+    int m_Spike = -1;    // current spike index
+    int m_Current = 0;   // template of the selected row
+    std::vector<cLibSearchResult> m_Candidates;
+
+private:
+    void ShowCounts();
+    void AfterAssignment();
+};
