@@ -116,6 +116,12 @@ TEST(EventHistCalc, ValueBinningCountsLogsAndCircularStatistics)
     EXPECT_EQ(h.bins.GetCountAbove(), 1);
     EXPECT_EQ(h.values, Floats({1}));
     EXPECT_NE(h.stats.find("Need at least 2 items in histogram for stats"), std::string::npos);
+    // Knuth's rule on values whose maximum is exactly 0: the largest value goes to the last bin.
+    std::vector<double> logP;
+    const int best = OptimalHistBinCount({-3.0f, -2.0f, -1.0f, 0.0f}, 10, logP);
+    EXPECT_GE(best, 1);
+    EXPECT_LE(best, 10);
+    EXPECT_EQ(logP.size(), 10u);
     // Nearest phases 0.45 and -0.45 have their circular mean at the wrap point.
     in = {};
     in.code = kEvHistPhaseNear;
