@@ -9,6 +9,8 @@
 #include "events/analysis/EventBurstDetect.h"
 #include "events/analysis/EventCorrelIdx.h"
 #include "events/analysis/EventEvokedCount.h"
+#include "events/analysis/EventGraph.h"
+#include "events/analysis/EventHist.h"
 #include "events/analysis/EventIntegrate.h"
 #include "events/analysis/EventIntervalPredictor.h"
 #include "events/analysis/EventList.h"
@@ -56,6 +58,8 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
                             [](CSkelmora& view) { RunEventList(*view.GetDocument(), view.window()); });
     SetAnalysisWindowFactory(kEvent3D, [](CSkelmora&) -> QWidget* { return new CEvent3D; });
     SetAnalysisWindowFactory(kEventValAtTime, [](CSkelmora&) -> QWidget* { return new CEventValAtTime; });
+    SetAnalysisWindowFactory(kEventHist, [](CSkelmora&) -> QWidget* { return new CEventHist; });
+    SetAnalysisWindowFactory(kEventGraph, [](CSkelmora&) -> QWidget* { return new CEventGraph; });
     SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
         CEventIntegrate dlg(view, view.window());
         dlg.DoModal();

@@ -1,0 +1,231 @@
+// Through their menu items on a native recording open in its view: the event parameter histogram
+// (interval bins and statistics, the partition by cursors written to new channels, the kernel
+// density window it opens), and the 2-D scatter graph of event measures (points, a lasso selection
+// and the edits of its events with their history, the measure read-out and the trend line).
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cmath>
+
+#include "../graphs/GraphTestSupport.h"
+#include "app/MainFrame.h"
+#include "doc/DataDoc.h"
+#include "doc/EventMeasures.h"
+#include "events/analysis/EventGraph.h"
+#include "events/analysis/EventGraphTrendline.h"
+#include "events/analysis/EventHist.h"
+#include "events/analysis/EventHistPartition.h"
+#include "events/edit/EventManualPartition.h"
+#include "fitting/KernelDensityEstimation.h"
+#include "graphs/HistCursorsCurves.h"
+#include "graphs/XYGraph.h"
+#include "kit/EvParamCombo.h"
+#include "kit/EventChanEdit.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+// One trace of zeros, 20,000 samples at 0.1 ms. Channel a: events of 10 samples at 100, 200, 350,
+// 600, 1000 and 1500 ms (intervals 100, 150, 250, 400, 500), all red, the second tagged.
+void WriteHistRecording(const std::string& path)
+{
+    class CZeroDoc : public CDataDoc {
+    public:
+        CZeroDoc()
+        {
+            SetNumTraces(1);
+            SetSampleInterval(0.1);
+            SetNumSamples(20000);
+            SetTraceMax(0, 1.0);
+            SetTraceMin(0, -1.0);
+            SetTraceFlag(0, 1);
+        }
+        void FillCacheBlock() override
+        {
+            cBlockRange r;
+            if (!BeginCacheBlock(r)) return;
+            for (int k = 0; k < r.count; ++k) CacheRow(0)[k] = 0.0f;
+            EndCacheBlock();
+        }
+    } doc;
+    int i = 0;
+    for (const int s : {1000, 2000, 3500, 6000, 10000, 15000})
+        doc.EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, i++ == 1 ? 1 : 0, 0x0000FF));
+    doc.SetDisplayStartTime(0.0);
+    doc.SetDisplayEndTime(2000.0);
+    CAtomicFile file(path);
+    CArchive ar(file, CArchive::store);
+    doc.WriteFloatHeader(ar);
+    doc.WriteAllTraceSamples(ar);
+    doc.WriteFloatTailAll(ar);
+    ar.Close();
+    file.Commit();
+}
+
+class EventHistGraphMenuTest : public ShellTest {
+protected:
+    EventHistGraphMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "hist.skmr-dat").string();
+        WriteHistRecording(m_Path);
+        CDocument* d = m_Shell.OpenDocumentFile(m_Path);
+        ASSERT_NE(d, nullptr);
+        m_Doc = d->AsDataDoc();
+        ASSERT_NE(m_Doc, nullptr);
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        m_View = dynamic_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+        ASSERT_NE(m_View, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Shell.CloseAllDocuments();
+        ShellTest::TearDown();
+    }
+    QWidget* Launch(const char* item, EOwnedWnd slot)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Event analyse"), QString::fromLatin1(item)});
+        if (!a || !a->isEnabled()) return nullptr;
+        a->trigger();
+        QApplication::processEvents();
+        return m_Shell.Commands().Host().OwnedWindow(slot);
+    }
+    std::string m_Path;
+    CDataDoc* m_Doc = nullptr;
+    CSkelmora* m_View = nullptr;
+};
+
+}   // namespace
+
+TEST_F(EventHistGraphMenuTest, IntervalHistogramPartitionAndKernelDensity)
+{
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    // Intervals 100 .. 500 over the range [100, 501) in 50 bins of 8.02 ms.
+    CHistCursorsCurves* g = w->Graph();
+    EXPECT_DOUBLE_EQ(g->GetXMin(), 100.0);
+    EXPECT_DOUBLE_EQ(g->GetXMax(), 501.0);
+    EXPECT_EQ(g->GetTotal(), 5);
+    for (const double v : {100.0, 150.0, 250.0, 400.0, 500.0}) EXPECT_EQ(g->GetCount(g->GetBinIndex(v)), 1.0f) << v;
+    // numpy.mean and numpy.std(ddof=1) of the five intervals.
+    EXPECT_TRUE(
+        w->StatsText().startsWith(QStringLiteral("mean val in hist\t280.000000\r\ns.d. of vals in hist\t168.077")))
+        << w->StatsText().toStdString();
+
+    // Partition at 300 ms: events 0-2 (intervals below) class 0, events 3-4 and the last (no interval) class 1.
+    w->PartitionButton()->click();
+    CEventHistPartition* p = w->PartitionWindow();
+    ASSERT_NE(p, nullptr);
+    p->OnAdd();
+    p->PositionEdit()->setText(QStringLiteral("300"));
+    p->OnMove();
+    p->OnColour();
+    const CEventChan& a = *m_Doc->GetEventChan(0);
+    const std::vector<COLORREF> expected = {0x0000FF, 0x0000FF, 0x0000FF, 0xFFFF00, 0xFFFF00, 0xFFFF00};
+    EXPECT_EQ(a.GetEventColours(), expected);
+    EXPECT_NE(m_Doc->GetHistoryText().find("Colour event channel 1 by histogram partition\r\nAnalysis: Interval\r\n"
+                                           "Cursor positions:\t300.000000\r\n"),
+              std::string::npos);
+    bool asked = false;
+    OnNextModal([&asked](QWidget* dlg) {
+        asked = qobject_cast<CEventManualPartition*>(dlg) != nullptr;
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    p->OnPartition();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(m_Doc->GetNumEvents(1), 3);
+    EXPECT_EQ(m_Doc->GetNumEvents(2), 3);
+    EXPECT_EQ(m_Doc->GetEventStart(2, 0), 6000);
+
+    // The histogram's kernel density is the program's window, fed with the histogram's values.
+    w->KernelDensityCheck()->click();
+    ASSERT_NE(w->KernelDensityWindow(), nullptr);
+    EXPECT_GT(g->GetCurve(1).m_Y.size(), 0u);
+    w->close();
+    QApplication::processEvents();
+}
+
+TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
+{
+    auto* w = qobject_cast<CEventGraph*>(Launch("2-D scatter graph", kEventGraph));
+    ASSERT_NE(w, nullptr);
+    // Time against the instantaneous frequency: the last event has none.
+    ASSERT_EQ(w->XValues(), (std::vector<float>{100.0f, 200.0f, 350.0f, 600.0f, 1000.0f, 1500.0f}));
+    EXPECT_FLOAT_EQ(w->YValues()[1], 1000.0f / 150.0f);
+    EXPECT_TRUE(std::isnan(w->YValues()[5]));
+    EXPECT_EQ(w->NumPointsEdit()->text(), QStringLiteral("5"));
+
+    // A lasso around the points at 200 and 350 ms selects exactly their events.
+    CXYGraph* g = w->Graph();
+    ShowExposed(w);
+    Settle();
+    RenderGraph(*g);
+    const SGraphMap m = g->FirstAxisMap();
+    const int x0 = m.PixelX(150), x1 = m.PixelX(450), y0 = m.PixelY(8.0), y1 = m.PixelY(3.0);
+    ScriptMouse(g, {{SMouseStep::press, x0, y0},
+                    {SMouseStep::move, x1, y0},
+                    {SMouseStep::move, x1, y1},
+                    {SMouseStep::move, x0, y1},
+                    {SMouseStep::release, x0, y1}});
+    w->Button(QStringLiteral("Sel"))->click();
+    Settle();
+    g->GetPointsInSel();
+    ASSERT_EQ(g->GetNumSelected(), 2);
+    EXPECT_EQ(g->GetSelectedPoint(0), 1);
+    EXPECT_EQ(g->GetSelectedPoint(1), 2);
+    ASSERT_TRUE(w->Button(QStringLiteral("Tag"))->isEnabled());
+
+    // Copy to channel c (empty: it takes a's parameters), then tag, with one history line each.
+    w->TargetChanEdit()->SetChan(2, true);
+    w->Button(QStringLiteral("Copy to"))->click();
+    EXPECT_EQ(m_Doc->GetNumEvents(2), 2);
+    EXPECT_EQ(m_Doc->GetEventStart(2, 0), 2000);
+    w->Button(QStringLiteral("Tag"))->click();
+    EXPECT_EQ(m_Doc->GetEventChan(0)->GetEventTag(2), 1);
+    const std::string h = m_Doc->GetHistoryText();
+    EXPECT_NE(h.find("2-D scatter graph: 2 selected events copied from channel a (1) to c (3)\r\n"), std::string::npos);
+    EXPECT_NE(h.find("2-D scatter graph: 2 selected events tagged in channel a (1)\r\n"), std::string::npos);
+
+    // A locked channel refuses the deletion: nothing deleted, no history line.
+    m_Doc->GetEventChan(0)->SetLocked(true);
+    w->Button(QStringLiteral("Del"))->click();
+    EXPECT_EQ(m_Doc->GetNumEvents(0), 6);
+    EXPECT_EQ(m_Doc->GetHistoryText().find("deleted from"), std::string::npos);
+    m_Doc->GetEventChan(0)->SetLocked(false);
+    w->Button(QStringLiteral("Del"))->click();
+    EXPECT_EQ(m_Doc->GetNumEvents(0), 4);
+    EXPECT_EQ(w->XValues(), (std::vector<float>{100.0f, 600.0f, 1000.0f, 1500.0f}));
+
+    // "Measure": a click writes the nearest point's values to the read-out.
+    w->OnClickCombo()->setCurrentIndex(1);
+    w->OnSelOnClick();
+    ASSERT_NE(w->MeasureWindow(), nullptr);
+    RenderGraph(*g);
+    const SGraphMap m2 = g->FirstAxisMap();
+    w->OnGraphClick(CPoint(m2.PixelX(600), m2.PixelY(2.5)));
+    EXPECT_EQ(w->MeasureWindow()->Text(), QStringLiteral("Title\tX\tY\r\nhist\t600.000000\t2.500000\r\n"));
+
+    // The trend line: a non-robust straight line through (100, 2), (600, 2.5), (1000, 2) is the
+    // least-squares line (numpy.polyfit(x, y, 1), numpy 1.24).
+    w->TrendlineCheck()->click();
+    CEventGraphTrendline* t = w->TrendlineWindow();
+    ASSERT_NE(t, nullptr);
+    t->m_pDegree->setText(QStringLiteral("1"));
+    t->m_pIter->setText(QStringLiteral("0"));
+    t->Fit();
+    ASSERT_EQ(t->m_Fit.coefficients.size(), 2u);
+    EXPECT_NEAR(t->m_Fit.coefficients[1], 4.0983606557377e-05, 1e-10);
+    EXPECT_NEAR(t->m_Fit.coefficients[0], 2.1434426229508, 1e-8);
+    EXPECT_EQ(g->Data().GetNumPolyLines(), 1);
+    w->close();
+    QApplication::processEvents();
+}
