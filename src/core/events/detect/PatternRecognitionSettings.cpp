@@ -195,7 +195,9 @@ bool CPatternRecognitionSettings::RetrieveFrom(const CDataDoc& doc, int chan)
 bool CPatternRecognitionSettings::CaptureFromTimes(CDataDoc& doc, float t0, float t1)
 {
     const double dt = doc.GetSampleInterval();
-    const int len = int((t1 - t0) / dt + 1.0);
+    // Counted in samples: (t1 - t0) / dt + 1 in floating point loses a sample to rounding (4 ms at
+    // 0.1 ms gives 40.99999).
+    const int len = doc.TimeToSample(t1) - doc.TimeToSample(t0) + 1;
     if (len < 5) {
         Host().MessageBox(kTemplateTooShortText, MB_OK | MB_ICONEXCLAMATION);
         return false;

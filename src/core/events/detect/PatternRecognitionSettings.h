@@ -33,7 +33,7 @@ struct CTemplateMatch {
 // Hooks a window gives a run (all optional): the accepted count changed, the template changed.
 struct cTemplateRunHooks {
     std::function<void(int)> count;
-    std::function<void()> templateChanged;
+    std::function<void(const std::vector<float>&)> templateChanged;
 };
 
 class CPatternRecognitionSettings : public CEventWndBaseSettings {

@@ -248,7 +248,7 @@ cTemplateScanResult ScanTemplate(CDataDoc& doc, int trace, std::pair<int, int> r
                     for (int i = 0; i < n; ++i) sum[std::size_t(i)] += w[std::size_t(i)];
                 for (int i = 0; i < n; ++i) templ[std::size_t(i)] = float(sum[std::size_t(i)] / double(ring.size()));
                 scale = TplErrorScale(templ);
-                if (hooks && hooks->templateChanged) hooks->templateChanged();
+                if (hooks && hooks->templateChanged) hooks->templateChanged(templ);
             }
             ev.templ = templ;
         }
