@@ -6,6 +6,7 @@
 #include "events/analysis/EventSpectrumRegistration.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/HillDetection.h"
+#include "events/detect/PatternRecognitionSettings.h"
 #include "events/detect/RhythmDataDetection.h"
 #include "events/detect/RhythmEventsDetection.h"
 #include "events/detect/SpikeThresholdDetection.h"
@@ -34,6 +35,7 @@ void RegisterCoreClasses()
     RegisterEventHillClasses(CSettingsRegistry::Instance());
     RegisterEventRhythmClasses(CSettingsRegistry::Instance());
     RegisterEventOscClasses(CSettingsRegistry::Instance());
+    RegisterPatternRecognitionClasses(CSettingsRegistry::Instance());
     RegisterAcquisitionReaders();                                  // src/core/acquisition
     RegisterFittingRoutines(CTransformDispatch::Instance());       // src/core/fitting
     RegisterEventSpectrum(CSettingsRegistry::Instance());          // src/core/events/analysis

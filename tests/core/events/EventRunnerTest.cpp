@@ -60,14 +60,32 @@ TEST(EventOperationTable, EveryRowInTestOrder)
     EXPECT_STREQ(t.GetRow(EEventOpRow::Spectrum).className, "CEventSpectrum");
     EXPECT_STREQ(t.GetRow(EEventOpRow::MergeOverlap).className, "CEventMergeOverlap");
     // The rows bound so far; the other detection and analysis rows wait for theirs.
-    for (EEventOpRow row : {EEventOpRow::AdjustTimes,  EEventOpRow::DataAssoc,          EEventOpRow::TimeFilter,
-                            EEventOpRow::Duration,     EEventOpRow::ValueFilter,        EEventOpRow::Logic,
-                            EEventOpRow::DelList,      EEventOpRow::MergeChannels,      EEventOpRow::Align,
-                            EEventOpRow::LabelFilter,  EEventOpRow::FromLabel,          EEventOpRow::MarkersToEvents,
-                            EEventOpRow::MergeOverlap, EEventOpRow::MakePointProcess,   EEventOpRow::FreqFilter,
-                            EEventOpRow::BurstDetect,  EEventOpRow::InsertPointProcess, EEventOpRow::Threshold,
-                            EEventOpRow::Activity,     EEventOpRow::EventList,          EEventOpRow::Spectrum,
-                            EEventOpRow::HillAnalysis, EEventOpRow::RhythmDetect,       EEventOpRow::Osc})
+    for (EEventOpRow row : {EEventOpRow::AdjustTimes,
+                            EEventOpRow::DataAssoc,
+                            EEventOpRow::TimeFilter,
+                            EEventOpRow::Duration,
+                            EEventOpRow::ValueFilter,
+                            EEventOpRow::Logic,
+                            EEventOpRow::DelList,
+                            EEventOpRow::MergeChannels,
+                            EEventOpRow::Align,
+                            EEventOpRow::LabelFilter,
+                            EEventOpRow::FromLabel,
+                            EEventOpRow::MarkersToEvents,
+                            EEventOpRow::MergeOverlap,
+                            EEventOpRow::MakePointProcess,
+                            EEventOpRow::FreqFilter,
+                            EEventOpRow::BurstDetect,
+                            EEventOpRow::InsertPointProcess,
+                            EEventOpRow::Threshold,
+                            EEventOpRow::Activity,
+                            EEventOpRow::EventList,
+                            EEventOpRow::Spectrum,
+                            EEventOpRow::HillAnalysis,
+                            EEventOpRow::RhythmDetect,
+                            EEventOpRow::Osc,
+                            EEventOpRow::PatternRecognition,
+                            EEventOpRow::MultiTracePatternRecognition})
         EXPECT_TRUE(t.GetRow(row).IsAvailable()) << t.GetRow(row).className;
     // Settings are made by name for batch lists.
     auto s = CSettingsRegistry::Instance().Create("CEventValueFilter");

@@ -11,9 +11,12 @@
 #include "events/detect/EventOutlierDetect.h"
 #include "events/detect/EventRhythmDetect.h"
 #include "events/detect/EventThreshold.h"
+#include "events/detect/MultiTracePatternRecognition.h"
+#include "events/detect/PatternRecognition.h"
 #include "events/detect/SpikeDetectPk2Pk.h"
 #include "events/detect/SpikeDetectThresh.h"
 #include "events/edit/EventDialogRun.h"
+#include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -65,5 +68,11 @@ void RegisterEventDetectCommands(CCommandTable& table)
         {ID_EVENT_OUTLIER_DETECT, R::TracesGt0, DetectWindowCommand<CEventOutlierDetect>(kEventOutlierDetect)},
         {ID_SPIKE_DETECT_THRESHOLD, R::Document, OnSpikeDetectThreshold},
         {ID_SPIKE_DETECT_PEAK_TO_PEAK, R::TracesGt0, DetectWindowCommand<CSpikeDetectPk2Pk>(kSpikeDetectPk2Pk)},
+    });
+    // The view's template commands (Event edit > Template recognition, Multi-Trace Template).
+    SetAnalysisWindowFactory(kPatternRecognition,
+                             [](CSkelmora& view) -> QWidget* { return new CPatternRecognition(view.GetDocument()); });
+    SetAnalysisWindowFactory(kMultiTracePatternRecognition, [](CSkelmora& view) -> QWidget* {
+        return new CMultiTracePatternRecognition(view.GetDocument());
     });
 }

@@ -1,0 +1,186 @@
+// Template recognition and multi-trace template recognition through their Event edit menu items
+// on the fixture recording (cockroach nerve, 10 kHz), and the error histogram dialog.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "app/MainFrame.h"
+#include "commands/CommandTable.h"
+#include "doc/EventChan.h"
+#include "events/detect/MultiTracePatternRecognition.h"
+#include "events/detect/PatternRecognition.h"
+#include "events/detect/PatternRecognitionSettings.h"
+#include "events/detect/TemplateErrorHist.h"
+#include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
+#include "platform/Host.h"
+#include "support/Fixtures.h"
+#include "support/KitTestSupport.h"
+#include "support/ScriptedReaderQuestions.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+class TemplateMenuTest : public ShellTest {
+protected:
+    TemplateMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        m_pQuestions = std::make_unique<CScriptedReaderQuestions>();
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    }
+    CDataDoc* OpenFixture()
+    {
+        CDocument* d = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/wav/BYB_Recording_2022-01-13_13.18.29.wav");
+        Pump();
+        return d ? d->AsDataDoc() : nullptr;
+    }
+    template <typename D>
+    D* Open(const char* text, EOwnedWnd slot)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Event edit"), QString::fromLatin1(text)});
+        if (!a || !a->isEnabled()) return nullptr;
+        a->trigger();
+        Pump();
+        return qobject_cast<D*>(m_Shell.Commands().Host().OwnedWindow(slot));
+    }
+    std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
+};
+
+}   // namespace
+
+TEST_F(TemplateMenuTest, TemplateRecognitionCapturesBetweenCursorsAndFindsMatches)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenFixture();
+    ASSERT_NE(doc, nullptr);
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(Open<CPatternRecognition>("Template recognition", kPatternRecognition), dlg);   // one of its kind
+    // Without cursors nothing is captured.
+    dlg->m_pCaptureButton->click();
+    ASSERT_FALSE(m_Host->messages.empty());
+    EXPECT_EQ(m_Host->messages.back().text, "Must have at least 2 cursors on screen to mark capture boundry");
+    // Cursors 0.3 ms apart at 0.1 ms: 4 samples, refused.
+    view->AddVertCursorAtTime(100.0);
+    view->AddVertCursorAtTime(100.3);
+    dlg->m_pCaptureButton->click();
+    EXPECT_EQ(m_Host->messages.back().text, "You need at least 5 data points in the template: make it longer.");
+    EXPECT_FALSE(dlg->m_pAnalyseButton->isEnabled());
+    while (view->GetNumVertCursors() > 0) view->DeleteVertCursor(0);
+    view->AddVertCursorAtTime(100.0);
+    view->AddVertCursorAtTime(104.0);
+    dlg->m_pCaptureButton->click();
+    // The cursors sit on pixels: the template spans the samples between their times.
+    const float t0 = float(view->GetVertCursorTime(0)), t1 = float(view->GetVertCursorTime(1));
+    const int len = int(std::lround(t1 / 0.1) - std::lround(t0 / 0.1)) + 1;
+    ASSERT_GE(len, 30);
+    EXPECT_EQ(dlg->Settings().m_nTemplateLen, len);
+    EXPECT_EQ(dlg->Settings().m_nTemplateStart, std::lround(t0 / 0.1));
+    EXPECT_EQ(dlg->Settings().m_fTemplate.size(), std::size_t(len));
+    ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled());
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    const CEventChan* chan = doc->GetEventChan(4);
+    ASSERT_GE(chan->GetNumEvents(), 1);
+    EXPECT_EQ(chan->GetType(), 1);
+    // The template's own occurrence: a perfect match, labelled.
+    const int start = dlg->Settings().m_nTemplateStart;
+    const int own = chan->FindEventAtOrAfter(start, 0);
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(chan->GetEventStart(own), start);
+    EXPECT_EQ(chan->GetEvent(own)->GetValue(), 0.0f);
+    EXPECT_EQ(chan->GetEvent(own)->GetLabel(), "template");
+    EXPECT_EQ(chan->GetEventTag(own), 1);
+    for (int i = 0; i < chan->GetNumEvents(); ++i) EXPECT_LT(chan->GetEvent(i)->GetValue(), 25.0f);
+    EXPECT_EQ(int(dlg->Settings().m_matches.size()), chan->GetNumEvents());
+    EXPECT_TRUE(dlg->m_pErrorHistButton->isEnabled());
+    EXPECT_NE(doc->GetHistoryText().find(
+                  StrFormat("Template of %d bins, captured from trace 1,  from time = %f to %f\r\n", len, t0, t1)),
+              std::string::npos);
+    // Leaving the allowed error at 50 sets the goodness-of-fit to 2.
+    dlg->m_pAllowedError->setText(QStringLiteral("50"));
+    emit static_cast<CEditEnter*>(dlg->m_pAllowedError)->KillFocus(0);
+    EXPECT_FLOAT_EQ(dlg->Settings().m_fGoodnessOfFit, 2.0f);
+    // Retrieve reads the channel's template back.
+    dlg->Settings().m_fTemplate.clear();
+    dlg->m_pRetrieveButton->click();
+    EXPECT_EQ(dlg->Settings().m_fTemplate, chan->GetTemplate());
+    EXPECT_EQ(dlg->Settings().m_nTemplateStart, start);
+    dlg->close();
+}
+
+TEST_F(TemplateMenuTest, MultiTraceTemplateFromAnEventChannel)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenFixture();
+    ASSERT_NE(doc, nullptr);
+    auto* dlg = Open<CMultiTracePatternRecognition>("Multi-Trace Template", kMultiTracePatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pCaptureButton->click();
+    EXPECT_EQ(m_Host->messages.back().text, "No event channels specified to define templates");
+    CEventChan* src = doc->GetEventChan(0);
+    src->AddEvent(std::make_unique<CEventSK>(2000, 2030, 0.0f, 0, 0));
+    dlg->m_pSourceChans->setText(QStringLiteral("a"));
+    emit static_cast<CEditEnter*>(dlg->m_pSourceChans)->KillFocus(0);
+    dlg->m_pCaptureButton->click();
+    EXPECT_EQ(m_Host->messages.back().text,
+              "All event channels specifying templates must have a parent trace. Channel a (1) does not.");
+    src->SetParentTrace(0);
+    dlg->m_pCaptureButton->click();
+    ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled());
+    EXPECT_EQ(dlg->m_pPrimary->count(), 1);
+    EXPECT_EQ(dlg->m_pPrimary->itemText(0), QStringLiteral("a (1)"));
+    dlg->m_pDestEdit->SetChan(5, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    const CEventChan* chan = doc->GetEventChan(5);
+    EXPECT_EQ(chan->GetType(), 16);
+    EXPECT_EQ(chan->GetParentTrace(), -1);
+    ASSERT_GE(chan->GetNumEvents(), 1);
+    EXPECT_EQ(chan->GetEventStart(chan->FindEventAtOrAfter(2000, 0)), 2000);
+    EXPECT_EQ(dlg->m_pPrimaryCount->text().toInt(), chan->GetNumEvents());
+    // Changing the source text disables Analyse until the next capture.
+    dlg->m_pSourceChans->setText(QStringLiteral("ab"));
+    emit static_cast<CEditEnter*>(dlg->m_pSourceChans)->KillFocus(0);
+    EXPECT_FALSE(dlg->m_pAnalyseButton->isEnabled());
+    dlg->close();
+}
+
+// The histogram shows the bins its x range covers: 2.5 times the allowed error, at most 500.
+TEST_F(TemplateMenuTest, ErrorHistogramBinsAndCursor)
+{
+    std::vector<int> counts(500);
+    for (int i = 0; i < 500; ++i) counts[std::size_t(i)] = i % 7;
+    const std::pair<float, int> cases[] = {{25.0f, 63}, {0.1f, 0}, {300.0f, 500}};
+    for (const auto& [error, bins] : cases) {
+        CTemplateErrorHist dlg;
+        dlg.m_pCounts = counts.data();
+        dlg.m_nCounts = 500;
+        dlg.m_fCursorError = error;
+        dlg.show();
+        Pump();
+        EXPECT_EQ(dlg.FedBins(), bins) << error;
+        if (bins > 0) {
+            EXPECT_EQ(dlg.Graph()->GetNumBins(), bins) << error;
+        }
+        dlg.reject();
+    }
+    CTemplateErrorHist dlg;
+    dlg.m_pCounts = counts.data();
+    dlg.m_nCounts = 500;
+    const std::string list = dlg.ListText();
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 500);
+    EXPECT_EQ(list.substr(0, 14), "  0\t0\r\n  1\t1\r\n");
+}
