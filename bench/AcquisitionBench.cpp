@@ -4,6 +4,12 @@
 //    temporary raw file. Reports the process's CPU share (producer, storage and this thread together),
 //    the largest and the mean lag between a block's arrival in the ring and the end of its write,
 //    and the overruns (0 expected).
+//  - BM_Board16x100kHz: the same 16 traces at 100 kHz for 60 s from the simulated board paced in real
+//    time, through the board thread, its host and the recording (storage ring, storage thread,
+//    display ring), as a board recording runs. Reports the blocks lost (storage overrun or frames
+//    missing: 0 expected), the process's CPU share, and the largest and mean latency from a block's
+//    arrival (the moment the board's clock completed it) to its display (taken off the display ring
+//    on this thread).
 //  - BM_ReadRecording / BM_PlainRead: a 1 GB recording file (16 traces, 16-bit) read back block by
 //    block through the recording document's refill, every trace's samples converted, next to
 //    reading the file's bytes in 4 MB pieces. Both report MB/s of the file.
@@ -19,6 +25,9 @@
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqRecorder.h"
 #include "acquisition/AcqTestSource.h"
+#include "acquisition/SampleRingBuffer.h"
+#include "acquisition/dt/DTThread.h"
+#include "acquisition/dt/SimBoardLib.h"
 #include "app/Globals.h"
 
 namespace {
@@ -90,6 +99,80 @@ void BM_Record16x100kHz(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Record16x100kHz)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_Board16x100kHz(benchmark::State& state)
+{
+    const double seconds = double(state.range(0));
+    for (auto _ : state) {
+        CAcqDoc doc;
+        SetUpDoc(doc);
+        doc.SetADCConverter(10.0, -10.0, 16, 0, 16, 0);
+        CSimBoardLib lib(CSimBoardLib::DemoBoard());
+        CDTThread thread;
+        thread.GetHost().SetBoard(&lib, lib.Spec().m_strName);
+        if (!thread.Start()) {
+            state.SkipWithError("the simulated board did not start");
+            return;
+        }
+        CDTHost& host = thread.GetHost();
+        std::vector<unsigned> chans(kTraces);
+        for (unsigned c = 0; c < unsigned(kTraces); ++c) chans[c] = c;
+        double hz = kRateHz * kTraces;
+        const unsigned blockFrames = 10000;   // 100 ms, as the board view sets it
+        if (!host.SetADCChannelList(kTraces, chans.data(), nullptr) || !host.SetADCFrequency(hz) ||
+            !host.SetADCBufferSize(blockFrames * kTraces) || !host.ConfigureADC()) {
+            state.SkipWithError("the simulated board refused the set-up");
+            return;
+        }
+        CDTDevice device(thread, doc);
+        CAcqRecorder recorder(doc, device);
+        const auto frames = std::uint64_t(seconds * kRateHz);
+        lib.SetPaced(true);
+        const double cpu0 = CpuSeconds();
+        const Clock::time_point t0 = Clock::now();
+        if (!recorder.Start(frames, false)) {
+            state.SkipWithError("the recording did not start");
+            return;
+        }
+        const double blockSecs = double(blockFrames) / kRateHz;
+        std::uint64_t shown = 0, overruns = 0;
+        double maxLat = 0.0, sumLat = 0.0;
+        bool running = true;
+        while (running) {
+            if (!recorder.WaitForMessage(100)) continue;
+            for (const EAcqMessage m : recorder.TakeMessages()) {
+                if (m == EAcqMessage::kDataReady) {
+                    const std::uint8_t* block = nullptr;
+                    SampleRingBuffer* ring = recorder.GetDisplayRing();
+                    if (!ring || !ring->Front(block)) continue;
+                    benchmark::DoNotOptimize(block[0]);
+                    ring->Pop();
+                    // Block n was complete when the board's clock reached (n + 1) blocks.
+                    const double due = double(shown + 1) * blockSecs;
+                    const double lat = std::chrono::duration<double>(Clock::now() - t0).count() - due;
+                    maxLat = std::max(maxLat, lat * 1000.0);
+                    sumLat += lat * 1000.0;
+                    ++shown;
+                } else if (m == EAcqMessage::kOverrun || m == EAcqMessage::kWriteFailed || m == EAcqMessage::kDone) {
+                    overruns += m == EAcqMessage::kDone ? 0 : 1;
+                    running = false;
+                }
+            }
+        }
+        recorder.Stop();
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu = CpuSeconds() - cpu0;
+        lib.SetPaced(false);
+        const std::uint64_t stored = std::uint64_t(doc.GetNumSamples(0));
+        state.counters["blocks_lost"] =
+            double(overruns) + double((frames > stored ? frames - stored : 0) / blockFrames);
+        state.counters["cpu_share_pct"] = 100.0 * cpu / wall;
+        state.counters["max_latency_ms"] = maxLat;
+        state.counters["mean_latency_ms"] = shown ? sumLat / double(shown) : 0.0;
+        state.counters["blocks_shown"] = double(shown);
+    }
+}
+BENCHMARK(BM_Board16x100kHz)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // 1 GB: 33,554,432 frames of 16 traces (about 5.6 min at 100 kHz) of slowly changing signals with noise.
 constexpr std::int64_t kReadFrames = (std::int64_t(1) << 30) / (kTraces * 2);

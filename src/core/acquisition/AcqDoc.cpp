@@ -198,6 +198,38 @@ void CAcqDoc::SetDACConverter(double max, double min, int bits, int encoding, in
     m_nDACCodes = bits >= 1 && bits <= 30 ? 1 << bits : 0;
     m_eDACEncoding = encoding;
     m_nBoardDACChans = boardChans;
+    g_fDACOutMax = m_fDACMax;
+    g_fDACOutMin = m_fDACMin;
+}
+
+void CAcqDoc::DeleteOutputPulses(int channel)
+{
+    if (channel >= 0 && channel < kDACs) m_arOutputPulses[std::size_t(channel)].clear();
+}
+
+void CAcqDoc::ClearPulseSequences()
+{
+    for (int c = 0; c < std::min(m_nDACsInUse, kDACs); ++c)
+        for (auto& p : m_arOutputPulses[std::size_t(c)]) p->ClearSequence();
+}
+
+bool CAcqDoc::IsAnyPulseSequenced() const
+{
+    for (int c = 0; c < std::min(m_nDACsInUse, kDACs); ++c)
+        for (const auto& p : m_arOutputPulses[std::size_t(c)])
+            if (p->IsSequenced()) return true;
+    return false;
+}
+
+float CAcqDoc::GetStimulusDuration() const
+{
+    float longest = 0.0f;
+    for (int c = 0; c < std::min(m_nDACsInUse, kDACs); ++c)
+        for (const auto& p : m_arOutputPulses[std::size_t(c)]) {
+            const COutputPulse q = p->GetSequencePulse(m_nSequenceIndex);
+            longest = std::max(longest, q.m_fDelay + q.m_fRampOn + q.m_fPlateau + q.m_fRampOff + 1.0f);
+        }
+    return longest;
 }
 
 float CAcqDoc::ADCCodeToVolts(std::int64_t code) const

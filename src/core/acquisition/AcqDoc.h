@@ -22,6 +22,7 @@
 
 #include "acquisition/AcqFileHeader.h"
 #include "acquisition/AcqStorage.h"
+#include "acquisition/stimulus/OutputPulse.h"
 #include "app/FileTypes.h"
 #include "formats/ReaderDoc.h"
 
@@ -170,7 +171,34 @@ public:
     int m_nTrigMode = 0;
     int m_nEpisodeInterval = 20;
     int m_nEpisodeCount = 5;
+    int m_bAutoRearm = 0;
+    int m_bDigOutTrigger = 0;   // a digital output line starts acquisition and stimulus together
+    int m_bBoardDigOut = 0;     // the board can give that line
     std::string m_strDeviceName;
+
+    // ---- Stimulus (the pulses of each output channel, owned here) ----
+    static constexpr int kDACs = 2;
+    std::array<std::vector<std::unique_ptr<COutputPulse>>, kDACs> m_arOutputPulses;
+    std::array<float, kDACs> m_fDCLevel{};
+    int m_nDACsInUse = 0;
+    int m_nSequenceIndex = 0;
+    int m_bSequencePaused = 1;
+    double m_dOutputClockKHz = 10.0;
+    int m_nTimeUnits = 0;    // of every pulse time: 0 ms, 1 s
+    int m_nOutputType = 0;   // 0 simple train, 1 pulse sequences, 2 waveform from a document
+    double m_dPreviewDuration = 100.0;
+    std::string m_strOutputFile;   // the document played as a waveform (empty: the pulses)
+    int m_bOutputVisibleOnly = 0;
+    // Output samples per pulse time unit.
+    double GetOutputSamplesPerUnit() const
+    {
+        return m_nTimeUnits == 1 ? m_dOutputClockKHz * 1000.0 : m_dOutputClockKHz;
+    }
+    void DeleteOutputPulses(int channel);
+    void ClearPulseSequences();
+    bool IsAnyPulseSequenced() const;
+    // The longest pulse (delay + ramps + plateau + 1) at the current sequence index, in time units.
+    float GetStimulusDuration() const;
     // Positions of the recording's raw file (or of the file read).
     std::uint64_t m_nCountPos = 0;
     std::uint64_t m_nDataStart = 0;

@@ -115,6 +115,7 @@ bool CAcqView::StartRecording(bool monitor)
         Host().MessageBox("A recording needs at least one channel switched on.", MB_ICONERROR);
         return false;
     }
+    if (!PrepareStart(monitor)) return false;
     m_Recorder.SetDevice(device);
     m_bNoSave = monitor ? 1 : 0;
     if (monitor) {

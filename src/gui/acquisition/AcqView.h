@@ -69,6 +69,13 @@ public:
     virtual void OnConfigLoaded() {}
     // The device of this view (null: no device, nothing can start).
     virtual IAcqDevice* GetDevice() { return nullptr; }
+    // The device's own checks and set-up before a start (after the channel check, before anything
+    // is cleared); false (after its message) stops the start.
+    virtual bool PrepareStart(bool monitor)
+    {
+        (void)monitor;
+        return true;
+    }
 
     // ---- A recording ----
     // Starts a recording (monitor: display only, nothing stored); false after a message.

@@ -3,19 +3,21 @@
 // commands/CommandTable.h); the menu layout is in MainFrameActions.cpp.
 #include "app/CommandList.h"
 
+#include "app/AcqRecordCommands.h"
 #include "app/DocCommands.h"
 #include "app/FileCommands.h"
+#include "app/Shell.h"
 #include "app/ShellCommands.h"
 #include "events/analysis/EventAnalysisCommands.h"
 #include "events/detect/EventDetectCommands.h"
 #include "events/edit/EventEditCommands.h"
 #include "filters/FilterCommands.h"
 #include "fitting/FittingCommands.h"
+#include "frequency/FrequencyCommands.h"
 #include "graphs/GraphCommands.h"
 #include "graphs/gl/Gl3DCommands.h"
 #include "scopes/ScopeCommands.h"
 #include "sorting/SortingCommands.h"
-#include "frequency/FrequencyCommands.h"
 #include "transforms/TransformCommands.h"
 #include "view/AnalysisLaunch.h"
 #include "view/ViewCommands.h"
@@ -24,6 +26,7 @@
 void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
 {
     shell.Register(table);
+    if (CShell* program = CShell::Current()) RegisterAcqRecordCommands(table, *program);
     RegisterDocCommands(table);
     RegisterDocFileCommands(table);
     RegisterViewCommands(table);

@@ -2,6 +2,7 @@
 // templates of the classes registered (CDocManager::StandardTemplates) are then added in order.
 //     manager.RegisterDocClass<CFloatDoc>("CFloatDoc");
 //     manager.RegisterViewClass("CSkelmora", [](CDocument& doc, QWidget* parent) { ... });
+#include "acquisition/dt/DTAcqView.h"
 #include "app/DocManager.h"
 #include "doc/FloatDoc.h"
 #include "view/Skelmora.h"
@@ -17,4 +18,6 @@ void RegisterDocClasses(CDocManager& manager)
         view->OnInitialUpdate();
         return view;
     });
+    // The general board recording window (its board chosen as it is made).
+    manager.RegisterViewClass("CDTGenAcqView", CDTGenAcqView::CreateWindow);
 }

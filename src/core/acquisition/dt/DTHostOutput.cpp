@@ -1,0 +1,122 @@
+// CDTHost: the output buffers: a stimulus of pulses, or one waveform, as D/A codes queued on the
+// output before it starts.
+#include <cmath>
+#include <cstring>
+
+#include "acquisition/AcqDoc.h"
+#include "acquisition/dt/DTHost.h"
+#include "acquisition/stimulus/OutputPulse.h"
+#include "platform/Host.h"
+
+void CDTHost::FreeOutputBuffers()
+{
+    if (!m_pLib || !m_DAC) return;
+    std::lock_guard<std::mutex> hold(m_csBuffers);
+    if (CheckDTError(m_pLib->FlushBuffers(m_DAC), 70)) return;
+    for (;;) {
+        DTHandle b = 0;
+        if (m_pLib->GetBuffer(m_DAC, b) != kDTOk || !b) break;
+        if (CheckDTError(m_pLib->FreeBuffer(b), 71)) break;
+    }
+    m_nDACBuffers = 0;
+}
+
+float CDTHost::GetOutputValue(const std::vector<std::unique_ptr<COutputPulse>>& copies, int ch, int s) const
+{
+    float v = m_pDoc ? m_pDoc->m_fDCLevel[std::size_t(ch)] : 0.0f;
+    for (const auto& p : copies) v += p->ValueAt(s);
+    return v;
+}
+
+bool CDTHost::SetDACChannelList(int n)
+{
+    if (!GetCapability(m_DAC, kCapChannelList)) return true;
+    if (CheckDTError(m_pLib->SetChannelListSize(m_DAC, unsigned(n)), 72)) return false;
+    for (int i = 0; i < n; ++i)
+        if (CheckDTError(m_pLib->SetChannelListEntry(m_DAC, unsigned(i), unsigned(i)), 73)) return false;
+    return true;
+}
+
+bool CDTHost::QueueOutput(std::uint64_t total, int n, const std::function<int(std::uint64_t, int)>& code,
+                          bool askEvery500)
+{
+    std::uint64_t frame = 0;
+    std::uint64_t left = total;
+    unsigned buffers = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_csBuffers);
+        while (left > 0) {
+            const unsigned k =
+                unsigned(std::min<std::uint64_t>(left, kOutputBufferSamples / unsigned(n) * unsigned(n)));
+            DTHandle b = 0;
+            if (m_pLib->AllocBuffer(k, 2, b) != kDTOk || !b) {
+                Report("Error allocating output buffer.", MB_OK);
+                return false;
+            }
+            void* data = nullptr;
+            if (m_pLib->GetBufferData(b, data) != kDTOk || !data) {
+                m_pLib->FreeBuffer(b);
+                Report("Error accessing allocated output buffer.", MB_OK);
+                return false;
+            }
+            auto* out = static_cast<std::uint16_t*>(data);
+            for (unsigned i = 0; i < k; i += unsigned(n), ++frame)
+                for (int ch = 0; ch < n; ++ch) out[i + unsigned(ch)] = std::uint16_t(code(frame, ch));
+            if (m_pLib->SetValidSamples(b, k) != kDTOk) {
+                m_pLib->FreeBuffer(b);
+                Report("Error setting valid sample size in output buffer.", MB_OK);
+                return false;
+            }
+            if (CheckDTError(m_pLib->PutBuffer(m_DAC, b), 74)) {
+                m_pLib->FreeBuffer(b);
+                return false;
+            }
+            ++m_nDACBuffers;
+            left -= k;
+            if (askEvery500 && ++buffers % 500 == 0 && left > 0 &&
+                Host().MessageBox(StrFormat("You have allocated %d MB of output buffer. Continue?", int(buffers / 50)),
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+                break;
+        }
+    }
+    return ConfigureDAC();
+}
+
+bool CDTHost::BuildPulseOutput()
+{
+    FreeOutputBuffers();
+    if (!m_pDoc || !m_DAC) return true;
+    const CAcqDoc& doc = *m_pDoc;
+    const int n = std::min({doc.m_nDACsInUse, CAcqDoc::kDACs, int(m_nDACChannels)});
+    if (n <= 0) return true;
+    const double r = doc.GetOutputSamplesPerUnit();
+    std::uint64_t total = std::uint64_t(double(doc.GetStimulusDuration()) * r) * std::uint64_t(n);
+    if (total == 0) total = 8;
+    if (!SetDACChannelList(n)) return false;
+    std::array<std::vector<std::unique_ptr<COutputPulse>>, CAcqDoc::kDACs> copies;
+    for (int ch = 0; ch < n; ++ch)
+        for (const auto& p : doc.m_arOutputPulses[std::size_t(ch)]) {
+            copies[std::size_t(ch)].push_back(p->NewSequencePulse(doc.m_nSequenceIndex));
+            copies[std::size_t(ch)].back()->ToSamples(float(r));
+        }
+    if (total % 2) total += std::uint64_t(n) == 1 ? 1 : std::uint64_t(n);
+    return QueueOutput(
+        total, n,
+        [&](std::uint64_t frame, int ch) {
+            return doc.VoltsToDACCode(GetOutputValue(copies[std::size_t(ch)], ch, int(frame)));
+        },
+        true);
+}
+
+bool CDTHost::BuildWaveOutput(const std::vector<float>& volts)
+{
+    if (volts.size() % 2) {
+        Report("Buffer size for pulse output must be even. Please inform author", MB_ICONEXCLAMATION);
+        return false;
+    }
+    FreeOutputBuffers();
+    if (!m_pDoc || !m_DAC || volts.empty()) return false;
+    if (!SetDACChannelList(1)) return false;
+    return QueueOutput(
+        volts.size(), 1, [&](std::uint64_t i, int) { return m_pDoc->VoltsToDACCode(volts[std::size_t(i)]); }, false);
+}

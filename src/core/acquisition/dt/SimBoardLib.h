@@ -1,0 +1,138 @@
+#pragma once
+// CSimBoardLib: a simulated acquisition board with the capabilities of a table (per subsystem: the
+// capability codes, rates, gains, resolution and range), per-channel generators for the A/D, and a
+// D/A that records every code it plays. Its clock is advanced by the caller (Advance: a number of
+// A/D frames, the D/A in proportion to its own clock) or paced in real time by a thread of its own
+// (SetPaced). A full buffer goes to the done queue with kDTBufferDone; an A/D with no ready buffer
+// left stops with kDTInputOverrun. One board; opening it twice reports it busy.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "acquisition/dt/DTBoardLib.h"
+
+struct cSimSubsysCaps {
+    std::map<int, unsigned> m_Caps;   // integer capabilities (absent: 0)
+    double m_dMaxHz = 0.0, m_dMinHz = 0.0;
+    std::vector<double> m_Gains{1.0};
+    unsigned m_nBits = 16;
+    double m_dMaxVolts = 10.0, m_dMinVolts = -10.0;
+};
+
+struct cSimBoardSpec {
+    std::string m_strName = "Simulated board (demonstration)";
+    cSimSubsysCaps m_AD, m_DA, m_DOut;
+    unsigned m_nADs = 1, m_nDAs = 1, m_nDOuts = 1;
+    double m_dBaseClockHz = 0.0;   // 0: any frequency; else the base over a whole divisor
+    bool m_bBusy = false;          // another program holds the board
+};
+
+class CSimBoardLib : public IDTBoardLib {
+public:
+    using Generator = std::function<std::int32_t(int channel, std::uint64_t frame)>;
+
+    explicit CSimBoardLib(cSimBoardSpec spec);
+    ~CSimBoardLib() override;
+    // 16 single-ended or 8 differential inputs and 2 outputs of 16 bits over +-10 V, 250 kHz,
+    // gains 1, 2, 4 and 8, a digital output: every capability the recording uses.
+    static cSimBoardSpec DemoBoard();
+    cSimBoardSpec& Spec() { return m_Spec; }
+
+    // The A/D code of a channel at a frame (default: a sine per channel with a little noise).
+    void SetGenerator(Generator g);
+    // Advances the clock by frames A/D frames (the D/A by as many of its own samples as that time
+    // holds). Nothing happens in a subsystem that does not run.
+    void Advance(std::uint64_t frames);
+    // A thread advances the clock in real time while the A/D runs.
+    void SetPaced(bool paced);
+    // An A/D set to an external trigger waits for it.
+    void FireTrigger();
+    // The next Start (or simultaneous start) fails with this status (0: none).
+    void FailNextStart(int status) { m_nFailStart = status; }
+
+    // What the D/A played, per channel, since the last ClearPlayed; its present level per channel
+    // (the last code played or written); the values written to the digital output.
+    std::vector<std::vector<std::int32_t>> GetPlayedCodes() const;
+    void ClearPlayed();
+    std::int32_t GetDALevel(unsigned channel) const;
+    std::vector<std::int32_t> GetDigitalOutValues() const;
+    double GetActualADClock() const;
+    bool IsOpen() const { return m_bOpen; }
+
+    int EnumBoards(std::vector<std::string>& names) override;
+    int OpenBoard(const std::string& name, DTHandle& board) override;
+    int CloseBoard(DTHandle board) override;
+    int GetSubsystemCount(DTHandle board, int kind, unsigned& count) override;
+    int GetSubsystem(DTHandle board, int kind, unsigned element, DTHandle& ss) override;
+    int ReleaseSubsystem(DTHandle ss) override;
+    int GetCaps(DTHandle ss, int code, unsigned& value) override;
+    int GetCapsFloat(DTHandle ss, int code, double& value) override;
+    int GetCapsList(DTHandle ss, int code, std::vector<double>& values) override;
+    int GetResolution(DTHandle ss, unsigned& bits) override;
+    int GetRange(DTHandle ss, double& maxVolts, double& minVolts) override;
+    int GetChannelType(DTHandle ss, int& type) override;
+    int IsRunning(DTHandle ss, int& running) override;
+    int GetClockFrequency(DTHandle ss, double& hz) override;
+    int SetClockSource(DTHandle ss, int source) override;
+    int SetDataFlow(DTHandle ss, int flow) override;
+    int SetTransferChannels(DTHandle ss, unsigned n) override;
+    int SetTransferLatency(DTHandle ss, unsigned ms) override;
+    int SetClockFrequency(DTHandle ss, double hz) override;
+    int SetNotifyTarget(DTHandle ss, DTNotifyFn target) override;
+    int SetTrigger(DTHandle ss, int trigger) override;
+    int SetChannelType(DTHandle ss, int type) override;
+    int SetChannelListSize(DTHandle ss, unsigned n) override;
+    int SetChannelListEntry(DTHandle ss, unsigned index, unsigned channel) override;
+    int SetGainListEntry(DTHandle ss, unsigned index, double gain) override;
+    int Config(DTHandle ss) override;
+    int Start(DTHandle ss) override;
+    int Abort(DTHandle ss) override;
+    int FlushBuffers(DTHandle ss) override;
+    int GetBuffer(DTHandle ss, DTHandle& buffer) override;
+    int PutBuffer(DTHandle ss, DTHandle buffer) override;
+    int PutSingleValue(DTHandle ss, std::int32_t value, unsigned channel, double gain) override;
+    int StartSimultaneous(const std::vector<DTHandle>& subsystems) override;
+    std::string ErrorText(int status) const override;
+
+private:
+    struct cSubsys {
+        int m_nKind = 0;
+        const cSimSubsysCaps* m_pCaps = nullptr;
+        bool m_bTaken = false;
+        int m_nChanType = kDTSingleEnded;
+        int m_nTrigger = kDTTrigSoftware;
+        double m_dRequestHz = 1000.0, m_dActualHz = 1000.0;
+        std::vector<unsigned> m_List{0};
+        std::vector<double> m_Gains{1.0};
+        bool m_bRunning = false;
+        bool m_bWaitTrigger = false;
+        std::deque<cDTBuffer*> m_Ready, m_Done;
+        unsigned m_nFill = 0;           // samples of the front ready buffer filled or played
+        std::uint64_t m_nSamples = 0;   // samples converted since the start
+        double m_dOwed = 0.0;           // D/A samples due but not yet played
+        DTNotifyFn m_Notify;
+    };
+    cSubsys* Sub(DTHandle ss) const;
+    double FrameRate(const cSubsys& s) const;
+    int StartLocked(cSubsys& s);
+    using Notices = std::vector<std::pair<DTNotifyFn, std::pair<int, DTHandle>>>;
+    void AdvanceLocked(std::uint64_t frames, Notices& out);
+    void Pace();
+
+    cSimBoardSpec m_Spec;
+    mutable std::mutex m_Lock;
+    std::array<cSubsys, 3> m_Subs;   // A/D, D/A, digital output
+    bool m_bOpen = false;
+    Generator m_Gen;
+    std::vector<std::vector<std::int32_t>> m_Played;
+    std::array<std::int32_t, 2> m_DALevel{};
+    std::vector<std::int32_t> m_DOutValues;
+    int m_nFailStart = 0;
+    // Pacing.
+    std::thread m_PaceThread;
+    std::condition_variable m_PaceWake;
+    bool m_bPaced = false, m_bQuit = false;
+};

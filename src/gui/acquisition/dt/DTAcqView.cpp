@@ -1,0 +1,297 @@
+// CDTAcqView: the board, its checks before a start and the raw words; CDTGenAcqView: the general
+// board recording window.
+#include "acquisition/dt/DTAcqView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTabWidget>
+#include <cmath>
+#include <cstring>
+
+#include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/dt/ComediBoardLib.h"
+#include "acquisition/dt/DTBoardDlgs.h"
+#include "acquisition/stimulus/AcqPropPageStim.h"
+#include "numerics/Rounding.h"
+#include "platform/Host.h"
+
+CDTAcqView::CDTAcqView(CAcqDoc& doc, QWidget* parent) : CAcqView(doc, parent), m_Device(m_DTThread, doc) {}
+
+CDTAcqView::~CDTAcqView()
+{
+    // The recording first (its device is the board), then the board thread.
+    GetRecorder().Stop();
+    m_DTThread.Quit();
+}
+
+std::function<std::vector<IDTBoardLib*>()>& CDTAcqView::BoardLibs()
+{
+    static std::function<std::vector<IDTBoardLib*>()> libs = [] { return DTBoardLibs(); };
+    return libs;
+}
+
+bool CDTAcqView::OpenBoard()
+{
+    CDTHost& host = GetHost();
+    const bool noDevice = CComediBoardLib::FindDevices().empty();
+    const bool chosen = host.SelectBoard(
+        BoardLibs()(),
+        [this, noDevice](const std::vector<std::string>& names) {
+            return ChooseDTBoard(names, noDevice, QApplication::activeWindow());
+        },
+        [] { Host().MessageBox("No acquisition board was found.", MB_ICONEXCLAMATION); });
+    if (!chosen) return false;
+    CAcqDoc& doc = GetAcqDocument();
+    host.SetDocument(&doc);
+    if (!m_DTThread.Start()) return false;
+    m_bBoardOpen = true;
+    doc.m_strDeviceName = host.GetBoardName();
+    doc.SetADCConverter(host.m_dADCMaxVolts, host.m_dADCMinVolts, int(host.m_nADCResolution), host.m_nADCEncodingIndex,
+                        int(host.GetMaxInputChannels()), host.IsDifferential() ? 1 : 0);
+    doc.SetTraceRangesFromADC();
+    doc.SetDACConverter(host.m_dDACMaxVolts, host.m_dDACMinVolts, int(host.m_nDACResolution), host.m_nDACEncodingIndex,
+                        int(host.m_nDACChannels));
+    doc.m_nBytesPerSample = std::uint16_t(host.m_nADCSampleBytes);
+    doc.m_bBoardDigOut = host.CanTriggerADC() && host.CanDigitalTrigger() ? 1 : 0;
+    doc.m_nDACsInUse = std::min(doc.m_nDACsInUse, int(host.m_nDACChannels));
+    SyncTracesToChannels();
+    OnHardwareCapabilities();
+    return true;
+}
+
+void CDTAcqView::OnHardwareCapabilities()
+{
+    CAcqHardware dlg(GetHost(), QApplication::activeWindow());
+    dlg.exec();
+}
+
+void CDTAcqView::SyncTracesToChannels()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    doc.SetNumTracesAcq(std::max(1, doc.GetNumChanOn()));
+    doc.ChannelsToTraces();
+}
+
+float CDTAcqView::GetSampleValue(const std::uint8_t* block, int ch, int frame) const
+{
+    const CAcqDoc& doc = GetAcqDocument();
+    const std::size_t at = std::size_t(frame) * std::size_t(doc.GetNumTraces()) + std::size_t(ch);
+    std::int64_t code = 0;
+    if (doc.m_nBytesPerSample == 4) {
+        std::int32_t v = 0;
+        std::memcpy(&v, block + at * 4, 4);
+        code = doc.m_eADCEncoding == 1 ? std::int64_t(v) : std::int64_t(std::uint32_t(v));
+    } else {
+        std::uint16_t v = 0;
+        std::memcpy(&v, block + at * 2, 2);
+        code = doc.m_eADCEncoding == 1 ? std::int64_t(std::int16_t(v)) : std::int64_t(v);
+    }
+    return doc.CodeToChanVolts(code, ch) * 1000.0f;
+}
+
+bool CDTAcqView::CheckBeforeStart()
+{
+    const CAcqDoc& doc = GetAcqDocument();
+    const int n = numerics::RoundToInt(doc.GetSampleRate() * (GetEndTime() - GetStartTime())) + 1;
+    if (n < 9) {
+        Host().MessageBox(
+            "We need at least 9 points on the screen. Slow the timebase or increase the sample frequency.",
+            MB_ICONEXCLAMATION);
+        return false;
+    }
+    return CheckChannelList();
+}
+
+bool CDTAcqView::CheckChannelList()
+{
+    const CAcqDoc& doc = GetAcqDocument();
+    CDTHost& host = GetHost();
+    const int kind = host.m_nChanListKind;
+    if (kind == 0) return true;
+    const std::string board = host.GetBoardName();
+    if (kind == 2 && !doc.m_bChanOn[0]) {
+        MessageBoxF(MB_ICONEXCLAMATION, "The %s board requires that active channels start with channel 1.",
+                    board.c_str());
+        return false;
+    }
+    const int nSlots = std::min(int(host.GetNumInputChannels()), CAcqDoc::kSlots);
+    int first = 0;
+    while (first < nSlots && !doc.m_bChanOn[std::size_t(first)]) ++first;
+    if (kind != 1 && kind != 2) {
+        Host().MessageBox("Skelmora did not recognize the AD channel list structure. Please inform author.",
+                          MB_ICONSTOP);
+        return false;
+    }
+    int last = first;
+    for (int k = first + 1; k < nSlots; ++k) {
+        if (!doc.m_bChanOn[std::size_t(k)]) continue;
+        if (k != last + 1) {
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "The %s board requires that active channels should be in unbroken numerical sequence.",
+                        board.c_str());
+            return false;
+        }
+        last = k;
+    }
+    return true;
+}
+
+bool CDTAcqView::SetChannelList()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    CDTHost& host = GetHost();
+    std::vector<unsigned> chans;
+    std::vector<double> gains;
+    const int nSlots = std::min(int(host.GetNumInputChannels()), CAcqDoc::kSlots);
+    for (int k = 0; k < nSlots; ++k)
+        if (doc.m_bChanOn[std::size_t(k)]) {
+            chans.push_back(unsigned(k));
+            gains.push_back(doc.m_dBoardChanGain[std::size_t(k)]);
+        }
+    const bool ok = host.SetADCChannelList(unsigned(chans.size()), chans.data(),
+                                           host.HasProgrammableGain() ? gains.data() : nullptr);
+    doc.CompactChannelGains();
+    return ok;
+}
+
+bool CDTAcqView::SetSampleClock()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    CDTHost& host = GetHost();
+    const double t = doc.GetSampleInterval();
+    const int n = doc.GetNumTraces();
+    const double wanted = host.m_bSimultaneousSH ? 1000.0 / t : double(n) * 1000.0 / t;
+    double actual = wanted;
+    if (!host.SetADCFrequency(actual)) return false;
+    if (!numerics::IsNearlyEqual(actual, wanted, 1e-7))
+        doc.SetSampleInterval(host.m_bSimultaneousSH ? 1000.0 / actual : double(n) * 1000.0 / actual);
+    return true;
+}
+
+bool CDTAcqView::SetBufferSize()
+{
+    const CAcqDoc& doc = GetAcqDocument();
+    const auto perChannel = unsigned(std::ceil(100.0 / doc.GetSampleInterval()));
+    return GetHost().SetADCBufferSize(perChannel * unsigned(doc.GetNumTraces()));
+}
+
+bool CDTAcqView::ConfigureTriggers(bool external)
+{
+    const CAcqDoc& doc = GetAcqDocument();
+    CDTHost& host = GetHost();
+    if (!host.SetADCTrigger(external)) {
+        Host().MessageBox(external ? "Board did not configure correctly for ADC external trigger. Does it support it?"
+                                   : "Board did not configure correctly for ADC internal software trigger. ",
+                          MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (host.CanTriggerDAC() && doc.m_nDACsInUse > 0 && !host.SetDACTrigger(external)) {
+        Host().MessageBox(external ? "Board did not configure correctly for DAC external trigger. Does it support it?"
+                                   : "Board did not configure correctly for DAC internal software trigger. ",
+                          MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+bool CDTAcqView::ConfigureBoard()
+{
+    const CAcqDoc& doc = GetAcqDocument();
+    if (!SetChannelList() || !SetSampleClock() || !SetBufferSize()) return false;
+    const bool external = doc.m_nTrigMode == 2 || doc.m_bDigOutTrigger;
+    if (!ConfigureTriggers(external)) return false;
+    GetHost().SetPulseOnStart(doc.m_bDigOutTrigger != 0);
+    return GetHost().ConfigureADC();
+}
+
+bool CDTAcqView::SetUpOutput()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    CDTHost& host = GetHost();
+    double hz = doc.m_dOutputClockKHz * 1000.0;
+    host.SetDACFrequency(hz);
+    // A waveform from a document is not built here: the pulses are the stimulus.
+    if (!doc.m_strOutputFile.empty()) doc.m_strOutputFile.clear();
+    host.BuildPulseOutput();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+CDTGenAcqView::CDTGenAcqView(CAcqDoc& doc, QWidget* parent) : CDTAcqView(doc, parent) {}
+
+CDTGenAcqView::~CDTGenAcqView() = default;
+
+QWidget* CDTGenAcqView::CreateWindow(CDocument& doc, QWidget* parent)
+{
+    auto* acq = dynamic_cast<CAcqDoc*>(&doc);
+    if (!acq) return nullptr;
+    auto* view = new CDTGenAcqView(*acq);
+    if (!view->OpenBoard()) {
+        delete view;
+        return nullptr;
+    }
+    // The set-up sheet on the left ("Control"), the recording window beside it.
+    auto* outer = new QWidget(parent);
+    auto* row = new QHBoxLayout(outer);
+    row->setContentsMargins(0, 0, 0, 0);
+    view->m_pSheet = new QTabWidget(outer);
+    view->m_pSheet->setObjectName(QStringLiteral("Control"));
+    const bool dac = view->GetHost().HasDAC();
+    if (dac) {
+        view->m_pPageStim = new CAcqPropPageStim(*acq, view->GetHost(), view->m_pSheet);
+        view->m_pSheet->addTab(view->m_pPageStim, QStringLiteral("Output"));
+    }
+    view->m_pSheet->setVisible(view->m_pSheet->count() > 0);
+    row->addWidget(view->m_pSheet);
+    QWidget* window = MakeWindow(view, outer);
+    row->addWidget(window, 1);
+    if (CAcqGenDlgBar* bar = view->GetDlgBar()) {
+        if (QWidget* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setVisible(dac);
+        if (QWidget* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)) w->setVisible(dac);
+    }
+    return outer;
+}
+
+bool CDTGenAcqView::PrepareStart(bool monitor)
+{
+    (void)monitor;
+    CAcqDoc& doc = GetAcqDocument();
+    SyncTracesToChannels();
+    if (!CheckBeforeStart()) return false;
+    if (!ConfigureBoard()) return false;
+    if (GetHost().HasDAC()) {
+        SetUpOutput();
+        if (doc.m_nDACsInUse > 0 && !GetHost().ConfigureDAC()) return false;
+    }
+    return true;
+}
+
+void CDTGenAcqView::StopRecording()
+{
+    if (g_eAcqState == eAcqIdle) return;
+    CAcqView::StopRecording();
+    CAcqDoc& doc = GetAcqDocument();
+    if (doc.IsAnyPulseSequenced() && !doc.m_bSequencePaused && doc.GetNumSamples(0) > 0) {
+        ++doc.m_nSequenceIndex;
+        UpdateSequenceDisplay();
+    }
+}
+
+void CDTGenAcqView::ResetSequence()
+{
+    GetHost().Trace("In CDTGenAcqView::ResetSequence\n");
+    GetAcqDocument().m_nSequenceIndex = 0;
+    if (CAcqGenDlgBar* bar = GetDlgBar())
+        if (auto* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setProperty("text", QStringLiteral("0"));
+}
+
+void CDTGenAcqView::UpdateSequenceDisplay()
+{
+    const CAcqDoc& doc = GetAcqDocument();
+    if (CAcqGenDlgBar* bar = GetDlgBar())
+        if (auto* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT))
+            w->setProperty("text", QString::number(doc.m_nSequenceIndex));
+    GetHost().BuildPulseOutput();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// CDTAcqView: the base of the views that record from an acquisition board. It owns the board
+// thread with its host, lets the user choose the board when the window is made, copies the board's
+// converters into the recording document, runs the checks and board settings that precede every
+// start, prepares the stimulus output and turns the board's raw words into millivolts.
+//
+// CDTGenAcqView: the general board recording window (File > Record/Stimulate > DT board): the
+// recording view's start and stop with the board as device, the stimulus played on the outputs
+// while recording, and the pulses' sequence index advanced after each recording that stored data.
+#include <functional>
+#include <optional>
+
+#include "acquisition/AcqView.h"
+#include "acquisition/dt/DTThread.h"
+
+class CAcqPropPageStim;
+class CAcqPropPageTrig;
+class QTabWidget;
+
+class CDTAcqView : public CAcqView {
+public:
+    explicit CDTAcqView(CAcqDoc& doc, QWidget* parent = nullptr);
+    ~CDTAcqView() override;
+
+    // Lets the user choose a board (false: none found or none chosen), starts the board thread,
+    // copies the board's description into the document and shows its capabilities. False when no
+    // board can be used.
+    bool OpenBoard();
+    // The board libraries offered (comedi's devices and the simulated board).
+    static std::function<std::vector<IDTBoardLib*>()>& BoardLibs();
+
+    IAcqDevice* GetDevice() override { return m_bBoardOpen ? &m_Device : nullptr; }
+    float GetSampleValue(const std::uint8_t* block, int ch, int frame) const override;
+
+    bool CheckBeforeStart();
+    bool CheckChannelList();
+    bool ConfigureBoard();
+    bool SetChannelList();
+    bool SetSampleClock();
+    bool SetBufferSize();
+    bool ConfigureTriggers(bool external);
+    bool SetUpOutput();
+    void OnHardwareCapabilities();
+
+    CDTThread& GetThread() { return m_DTThread; }
+    CDTHost& GetHost() { return m_DTThread.GetHost(); }
+    bool IsBoardOpen() const { return m_bBoardOpen; }
+
+protected:
+    // The traces follow the channel slots switched on.
+    void SyncTracesToChannels();
+
+    CDTThread m_DTThread;
+    CDTDevice m_Device;
+    bool m_bBoardOpen = false;
+};
+
+class CDTGenAcqView : public CDTAcqView {
+public:
+    explicit CDTGenAcqView(CAcqDoc& doc, QWidget* parent = nullptr);
+    ~CDTGenAcqView() override;
+    static constexpr const char* kRuntimeClassName = "CDTGenAcqView";
+    const char* GetRuntimeClassName() const override { return kRuntimeClassName; }
+
+    // The window of the general board recording for doc (the board chosen first); null when no
+    // board can be used.
+    static QWidget* CreateWindow(CDocument& doc, QWidget* parent);
+
+    bool PrepareStart(bool monitor) override;
+    void StopRecording() override;
+    void ResetSequence();
+    void UpdateSequenceDisplay();
+
+    CAcqPropPageStim* GetStimPage() const { return m_pPageStim; }
+    CAcqPropPageTrig* GetTrigPage() const { return m_pPageTrig; }
+    QTabWidget* GetSheet() const { return m_pSheet; }
+
+private:
+    QTabWidget* m_pSheet = nullptr;   // owned by the window
+    CAcqPropPageStim* m_pPageStim = nullptr;
+    CAcqPropPageTrig* m_pPageTrig = nullptr;
+};

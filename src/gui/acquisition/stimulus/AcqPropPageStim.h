@@ -1,0 +1,53 @@
+#pragma once
+// CAcqPropPageStim: the "Output" page of the general board recording: the output clock, the number
+// of output channels used, the unit of every pulse time, and the simple pulse train of a channel
+// (cAcqPropPageStimSimple: DC level, first delay, pulse duration, amplitude, count and interval).
+// Every change goes into the recording document at once; a train change replaces the channel's
+// pulses with a plain train (no ramps, no steps).
+#include <QWidget>
+
+class CAcqDoc;
+class CDTHost;
+class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
+
+class cAcqPropPageStimSimple : public QWidget {
+    Q_OBJECT
+public:
+    cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent = nullptr);
+    // Shows the document's values for the chosen channel (its first pulse, the first interval).
+    void UpdateFromDoc();
+    // Rebuilds the chosen channel's train from the edits.
+    void RebuildTrain();
+
+    QSpinBox* m_pChannel = nullptr;   // counted from 1
+    QDoubleSpinBox* m_pDC = nullptr;
+    QDoubleSpinBox* m_pDelay = nullptr;
+    QDoubleSpinBox* m_pDuration = nullptr;
+    QDoubleSpinBox* m_pAmplitude = nullptr;
+    QSpinBox* m_pCount = nullptr;
+    QDoubleSpinBox* m_pInterval = nullptr;
+
+private:
+    CAcqDoc& m_Doc;
+    bool m_bUpdating = false;
+};
+
+class CAcqPropPageStim : public QWidget {
+    Q_OBJECT
+public:
+    CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent = nullptr);
+    void InitFromDoc();
+    void EnableControls(bool enable);
+
+    QDoubleSpinBox* m_pClock = nullptr;   // kHz
+    QSpinBox* m_pChannels = nullptr;
+    QComboBox* m_pUnits = nullptr;
+    cAcqPropPageStimSimple* m_pSimple = nullptr;
+
+private:
+    CAcqDoc& m_Doc;
+    CDTHost& m_Host;
+    bool m_bUpdating = false;
+};
