@@ -7,6 +7,7 @@
 #include "events/analysis/DetectEventLatencyPhaseGroups.h"
 #include "events/analysis/Event3D.h"
 #include "events/analysis/EventBurstDetect.h"
+#include "events/analysis/EventDWT.h"
 #include "events/analysis/EventEvokedCount.h"
 #include "events/analysis/EventIntegrate.h"
 #include "events/analysis/EventIntervalPredictor.h"
@@ -50,6 +51,7 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
     SetAnalysisDialogRunner(ID_EVENT_LIST_PARAMS,
                             [](CSkelmora& view) { RunEventList(*view.GetDocument(), view.window()); });
     SetAnalysisWindowFactory(kEvent3D, [](CSkelmora&) -> QWidget* { return new CEvent3D; });
+    SetAnalysisWindowFactory(kEventDWT, [](CSkelmora&) -> QWidget* { return new CEventDWT; });
     SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
         CEventIntegrate dlg(view, view.window());
         dlg.DoModal();

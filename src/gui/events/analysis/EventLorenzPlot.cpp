@@ -23,6 +23,7 @@
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
 #include "numerics/Rounding.h"
+#include "platform/Host.h"
 
 namespace {
 
