@@ -204,3 +204,33 @@ void FitMixture(SNormalMixture& mix, const STraceValueHist& hist)
     Host().Trace(StrFormat("-LogLike after = %lf\n", like.NegLogLikelihood(best)));
     UnpackParams(mix, best);
 }
+
+std::vector<double> ClusterPointsFromHistogram(const STraceValueHist& hist, int m)
+{
+    double total = 0.0;
+    for (float c : hist.m_Counts) total += c;
+    if (!(total > 0.0) || m < 1) return {};
+    const int n = int(std::min(double(m), std::floor(total)));
+    std::vector<double> points;
+    points.reserve(std::size_t(n));
+    const double width = hist.BinWidth();
+    double before = 0.0;   // counts below the current bin
+    std::size_t b = 0;
+    for (int i = 0; i < n; ++i) {
+        const double q = (i + 0.5) / n * total;
+        while (b + 1 < hist.m_Counts.size() && before + hist.m_Counts[b] <= q) before += hist.m_Counts[b++];
+        const double c = hist.m_Counts[b];
+        const double within = c > 0.0 ? std::clamp((q - before) / c, 0.0, 1.0) : 0.5;
+        points.push_back(hist.m_XMin + (double(b) + within) * width);
+    }
+    return points;
+}
+
+std::vector<double> ClusterPointsFromValues(std::vector<double> values, int m)
+{
+    if (m < 1 || values.size() <= std::size_t(m)) return values;
+    std::sort(values.begin(), values.end());
+    std::vector<double> points(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) points[std::size_t(i)] = values[std::size_t((i + 0.5) / m * double(values.size()))];
+    return points;
+}

@@ -49,6 +49,17 @@ void BinTraceValues(const std::vector<float>& values, bool autoX, STraceValueHis
 void BinTraceValuesStreamed(CDataDoc& doc, int t, const std::vector<CSampleRun>& runs, bool autoX,
                             STraceValueHist& hist);
 
+// ---- Points for clustering ----
+// The cluster engine keeps a posterior for every row and sub-class (20 doubles a row): clustering
+// millions of values directly would need gigabytes. The values are stood for by at most
+// kClusterPoints points at the quantiles (i + 0.5) / m of their distribution, which keep its shape.
+constexpr int kClusterPoints = 10000;
+// From the histogram's bins (the in-range counts, uniform within a bin): m points, or one per counted
+// value when there are fewer; none without counts.
+std::vector<double> ClusterPointsFromHistogram(const STraceValueHist& hist, int m = kClusterPoints);
+// From the values themselves: all of them when there are at most m, else m quantiles of their order.
+std::vector<double> ClusterPointsFromValues(std::vector<double> values, int m = kClusterPoints);
+
 // ---- The normal mixture ----
 struct SNormalMixture {
     int m_n = 1;

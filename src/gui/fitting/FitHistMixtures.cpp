@@ -13,6 +13,7 @@
 #include <cmath>
 #include <exception>
 
+#include "fitting/TraceValueHist.h"
 #include "graphs/ClusterCtrl.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/ChooseColour.h"
@@ -357,7 +358,9 @@ void CFitHistMixtures::OnFit()
 void CFitHistMixtures::OnCluster()
 {
     if (m_Mix.m_Type != kMixGaussian || !m_Owner.clusterValues) return;
-    const std::vector<double> values = m_Owner.clusterValues();
+    // At most kClusterPoints quantile points stand for the values (the engine's posteriors grow with
+    // the rows).
+    const std::vector<double> values = ClusterPointsFromValues(m_Owner.clusterValues());
     CDoubleMatrix table{std::uint32_t(values.size()), 1u};
     for (std::size_t i = 0; i < values.size(); ++i) table[std::uint32_t(i)][0] = values[i];
     CClusterCtrl dlg(table, this);

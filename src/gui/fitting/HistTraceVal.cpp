@@ -17,6 +17,7 @@
 #include "doc/EventChans.h"
 #include "doc/TraceView.h"
 #include "fitting/KernelDensityEstimation.h"
+#include "graphs/ClusterCtrl.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
@@ -144,7 +145,10 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
                        "values",
                        [this] { OnFit(); }, &m_pFit),
                    FormButton(
-                       "Back", "Reset parameters to value before last fit", [this] { OnBack(); }, &m_pBack)});
+                       "Back", "Reset parameters to value before last fit", [this] { OnBack(); }, &m_pBack),
+                   FormButton(
+                       "Cluster", "Fit a Gaussian mixture model to the data using expectation maximization",
+                       [this] { OnCluster(); }, &m_pCluster)});
     m_pNegLL = ReadOnlyEdit(mix);
     m_pNegRelLL = ReadOnlyEdit(mix);
     m_pBIC = ReadOnlyEdit(mix);
@@ -452,6 +456,7 @@ void CHistTraceVal::EnableMixtureControls()
     const int n = m_Mix.m_n;
     m_pNumGauss->setEnabled(f);
     m_pUpdate1->setEnabled(f);
+    m_pCluster->setEnabled(f);
     for (int i = 0; i < 4; ++i) {
         const bool active = i < n;
         m_pProp[i]->setEnabled(active && f);
@@ -515,4 +520,33 @@ void CHistTraceVal::OnBack()
     ShowMixture();
     EnableMixtureControls();
     DrawMixturePdf();
+}
+
+void CHistTraceVal::OnCluster()
+{
+    const std::vector<double> points = ClusterPointsFromHistogram(m_Hist);
+    CDoubleMatrix table{std::uint32_t(points.size()), 1u};
+    for (std::size_t i = 0; i < points.size(); ++i) table[std::uint32_t(i)][0] = points[i];
+    CClusterCtrl dlg(table, nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    const int k = dlg.m_K;
+    if (k <= 1) {
+        Host().MessageBox("Only 1 cluster found. Staying with internal statistics.", MB_OK | MB_ICONINFORMATION);
+        SetParamsFromData();
+        return;
+    }
+    if (k > 4) MessageBoxF(MB_OK | MB_ICONINFORMATION, "%d clusters found. Only the first 4 will be used.", k);
+    m_Mix.m_n = std::min(k, 4);
+    m_Mix.m_bEqualSD = false;
+    for (int i = 0; i < m_Mix.m_n; ++i) {
+        const auto& c = dlg.m_Stats[std::size_t(i)];
+        m_Mix.m_p[i] = c.m_Prop;
+        m_Mix.m_m[i] = c.m_Mean[0];
+        m_Mix.m_s[i] = std::sqrt(c.m_Covar.At(0, 0));
+    }
+    if (k > 4) m_Mix.m_p[3] = 1.0 - (m_Mix.m_p[0] + m_Mix.m_p[1] + m_Mix.m_p[2]);
+    m_nGauss = m_Mix.m_n;
+    ShowMixture();
+    DrawMixturePdf();
+    SaveParamSnapshot();
 }

@@ -49,6 +49,9 @@ public:
     void OnNumGaussChanged();
     void OnFit();
     void OnBack();
+    // Seeds the mixture from a cluster analysis of the values (through points at the histogram's
+    // quantiles, so that memory does not grow with the sample count).
+    void OnCluster();
     void OnParamKillFocus(int kind);   // 0 proportion, 1 mean, 2 S.D.
 
     CHistCursorsCurves* Graph() const { return m_pGraph; }
@@ -88,6 +91,7 @@ public:
     QPushButton* m_pUpdate1 = nullptr;
     QPushButton* m_pFit = nullptr;
     QPushButton* m_pBack = nullptr;
+    QPushButton* m_pCluster = nullptr;
     QLineEdit* m_pNegLL = nullptr;
     QLineEdit* m_pNegRelLL = nullptr;
     QLineEdit* m_pBIC = nullptr;

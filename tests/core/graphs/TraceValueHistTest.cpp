@@ -3,8 +3,10 @@
 // the binned maximum-likelihood fit of a two-normal mixture against scikit-learn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
+#include <vector>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "fitting/TraceValueHist.h"
@@ -146,4 +148,27 @@ TEST(TraceValueHist, TwoNormalFitAgreesWithScikitLearn)
     EXPECT_GE(after.m_NegRelLL, 0.0);
     // BIC = 2 (-LL) + (6 - 1) ln 50.
     EXPECT_NEAR(after.m_BIC, 2.0 * after.m_NegLL + 5.0 * std::log(50.0), 1e-6);
+}
+
+// The points that stand for the values in clustering: quantiles (i + 0.5) / m, uniform within a bin.
+TEST(TraceValueHist, ClusterPointsAtQuantiles)
+{
+    STraceValueHist h;
+    h.m_nBins = 3;
+    h.m_XMin = 0.0;
+    h.m_XMax = 3.0;
+    h.m_Counts = {0.0f, 2.0f, 2.0f};
+    EXPECT_EQ(ClusterPointsFromHistogram(h, 4), (std::vector<double>{1.25, 1.75, 2.25, 2.75}));
+    EXPECT_EQ(ClusterPointsFromHistogram(h, 2), (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(ClusterPointsFromHistogram(h, 100).size(), 4u);   // one per counted value at most
+    h.m_Counts = {0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(ClusterPointsFromHistogram(h).empty());
+    EXPECT_EQ(ClusterPointsFromValues({5, 1, 3, 2, 4}, 2), (std::vector<double>{2, 4}));
+    EXPECT_EQ(ClusterPointsFromValues({5, 1, 3}, 4), (std::vector<double>{5, 1, 3}));
+    // 100,000 values become kClusterPoints points with the same two groups.
+    std::vector<double> many(100000);
+    for (std::size_t i = 0; i < many.size(); ++i) many[i] = i % 10 < 7 ? 1.0 : 9.0;
+    const std::vector<double> points = ClusterPointsFromValues(many);
+    ASSERT_EQ(points.size(), std::size_t(kClusterPoints));
+    EXPECT_EQ(std::count(points.begin(), points.end(), 1.0), 7000);
 }

@@ -1,8 +1,14 @@
 // Hill-valley analysis and the rhythm detectors through their menu items on the shared WAV fixture
 // (471,308 samples at 0.1 ms, raw integer values).
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
@@ -11,9 +17,18 @@
 #include "events/detect/EventHillPreviewWnd.h"
 #include "events/detect/EventOsc.h"
 #include "events/detect/EventRhythmDetect.h"
+#include "graphs/GraphCopyButton.h"
 #include "graphs/HistWithCursors.h"
+#include "graphs/XYGraph.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/NotifyNoShowAgain.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/SpinButton.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "scopes/SimpleScope.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
@@ -128,7 +143,11 @@ TEST_F(HillRhythmMenuTest, RhythmInEventsWritesEpisodes)
     dlg->m_pSourceEdit->SetChan(0, true);
     dlg->m_pDestEdit->SetChan(3, true);
     Pump();
-    Enter(dlg->m_pWindow, "10");
+    EXPECT_TRUE(dlg->m_pUseRegularity->isChecked());
+    EXPECT_FALSE(dlg->m_pUseRegularity->isEnabled());   // the regularity search always runs
+    dlg->m_pWindow->SetIntValue(9, true);
+    emit dlg->m_pWindow->GetSpin()->DeltaPos(1);   // the spin's up arrow: 10 intervals
+    EXPECT_EQ(dlg->Settings().m_nWindow, 10);
     Enter(dlg->m_pMaxCV, "0.1");   // a window holding the late event has a CV of 0.12 or more
     // The preview: 149 intervals, 139 windows.
     EXPECT_EQ(dlg->Intervals().Count(), 149);
@@ -162,6 +181,51 @@ TEST_F(HillRhythmMenuTest, RhythmInDataPreviewAndAnalyse)
     EXPECT_EQ(dlg->PreviewStart(), 95000);   // "Sync": the middle of the visible window
     EXPECT_EQ(dlg->PreviewWindow().acf.size(), 100u);
     EXPECT_EQ(dlg->Scope()->GetSamples().size(), 300u);
+    // The scope's buttons: gain up narrows the range by half, up moves it down a fifth, autoscale
+    // fits the samples again.
+    const float max0 = dlg->Scope()->GetMax(), min0 = dlg->Scope()->GetMin();
+    dlg->m_pScopeButton[2]->click();
+    EXPECT_FLOAT_EQ(dlg->Scope()->GetMax() - dlg->Scope()->GetMin(), (max0 - min0) / 2);
+    dlg->m_pScopeButton[0]->click();
+    EXPECT_FLOAT_EQ(dlg->Scope()->GetMax(), max0 - (max0 - min0) / 4 - (max0 - min0) / 10);
+    dlg->m_pScopeButton[4]->click();
+    const auto [lo, hi] = std::minmax_element(dlg->Scope()->GetSamples().begin(), dlg->Scope()->GetSamples().end());
+    EXPECT_EQ(dlg->Scope()->GetMax(), *hi);
+    EXPECT_EQ(dlg->Scope()->GetMin(), *lo);
+    // The coefficient graph's appearance: joined, symbol 1, size 0 and black at first; then unjoined
+    // crosses of size 4 in the chosen colour, no grid, y fitted to the coefficients.
+    ASSERT_EQ(dlg->Graph()->GetNumSeries(), 1);
+    const auto& series = dlg->Graph()->Data().Series(0);
+    EXPECT_EQ(series.m_bJoined, 1);
+    EXPECT_EQ(series.m_nSymbol, 1);
+    EXPECT_EQ(series.m_nSymbolSize, 0);
+    EXPECT_EQ(series.m_Colour, COLORREF(0));
+    dlg->m_pLine->click();
+    Enter(dlg->m_pSymbol, "3");
+    Enter(dlg->m_pSymbolSize, "4");
+    dlg->m_pGrid->click();
+    dlg->m_pAutoY->click();
+    EXPECT_EQ(dlg->Graph()->Data().Series(0).m_bJoined, 0);
+    EXPECT_EQ(dlg->Graph()->Data().Series(0).m_nSymbol, 3);
+    EXPECT_EQ(dlg->Graph()->Data().Series(0).m_nSymbolSize, 4);
+    const auto [clo, chi] =
+        std::minmax_element(std::begin(dlg->PreviewWindow().acf), std::end(dlg->PreviewWindow().acf));
+    EXPECT_LE(dlg->Graph()->GetYMin(), *clo);
+    EXPECT_GE(dlg->Graph()->GetYMax(), *chi);
+    EXPECT_LT(dlg->Graph()->GetYMax() - dlg->Graph()->GetYMin(), 2.0);
+    COLORREF chosen = 0;
+    WhenShown<CChooseColour>([&chosen](CChooseColour* c) {
+        chosen = c->GetSwatch(10)->GetColour();   // blue
+        c->GetSwatch(10)->click();
+    });
+    dlg->m_pColour->click();
+    EXPECT_NE(chosen, COLORREF(0));
+    EXPECT_EQ(dlg->Graph()->Data().Series(0).m_Colour, chosen);
+    EXPECT_EQ(dlg->m_pColour->GetColour(), chosen);
+    // "Copy" > "Copy text": the lags and coefficients.
+    dlg->m_pCopy->Action(ID_GRAPH_COPY_TEXT)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), dlg->Graph()->GetDataAsText());
+    EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
     dlg->m_pRegion[CEventWndBaseSettings::kVisibleScreen]->click();
     Enter(dlg->m_pThresh, "0.1");
     dlg->m_pAnalyseButton->click();
@@ -176,6 +240,129 @@ TEST_F(HillRhythmMenuTest, RhythmInDataPreviewAndAnalyse)
         const float v = chan.GetEvent(i)->GetValue();
         EXPECT_TRUE(v == -0.1f || (v > 0.0f && v <= 10.0f)) << v;
     }
+    dlg->close();
+    Pump();
+}
+
+// The histogram's Ln Y check and a merge cursor dragged with the mouse; the swatches beside the
+// settings show the preview's colours.
+TEST_F(HillRhythmMenuTest, HillValleyHistogramLnYCursorDragAndSwatches)
+{
+    auto* dlg = OpenItem<CEventHillAnalysis>("Hill-valley analysis", kEventHillAnalysis);
+    ASSERT_NE(dlg, nullptr);
+    Enter(dlg->m_pAbs, "-1000000");
+    CHistWithCursors* hist = dlg->Histogram();
+    const bool ln = dlg->m_pLnY->isChecked();
+    dlg->m_pLnY->click();
+    EXPECT_EQ(hist->GetDrawStyle(), ln ? 0 : 1);
+    EXPECT_EQ(hist->GetYMin(), ln ? 0.0 : -0.5);
+    dlg->m_pLnY->click();
+    EXPECT_EQ(hist->GetDrawStyle(), ln ? 1 : 0);
+    EXPECT_EQ(hist->GetYMin(), ln ? -0.5 : 0.0);
+
+    // Merge cursor from 500 to a quarter of the plot's width: the setting, its edit and the preview
+    // follow.
+    if (dlg->m_pAutoscaleX->isChecked()) dlg->m_pAutoscaleX->click();
+    hist->SetXMin(0);
+    hist->SetXMax(2000);
+    Enter(dlg->m_pMerge, "500");
+    const std::size_t before = dlg->PreviewEvents().size();
+    hist->resize(400, 300);
+    hist->repaint();
+    const CRect plot = hist->GetPlotRect();
+    const int y = (plot.top + plot.bottom) / 2;
+    const int from = hist->DataToClient(500.0, 0.0).x;
+    const int to = plot.left + plot.Width() / 4;
+    QTest::mousePress(hist, Qt::LeftButton, {}, QPoint(from, y));
+    QTest::mouseMove(hist, QPoint(to, y));
+    QTest::mouseRelease(hist, Qt::LeftButton, {}, QPoint(to, y));
+    const double expected = 2000.0 * double(to - plot.left) / double(plot.Width());
+    EXPECT_NEAR(dlg->Settings().m_fMergeFoothills, expected, 1e-3);
+    EXPECT_NEAR(dlg->m_pMerge->text().toDouble(), expected, 1e-2);
+    EXPECT_LE(dlg->PreviewEvents().size(), before);   // more foothills merged
+
+    for (int k = 0; k < 5; ++k) {
+        const QImage swatch = dlg->m_pSwatch[k]->grab().toImage();
+        EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2), CEventHillPreviewWnd::MarkColour(k)) << k;
+    }
+    dlg->close();
+    Pump();
+}
+
+namespace {
+
+// 5,000,002 samples of 0 at 1 ms (flat: the preview has nothing to find, only the sample count matters).
+class HillLongRecordingTest : public ShellTest {
+protected:
+    HillLongRecordingTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        class CLongDoc : public CDataDoc {
+        public:
+            CLongDoc()
+            {
+                SetNumTraces(1);
+                SetSampleInterval(1.0);
+                SetNumSamples(5000002);
+                SetTraceMax(0, 100.0);
+                SetTraceMin(0, -100.0);
+                SetTraceFlag(0, 1);
+            }
+            void FillCacheBlock() override
+            {
+                cBlockRange r;
+                if (!BeginCacheBlock(r)) return;
+                std::fill_n(CacheRow(0), r.count, 0.0f);
+                EndCacheBlock();
+            }
+        } doc;
+        doc.SetDisplayStartTime(0.0);
+        doc.SetDisplayEndTime(1000.0);
+        const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "long.skmr-dat").string();
+        CAtomicFile file(path);
+        CArchive ar(file, CArchive::store);
+        doc.WriteFloatHeader(ar);
+        doc.WriteAllTraceSamples(ar);
+        doc.WriteFloatTailAll(ar);
+        ar.Close();
+        file.Commit();
+        CDocument* d = m_Shell.OpenDocumentFile(path);
+        ASSERT_NE(d, nullptr);
+        m_View = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+        ASSERT_NE(m_View, nullptr);
+    }
+    CSkelmora* m_View = nullptr;
+};
+
+}   // namespace
+
+// A visible stretch of 5,000,000 samples is previewed; 5,000,001 brings the notice and the preview
+// keeps what it held.
+TEST_F(HillLongRecordingTest, PreviewLimitOfFiveMillionSamples)
+{
+    m_View->SetTimeWindow({0.0, 5000000.0});
+    Pump();
+    m_Shell.Commands().UpdateAll();
+    QAction* a =
+        FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Event edit"), QStringLiteral("Hill-valley analysis")});
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    Pump();
+    auto* dlg = qobject_cast<CEventHillAnalysis*>(m_Shell.Commands().Host().OwnedWindow(kEventHillAnalysis));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->PreviewData().size(), 5000000u);
+    QString notice;
+    WhenShown<CNotifyNoShowAgain>([&notice](CNotifyNoShowAgain* n) {
+        notice = n->m_Text;
+        n->accept();
+    });
+    m_View->SetTimeWindow({0.0, 5000001.0});
+    Pump();
+    EXPECT_EQ(notice, "Cannot preview more than 5 million samples. Expand main display if you want to see a preview");
+    EXPECT_EQ(dlg->PreviewData().size(), 5000000u);
     dlg->close();
     Pump();
 }

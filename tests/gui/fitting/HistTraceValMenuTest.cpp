@@ -9,8 +9,13 @@
 #include <cmath>
 
 #include "fitting/HistTraceVal.h"
+#include "formats/FormatRegistry.h"
+#include "graphs/ClusterCtrl.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/EditEnter.h"
+#include "registry/CoreRegistry.h"
+#include "support/Fixtures.h"
+#include "support/KitTestSupport.h"
 #include "support/TransformShellFixture.h"
 
 namespace {
@@ -89,6 +94,26 @@ TEST_F(HistTraceValMenuTest, HistogramAndMixtureThroughTheMenu)
         EXPECT_FALSE(dlg->m_Mix.m_bEqualSD);
         EXPECT_NEAR(dlg->m_Mix.m_m[0], dlg->Hist().m_Mean, 1e-5);
 
+        // "Cluster" on points at the histogram's quantiles (never more than kClusterPoints rows),
+        // two clusters asked for: the two groups, 1,200 and 800 samples.
+        bool clustered = false;
+        WhenShown<CClusterCtrl>([&clustered](CClusterCtrl* cluster) {
+            EXPECT_EQ(cluster->GetNumDims(), 1);
+            cluster->TargetEdit()->setText(QStringLiteral("2"));
+            cluster->ClusterButton()->click();
+            clustered = cluster->m_K == 2;
+            cluster->accept();
+        });
+        dlg->m_pCluster->click();
+        ASSERT_TRUE(clustered);
+        ASSERT_EQ(dlg->m_Mix.m_n, 2);
+        EXPECT_FALSE(dlg->m_Mix.m_bEqualSD);
+        const int low = dlg->m_Mix.m_m[0] < dlg->m_Mix.m_m[1] ? 0 : 1;
+        EXPECT_NEAR(dlg->m_Mix.m_m[low], 3.5, 0.3);
+        EXPECT_NEAR(dlg->m_Mix.m_m[1 - low], 46.0, 0.3);
+        EXPECT_NEAR(dlg->m_Mix.m_p[low], 0.6, 0.02);
+        EXPECT_NEAR(dlg->m_Mix.m_s[low], 1.4, 0.3);   // 2 sin: S.D. sqrt(2)
+
         // A trace without variability: the message and S.D. 1.
         m_Forward->messages.clear();
         HistEnter(dlg->m_pTrace, "2");
@@ -100,4 +125,30 @@ TEST_F(HistTraceValMenuTest, HistogramAndMixtureThroughTheMenu)
     item->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+// The whole-file histogram of the shared WAV fixture (471,308 int16 samples) over [-4400, 4200) in 43
+// bins, streamed block by block. Reference: numpy 1.24 np.histogram of scipy.io.wavfile's samples with
+// the same bins and range; mean and std(ddof=1) of the samples.
+TEST(HistTraceValFixture, WavHistogramMatchesNumpy)
+{
+    SKM_REQUIRE_FIXTURES();
+    RegisterCoreClasses();
+    std::unique_ptr<CDataDoc> doc =
+        OpenDataDocumentQuietly(skmtest::FixturesDir() + "/wav/BYB_Recording_2022-01-13_13.18.29.wav");
+    ASSERT_TRUE(doc);
+    const float counts[43] = {2,     5,     11,    18,    22,   35,    45,    82,    109,   136,   162,
+                              209,   394,   1195,  3130,  6557, 10826, 15450, 22703, 37125, 59776, 82126,
+                              83927, 61887, 36034, 18433, 8725, 4394,  2940,  2614,  2587,  2341,  2100,
+                              1815,  1490,  996,   560,   211,  90,    24,    14,    5,     3};
+    STraceValueHist h;
+    h.m_nBins = 43;
+    h.m_XMin = -4400.0;
+    h.m_XMax = 4200.0;
+    BinTraceValuesStreamed(*doc, 0, TraceValueRuns(*doc, {0, 0, 0, 0}), false, h);
+    ASSERT_EQ(h.m_Counts.size(), 43u);
+    for (int k = 0; k < 43; ++k) EXPECT_EQ(h.m_Counts[std::size_t(k)], counts[k]) << k;
+    EXPECT_EQ(h.m_nInRange, 471308);
+    EXPECT_NEAR(h.m_Mean, 0.11285825829393942, 1e-9);
+    EXPECT_NEAR(h.m_SD, 629.4764271959633, 1e-7);
 }

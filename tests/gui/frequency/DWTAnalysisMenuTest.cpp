@@ -12,6 +12,7 @@
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
+#include "doc/FloatDoc.h"
 #include "frequency/DWTAnalysis.h"
 #include "frequency/MassEditDWT.h"
 #include "frequency/ShowWavelet.h"
@@ -301,4 +302,43 @@ TEST_F(DWTAnalysisMenuTest, MassEditAndViewButtons)
     });
     item->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.Done(); }, 5000));
+}
+
+// "Save" of the inverse wavelet dialog writes the drawn waveform as a new one-trace recording at
+// 1 ms per sample and opens it. Reference: PyWavelets 1.1.1 'db2' (Daub-4), the inverse of a unit
+// coefficient 21 of the finest level of a 64-sample transform (pywt.idwt(mode='periodization') level
+// by level, each level's output rotated right by one sample, numpy.roll(a, 1)).
+TEST_F(DWTAnalysisMenuTest, InverseWaveletSavedAsANewRecording)
+{
+    const std::string out = (std::filesystem::path(m_Dir.path().toStdString()) / "wave.skmr-dat").string();
+    const double rec[4] = {-0.12940952255126037, -0.2241438680420134, 0.8365163037378079, -0.48296291314453416};
+    bool saved = false;
+    WhenShown<CShowWavelet>([&](CShowWavelet* show) {
+        ASSERT_EQ(show->Wave().size(), 64u);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_NEAR(show->Wave()[std::size_t(i)], i >= 42 && i <= 45 ? rec[i - 42] : 0.0, 1e-6) << i;
+        // Cancel in the file dialog writes nothing.
+        m_Host->fileChoices.push_back({""});
+        show->OnSave();
+        EXPECT_FALSE(std::filesystem::exists(out));
+        m_Host->fileChoices.push_back({out});
+        show->OnSave();
+        saved = true;
+        show->accept();
+    });
+    CShowWavelet dlg(m_Shell.MainFrame());
+    dlg.m_nWaveletType = 0;
+    dlg.DoModal();
+    ASSERT_TRUE(saved);
+    auto doc = OpenNativeDataFile(out);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetNumTraces(), 1);
+    EXPECT_EQ(doc->GetNumSamples(0), 64);
+    EXPECT_DOUBLE_EQ(doc->GetSampleInterval(), 1.0);
+    EXPECT_EQ(doc->GetFileComment(), "Inverse DWT");
+    EXPECT_EQ(doc->GetTraceInfo(0), "Daub-4");
+    const auto v = ReadAllSamples(*doc);
+    for (int i = 0; i < 64; ++i) EXPECT_NEAR(v[0][std::size_t(i)], i >= 42 && i <= 45 ? rec[i - 42] : 0.0, 1e-6) << i;
+    // The new file is open in the program.
+    EXPECT_NE(m_Shell.Factory().FindOpenDocument(out), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "events/analysis/Event3D.h"
 #include "events/analysis/EventBurstDetect.h"
 #include "events/analysis/EventCorrelIdx.h"
+#include "events/analysis/EventDWT.h"
 #include "events/analysis/EventEvokedCount.h"
 #include "events/analysis/EventGraph.h"
 #include "events/analysis/EventHist.h"
@@ -60,6 +61,7 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
     SetAnalysisWindowFactory(kEventValAtTime, [](CSkelmora&) -> QWidget* { return new CEventValAtTime; });
     SetAnalysisWindowFactory(kEventHist, [](CSkelmora&) -> QWidget* { return new CEventHist; });
     SetAnalysisWindowFactory(kEventGraph, [](CSkelmora&) -> QWidget* { return new CEventGraph; });
+    SetAnalysisWindowFactory(kEventDWT, [](CSkelmora&) -> QWidget* { return new CEventDWT; });
     SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
         CEventIntegrate dlg(view, view.window());
         dlg.DoModal();

@@ -165,6 +165,16 @@ QWidget* CEventHillAnalysis::CreateSettingsBox()
         grid->addWidget(m_pDrag[i], 8 + i / 2, (i % 2) * 2, 1, 2);
         connect(m_pDrag[i], &QPushButton::clicked, this, [this, i] { m_pPreview->BeginDragBox(i); });
     }
+    const int swatchRows[5] = {3, 4, 5, 7, 7};
+    for (int k = 0; k < 5; ++k) {
+        m_pSwatch[k] = new QLabel(box);
+        m_pSwatch[k]->setFixedSize(14, 14);
+        m_pSwatch[k]->setAutoFillBackground(true);
+        QPalette palette = m_pSwatch[k]->palette();
+        palette.setColor(QPalette::Window, CEventHillPreviewWnd::MarkColour(k));
+        m_pSwatch[k]->setPalette(palette);
+        grid->addWidget(m_pSwatch[k], swatchRows[k], k == 4 ? 5 : 4);
+    }
     return box;
 }
 

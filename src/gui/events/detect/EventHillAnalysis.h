@@ -65,6 +65,9 @@ public:
     CEditEnter* m_pMult[3] = {};   // merge, molehill, absolute
     QCheckBox* m_pUseSD[3] = {};
     QPushButton* m_pDrag[4] = {};   // merge, molehill, minimum and maximum duration
+    // The preview's colours beside their settings: merge, molehill, absolute level, minimum and
+    // maximum duration.
+    QLabel* m_pSwatch[5] = {};
     QPushButton* m_pDefAbs = nullptr;
     QPushButton* m_pStats = nullptr;
     QCheckBox* m_pPlusMedian = nullptr;

@@ -20,6 +20,12 @@ const QColor kEventColour(255, 0, 0);
 constexpr int kHitMargin = 3;
 }   // namespace
 
+QColor CEventHillPreviewWnd::MarkColour(int mark)
+{
+    const QColor colours[5] = {kMergeColour, kMolehillColour, kAbsColour, kMinDurColour, kMaxDurColour};
+    return mark >= 0 && mark < 5 ? colours[mark] : kTraceColour;
+}
+
 CEventHillPreviewWnd::CEventHillPreviewWnd(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);

@@ -15,6 +15,9 @@ class QPainter;
 class CEventHillPreviewWnd : public QWidget {
     Q_OBJECT
 public:
+    // The colour the preview marks with: 0 merge, 1 molehill, 2 absolute level, 3 minimum and 4
+    // maximum duration.
+    static QColor MarkColour(int mark);
     explicit CEventHillPreviewWnd(QWidget* parent = nullptr);
 
     // The drawn data (offsets into samples; entries outside it are left out), the thresholds and the

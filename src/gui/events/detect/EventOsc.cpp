@@ -14,7 +14,11 @@
 
 #include "doc/DataDoc.h"
 #include "events/edit/EventOperationRunner.h"
+#include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
+#include "graphs/XYGraphControls.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/TraceEdit.h"
@@ -108,8 +112,8 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
     m_pGraph->SetYLabel(QStringLiteral("Corr"));
     m_pGraph->SetYMin(-1);
     m_pGraph->SetYMax(1);
-    m_pGraph->SetAutoScaleY(1);
     right->addWidget(m_pGraph, 2);
+    BuildGraphControls(right);
     auto* startRow = new QHBoxLayout;
     m_pPreviewStart = edit();
     m_pPreviewStart->setMinimumWidth(90);
@@ -233,14 +237,109 @@ bool CEventOsc::OnInitDialog()
     }
     LoadPendingConfig();
     UpdateData(false);
+    ApplyGraphAppearance();
     ShowFrequencies();
     Sync();
     return true;
 }
 
+void CEventOsc::BuildGraphControls(QVBoxLayout* right)
+{
+    auto* scopeRow = new QHBoxLayout;
+    right->addLayout(scopeRow);
+    const char* texts[5] = {"Up", "Down", "Gain +", "Gain -", "Auto"};
+    const char* tips[5] = {"Move the trace up in the scope.", "Move the trace down in the scope.",
+                           "Increase the scope's gain.", "Decrease the scope's gain.", "Autoscale the scope."};
+    for (int i = 0; i < 5; ++i) {
+        m_pScopeButton[i] = new QPushButton(QString::fromLatin1(texts[i]), this);
+        AddToolTip(m_pScopeButton[i], QString::fromLatin1(tips[i]));
+        scopeRow->addWidget(m_pScopeButton[i]);
+        connect(m_pScopeButton[i], &QPushButton::clicked, this, [this, i] {
+            switch (i) {
+            case 0: m_pScope->TraceUp(); break;
+            case 1: m_pScope->TraceDown(); break;
+            case 2: m_pScope->TraceInc(); break;
+            case 3: m_pScope->TraceDec(); break;
+            default: m_pScope->AutoScale(); break;
+            }
+            m_pScope->update();
+        });
+    }
+    scopeRow->addStretch(1);
+    auto* look = new QHBoxLayout;
+    right->addLayout(look);
+    m_pAutoY = new QCheckBox(tr("Autoscale Y"), this);
+    m_pGrid = new QCheckBox(tr("grid"), this);
+    m_pLine = new QCheckBox(tr("line"), this);
+    m_pSymbol = new CEditEnter(this);
+    m_pSymbolSize = new CEditEnter(this);
+    m_pColour = new CClrButton(tr("Colour"), this);
+    m_pCopy = new CGraphCopyButton(this, 1223);
+    m_pCopy->setText(tr("Copy"));
+    m_pCopy->SetGraph(m_pGraph);
+    m_pMouseX = new QLineEdit(this);
+    m_pMouseY = new QLineEdit(this);
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{m_pSymbol, m_pSymbolSize, m_pMouseX, m_pMouseY})
+        e->setMaximumWidth(60);
+    m_pMouseX->setReadOnly(true);
+    m_pMouseY->setReadOnly(true);
+    AddToolTip(m_pSymbol, tr("Symbol type (0 to 9)"));
+    AddToolTip(m_pSymbolSize, tr("Symbol size (0 to 9)"));
+    AddToolTip(m_pColour, tr("Colour of the coefficients"));
+    AddToolTip(m_pCopy, tr("Copy the graph (drop-down offers copy as metafile, text or save)."));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pAutoY, m_pGrid, m_pLine}) look->addWidget(w);
+    look->addWidget(new QLabel(tr("Sym"), this));
+    look->addWidget(m_pSymbol);
+    look->addWidget(new QLabel(tr("size"), this));
+    look->addWidget(m_pSymbolSize);
+    look->addWidget(m_pColour);
+    look->addWidget(m_pCopy);
+    look->addWidget(new QLabel(tr("X"), this));
+    look->addWidget(m_pMouseX);
+    look->addWidget(new QLabel(tr("Y"), this));
+    look->addWidget(m_pMouseY);
+    ConnectGraphReadout(*m_pGraph, m_pMouseX, m_pMouseY);
+    for (QCheckBox* c : {m_pAutoY, m_pGrid, m_pLine})
+        connect(c, &QCheckBox::clicked, this, [this] { ApplyGraphAppearance(); });
+    for (CEditEnter* e : {m_pSymbol, m_pSymbolSize})
+        connect(e, &CEditEnter::KillFocus, this, [this] { ApplyGraphAppearance(); });
+    connect(m_pColour, &QPushButton::clicked, this, [this] {
+        CChooseColour dlg(this);
+        if (dlg.DoModal() != IDOK) return;
+        m_SeriesColour = dlg.GetColour();
+        ApplyGraphAppearance();
+    });
+}
+
+void CEventOsc::ApplyGraphAppearance()
+{
+    if (!UpdateData(true)) return;
+    m_pColour->SetColour(m_SeriesColour == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0), m_SeriesColour);
+    m_pGraph->ShowGrid(m_bGrid);
+    m_pGraph->SetAutoScaleY(m_bAutoY);
+    if (!m_bAutoY) {
+        m_pGraph->SetYMin(-1);
+        m_pGraph->SetYMax(1);
+    }
+    if (m_pGraph->GetNumSeries() > 0) {
+        m_pGraph->SetSeriesColour(m_SeriesColour, 0);
+        m_pGraph->SetSeriesJoined(m_bLine, 0);
+        m_pGraph->SetSeriesSymbol(m_nSymbol, 0);
+        m_pGraph->SetSeriesSymbolSize(m_nSymbolSize, 0);
+    }
+    m_pGraph->update();
+}
+
 void CEventOsc::DoDataExchange(CDataExchange* pDX)
 {
     CEventWndBaseDlg::DoDataExchange(pDX);
+    DDX_Check(pDX, m_pAutoY, m_bAutoY);
+    DDX_Check(pDX, m_pGrid, m_bGrid);
+    DDX_Check(pDX, m_pLine, m_bLine);
+    DDX_Text(pDX, m_pSymbol, m_nSymbol);
+    DDV_MinMaxInt(pDX, m_pSymbol, m_nSymbol, 0, 9);
+    DDX_Text(pDX, m_pSymbolSize, m_nSymbolSize);
+    DDV_MinMaxInt(pDX, m_pSymbolSize, m_nSymbolSize, 0, 9);
     CEventOscSettings& s = Settings();
     DDX_Text(pDX, m_pMaxLag, s.m_fMaxLag);
     DDV_MinMaxFloat(pDX, m_pMaxLag, s.m_fMaxLag, 0.0001f, 1e15f);
@@ -360,8 +459,8 @@ void CEventOsc::UpdatePreview()
     m_Coeffs.assign(std::begin(m_Window.acf), std::end(m_Window.acf));
     m_LagTimes.resize(m_Coeffs.size());
     for (std::size_t k = 0; k < m_LagTimes.size(); ++k) m_LagTimes[k] = float(double(k + 1) * c.reduce * dt);
-    m_pGraph->AddSeriesFloat(m_LagTimes.data(), m_Coeffs.data(), int(m_Coeffs.size()), nullptr, 0, 1, 1, 0, 1, nullptr,
-                             0, true, false);
+    m_pGraph->AddSeriesFloat(m_LagTimes.data(), m_Coeffs.data(), int(m_Coeffs.size()), nullptr, m_SeriesColour, 1,
+                             m_nSymbol, m_nSymbolSize, m_bLine, nullptr, 0, true, false);
     if (m_Window.trough >= 0 && m_Window.peak > m_Window.trough) {
         m_pIndex->setText(QString::number(double(m_Window.index), 'f', 3));
         m_pPeriod->setText(QString::number((m_Window.peak + 1) * c.reduce * dt, 'f', 3));

@@ -7,14 +7,18 @@
 // through the event-operation runner. Modeless, one of its kind.
 #include "events/detect/EventWndBaseDlg.h"
 #include "events/detect/RhythmDataDetection.h"
+#include "platform/GdiTypes.h"
 
+class CClrButton;
 class CEditEnter;
+class CGraphCopyButton;
 class CSimpleScope;
 class CXYGraph;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 class CEventOsc : public CEventWndBaseDlg {
     Q_OBJECT
@@ -56,6 +60,20 @@ public:
     QPushButton* m_pPage[4] = {};   // page left, fraction left, fraction right, page right
     QPushButton* m_pDouble = nullptr;
     QPushButton* m_pHalve = nullptr;
+    // The scope's trace up, down, gain up, gain down and autoscale.
+    QPushButton* m_pScopeButton[5] = {};
+    // The coefficient graph's appearance, its copy menu and the mouse read-outs.
+    QCheckBox* m_pAutoY = nullptr;
+    QCheckBox* m_pGrid = nullptr;
+    QCheckBox* m_pLine = nullptr;
+    CEditEnter* m_pSymbol = nullptr;
+    CEditEnter* m_pSymbolSize = nullptr;
+    CClrButton* m_pColour = nullptr;
+    CGraphCopyButton* m_pCopy = nullptr;
+    QLineEdit* m_pMouseX = nullptr;
+    QLineEdit* m_pMouseY = nullptr;
+    int m_bAutoY = 0, m_bGrid = 1, m_bLine = 1, m_nSymbol = 1, m_nSymbolSize = 0;
+    COLORREF m_SeriesColour = 0;
 
 protected:
     bool OnInitDialog() override;
@@ -68,6 +86,8 @@ private:
     void ShowFrequencies();
     void OnMaxLagChanged(float old);
     void Scale(float factor);
+    void BuildGraphControls(QVBoxLayout* right);
+    void ApplyGraphAppearance();
 
     int m_nPreviewStart = 0;
     cOscWindow m_Window;

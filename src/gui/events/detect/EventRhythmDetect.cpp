@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <climits>
 
 #include "doc/DataDoc.h"
 #include "events/edit/EventOperationRunner.h"
 #include "graphs/XYGraph.h"
 #include "kit/EditEnter.h"
+#include "kit/NumericEditWithSpin.h"
 #include "numerics/ProcessErrors.h"
 #include "view/Skelmora.h"
 
@@ -35,7 +37,10 @@ CEventRhythmDetect::CEventRhythmDetect(CDataDoc* doc, QWidget* parent)
     left->addWidget(CreateRegionBox());
     auto* box = new QGroupBox(tr("Regularity"), this);
     auto* grid = new QGridLayout(box);
-    m_pWindow = new CEditEnter(box);
+    m_pWindow = new CNumericEditWithSpin(box);
+    m_pUseRegularity = new QCheckBox(tr("Use regularity detection"), box);
+    m_pUseRegularity->setChecked(true);
+    m_pUseRegularity->setEnabled(false);
     m_pMaxCV = new CEditEnter(box);
     m_pUseLimits = new QCheckBox(tr("Use interval limits"), box);
     m_pResetStats = new QCheckBox(tr("Reset rhythm stats"), box);
@@ -53,6 +58,7 @@ CEventRhythmDetect::CEventRhythmDetect(CDataDoc* doc, QWidget* parent)
         grid->addWidget(new QLabel(label, box), row, 0);
         grid->addWidget(w, row++, 1);
     };
+    grid->addWidget(m_pUseRegularity, row++, 0, 1, 2);
     add(tr("Min interval count"), m_pWindow);
     add(tr("Max coeff var"), m_pMaxCV);
     grid->addWidget(m_pUseLimits, row++, 0, 1, 2);
@@ -68,7 +74,7 @@ CEventRhythmDetect::CEventRhythmDetect(CDataDoc* doc, QWidget* parent)
     left->addStretch();
     for (QCheckBox* c : {m_pUseLimits, m_pResetStats, m_pMergeGaps})
         connect(c, &QCheckBox::clicked, this, [this] { UpdateControlStates(); });
-    connect(m_pWindow, &CEditEnter::KillFocus, this, [this] {
+    connect(m_pWindow, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
         if (Read()) UpdatePreview();
     });
     connect(m_pMaxCV, &CEditEnter::KillFocus, this, [this] {
@@ -146,6 +152,7 @@ CEventRhythmDetectSettings& CEventRhythmDetect::Settings() const
 bool CEventRhythmDetect::OnInitDialog()
 {
     CEventWndBaseDlg::OnInitDialog();
+    m_pWindow->InitInt(2, INT_MAX, 1, QStringLiteral("%d"), Settings().m_nWindow);
     AddToolTip(m_pWindow, tr("Interval count in rolling sample search for cycle period regularity"));
     AddToolTip(m_pMaxCV, tr("Maximum allowed coefficient of variation (s.d./mean) in initial search for cycle period "
                             "regularity"));
@@ -170,8 +177,12 @@ void CEventRhythmDetect::DoDataExchange(CDataExchange* pDX)
 {
     CEventWndBaseDlg::DoDataExchange(pDX);
     CEventRhythmDetectSettings& s = Settings();
-    DDX_Text(pDX, m_pWindow, s.m_nWindow);
-    DDV_MinMaxInt(pDX, m_pWindow, s.m_nWindow, 2, 99999);
+    if (pDX->m_bSaveAndValidate) {
+        DDX_Text(pDX, m_pWindow, s.m_nWindow);
+        DDV_MinMaxInt(pDX, m_pWindow, s.m_nWindow, 2, 99999);
+    } else {
+        m_pWindow->SetIntValue(s.m_nWindow, false);
+    }
     DDX_Text(pDX, m_pMaxCV, s.m_fMaxCV);
     DDV_MinMaxFloat(pDX, m_pMaxCV, s.m_fMaxCV, 0.0f, 10.0f);
     DDX_Check(pDX, m_pUseLimits, s.m_bUseLimits);

@@ -9,6 +9,7 @@
 #include "events/detect/RhythmEventsDetection.h"
 
 class CEditEnter;
+class CNumericEditWithSpin;
 class CXYGraph;
 class QCheckBox;
 class QLineEdit;
@@ -32,7 +33,9 @@ public:
     const cRhythmIntervals& Intervals() const { return m_Intervals; }
     CXYGraph* Graph() const { return m_pGraph; }
 
-    CEditEnter* m_pWindow = nullptr;
+    CNumericEditWithSpin* m_pWindow = nullptr;
+    // Checked and fixed: the regularity search always runs.
+    QCheckBox* m_pUseRegularity = nullptr;
     CEditEnter* m_pMaxCV = nullptr;
     QCheckBox* m_pUseLimits = nullptr;
     QCheckBox* m_pResetStats = nullptr;
