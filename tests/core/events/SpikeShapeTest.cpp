@@ -24,7 +24,7 @@
 
 namespace {
 
-using S = CSpikeShapeAnalSettings;
+using SShapeSettings = CSpikeShapeAnalSettings;
 
 const auto SpikeAt = HandSpikeAt;   // at 0.1 ms per sample: slopes -5, +100, -50, -10, +5 mV/ms
 
@@ -66,10 +66,10 @@ TEST_F(SpikeShapeTest, KeyPointsAndMeasuresOfAHandWorkedSpike)
     EXPECT_NEAR(a.m_D1[std::size_t(P - 5)], 100.0f, 1e-3f);
 
     // Threshold at -40 mV: crossed at j = -7 on the way up and j = 14 on the way down (2.1 ms).
-    a.m_Settings.m_Method = S::kUserVoltage;
-    a.m_Settings.m_Measure[S::kThreshold] = true;
+    a.m_Settings.m_Method = SShapeSettings::kUserVoltage;
+    a.m_Settings.m_Measure[SShapeSettings::kThreshold] = true;
     a.MeasureSpike();
-    auto r = a.ReadMeasure(S::kThreshold);
+    auto r = a.ReadMeasure(SShapeSettings::kThreshold);
     ASSERT_TRUE(r.found);
     EXPECT_FLOAT_EQ(r.level, -40.0f);
     EXPECT_NEAR(At(r.start), -7.0f, 1e-4f);
@@ -77,30 +77,30 @@ TEST_F(SpikeShapeTest, KeyPointsAndMeasuresOfAHandWorkedSpike)
     EXPECT_NEAR(a.SpanToMs(r.end - r.start), 2.1f, 1e-5f);
     EXPECT_EQ(a.ThresholdIndex() - P, -7);
     // Half height (30 - 40) / 2 = -5 mV: from j = -3.5 to j = 7, 1.05 ms wide.
-    r = a.ReadMeasure(S::kHalfHeight);
+    r = a.ReadMeasure(SShapeSettings::kHalfHeight);
     EXPECT_FLOAT_EQ(r.level, -5.0f);
     EXPECT_NEAR(At(r.start), -3.5f, 1e-4f);
     EXPECT_NEAR(a.SpanToMs(r.end - r.start), 1.05f, 1e-5f);
     // 10 % (-33 mV) to 90 % (23 mV) of 70 mV at 100 mV/ms: 56 mV in 0.56 ms.
-    r = a.ReadMeasure(S::kRise1090);
+    r = a.ReadMeasure(SShapeSettings::kRise1090);
     EXPECT_FLOAT_EQ(r.level, -33.0f);
     EXPECT_NEAR(a.SpanToMs(r.end - r.start), 0.56f, 1e-5f);
-    r = a.ReadMeasure(S::kPeakTrough);
+    r = a.ReadMeasure(SShapeSettings::kPeakTrough);
     ASSERT_TRUE(r.found);
     EXPECT_FLOAT_EQ(r.level, -80.0f);
     // Max rise: level 20 mV from j = -1 to where the fall recrosses it (j = 2); max fall: level 25
     // from the rise's crossing (j = -0.5) to j = 1.
-    r = a.ReadMeasure(S::kMaxRise);
+    r = a.ReadMeasure(SShapeSettings::kMaxRise);
     EXPECT_FLOAT_EQ(r.level, 20.0f);
     EXPECT_NEAR(At(r.end), 2.0f, 1e-4f);
-    r = a.ReadMeasure(S::kMaxFall);
+    r = a.ReadMeasure(SShapeSettings::kMaxFall);
     EXPECT_FLOAT_EQ(r.level, 25.0f);
     EXPECT_NEAR(At(r.start), -0.5f, 1e-4f);
 
     // Slope threshold 10 mV/ms: the slope rises from -13.75 (j = -11) to 47.5 (j = -10), crossing at
     // j = -11 + 23.75 / 61.25; the level there -69.5 - 0.5 x 0.387755.
-    a.m_Settings.m_Method = S::kUserSlope;
-    r = a.ReadMeasure(S::kThreshold);
+    a.m_Settings.m_Method = SShapeSettings::kUserSlope;
+    r = a.ReadMeasure(SShapeSettings::kThreshold);
     ASSERT_TRUE(r.found);
     EXPECT_NEAR(At(r.start), -10.612245f, 1e-4f);
     EXPECT_NEAR(r.level, -69.693878f, 1e-4f);
@@ -109,11 +109,11 @@ TEST_F(SpikeShapeTest, KeyPointsAndMeasuresOfAHandWorkedSpike)
 
     // A level above the peak gives no threshold, and then no half height either; a level equal to
     // the peak gives the peak's index.
-    a.m_Settings.m_Method = S::kUserVoltage;
+    a.m_Settings.m_Method = SShapeSettings::kUserVoltage;
     a.m_Settings.m_UserVoltage = 31.0f;
     a.MeasureSpike();
-    EXPECT_FALSE(a.ReadMeasure(S::kThreshold).found);
-    EXPECT_FALSE(a.ReadMeasure(S::kHalfHeight).found);
+    EXPECT_FALSE(a.ReadMeasure(SShapeSettings::kThreshold).found);
+    EXPECT_FALSE(a.ReadMeasure(SShapeSettings::kHalfHeight).found);
     a.m_Settings.m_UserVoltage = 30.0f;
     a.MeasureSpike();
     EXPECT_EQ(a.ThresholdIndex(), P);
@@ -256,7 +256,7 @@ TEST_F(SpikeShapeTest, ResamplingAndAverages)
     ASSERT_EQ(a.m_Spike.size(), 161u);
     EXPECT_FLOAT_EQ(a.m_Spike[std::size_t(a.Centre() - 7)], -40.0f);
     // With no spike reaching the threshold, the threshold-aligned average fails.
-    a.m_Settings.m_Method = S::kUserVoltage;
+    a.m_Settings.m_Method = SShapeSettings::kUserVoltage;
     a.m_Settings.m_UserVoltage = 40.0f;
     EXPECT_FALSE(a.RunAnalysis());
 }
@@ -275,7 +275,7 @@ TEST_F(SpikeShapeTest, ResultsTableAndGraphDataText)
     // Two spikes; the default slope threshold (10 mV/ms) and the trough.
     auto d = SpikeDoc({300, 700});
     a.SetSource(d.get(), d->GetEventChan(0), 0);
-    a.m_Settings.m_Measure[S::kPeakTrough] = true;
+    a.m_Settings.m_Measure[SShapeSettings::kPeakTrough] = true;
     ASSERT_TRUE(a.RunAnalysis());
     const std::string table = SpikeShapeResultsTable(a);
     std::vector<std::string> rows;
@@ -327,13 +327,13 @@ TEST(SpikeShapeSettingsTest, FileRoundTripAndRefusal)
     TempDir dir;
     const std::string path = dir.File("spike.skmr-cfg");
     CSpikeShapeAnalSettings s;
-    s.m_Measure[S::kPeakTrough] = true;
-    s.m_OutChan[S::kPeakTrough] = 7;
-    s.m_OutChan[S::kMaxFall] = 9;
-    s.m_Colour[S::kMaxRise] = 0x123456;
+    s.m_Measure[SShapeSettings::kPeakTrough] = true;
+    s.m_OutChan[SShapeSettings::kPeakTrough] = 7;
+    s.m_OutChan[SShapeSettings::kMaxFall] = 9;
+    s.m_Colour[SShapeSettings::kMaxRise] = 0x123456;
     s.m_Multiplier = 32;
     s.m_RoIms = 3.5f;
-    s.m_Method = S::kRiseInflection;
+    s.m_Method = SShapeSettings::kRiseInflection;
     {
         CFile f(path, CFile::modeCreate | CFile::modeWrite);
         CArchive ar(f, CArchive::store);
@@ -345,13 +345,13 @@ TEST(SpikeShapeSettingsTest, FileRoundTripAndRefusal)
         CArchive ar(f, CArchive::load);
         ASSERT_TRUE(t.Serialize(ar));
     }
-    EXPECT_TRUE(t.m_Measure[S::kPeakTrough]);
-    EXPECT_EQ(t.m_OutChan[S::kPeakTrough], 7);
-    EXPECT_EQ(t.m_OutChan[S::kMaxFall], 9);
-    EXPECT_EQ(t.m_Colour[S::kMaxRise], 0x123456u);
+    EXPECT_TRUE(t.m_Measure[SShapeSettings::kPeakTrough]);
+    EXPECT_EQ(t.m_OutChan[SShapeSettings::kPeakTrough], 7);
+    EXPECT_EQ(t.m_OutChan[SShapeSettings::kMaxFall], 9);
+    EXPECT_EQ(t.m_Colour[SShapeSettings::kMaxRise], 0x123456u);
     EXPECT_EQ(t.m_Multiplier, 32);
     EXPECT_FLOAT_EQ(t.m_RoIms, 3.5f);
-    EXPECT_EQ(t.m_Method, S::kRiseInflection);
+    EXPECT_EQ(t.m_Method, SShapeSettings::kRiseInflection);
     // The file's fields are in their own order: the 22nd field is the peak's channel, the 26th the
     // peak to trough's (the name: a 3-byte wide-text mark, its length and 15 UTF-16 characters, 34
     // bytes; then 4-byte fields).

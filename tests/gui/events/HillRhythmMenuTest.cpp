@@ -12,6 +12,7 @@
 
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
+#include "doc/DataDoc.h"
 #include "doc/EventChan.h"
 #include "events/detect/EventHillAnalysis.h"
 #include "events/detect/EventHillPreviewWnd.h"
