@@ -102,11 +102,27 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     doc.SetSampleInterval(0.1);
     doc.m_dRecordSecs = 0.3;
     doc.m_nSweepMode = 1;
-    doc.m_nDACsInUse = 1;
-    doc.m_dOutputClockKHz = 10.0;
-    for (int i = 0; i < 3; ++i)
-        doc.m_arOutputPulses[0].push_back(
-            std::make_unique<COutputPulse>(10.0f + 20.0f * float(i), 0.0f, 0.0f, 5.0f, 2.0f));
+    // The train on the Output page: count 3, delay 10, interval 20, duration 5, amplitude 2 V.
+    CAcqPropPageStim* page = view->GetStimPage();
+    ASSERT_NE(page, nullptr);
+    page->m_pChannels->setValue(1);
+    page->m_pClock->setValue(10.0);
+    cAcqPropPageStimSimple* train = page->m_pSimple;
+    train->m_pDelay->setValue(10.0);
+    train->m_pInterval->setValue(20.0);
+    train->m_pDuration->setValue(5.0);
+    train->m_pAmplitude->setValue(2.0);
+    train->m_pCount->setValue(3);
+    ASSERT_EQ(doc.m_nDACsInUse, 1);
+    ASSERT_EQ(doc.m_arOutputPulses[0].size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const COutputPulse& p = *doc.m_arOutputPulses[0][std::size_t(i)];
+        EXPECT_EQ(p.m_fDelay, 10.0f + 20.0f * float(i));
+        EXPECT_EQ(p.m_fPlateau, 5.0f);
+        EXPECT_EQ(p.m_fAmplitude, 2.0f);
+        EXPECT_EQ(p.m_fRampOn + p.m_fRampOff, 0.0f);
+        EXPECT_FALSE(p.IsSequenced());
+    }
     m_Lib.SetPaced(true);
     auto* start = qobject_cast<QPushButton*>(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_START));
     ASSERT_NE(start, nullptr);
