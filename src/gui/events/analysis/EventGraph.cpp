@@ -145,8 +145,10 @@ CEventGraph::CEventGraph(QWidget* parent)
     m_pXCombo->setObjectName(QStringLiteral("xParam"));
     m_pYCombo = new CEvParamCombo(this);
     m_pYCombo->setObjectName(QStringLiteral("yParam"));
-    for (QComboBox* c : {static_cast<QComboBox*>(m_pXCombo), static_cast<QComboBox*>(m_pYCombo)})
+    for (QComboBox* c : {static_cast<QComboBox*>(m_pXCombo), static_cast<QComboBox*>(m_pYCombo)}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);   // never narrower than its longest measure
+    }
     m_pShow = new QComboBox(this);
     m_pShow->addItems({tr("All"), tr("Tagged"), tr("Not tagged")});
     m_pOnClick = new QComboBox(this);
