@@ -67,6 +67,8 @@ void CXYGraph::DrawGraph(QPainter& dc)
         if (s.m_nSymbol != 0 || single) {
             QPen current;
             bool hasPen = false;
+            int penWidth = 0;
+            COLORREF penColour = 0;
             // While the pen stays the same, a symbol on a pixel that already has one adds nothing:
             // each pixel's last run of the pen (a new run at every change of pen) is kept, and
             // repeats are skipped, so that dense series cost what the screen shows.
@@ -88,13 +90,18 @@ void CXYGraph::DrawGraph(QPainter& dc)
                 if (!XYVisible(px, py, clip, size + m_Data.m_nHighlightPenWidth)) continue;
                 const COLORREF colour = s.PointColour(j);
                 const bool highlight = s.m_bHighlightFlagged && m_Data.m_nPointFilter == 0 && s.Flag(j) != 0;
-                const QPen pen = GraphPen(PS_SOLID, highlight ? m_Data.m_nHighlightPenWidth : 1, colour);
-                if (!hasPen || pen != current) {
-                    flush();
-                    current = pen;
-                    hasPen = true;
-                    dc.setPen(pen);
-                    ++run;
+                const int width = highlight ? m_Data.m_nHighlightPenWidth : 1;
+                if (!hasPen || width != penWidth || colour != penColour) {   // a pen made only when it may change
+                    penWidth = width;
+                    penColour = colour;
+                    const QPen pen = GraphPen(PS_SOLID, width, colour);
+                    if (!hasPen || pen != current) {
+                        flush();
+                        current = pen;
+                        hasPen = true;
+                        dc.setPen(pen);
+                        ++run;
+                    }
                 }
                 std::uint32_t& stamp =
                     stamps[std::size_t(py - top0) * std::size_t(stampWidth) + std::size_t(px - left0)];
