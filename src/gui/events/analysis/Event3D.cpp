@@ -14,8 +14,8 @@
 #include "doc/EventBlock.h"
 #include "doc/EventCollation.h"
 #include "doc/EventMeasures.h"
+#include "events/analysis/EventColourPartition.h"
 #include "events/edit/EventAnalRgnSettings.h"
-#include "events/edit/EventManualPartition.h"
 #include "events/edit/EventPCA.h"
 #include "events/edit/PCANipals.h"
 #include "graphs/gl/GLScatterGraph.h"
@@ -337,20 +337,7 @@ void CEvent3D::OnBnClickedPartition()
 {
     CDataDoc* doc = GetDoc();
     if (!doc || GetEventBlock().GetNumEvents1() == 0) return;
-    const int chan = GetEvChan1();
-    const std::string entry =
-        doc->EventChans().PartitionEvents(chan, [this](const CEventChanSet::cPartitionPlan& plan) {
-            CEventManualPartition dlg(this);
-            dlg.m_SourceChan = plan.sourceChan;
-            dlg.m_NumEvents = plan.numEvents;
-            dlg.m_NumChans = plan.numChans;
-            dlg.m_FirstChan = plan.firstDest;
-            dlg.m_LastChan = plan.firstDest + plan.numChans - 1;
-            return dlg.DoModal() == IDOK;
-        });
-    if (entry.empty()) return;
-    doc->AppendHistory(MakeLogStartText() + entry);
-    doc->OnEventChansChanged();
+    PartitionEventChanByColour(*doc, GetEvChan1(), this);
 }
 
 void CEvent3D::OnBnClickedCluster()
