@@ -64,13 +64,66 @@ bool CPropSheetBar::Create(const QString& title, QWidget* parent)
     m_pSheet = new QTabWidget(this);
     m_pSheet->setWindowTitle(title);
     setWidget(m_pSheet);
+    connect(m_pSheet, &QTabWidget::currentChanged, this, &CPropSheetBar::OnTabChanged);
     OnTopLevelChanged(isFloating());
     return true;
 }
 
 void CPropSheetBar::AddPage(CExTTPropertyPage* page)
 {
-    if (m_pSheet && page) m_pSheet->addTab(page, page->GetCaption());
+    if (!m_pSheet || !page) return;
+    m_bSwitching = true;
+    m_pSheet->addTab(page, page->GetCaption());
+    m_bSwitching = false;
+    if (!m_pActive) {
+        m_pActive = page;
+        page->EnsureInitialised();
+        page->OnSetActive();
+    }
+}
+
+void CPropSheetBar::RemovePage(CExTTPropertyPage* page)
+{
+    if (!m_pSheet || !page) return;
+    const int index = m_pSheet->indexOf(page);
+    if (index < 0) return;
+    m_bSwitching = true;
+    m_pSheet->removeTab(index);
+    m_bSwitching = false;
+    if (m_pActive == page) {
+        m_pActive = nullptr;
+        if (auto* next = qobject_cast<CExTTPropertyPage*>(m_pSheet->currentWidget())) SetActivePage(next);
+    }
+}
+
+CExTTPropertyPage* CPropSheetBar::GetActivePage() const
+{
+    return m_pActive;
+}
+
+bool CPropSheetBar::SetActivePage(CExTTPropertyPage* page)
+{
+    if (!m_pSheet || !page || m_pSheet->indexOf(page) < 0) return false;
+    if (m_pActive && m_pActive != page && !m_pActive->OnKillActive()) return false;
+    m_pActive = page;
+    m_bSwitching = true;
+    m_pSheet->setCurrentWidget(page);
+    m_bSwitching = false;
+    page->EnsureInitialised();
+    page->OnSetActive();
+    return true;
+}
+
+void CPropSheetBar::OnTabChanged(int index)
+{
+    if (m_bSwitching) return;
+    auto* next = qobject_cast<CExTTPropertyPage*>(m_pSheet->widget(index));
+    if (next && SetActivePage(next)) return;
+    if (m_pActive) {
+        m_bSwitching = true;
+        m_pSheet->setCurrentWidget(m_pActive);   // the page being left refused
+        m_bSwitching = false;
+    }
 }
 
 void CPropSheetBar::OnTopLevelChanged(bool floating)

@@ -2,8 +2,10 @@
 // CPropSheetBar: a dockable bar that hosts a modeless property sheet (pages on tabs) under a title.
 // Docked, it draws its title and two raised lines in its gripper; floating, its frame has no close box.
 #include <QDockWidget>
+#include <QPointer>
 
-class CExTTPropertyPage;
+#include "kit/ExTTPropertyPage.h"
+
 class QTabWidget;
 
 class CPropSheetBar : public QDockWidget {
@@ -13,13 +15,22 @@ public:
 
     // Sets the title and creates the sheet; always succeeds here.
     bool Create(const QString& title, QWidget* parent);
+    // Adds a tab; the first page added becomes active. Switching tabs asks the page being left
+    // (OnKillActive: false keeps it) and then tells the new one (OnSetActive).
     void AddPage(CExTTPropertyPage* page);
+    // Removes (does not delete) a page.
+    void RemovePage(CExTTPropertyPage* page);
+    CExTTPropertyPage* GetActivePage() const;
+    bool SetActivePage(CExTTPropertyPage* page);
     QTabWidget* GetSheet() const { return m_pSheet; }
     QString GetTitle() const { return m_Title; }
 
 private:
     void OnTopLevelChanged(bool floating);
+    void OnTabChanged(int index);
 
     QTabWidget* m_pSheet = nullptr;
+    QPointer<CExTTPropertyPage> m_pActive;   // a page may be deleted while it is shown
+    bool m_bSwitching = false;
     QString m_Title;
 };

@@ -238,6 +238,28 @@ TEST(PropSheetBar, NoCloseBoxAndTitleInTheGripperWhileDocked)
     EXPECT_NE(bar->titleBarWidget(), nullptr);
 }
 
+TEST(PropSheetBar, TabsAskThePageBeingLeftAndTellTheNewOne)
+{
+    QMainWindow frame;
+    auto* bar = new CPropSheetBar(&frame);
+    ASSERT_TRUE(bar->Create(QStringLiteral("Control"), &frame));
+    auto* stubborn = new CCountingPage(QStringLiteral("Input"), true);
+    auto* other = new CCountingPage(QStringLiteral("Trigger"));
+    bar->AddPage(stubborn);
+    bar->AddPage(other);
+    EXPECT_EQ(stubborn->activations, 1);   // the first page is active at once
+    EXPECT_EQ(other->activations, 0);
+    bar->GetSheet()->setCurrentIndex(1);   // a click on the tab: the page being left refuses
+    EXPECT_EQ(bar->GetSheet()->currentIndex(), 0);
+    EXPECT_EQ(bar->GetActivePage(), stubborn);
+    EXPECT_EQ(other->activations, 0);
+
+    bar->RemovePage(stubborn);   // removing the active page activates what is left
+    EXPECT_EQ(bar->GetActivePage(), other);
+    EXPECT_EQ(other->activations, 1);
+    delete stubborn;
+}
+
 namespace {
 class CIntBar : public CDialogBarTT {
 public:
