@@ -1,6 +1,8 @@
 #pragma once
 // CEventSK: one event of an event channel. Positions are sample indices into the document's traces;
 // the duration is end - start samples. Copied by value with its label.
+// Channels hold millions of events and few have a label, so an event keeps only a 4-byte handle to
+// its label text (0: none) and stays 24 bytes.
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,11 @@ public:
     CEventSK() = default;
     CEventSK(int start, int end, float value, int tag, COLORREF colour)
         : m_Start(start), m_End(end), m_Value(value), m_Tag(tag), m_Colour(colour) {}
-    CEventSK(const CEventSK&) = default;
-    CEventSK& operator=(const CEventSK&) = default;
+    CEventSK(const CEventSK& other);
+    CEventSK(CEventSK&& other) noexcept;
+    CEventSK& operator=(const CEventSK& other);
+    CEventSK& operator=(CEventSK&& other) noexcept;
+    ~CEventSK();
 
     int GetStart() const { return m_Start; }
     void SetStart(int start) { m_Start = start; }
@@ -34,10 +39,10 @@ public:
     float GetValue() const { return m_Value; }
     void SetValue(float value) { m_Value = value; }
 
-    std::string GetLabel() const { return m_Label; }
-    const std::string& Label() const { return m_Label; }
-    void SetLabel(const std::string& label) { m_Label = label; }
-    bool HasLabel() const { return !m_Label.empty(); }
+    std::string GetLabel() const { return Label(); }
+    const std::string& Label() const;
+    void SetLabel(const std::string& label);
+    bool HasLabel() const { return m_Label != 0; }
     // printf-style label, formatted into 1,000 characters and cut to 999.
     void FormatLabel(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void AppendFormatLabel(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -49,13 +54,14 @@ public:
     COLORREF GetColour() const { return m_Colour; }
     void SetColour(COLORREF colour) { m_Colour = colour; }
 
-    bool operator==(const CEventSK&) const = default;
+    bool operator==(const CEventSK& other) const;
 
 private:
     int m_Start = -1;
     int m_End = -1;
     float m_Value = 0.0f;
-    std::string m_Label;
     int m_Tag = 0;
     COLORREF m_Colour = 0;
+    std::uint32_t m_Label = 0;   // handle of a non-empty label text, 0 for none
 };
+static_assert(sizeof(CEventSK) == 24, "an event stays 24 bytes: channels hold millions");

@@ -45,6 +45,13 @@ std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDen
 
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s, float* lambdaOut)
 {
+    cWaveletDenoiseWork work;
+    WaveletDenoise(x, y, s, work, lambdaOut);
+}
+
+void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
+                    cWaveletDenoiseWork& work, float* lambdaOut)
+{
     const std::size_t n = x.size();
     if (n < 4) {   // no transform below 4 coefficients: the block stays as it is
         std::copy(x.begin(), x.end(), y.begin());
@@ -54,13 +61,15 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
     std::size_t N = 4;
     while (N < n) N *= 2;
     const std::size_t M = N == n ? N : N / 2;
-    CWaveletTransform wavelet;
+    CWaveletTransform& wavelet = work.wavelet;
     wavelet.Set(s.m_WaveletType);
 
     // The transforms run in double, so that the coefficients kept come back to the samples exactly
     // (to about 1e-15) before the result is rounded to float.
-    std::vector<double> A(N, 0.0);
+    std::vector<double>& A = work.coefficients;
+    A.resize(N);
     std::copy(x.begin(), x.end(), A.begin());
+    std::fill(A.begin() + std::ptrdiff_t(n), A.end(), 0.0);
     double lambda = 0.0;
     const int origin = s.m_ThresholdOrigin;
     if (origin == CWaveletDenoiseSettings::kUniversal) {
@@ -68,7 +77,8 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
         for (double& v : A) v /= scale;
         lambda = double(s.m_NoiseSigma) * std::sqrt(2.0 * std::log(double(N)) / double(N));
     } else {
-        std::vector<double> B(x.begin(), x.begin() + std::ptrdiff_t(M));   // freed before A's transform
+        std::vector<double>& B = work.leading;
+        B.assign(x.begin(), x.begin() + std::ptrdiff_t(M));
         wavelet.Transform(B.data(), unsigned(M), 1);
         if (origin == CWaveletDenoiseSettings::kQuantile) {
             // The k-th largest magnitude: the value a full descending sort puts at k.
@@ -103,14 +113,15 @@ bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, in
     // The whole block is needed at once (its transform), streamed or not.
     if (ar) t.ReadTraceSamples(input, trace, n);
     const std::span<const float> x(std::begin(input), input.size());
+    cWaveletDenoiseWork& work = t.BlockScratch<cWaveletDenoiseWork>();
     if (ar) {
         // De-noised in place: the input is this routine's own copy.
         std::span<float> y(std::begin(input), input.size());
-        WaveletDenoise(x, y, s);
+        WaveletDenoise(x, y, s, work);
         ar->Write(y.data(), y.size() * sizeof(float));
         return true;
     }
     output.resize(input.size());
-    WaveletDenoise(x, std::span<float>(std::begin(output), output.size()), s);
+    WaveletDenoise(x, std::span<float>(std::begin(output), output.size()), s, work);
     return true;
 }

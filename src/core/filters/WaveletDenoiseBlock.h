@@ -5,6 +5,8 @@
 #include <valarray>
 #include <vector>
 
+#include "frequency/WaveletTransform.h"
+
 class CArchive;
 class CDataTransform;
 class CWaveletDenoiseSettings;
@@ -18,6 +20,15 @@ std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDen
 // The same written into y (as many samples as x), without copies of the block.
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
                     float* lambda = nullptr);
+// The transform's buffers, kept from one block to the next: fresh memory of a whole trace's size
+// for every block cost more than the transforms themselves.
+struct cWaveletDenoiseWork {
+    CWaveletTransform wavelet;
+    std::vector<double> coefficients;
+    std::vector<double> leading;   // the leading power-of-two part, for the threshold
+};
+void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
+                    cWaveletDenoiseWork& work, float* lambda = nullptr);
 // One coefficient thresholded by method (0 hard, 1 soft, 2 SCAD with a = 3.7).
 float ThresholdCoefficient(float c, float lambda, int method);
 double ThresholdCoefficient(double c, double lambda, int method);

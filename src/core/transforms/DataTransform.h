@@ -17,10 +17,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <valarray>
 #include <vector>
 
@@ -172,6 +175,15 @@ public:
     std::string MakeOutputComment(const CTransformSettings& settings) const;
 
     // ---- Helpers of the block routines ----
+    // Working memory of type T a block routine keeps from one block to the next (large buffers made
+    // once per operation, not once per block); freed with the transform.
+    template <class T>
+    T& BlockScratch()
+    {
+        std::shared_ptr<void>& p = m_BlockScratch[std::type_index(typeid(T))];
+        if (!p) p = std::make_shared<T>();
+        return *static_cast<T*>(p.get());
+    }
     // Resizes v to n and fills it with the next n samples of trace from the read position.
     void ReadTraceSamples(std::valarray<float>& v, int trace, int n);
     float GetSample(int trace);
@@ -242,6 +254,7 @@ private:
     std::array<int, 128> m_Selection{};
     bool m_AddMode = false;
     std::unique_ptr<IProgress> m_pProgress;
+    std::map<std::type_index, std::shared_ptr<void>> m_BlockScratch;
     IProgress* m_pRunnerProgress = nullptr;
     std::function<void()> m_PreviousCopyPoll;
     bool m_PreviousOneVisit = false;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "DocTestUtil.h"
 #include "doc/EventChan.h"
@@ -348,6 +350,51 @@ TEST(EventChan, NamesAndTexts)
     e.FormatLabel("n=%d", 4);
     e.AppendFormatLabel(", %s", "ok");
     EXPECT_EQ(e.GetLabel(), "n=4, ok");
+}
+
+// An event keeps its label as a handle into a shared table: each copy must own its own text.
+TEST(EventChan, EventLabelsBelongToTheirEvent)
+{
+    CEventSK a(10, 20, 1.5f, 2, 0x123456);
+    a.SetLabel("first");
+    CEventSK b = a;
+    EXPECT_EQ(b, a);
+    b.SetLabel("second");
+    EXPECT_EQ(a.Label(), "first");
+    EXPECT_NE(b, a);
+    CEventSK c(10, 20, 1.5f, 2, 0x123456);
+    EXPECT_NE(c, a);   // no label against a label
+    c.SetLabel("first");
+    EXPECT_EQ(c, a);   // equal texts under different handles
+    CEventSK moved = std::move(b);
+    EXPECT_EQ(moved.Label(), "second");
+    a = moved;
+    EXPECT_EQ(a.Label(), "second");
+    a.SetLabel("");
+    EXPECT_FALSE(a.HasLabel());
+    EXPECT_EQ(moved.Label(), "second");
+    {
+        CEventSK gone;
+        gone.SetLabel("dropped");
+    }
+    CEventSK reuse;
+    reuse.SetLabel("x");   // a freed handle comes back empty but for the new text
+    EXPECT_EQ(reuse.Label(), "x");
+
+    // Events made and dropped on several threads at once (the detectors' workers).
+    std::vector<std::thread> workers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([t, &wrong] {
+            for (int i = 0; i < 2000; ++i) {
+                CEventSK ev(i, i + 1, 0.0f, 0, 0);
+                ev.FormatLabel("%d-%d", t, i);
+                CEventSK copy = ev;
+                if (copy.Label() != std::to_string(t) + "-" + std::to_string(i)) ++wrong;
+            }
+        });
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(EventChan, DisplayPositionIsClamped)
