@@ -226,6 +226,31 @@ TEST(MultiChanLatency, HeatCountsAndScale)
               "a (1)\tc (3)\t\n1.500000\t0.250000\t\n-2.000000\t3.000000\t\n\n");
 }
 
+// The histogram display and the principal components handed to the 3-D dialog. References: numpy
+// 1.24.2, np.histogram(v, bins=5, range=(1, 9)) of the finite values; the scores (X - mean) V of the
+// eigenvectors V of the centred cross-product matrix (np.linalg.eigh), largest eigenvalue first, each
+// column's largest-magnitude entry made positive.
+TEST(MultiChanLatency, HistogramAndPrincipalComponents)
+{
+    const std::vector<float> a = {2.0f, 2.5f, 1.5f, 3.0f, 2.2f, 8.0f, 7.5f, 8.4f};
+    const std::vector<float> b = {4.0f, 5.1f, 3.8f, 6.2f, 4.4f, 1.0f, 0.5f, 1.6f};
+    const std::vector<float> c = {-1.0f, -0.5f, -1.2f, 0.3f, -0.8f, 2.0f, 2.6f, 1.9f};
+    std::vector<float> h = a;
+    h.insert(h.end(), {9.0f, 9.5f, 0.5f, std::nanf("")});
+    EXPECT_EQ(LatencyHistogram(h, int(h.size()), 1.0, 9.0, 5), (std::vector<int>{4, 1, 0, 0, 4}));
+    EXPECT_EQ(LatencyHistogram(h, 5, 1.0, 9.0, 5), (std::vector<int>{4, 1, 0, 0, 0}));   // the region's first 5
+    EXPECT_EQ(LatencyHistogram(h, 8, 5.0, 5.0, 5), (std::vector<int>(5, 0)));            // no bin width
+
+    const std::vector<std::vector<float>> pcs = LatencyPrincipalComponents({&a, &b, &c}, 8);
+    ASSERT_EQ(pcs.size(), 3u);
+    const double ref[3][8] = {{-2.740328, -2.698357, -3.109419, -2.540839, -2.703866, 4.575835, 4.662421, 4.554553},
+                              {-0.793643, 0.512094, -1.222646, 1.917654, -0.305878, -0.107438, -0.529218, 0.529075},
+                              {-0.108016, -0.050670, -0.009381, 0.264909, -0.080533, -0.161650, 0.659693, -0.514351}};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(pcs[std::size_t(k)][std::size_t(i)], ref[k][i], 1e-5) << k << i;
+    EXPECT_TRUE(LatencyPrincipalComponents({&a}, 1).empty());
+}
+
 // A two-state process (open and closed dwell times exponential with means 2 and 10 ms, fixed seed):
 // the one-exponential fits recover each mean within three standard errors (mean / sqrt(n)).
 TEST(Sojourn, FitsRecoverTheRatesOfATwoStateProcess)

@@ -127,6 +127,30 @@ TEST(TemplateRecognition, PlantedCopiesInFixtureNoiseFoundAtTheirStarts)
     EXPECT_EQ(scaledDoc.GetNumEvents(0), 0);
 }
 
+// The upsampled reader's blocks at m = 8 equal UpsampleSamples of the same recording samples (the
+// complex transforms that made them before the reader kept its own buffers) within 2e-5, on noise
+// of s.d. 1: the first block, and the block reloaded 327 samples before a later position.
+TEST(TemplateRecognition, UpsampledReaderBlocksEqualTheInterpolation)
+{
+    SKM_REQUIRE_FIXTURES();
+    std::vector<float> data = FixtureNoise();
+    ASSERT_EQ(data.size(), 20000u);
+    data.insert(data.end(), data.begin(), data.end());
+    CArrayDoc doc({data});
+    CUpsampledTraceReader reader(doc, 0, 8, 0);
+    const auto maxDiff = [&](int first, int count) {
+        const std::valarray<float> old = UpsampleSamples(std::valarray<float>(data.data() + first, count), 8);
+        const std::vector<float> now = reader.GetRange((long long)first * 8, count * 8);
+        double d = 0.0;
+        for (std::size_t i = 0; i < now.size(); ++i) d = std::max(d, double(std::fabs(now[i] - old[i])));
+        return d;
+    };
+    EXPECT_LT(maxDiff(0, CUpsampledTraceReader::kBlockSamples), 2e-5);
+    EXPECT_EQ(reader.GetSample(35000LL * 8), reader.GetRange(35000LL * 8, 1)[0]);   // reloads from 34,673
+    EXPECT_LT(maxDiff(35000 - CUpsampledTraceReader::kReloadBack, 40000 - 35000 + CUpsampledTraceReader::kReloadBack),
+              2e-5);
+}
+
 // Goodness-of-fit and match error against a brute-force computation over every window:
 // numpy 1.24.2, sliding_window_view(x, n), per window np.linalg.lstsq of y = b T + a with
 // T = t / (max t - min t), R = sum of squared residuals (at least 1e-6), G = b / sqrt(R / (n - 1));

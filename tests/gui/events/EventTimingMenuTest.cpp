@@ -3,6 +3,7 @@
 // analysis, multi-channel latency, value-at-time classification and the burst dialog's interval
 // histogram.
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include "events/analysis/StimRespRaster.h"
 #include "graphs/HistCursorsCurves.h"
 #include "graphs/RasterPlot.h"
+#include "graphs/gl/Generic3DSelGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventChanListEdit.h"
@@ -219,6 +221,10 @@ TEST_F(EventTimingMenuTest, MultiChannelLatencyOfTwoMotorUnits)
     ASSERT_NE(item, nullptr);
     std::vector<std::vector<float>> lat;
     int shownAll = -1, shownNone = -1;
+    int shownByType[3] = {-1, -1, -1};
+    std::vector<float> pc1;
+    std::vector<COLORREF> liveColours;
+    const std::vector<COLORREF> before = doc->GetEventChan(m_Chans[0])->GetEventColours();
     std::string text;
     OnNextModal([&](QWidget* w) {
         auto* dlg = qobject_cast<CEventMultiChanPattern*>(w);
@@ -230,6 +236,34 @@ TEST_F(EventTimingMenuTest, MultiChannelLatencyOfTwoMotorUnits)
         dlg->PlotWidget()->repaint();
         shownAll = dlg->DisplayCount();
         text = dlg->GetDataAsText();
+        // The histogram and the overlap heat count the same latencies as the heat plot.
+        for (int type : {2, 1}) {
+            dlg->DisplayRadio(type)->click();
+            dlg->PlotWidget()->repaint();
+            shownByType[type] = dlg->DisplayCount();
+        }
+        dlg->DisplayRadio(0)->click();
+        // "PCs" to the 3-D dialog: with one channel, its latencies less their mean. A clustering result
+        // colours the events while the 3-D dialog is open; closing it without OK puts the colours back.
+        dlg->ValuesRadio(1)->click();
+        OnNextModal([&](QWidget* w3) {
+            auto* g = qobject_cast<CGeneric3DSelGraph*>(w3);
+            ASSERT_NE(g, nullptr);
+            ASSERT_EQ(g->GetDataSetCount(), 1);
+            pc1.assign(g->m_DataSets[0], g->m_DataSets[0] + g->GetNumPoints());
+            SetCluster3DRunner([](const std::vector<double>&, int r, int, int, COLORREF* col, bool, QWidget*,
+                                  std::vector<int>& numbers) {
+                for (int i = 0; i < r; ++i) col[i] = i % 2 ? 0xFF0000 : 0x00FF00;
+                numbers.assign(std::size_t(r), 0);
+                return true;
+            });
+            g->ClusterButton()->click();
+            for (int i = 0; i < doc->GetNumEvents(m_Chans[0]); ++i)
+                liveColours.push_back(doc->GetEventChan(m_Chans[0])->GetEventColour(i));
+            static_cast<QDialog*>(g)->reject();
+        });
+        dlg->OnBnClicked3D();
+        SetCluster3DRunner({});
         dlg->AutoscaleCheck()->click();
         dlg->m_Earliest = dlg->m_Latest = 5.0;
         dlg->PlotWidget()->repaint();
@@ -254,7 +288,18 @@ TEST_F(EventTimingMenuTest, MultiChannelLatencyOfTwoMotorUnits)
         EXPECT_NEAR(lat[0][std::size_t(i)], (best - s) * doc->GetSampleInterval(), 1e-3) << i;
     }
     EXPECT_EQ(shownAll, doc->GetNumEvents(a));   // autoscaled: every latency is on the axis
+    EXPECT_EQ(shownByType[1], shownAll);
+    EXPECT_EQ(shownByType[2], shownAll);
     EXPECT_EQ(shownNone, 0);
+    ASSERT_EQ(pc1.size(), lat[0].size());
+    double mean = 0.0;
+    for (float v : lat[0]) mean += v;
+    mean /= double(lat[0].size());
+    for (std::size_t i = 0; i < pc1.size(); ++i) EXPECT_NEAR(pc1[i], lat[0][i] - mean, 1e-3) << i;
+    ASSERT_EQ(int(liveColours.size()), doc->GetNumEvents(a));
+    for (std::size_t i = 0; i < liveColours.size(); ++i)
+        EXPECT_EQ(liveColours[i], i % 2 ? COLORREF(0xFF0000) : COLORREF(0x00FF00)) << i;
+    EXPECT_EQ(doc->GetEventChan(a)->GetEventColours(), before);
     EXPECT_EQ(text.rfind(EventChanName(b) + "\t\n", 0), 0u);
 }
 

@@ -1,6 +1,7 @@
 // Template recognition and multi-trace template recognition through their Event edit menu items
 // on the fixture recording (cockroach nerve, 10 kHz), and the error histogram dialog.
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,17 @@
 #include "view/Skelmora.h"
 
 namespace {
+
+// The text of a line edit each time it is painted.
+class CPaintedTexts : public QObject {
+public:
+    std::vector<QString> texts;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) texts.push_back(static_cast<QLineEdit*>(watched)->text());
+        return false;
+    }
+};
 
 class TemplateMenuTest : public ShellTest {
 protected:
@@ -89,10 +101,22 @@ TEST_F(TemplateMenuTest, TemplateRecognitionCapturesBetweenCursorsAndFindsMatche
     ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled());
     dlg->m_pDestEdit->SetChan(4, true);
     Pump();
+    // The count is repainted while the scan runs, before the event loop runs again: 2, 3, ... up to
+    // the number of matches (the first match is counted with the second).
+    CPaintedTexts painted;
+    dlg->m_pCount->installEventFilter(&painted);
     dlg->m_pAnalyseButton->click();
+    // (Counts only: a progress window may let the label paint its old text as well.)
+    std::vector<QString> duringScan;
+    for (const QString& t : painted.texts)
+        if (t.toInt() >= 2 && (duringScan.empty() || duringScan.back() != t)) duringScan.push_back(t);
     Pump();
+    dlg->m_pCount->removeEventFilter(&painted);
     const CEventChan* chan = doc->GetEventChan(4);
-    ASSERT_GE(chan->GetNumEvents(), 1);
+    ASSERT_GE(chan->GetNumEvents(), 3);
+    std::vector<QString> expectedCounts;
+    for (int c = 2; c <= chan->GetNumEvents(); ++c) expectedCounts.push_back(QString::number(c));
+    EXPECT_EQ(duringScan, expectedCounts);
     EXPECT_EQ(chan->GetType(), 1);
     // The template's own occurrence: a perfect match, labelled.
     const int start = dlg->Settings().m_nTemplateStart;

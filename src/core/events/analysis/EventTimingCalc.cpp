@@ -10,6 +10,8 @@
 #include "doc/EventBlock.h"
 #include "doc/EventChan.h"
 #include "doc/EventCollation.h"
+#include "numerics/Allocators.h"
+#include "numerics/PrincipalComponents.h"
 #include "platform/Host.h"
 
 std::vector<std::vector<SStimRespMark>> StimResponseRows(std::span<const int> stim, std::span<const int> resp,
@@ -254,4 +256,52 @@ std::string LatencyText(const std::vector<int>& chans, const std::vector<std::ve
         text += "\n";
     }
     return text + "\n";
+}
+
+std::vector<int> LatencyHistogram(const std::vector<float>& latencies, int numBase, double earliest, double latest,
+                                  int bins)
+{
+    std::vector<int> counts(std::size_t(std::max(0, bins)), 0);
+    const double width = bins > 0 ? (latest - earliest) / bins : 0.0;
+    if (!(width > 0.0) || !std::isfinite(width)) return counts;
+    for (int i = 0; i < numBase && i < int(latencies.size()); ++i) {
+        const double v = latencies[std::size_t(i)];
+        if (!(v >= earliest && v <= latest)) continue;
+        ++counts[std::size_t(std::min(bins - 1, int((v - earliest) / width)))];
+    }
+    return counts;
+}
+
+std::vector<std::vector<float>> LatencyPrincipalComponents(const std::vector<const std::vector<float>*>& sets,
+                                                           int numBase)
+{
+    const int k = int(sets.size());
+    if (k < 1 || numBase < 2) return {};
+    double** data = numerics::double_matrix(1, numBase, 1, k);
+    double** loadings = numerics::double_matrix(0, k - 1, 0, k - 1);
+    std::vector<double> eigen(std::size_t(k), 0.0);
+    for (int i = 0; i < numBase; ++i)
+        for (int c = 0; c < k; ++c) {
+            const std::vector<float>& v = *sets[std::size_t(c)];
+            data[i + 1][c + 1] = i < int(v.size()) ? double(v[std::size_t(i)]) : 0.0;
+        }
+    std::vector<std::vector<float>> scores(static_cast<std::size_t>(k),
+                                           std::vector<float>(static_cast<std::size_t>(numBase)));
+    try {
+        numerics::FindPrincipalComponents(data, k, numBase, eigen.data(), loadings, false, k);
+        for (int c = 0; c < k; ++c) {
+            int big = 0;
+            for (int v = 1; v < k; ++v)
+                if (std::fabs(loadings[v][c]) > std::fabs(loadings[big][c])) big = v;
+            const double sign = loadings[big][c] < 0.0 ? -1.0 : 1.0;
+            for (int i = 0; i < numBase; ++i) scores[std::size_t(c)][std::size_t(i)] = float(sign * data[i + 1][c + 1]);
+        }
+    } catch (...) {
+        numerics::release_double_matrix(loadings, 0, k - 1, 0, k - 1);
+        numerics::release_double_matrix(data, 1, numBase, 1, k);
+        throw;
+    }
+    numerics::release_double_matrix(loadings, 0, k - 1, 0, k - 1);
+    numerics::release_double_matrix(data, 1, numBase, 1, k);
+    return scores;
 }

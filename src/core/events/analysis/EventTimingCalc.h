@@ -93,5 +93,15 @@ SLatencyHeat CountLatencyPixels(const std::vector<std::vector<float>>& latencies
 float LatencyHeatValue(int count, int maxCount);
 // Blue at 0 and below, green at 1/3, yellow at 2/3, red at 1 and above, linear between.
 COLORREF LatencyHeatColour(float v);
+// The latency histogram of one dependent channel over its first numBase values: bins equal bins from
+// earliest to latest (latest itself in the last bin); values outside, NaN, or with no finite bin
+// width count nowhere.
+std::vector<int> LatencyHistogram(const std::vector<float>& latencies, int numBase, double earliest, double latest,
+                                  int bins);
+// The principal-component scores of latency sets (numBase values each): one component per set,
+// largest variance first, of the centred sets; each component's sign makes its largest loading
+// (in magnitude) positive. Empty with fewer than 2 base events or no set.
+std::vector<std::vector<float>> LatencyPrincipalComponents(const std::vector<const std::vector<float>*>& sets,
+                                                           int numBase);
 // The text export: a header of channel names, one line of latencies per base event, a final line end.
 std::string LatencyText(const std::vector<int>& chans, const std::vector<std::vector<float>>& latencies, int numBase);

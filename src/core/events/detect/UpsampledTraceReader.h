@@ -3,7 +3,8 @@
 // recognitions. Positions count multiplied-rate samples from the start of the recording. The trace
 // is read in blocks of 32,768 recording samples, each raised to m times the rate by FFT
 // interpolation between ramps (UpsampleSamples), so a file is scanned without holding it whole.
-// A position outside the loaded block reloads the block from 327 recording samples before it.
+// A position outside the loaded block reloads the block from 327 recording samples before it. The
+// reader keeps its transform buffers, so reloading allocates nothing.
 #include <valarray>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
 private:
     void LoadBlock(int first);
     void Load(long long pos);
+    void UpsampleBlock();
 
     CDataDoc& m_Doc;
     int m_Trace;
@@ -46,4 +48,7 @@ private:
     long long m_BlockFirst = 0, m_BlockEnd = 0;   // multiplied-rate range held
     std::vector<float> m_Block;
     std::valarray<float> m_Raw;
+    // The interpolation's buffers, kept from block to block.
+    std::vector<float> m_Ramp;
+    std::vector<double> m_Small, m_Large;
 };

@@ -15,6 +15,7 @@
 #include "doc/EventCollation.h"
 #include "doc/EventMeasures.h"
 #include "events/analysis/EventColourPartition.h"
+#include "events/analysis/WindowFedMeasures.h"
 #include "events/edit/EventAnalRgnSettings.h"
 #include "events/edit/EventPCA.h"
 #include "events/edit/PCANipals.h"
@@ -39,10 +40,8 @@ bool IsPCKind(int code)
 
 const std::vector<int>& CEvent3D::OfferedParams()
 {
-    // The measures of the event parameter graphs; those fed by the value-at-time and wavelet windows
-    // are left out while those windows are not part of the program.
-    static const std::vector<int> codes = {2,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 18, 23,
-                                           24, 25, 26, 27, 28, 29, 31, 32, 33, 35, 36, 39, 40, 41};
+    static const std::vector<int> codes = {2,  4,  5,  6,  8,  10, 11, 12, 13, 14, 16, 17, 18, 23, 24, 25, 26,
+                                           27, 28, 29, 31, 32, 33, 35, 36, 39, 40, 41, 42, 43, 44, 45, 46, 47};
     return codes;
 }
 
@@ -200,6 +199,8 @@ void CEvent3D::RetrieveData(int reason)
     if (trace < 0 && any(IsEvParamTraceBased)) return ShowMessage(QStringLiteral("No parent trace"));
     ShowMessage(QString());
     if (trace >= 0 && trace < doc->GetNumTraces() && doc->GetNumSegments(trace) > 1) m_pGapsNote->show();
+    // The value-at-time and wavelet measures come from their windows, turned to this channel.
+    for (int a = 0; a < 3; ++a) PrepareFedMeasure(m_Kinds[std::size_t(a)], GetEvChan1());
     // Principal-component weights are computed once, when an axis asks for them.
     const int chan = GetEvChan1();
     if (any(IsPCKind) && !doc->GetEventChan(chan)->HasExtraValues()) {

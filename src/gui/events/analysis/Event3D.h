@@ -4,6 +4,7 @@
 // A click on a point (with the rotation off) goes to its event, picks its colour or recolours every
 // event of that colour; a lasso selection can be coloured; the channel can be partitioned by colour
 // and the three measures handed to the cluster dialog.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     COLORREF m_TargetColour = 0x0000FF;
 
 protected:
+    bool ShowsMeasureIn(int lo, int hi) const override
+    {
+        return std::any_of(m_Kinds.begin(), m_Kinds.end(), [lo, hi](int k) { return k >= lo && k <= hi; });
+    }
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

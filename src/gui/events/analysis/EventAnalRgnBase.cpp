@@ -240,6 +240,13 @@ void CEventAnalRgnBase::SetEvChan1(int chan, bool notify)
         RegionSettings().m_SourceChan = chan;
 }
 
+void CEventAnalRgnBase::FollowFedMeasures(int lo, int hi, int chan)
+{
+    if (!ShowsMeasureIn(lo, hi)) return;
+    SetEvChan1(chan, false);
+    RetrieveData(kRetrieveView);
+}
+
 QString CEventAnalRgnBase::GetEvChan1Text() const
 {
     const int chan = GetEvChan1();

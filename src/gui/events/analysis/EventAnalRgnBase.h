@@ -57,6 +57,9 @@ public:
     // Source channel 1 as the history writes it: its letter for a to z, else its number.
     QString GetEvChan1Text() const;
     ITraceView* GetView() const { return m_pView; }
+    // A window supplying event measures (42-44 value at time, 45-47 wavelet) has new results for
+    // chan: a window showing one of the codes lo to hi takes chan as source channel 1 and re-reads.
+    void FollowFedMeasures(int lo, int hi, int chan);
 
     // IAnalysisWindow.
     void ViewActivated(ITraceView* view) override;
@@ -69,6 +72,13 @@ public:
     CEventChanEdit* m_pGateEdit = nullptr;
 
 protected:
+    // Whether a measure the window shows lies in lo to hi (the windows of event measures say).
+    virtual bool ShowsMeasureIn(int lo, int hi) const
+    {
+        (void)lo;
+        (void)hi;
+        return false;
+    }
     // The region block (radios, times and gate channel), for the derived dialog's layout.
     QGroupBox* CreateRegionBox();
     bool OnInitDialog() override;

@@ -3,6 +3,8 @@
 // disabled until its command is built.
 #include "events/analysis/EventAnalysisCommands.h"
 
+#include <QPointer>
+
 #include "commands/CommandTable.h"
 #include "events/analysis/DetectEventLatencyPhaseGroups.h"
 #include "events/analysis/Event3D.h"
@@ -21,6 +23,7 @@
 #include "events/analysis/EventValAtTime.h"
 #include "events/analysis/JPSTH.h"
 #include "events/analysis/StimRespRaster.h"
+#include "events/analysis/WindowFedMeasures.h"
 #include "view/AnalysisLaunch.h"
 #include "view/Skelmora.h"
 
@@ -62,6 +65,10 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
     SetAnalysisWindowFactory(kEventHist, [](CSkelmora&) -> QWidget* { return new CEventHist; });
     SetAnalysisWindowFactory(kEventGraph, [](CSkelmora&) -> QWidget* { return new CEventGraph; });
     SetAnalysisWindowFactory(kEventDWT, [](CSkelmora&) -> QWidget* { return new CEventDWT; });
+    // A histogram or scatter graph asking for measures 42-47 opens their window as its menu item does.
+    SetFedMeasureWindowOpener([t = QPointer<CCommandTable>(&table)](EOwnedWnd slot) {
+        if (t) t->Execute(slot == kEventDWT ? ID_LAUNCH_WAVELET_CLASSIFICATION : ID_LAUNCH_VALUE_AT_TIME);
+    });
     SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
         CEventIntegrate dlg(view, view.window());
         dlg.DoModal();

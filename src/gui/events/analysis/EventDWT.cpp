@@ -19,6 +19,8 @@
 #include "app/GeneralUtils.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
+#include "doc/EventCollation.h"
+#include "events/analysis/WindowFedMeasures.h"
 #include "events/edit/EventEditColours.h"
 #include "frequency/EventDWT.h"
 #include "frequency/WaveletTransform.h"
@@ -58,7 +60,10 @@ CEventDWT::CEventDWT(QWidget* parent) : CBase2EvChan(SControls{false, false, tru
     BuildControls();
 }
 
-CEventDWT::~CEventDWT() = default;
+CEventDWT::~CEventDWT()
+{
+    for (int code = 45; code <= 47; ++code) SetEventWindowMeasure(code, {});
+}
 
 void CEventDWT::BuildControls()
 {
@@ -250,6 +255,16 @@ bool CEventDWT::OnInitDialog()
     m_pHist->SetYLabel(tr("count"));
     UpdateData(false);
     RetrieveData();
+    // "DWT A/B/C" of the event measures: the coefficients at the bins of cursors A, B and C, in this
+    // window's channel (a window asking for another channel turns this one there first).
+    for (int code = 45; code <= 47; ++code)
+        SetEventWindowMeasure(code, [this](int c, int chan, int idx) {
+            if (chan != GetChan1()) {
+                const CFedMeasureQuiet quiet;
+                SetEventChan(chan);
+            }
+            return float(GetCoefficient(idx, c - 45));
+        });
     return true;
 }
 
@@ -344,6 +359,7 @@ void CEventDWT::RetrieveData()
     LocFreqFromTrackedCursor();
     RefreshHistogram();
     m_pHist->update();
+    NotifyFedMeasureWindows(this);
 }
 
 void CEventDWT::CalcDWT()
@@ -372,6 +388,7 @@ void CEventDWT::OnWaveletChanged()
 {
     UpdateData(true);
     CalcDWT();
+    NotifyFedMeasureWindows(this);
 }
 
 void CEventDWT::OnBinExponent(int exponent)
@@ -452,6 +469,7 @@ void CEventDWT::AfterCursorChange()
     LocFreqFromTrackedCursor();
     RefreshHistogram();
     m_pDWTGraph->update();
+    NotifyFedMeasureWindows(this);
 }
 
 void CEventDWT::OnAutoSel()
@@ -486,6 +504,7 @@ void CEventDWT::OnCursorMoved(int index)
         RefreshHistogram();
     }
     m_pDWTGraph->update();
+    NotifyFedMeasureWindows(this);
 }
 
 void CEventDWT::OnLocFreqChanged()
@@ -495,6 +514,7 @@ void CEventDWT::OnLocFreqChanged()
         m_pDWTGraph->SetVertCursorPos(m_TrackCursor, float(m_pLocFreqEdit->GetIntValue()));
     RefreshBinList();
     m_pDWTGraph->update();
+    NotifyFedMeasureWindows(this);
 }
 
 void CEventDWT::OnTrackChanged(int cursor)

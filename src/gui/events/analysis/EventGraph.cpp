@@ -23,6 +23,7 @@
 #include "events/analysis/EventColourPartition.h"
 #include "events/analysis/EventGraphOps.h"
 #include "events/analysis/EventGraphTrendline.h"
+#include "events/analysis/WindowFedMeasures.h"
 #include "events/edit/EventAnalRgnSettings.h"
 #include "events/edit/EventPCA.h"
 #include "events/edit/PCANipals.h"
@@ -78,6 +79,12 @@ QString EventGraphAxisTitle(int code)
     case 39:
     case 40:
     case 41: return QStringLiteral("PC%1 wt").arg(code - 38);
+    case 42:
+    case 43:
+    case 44: return QStringLiteral("V at T %1").arg(QChar('A' + code - 42));
+    case 45:
+    case 46:
+    case 47: return QStringLiteral("DWT %1").arg(QChar('A' + code - 45));
     case 50: return QStringLiteral("idx");
     case 51: return QStringLiteral("period (ms)");
     default: return {};
@@ -105,7 +112,13 @@ std::pair<double, double> EventGraphAxisBounds(int code)
     case 33:
     case 39:
     case 40:
-    case 41: return {-DBL_MAX, DBL_MAX};
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47: return {-DBL_MAX, DBL_MAX};
     default: return {0.0, DBL_MAX};
     }
 }
@@ -119,10 +132,9 @@ bool EventGraphIsPC(int code)
 
 const std::vector<int>& CEventGraph::OfferedParams()
 {
-    // The measures fed by the value-at-time and wavelet windows stay out while those windows are not
-    // part of the program.
-    static const std::vector<int> codes = {2,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22,
-                                           23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 50, 51, 39, 40, 41};
+    static const std::vector<int> codes = {2,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 16, 17, 18,
+                                           19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33,
+                                           34, 35, 36, 50, 51, 39, 40, 41, 42, 43, 44, 45, 46, 47};
     return codes;
 }
 
@@ -385,6 +397,9 @@ void CEventGraph::RetrieveData(int reason)
     const int trace = GetParentTrace();
     if (trace < 0 && (IsEvParamTraceBased(m_XParam) || IsEvParamTraceBased(m_YParam)))
         return ShowCaption(tr("This analysis needs a parent trace for the event channel 1."));
+    // The value-at-time and wavelet measures come from their windows, turned to this channel.
+    PrepareFedMeasure(m_XParam, chan);
+    PrepareFedMeasure(m_YParam, chan);
     if ((EventGraphIsPC(m_XParam) || EventGraphIsPC(m_YParam)) && !doc->GetEventChan(chan)->HasExtraValues()) {
         m_bNoRetrieve = true;
         cPCANipalsSettings settings;

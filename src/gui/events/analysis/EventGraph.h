@@ -85,6 +85,10 @@ public:
     int m_bHCursor = 0;
 
 protected:
+    bool ShowsMeasureIn(int lo, int hi) const override
+    {
+        return (m_XParam >= lo && m_XParam <= hi) || (m_YParam >= lo && m_YParam <= hi);
+    }
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void closeEvent(QCloseEvent* e) override;

@@ -20,6 +20,7 @@
 #include "doc/EventCollation.h"
 #include "doc/EventMeasures.h"
 #include "events/analysis/EventHistPartition.h"
+#include "events/analysis/WindowFedMeasures.h"
 #include "events/edit/EventAnalRgnSettings.h"
 #include "events/edit/EventPCA.h"
 #include "events/edit/PCANipals.h"
@@ -130,11 +131,9 @@ bool EventHistHasExpected(int code)
 
 const std::vector<int>& CEventHist::OfferedParams()
 {
-    // The measures fed by the value-at-time and wavelet windows stay out while those windows are not
-    // part of the program.
-    static const std::vector<int> codes = {10, 11, 6,  7,  8,  9,  13, 14, 15, 16, 17, 18, 19,
-                                           20, 21, 22, 23, 24, 25, 26, 27, 50, 51, 28, 29, 31,
-                                           32, 33, 30, 35, 36, 37, 38, 48, 49, 12, 39, 40, 41};
+    static const std::vector<int> codes = {10, 11, 6,  7,  8,  9,  13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 50, 51, 28, 29, 31, 32, 33, 30, 35,
+                                           36, 37, 38, 48, 49, 12, 39, 40, 41, 42, 43, 44, 45, 46, 47};
     return codes;
 }
 
@@ -499,6 +498,8 @@ void CEventHist::ValueHistogram()
                 return;
             }
         }
+        // The value-at-time and wavelet measures come from their windows, turned to this channel.
+        PrepareFedMeasure(m_nParam, chan);
         if (m_nParam == kEvHistDistrib) {
             if (m_DistribBin < float(doc->GetSampleInterval())) m_DistribBin = float(doc->GetSampleInterval());
             CalcEventDistrib(block, values, m_DistribBin);

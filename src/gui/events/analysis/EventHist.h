@@ -98,6 +98,7 @@ public:
     SEventBootstrap m_LastBootstrap;
 
 protected:
+    bool ShowsMeasureIn(int lo, int hi) const override { return m_nParam >= lo && m_nParam <= hi; }
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void closeEvent(QCloseEvent* e) override;

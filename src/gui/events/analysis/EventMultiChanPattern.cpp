@@ -1,5 +1,6 @@
 #include "events/analysis/EventMultiChanPattern.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,6 +122,34 @@ CEventMultiChanPattern::CEventMultiChanPattern(QWidget* parent)
     m_pCount->setReadOnly(true);
     m_pCount->setObjectName(QStringLiteral("displayCount"));
     row->addWidget(m_pCount);
+    auto* choices = new QHBoxLayout;
+    const char* displays[3] = {"Heat plot", "Overlap heat", "Histogram"};
+    auto* displayGroup = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        m_pDisplay[i] = new QRadioButton(tr(displays[i]), this);
+        displayGroup->addButton(m_pDisplay[i]);
+        choices->addWidget(m_pDisplay[i]);
+        connect(m_pDisplay[i], &QRadioButton::clicked, this, [this] {
+            UpdateData(true);
+            m_pPlot->update();
+        });
+    }
+    choices->addSpacing(20);
+    const char* values[2] = {"Values", "PCs"};
+    auto* valueGroup = new QButtonGroup(this);
+    for (int i = 0; i < 2; ++i) {
+        m_pValues[i] = new QRadioButton(tr(values[i]), this);
+        valueGroup->addButton(m_pValues[i]);
+        choices->addWidget(m_pValues[i]);
+        connect(m_pValues[i], &QRadioButton::clicked, this, [this] { UpdateData(true); });
+    }
+    choices->addStretch(1);
+    layout->addLayout(choices);
+    AddToolTip(m_pDisplay[0], tr("One row per dependent channel, marks coloured by how many fall on one pixel"));
+    AddToolTip(m_pDisplay[1], tr("All dependent channels in one row, marks coloured by how many fall on one pixel"));
+    AddToolTip(m_pDisplay[2], tr("A histogram of the latencies for each dependent channel"));
+    AddToolTip(m_pValues[0], tr("Give the latencies to the 3D display/clustering"));
+    AddToolTip(m_pValues[1], tr("Give the principal components of the latencies to the 3D display/clustering"));
     auto* threeD = new QPushButton(tr("3D / Cluster"), this);
     row->addWidget(threeD);
     m_p3DList = new CEventChanListEdit(this);
@@ -177,6 +206,8 @@ void CEventMultiChanPattern::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, m_pEarliestEdit, m_Earliest);
     DDX_Text(pDX, m_pLatestEdit, m_Latest);
     DDX_Check(pDX, m_pAutoscale, m_bAutoscale);
+    DDX_RadioIndex(pDX, m_pDisplay, 3, m_nDisplayType);
+    DDX_RadioIndex(pDX, m_pValues, 2, m_nValues);
 }
 
 int CEventMultiChanPattern::GetNumBaseEvents() const
@@ -286,6 +317,8 @@ void CEventMultiChanPattern::DrawGraph(QPainter& dc)
     dc.drawPolyline(QPolygon({{left, axisY + 5}, {left, axisY}, {right, axisY}, {right, axisY + 5}}));
     dc.drawPolyline(QPolygon({{left - 5, bottom}, {left, bottom}, {left, top}, {left - 5, top}}));
     const int n = int(m_Dependents.size());
+    // The overlap heat pools every channel into one row.
+    const int rows = m_nDisplayType == 1 ? std::min(n, 1) : n;
     const double s = LatencyAxisScale(m_Earliest, m_Latest, left, right);
     if (s <= 0.0) {
         // Earliest at or after latest leaves no scale: say so instead of drawing.
@@ -297,17 +330,31 @@ void CEventMultiChanPattern::DrawGraph(QPainter& dc)
     std::vector<int> offsets;
     float h = 0.0f;
     int half = 0;
-    if (n > 0) {
-        h = float(bottom - top) / float(n);
+    if (rows > 0) {
+        h = float(bottom - top) / float(rows);
         half = int(std::lround(h / 2.0f));
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < rows; ++k) {
             const int off = int(std::lround(float(k) * h));
             offsets.push_back(off);
             dc.drawLine(left - 5, top + off, left, top + off);
             dc.drawText(graph.left() + 15, top + off + half,
-                        QString::fromStdString(EventChanLabel(m_Dependents[std::size_t(k)])));
+                        rows == n ? QString::fromStdString(EventChanLabel(m_Dependents[std::size_t(k)])) : tr("all"));
         }
     }
+    if (m_nDisplayType == 2)
+        DrawHistograms(dc, offsets, h, top, s, left, right);
+    else
+        DrawMarks(dc, rows == n ? offsets : std::vector<int>(std::size_t(n), 0), top, half, s, left, right);
+    QPen dotted(QColor(64, 64, 64), 1, Qt::DotLine);
+    dc.setPen(dotted);
+    const int x0 = int(std::lround((0.0 - m_Earliest) * s)) + left;
+    dc.drawLine(x0, axisY, x0, top);
+    m_pCount->setText(QString::number(m_nDisplayed));
+}
+
+void CEventMultiChanPattern::DrawMarks(QPainter& dc, const std::vector<int>& offsets, int top, int half, double s,
+                                       int left, int right)
+{
     const SLatencyHeat heat = CountLatencyPixels(m_Latencies, offsets, GetNumBaseEvents(), m_Earliest, s, left, right);
     for (const auto& [key, count] : heat.m_Counts) {
         QPen pen(GraphColour(LatencyHeatColour(LatencyHeatValue(count, heat.m_nMaxCount))));
@@ -315,12 +362,33 @@ void CEventMultiChanPattern::DrawGraph(QPainter& dc)
         dc.setPen(pen);
         dc.drawLine(key.first, top + key.second + half / 2, key.first, top + key.second + half + half / 2);
     }
-    QPen dotted(QColor(64, 64, 64), 1, Qt::DotLine);
-    dc.setPen(dotted);
-    const int x0 = int(std::lround((0.0 - m_Earliest) * s)) + left;
-    dc.drawLine(x0, axisY, x0, top);
     m_nDisplayed = heat.m_nDisplayed;
-    m_pCount->setText(QString::number(m_nDisplayed));
+}
+
+void CEventMultiChanPattern::DrawHistograms(QPainter& dc, const std::vector<int>& offsets, float h, int top, double s,
+                                            int left, int right)
+{
+    // Each row's bars reach from its bottom to near its top at the row's largest bin. The bins span
+    // the pixels of the axis, half a pixel beyond each end, so that they hold the latencies the heat
+    // plot shows.
+    const double lo = m_Earliest - 0.5 / s, hi = m_Latest + 0.5 / s;
+    m_nDisplayed = 0;
+    dc.setPen(Qt::NoPen);
+    dc.setBrush(QColor(0, 0, 160));
+    const double barWidth = double(right - left) / kHistogramBins;
+    for (std::size_t k = 0; k < offsets.size() && k < m_Latencies.size(); ++k) {
+        const std::vector<int> counts = LatencyHistogram(m_Latencies[k], GetNumBaseEvents(), lo, hi, kHistogramBins);
+        const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+        const int rowBottom = top + int(std::lround(float(k + 1) * h));
+        for (int b = 0; b < int(counts.size()); ++b) {
+            m_nDisplayed += counts[std::size_t(b)];
+            if (counts[std::size_t(b)] == 0) continue;
+            const int height = int(std::lround(std::max(1.0, double(h) - 4.0) * counts[std::size_t(b)] / most));
+            const int x0 = left + int(std::lround(b * barWidth)), x1 = left + int(std::lround((b + 1) * barWidth));
+            dc.drawRect(QRect(x0, rowBottom - height, std::max(1, x1 - x0), height));
+        }
+    }
+    dc.setBrush(Qt::NoBrush);
 }
 
 std::string CEventMultiChanPattern::GetDataAsText() const
@@ -354,21 +422,32 @@ void CEventMultiChanPattern::OnBnClicked3D()
     dlg.SetNumPoints(n);
     dlg.ShowClusterDimControls(true);
     dlg.ShowDataSetControls(true);
+    std::vector<const std::vector<float>*> sets;
     for (std::size_t k = 0; k < m_Dependents.size(); ++k)
-        if (std::find(chosen.begin(), chosen.end(), m_Dependents[k]) != chosen.end())
-            dlg.m_DataSets.push_back(m_Latencies[k].data());
+        if (std::find(chosen.begin(), chosen.end(), m_Dependents[k]) != chosen.end()) sets.push_back(&m_Latencies[k]);
+    // "PCs": the principal components of the chosen latencies instead of the latencies.
+    const std::vector<std::vector<float>> pcs =
+        m_nValues == 1 ? LatencyPrincipalComponents(sets, n) : std::vector<std::vector<float>>{};
+    for (std::size_t k = 0; k < sets.size(); ++k)
+        dlg.m_DataSets.push_back(pcs.empty() ? sets[k]->data() : pcs[k].data());
     // The points are the region's base events: point i takes the colour of base event i of the
-    // region, whatever its index in the channel.
+    // region, whatever its index in the channel. Each change of the points' colours (a clustering
+    // result, a coloured selection) is written to the events at once.
     std::vector<COLORREF> points;
     for (int ev : m_BaseEvents) points.push_back(m_SavedColours[std::size_t(ev)]);
+    const auto showPoints = [this, &points] {
+        std::vector<COLORREF> colours = m_SavedColours;
+        for (std::size_t i = 0; i < m_BaseEvents.size(); ++i) colours[std::size_t(m_BaseEvents[i])] = points[i];
+        WriteColours(colours);
+    };
     dlg.m_pPointColours = points.data();
+    dlg.m_PointColoursChanged = showPoints;
     dlg.m_bClusterAtOnce = true;
     dlg.SetBackgroundColour(0xFFFFFF);
-    const bool kept = dlg.DoModal() == IDOK;
-    if (!kept) return;
-    std::vector<COLORREF> colours = m_SavedColours;
-    for (std::size_t i = 0; i < m_BaseEvents.size(); ++i) colours[std::size_t(m_BaseEvents[i])] = points[i];
-    WriteColours(colours);
+    if (dlg.DoModal() == IDOK)
+        showPoints();
+    else
+        WriteColours(m_SavedColours);
 }
 
 void CEventMultiChanPattern::reject()

@@ -14,6 +14,7 @@ class CGraphCopyButton;
 class QCheckBox;
 class QLineEdit;
 class QPainter;
+class QRadioButton;
 
 class CEventMultiChanPattern : public CEventAnalRgnBase {
     Q_OBJECT
@@ -39,14 +40,17 @@ public:
     QWidget* PlotWidget() const { return m_pPlot; }
     CEventChanListEdit* ThreeDListEdit() const { return m_p3DList; }
     QCheckBox* AutoscaleCheck() const { return m_pAutoscale; }
+    QRadioButton* DisplayRadio(int i) const { return m_pDisplay[i]; }
+    QRadioButton* ValuesRadio(int i) const { return m_pValues[i]; }
     // The plot's time axis in pixels of the plot widget.
     int AxisLeft() const;
     int AxisRight() const;
 
     double m_Earliest = -50.0, m_Latest = 50.0;
     int m_bAutoscale = 1;
-    int m_nValues = 0;
-    int m_nDisplayType = 0;
+    int m_nValues = 0;        // to the 3-D dialog: 0 the latencies, 1 their principal components
+    int m_nDisplayType = 0;   // 0 heat plot (a row per channel), 1 overlap heat (one row), 2 histogram
+    static constexpr int kHistogramBins = 50;
 
 protected:
     bool OnInitDialog() override;
@@ -56,6 +60,9 @@ protected:
 private:
     void WriteColours(const std::vector<COLORREF>& colours);
     void OnRangeEdited();
+    // The marks of the heat plots and the bars of the histogram, over rows from top of height h.
+    void DrawMarks(QPainter& dc, const std::vector<int>& offsets, int top, int half, double s, int left, int right);
+    void DrawHistograms(QPainter& dc, const std::vector<int>& offsets, float h, int top, double s, int left, int right);
 
     std::vector<int> m_Dependents;
     std::vector<std::vector<float>> m_Latencies;
@@ -69,6 +76,8 @@ private:
     QLineEdit* m_pLatestEdit = nullptr;
     QLineEdit* m_pCount = nullptr;
     QPushButton* m_pMagnify = nullptr;
+    QRadioButton* m_pDisplay[3] = {};
+    QRadioButton* m_pValues[2] = {};
     CGraphCopyButton* m_pCopy = nullptr;
     bool m_bMagnifying = false;
 };

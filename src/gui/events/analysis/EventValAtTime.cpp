@@ -15,6 +15,7 @@
 #include "doc/EventChan.h"
 #include "doc/EventCollation.h"
 #include "events/analysis/ValAtTimeCalc.h"
+#include "events/analysis/WindowFedMeasures.h"
 #include "events/edit/EventEditColours.h"
 #include "export/PictureExport.h"
 #include "graphs/ClusterCtrl.h"
@@ -129,6 +130,7 @@ CEventValAtTime::CEventValAtTime(QWidget* parent)
         RebuildHistogram();
         if (m_pSweeps->GetSweepLength() > 0) m_pSweeps->SetCursorSample(m_nTrack, m_pSampleEdit->GetIntValue() - 1);
         RebuildCursorList();
+        UpdateExternalGraphs();
     });
     connect(m_pBinsEdit, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
         m_pHist->SetNumBins(m_pBinsEdit->GetIntValue(), false);
@@ -222,7 +224,10 @@ bool CEventValAtTime::OnInitDialog()
     // (a window asking for another channel moves this one there first).
     for (int code = 42; code <= 44; ++code)
         SetEventWindowMeasure(code, [this](int c, int chan, int idx) {
-            if (chan != GetChan1()) Chan1Edit()->SetChan(chan, true);
+            if (chan != GetChan1()) {
+                const CFedMeasureQuiet quiet;
+                SetEvChan(chan);
+            }
             return float(GetValueAtCursor(idx, c - 42));
         });
     return true;
@@ -293,6 +298,17 @@ void CEventValAtTime::OnCursorMoved(int index)
         m_pSampleEdit->SetIntValue(m_pSweeps->GetCursorSample(index) + 1, false);
         RebuildHistogram();
     }
+    UpdateExternalGraphs();
+}
+
+void CEventValAtTime::SetEvChan(int chan)
+{
+    if (chan != GetChan1()) Chan1Edit()->SetChan(chan, true);
+}
+
+void CEventValAtTime::UpdateExternalGraphs()
+{
+    NotifyFedMeasureWindows(this);
 }
 
 void CEventValAtTime::RebuildCursorList()

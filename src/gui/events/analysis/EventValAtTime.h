@@ -35,6 +35,11 @@ public:
     double GetValAtTimeB(int ev) const { return GetValueAtCursor(ev, 1); }
     double GetValAtTimeC(int ev) const { return GetValueAtCursor(ev, 2); }
     void OnCursorMoved(int index);
+    // Turns the window to chan (0-based) with notification, so that it re-reads (a window collecting
+    // measures 42-44 for its channel).
+    void SetEvChan(int chan);
+    // Tells the open histogram and scatter graphs showing measures 42-44 to follow this window.
+    void UpdateExternalGraphs();
     void RebuildHistogram();
     void RebuildCursorList();
     void OnSweepClick(QPoint p);

@@ -30,6 +30,11 @@ bool RunClusterDialog(const std::vector<double>& values, int rows, int cols, int
             data[std::uint32_t(i)][std::uint32_t(c)] = values[std::size_t(i) * std::size_t(cols) + std::size_t(c)];
     CClusterCtrl dlg(data, eventChan, colours, parent);
     dlg.m_bAutoRun = clusterAtOnce ? 1 : 0;
+    // Each result (and Cancel's restored colours) reaches the 3-D dialog's owner while it is shown.
+    if (auto* graph = qobject_cast<CGeneric3DSelGraph*>(parent))
+        QObject::connect(&dlg, &CClusterCtrl::ClusterSelChanged, graph, [graph] {
+            if (graph->m_PointColoursChanged) graph->m_PointColoursChanged();
+        });
     if (dlg.DoModal() != IDOK) return false;
     clusterNumbers.assign(std::begin(dlg.m_Labels), std::end(dlg.m_Labels));
     return true;
@@ -268,6 +273,7 @@ void CGeneric3DSelGraph::OnColourSel()
         if (in != (m_bInvert != 0)) m_pPointColours[i] = m_TargetColour;
     }
     Graph()->Invalidate();
+    if (m_PointColoursChanged) m_PointColoursChanged();
     OnSelToggle();
 }
 
@@ -294,6 +300,7 @@ void CGeneric3DSelGraph::OnCluster()
     if (runner(values, m_nPoints, cols, chan, m_pPointColours, m_bClusterAtOnce, this, numbers)) {
         numbers.resize(std::size_t(m_nPoints), 0);
         m_ClusterNumbers = numbers;
+        if (m_PointColoursChanged) m_PointColoursChanged();
     }
     Graph()->Invalidate();
 }

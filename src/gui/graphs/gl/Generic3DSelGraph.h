@@ -36,6 +36,9 @@ public:
     std::vector<const float*> m_DataSets;   // one pointer per data set, point-count values each
     COLORREF* m_pPointColours = nullptr;    // one colour per point
     bool m_bClusterAtOnce = false;
+    // Called whenever the point colours change (each clustering result, colouring a selection), so
+    // that the owner can show them at once.
+    std::function<void()> m_PointColoursChanged;
     int m_bColourEvents = 0;
     void SetNumPoints(int n) { m_nPoints = n; }
     int GetNumPoints() const { return m_nPoints; }
