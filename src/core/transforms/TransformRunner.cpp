@@ -127,6 +127,12 @@ static bool TransformPlaceSubFiles(const std::string& output, const std::vector<
 
 int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths)
 {
+    return RunTransform(commandDoc, settings, paths, cTransformRunOptions{});
+}
+
+int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths,
+                 const cTransformRunOptions& options)
+{
     CQuietOpenFlags quiet;   // restored on every way out
     const std::string commandPath = commandDoc ? commandDoc->GetPathName() : std::string();
     if (commandDoc) commandDoc->GetDisplaySettingsFromView();
@@ -137,7 +143,10 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
     // Outputs, and which of them the user has already agreed to replace.
     std::vector<std::string> outputs;
     std::vector<bool> agreed(std::size_t(n), false);
-    if (settings.m_WriteNewFile && !batch) {
+    if (!options.outputs.empty()) {
+        outputs = options.outputs;
+        outputs.resize(std::size_t(n));
+    } else if (settings.m_WriteNewFile && !batch) {
         FileDialogSpec spec;
         spec.title = kSaveTransformedTitle;
         spec.filter = kNativeFilter;
@@ -173,10 +182,12 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         }
     }
 
-    std::unique_ptr<IProgress> progress;
-    if (batch) {
-        progress = Host().BeginProgress(settings.GetBatchName(), true);
-        progress->SetRange(0, n);
+    std::unique_ptr<IProgress> ownProgress;
+    IProgress* progress = options.progress;
+    if (batch && !progress) {
+        ownProgress = Host().BeginProgress(settings.GetBatchName(), true);
+        ownProgress->SetRange(0, n);
+        progress = ownProgress.get();
     }
     const CTransformDispatch& dispatch = CTransformDispatch::Instance();
     const STransformDetectStep* detect = dispatch.FindDetectStep(settings);
@@ -193,8 +204,10 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             opened = false;
         };
         if (progress) {
-            progress->SetText(StrFormat("transforming file number = %d", i + 1));
-            progress->SetPos(i + 1);
+            if (ownProgress) {
+                progress->SetText(StrFormat("transforming file number = %d", i + 1));
+                progress->SetPos(i + 1);
+            }
             if (progress->Cancelled()) {
                 closeIfOpened();
                 break;
@@ -235,7 +248,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         std::vector<CDataTransform::SSubFile> subFiles;
         try {
             CDataTransform transform(*doc);
-            transform.SetRunnerProgress(progress.get());
+            transform.SetRunnerProgress(progress);
             ok = dispatch.RunFileRoutine(transform, file, settings);
             subFiles = transform.GetSubFiles();
             if (ok) file.Flush();   // on the disk before it takes the output's place
@@ -306,6 +319,6 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
     // The documents of the run may be gone: point the settings at the command's own, if still open.
     settings.SetDoc(commandPath.empty() ? nullptr : Host().FindOpenDocument(commandPath));
     // What the files' quiet opens reported (signals a reader left out, for instance), together.
-    if (batch) ShowProcessErrors();
+    if (batch && options.showProcessErrors) ShowProcessErrors();
     return written;
 }

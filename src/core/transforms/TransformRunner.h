@@ -17,6 +17,7 @@
 
 class CDataDoc;
 class CTransformSettings;
+class IProgress;
 
 // The output of each input. When two inputs would write the same output (a.abf and a.smr), or an
 // output would land on another input of the list, the later one keeps its input's extension in the
@@ -31,6 +32,15 @@ std::vector<std::string> GetFilesToProcess(const CDataDoc& doc, bool batch);
 // settings go into the outputs); it may be closed and reopened by the run when its file is an output,
 // so the caller must not use it afterwards. Returns the number of outputs written.
 int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths);
+
+// How a caller that chains several runs (the multi-process batch) drives one.
+struct cTransformRunOptions {
+    std::vector<std::string> outputs;   // one per path, in place of the names above (none: those names)
+    IProgress* progress = nullptr;      // polled for Cancel in place of a progress window of the run's own
+    bool showProcessErrors = true;      // a batch run shows what it collected at its end
+};
+int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths,
+                 const cTransformRunOptions& options);
 
 // Texts of the runner.
 inline constexpr const char* kTempFileErrorText =

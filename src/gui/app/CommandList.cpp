@@ -6,6 +6,7 @@
 #include "app/AcqRecordCommands.h"
 #include "app/DocCommands.h"
 #include "app/FileCommands.h"
+#include "app/MultiBatch.h"
 #include "app/Shell.h"
 #include "app/ShellCommands.h"
 #include "events/analysis/EventAnalysisCommands.h"
@@ -43,4 +44,5 @@ void RegisterProgramCommands(CCommandTable& table, CShellCommands& shell)
     RegisterGl3DCommands(table);
     RegisterFittingCommands(table);
     RegisterSortingCommands(table);
+    RegisterBatchCommands(table);
 }

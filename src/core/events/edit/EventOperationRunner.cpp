@@ -180,15 +180,17 @@ const CEventOperationTable::cRow* CEventOperationTable::Find(const CBatchBaseSet
 }
 
 cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vector<std::string>& paths,
-                                   CDataDoc* current, const CEventOperationTable& table)
+                                   CDataDoc* current, const CEventOperationTable& table, IProgress* outer)
 {
     cEventRunSummary summary;
     const bool batch = settings.IsBatchMode() != 0;
     const int n = int(paths.size());
-    std::unique_ptr<IProgress> progress;
-    if (batch) {
-        progress = Host().BeginProgress(settings.GetBatchName(), true);
-        progress->SetRange(0, n);
+    std::unique_ptr<IProgress> ownProgress;
+    IProgress* progress = outer;
+    if (batch && !progress) {
+        ownProgress = Host().BeginProgress(settings.GetBatchName(), true);
+        ownProgress->SetRange(0, n);
+        progress = ownProgress.get();
     }
     CCarrierSummary carrier;
     for (int i = 0; i < n; ++i) {
@@ -201,8 +203,10 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
             continue;
         }
         if (progress) {
-            progress->SetText(StrFormat("editing events in file number = %d", i + 1));
-            progress->SetPos(i + 1);
+            if (ownProgress) {
+                progress->SetText(StrFormat("editing events in file number = %d", i + 1));
+                progress->SetPos(i + 1);
+            }
             if (progress->Cancelled()) {
                 summary.cancelled = true;
                 if (opened) Host().CloseTempDocument(doc);

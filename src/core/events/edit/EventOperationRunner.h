@@ -24,6 +24,7 @@ class CBatchBaseSettings;
 class CDataDoc;
 class CStdioFile;
 class IDocView;
+class IProgress;
 
 // The rows of the dispatch table, in test order.
 enum class EEventOpRow : int {
@@ -125,10 +126,12 @@ struct cEventRunSummary {
 
 // Runs settings' operation on each path in order (batch mode: with a progress window and saving).
 // current is the document the caller works on: a path equal to its path, or an empty path, stands for
-// it. Problems are appended to the process-error text.
+// it. Problems are appended to the process-error text. A caller that chains runs may hand its own
+// progress, which is then polled for Cancel in place of a window of the run's own.
 cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vector<std::string>& paths,
                                    CDataDoc* current = nullptr,
-                                   const CEventOperationTable& table = CEventOperationTable::Instance());
+                                   const CEventOperationTable& table = CEventOperationTable::Instance(),
+                                   IProgress* progress = nullptr);
 
 // The texts the runner reports.
 extern const char* const kUnrecognisedOperationText;   // string 857

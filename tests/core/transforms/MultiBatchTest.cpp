@@ -1,0 +1,283 @@
+// The multi-process batch without its window: the batch file and the batch runner over real
+// recordings of three formats, compared with the same operations run one at a time.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "TransformTestUtil.h"
+#include "app/FileUtils.h"
+#include "doc/EventChan.h"
+#include "doc/EventSK.h"
+#include "events/detect/EventThresholdSettings.h"
+#include "events/edit/EventLogicSettings.h"
+#include "events/edit/EventOperationRunner.h"
+#include "filters/GenSmoothSettings.h"
+#include "numerics/ProcessErrors.h"
+#include "platform/Archive.h"
+#include "registry/MultiBatch.h"
+#include "support/Fixtures.h"
+#include "transforms/TransformRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The three operations of the tests: a moving average of trace 1 in place, a threshold detection
+// at mean + 2 SD of the whole of trace 1 into channel c, and the inversion (NOT) of c into d.
+struct cBatchOps {
+    CGenSmoothSettings smooth;
+    CEventThresholdSettings threshold;
+    CEventLogicSettings invert{CEventLogicSettings::kNot};
+    cBatchOps()
+    {
+        smooth.m_HalfWindowTime = 0.5f;
+        smooth.m_Iterations = 2;
+        smooth.m_AddMode = 0;
+        threshold.m_SourceChan = 0;
+        threshold.m_DestChan = 2;
+        threshold.m_ParentTrace = 0;
+        threshold.m_nThreshSource = CEventThresholdSettings::kMeanSD;
+        threshold.m_nStatsSource = CEventThresholdSettings::kStatsWholeFile;
+        threshold.m_fMultOn = 2.0f;
+        threshold.m_fMultOff = 2.0f;
+        invert.m_SourceChan = 2;
+        invert.m_DestChan = 3;
+        for (CBatchBaseSettings* s : All()) s->m_Batch = 1;
+    }
+    std::vector<CBatchBaseSettings*> All() { return {&smooth, &threshold, &invert}; }
+};
+
+std::vector<std::uint8_t> MultiBatchFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Samples bit for bit (NaN equal to NaN) and every event of every channel.
+void ExpectSameSamplesAndEvents(CDataDoc& a, CDataDoc& b)
+{
+    ASSERT_EQ(a.GetNumTraces(), b.GetNumTraces());
+    const auto x = ReadAllSamples(a), y = ReadAllSamples(b);
+    for (std::size_t t = 0; t < x.size(); ++t) {
+        ASSERT_EQ(x[t].size(), y[t].size()) << t;
+        for (std::size_t i = 0; i < x[t].size(); ++i)
+            ASSERT_TRUE(std::memcmp(&x[t][i], &y[t][i], sizeof(float)) == 0) << "trace " << t << " sample " << i;
+    }
+    for (int c = 0; c < kMaxEventChans; ++c) {
+        const CEventChan& p = *a.GetEventChan(c);
+        const CEventChan& q = *b.GetEventChan(c);
+        ASSERT_EQ(p.GetNumEvents(), q.GetNumEvents()) << "channel " << c;
+        for (int e = 0; e < p.GetNumEvents(); ++e) ASSERT_EQ(*p.GetEvent(e), *q.GetEvent(e)) << c << " " << e;
+    }
+}
+
+bool LeftWorkFolders(const TempDir& dir)
+{
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.Path()))
+        if (e.path().filename().string().rfind(".skmr-batch-", 0) == 0) return true;
+    return false;
+}
+
+std::string CopyFixture(const TempDir& dir, const std::string& name, const std::string& as)
+{
+    const std::string copy = dir.File(as);
+    fs::copy_file(fs::path(skmtest::FixturesDir()) / name, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+    return copy;
+}
+
+const char* const kBatchFixtures[] = {"abf/2020_06_16_0001.abf", "smr/motor_units.smr", "edf/short_psg.edf"};
+
+}   // namespace
+
+TEST(MultiBatchFile, SavedListLoadsBackInOrderWithItsSettings)
+{
+    CTransformGlobals globals;
+    CScriptedHost host;
+    TempDir dir;
+    cBatchOps ops;
+    const std::string path = dir.File("three.skmr-batch");
+    StoreMultiBatchFile(ops.All(), path);
+
+    CMultiBatchSettingsList list;
+    ASSERT_TRUE(LoadMultiBatchFile(path, list));
+    ASSERT_EQ(list.m_Entries.size(), 3u);
+    EXPECT_EQ(list.m_Entries[0]->GetRuntimeClassName(), "CGenSmooth");
+    EXPECT_EQ(list.m_Entries[1]->GetRuntimeClassName(), "CEventThreshold");
+    EXPECT_EQ(list.m_Entries[2]->GetRuntimeClassName(), "CEventLogic");
+    auto* smooth = dynamic_cast<CGenSmoothSettings*>(list.m_Entries[0].get());
+    ASSERT_NE(smooth, nullptr);
+    EXPECT_EQ(smooth->m_HalfWindowTime, 0.5f);
+    EXPECT_EQ(smooth->m_Iterations, 2);
+    EXPECT_EQ(dynamic_cast<CEventLogicSettings&>(*list.m_Entries[2]).m_Mode, CEventLogicSettings::kNot);
+    // Stored again, the loaded list gives the same bytes.
+    const std::string again = dir.File("again.skmr-batch");
+    StoreMultiBatchFile(list.Entries(), again);
+    EXPECT_EQ(MultiBatchFileBytes(path), MultiBatchFileBytes(again));
+    EXPECT_TRUE(host.messages.empty());
+
+    // The head: schema 2, the identifier, the count.
+    const auto bytes = MultiBatchFileBytes(path);
+    ASSERT_GT(bytes.size(), 40u);
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_EQ(bytes[4], 0xFF);   // the archive string's mark
+}
+
+TEST(MultiBatchFile, DamagedOrForeignFilesAreRefusedNamingTheProblem)
+{
+    CTransformGlobals globals;
+    CScriptedHost host;
+    TempDir dir;
+    cBatchOps ops;
+    const std::string good = dir.File("good.skmr-batch");
+    StoreMultiBatchFile(ops.All(), good);
+    const auto bytes = MultiBatchFileBytes(good);
+    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& b) {
+        const std::string p = dir.File(name);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return p;
+    };
+
+    // A dialog settings file is not a batch file.
+    const std::string cfg = dir.File("smooth.skmr-cfg");
+    StoreSettingsFile(ops.smooth, cfg);
+    CMultiBatchSettingsList list;
+    try {
+        LoadMultiBatchFile(cfg, list);
+        FAIL() << "a settings file loaded as a batch";
+    } catch (const CMultiBatchFileError& e) {
+        EXPECT_STREQ(e.what(), kNotMultiBatchText);
+    }
+    EXPECT_TRUE(list.m_Entries.empty());
+
+    // The second entry names an operation nobody knows: the first stays, the user is told which.
+    std::vector<std::uint8_t> unknown = bytes;
+    const std::string name = "CEventThreshold";
+    for (std::size_t i = 0; i + name.size() * 2 <= unknown.size(); ++i) {
+        if (unknown[i] == 'C' && unknown[i + 2] == 'E' && unknown[i + 4] == 'v' && unknown[i + 12] == 'T') {
+            unknown[i + 2] = 'X';   // "CXventThreshold", the first of its two copies
+            break;
+        }
+    }
+    CMultiBatchSettingsList partial;
+    try {
+        LoadMultiBatchFile(write("unknown.skmr-batch", unknown), partial);
+        FAIL() << "an unknown operation loaded";
+    } catch (const CMultiBatchFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Entry 2 of the batch file is the operation \"CXventThreshold\""),
+                  std::string::npos)
+            << e.what();
+    }
+    ASSERT_EQ(partial.m_Entries.size(), 1u);
+
+    // Cut short inside the last entry: the archive's damaged-file error, no half-read entry.
+    CMultiBatchSettingsList shortList;
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 6);
+    EXPECT_THROW(LoadMultiBatchFile(write("short.skmr-batch", cut), shortList), CArchiveException);
+    EXPECT_EQ(shortList.m_Entries.size(), 2u);
+
+    // A huge count in a small file is refused before anything is made.
+    std::vector<std::uint8_t> huge = bytes;
+    const std::size_t countAt = 4 + 3 + 2 * std::string(kMultiBatchIdentifier).size() + 1;
+    huge[countAt + 3] = 0x7F;
+    CMultiBatchSettingsList hugeList;
+    EXPECT_THROW(LoadMultiBatchFile(write("huge.skmr-batch", huge), hugeList), CArchiveException);
+    EXPECT_TRUE(hugeList.m_Entries.empty());
+
+    // Schema 1 has no identifier.
+    std::vector<std::uint8_t> one = {1, 0, 0, 0};
+    one.insert(one.end(), bytes.begin() + long(countAt), bytes.end());
+    CMultiBatchSettingsList oneList;
+    ASSERT_TRUE(LoadMultiBatchFile(write("one.skmr-batch", one), oneList));
+    EXPECT_EQ(oneList.m_Entries.size(), 3u);
+}
+
+TEST(MultiBatchRun, EachOutputEqualsTheOperationsRunOneAtATime)
+{
+    SKM_REQUIRE_FIXTURES();
+    CTransformGlobals globals;
+    CTransformTestHost host;
+    CTestDocShell shell(host);
+    TempDir batchDir, singleDir;
+    std::vector<std::string> batchPaths;
+    for (const char* f : kBatchFixtures)
+        batchPaths.push_back(CopyFixture(batchDir, f, fs::path(f).filename().string()));
+
+    cBatchOps batch;
+    const cMultiBatchSummary summary = RunMultiBatch(batch.All(), batchPaths, true);
+    EXPECT_EQ(summary.written, 3);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_FALSE(LeftWorkFolders(batchDir));
+
+    for (const char* f : kBatchFixtures) {
+        SCOPED_TRACE(f);
+        const std::string in = CopyFixture(singleDir, f, fs::path(f).filename().string());
+        cBatchOps single;
+        ASSERT_EQ(RunTransform(nullptr, single.smooth, {in}), 1);
+        const std::string out = RemovePathExtension(in) + "_tr.skmr-dat";
+        RunEventOperation(single.threshold, {out});
+        RunEventOperation(single.invert, {out});
+        auto expected = OpenNativeDataFile(out);
+        auto got =
+            OpenNativeDataFile(RemovePathExtension(batchDir.File(fs::path(f).filename().string())) + "_tr.skmr-dat");
+        ASSERT_TRUE(expected && got);
+        // The detection found events and the inversion wrote its channel.
+        EXPECT_GT(got->GetEventChan(2)->GetNumEvents(), 0);
+        EXPECT_GT(got->GetEventChan(3)->GetNumEvents(), 0);
+        ExpectSameSamplesAndEvents(*expected, *got);
+    }
+    EXPECT_TRUE(numerics::ProcessErrorText().empty());
+}
+
+TEST(MultiBatchRun, AFileThatFailsIsReportedAndTheBatchGoesOn)
+{
+    SKM_REQUIRE_FIXTURES();
+    CTransformGlobals globals;
+    CTransformTestHost host;
+    CTestDocShell shell(host);
+    TempDir dir;
+    const std::string first = CopyFixture(dir, kBatchFixtures[0], "first.abf");
+    const std::string broken = dir.File("broken.abf");
+    std::ofstream(broken, std::ios::binary) << "not a recording at all";
+    const std::string last = CopyFixture(dir, kBatchFixtures[0], "last.abf");
+
+    cBatchOps ops;
+    const cMultiBatchSummary summary = RunMultiBatch(ops.All(), {first, broken, last}, false);
+    EXPECT_EQ(summary.written, 2);
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_TRUE(FileExists(dir.File("first.skmr-dat")));
+    EXPECT_FALSE(FileExists(dir.File("broken.skmr-dat")));
+    EXPECT_TRUE(FileExists(dir.File("last.skmr-dat")));
+    EXPECT_FALSE(LeftWorkFolders(dir));
+    // One report at the end names the file and the operation.
+    std::string report;
+    for (const auto& m : host.messages)
+        if (m.text.find("broken.abf\r\n\tSmooth: ") != std::string::npos) report = m.text;
+    EXPECT_NE(report.find("no output was written"), std::string::npos) << report;
+    EXPECT_TRUE(numerics::ProcessErrorText().empty());
+}
+
+TEST(MultiBatchRun, CancelStopsAfterTheFileInHandAndLeavesNoPartialOutput)
+{
+    SKM_REQUIRE_FIXTURES();
+    CTransformGlobals globals;
+    CTransformTestHost host;
+    CTestDocShell shell(host);
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (const char* name : {"a.abf", "b.abf", "c.abf"}) paths.push_back(CopyFixture(dir, kBatchFixtures[0], name));
+    host.cancelAtText = "file 2 of 3: b.abf";   // Cancel pressed while b.abf is in hand
+
+    cBatchOps ops;
+    const cMultiBatchSummary summary = RunMultiBatch(ops.All(), paths, true);
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_EQ(summary.written, 2);
+    // b.abf was finished whole: its output holds the detection and the inversion.
+    auto b = OpenNativeDataFile(dir.File("b_tr.skmr-dat"));
+    ASSERT_TRUE(b);
+    EXPECT_GT(b->GetEventChan(3)->GetNumEvents(), 0);
+    EXPECT_FALSE(FileExists(dir.File("c_tr.skmr-dat")));
+    EXPECT_FALSE(LeftWorkFolders(dir));
+}
