@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "doc/DataDoc.h"
+#include "doc/DataDocNativeFile.h"
+#include "doc/EventChan.h"
 #include "doc/EventSK.h"
+#include "doc/FloatDoc.h"
 #include "numerics/Rounding.h"
+#include "platform/Archive.h"
+#include "platform/Document.h"
+#include "platform/PageMemory.h"
 #include "scopes/ScopeGeometry.h"
 
 std::vector<int> SelectSequenceSweeps(int numEvents, int start, int count, int everyNth)
@@ -40,6 +48,7 @@ int ScopeSequenceColourIndex(int k, int numSweeps)
 
 void CScopeSweeps::Clear()
 {
+    ++m_Generation;
     m_nSweeps = 0;
     m_bPreStart = false;
     m_Data = {};
@@ -65,6 +74,10 @@ bool CScopeSweeps::Gather(CDataDoc& doc, int chan, const std::vector<int>& event
     if (events.empty() || perSweep == 0) return true;
     // The sizes are checked before they are multiplied: a sweep longer than memory is refused.
     if (perSweep > std::numeric_limits<std::size_t>::max() / sizeof(float) / (events.size() + 1)) return false;
+    // More than the machine holds is refused before it is asked for: the system may grant it and
+    // then stop the program when the zeroes are written.
+    const std::int64_t physical = PhysicalMemoryBytes();
+    if (physical > 0 && double(perSweep) * double(events.size() + 1) * sizeof(float) > double(physical)) return false;
     try {
         m_Data.resize(perSweep * events.size());
         m_Highlight.clear();
@@ -120,16 +133,22 @@ int AverageScopeSweeps(const CScopeSweeps& sweeps, int t, const std::vector<int>
     sd.assign(std::size_t(n), -1.0f);
     const int count = int(which.size());
     if (count == 0) return 0;
-    for (int j = 0; j < n; ++j) {
-        double sum = 0.0, sumSq = 0.0;
-        for (int s : which) {
-            const double v = sweeps.Sweep(s, t)[j];
-            sum += v;
-            sumSq += v * v;
+    // Sweep by sweep along its samples (the order the sweeps are held in), each sample's sums taken
+    // over the sweeps in list order.
+    std::vector<double> sum(std::size_t(n), 0.0), sumSq(std::size_t(n), 0.0);
+    for (int s : which) {
+        const float* v = sweeps.Sweep(s, t);
+        for (int j = 0; j < n; ++j) {
+            const double x = v[j];
+            sum[std::size_t(j)] += x;
+            sumSq[std::size_t(j)] += x * x;
         }
-        mean[std::size_t(j)] = float(sum / count);
+    }
+    for (int j = 0; j < n; ++j) {
+        const double s1 = sum[std::size_t(j)], s2 = sumSq[std::size_t(j)];
+        mean[std::size_t(j)] = float(s1 / count);
         if (count >= 2) {
-            const double var = (count * sumSq - sum * sum) / count / (count - 1);
+            const double var = (count * s2 - s1 * s1) / count / (count - 1);
             // NaN samples (past the recording's end) leave the s.d. NaN, as the mean.
             sd[std::size_t(j)] = std::isnan(var) ? std::numeric_limits<float>::quiet_NaN()
                                  : var >= 0.0   ? float(std::sqrt(var))
@@ -162,4 +181,158 @@ double ScopeInitialMean(const float* values, int n)
     double sum = 0.0;
     for (int j = 0; j < n; ++j) sum += values[j];
     return n > 0 ? sum / n : 0.0;
+}
+
+namespace {
+
+void ScopeTextAppend(std::string& out, const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    out += buf;
+}
+
+}   // namespace
+
+std::string ScopeSweepsText(const CScopeSweeps& sweeps, int t)
+{
+    std::string out;
+    if (!sweeps.HasData() || t < 0 || t >= sweeps.NumTraces()) return out;
+    for (int s = 0; s < sweeps.NumSweeps(); ++s) out += "sweep: " + std::to_string(s + 1) + "\t";
+    out += "\n";
+    for (int j = 0; j < sweeps.NumSamples(); ++j) {
+        for (int s = 0; s < sweeps.NumSweeps(); ++s) ScopeTextAppend(out, "%f\t", sweeps.Sweep(s, t)[j]);
+        out += "\n";
+    }
+    return out;
+}
+
+std::string ScopeAverageText(const std::vector<float>& mean, const std::vector<float>& sd, bool withSD,
+                             const std::vector<float>* pm)
+{
+    std::string out = std::string("average\t") + (withSD ? "s.d." : "") + (pm ? "\t+/-average\n" : "\n");
+    for (std::size_t j = 0; j < mean.size(); ++j) {
+        if (pm) {
+            ScopeTextAppend(out, "%f\t", mean[j]);
+            if (withSD)
+                ScopeTextAppend(out, "%f\t", sd[j]);
+            else
+                out += "\t";
+            ScopeTextAppend(out, "%f\n", (*pm)[j]);
+        } else if (withSD) {
+            ScopeTextAppend(out, "%f\t", mean[j]);
+            ScopeTextAppend(out, "%f\n", sd[j]);
+        } else {
+            ScopeTextAppend(out, "%f\n", mean[j]);
+        }
+    }
+    return out;
+}
+
+bool WriteScopeAverageFile(CDataDoc& doc, const CScopeSweeps& sweeps, double sweepDurMs, const std::string& path)
+{
+    if (!sweeps.HasData()) return false;
+    const int n = sweeps.NumSamples(), traces = sweeps.NumTraces(), count = sweeps.NumSweeps();
+    doc.GetDisplaySettingsFromView();
+    auto out = std::make_unique<CFloatDoc>(doc);
+    for (int c = 0; c < kMaxEventChans; ++c) {
+        out->GetEventChan(c)->SetLocked(false);
+        out->GetEventChan(c)->DeleteAllEvents();
+    }
+    out->SetHasGaps(0);
+    for (int t = 0; t < traces; ++t) out->SetTraceSegments(t, CSegmentList{n});
+    out->SetNumSamples(n);
+    out->SetDisplayStartTime(0.0);
+    out->SetDisplayEndTime(sweepDurMs);
+    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
+        out->WriteFloatHeader(ar);
+        // Trace after trace: the single-precision sum over every sweep, divided by their count.
+        for (int t = 0; t < traces; ++t)
+            for (int j = 0; j < n; ++j) {
+                float sum = 0.0f;
+                for (int s = 0; s < count; ++s) sum += sweeps.Sweep(s, t)[j];
+                ar << sum / float(count);
+            }
+        out->WriteFloatTail(ar, "Event average", -1, -1);
+    });
+    if (!written) return false;
+    DocShell().OpenDocumentFile(path);
+    return true;
+}
+
+namespace {
+
+bool ScopeLayersApply(int colourMode, int layering)
+{
+    return colourMode == 2 && (layering == 2 || layering == 3);
+}
+
+bool ScopeIsLayerColour(const std::vector<COLORREF>& layerColours, COLORREF c)
+{
+    return std::find(layerColours.begin(), layerColours.end(), c) != layerColours.end();
+}
+
+}   // namespace
+
+std::vector<int> ScopeLayerOrder(const CScopeSweeps& sweeps, int colourMode, int layering,
+                                 const std::vector<COLORREF>& layerColours)
+{
+    std::vector<int> order;
+    const int n = sweeps.NumSweeps();
+    order.reserve(std::size_t(n));
+    if (!ScopeLayersApply(colourMode, layering)) {
+        for (int s = 0; s < n; ++s) order.push_back(layering == 1 ? n - 1 - s : s);
+        return order;
+    }
+    if (layering == 2)
+        for (int s = 0; s < n; ++s)
+            if (!ScopeIsLayerColour(layerColours, sweeps.Colour(s))) order.push_back(s);
+    for (COLORREF c : layerColours)
+        for (int s = 0; s < n; ++s)
+            if (sweeps.Colour(s) == c) order.push_back(s);
+    return order;
+}
+
+bool ScopeSweepInLayers(const CScopeSweeps& sweeps, int s, int colourMode, int layering,
+                        const std::vector<COLORREF>& layerColours)
+{
+    return !(colourMode == 2 && layering == 3) || ScopeIsLayerColour(layerColours, sweeps.Colour(s));
+}
+
+std::vector<SScopeGroup> ScopeAverageGroups(const CScopeSweeps& sweeps, int colourMode, int layering,
+                                            const std::vector<COLORREF>& layerColours)
+{
+    std::vector<SScopeGroup> groups;
+    if (colourMode != 2) {
+        SScopeGroup all;
+        for (int s = 0; s < sweeps.NumSweeps(); ++s) all.sweeps.push_back(s);
+        groups.push_back(std::move(all));
+        return groups;
+    }
+    std::vector<COLORREF> colours;
+    if (layering != 3)
+        for (COLORREF c : sweeps.EventColours())
+            if (!ScopeIsLayerColour(layerColours, c)) colours.push_back(c);
+    colours.insert(colours.end(), layerColours.begin(), layerColours.end());
+    const std::size_t count = layering == 3 ? layerColours.size() : sweeps.EventColours().size();
+    colours.resize(std::min(colours.size(), count));
+    for (COLORREF c : colours) {
+        SScopeGroup g;
+        g.colour = c;
+        for (int s = 0; s < sweeps.NumSweeps(); ++s)
+            if (sweeps.Colour(s) == c) g.sweeps.push_back(s);
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+std::vector<COLORREF> ScopeLayerColoursFromLists(const std::vector<COLORREF>& colours, const int (&choice)[5])
+{
+    std::vector<COLORREF> out;
+    for (int i = 4; i >= 0; --i) {
+        const int k = choice[i];
+        if (k < 0 || k >= int(colours.size())) continue;
+        if (!ScopeIsLayerColour(out, colours[std::size_t(k)])) out.push_back(colours[std::size_t(k)]);
+    }
+    return out;
 }

@@ -4,6 +4,7 @@
 // colours, and the averages drawn over them. The cut is a snapshot: later edits of the events or the
 // recording reach it only when it is gathered again.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/GdiTypes.h"
@@ -32,6 +33,9 @@ public:
     void Clear();
 
     bool HasData() const { return m_nSweeps > 0; }
+    // Changes whenever the sweeps are gathered or freed: what is worked out of them (the averages)
+    // is kept while it stays the same.
+    unsigned Generation() const { return m_Generation; }
     int NumSweeps() const { return m_nSweeps; }
     int NumTraces() const { return m_nTraces; }
     int NumSamples() const { return m_nSamples; }
@@ -61,6 +65,7 @@ private:
     static void ReadSweep(CDataDoc& doc, int start, int traces, int n, float* out);
 
     int m_nSweeps = 0;
+    unsigned m_Generation = 0;
     int m_nTraces = 0;
     int m_nSamples = 0;
     bool m_bPreStart = false;
@@ -82,5 +87,39 @@ int AverageScopeSweeps(const CScopeSweeps& sweeps, int t, const std::vector<int>
 // the largest even count (a single sweep is taken as it is), divided by the number taken. Returns
 // that even count (0 for a single sweep or none).
 int PlusMinusScopeAverage(const CScopeSweeps& sweeps, int t, const std::vector<int>& which, std::vector<float>& out);
+// Colour layers. layering: 0 sweep order, 1 reverse order, 2 the sweeps of layerColours last (each
+// colour in list order, bottom first), 3 only the sweeps of layerColours; 2 and 3 count only with
+// colour mode 2 (colours from the events).
+// The sweeps in the order the sweep pass draws them (the last drawn on top).
+std::vector<int> ScopeLayerOrder(const CScopeSweeps& sweeps, int colourMode, int layering,
+                                 const std::vector<COLORREF>& layerColours);
+// Whether sweep s is drawn at all (false only for a colour left out by layering 3).
+bool ScopeSweepInLayers(const CScopeSweeps& sweeps, int s, int colourMode, int layering,
+                        const std::vector<COLORREF>& layerColours);
+// The averaged groups: their colours and sweeps. Colour mode 2 averages per event colour, the
+// colours not layered first, then the layer colours in order (layering 3: only those); otherwise
+// one group of every sweep (colour 0).
+struct SScopeGroup {
+    COLORREF colour = 0;
+    std::vector<int> sweeps;
+};
+std::vector<SScopeGroup> ScopeAverageGroups(const CScopeSweeps& sweeps, int colourMode, int layering,
+                                            const std::vector<COLORREF>& layerColours);
+// The layer colours, bottom first, from the five layer lists' choices (top list first; -1 or a
+// number out of colours' range: none). A colour chosen twice keeps the lower list's place.
+std::vector<COLORREF> ScopeLayerColoursFromLists(const std::vector<COLORREF>& colours, const int (&choice)[5]);
+
 // Mean of the first n values (n at least 1, at most count).
 double ScopeInitialMean(const float* values, int n);
+
+// The sweeps of trace t as tab-separated text: a header "sweep: k\t" per sweep, then one line per
+// sample position with every sweep's sample ("%f\t").
+std::string ScopeSweepsText(const CScopeSweeps& sweeps, int t);
+// An average as text: "average\t" with "s.d." when withSD, (and "\t+/-average" when pm is given),
+// then per sample the mean, the s.d. (when withSD; a lone tab in its place with pm) and pm's value.
+std::string ScopeAverageText(const std::vector<float>& mean, const std::vector<float>& sd, bool withSD,
+                             const std::vector<float>* pm);
+// Writes the mean of every sweep at each sample of every trace as a new native data file: doc's
+// traces and settings without events, NumSamples samples a trace, displayed from 0 to sweepDurMs,
+// with the comment "Event average". False (after a message) when the file could not be written.
+bool WriteScopeAverageFile(CDataDoc& doc, const CScopeSweeps& sweeps, double sweepDurMs, const std::string& path);

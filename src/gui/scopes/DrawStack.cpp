@@ -18,6 +18,7 @@
 #include "app/ProgramColourMap.h"
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
+#include "export/PictureExport.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/GraphExportFiles.h"
 #include "graphs/HeatPlot.h"
@@ -158,13 +159,16 @@ void CDrawStack::BuildControls()
     m_pAlignDurEdit = DrawStackEdit(this, "alignDur");
     form.Row({{nullptr, m_pAlign}, {"avg", m_pAlignDurEdit}});
     m_pAvg = new QCheckBox(tr("Avg"), this);
+    m_pAvg->setObjectName(QStringLiteral("average"));
     m_pRaw = new QCheckBox(tr("raw"), this);
     m_pSD = new QCheckBox(tr("s.d."), this);
+    m_pSD->setObjectName(QStringLiteral("showSD"));
     form.Row({{nullptr, m_pAvg}, {nullptr, m_pRaw}, {nullptr, m_pSD}, {nullptr, m_pColRaw}});
     m_pSDMultLabel = new QLabel(tr("s.d. mult"), this);
     m_pSDMultEdit = DrawStackEdit(this, "sdMult");
     form.Row({{nullptr, m_pSDMultLabel, nullptr, {}, 2}, {nullptr, m_pSDMultEdit}, {nullptr, m_pColSD}});
     m_pPlusMinus = new QCheckBox(tr("+/- avg"), this);
+    m_pPlusMinus->setObjectName(QStringLiteral("plusMinus"));
     m_pAlignPlusMinus = new QCheckBox(tr("align"), this);
     form.Row({{nullptr, m_pPlusMinus, nullptr, {}, 2}, {nullptr, m_pAlignPlusMinus}, {nullptr, m_pColPlusMinus}});
     form.Span(new QLabel(tr("Sweep Colours"), this), 0, 3);
@@ -182,7 +186,9 @@ void CDrawStack::BuildControls()
         });
     }
     m_pSeqMap = DrawStackButton(this, tr("Seq map"), "seqMap");
-    form.Beside(colRow, 0, 3, 1).RowAt(3, {{nullptr, m_pSeqMap}});
+    m_pLayering = DrawStackButton(this, tr("Layering"), "layering");
+    form.Beside(colRow, 0, 3, 1).RowAt(3, {{nullptr, m_pSeqMap}, {nullptr, m_pLayering}});
+    connect(m_pLayering, &QPushButton::clicked, this, &CDrawStack::OnLayering);
     m_pShowT1 = new QCheckBox(tr("Show T1"), this);
     m_pShowT2 = new QCheckBox(tr("Show T2"), this);
     m_pShowT1->setObjectName(QStringLiteral("showT1"));
@@ -216,10 +222,12 @@ void CDrawStack::BuildControls()
     connect(m_pPhaseBtn, &QPushButton::clicked, this, &CDrawStack::OnPhasePlane);
     m_pCopy = new CGraphCopyButton(this);
     m_pCopy->setObjectName(QStringLiteral("copy"));
-    // The sweeps as text are not offered.
-    for (int id : {int(ID_GRAPH_COPY_TEXT), int(ID_GRAPH_SAVE_TEXT)})
-        if (QAction* a = m_pCopy->Action(id)) a->setEnabled(false);
     form.Row({{nullptr, m_pCopy}, {nullptr, m_pPhaseBtn, nullptr, {}, 2}});
+    m_pSaveAvg = DrawStackButton(this, tr("Save avg"), "saveAvg");
+    m_pSaveHiDef = DrawStackButton(this, tr("Save Hi-Def"), "saveHiDef");
+    form.Row({{nullptr, m_pSaveAvg}, {nullptr, m_pSaveHiDef, nullptr, {}, 2}});
+    connect(m_pSaveAvg, &QPushButton::clicked, this, &CDrawStack::OnSaveAverage);
+    connect(m_pSaveHiDef, &QPushButton::clicked, this, &CDrawStack::OnSaveHiDef);
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CDrawStack::OnCopyMenu);
     m_pGapNote = new QLabel(tr("Note: gaps in parent trace report as 0-value"), this);
     m_pGapNote->hide();
@@ -374,6 +382,7 @@ bool CDrawStack::OnInitDialog()
     AddToolTip(m_pRasterBtn, tr("Show 2D raster intensity map of sweeps."));
     AddToolTip(m_pHeatBtn, tr("Show density ('heat') plot of sweeps."));
     AddToolTip(m_pPhaseBtn, tr("Show plot of dY/dt against Y (phase-plane) of sweeps."));
+    AddToolTip(m_pLayering, tr("Chose the layer order in which events grouped by colour are displayed."));
     AddToolTip(m_pSeqMap, tr("Edit the map which determines the colour corresponding to the sequence position."));
     AddToolTip(m_pColHighlight, tr("Shows highlight colour. Click to change."));
     AddToolTip(m_pColTagged, tr("Shows colour of tagged events. Click to change."));
@@ -381,6 +390,9 @@ bool CDrawStack::OnInitDialog()
     AddToolTip(m_pColSD, tr("Shows colour of confidence limits when displayed with averaged trace. Click to change."));
     AddToolTip(m_pColT1, tr("Shows colour of cursor 1. Click to change."));
     AddToolTip(m_pColT2, tr("Shows colour of cursor 2. Click to change."));
+    AddToolTip(m_pSaveAvg, tr("Save average waveform of the displayed events as Skelmora skmr-dat file. Only available "
+                              "when <b>Average</b> mode selected"));
+    AddToolTip(m_pSaveHiDef, tr("Save display in high-definition graphics format (EPS or SVG)."));
     AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
     m_pSelRadio[0]->setChecked(true);
     m_pColourRadio[0]->setChecked(true);
@@ -433,9 +445,10 @@ void CDrawStack::EnableControls()
 {
     const bool haveView = m_pView != nullptr;
     const bool events = haveView && m_nEvents1 > 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pHighlightEdit, m_pStartEdit, m_pDurEdit, m_pZoom[0], m_pZoom[1],
-                                                      m_pZoom[2], m_pZoom[3], m_pPhaseBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pHighlightEdit, m_pStartEdit, m_pDurEdit, m_pZoom[0],
+                                                      m_pZoom[1], m_pZoom[2], m_pZoom[3], m_pPhaseBtn, m_pSaveHiDef})
         w->setEnabled(haveView);
+    m_pSaveAvg->setEnabled(haveView && m_bAverage && m_ColourMode != 2);
     m_pEvEqDisp->setEnabled(events);
     m_pDispEqEv->setEnabled(events);
     const bool hl = haveView && m_HighlightSweep >= 1;
@@ -455,6 +468,7 @@ void CDrawStack::EnableControls()
     m_pT1Edit->setEnabled(m_bShowT1);
     m_pT2Edit->setEnabled(m_bShowT2);
     m_pSeqMap->setEnabled(!avg && m_ColourMode == 1);
+    m_pLayering->setEnabled(!avg && m_ColourMode != 0);
     m_pColHighlight->setEnabled(hl);
     m_pColTagged->setEnabled(m_bHighlightTags);
     m_pColRaw->setEnabled(avg && m_bShowRaw);
@@ -697,7 +711,8 @@ void CDrawStack::OnEvEqualsDisp()
     if (!HasDataOrSay()) return;
     CNotifyNoShowAgain notice(tr("WARNING: this may change the timing of all events in this channel"), false,
                               tr("Warning"), this);
-    if (!notice.DoModalUnlessSuppressed(QStringLiteral("ScopeViewPreTrigZero"))) return;
+    // Its own key: silencing it must not silence the pre-trigger note, nor the other way round.
+    if (!notice.DoModalUnlessSuppressed(QStringLiteral("ScopeViewEvEqualsDisp"))) return;
     const int chan = GetChan1();
     CEventChan* ch = m_pDoc->GetEventChan(chan);
     if (ch->IsLocked()) return;   // the channel says why
@@ -849,7 +864,12 @@ void CDrawStack::OnCopyMenu(int id)
             WritePictureFile(m_pPlot, draw, QString::fromStdString(*path));
         break;
     case ID_GRAPH_COPY_TEXT:
-    case ID_GRAPH_SAVE_TEXT: break;
+        if (const QString text = CopyTracesAsText(); !text.isEmpty()) CopyTextToClipboard(text);
+        break;
+    case ID_GRAPH_SAVE_TEXT:
+        if (const QString text = CopyTracesAsText(); !text.isEmpty())
+            SaveGraphText("Save parent trace data", text.toStdString());
+        break;
     default: QGuiApplication::clipboard()->setImage(m_pPlot->grab(rc.adjusted(0, 0, 1, 1)).toImage()); break;
     }
 }

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 class QRadioButton;
+class WriteVectorPlot;
 
 class CDrawStack : public CBase2EvChanAnalRgn, public ISweepSource {
     Q_OBJECT
@@ -69,10 +70,34 @@ public:
     void OnColourButton(CClrButton* button, COLORREF& colour);
     // "Seq map": the program colour map of the sequence colours.
     void OnSequenceMap();
+    // "Layering": the colour-layer dialog; on OK its order is kept and drawn.
+    void OnLayering();
     // "dY/dt v Y": the phase plane of the parent trace's sweeps (modal).
     void OnPhasePlane();
-    // The Copy menu: bitmap or vector picture to the clipboard or a file.
+    // The Copy menu: bitmap or vector picture, or the sweeps as text, to the clipboard or a file.
     void OnCopyMenu(int id);
+    // The parent trace's sweeps (or, averaging, its average) as tab-separated text; empty (after a
+    // message where one is due) when there is nothing to copy.
+    QString CopyTracesAsText();
+    // "Save avg": the average of every gathered sweep as a new native data file, then opened.
+    void OnSaveAverage();
+    // "Save Hi-Def": the format dialog, then the sweep, average and s.d. lines as EPS or SVG.
+    void OnSaveHiDef();
+
+    // The averages of the gathered sweeps, per averaged group and trace ([group x traces + trace]),
+    // worked out once for each gathering and colour mode (not at every paint).
+    struct SScopeAverages {
+        unsigned generation = 0;
+        int colourMode = -1;
+        int layering = 0;
+        std::vector<COLORREF> layerColours;
+        bool valid = false;
+        std::vector<SScopeGroup> groups;
+        std::vector<std::vector<float>> mean, sd, plusMinus;
+        std::vector<int> counts;   // sweeps averaged per group and trace (0: none)
+        bool plusMinusValid = false;
+    };
+    const SScopeAverages& Averages(bool withPlusMinus);
 
     // ISweepSource
     bool HasSweeps() const override;
@@ -95,6 +120,9 @@ public:
     CHeatPlot* HeatPlot() const;
     QPushButton* RasterButton() const { return m_pRasterBtn; }
     QPushButton* HeatButton() const { return m_pHeatBtn; }
+    QPushButton* LayeringButton() const { return m_pLayering; }
+    QPushButton* SaveAvgButton() const { return m_pSaveAvg; }
+    QPushButton* SaveHiDefButton() const { return m_pSaveHiDef; }
     QLineEdit* VisibleCount() const { return m_pNVisible; }
     // The plot rectangle of the sweeps and the pixel x of sample j.
     QRect DrawArea() const { return m_rDrawArea; }
@@ -130,6 +158,8 @@ public:
     float m_T1 = 1.0f;
     float m_T2 = 2.0f;
     int m_ColourMode = 0;
+    int m_Layering = 0;
+    std::vector<COLORREF> m_LayerColours;   // bottom layer first
     COLORREF m_crHighlight = 0x0000FF;
     COLORREF m_crTagged = 0xFF0000;
     COLORREF m_crRawBehindAvg = 0xC0C0C0;
@@ -161,7 +191,8 @@ private:
     void OnKillFocusDuration();
     void OnKillFocusStart();
     // Draw helpers.
-    void DrawTraceLine(QPainter& dc, int t, const float* v, float offset) const;
+    // toVector: the line also goes to the vector writer while one is attached.
+    void DrawTraceLine(QPainter& dc, int t, const float* v, float offset, bool toVector = true) const;
     void DrawAxes(QPainter& dc) const;
     void DrawAverages(QPainter& dc, std::vector<float>& firstAvg);
     void DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg);
@@ -175,6 +206,8 @@ private:
     QRect m_rDrawArea;
     bool m_bInRetrieve = false;
     bool m_bPicture = false;   // drawing a vector picture: the time edits' values go into the labels
+    WriteVectorPlot* m_pVectorWriter = nullptr;   // set only while "Save Hi-Def" draws once
+    SScopeAverages m_Averages;
     QPointer<C2DRaster> m_p2DRaster;
     QPointer<CHeatPlot> m_pHeatPlot;
 
@@ -216,8 +249,11 @@ private:
     QPushButton* m_pRasterBtn = nullptr;
     QPushButton* m_pHeatBtn = nullptr;
     QPushButton* m_pPhaseBtn = nullptr;
+    QPushButton* m_pSaveAvg = nullptr;
+    QPushButton* m_pSaveHiDef = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;
     QPushButton* m_pSeqMap = nullptr;
+    QPushButton* m_pLayering = nullptr;
     // The "Col" buttons: highlight, tagged, raw, s.d., +/- average, T1, T2.
     CClrButton* m_pColHighlight = nullptr;
     CClrButton* m_pColTagged = nullptr;

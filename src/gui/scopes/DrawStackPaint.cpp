@@ -12,11 +12,13 @@
 #include "doc/DataDoc.h"
 #include "graphs/GraphPaint.h"
 #include "graphs/PaintArea.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
 #include "scopes/DrawStack.h"
 #include "view/Skelmora.h"
+#include "view/WriteVectorPlot.h"
 
 void CDrawStack::SetVerticalAxesPositions()
 {
@@ -79,26 +81,33 @@ int CDrawStack::AlignSamples() const
     return n > m_Sweeps.NumSamples() ? std::max(1, m_Sweeps.NumSamples() - 1) : n;
 }
 
-void CDrawStack::DrawTraceLine(QPainter& dc, int t, const float* v, float offset) const
+void CDrawStack::DrawTraceLine(QPainter& dc, int t, const float* v, float offset, bool toVector) const
 {
     int top = 0;
     float max = 0.0f, scale = 0.0f;
     if (!v || !TraceMapping(t, top, max, scale)) return;
     const int n = m_Sweeps.NumSamples();
+    WriteVectorPlot* writer = toVector ? m_pVectorWriter : nullptr;
+    const COLORREF colour = writer ? CClrButton::FromQColor(dc.pen().color()) : 0;
     QPainterPath path;
     bool open = false;
+    int index = 0;   // the point's place in the writer's current line
     for (int j = 0; j < n; ++j) {
         const float value = v[j] + offset;
         if (!std::isfinite(value)) {
+            if (writer && open) writer->EndTrace();
             open = false;
+            index = 0;
             continue;
         }
         const QPointF p(SampleX(j), numerics::RoundFloatToInt((max - value) * scale) + top);
         if (open) path.lineTo(p);
         else path.moveTo(p);
         open = true;
+        if (writer) writer->AddPoint(top, scale, max, v[j], offset, t, index++, colour);
     }
     if (n == 1 && std::isfinite(v[0] + offset)) path.lineTo(path.currentPosition());
+    if (writer && open) writer->EndTrace();
     dc.drawPath(path);
 }
 
@@ -135,6 +144,7 @@ int CDrawStack::FindNearestPoint(QPoint p, QPoint* node) const
         // Aligned sweeps are drawn shifted as DrawSweepPass shifts them.
         const double ref = m_bAlign ? ScopeInitialMean(m_Sweeps.Sweep(0, t), alignN) : 0.0;
         for (int k = 0; k < m_Sweeps.NumSweeps(); ++k) {
+            if (!ScopeSweepInLayers(m_Sweeps, k, m_ColourMode, m_Layering, m_LayerColours)) continue;
             const float* v = m_Sweeps.Sweep(k, t);
             const float shift = m_bAlign ? float(ref - ScopeInitialMean(v, alignN)) : 0.0f;
             for (int j = 0; j < n; ++j) {
@@ -184,7 +194,7 @@ void CDrawStack::DrawSweepPass(QPainter& dc)
         for (int t = 0; t < nTraces; ++t) ref[std::size_t(t)] = ScopeInitialMean(m_Sweeps.Sweep(0, t), n);
     }
     m_nSweepsDrawn = 0;
-    for (int s = 0; s < m_Sweeps.NumSweeps(); ++s) {
+    for (int s : ScopeLayerOrder(m_Sweeps, m_ColourMode, m_Layering, m_LayerColours)) {
         ++m_nSweepsDrawn;
         for (int t = 0; t < nTraces; ++t) {
             if (!m_pView->IsTraceVisible(t)) continue;
@@ -197,32 +207,22 @@ void CDrawStack::DrawSweepPass(QPainter& dc)
     m_pNVisible->setText(QString::number(m_nSweepsDrawn));
 }
 
-namespace {
-
-// The sweeps of each averaged group: by event colour in colour mode 2, else one group of all.
-std::vector<std::vector<int>> DrawStackGroups(const CScopeSweeps& sweeps, int colourMode)
-{
-    if (colourMode == 2) return sweeps.SweepsByColour();
-    std::vector<int> all(std::size_t(sweeps.NumSweeps()));
-    for (int s = 0; s < sweeps.NumSweeps(); ++s) all[std::size_t(s)] = s;
-    return {all};
-}
-
-}   // namespace
-
 void CDrawStack::DrawAverages(QPainter& dc, std::vector<float>& firstAvg)
 {
-    const auto groups = DrawStackGroups(m_Sweeps, m_ColourMode);
+    const SScopeAverages& a = Averages(false);
+    const int traces = m_Sweeps.NumTraces();
     m_GroupCount.clear();
-    std::vector<float> mean, sd, line;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        m_GroupCount.push_back(int(groups[g].size()));
-        for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
-            if (!m_pView->IsTraceVisible(t)) continue;
-            if (AverageScopeSweeps(m_Sweeps, t, groups[g], mean, sd) == 0) continue;
+    std::vector<float> line;
+    for (std::size_t g = 0; g < a.groups.size(); ++g) {
+        m_GroupCount.push_back(int(a.groups[g].sweeps.size()));
+        for (int t = 0; t < traces; ++t) {
+            const std::size_t c = g * std::size_t(traces) + std::size_t(t);
+            if (!m_pView->IsTraceVisible(t) || a.counts[c] == 0) continue;
+            const std::vector<float>& mean = a.mean[c];
+            const std::vector<float>& sd = a.sd[c];
             firstAvg[std::size_t(t)] = mean[0];
-            const QColor colour = m_ColourMode == 2 ? GraphColour(m_Sweeps.EventColours()[g])
-                                                    : GraphColour(m_pDoc->GetTraceColour(t));
+            const QColor colour =
+                m_ColourMode == 2 ? GraphColour(a.groups[g].colour) : GraphColour(m_pDoc->GetTraceColour(t));
             dc.setPen(QPen(colour, 2));
             DrawTraceLine(dc, t, mean.data(), 0.0f);
             if (!m_bShowSD) continue;
@@ -240,20 +240,18 @@ void CDrawStack::DrawAverages(QPainter& dc, std::vector<float>& firstAvg)
 
 void CDrawStack::DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg)
 {
-    const auto groups = DrawStackGroups(m_Sweeps, m_ColourMode);
+    const SScopeAverages& a = Averages(true);
+    const int traces = m_Sweeps.NumTraces();
     m_GroupCount.clear();
-    std::vector<float> pm, mean, sd;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        m_GroupCount.push_back(int(groups[g].size()) / 2 * 2);
-        for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
-            if (!m_pView->IsTraceVisible(t) || groups[g].empty()) continue;
-            PlusMinusScopeAverage(m_Sweeps, t, groups[g], pm);
-            if (!m_bAverage) {
-                AverageScopeSweeps(m_Sweeps, t, groups[g], mean, sd);
-                firstAvg[std::size_t(t)] = mean[0];
-            }
+    for (std::size_t g = 0; g < a.groups.size(); ++g) {
+        m_GroupCount.push_back(int(a.groups[g].sweeps.size()) / 2 * 2);
+        for (int t = 0; t < traces; ++t) {
+            const std::size_t c = g * std::size_t(traces) + std::size_t(t);
+            if (!m_pView->IsTraceVisible(t) || a.groups[g].sweeps.empty()) continue;
+            const std::vector<float>& pm = a.plusMinus[c];
+            if (!m_bAverage) firstAvg[std::size_t(t)] = a.mean[c][0];
             const float offset = m_bAlignPlusMinus ? firstAvg[std::size_t(t)] - pm[0] : 0.0f;
-            dc.setPen(QPen(m_ColourMode == 2 ? GraphColour(m_Sweeps.EventColours()[g]) : GraphColour(m_crPlusMinusAvg), 2));
+            dc.setPen(QPen(m_ColourMode == 2 ? GraphColour(a.groups[g].colour) : GraphColour(m_crPlusMinusAvg), 2));
             DrawTraceLine(dc, t, pm.data(), offset);
         }
     }
@@ -318,7 +316,7 @@ void CDrawStack::DrawSweeps(QPainter& dc)
             if (!m_pView->IsTraceVisible(t)) continue;
             const float* v = m_Sweeps.Highlight(t);
             const float base = m_bAverage ? firstAvg[std::size_t(t)] : m_Sweeps.Sweep(0, t)[0];
-            DrawTraceLine(dc, t, v, m_bAlign ? base - v[0] : 0.0f);
+            DrawTraceLine(dc, t, v, m_bAlign ? base - v[0] : 0.0f, false);
         }
     }
     // The time cursors, snapped to whole samples.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "AnalysisDocTest.h"
@@ -33,6 +34,9 @@ TEST(ScopeSweeps, SampleCountsAndOffsetsOnTheSampleGrid)
     EXPECT_EQ(ScopeSweepSamples(3.0, 0.125), 25);   // 24 intervals + 1
     EXPECT_EQ(ScopeSweepSamples(3.1, 0.125), 25);   // 24.8 truncated
     EXPECT_EQ(ScopeSweepSamples(0.05, 0.125), 1);   // shorter than an interval: one sample
+    // The longest duration the view accepts holds to the largest count instead of overflowing.
+    EXPECT_EQ(ScopeSweepSamples(1e12, 0.125), std::numeric_limits<int>::max());
+    EXPECT_EQ(ScopeSweepSamples(1e12, 1e-3), std::numeric_limits<int>::max());
     EXPECT_EQ(ScopeSweepOffset(-0.0625, 0.125), -1);   // half away from zero
     EXPECT_EQ(ScopeSweepOffset(0.0625, 0.125), 1);
     EXPECT_EQ(ScopeSweepOffset(-1.0, 0.125), -8);
@@ -136,6 +140,84 @@ TEST(ScopeSweeps, SweepsAtTheFilesStartAndEnd)
     // A sweep wholly before the recording is all zeros.
     ASSERT_TRUE(sw.Gather(*doc, 0, {0}, 4, -100));
     for (int j = 0; j < 4; ++j) EXPECT_EQ(sw.Sweep(0, 0)[j], 0.0f);
+}
+
+TEST(ScopeSweeps, SweepsLongerThanTheMachineHoldsAreRefusedAtOnce)
+{
+    auto doc = ScopeRampDoc();
+    AddScopeEvent(*doc, 0, 100, kScopeRed);
+    CScopeSweeps sw;
+    ASSERT_TRUE(sw.Gather(*doc, 0, {0}, 25, 0));
+    const unsigned before = sw.Generation();
+    // 100 sweeps of 2 traces of 2^31 - 1 samples (1.7 TB): refused before any is asked for.
+    EXPECT_FALSE(sw.Gather(*doc, 0, std::vector<int>(100, 0), ScopeSweepSamples(1e12, 0.125), 0));
+    EXPECT_FALSE(sw.HasData());
+    EXPECT_NE(sw.Generation(), before);   // what was worked out of the old sweeps is stale
+}
+
+TEST(ScopeSweeps, ColourLayersOrderTheSweepsAndTheAveragedGroups)
+{
+    constexpr COLORREF kScopeGreen = 0x00FF00;
+    auto doc = ScopeRampDoc();
+    // Sweeps 0 and 2 red (A), 1 blue (B), 3 green.
+    AddScopeEvent(*doc, 0, 100, kScopeRed);
+    AddScopeEvent(*doc, 0, 200, kScopeBlue);
+    AddScopeEvent(*doc, 0, 300, kScopeRed);
+    AddScopeEvent(*doc, 0, 400, kScopeGreen);
+    CScopeSweeps sw;
+    ASSERT_TRUE(sw.Gather(*doc, 0, {0, 1, 2, 3}, 5, 0));
+    ASSERT_EQ(sw.EventColours(), (std::vector<COLORREF>{kScopeRed, kScopeBlue, kScopeGreen}));
+    // Red chosen in the first and third lists, blue in the second: the third list fixes red's
+    // place, so blue is the top layer.
+    const int lists[5] = {0, 1, 0, -1, -1};
+    const std::vector<COLORREF> layers = ScopeLayerColoursFromLists(sw.EventColours(), lists);
+    ASSERT_EQ(layers, (std::vector<COLORREF>{kScopeRed, kScopeBlue}));
+    struct Case {
+        int colourMode, layering;
+        std::vector<int> order;
+    } cases[] = {
+        {2, 0, {0, 1, 2, 3}}, {2, 1, {3, 2, 1, 0}},
+        {2, 2, {3, 0, 2, 1}},   // the green one first, then red, blue on top
+        {2, 3, {0, 2, 1}},      // only the layers
+        {0, 3, {0, 1, 2, 3}},   // layers count only with colours from the events
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScopeLayerOrder(sw, c.colourMode, c.layering, layers), c.order) << c.colourMode << " " << c.layering;
+    EXPECT_FALSE(ScopeSweepInLayers(sw, 3, 2, 3, layers));
+    EXPECT_TRUE(ScopeSweepInLayers(sw, 3, 2, 2, layers));
+    EXPECT_TRUE(ScopeSweepInLayers(sw, 3, 1, 3, layers));
+    // Averaged groups: the colours not layered first, then the layers; layering 3 only the layers.
+    const auto groups = ScopeAverageGroups(sw, 2, 2, layers);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].colour, kScopeGreen);
+    EXPECT_EQ(groups[1].sweeps, (std::vector<int>{0, 2}));
+    EXPECT_EQ(groups[2].colour, kScopeBlue);
+    EXPECT_EQ(ScopeAverageGroups(sw, 2, 3, layers).size(), 2u);
+    const auto one = ScopeAverageGroups(sw, 1, 3, layers);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].sweeps, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(ScopeSweeps, TextOfSweepsAndOfAnAverage)
+{
+    auto doc = ScopeRampDoc();
+    AddScopeEvent(*doc, 0, 10, kScopeRed);
+    AddScopeEvent(*doc, 0, 20, kScopeRed);
+    AddScopeEvent(*doc, 0, 40, kScopeRed);
+    CScopeSweeps sw;
+    ASSERT_TRUE(sw.Gather(*doc, 0, {0, 1, 2}, 4, 0));
+    EXPECT_EQ(ScopeSweepsText(sw, 1), "sweep: 1\tsweep: 2\tsweep: 3\t\n"
+                                      "-20.000000\t-40.000000\t-80.000000\t\n"
+                                      "-22.000000\t-42.000000\t-82.000000\t\n"
+                                      "-24.000000\t-44.000000\t-84.000000\t\n"
+                                      "-26.000000\t-46.000000\t-86.000000\t\n");
+    std::vector<float> mean, sd, pm;
+    ASSERT_EQ(AverageScopeSweeps(sw, 0, {0, 1, 2}, mean, sd), 3);
+    ASSERT_EQ(PlusMinusScopeAverage(sw, 0, {0, 1, 2}, pm), 2);
+    // Means 23.333333 + j, s.d. of {10, 20, 40} = 15.275252 (numpy std ddof=1); +/-: (10 - 20) / 2.
+    EXPECT_EQ(ScopeAverageText(mean, sd, true, nullptr).substr(0, 33), "average\ts.d.\n23.333334\t15.275252\n");
+    EXPECT_EQ(ScopeAverageText(mean, sd, false, nullptr).substr(0, 19), "average\t\n23.333334\n");
+    EXPECT_EQ(ScopeAverageText(mean, sd, false, &pm).substr(0, 41), "average\t\t+/-average\n23.333334\t\t-5.000000\n");
 }
 
 TEST(ScopeSweeps, AnEmptyChannelGivesNoSweeps)

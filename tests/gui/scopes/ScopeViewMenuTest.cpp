@@ -14,9 +14,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "support/ShellFixture.h"
-#include "support/SmallRecording.h"
 #include "app/ChildFrame.h"
+#include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
@@ -34,6 +33,8 @@
 #include "scopes/DrawStack.h"
 #include "scopes/ScopeSweeps.h"
 #include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "support/SmallRecording.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -351,12 +352,15 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
     start->setText(QStringLiteral("-0.5"));
     emit start->KillFocus(0);
     EXPECT_FLOAT_EQ(scope->SweepSamples(0, 0)[0], RecordingSample(0, 95));
+    // Its warning has a key of its own: the silenced pre-trigger note does not silence it.
+    SuppressedNotices.insert("ScopeViewPreTrigZero");
     bool warned = false;
     WhenShown<CNotifyNoShowAgain>([&](CNotifyNoShowAgain* dlg) {
         warned = true;
         dlg->accept();
     });
     QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("evEqualsDisp")), Qt::LeftButton);
+    SuppressedNotices.erase("ScopeViewPreTrigZero");
     EXPECT_TRUE(warned);
     EXPECT_EQ(doc->GetEventStart(0, 0), 95);
     EXPECT_EQ(doc->GetEventEnd(0, 0), 115);
