@@ -68,6 +68,7 @@ const SItem kMenu[] = {
     {kBoth, "File/Record\\/Stimulate/Arduino", ID_RECORD_ARDUINO},
     {kBoth, "File/Record\\/Stimulate/-", 0},
     {kBoth, "File/Record\\/Stimulate/Load from config", ID_RECORD_LOAD_CONFIG},
+    {kDoc, "File/Hardware capabilities", ID_HARDWARE_CAPS},
     {kBoth, "File/-", 0},
     // the recent-file list goes here
     {kBoth, "File/-", 0},
