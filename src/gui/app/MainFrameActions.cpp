@@ -60,6 +60,7 @@ const SItem kMenu[] = {
     {kDoc, "File/Write video file (avi)", ID_WRITE_VIDEO},
     {kDoc, "File/Write audio file (wav)", ID_WRITE_WAV},
     {kDoc, "File/Print...", ID_FILE_PRINT},
+    {kDoc, "File/Hardware capabilities", ID_HARDWARE_CAPS},
     {kBoth, "File/-", 0},
     {kBoth, "File/Batch convert to txt", ID_BATCH_CONVERT_TO_TXT},
     {kBoth, "File/-", 0},
@@ -68,7 +69,6 @@ const SItem kMenu[] = {
     {kBoth, "File/Record\\/Stimulate/Arduino", ID_RECORD_ARDUINO},
     {kBoth, "File/Record\\/Stimulate/-", 0},
     {kBoth, "File/Record\\/Stimulate/Load from config", ID_RECORD_LOAD_CONFIG},
-    {kDoc, "File/Hardware capabilities", ID_HARDWARE_CAPS},
     {kBoth, "File/-", 0},
     // the recent-file list goes here
     {kBoth, "File/-", 0},
