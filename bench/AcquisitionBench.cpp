@@ -7,9 +7,9 @@
 //  - BM_Board16x100kHz: the same 16 traces at 100 kHz for 60 s from the simulated board paced in real
 //    time, through the board thread, its host and the recording (storage ring, storage thread,
 //    display ring), as a board recording runs. Reports the blocks lost (storage overrun or frames
-//    missing: 0 expected), the process's CPU share, and the largest and mean latency from a block's
-//    arrival (the moment the board's clock completed it) to its display (taken off the display ring
-//    on this thread).
+//    missing: 0 expected), the process's CPU share, the largest and mean lateness of a block taken off
+//    the display ring on this thread against the board's clock (counted from the first block), and
+//    when the first block arrived after the start request.
 //  - BM_ReadRecording / BM_PlainRead: a 1 GB recording file (16 traces, 16-bit) read back block by
 //    block through the recording document's refill, every trace's samples converted, next to
 //    reading the file's bytes in 4 MB pieces. Both report MB/s of the file.
@@ -136,7 +136,7 @@ void BM_Board16x100kHz(benchmark::State& state)
         }
         const double blockSecs = double(blockFrames) / kRateHz;
         std::uint64_t shown = 0, overruns = 0;
-        double maxLat = 0.0, sumLat = 0.0;
+        double maxLat = 0.0, sumLat = 0.0, first = 0.0;
         bool running = true;
         while (running) {
             if (!recorder.WaitForMessage(100)) continue;
@@ -147,9 +147,13 @@ void BM_Board16x100kHz(benchmark::State& state)
                     if (!ring || !ring->Front(block)) continue;
                     benchmark::DoNotOptimize(block[0]);
                     ring->Pop();
-                    // Block n was complete when the board's clock reached (n + 1) blocks.
-                    const double due = double(shown + 1) * blockSecs;
-                    const double lat = std::chrono::duration<double>(Clock::now() - t0).count() - due;
+                    // The board's clock starts when its thread starts the converter, which this
+                    // thread does not see: block n is measured against the first block's arrival
+                    // plus n blocks (a display that falls behind grows this); the first block's
+                    // arrival after the start request is reported apart.
+                    const double now = std::chrono::duration<double>(Clock::now() - t0).count();
+                    if (shown == 0) first = now;
+                    const double lat = now - (first + double(shown) * blockSecs);
                     maxLat = std::max(maxLat, lat * 1000.0);
                     sumLat += lat * 1000.0;
                     ++shown;
@@ -170,6 +174,7 @@ void BM_Board16x100kHz(benchmark::State& state)
         state.counters["max_latency_ms"] = maxLat;
         state.counters["mean_latency_ms"] = shown ? sumLat / double(shown) : 0.0;
         state.counters["blocks_shown"] = double(shown);
+        state.counters["first_block_ms"] = first * 1000.0;
     }
 }
 BENCHMARK(BM_Board16x100kHz)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

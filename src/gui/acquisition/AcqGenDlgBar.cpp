@@ -127,9 +127,9 @@ void CAcqGenDlgBar::UpdateControls()
         show(IDC_START, t != 2);
         show(IDC_PERCENT, false);
         show(IDC_BLANK, false);
-        // Sequenced stimulus pulses come with the stimulus model; until then there is no count.
-        show(IDC_SEQ_LABEL, false);
-        show(IDC_SEQ_COUNT, false);
+        // The stimulus sequence count, for a board with outputs.
+        show(IDC_SEQ_LABEL, doc.m_eInterface == eIfDTGeneral && doc.m_nBoardDACChans > 0);
+        show(IDC_SEQ_COUNT, doc.m_eInterface == eIfDTGeneral && doc.m_nBoardDACChans > 0);
         break;
     case eIfDTRefrManual:
     case eIfDTRefrAuto:

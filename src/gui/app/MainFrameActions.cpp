@@ -60,6 +60,7 @@ const SItem kMenu[] = {
     {kDoc, "File/Write video file (avi)", ID_WRITE_VIDEO},
     {kDoc, "File/Write audio file (wav)", ID_WRITE_WAV},
     {kDoc, "File/Print...", ID_FILE_PRINT},
+    {kDoc, "File/Hardware capabilities", ID_HARDWARE_CAPS},
     {kBoth, "File/-", 0},
     {kBoth, "File/Batch convert to txt", ID_BATCH_CONVERT_TO_TXT},
     {kBoth, "File/-", 0},

@@ -51,6 +51,7 @@
     X(ID_RECORD_DT_BOARD, 33568)                                                                                       \
     X(ID_RECORD_ARDUINO, 33576)                                                                                        \
     X(ID_RECORD_LOAD_CONFIG, 33574)                                                                                    \
+    X(ID_HARDWARE_CAPS, 33383)                                                                                         \
     /* Analyse (external data). */                                                                                     \
     X(ID_EXT_3D_GRAPH, 33595)                                                                                          \
     X(ID_EXT_HISTOGRAM, 33726)                                                                                         \

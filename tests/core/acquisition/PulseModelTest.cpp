@@ -1,11 +1,14 @@
 // The stimulus pulse: its samples, the sequence steps under the five end modes, the stored 48-byte
-// record, and the recording document's pulse queries.
+// record, and the recording document's pulse queries; the stimulus preview's columns (rectangles,
+// ramps of at least one column, clamping, cut pulses), its hit regions, and the plain rectangles
+// left when the stimulus kind changes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/stimulus/OutputPulse.h"
+#include "acquisition/stimulus/PulsePreview.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "support/ScriptedHost.h"
@@ -181,4 +184,126 @@ TEST(PulseModel, DocumentStimulusQueries)
     doc.SetDACConverter(5.0, -5.0, 12, 0, 2);
     EXPECT_EQ(g_fDACOutMax, 5.0f);
     EXPECT_EQ(g_fDACOutMin, -5.0f);
+}
+
+namespace {
+
+using PreviewPulses = std::vector<std::unique_ptr<COutputPulse>>;
+
+PreviewPulses PreviewList(std::initializer_list<COutputPulse> pulses)
+{
+    PreviewPulses list;
+    for (const COutputPulse& p : pulses) list.push_back(std::make_unique<COutputPulse>(p));
+    return list;
+}
+
+// 400 columns over 100 time units (4 a unit), strip from y 0 to 210, 10 V at the top: the zero line
+// is ((0 + 5) + (210 - 5)) / 2 = 105 and a volt is (105 - 5) / 10 = 10 pixels.
+CPulsePreview Strip400()
+{
+    CPulsePreview p;
+    p.SetRect(0, 0, 400, 210, 10.0f);
+    return p;
+}
+
+}   // namespace
+
+TEST(PulsePreview, RectangleColumnsAndItsRegion)
+{
+    CPulsePreview p = Strip400();
+    EXPECT_EQ(p.ZeroLine(), 105);
+    EXPECT_FLOAT_EQ(p.PixelsPerVolt(), 10.0f);
+    const PreviewPulses one = PreviewList({COutputPulse(10.0f, 0.0f, 0.0f, 10.0f, 1.0f)});
+    for (bool sequenced : {true, false}) {
+        if (sequenced)
+            p.ComputeSequenced(one, 0.0f, 100.0, 0);
+        else
+            p.ComputeSimple(one, 0.0f, 100.0);
+        for (int c = 0; c < 400; ++c) ASSERT_EQ(p.Columns()[std::size_t(c)], c >= 40 && c < 80 ? 95 : 105) << c;
+    }
+    // Only the editor's drawing keeps regions: its trapezoid from (39, 105) up to (40, 95).
+    p.ComputeSequenced(one, 0.0f, 100.0, 0);
+    ASSERT_EQ(p.Regions().size(), 1u);
+    EXPECT_EQ(p.HitTest(60, 100), 1);
+    EXPECT_EQ(p.HitTest(60, 90), 0);
+    EXPECT_EQ(p.HitTest(20, 100), 0);
+}
+
+// A ramp of 0.1 at 4 columns a unit still takes one column (0.4 rounds to 0); a falling ramp of 0.5
+// takes 2 columns, the first half raised. A DC level of 2 V lifts every column by 20.
+TEST(PulsePreview, RampsTakeAtLeastOneColumn)
+{
+    CPulsePreview p = Strip400();
+    p.ComputeSequenced(PreviewList({COutputPulse(10.0f, 0.1f, 0.5f, 1.0f, 1.0f)}), 2.0f, 100.0, 0);
+    const int expected[] = {85, 75, 75, 75, 75, 75, 80, 85, 85};   // columns 39 .. 47
+    for (int c = 39; c <= 47; ++c) EXPECT_EQ(p.Columns()[std::size_t(c)], expected[c - 39]) << c;
+}
+
+// A sequenced amplitude (+1 V a repetition) is drawn as it is at the repetition shown; a pulse
+// above the band is held 5 pixels inside it.
+TEST(PulsePreview, SequenceCopyAndClamp)
+{
+    CPulsePreview p = Strip400();
+    PreviewPulses list = PreviewList({COutputPulse(10.0f, 0.0f, 0.0f, 10.0f, 1.0f)});
+    list[0]->SetAmplitudeStep(1.0f);
+    p.ComputeSequenced(list, 0.0f, 100.0, 2);
+    EXPECT_EQ(p.Columns()[50], 75);
+    list[0]->m_fAmplitude = 30.0f;
+    list[0]->SetAmplitudeStep(0.0f);
+    p.ComputeSimple(list, 0.0f, 100.0);
+    EXPECT_EQ(p.Columns()[50], 5);
+}
+
+// Pulse 1 runs past the right edge (from column 380), pulse 2 lies wholly beyond it, pulse 3 starts
+// at column 40. The editor cuts pulse 1 at the edge, draws nothing of 2 and gives neither a region;
+// the train stops at the first cut pulse, so its pulse 3 is not drawn.
+TEST(PulsePreview, PulsesPastTheEdge)
+{
+    const PreviewPulses list =
+        PreviewList({COutputPulse(95.0f, 0.0f, 0.0f, 20.0f, 1.0f), COutputPulse(200.0f, 0.0f, 0.0f, 5.0f, 1.0f),
+                     COutputPulse(10.0f, 0.0f, 0.0f, 5.0f, 1.0f)});
+    CPulsePreview p = Strip400();
+    p.ComputeSequenced(list, 0.0f, 100.0, 0);
+    EXPECT_EQ(p.Columns()[379], 105);
+    EXPECT_EQ(p.Columns()[380], 95);
+    EXPECT_EQ(p.Columns()[399], 95);
+    EXPECT_EQ(p.Columns()[45], 95);
+    ASSERT_EQ(p.Regions().size(), 1u);
+    EXPECT_EQ(p.Regions()[0].m_nPulse, 3);
+    EXPECT_EQ(p.HitTest(390, 100), 0);
+    p.ComputeSimple(list, 0.0f, 100.0);
+    EXPECT_EQ(p.Columns()[399], 95);
+    EXPECT_EQ(p.Columns()[45], 105);
+}
+
+// Pulses 1 (columns 40-79) and 2 (60-99) overlap: where both outlines hold the point the first in
+// the list wins; above pulse 1's top only pulse 2's outline does.
+TEST(PulsePreview, OverlappingPulsesPickTheLowerNumber)
+{
+    CPulsePreview p = Strip400();
+    p.ComputeSequenced(
+        PreviewList({COutputPulse(10.0f, 0.0f, 0.0f, 10.0f, 1.0f), COutputPulse(15.0f, 0.0f, 0.0f, 10.0f, 1.0f)}), 0.0f,
+        100.0, 0);
+    EXPECT_EQ(p.Columns()[70], 85);
+    EXPECT_EQ(p.HitTest(70, 96), 1);
+    EXPECT_EQ(p.HitTest(70, 90), 2);
+}
+
+// Switching the stimulus kind: ramped pulses of 2 V and 3 V on a channel become two rectangles of
+// 2 V; a channel not in use is left alone.
+TEST(PulsePreview, PlainPulsesKeepTheFirstAmplitude)
+{
+    CAcqDoc doc;
+    doc.m_nDACsInUse = 1;
+    doc.m_arOutputPulses[0] =
+        PreviewList({COutputPulse(1.0f, 2.0f, 3.0f, 4.0f, 2.0f), COutputPulse(20.0f, 1.0f, 1.0f, 4.0f, 3.0f)});
+    doc.m_arOutputPulses[1] = PreviewList({COutputPulse(1.0f, 2.0f, 3.0f, 4.0f, 5.0f)});
+    MakePulsesPlain(doc);
+    for (const auto& q : doc.m_arOutputPulses[0]) {
+        EXPECT_EQ(q->m_fAmplitude, 2.0f);
+        EXPECT_EQ(q->m_fRampOn, 0.0f);
+        EXPECT_EQ(q->m_fRampOff, 0.0f);
+    }
+    EXPECT_EQ(doc.m_arOutputPulses[0][1]->m_fDelay, 20.0f);
+    EXPECT_EQ(doc.m_arOutputPulses[1][0]->m_fRampOn, 2.0f);
 }

@@ -7,9 +7,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <chrono>
 #include <cstring>
 
@@ -19,8 +22,11 @@
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/dt/SimBoardLib.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
+#include "acquisition/stimulus/AcqPropPageStimAdv.h"
+#include "acquisition/stimulus/PulseSequencer.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "kit/NumericEditWithSpin.h"
 
 namespace {
 
@@ -60,6 +66,43 @@ protected:
                                                            QStringLiteral("DT board")});
         m_Shell.Commands().UpdateAll();
         return item;
+    }
+
+    // The window opened through the menu (board and capabilities accepted), with channels 1-2 at
+    // 0.1 ms recording 0.05 s in sweeps.
+    CDTGenAcqView* OpenView()
+    {
+        WhenShown<CDTBoard>([](CDTBoard* d) {
+            ClickDialogButton(d, QDialogButtonBox::Ok);
+            WhenShown<CAcqHardware>([](CAcqHardware* h) { ClickDialogButton(h, QDialogButtonBox::Ok); });
+        });
+        QAction* item = RecordItem();
+        if (!item) return nullptr;
+        item->trigger();
+        CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
+        auto* view = frame ? frame->GetView()->findChild<CDTGenAcqView*>() : nullptr;
+        if (!view) return nullptr;
+        CAcqDoc& doc = view->GetAcqDocument();
+        for (int k = 0; k < 2; ++k) doc.m_bChanOn[std::size_t(k)] = 1;
+        doc.SetSampleInterval(0.1);
+        doc.m_dRecordSecs = 0.05;
+        doc.m_nSweepMode = 1;
+        return view;
+    }
+    // Processes events until done() holds or 10 s have passed.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) Pump(5);
+        return done();
+    }
+    static QString BarText(CDTGenAcqView* view, int id)
+    {
+        return view->GetDlgBar()->Control(id)->property("text").toString();
+    }
+    static void ClickBar(CDTGenAcqView* view, int id)
+    {
+        qobject_cast<QPushButton*>(view->GetDlgBar()->Control(id))->click();
     }
 
     CSimBoardLib m_Lib;
@@ -172,4 +215,168 @@ TEST_F(DTGenAcqViewTest, CancelledChoiceLeavesNoWindow)
     EXPECT_TRUE(m_Shell.MainFrame()->GetChildFrames(nullptr).isEmpty());
     EXPECT_TRUE(m_Shell.DocManager().GetAllDocuments().empty());
     EXPECT_FALSE(m_Lib.IsOpen());
+}
+
+// A series of 2 episodes 1 s apart, the timer's ticks given by the test: the first tick counts
+// down, the second starts episode 1 (the timer then ticks every second), the tick one second later
+// starts episode 2; after it the series ends. An episode still running when the next is due ends
+// the series with its message.
+TEST_F(DTGenAcqViewTest, TimerSeriesRecordsItsEpisodes)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_nTrigMode = 1;
+    doc.m_nEpisodeInterval = 1;
+    doc.m_nEpisodeCount = 2;
+    m_Lib.SetPaced(true);
+    QTimer* timer = view->GetSeriesTimer();
+    const std::size_t shown = m_Host->messages.size();
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    ASSERT_EQ(g_eAcqState, eAcqWaitNext) << m_Host->LastMessage();
+    EXPECT_EQ(timer->interval(), 1);
+    timer->stop();
+    view->OnSeriesTimer();
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QStringLiteral("next: 1 of 2, countdown 1"));
+    view->OnSeriesTimer();
+    ASSERT_EQ(g_eAcqState, eAcqEpisode);
+    EXPECT_EQ(timer->interval(), 1000);
+    timer->stop();
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QStringLiteral("acquiring 1 of 2"));
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqWaitNext; }));
+    EXPECT_EQ(doc.GetNumSamples(0), 501);
+    EXPECT_EQ(view->GetEpisodesDone(), 1);
+    view->OnSeriesTimer();
+    ASSERT_EQ(g_eAcqState, eAcqEpisode);
+    timer->stop();
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QStringLiteral("acquiring 2 of 2"));
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    EXPECT_EQ(view->GetEpisodesDone(), 2);
+    EXPECT_EQ(doc.GetNumSamples(0), 501);
+    EXPECT_EQ(m_Host->messages.size(), shown) << m_Host->LastMessage();
+
+    // Episodes of 5 s every second: the second is due while the first still runs.
+    doc.m_dRecordSecs = 5.0;
+    doc.m_nEpisodeCount = 3;
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    timer->stop();
+    view->OnSeriesTimer();
+    view->OnSeriesTimer();
+    ASSERT_EQ(g_eAcqState, eAcqEpisode);
+    timer->stop();
+    view->OnSeriesTimer();
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+    EXPECT_EQ(m_Host->LastMessage(),
+              "Problem: your Repeat interval is too short for this episode Record time. Stopping repeats.");
+    EXPECT_FALSE(timer->isActive());
+    m_Lib.SetPaced(false);
+}
+
+// File > Hardware capabilities. External trigger: Arm then Disarm before a trigger returns to idle;
+// a trigger records and stores; with automatic re-arm the view is armed again after it.
+TEST_F(DTGenAcqViewTest, ArmDisarmAndAutomaticRearm)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    // File > Hardware capabilities shows the board's capabilities again.
+    QAction* caps =
+        FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Hardware capabilities")});
+    ASSERT_NE(caps, nullptr);
+    m_Shell.Commands().UpdateAll();
+    ASSERT_TRUE(caps->isEnabled());
+    QString model;
+    WhenShown<CAcqHardware>([&](CAcqHardware* h) {
+        model = h->Field(2544)->text();
+        ClickDialogButton(h, QDialogButtonBox::Ok);
+    });
+    caps->trigger();
+    EXPECT_EQ(model.toStdString(), m_Lib.Spec().m_strName);
+
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_nTrigMode = 2;
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);
+    ASSERT_EQ(g_eAcqState, eAcqArmed) << m_Host->LastMessage();
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_ARM), QStringLiteral("Disarm"));
+    Pump(50);
+    EXPECT_EQ(g_eAcqState, eAcqArmed);   // no trigger, no block
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_ARM), QStringLiteral("Arm"));
+
+    // A trigger: the recording is stored and the view goes idle.
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);
+    ASSERT_EQ(g_eAcqState, eAcqArmed);
+    m_Lib.FireTrigger();
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    EXPECT_EQ(doc.GetNumSamples(0), 501);
+    for (const int f : {0, 500})
+        EXPECT_FLOAT_EQ(doc.GetSampleValue(1, f),
+                        (float(GenViewCode(1, std::uint64_t(f))) * 20.0f / 65536.0f - 10.0f) * 1000.0f);
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_ARM), QStringLiteral("Arm"));
+
+    // With automatic re-arm the view is armed again after the triggered recording.
+    doc.m_bAutoRearm = 1;
+    doc.m_dRecordSecs = 0.3;   // long enough to see the triggered state
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);
+    ASSERT_EQ(g_eAcqState, eAcqArmed);
+    m_Lib.FireTrigger();
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqTriggered; }));
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqArmed; }));
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_ARM), QStringLiteral("Disarm"));
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+    m_Lib.SetPaced(false);
+}
+
+// The pulse editor on the Output page: one pulse of 5 ms at 1 V from 10 ms whose amplitude steps by
+// 1 V a recording. Two recordings play 1 V (code trunc(11 x 65,536 / 20) = 36,044) and then 2 V
+// (39,321) from sample 100; the sequence count shows 2 afterwards.
+TEST_F(DTGenAcqViewTest, SequencedPulseStepsFromOneRecordingToTheNext)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    CAcqPropPageStim* page = view->GetStimPage();
+    ASSERT_NE(page, nullptr);
+    page->m_pChannels->setValue(1);
+    page->m_pClock->setValue(10.0);
+    auto* advanced = page->findChild<QGroupBox*>(QStringLiteral("StimType"))->findChildren<QRadioButton*>().at(1);
+    advanced->click();
+    ASSERT_EQ(doc.m_nOutputType, 1);
+    cAcqPropPageStimAdv* editor = page->m_pAdvanced;
+    ASSERT_FALSE(editor->isHidden());
+    editor->m_pDelay->SetFloatValue(10.0f, true);
+    editor->m_pPlateau->SetFloatValue(5.0f, true);
+    editor->m_pAmplitude->SetFloatValue(1.0f, true);
+    editor->OnAdd();
+    editor->m_pPulse->SetIntValue(1, true);
+    WhenShown<CDTOutputPulseSequencer>([](CDTOutputPulseSequencer* d) {
+        d->m_pAmplitude->setText(QStringLiteral("1"));
+        d->accept();
+    });
+    editor->OnSequencer();
+    ASSERT_TRUE(doc.m_arOutputPulses[0][0]->IsSequenced());
+    editor->m_pPause->click();   // the counter runs
+    ASSERT_EQ(doc.m_bSequencePaused, 0);
+
+    m_Lib.SetPaced(true);
+    for (const int code : {36044, 39321}) {
+        m_Lib.ClearPlayed();
+        ClickBar(view, CAcqGenDlgBar::IDC_START);
+        ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+        ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+        const auto played = m_Lib.GetPlayedCodes();
+        ASSERT_EQ(played.size(), 1u);
+        ASSERT_GT(played[0].size(), 150u);
+        EXPECT_EQ(played[0][99], 32768);
+        EXPECT_EQ(played[0][100], code);
+        EXPECT_EQ(played[0][149], code);
+        EXPECT_EQ(played[0][150], 32768);
+    }
+    m_Lib.SetPaced(false);
+    EXPECT_EQ(doc.m_nSequenceIndex, 2);
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_SEQ_COUNT), QStringLiteral("2"));
+    // The editor shows the pulse as the next recording will play it.
+    EXPECT_FLOAT_EQ(editor->m_pAmplitude->GetFloatValue(), 3.0f);
 }

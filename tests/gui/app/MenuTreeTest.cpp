@@ -86,6 +86,7 @@ const char* const kDocumentTree[] = {
     "File > Write video file (avi)",
     "File > Write audio file (wav)",
     "File > Print...",
+    "File > Hardware capabilities",
     "File > -",
     "File > Batch convert to txt",
     "File > -",

@@ -13,6 +13,7 @@
 #include "acquisition/dt/ComediBoardLib.h"
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
+#include "acquisition/stimulus/AcqPropPageStimAdv.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 
@@ -242,10 +243,12 @@ QWidget* CDTGenAcqView::CreateWindow(CDocument& doc, QWidget* parent)
     if (dac) {
         view->m_pPageStim = new CAcqPropPageStim(*acq, view->GetHost(), view->m_pSheet);
         view->m_pSheet->addTab(view->m_pPageStim, QStringLiteral("Output"));
+        view->m_pPageStim->m_pAdvanced->SetView(view);
     }
     view->m_pSheet->setVisible(view->m_pSheet->count() > 0);
     row->addWidget(view->m_pSheet);
     QWidget* window = MakeWindow(view, outer);
+    view->ConnectBar();
     row->addWidget(window, 1);
     if (CAcqGenDlgBar* bar = view->GetDlgBar()) {
         if (QWidget* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setVisible(dac);
@@ -272,6 +275,7 @@ void CDTGenAcqView::StopRecording()
 {
     if (g_eAcqState == eAcqIdle) return;
     CAcqView::StopRecording();
+    if (AfterRecordingStopped()) return;
     CAcqDoc& doc = GetAcqDocument();
     if (doc.IsAnyPulseSequenced() && !doc.m_bSequencePaused && doc.GetNumSamples(0) > 0) {
         ++doc.m_nSequenceIndex;
@@ -294,4 +298,5 @@ void CDTGenAcqView::UpdateSequenceDisplay()
         if (auto* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT))
             w->setProperty("text", QString::number(doc.m_nSequenceIndex));
     GetHost().BuildPulseOutput();
+    if (m_pPageStim && m_pPageStim->m_pAdvanced) m_pPageStim->m_pAdvanced->RefreshFromPulse();
 }

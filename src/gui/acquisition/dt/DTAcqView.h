@@ -16,6 +16,7 @@
 class CAcqPropPageStim;
 class CAcqPropPageTrig;
 class QTabWidget;
+class QTimer;
 
 class CDTAcqView : public CAcqView {
 public:
@@ -71,6 +72,22 @@ public:
     void ResetSequence();
     void UpdateSequenceDisplay();
 
+    // Start, Stop and Arm of the bar: the timer series (trigger mode 1) and the external trigger
+    // (mode 2, with its automatic re-arm); DTGenAcqSeries.cpp.
+    void ConnectBar();
+    void OnAcqStart();
+    void OnAcqStop();
+    void OnArm();
+    void AbortArm();
+    void OnDone();
+    // One tick of the series timer: every millisecond until the first episode starts, then every second.
+    void OnSeriesTimer();
+    // After the recording stopped: the next step of a series or of the external trigger; true when
+    // the view started again at once (nothing stored, automatic re-arm).
+    bool AfterRecordingStopped();
+    int GetEpisodesDone() const { return m_nEpisodesDone; }
+    QTimer* GetSeriesTimer() const { return m_pSeriesTimer; }
+
     CAcqPropPageStim* GetStimPage() const { return m_pPageStim; }
     CAcqPropPageTrig* GetTrigPage() const { return m_pPageTrig; }
     QTabWidget* GetSheet() const { return m_pSheet; }
@@ -79,4 +96,8 @@ private:
     QTabWidget* m_pSheet = nullptr;   // owned by the window
     CAcqPropPageStim* m_pPageStim = nullptr;
     CAcqPropPageTrig* m_pPageTrig = nullptr;
+    QTimer* m_pSeriesTimer = nullptr;   // its own timer, apart from the sound cursor's
+    int m_nEpisodesDone = 0;
+    int m_nElapTime = -1;
+    bool m_bSeries = false;   // a timer series is under way
 };

@@ -11,6 +11,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/dt/DTHost.h"
+#include "acquisition/stimulus/AcqPropPageStimAdv.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
         if (!m_bUpdating) m_Doc.m_nTimeUnits = i;
     });
     InitFromDoc();
+    m_pAdvanced = AttachStimKinds(*this, doc);
 }
 
 void CAcqPropPageStim::InitFromDoc()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CAcqDoc;
+class cAcqPropPageStimAdv;
 class CDTHost;
 class QComboBox;
 class QDoubleSpinBox;
@@ -45,6 +46,7 @@ public:
     QSpinBox* m_pChannels = nullptr;
     QComboBox* m_pUnits = nullptr;
     cAcqPropPageStimSimple* m_pSimple = nullptr;
+    cAcqPropPageStimAdv* m_pAdvanced = nullptr;
 
 private:
     CAcqDoc& m_Doc;

@@ -1,0 +1,179 @@
+// The general board recording's Start, Stop and Arm: a timed series of episodes (trigger mode 1),
+// an external trigger with its automatic re-arm (mode 2), and the plain recording otherwise.
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/dt/DTAcqView.h"
+#include "platform/Host.h"
+
+namespace {
+
+void SetSeriesBarText(CAcqGenDlgBar* bar, int id, const QString& text)
+{
+    if (!bar) return;
+    if (auto* label = qobject_cast<QLabel*>(bar->Control(id)))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QPushButton*>(bar->Control(id)))
+        button->setText(text);
+}
+
+}   // namespace
+
+void CDTGenAcqView::ConnectBar()
+{
+    CAcqGenDlgBar* bar = GetDlgBar();
+    if (!bar) return;
+    m_pSeriesTimer = new QTimer(this);
+    connect(m_pSeriesTimer, &QTimer::timeout, this, &CDTGenAcqView::OnSeriesTimer);
+    // Start and Stop go through this view (the series and the trigger modes), Arm is this view's.
+    const auto rewire = [this, bar](int id, void (CDTGenAcqView::*slot)()) {
+        if (auto* b = qobject_cast<QPushButton*>(bar->Control(id))) {
+            b->disconnect(bar);
+            connect(b, &QPushButton::clicked, this, slot);
+        }
+    };
+    rewire(CAcqGenDlgBar::IDC_START, &CDTGenAcqView::OnAcqStart);
+    rewire(CAcqGenDlgBar::IDC_STOP, &CDTGenAcqView::OnAcqStop);
+    rewire(CAcqGenDlgBar::IDC_ARM, &CDTGenAcqView::OnArm);
+    bar->UpdateControls();
+}
+
+void CDTGenAcqView::OnAcqStart()
+{
+    GetHost().Trace("CDTGenAcqView::OnAcqStart()\n");
+    if (g_eAcqState != eAcqIdle) return;
+    CAcqDoc& doc = GetAcqDocument();
+    if (doc.m_nTrigMode != 1) {
+        StartRecording(false);
+        return;
+    }
+    // The series: the board is checked and set now; the first episode starts at the second tick.
+    if (!PrepareStart(false)) return;
+    m_nEpisodesDone = 0;
+    m_nElapTime = -1;
+    m_bSeries = true;
+    g_eAcqState = eAcqWaitNext;
+    m_pSeriesTimer->start(1);
+    if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
+}
+
+void CDTGenAcqView::OnSeriesTimer()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    if (doc.m_nTrigMode != 1 || (g_eAcqState != eAcqWaitNext && g_eAcqState != eAcqEpisode)) return;
+    ++m_nElapTime;
+    int countdown = doc.m_nEpisodeInterval - m_nElapTime;
+    if (countdown <= 0) {
+        if (g_eAcqState == eAcqEpisode) {
+            m_nEpisodesDone = doc.m_nEpisodeCount - 1;
+            StopRecording();
+            Host().MessageBox("Problem: your Repeat interval is too short for this episode Record time. Stopping "
+                              "repeats.",
+                              MB_ICONSTOP);
+            return;
+        }
+        // The episode starts from idle, as a plain recording does.
+        g_eAcqState = eAcqIdle;
+        if (!StartRecording(false)) {
+            // A start that fails ends the series (its message already shown).
+            m_pSeriesTimer->stop();
+            g_eAcqState = eAcqIdle;
+            OnDone();
+            return;
+        }
+        g_eAcqState = eAcqEpisode;
+        if (m_nEpisodesDone == 0) m_pSeriesTimer->start(1000);
+        m_nElapTime = 0;
+        countdown = doc.m_nEpisodeInterval;
+    }
+    if (g_eAcqState == eAcqEpisode)
+        SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_MSG,
+                         QString::asprintf("acquiring %d of %d", m_nEpisodesDone + 1, doc.m_nEpisodeCount));
+    else
+        SetSeriesBarText(
+            GetDlgBar(), CAcqGenDlgBar::IDC_MSG,
+            QString::asprintf("next: %d of %d, countdown %d", m_nEpisodesDone + 1, doc.m_nEpisodeCount, countdown));
+}
+
+bool CDTGenAcqView::AfterRecordingStopped()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    const bool stored = doc.GetNumSamples(0) > 0;
+    if (doc.m_nTrigMode == 2 && !stored) {
+        if (doc.m_bAutoRearm) OnAcqStart();
+        return true;
+    }
+    if (doc.m_nTrigMode == 1 && m_bSeries) {
+        if (++m_nEpisodesDone >= doc.m_nEpisodeCount) {
+            m_pSeriesTimer->stop();
+            SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_MSG, QString());
+            OnDone();
+        } else {
+            g_eAcqState = eAcqWaitNext;
+        }
+    } else if (doc.m_nTrigMode == 2 && doc.m_bAutoRearm) {
+        // Armed again once the stop has run its course.
+        QTimer::singleShot(0, this, [this] {
+            if (g_eAcqState == eAcqIdle) OnArm();
+        });
+    }
+    return false;
+}
+
+void CDTGenAcqView::OnAcqStop()
+{
+    GetHost().Trace("CDTGenAcqView::OnAcqStop()\n");
+    if (g_eAcqState == eAcqIdle || g_eAcqState == eAcqArmed) return;
+    const CAcqDoc& doc = GetAcqDocument();
+    if (doc.m_nTrigMode != 1) {
+        StopRecording();
+        return;
+    }
+    if (g_eAcqState == eAcqWaitNext) {
+        m_pSeriesTimer->stop();
+        g_eAcqState = eAcqIdle;
+        SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_MSG, QString());
+        OnDone();
+    } else if (g_eAcqState == eAcqEpisode) {
+        m_nEpisodesDone = doc.m_nEpisodeCount - 1;
+        StopRecording();
+    }
+}
+
+void CDTGenAcqView::OnArm()
+{
+    if (g_eAcqState == eAcqArmed) {
+        AbortArm();
+        SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_ARM, QStringLiteral("Arm"));
+        return;
+    }
+    if (g_eAcqState != eAcqIdle) return;
+    if (!StartRecording(false)) return;
+    // The board waits for its trigger; the first block turns the state to triggered.
+    g_eAcqState = eAcqArmed;
+    SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_ARM, QStringLiteral("Disarm"));
+    if (CAcqGenDlgBar* bar = GetDlgBar()) bar->RefreshPause();
+}
+
+void CDTGenAcqView::AbortArm()
+{
+    // The board and the storage stop; nothing is cleared or saved.
+    GetRecorder().Stop();
+    GetHost().Trace("CDTGenAcqView::AbortArm(): THREADS stopped, pipes deleted\n");
+    g_eAcqState = eAcqIdle;
+    if (CAcqGenDlgBar* bar = GetDlgBar()) {
+        bar->UpdateControls();
+        bar->RefreshPause();
+    }
+}
+
+void CDTGenAcqView::OnDone()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    m_bSeries = false;
+    doc.SetAppendDoc(nullptr);
+    if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
+}
