@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -17,9 +18,14 @@
 #include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "graphs/ClusterColours.h"
+#include "graphs/HistWithCursors.h"
+#include "graphs/XYGraph.h"
+#include "graphs/gl/GLScatterGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/IntEdit.h"
+#include "scopes/Scope.h"
+#include "scopes/ScopeGeometry.h"
 #include "sorting/FindShapes.h"
 #include "sorting/FindShapesSort.h"
 #include "support/Fixtures.h"
@@ -359,4 +365,171 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
     }
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetNumEvents(6), 1);
+}
+
+// The window buttons of the source page, the PCA page's statistics and 3-D buttons, and the template
+// page's error histogram, frequency graph and "Sel IDs only", all from their controls. The recording
+// runs at 0.05 ms a sample; the window starts at 61 samples (3.0 ms) from -30 (-1.5 ms).
+TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    std::vector<std::pair<int, int>> windows;   // (pre-trigger, duration) samples after each button
+    std::vector<int> readCols;
+    std::string statsBefore, stats;
+    bool statsEnabledBefore = true;
+    float sideX = 1, sideY = 1;
+    bool zoomedAuto = true, fitAuto = false;
+    std::vector<float> counts8, counts4;
+    double feedMax = 0;
+    float dragged = 0;
+    QString threshText;
+    double prob = 0, probWant = 0;
+    int unallocBefore = -1, unallocAfter = -1, visible = -1, visibleWant = -2, freqPoints = -1, fitCount = -1;
+    double freqTop = 0, yMax = 0;
+    std::pair<float, float> upWant, upGot;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CFindShapesChooseSource* src = w->m_pSource;
+        src->m_pFreqMult->setCurrentIndex(0);   // quick reads while the window changes
+        src->m_pRead->click();
+        CScope* scope = src->m_pScope;
+        scope->setFixedSize(400, 300);
+        QApplication::processEvents();
+        auto note = [&] {
+            windows.emplace_back(src->m_PreTrig, src->m_Duration);
+            readCols.push_back(int(src->m_Spikes.GetNumCols()));
+        };
+        src->m_pExpand->click();   // 3.0 x 0.6666667 ms -> 40 + 1 samples
+        note();
+        src->m_pCompress->click();   // 2.0 x 1.5 ms -> 60 + 1
+        note();
+        src->m_pEarlier->click();   // -1.5 - 0.75 ms -> -45
+        note();
+        src->m_pLater->click();   // back to -30
+        note();
+        // The pre-trigger cursor dropped at pixel 100 of 400 (fraction 100 / 399): -3.0 x 0.2506 ms -> -15.
+        QTest::mousePress(scope, Qt::LeftButton, {}, QPoint(scope->CursorX(0), 150));
+        QTest::mouseRelease(scope, Qt::LeftButton, {}, QPoint(100, 150));
+        note();
+        // Zoom to pixels 100 to 300 (0.25 to 0.75 of the width): 1.5 ms from 0.75 - 0.75 ms, and the
+        // zoom takes one sample less than the duration's sample count (30 - 1).
+        src->m_pZoom->click();
+        QTest::mousePress(scope, Qt::LeftButton, {}, QPoint(100, 150));
+        QTest::mouseMove(scope, QPoint(300, 150));
+        QTest::mouseRelease(scope, Qt::LeftButton, {}, QPoint(300, 150));
+        note();
+        const CSharedFloatMatrix range = scope->GetAxesRanges();
+        upWant = ScopeRangeStep(EScopeRangeStep::Up, range.At(0, 0), range.At(0, 1));
+        src->m_TraceButtons[0]->click();
+        upGot = {scope->GetAxesRanges().At(0, 0), scope->GetAxesRanges().At(0, 1)};
+        // Back to the default window and alignment for sorting.
+        src->m_pFreqMult->setCurrentIndex(4);
+        src->m_pPreTrigEdit->setText(QStringLiteral("-1.5"));
+        src->m_pDurationEdit->setText(QStringLiteral("3"));
+        emit src->m_pDurationEdit->KillFocus(0);
+        src->m_pDestEdit->SetChan(1, false);
+        w->next();
+        CFindShapesPCA* pca = w->m_pPCA;
+        statsEnabledBefore = pca->m_pStats->isEnabled();
+        pca->m_pTarget->SetValue(3, false);
+        pca->m_pCluster->click();
+        pca->m_pStats->click();
+        stats = m_Host->LastMessage();
+        pca->m_GraphButtons.views[2]->click();   // Side
+        sideX = pca->m_pGraph->GetAngleX();
+        sideY = pca->m_pGraph->GetAngleY();
+        // "zoom": a lasso round the middle of the graph; the ranges stop following the data.
+        CGLSelectableScatterGraph* g = pca->m_pGraph;
+        pca->m_GraphButtons.zoom->click();
+        const QPoint c(g->width() / 2, g->height() / 2);
+        QTest::mousePress(g, Qt::LeftButton, {}, c + QPoint(-60, -60));
+        for (QPoint p : {QPoint(60, -60), QPoint(60, 60), QPoint(-60, 60)}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(c + p), g->mapToGlobal(QPointF(c + p)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(g, &move);
+        }
+        QTest::mouseRelease(g, Qt::LeftButton, {}, c + QPoint(-60, 60));
+        zoomedAuto = g->GetAutoScaleX();
+        pca->m_GraphButtons.fit->click();
+        fitAuto = g->GetAutoScaleX() && g->GetAutoScaleY() && g->GetAutoScaleZ();
+        w->next();
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kTemplatePage));
+        CFindShapesSelectTemplates* tp = w->m_pTemplates;
+        // The histogram of known errors in the primary template's column.
+        const std::uint32_t rows = w->m_State.m_Spikes.GetNumRows(), T = std::uint32_t(w->m_State.m_Clusters.size());
+        CSharedFloatMatrix errors(rows, T);
+        for (std::uint32_t i = 0; i < rows; ++i)
+            for (std::uint32_t k = 0; k < T; ++k)
+                errors[i][k] = float(double(((i * 37) % 101) * ((i * 37) % 101)) / 1000.0 + 0.003);
+        const CSharedFloatMatrix kept = tp->Fitter()->Errors();
+        tp->Fitter()->SetErrors(errors);
+        tp->OnClusterIDChanged(true);
+        const std::valarray<float> c8 = tp->m_pHist->GetCounts();
+        counts8.assign(std::begin(c8), std::end(c8));
+        tp->m_pHist->SetXMax(4.0);   // as typed into the histogram's x maximum
+        emit tp->m_pHist->FeedHistogram(tp->m_pHist);
+        feedMax = w->m_State.m_Clusters[0].m_dHistMaxX;
+        const std::valarray<float> c4 = tp->m_pHist->GetCounts();
+        counts4.assign(std::begin(c4), std::end(c4));
+        tp->Fitter()->SetErrors(kept);
+        tp->OnClusterIDChanged(true);
+        // The threshold cursor dropped at 1.5.
+        unallocBefore = tp->m_pUnalloc->text().toInt();
+        tp->m_pHist->SetVertCursorPos(0, 1.5);
+        emit tp->m_pHist->HistLineDragged(1);
+        dragged = w->m_State.m_Clusters[0].m_fErrThresh;
+        threshText = tp->m_pThreshEdit->text();
+        prob = tp->m_pProbEdit->text().toDouble();
+        probWant = ProbabilityOfThreshold(1.5f, w->m_State.m_Clusters[0].m_nTmplSamp);
+        unallocAfter = tp->m_pUnalloc->text().toInt();
+        // Frequency graph: one point per interval between the spikes fitting template 1; spikes come
+        // 200 samples (10 ms) apart, so the largest is about 100 Hz and "Fit" gives 0 - 150 Hz.
+        fitCount = w->m_State.m_Clusters[0].m_iCount;
+        freqPoints = int(tp->m_FreqY.size());
+        for (double f : tp->m_FreqY) freqTop = std::max(freqTop, f);
+        tp->m_pFitFreq->click();
+        yMax = tp->m_pFreqGraph->GetYMax();
+        // "Sel IDs only" without a comparison template: the primary cluster's spikes and the spikes
+        // fitting it.
+        tp->m_pSelIdsOnly->setChecked(true);
+        visible = 0;
+        visibleWant = 0;
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            visible += tp->m_pGraph->IsPointVisible(int(i));
+            visibleWant += tp->Fitter()->Home()[i] == 0 || tp->Fitter()->Fit()[i] == 0;
+        }
+        w->reject();
+    });
+    item->trigger();
+    using W = std::pair<int, int>;
+    EXPECT_EQ(windows, (std::vector<W>{{-30, 41}, {-30, 61}, {-45, 61}, {-30, 61}, {-15, 61}, {0, 29}}));
+    EXPECT_EQ(readCols, (std::vector<int>{41, 61, 61, 61, 61, 29}));   // the spikes were read again
+    EXPECT_EQ(upGot, upWant);
+    EXPECT_FALSE(statsEnabledBefore);
+    EXPECT_NE(stats.find("sub class 3"), std::string::npos) << stats;
+    EXPECT_EQ(sideX, 0.0f);
+    EXPECT_EQ(sideY, -90.0f);
+    EXPECT_FALSE(zoomedAuto);
+    EXPECT_TRUE(fitAuto);
+    // numpy.histogram(v, bins=40, range=(0, 8)) and range=(0, 4), numpy 1.24, on the float32 values
+    // v_i = ((37 i) mod 101)^2 / 1000 + 0.003, i = 0 .. 179.
+    const std::vector<float> want8{27, 9, 9, 7, 5, 5, 6, 4, 5, 3, 4, 4, 4, 3, 3, 4, 4, 2, 3, 4,
+                                   1,  4, 2, 3, 2, 3, 2, 2, 4, 2, 1, 2, 3, 2, 2, 2, 4, 2, 1, 2};
+    const std::vector<float> want4{18, 9, 5, 4, 6, 3, 4, 3, 2, 3, 4, 1, 4, 2, 2, 2, 3, 2, 2, 1,
+                                   2,  2, 2, 2, 2, 2, 1, 2, 2, 1, 2, 2, 2, 2, 2, 0, 2, 1, 2, 2};
+    EXPECT_EQ(counts8, want8);
+    EXPECT_EQ(feedMax, 4.0);
+    EXPECT_EQ(counts4, want4);
+    EXPECT_EQ(dragged, 1.5f);
+    EXPECT_EQ(threshText, "1.5");
+    EXPECT_NEAR(prob, probWant, 1e-3 * probWant);
+    EXPECT_GE(unallocAfter, unallocBefore);   // a lower threshold accepts no more spikes
+    EXPECT_EQ(freqPoints, fitCount - 1);
+    EXPECT_NEAR(freqTop, 100.0, 1.0);
+    EXPECT_EQ(yMax, 150.0);
+    EXPECT_EQ(visible, visibleWant);
+    EXPECT_LT(visible, 180);
 }
