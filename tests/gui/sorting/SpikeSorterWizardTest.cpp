@@ -21,6 +21,7 @@
 #include "graphs/HistWithCursors.h"
 #include "graphs/XYGraph.h"
 #include "graphs/gl/GLScatterGraph.h"
+#include "gui/graphs/GraphTestSupport.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/IntEdit.h"
@@ -32,6 +33,7 @@
 #include "support/KitTestSupport.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -134,6 +136,98 @@ protected:
             tp->OnThresholdEdited();
         }
         w->next();
+    }
+    // The unassign page's graph and scope controls, on template 1: "Zoom" and "Sel grp" by rubber
+    // bands, "Unassign" of the selected points, the trace buttons and the template colours.
+    void GraphChecks(CFindShapes* w)
+    {
+        CFindShapesUnassign* up = w->m_pUnassign;
+        CSpikeClassifier& u = up->Classifier();
+        up->m_pTmplID->SetValue(1, true);
+        CXYGraph* g = up->m_pGraph;
+        const CRect plot = g->GetPlotRect();
+        auto band = [&](int l, int t, int r, int b) {
+            ScriptMouse(g, {{SMouseStep::press, l, t},
+                            {SMouseStep::move, r, t},
+                            {SMouseStep::move, r, b},
+                            {SMouseStep::move, l, b},
+                            {SMouseStep::release, l, b}});
+        };
+        // The colour list: one item per template in the cluster colours, following the template.
+        const int T = int(w->m_State.m_Clusters.size());
+        EXPECT_EQ(up->m_pColours->count(), T);
+        for (int t = 0; t < T; ++t) EXPECT_EQ(up->m_pColours->ItemColour(t), ClusterColour(t));
+        up->m_pTmplID->SetValue(2, true);
+        EXPECT_EQ(up->m_pColours->currentIndex(), 1);
+        up->m_pTmplID->SetValue(1, true);
+        // A band where no point lies (the top tenth of the plot, above 135 Hz).
+        band(plot.left + 2, plot.top + 2, plot.right - 2, plot.top + plot.Height() / 10);
+        up->m_pSelGrp->click();
+        EXPECT_EQ(m_Host->LastMessage(), "No data points selected.");
+        EXPECT_TRUE(up->m_Selected.empty());
+        // "Zoom" to the left half of the plot: the axes take the band's data range.
+        const double x0 = g->GetXMin(), x1 = g->GetXMax(), left = g->ClientToData(CPoint(plot.left + 1, 0)).first;
+        band(plot.left + 1, plot.top + 1, plot.left + plot.Width() / 2, plot.bottom - 1);
+        up->m_pZoom->click();
+        EXPECT_EQ(g->GetXMin(), left);
+        EXPECT_NEAR(g->GetXMax(), x0 + (x1 - x0) / 2, (x1 - x0) / 50);
+        up->m_pFit->click();
+        g->SetXMin(x0);
+        g->SetXMax(x1);
+        // "Sel grp" round the whole plot selects every point: red, "Unsel", the number edits locked.
+        const int count = int(w->m_State.m_Matches[0].size()), unassigned = u.m_Unassigned;
+        band(plot.left + 1, plot.top + 1, plot.right - 1, plot.bottom - 1);
+        up->m_pSelGrp->click();
+        EXPECT_EQ(int(up->m_Selected.size()), count - 1);
+        EXPECT_EQ(up->m_pSelGrp->text(), "Unsel");
+        EXPECT_FALSE(up->m_pSpikeID->isEnabled());
+        EXPECT_EQ(std::count(up->m_PointColours.begin(), up->m_PointColours.end(), RGB(255, 0, 0)), count - 1);
+        std::set<int> candidates;
+        for (int p : up->m_Selected)
+            candidates.insert(w->m_State.m_Matches[0][std::size_t(u.CandidateOfPoint(0, p))].spike);
+        up->m_pUnassign->click();
+        EXPECT_EQ(int(w->m_State.m_Matches[0].size()), count - int(candidates.size()));
+        EXPECT_GE(u.m_Unassigned, unassigned + 1);
+        EXPECT_EQ(up->m_pSelGrp->text(), "Sel grp");
+        EXPECT_TRUE(up->m_pSpikeID->isEnabled());
+        // Trace up moves both scope bands and the sorted trace in the view.
+        const CSharedFloatMatrix before = up->m_pScope->GetAxesRanges();
+        const double viewMax = w->View()->GetTraceAxisMax(w->m_State.m_Trace);
+        up->m_TraceButtons[0]->click();
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            const auto want = ScopeRangeStep(EScopeRangeStep::Up, before.At(b, 0), before.At(b, 1));
+            EXPECT_EQ(up->m_pScope->GetAxesRanges().At(b, 0), want.first);
+            EXPECT_EQ(up->m_pScope->GetAxesRanges().At(b, 1), want.second);
+        }
+        EXPECT_NE(w->View()->GetTraceAxisMax(w->m_State.m_Trace), viewMax);
+    }
+    // The assign page's highlight for the current spike, against the spikes of its template's
+    // channel: between two spikes, the interval that would go (red) and the two new ones (blue).
+    void AssignHighlightChecks(CFindShapes* w, CDataDoc* doc)
+    {
+        CFindShapesAssign* ap = w->m_pAssign;
+        ASSERT_GE(ap->m_Spike, 0);
+        const int chan = w->m_State.m_DestChan + 1 + ap->m_Current;
+        const int p = w->m_State.m_SpikePos[std::size_t(ap->m_Spike)];
+        int prev = -1, next = -1;
+        for (int e = 0; e < doc->GetNumEvents(chan); ++e) {
+            const int at = doc->GetEventStart(chan, e);
+            if (at <= p) prev = at;
+            if (at > p && next < 0) next = at;
+        }
+        const double dt = doc->GetSampleInterval();
+        if (prev >= 0 && next >= 0) {
+            EXPECT_EQ(ap->m_HiColours, (std::vector<COLORREF>{RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 0, 255)}));
+            EXPECT_NEAR(ap->m_HiX[0], next * dt, 1e-9);
+            EXPECT_NEAR(ap->m_HiY[0], 1000.0 / ((next - prev) * dt), 1e-9);
+            EXPECT_NEAR(ap->m_HiX[1], p * dt, 1e-9);
+            EXPECT_NEAR(ap->m_HiY[1], 1000.0 / ((p - prev) * dt), 1e-9);
+            EXPECT_NEAR(ap->m_HiY[2], 1000.0 / ((next - p) * dt), 1e-9);
+        } else {
+            EXPECT_EQ(ap->m_HiColours[2], RGB(0, 0, 255));
+            EXPECT_EQ(ap->m_HiColours[0], RGB(255, 255, 255));
+        }
+        EXPECT_GE(ap->m_HiSeries, 0);
     }
     std::string m_Path;
     std::vector<int> m_Truth, m_Second;
@@ -278,6 +372,7 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         up->m_pUnassign->click();
         unassignMoved = doc->GetNumEvents(1) == firstBefore + 1 && u.m_Assignment[std::size_t(spike)] == 0 &&
                         u.FindSpikeInTemplate(0, spike) < 0;
+        GraphChecks(w);
         w->back();
         afterBack = doc->GetNumEvents(1) + doc->GetNumEvents(2) + doc->GetNumEvents(3) + doc->GetNumEvents(4);
         modifiedAfterBack = doc->IsModified();
@@ -286,6 +381,7 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         if (u.m_Unassigned > 0) {
             w->next();
             ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
+            AssignHighlightChecks(w, doc);
             w->m_pAssign->m_pAutoAssign->click();
             unassAfterAuto = w->m_pAssign->m_pAssigner->m_Unassigned;
             EXPECT_EQ(doc->GetNumEvents(1), unassAfterAuto);
