@@ -417,6 +417,30 @@ CSpikeAssigner::cFreqsIfAssigned CSpikeAssigner::FreqsIfAssigned(int spike, int 
     return r;
 }
 
+int CSpikeAssigner::AssignHighlight(int spike, int t, std::array<std::pair<double, double>, 3>& points) const
+{
+    const auto& list = m_U.m_S.m_Matches[std::size_t(t)];
+    const int n = int(list.size());
+    if (n < 2) return 0;
+    const int i = FreqsIfAssigned(spike, t).index, p = m_U.SpikePos(spike);
+    auto at = [&](int k) { return m_U.SpikePos(list[std::size_t(k)].spike); };
+    auto point = [&](int from, int to, int x) {
+        return std::make_pair(m_U.SampleToTime(x), 1000.0 / m_U.SampleToTime(to - from));
+    };
+    if (i == n) {
+        points[2] = point(at(n - 1), p, p);
+        return 1;
+    }
+    if (i == 0) {
+        points[2] = point(p, at(0), at(0));
+        return 1;
+    }
+    points[0] = point(at(i - 1), at(i), at(i));
+    points[1] = point(at(i - 1), p, p);
+    points[2] = point(p, at(i), at(i));
+    return 2;
+}
+
 bool CSpikeAssigner::CheckTemplateFreq(int spike, int t, bool interactive) const
 {
     const cFreqsIfAssigned f = FreqsIfAssigned(spike, t);

@@ -109,6 +109,11 @@ public:
         double fB = -1.0;   // new interval starting at the spike; -1 none
     };
     cFreqsIfAssigned FreqsIfAssigned(int spike, int t) const;
+    // The highlight points (time ms, frequency Hz) of assigning the spike to t. Returns 0 when t has
+    // fewer than 2 spikes (nothing set); 1 when the spike would be first or last: only point 2 is set,
+    // the new interval; 2 otherwise: point 0 the interval that would disappear, points 1 and 2 the
+    // two that would replace it.
+    int AssignHighlight(int spike, int t, std::array<std::pair<double, double>, 3>& points) const;
     // interactive: the refusals are told and the trendline question asked.
     bool CheckTemplateFreq(int spike, int t, bool interactive) const;
     bool CheckCandidateFreq(int spike, const cLibSearchResult& r, bool interactive) const;

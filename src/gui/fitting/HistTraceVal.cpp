@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,12 +17,19 @@
 #include "doc/DataDoc.h"
 #include "doc/EventChans.h"
 #include "doc/TraceView.h"
+#include "fitting/HistogramStats.h"
 #include "fitting/KernelDensityEstimation.h"
 #include "graphs/ClusterCtrl.h"
+#include "graphs/GraphCopyButton.h"
+#include "graphs/GraphGenXY.h"
 #include "graphs/HistCursorsCurves.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/TraceEdit.h"
 #include "platform/Host.h"
 
 const char* const kHistTraceValNoVariability =
@@ -32,7 +40,19 @@ namespace {
 constexpr int kMixCurve = 0, kDensityCurve = 1;
 // Wide enough for a number of 9 digits with its sign and point.
 constexpr int kNumberEditWidth = 80;
-constexpr COLORREF kMixColour = 0x0000FF, kDensityColour = 0xFF0000;
+constexpr COLORREF kDensityColour = 0xFF0000;
+constexpr int kTraceValBinLimit = 250;
+// The y-axis scalings: combo text, histogram draw style, y label.
+struct STraceValScaling {
+    const char* text;
+    int style;
+    const char* label;
+};
+constexpr STraceValScaling kTraceValScalings[] = {{"Normal", 0, "count"},
+                                                  {"%age Y", 2, "% (n)"},
+                                                  {"Density", 3, "density"},
+                                                  {"Ln(Y)", 1, "ln(n)"},
+                                                  {"Sqrt(Y)", 4, "sqrt (n)"}};
 
 QLineEdit* ReadOnlyEdit(QWidget* parent)
 {
@@ -57,7 +77,7 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     auto* dataBox = new QGroupBox(QStringLiteral("Data"), this);
     left->addWidget(dataBox);
     auto* grid = new QGridLayout(dataBox);
-    m_pTrace = new CEditEnter(dataBox);
+    m_pTrace = new CTraceEdit(dataBox);
     grid->addWidget(new QLabel(QStringLiteral("Data trace"), dataBox), 0, 0);
     grid->addWidget(m_pTrace, 0, 1);
     const char* names[4] = {"Whole file", "Visible screen", "User time", "Gate chan"};
@@ -84,10 +104,44 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     grid->addWidget(m_pGate, 5, 1);
     m_pBins = new CEditEnter(dataBox);
     m_pAutoX = new QCheckBox(QStringLiteral("X"), dataBox);
+    m_pAutoY = new QCheckBox(QStringLiteral("Y"), dataBox);
+    m_pOpt = new QPushButton(QStringLiteral("Opt"), dataBox);
+    m_pOpt->setAutoDefault(false);
+    AddToolTip(m_pOpt, QStringLiteral("Set histogram bin number to optimal value using Knuth's Bayesian algorithm"));
+    m_pShowGraph = new QCheckBox(QStringLiteral("show graph"), dataBox);
+    AddToolTip(m_pShowGraph, QStringLiteral("Show the log posterior probability of each bin number"));
     grid->addWidget(new QLabel(QStringLiteral("Bin number"), dataBox), 6, 0);
     grid->addWidget(m_pBins, 6, 1);
+    auto* optRow = new QHBoxLayout;
+    optRow->addWidget(m_pOpt);
+    optRow->addWidget(m_pShowGraph);
+    grid->addLayout(optRow, 6, 2);
     grid->addWidget(new QLabel(QStringLiteral("Autoscale"), dataBox), 7, 0);
-    grid->addWidget(m_pAutoX, 7, 1);
+    auto* autoRow = new QHBoxLayout;
+    autoRow->addWidget(m_pAutoX);
+    autoRow->addWidget(m_pAutoY);
+    grid->addLayout(autoRow, 7, 1);
+    m_pScaling = new QComboBox(dataBox);
+    for (const STraceValScaling& sc : kTraceValScalings) m_pScaling->addItem(QString::fromLatin1(sc.text));
+    grid->addWidget(new QLabel(QStringLiteral("Y axis scaling"), dataBox), 7, 2);
+    grid->addWidget(m_pScaling, 7, 3);
+    m_pShowHist = new QCheckBox(QStringLiteral("Show histogram"), dataBox);
+    m_pRug = new QCheckBox(QStringLiteral("Rug plot"), dataBox);
+    AddToolTip(m_pRug, QStringLiteral("Show a rug plot of raw histogram data"));
+    m_pRugColour = new CClrButton(QString(), dataBox);
+    m_pRugColour->setMaximumWidth(30);
+    AddToolTip(m_pRugColour, QStringLiteral("Set the colour for the rug plot markers"));
+    m_pBinColour = new CClrButton(QStringLiteral("Bin colour"), dataBox);
+    AddToolTip(m_pBinColour, QStringLiteral("Set the colour of the histogram bins"));
+    m_pLineColour = new CClrButton(QStringLiteral("Line colour"), dataBox);
+    AddToolTip(m_pLineColour, QStringLiteral("Set the colour of the mixture curve"));
+    grid->addWidget(m_pShowHist, 8, 2);
+    grid->addWidget(m_pBinColour, 8, 3);
+    auto* rugRow = new QHBoxLayout;
+    rugRow->addWidget(m_pRug);
+    rugRow->addWidget(m_pRugColour);
+    grid->addLayout(rugRow, 9, 2);
+    grid->addWidget(m_pLineColour, 9, 3);
     m_pAbove = ReadOnlyEdit(dataBox);
     m_pBelow = ReadOnlyEdit(dataBox);
     m_pTotal = ReadOnlyEdit(dataBox);
@@ -108,7 +162,8 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     left->addWidget(mix);
     auto* mg = new QGridLayout(mix);
     m_pPdfMix = new QCheckBox(QStringLiteral("PDF (mix)"), mix);
-    m_pNumGauss = new CEditEnter(mix);
+    m_pNumGauss = new CNumericEditWithSpin(mix);
+    m_pNumGauss->InitInt(1, 4, 1, QStringLiteral("%1d"), 1);
     AddToolTip(m_pNumGauss, QStringLiteral("Set the number of mixtures you want to fit/show"));
     m_pEqualSD = new QCheckBox(QStringLiteral("equal SDs"), mix);
     mg->addWidget(m_pPdfMix, 0, 0);
@@ -162,14 +217,45 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     mg->addWidget(m_pNegRelLL, 8, 2);
     mg->addWidget(new QLabel(QStringLiteral("BIC"), mix), 9, 0, 1, 2);
     mg->addWidget(m_pBIC, 9, 2);
+    auto* readRow = new QHBoxLayout;
+    m_pXRead = ReadOnlyEdit(this);
+    m_pYRead = ReadOnlyEdit(this);
+    m_pCopy = new CGraphCopyButton(this);
+    AddToolTip(m_pCopy, QStringLiteral("Copy graph image to clipboard (drop-down offers copy as metafile, text or "
+                                       "save)."));
+    readRow->addWidget(new QLabel(QStringLiteral("X"), this));
+    readRow->addWidget(m_pXRead);
+    readRow->addWidget(new QLabel(QStringLiteral("Y"), this));
+    readRow->addWidget(m_pYRead);
+    readRow->addWidget(m_pCopy);
+    left->addLayout(readRow);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     left->addWidget(close);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_pOpt, &QPushButton::clicked, this, [this] { OnOptimiseBins(); });
+    connect(m_pShowGraph, &QCheckBox::clicked, this, [this] { UpdateData(true); });
+    connect(m_pAutoY, &QCheckBox::clicked, this, [this] {
+        if (UpdateData(true)) m_pGraph->SetAutoScaleY(m_bAutoY);
+    });
+    connect(m_pScaling, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { SetYScaling(i); });
+    connect(m_pShowHist, &QCheckBox::clicked, this, [this] { OnShowHistogram(); });
+    connect(m_pRug, &QCheckBox::clicked, this, [this] { OnRugPlot(); });
+    connect(m_pBinColour, &QPushButton::clicked, this, [this] { OnColourButton(0); });
+    connect(m_pRugColour, &QPushButton::clicked, this, [this] { OnColourButton(1); });
+    connect(m_pLineColour, &QPushButton::clicked, this, [this] { OnColourButton(2); });
+    connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, [this](int id) { OnCopy(id); });
+    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
+        const auto [x, y] = g->ClientToData(p);
+        m_pXRead->setText(QString::number(x, 'f', 3));
+        m_pYRead->setText(QString::number(y, 'f', 3));
+    });
 
-    connect(m_pTrace, &CEditEnter::KillFocus, this, [this] {
+    auto traceChanged = [this] {
         const int before = m_nTrace;
         if (UpdateData(true) && m_nTrace != before) Refresh();
-    });
+    };
+    connect(m_pTrace, &CEditEnter::KillFocus, this, traceChanged);
+    connect(m_pTrace, &CTraceEdit::TraceChanged, this, traceChanged);
     auto times = [this] {
         if (!UpdateData(true)) return;
         if (m_StartTime >= m_EndTime) {
@@ -211,10 +297,12 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
         DrawMixturePdf();
         SaveParamSnapshot();
     });
-    connect(m_pNumGauss, &CEditEnter::KillFocus, this, [this] {
+    auto numGauss = [this] {
         const int before = m_Mix.m_n;
         if (ReadMixture() && m_Mix.m_n != before) OnNumGaussChanged();
-    });
+    };
+    connect(m_pNumGauss, &CEditEnter::KillFocus, this, numGauss);
+    connect(m_pNumGauss, &CNumericEditWithSpin::NumericEditChanged, this, numGauss);
 }
 
 bool CHistTraceVal::OnInitDialog()
@@ -227,7 +315,8 @@ bool CHistTraceVal::OnInitDialog()
                           "contribute to the histogram.");
     m_View.m_StartMs = m_Doc.GetActiveViewStartTime();
     m_View.m_EndMs = m_Doc.GetActiveViewEndTime();
-    m_pGraph->SetAutoScaleY(1);
+    m_pTrace->Init(0, m_Doc.GetNumTraces() - 1, false, {});
+    m_pGraph->SetAutoScaleY(m_bAutoY);
     m_pGraph->ShowGrid(1);
     if (const ITraceView* view = m_Doc.GetActiveMainView()) {
         m_pGraph->SetXMin(view->GetTraceAxisMin(0));
@@ -237,8 +326,13 @@ bool CHistTraceVal::OnInitDialog()
     m_pGraph->SetYLabel(QStringLiteral("n"));
     m_pGraph->SetXLabel(QStringLiteral("mV"));
     m_pGraph->SetNumBins(m_nBins, false);
-    m_pGraph->AddCurve({}, {}, kMixColour, 0, 1, m_bPdfMix);
+    m_pGraph->AddCurve({}, {}, m_LineColour, 0, 1, m_bPdfMix);
     m_pGraph->AddCurve({}, {}, kDensityColour, 0, 1, true);
+    m_pGraph->SetBarColour(m_BinColour);
+    m_pGraph->SetMarkerColour(m_RugColour);
+    m_pBinColour->SetColour(0, m_BinColour);
+    m_pRugColour->SetColour(0, m_RugColour);
+    m_pLineColour->SetColour(0, m_LineColour);
     m_pGate->Init(std::max(0, m_Doc.EventChans().GetFirstUsedEventChan()), false);
     m_pGate->EnableWindow(false);
     m_pRegion[3]->setEnabled(m_Doc.EventChans().GetFirstUsedEventChan() >= 0);
@@ -275,6 +369,11 @@ void CHistTraceVal::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, m_pBins, m_nBins);
     DDV_MinMaxInt(pDX, m_pBins, m_nBins, 1, 250);
     DDX_Check(pDX, m_pAutoX, m_bAutoX);
+    DDX_Check(pDX, m_pAutoY, m_bAutoY);
+    DDX_Check(pDX, m_pShowHist, m_bShowHist);
+    DDX_Check(pDX, m_pRug, m_bRugPlot);
+    DDX_Check(pDX, m_pShowGraph, m_bShowLogGraph);
+    if (!pDX->m_bSaveAndValidate) m_pScaling->setCurrentIndex(m_nYScaling);
     DDX_Check(pDX, m_pPdfMix, m_bPdfMix);
 }
 
@@ -347,6 +446,100 @@ void CHistTraceVal::Refresh()
 CHistTraceVal::~CHistTraceVal()
 {
     CloseKernelDensity();
+    m_pGraph->SetMarkerValues(nullptr);
+}
+
+void CHistTraceVal::OnOptimiseBins()
+{
+    if (!UpdateData(true) || m_Values.empty()) return;
+    const int old = m_nBins;
+    std::vector<double> logP;
+    const int best = OptimalHistBinCount(m_Values, old, logP);
+    if (best < 1 || best > kTraceValBinLimit) {
+        m_nBins = old;
+        UpdateData(false);
+        Host().MessageBox("Histogram bin optimization has returned an out of range value. Please inform the author.",
+                          MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_nBins = best;
+    UpdateData(false);
+    Analyse();
+    if (m_pKdeWnd) m_pKdeWnd->DrawEstimate();
+    if (!m_bShowLogGraph || logP.empty()) return;
+    std::vector<double> x(logP.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = double(i + 1);
+    const auto [lo, hi] = std::minmax_element(logP.begin(), logP.end());
+    CGraphGenXY dlg(this);
+    dlg.m_strTitle = QStringLiteral("LogP of bin number");
+    dlg.m_strText = QStringLiteral("Bayesian probability of best bin number");
+    dlg.m_strXLabel = QStringLiteral("bin number");
+    dlg.m_strYLabel = QStringLiteral("LogP");
+    dlg.m_dXMin = 1.0;
+    dlg.m_dXMax = kTraceValBinLimit;
+    // From 0 to the largest log posterior, widened to the curve where it lies below 0.
+    dlg.m_dYMin = std::min(0.0, *lo);
+    dlg.m_dYMax = *hi > dlg.m_dYMin ? *hi : dlg.m_dYMin + 1.0;
+    dlg.m_XData.push_back(x.data());
+    dlg.m_YData.push_back(logP.data());
+    dlg.m_Counts.push_back(int(x.size()));
+    dlg.m_Cursors.push_back(CDragLine(float(best), true, 0x0000FF, 0, 1, false, true));
+    dlg.DoModal();
+}
+
+void CHistTraceVal::SetYScaling(int index)
+{
+    if (index < 0 || index >= int(std::size(kTraceValScalings)) || index == m_nYScaling) return;
+    m_nYScaling = index;
+    m_pGraph->SetDrawStyle(kTraceValScalings[index].style);
+    m_pGraph->SetYLabel(QString::fromLatin1(kTraceValScalings[index].label));
+    m_pGraph->update();
+}
+
+void CHistTraceVal::OnShowHistogram()
+{
+    if (!UpdateData(true)) return;
+    if (!m_bShowHist && !m_pKdeWnd && !m_bPdfMix)
+        Host().MessageBox("Presumably you want to show something in the graph, so suggest activate Kernel Density "
+                          "Estimate or PDF Mix.",
+                          MB_OK | MB_ICONINFORMATION);
+    m_pGraph->SetDrawBars(m_bShowHist);
+    m_pGraph->update();
+}
+
+void CHistTraceVal::OnRugPlot()
+{
+    if (!UpdateData(true)) return;
+    m_pGraph->SetMarkerValues(m_bRugPlot ? &m_Values : nullptr);
+    m_pGraph->update();
+}
+
+void CHistTraceVal::OnColourButton(int which)
+{
+    CChooseColour dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    const COLORREF c = dlg.GetColour();
+    if (which == 0) {
+        m_BinColour = c;
+        m_pBinColour->SetColour(0, c);
+        m_pGraph->SetBarColour(c);
+    } else if (which == 1) {
+        m_RugColour = c;
+        m_pRugColour->SetColour(0, c);
+        m_pGraph->SetMarkerColour(c);
+    } else {
+        m_LineColour = c;
+        m_pLineColour->SetColour(0, c);
+        m_pGraph->SetCurveColour(kMixCurve, c);
+    }
+    m_pGraph->update();
+}
+
+void CHistTraceVal::OnCopy(int id)
+{
+    m_pGraph->SetEditsDefaultBackground(false);
+    RunGraphCopyCommand(*m_pGraph, id);
+    m_pGraph->SetEditsDefaultBackground(true);
 }
 
 void CHistTraceVal::OnKernelDensity()
@@ -379,7 +572,7 @@ void CHistTraceVal::CloseKernelDensity()
 
 void CHistTraceVal::ShowMixture()
 {
-    m_pNumGauss->setText(QString::number(m_Mix.m_n));
+    m_pNumGauss->SetIntValue(m_Mix.m_n, false);
     m_pEqualSD->setChecked(m_Mix.m_bEqualSD);
     for (int i = 0; i < 4; ++i) {
         m_pProp[i]->setText(QString::number(m_Mix.m_p[i], 'f', 3));
@@ -457,6 +650,7 @@ void CHistTraceVal::EnableMixtureControls()
     m_pNumGauss->setEnabled(f);
     m_pUpdate1->setEnabled(f);
     m_pCluster->setEnabled(f);
+    m_pLineColour->setEnabled(f);
     for (int i = 0; i < 4; ++i) {
         const bool active = i < n;
         m_pProp[i]->setEnabled(active && f);

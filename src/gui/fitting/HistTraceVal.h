@@ -11,13 +11,19 @@
 
 #include "fitting/TraceValueHist.h"
 #include "kit/ExTooltipDialog.h"
+#include "platform/GdiTypes.h"
 
+class CClrButton;
 class CDataDoc;
 class CEditEnter;
 class CEventChanEdit;
+class CGraphCopyButton;
 class CHistCursorsCurves;
 class CKernelDensityEstimation;
+class CNumericEditWithSpin;
+class CTraceEdit;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -38,6 +44,15 @@ public:
     void Refresh();   // load, analyse, one-component rule, kernel density refresh
     void OnKernelDensity();
     void CloseKernelDensity();
+    // "Opt": the bin count of largest log posterior among 1 to the shown count; with "show graph",
+    // the log posterior against the bin count.
+    void OnOptimiseBins();
+    void SetYScaling(int index);
+    void OnShowHistogram();
+    void OnRugPlot();
+    // which: 0 bins, 1 rug markers, 2 mixture curve.
+    void OnColourButton(int which);
+    void OnCopy(int id);
     CKernelDensityEstimation* KernelDensityWindow() const { return m_pKdeWnd; }
 
     // The mixture.
@@ -65,25 +80,43 @@ public:
     double m_EndTime = 10.0;
     int m_nBins = 50;
     bool m_bAutoX = true;
+    bool m_bAutoY = true;
+    int m_nYScaling = 0;
+    bool m_bShowHist = true;
+    bool m_bRugPlot = false;
+    bool m_bShowLogGraph = false;
+    COLORREF m_BinColour = RGB(0, 128, 128), m_RugColour = RGB(255, 0, 0), m_LineColour = RGB(255, 0, 0);
     bool m_bPdfMix = true;
     int m_nGauss = 1;
     SNormalMixture m_Mix;
     std::deque<std::vector<double>> m_History;
     SMixtureFigures m_Figures;
 
-    CEditEnter* m_pTrace = nullptr;
+    CTraceEdit* m_pTrace = nullptr;
     QRadioButton* m_pRegion[4] = {};
     CEditEnter* m_pStart = nullptr;
     CEditEnter* m_pEnd = nullptr;
     CEventChanEdit* m_pGate = nullptr;
     CEditEnter* m_pBins = nullptr;
     QCheckBox* m_pAutoX = nullptr;
+    QCheckBox* m_pAutoY = nullptr;
+    QPushButton* m_pOpt = nullptr;
+    QCheckBox* m_pShowGraph = nullptr;
+    QComboBox* m_pScaling = nullptr;
+    QCheckBox* m_pShowHist = nullptr;
+    QCheckBox* m_pRug = nullptr;
+    CClrButton* m_pRugColour = nullptr;
+    CClrButton* m_pBinColour = nullptr;
+    CClrButton* m_pLineColour = nullptr;
+    QLineEdit* m_pXRead = nullptr;
+    QLineEdit* m_pYRead = nullptr;
+    CGraphCopyButton* m_pCopy = nullptr;
     QLineEdit* m_pAbove = nullptr;
     QLineEdit* m_pBelow = nullptr;
     QLineEdit* m_pTotal = nullptr;
     QCheckBox* m_pKde = nullptr;
     QCheckBox* m_pPdfMix = nullptr;
-    CEditEnter* m_pNumGauss = nullptr;
+    CNumericEditWithSpin* m_pNumGauss = nullptr;
     CEditEnter* m_pProp[4] = {};
     CEditEnter* m_pMean[4] = {};
     CEditEnter* m_pSD[4] = {};

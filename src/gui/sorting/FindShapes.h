@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QWizard>
 #include <QWizardPage>
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "sorting/SortedChannels.h"
@@ -16,7 +18,10 @@ class CDataDoc;
 class CEditEnter;
 class CEventChanEdit;
 class CGLSelectableScatterGraph;
+class CHistWithCursors;
 class CIntEdit;
+class CXYGraph;
+class QBoxLayout;
 class CScope;
 class CSkelmora;
 class CTraceEdit;
@@ -30,6 +35,18 @@ class QRadioButton;
 class CFindShapes;
 class CFindShapesUnassign;
 class CFindShapesAssign;
+
+// The scope buttons of a page: trace 0 of each scope up, down, gain up, gain down, then redraw.
+std::array<QPushButton*, 4> AddSorterTraceButtons(QWidget* page, QBoxLayout* row, std::vector<CScope*> scopes,
+                                                  std::function<void()> redraw);
+// The 3-D graph's buttons: "zoom" (draw round points; the graph zooms to them when the drawing ends),
+// "fit" (auto-range on all axes) and, with views, the preset rotations Default, Front, Side, Top.
+struct cSorterGraphButtons {
+    QPushButton* zoom = nullptr;
+    QPushButton* fit = nullptr;
+    std::array<QPushButton*, 4> views{};
+};
+cSorterGraphButtons AddSorterGraphButtons(QWidget* page, QBoxLayout* row, CGLSelectableScatterGraph* graph, bool views);
 
 // The pages' shared helpers.
 class CFindShapesPage : public QWizardPage {
@@ -66,7 +83,15 @@ public:
     QPushButton* m_pRead = nullptr;
     QPushButton* m_pLoad = nullptr;
     QPushButton* m_pPreview = nullptr;
+    // Window buttons: shorter, longer, earlier, later, and the zoom to a marked span.
+    QPushButton *m_pExpand = nullptr, *m_pCompress = nullptr, *m_pEarlier = nullptr, *m_pLater = nullptr;
+    QPushButton* m_pZoom = nullptr;
+    std::array<QPushButton*, 4> m_TraceButtons{};
     CScope* m_pScope = nullptr;
+    void OnExpand(bool shorter);
+    void OnShift(bool earlier);
+    void OnCursorDragged();
+    void OnZoomEnded();
 
     int m_PreTrig = 0;     // samples
     int m_Duration = 31;   // samples
@@ -82,6 +107,8 @@ private:
     void DropSpikes();
     bool ReadSpikesNow();
     void DrawSpikes();
+    // New window in samples: times, cursor, spikes read again when read, redraw.
+    void ApplyWindow(int preTrig, int duration);
     bool m_bInit = false;
 };
 
@@ -103,8 +130,12 @@ public:
     CIntEdit* m_pTarget = nullptr;
     QLineEdit* m_pClusterCount = nullptr;
     QPushButton* m_pCluster = nullptr;
+    QPushButton* m_pStats = nullptr;
+    std::array<QPushButton*, 4> m_TraceButtons{};
+    cSorterGraphButtons m_GraphButtons;
     CScope* m_pScope = nullptr;
     CGLSelectableScatterGraph* m_pGraph = nullptr;
+    QString m_StatsText;   // the last clustering's statistics
 
     int m_AnalStart = 0;   // samples relative to the spike position
     int m_AnalCount = 0;
@@ -136,6 +167,9 @@ public:
     void OnProbabilityEdited();
     void OnSpanEdited(bool start);
     void OnVCursorChanged(int index);
+    void OnHistLineDragged(int index);
+    void OnFeedHistogram();
+    void OnBnClickedFitFreq();
     // Next: the checks, the final templates and the mixture library for the unassign page.
     bool validatePage() override;
     // The sheet's "Finish": the fitted spikes into the destination channel.
@@ -154,10 +188,17 @@ public:
     QCheckBox *m_pMixed = nullptr, *m_pIgnore = nullptr;
     QComboBox* m_pDiffList = nullptr;
     QRadioButton *m_pThree = nullptr, *m_pTwo = nullptr;
-    QPushButton *m_pRestart = nullptr, *m_pMerge = nullptr, *m_pSave = nullptr;
+    QPushButton *m_pRestart = nullptr, *m_pMerge = nullptr, *m_pSave = nullptr, *m_pFitFreq = nullptr;
+    QCheckBox* m_pSelIdsOnly = nullptr;
+    std::array<QPushButton*, 4> m_TraceButtons{};
+    cSorterGraphButtons m_GraphButtons;
     CScope* m_pScope = nullptr;       // the primary template's spikes with the span cursors
     CScope* m_pTemplates = nullptr;   // all templates
     CGLSelectableScatterGraph* m_pGraph = nullptr;
+    CHistWithCursors* m_pHist = nullptr;   // errors of all spikes against the primary template
+    CXYGraph* m_pFreqGraph = nullptr;      // instantaneous frequency of the primary template's spikes
+    std::vector<double> m_FreqX, m_FreqY;
+    std::vector<unsigned char> m_Visible;   // the 3-D graph's mask
 
 private:
     void AfterTemplatesBuilt();
@@ -165,6 +206,8 @@ private:
     void DrawClusterSpikes();
     void DrawTemplates();
     void ColourPCPoints();
+    void FillErrorHistogram();
+    void ShowTemplateFreq();
     void FillDifferenceList();
     void ShowCounts();
     void SetCursors();

@@ -95,7 +95,12 @@ CFindShapesPCA::CFindShapesPCA(CFindShapes* sheet) : CFindShapesPage(sheet)
         grid->addWidget(new QLabel(tr(label), this), 0, col++);
         grid->addWidget(w, 0, col++);
     }
-    grid->addWidget(m_pCluster, 0, col);
+    grid->addWidget(m_pCluster, 0, col++);
+    m_pStats = new QPushButton(tr("Stats"), this);
+    m_pStats->setToolTip(tr("Show the statistics of the clusters."));
+    m_pStats->setAutoDefault(false);
+    m_pStats->setEnabled(false);
+    grid->addWidget(m_pStats, 0, col);
     auto* views = new QHBoxLayout;
     top->addLayout(views, 1);
     m_pScope = new CScope(this);
@@ -115,8 +120,14 @@ CFindShapesPCA::CFindShapesPCA(CFindShapes* sheet) : CFindShapesPage(sheet)
     m_pGraph->SetAutoScaleY(true);
     m_pGraph->SetAutoScaleZ(true);
     views->addWidget(m_pGraph, 1);
+    auto* tools = new QHBoxLayout;
+    top->addLayout(tools);
+    m_TraceButtons = AddSorterTraceButtons(this, tools, {m_pScope}, [this] { DrawWaveforms(); });
+    tools->addStretch(1);
+    m_GraphButtons = AddSorterGraphButtons(this, tools, m_pGraph, true);
 
     connect(m_pCluster, &QPushButton::clicked, this, [this] { OnBnClickedCluster(); });
+    connect(m_pStats, &QPushButton::clicked, this, [this] { Host().ShowReport("", m_StatsText.toStdString()); });
     connect(m_pScope, &CScope::VCursorChanged, this, [this](int i) { OnVCursorChanged(i); });
     connect(m_pScope, &CScope::NeedData, this, [this] { DrawWaveforms(); });
     connect(m_pStartEdit, &CEditEnter::KillFocus, this, [this] { OnAnalysisEdited(true); });
@@ -227,6 +238,7 @@ void CFindShapesPCA::CalcPCs()
     m_pClusterCount->setText(QStringLiteral("1"));
     m_pGraph->SetPoints(int(rows), m_Points.data(), m_Colours.data(), nullptr);
     m_pSheet->ShowFinish(false);
+    m_pStats->setEnabled(false);
 }
 
 void CFindShapesPCA::OnBnClickedCluster()
@@ -253,6 +265,8 @@ void CFindShapesPCA::OnBnClickedCluster()
     for (std::uint32_t i = 0; i < rows; ++i) m_Colours[i] = ClusterColour(m_Labels[i]);
     m_pGraph->SetPoints(int(rows), m_Points.data(), m_Colours.data(), nullptr);
     m_pSheet->ShowFinish(true);
+    m_StatsText = QString::fromStdString(model.FormatStats());
+    m_pStats->setEnabled(true);
 }
 
 bool CFindShapesPCA::validatePage()

@@ -1,14 +1,18 @@
 // The sorter's "Unassign Spikes" and "Assign Spikes" pages.
 #include "sorting/FindShapesSort.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -38,7 +42,82 @@ QPen SortPen(COLORREF c, int width)
 
 const char* const kAllAssignedText = "All events have been assigned. Finish or Cancel";
 
+// The fit list's lines are tab-separated fields, drawn in columns.
+class CSortFitListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* dc, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        (o.widget ? o.widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, dc, o.widget);
+        dc->save();
+        dc->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QStringList fields = text.split(QLatin1Char('\t'));
+        const int step = o.fontMetrics.horizontalAdvance(QStringLiteral("0000000"));
+        for (int k = 0; k < fields.size(); ++k)
+            dc->drawText(o.rect.adjusted(4 + k * step, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, fields[k]);
+        dc->restore();
+    }
+};
+
+// An item of the template colour list: its number at the left, the right half in its colour.
+void PaintColourItem(QPainter* dc, QRect r, const QString& number, COLORREF c, const QPalette& pal)
+{
+    r.adjust(1, 1, -1, -1);
+    dc->save();
+    dc->setPen(pal.color(QPalette::Text));
+    dc->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, number);
+    dc->fillRect(QRect(r.left() + r.width() / 2, r.top(), r.width() - r.width() / 2, r.height()),
+                 QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    dc->restore();
+}
+
+class CColourItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* dc, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (option.state & QStyle::State_Selected) dc->fillRect(option.rect, option.palette.highlight());
+        PaintColourItem(dc, option.rect, index.data(Qt::DisplayRole).toString(),
+                        COLORREF(index.data(Qt::UserRole).toUInt()), option.palette);
+    }
+};
+
 }   // namespace
+
+CTemplateColourCombo::CTemplateColourCombo(QWidget* parent) : QComboBox(parent)
+{
+    setItemDelegate(new CColourItemDelegate(this));
+    setMinimumWidth(70);
+}
+
+void CTemplateColourCombo::Fill(int templates)
+{
+    const QSignalBlocker block(this);
+    clear();
+    for (int t = 0; t < templates; ++t) addItem(QString::number(t + 1), QVariant(uint(ClusterColour(t))));
+    if (count() > 0) setCurrentIndex(0);
+}
+
+COLORREF CTemplateColourCombo::ItemColour(int i) const
+{
+    return COLORREF(itemData(i, Qt::UserRole).toUInt());
+}
+
+void CTemplateColourCombo::paintEvent(QPaintEvent*)
+{
+    QStylePainter dc(this);
+    QStyleOptionComboBox o;
+    initStyleOption(&o);
+    o.currentText.clear();
+    dc.drawComplexControl(QStyle::CC_ComboBox, o);
+    if (currentIndex() < 0) return;
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, this);
+    PaintColourItem(&dc, field, currentText(), ItemColour(currentIndex()), palette());
+}
 
 // ---- What both pages share ----
 
@@ -62,6 +141,10 @@ CFindShapesSortPage::CFindShapesSortPage(CFindShapes* sheet) : CFindShapesPage(s
     m_pCentreView->setChecked(true);
     m_pFitList = new QListWidget(this);
     m_pFitList->setMaximumHeight(70);
+    m_pFitList->setMinimumWidth(400);
+    m_pFitList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pFitList->setItemDelegate(new CSortFitListDelegate(m_pFitList));
+    m_pColours = new CTemplateColourCombo(this);
     m_pFit = new QPushButton(tr("Fit"), this);
     m_pExpand = new QPushButton(tr("<>"), this);
     m_pCompress = new QPushButton(tr("><"), this);
@@ -91,6 +174,39 @@ CFindShapesSortPage::CFindShapesSortPage(CFindShapes* sheet) : CFindShapesPage(s
     };
     connect(m_pExpand, &QPushButton::clicked, this, [zoom] { zoom(true); });
     connect(m_pCompress, &QPushButton::clicked, this, [zoom] { zoom(false); });
+    auto* traceRow = new QHBoxLayout;
+    top->addLayout(traceRow);
+    m_TraceButtons = AddSorterTraceButtons(this, traceRow, {}, [] {});
+    traceRow->addStretch(1);
+    for (int i = 0; i < 4; ++i)
+        connect(m_TraceButtons[std::size_t(i)], &QPushButton::clicked, this, [this, i] {
+            for (int trace : {0, 1}) {
+                switch (i) {
+                case 0: m_pScope->TraceUp(trace); break;
+                case 1: m_pScope->TraceDown(trace); break;
+                case 2: m_pScope->TraceInc(trace); break;
+                default: m_pScope->TraceDec(trace); break;
+                }
+            }
+            ApplyTraceButtonToView(i);
+            emit m_pScope->NeedData();
+        });
+}
+
+void CFindShapesSortPage::ApplyTraceButtonToView(int button)
+{
+    CSkelmora* v = m_pSheet->View();
+    const int t = State().m_Trace;
+    if (!v || t < 0 || t >= Doc().GetNumTraces()) return;
+    const bool was = v->IsTraceAxisSelected(t);
+    v->SelectTraceAxis(t, true);
+    switch (button) {
+    case 0: v->MoveTraceUp(t); break;
+    case 1: v->MoveTraceDown(t); break;
+    case 2: v->IncreaseTraceGain(t); break;
+    default: v->DecreaseTraceGain(t); break;
+    }
+    v->SelectTraceAxis(t, was);
 }
 
 void CFindShapesSortPage::AddCell(int row, int col, const char* label, QWidget* w)
@@ -167,9 +283,10 @@ void CFindShapesSortPage::ShowFreqGraph(int t, const std::vector<double>* trend,
     m_pGraph->RemoveAllSeries();
     (void)t;
     const int n = int(m_Freq.freqs.size());
+    m_PointColours.assign(std::size_t(n), RGB(0, 0, 0));
     if (n > 0) {
-        m_pGraph->AddSeriesDouble(m_Freq.times.data(), m_Freq.freqs.data(), n, nullptr, RGB(0, 0, 0), 1, 1, 3, 0,
-                                  nullptr, 0, true, false);
+        m_pGraph->AddSeriesDouble(m_Freq.times.data(), m_Freq.freqs.data(), n, m_PointColours.data(), RGB(0, 0, 0), 1,
+                                  1, 3, 0, nullptr, 0, true, false);
         if (trend && int(trend->size()) == n) {
             m_Upper.resize(std::size_t(n));
             m_Lower.resize(std::size_t(n));
@@ -185,6 +302,15 @@ void CFindShapesSortPage::ShowFreqGraph(int t, const std::vector<double>* trend,
         }
     }
     OnFitGraph();
+}
+
+void CFindShapesSortPage::ShowHighlight()
+{
+    if (m_HiSeries >= 0 && m_HiSeries < m_pGraph->GetNumSeries()) m_pGraph->RemoveSeries(m_HiSeries);
+    m_HiSeries = m_pGraph->AddSeriesDouble(m_HiX.data(), m_HiY.data(), 3, m_HiColours.data(), RGB(0, 0, 255), 1, 1, 5,
+                                           0, nullptr, 0, true, false) -
+                 1;
+    m_pGraph->update();
 }
 
 void CFindShapesSortPage::OnFitGraph()
@@ -230,10 +356,15 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     AddCell(1, 4, "unass", m_pUnass);
     AddCell(2, 0, "max freq", m_pMaxFreq);
     AddCell(2, 1, "Fit list", m_pFitList);
+    AddCell(1, 5, "tmpl cols", m_pColours);
     m_pRestart = new QPushButton(tr("Restart"), this);
     m_pUnassign = new QPushButton(tr("Unassign"), this);
     m_pSelect = new QPushButton(tr("Select"), this);
     m_pSelect->setEnabled(false);
+    m_pSelGrp = new QPushButton(tr("Sel grp"), this);
+    m_pSelGrp->setToolTip(tr("Draw round frequency points to select them for unassigning."));
+    m_pZoom = new QPushButton(tr("Zoom"), this);
+    m_pZoom->setToolTip(tr("Draw round the part of the graph to zoom to."));
     m_pTrendline = new QCheckBox(tr("trendline"), this);
     m_pPolynomial = new QRadioButton(tr("polynomial"), this);
     m_pSmooth = new QRadioButton(tr("smooth"), this);
@@ -261,8 +392,8 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     m_pPolynomial->setEnabled(false);
     m_pSmooth->setEnabled(false);
     connect(m_pSmooth, &QRadioButton::toggled, this, [this] { RedrawGraph(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pRestart, m_pUnassign, m_pFit, m_pSelect, m_pExpand,
-                                                      m_pCompress, m_pCentreView, m_pTrendline})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pRestart, m_pUnassign, m_pFit, m_pSelGrp, m_pZoom, m_pSelect,
+                                                      m_pExpand, m_pCompress, m_pCentreView, m_pTrendline})
         m_pButtons->addWidget(w);
     m_pButtons->addStretch(1);
     m_pScope->setToolTip(
@@ -276,8 +407,11 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     connect(m_pRestart, &QPushButton::clicked, this, [this] { ClassifySpikes(); });
     connect(m_pUnassign, &QPushButton::clicked, this, [this] { OnUnassign(); });
     connect(m_pSelect, &QPushButton::clicked, this, [this] { OnSelectAboveLimit(); });
+    connect(m_pSelGrp, &QPushButton::clicked, this, [this] { OnSelectGroup(); });
+    connect(m_pZoom, &QPushButton::clicked, this, [this] { OnZoomGraph(); });
     connect(m_pFitList, &QListWidget::currentRowChanged, this, [this] { OnFitListChanged(); });
     connect(m_pTrendline, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) m_pSelGrp->setText(tr("Sel grp"));
         for (QWidget* w : std::initializer_list<QWidget*>{m_pSelect, m_pPolynomial, m_pSmooth, m_pHalfWindow,
                                                           m_pRobustIter, m_pOutlierThresh, m_pConfLimits, m_pDegree})
             w->setEnabled(on);
@@ -298,7 +432,7 @@ void CFindShapesUnassign::OnGraphClick(CPoint p)
     int series = -1;
     const int point = m_pGraph->GetNearestPoint(p.x, p.y, &series);
     if (series != 0 || point < 0 || point + 1 >= int(State().m_Matches[std::size_t(m_Current)].size())) return;
-    m_Selected.clear();
+    ResetSelection(false);
     m_pSpikeID->SetValue(m_pClassifier->CandidateOfPoint(m_Current, point) + 1, true);
 }
 
@@ -309,16 +443,11 @@ void CFindShapesUnassign::ShowUnassignEffect()
     if (m_EvInClustID < 0) return;
     const auto effect = m_pClassifier->UnassignEffect(m_Current, m_EvInClustID);
     if (effect.empty()) return;
-    m_HiX.clear();
-    m_HiY.clear();
-    for (const auto& [x, y] : effect) {
-        m_HiX.push_back(x);
-        m_HiY.push_back(y);
+    for (std::size_t k = 0; k < 3 && k < effect.size(); ++k) {
+        m_HiX[k] = effect[k].first;
+        m_HiY[k] = effect[k].second;
     }
-    m_HiSeries = m_pGraph->AddSeriesDouble(m_HiX.data(), m_HiY.data(), 3, m_HiColours.data(), RGB(0, 0, 255), 1, 1, 5,
-                                           0, nullptr, 0, true, false) -
-                 1;
-    m_pGraph->update();
+    ShowHighlight();
 }
 
 void CFindShapesUnassign::OnSetActive()
@@ -328,6 +457,7 @@ void CFindShapesUnassign::OnSetActive()
     const int T = int(s.m_Clusters.size());
     m_pTmplID->SetMax(std::max(T, 1));
     m_pNumTmpls->setText(QString::number(T));
+    m_pColours->Fill(T);
     m_pTotalEvent->setText(QString::number(s.m_TemplateOfSpike.size()));
     OnSetScopeRange();
     m_pSheet->ShowFinish(true);
@@ -388,7 +518,10 @@ void CFindShapesUnassign::OnTemplateIdChanged()
 {
     if (!m_pClassifier || m_pClassifier->NumTemplates() == 0) return;
     m_Current = std::clamp(m_pTmplID->GetValue() - 1, 0, m_pClassifier->NumTemplates() - 1);
+    if (m_Current < m_pColours->count()) m_pColours->setCurrentIndex(m_Current);
     m_Selected.clear();
+    m_pSelGrp->setText(tr("Sel grp"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pTmplID, m_pSpikeID, m_pErrRank}) w->setEnabled(true);
     ClearSpikeDisplay();
     ShowCounts();
     RedrawGraph();
@@ -486,12 +619,77 @@ void CFindShapesUnassign::OnFitListChanged()
 void CFindShapesUnassign::OnSelectAboveLimit()
 {
     m_Selected.clear();
+    m_pGraph->ClearSelection();
     if (m_Trend.size() != m_Freq.freqs.size()) return;
     for (std::size_t i = 0; i < m_Trend.size(); ++i)
         if (m_Freq.freqs[i] > m_Trend[i] + m_pConfLimits->GetValue() * m_Mad) m_Selected.push_back(int(i));
     if (m_Selected.empty()) return;
+    ShowSelectedPoints();
+}
+
+void CFindShapesUnassign::ShowSelectedPoints()
+{
+    for (int p : m_Selected)
+        if (p >= 0 && std::size_t(p) < m_PointColours.size()) m_PointColours[std::size_t(p)] = RGB(255, 0, 0);
     ClearSpikeDisplay();
     m_pSpikeID->SetValue(0, false);
+    if (m_HiSeries >= 0 && m_HiSeries < m_pGraph->GetNumSeries()) m_pGraph->RemoveSeries(m_HiSeries);
+    m_HiSeries = -1;
+    m_pSelGrp->setText(tr("Unsel"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pTmplID, m_pSpikeID, m_pErrRank}) w->setEnabled(false);
+    m_pGraph->update();
+}
+
+void CFindShapesUnassign::ResetSelection(bool propose)
+{
+    m_Selected.clear();
+    std::fill(m_PointColours.begin(), m_PointColours.end(), RGB(0, 0, 0));
+    m_pGraph->ClearSelection();
+    m_pSelGrp->setText(tr("Sel grp"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pTmplID, m_pSpikeID, m_pErrRank}) w->setEnabled(true);
+    ClearSpikeDisplay();
+    m_pGraph->update();
+    if (propose) Propose();
+}
+
+void CFindShapesUnassign::OnSelectGroup()
+{
+    if (!m_Selected.empty()) {
+        ResetSelection(true);
+        return;
+    }
+    m_MouseMode = 1;
+    m_pGraph->ClearSelection();
+    if (m_pGraph->TrackRubberBand()) OnDoneSelecting();
+}
+
+void CFindShapesUnassign::OnZoomGraph()
+{
+    m_MouseMode = 2;
+    m_pGraph->ClearSelection();
+    if (m_pGraph->TrackRubberBand()) OnDoneSelecting();
+}
+
+void CFindShapesUnassign::OnDoneSelecting()
+{
+    m_pGraph->GetPointsInSel();
+    const int n = m_pGraph->GetNumSelected();
+    if (n == 0) {
+        Host().MessageBox("No data points selected.", MB_ICONWARNING);
+        m_pGraph->ClearSelection();
+        return;
+    }
+    if (m_MouseMode == 1) {
+        m_Selected.clear();
+        for (int i = 0; i < n; ++i) m_Selected.push_back(m_pGraph->GetSelectedPoint(i));
+        std::sort(m_Selected.begin(), m_Selected.end());
+        m_pGraph->ClearSelection();
+        ShowSelectedPoints();
+    } else if (m_MouseMode == 2) {
+        m_pGraph->ZoomToSelection();
+        m_pGraph->ClearSelection();
+    }
+    m_MouseMode = 0;
 }
 
 void CFindShapesUnassign::OnUnassign()
@@ -556,6 +754,7 @@ CFindShapesAssign::CFindShapesAssign(CFindShapes* sheet) : CFindShapesSortPage(s
     AddCell(1, 4, "thresh mult", m_pThreshMult);
     AddCell(2, 0, "max freq", m_pMaxFreq);
     AddCell(2, 1, "tmpl ID  err  thresh  ID 2  ID 3  contam", m_pFitList);
+    AddCell(1, 5, "tmpl cols", m_pColours);
     m_pAssign = new QPushButton(tr("Assign"), this);
     m_pAutoAssign = new QPushButton(tr("Auto assign"), this);
     m_pAutoAssign->setToolTip(tr("Auto-assign waveforms to templates IF error is less than thresh*mult, AND "
@@ -598,6 +797,7 @@ void CFindShapesAssign::OnSetActive()
     const int T = int(s.m_Clusters.size());
     m_pFocus->SetMax(T);
     m_pNumTmpls->setText(QString::number(T));
+    m_pColours->Fill(T);
     m_pTotalEvent->setText(QString::number(s.m_Assignment.size()));
     const float mult = m_pAssigner ? m_pAssigner->m_ThreshMult : 3.0f;
     m_pAssigner = std::make_unique<CSpikeAssigner>(m_pSheet->m_pUnassign->Classifier());
@@ -665,6 +865,21 @@ void CFindShapesAssign::OnSelChangeFitList()
     m_Freq = m_pSheet->m_pUnassign->Classifier().CalcFreq(m_Current);
     const cTemplateTrend& tr = m_pAssigner->m_Trends[std::size_t(m_Current)];
     ShowFreqGraph(m_Current, &tr.trend, tr.band * tr.mad);
+    // What assigning the spike would change: at the ends one new interval (blue, the other points
+    // white); between spikes the interval that would go (red) and the two new ones (blue).
+    std::array<std::pair<double, double>, 3> hi;
+    for (std::size_t k = 0; k < 3; ++k) hi[k] = {m_HiX[k], m_HiY[k]};
+    const int kind = m_pAssigner->AssignHighlight(m_Spike, m_Current, hi);
+    m_HiSeries = -1;
+    if (kind > 0) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            m_HiX[k] = hi[k].first;
+            m_HiY[k] = hi[k].second;
+        }
+        const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+        m_HiColours = kind == 1 ? std::vector<COLORREF>{white, white, blue} : std::vector<COLORREF>{red, blue, blue};
+        ShowHighlight();
+    }
     ShowCounts();
     DrawSpikeAndReference(m_Spike, {0.0f, -1, 0, r.library, r.entry}, m_Current);
 }

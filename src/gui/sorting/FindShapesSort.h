@@ -6,12 +6,27 @@
 #include <memory>
 #include <vector>
 
+#include <QComboBox>
+
 #include "platform/Geometry.h"
 #include "sorting/FindShapes.h"
 #include "sorting/SpikeClassify.h"
 
 class CXYGraph;
 class QListWidget;
+
+// "tmpl cols": one item per template, its number at the left and its colour filling the right half.
+class CTemplateColourCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CTemplateColourCombo(QWidget* parent = nullptr);
+    // One item per template (text its number, data its colour); the first selected.
+    void Fill(int templates);
+    COLORREF ItemColour(int i) const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // What both pages show: counts, the fit list, the spike over its library waveform and the
 // frequency graph of one template.
@@ -28,7 +43,14 @@ public:
     QPushButton *m_pFit = nullptr, *m_pExpand = nullptr, *m_pCompress = nullptr;
     CScope* m_pScope = nullptr;
     CXYGraph* m_pGraph = nullptr;
-    cFreqSeries m_Freq;   // the graph's frequency points
+    std::array<QPushButton*, 4> m_TraceButtons{};
+    cFreqSeries m_Freq;                     // the graph's frequency points
+    std::vector<COLORREF> m_PointColours;   // per frequency point: black, red when selected
+    CTemplateColourCombo* m_pColours = nullptr;
+    // The three highlight points and their colours.
+    std::vector<double> m_HiX{5.0, 10.0, 15.0}, m_HiY{5.0, 10.0, 15.0};
+    std::vector<COLORREF> m_HiColours{RGB(0, 0, 255), RGB(255, 0, 0), RGB(255, 0, 0)};
+    int m_HiSeries = -1;
 
 protected:
     QGridLayout* m_pGrid = nullptr;   // the page's controls
@@ -40,8 +62,12 @@ protected:
     // The frequency points of template t with its trend (red) and limits (blue) when given.
     void ShowFreqGraph(int t, const std::vector<double>* trend = nullptr, double band = 0.0);
     void OnFitGraph();
+    // The highlight points as their own series (replacing the previous one).
+    void ShowHighlight();
     void CentreSpikeInView(int spike);
     void OnSetScopeRange();
+    // Trace 0 of the view's sorted trace moved or scaled as the scope's buttons did.
+    void ApplyTraceButtonToView(int button);
     std::vector<double> m_Upper, m_Lower;
 };
 
@@ -59,6 +85,13 @@ public:
     void OnErrRankChanged();
     void OnUnassign();
     void OnSelectAboveLimit();
+    // "Sel grp" / "Unsel": a rubber band round frequency points selects them; with points selected
+    // the selection is cleared.
+    void OnSelectGroup();
+    // "Zoom": the graph's axes to a rubber band.
+    void OnZoomGraph();
+    // Every selected point cleared; with propose, the most suspicious spike selected.
+    void ResetSelection(bool propose);
     void OnFitListChanged();
     // A click on a frequency point selects the worse-fitting of its two spikes.
     void OnGraphClick(CPoint p);
@@ -67,6 +100,8 @@ public:
 
     CIntEdit *m_pTmplID = nullptr, *m_pSpikeID = nullptr, *m_pErrRank = nullptr;
     QPushButton *m_pRestart = nullptr, *m_pUnassign = nullptr, *m_pSelect = nullptr;
+    QPushButton *m_pSelGrp = nullptr, *m_pZoom = nullptr;
+    int m_MouseMode = 0;   // 0 none, 1 selecting points, 2 zooming
     QCheckBox* m_pTrendline = nullptr;
     QRadioButton *m_pPolynomial = nullptr, *m_pSmooth = nullptr;
     CIntEdit *m_pHalfWindow = nullptr, *m_pRobustIter = nullptr, *m_pOutlierThresh = nullptr;
@@ -79,6 +114,10 @@ private:
     void ShowCounts();
     void ClearSpikeDisplay();
     void Propose();
+    // The graph's rubber band has ended (mode 1 or 2).
+    void OnDoneSelecting();
+    // The selected points drawn red, the spike display cleared and the number edits locked.
+    void ShowSelectedPoints();
     void RefreshAfterUnassign();
     std::unique_ptr<CSpikeClassifier> m_pClassifier;
     void ShowUnassignEffect();
@@ -86,10 +125,6 @@ private:
     void RedrawGraph();
     std::vector<double> m_Trend;
     double m_Mad = 0.0;
-    // The highlight: the merged interval (blue) and the two it replaces (red).
-    std::vector<double> m_HiX, m_HiY;
-    std::vector<COLORREF> m_HiColours{RGB(0, 0, 255), RGB(255, 0, 0), RGB(255, 0, 0)};
-    int m_HiSeries = -1;
 };
 
 class CFindShapesAssign : public CFindShapesSortPage {

@@ -99,10 +99,34 @@ CFindShapesChooseSource::CFindShapesChooseSource(CFindShapes* sheet) : CFindShap
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
-    buttons->addStretch(1);
+    buttons->addSpacing(12);
+    m_pExpand = new QPushButton(tr("<>"), this);
+    m_pExpand->setToolTip(tr("Shorter window"));
+    m_pCompress = new QPushButton(tr("><"), this);
+    m_pCompress->setToolTip(tr("Longer window"));
+    m_pEarlier = new QPushButton(tr("<<"), this);
+    m_pEarlier->setToolTip(tr("Shift display region earlier"));
+    m_pLater = new QPushButton(tr(">>"), this);
+    m_pLater->setToolTip(tr("Shift display region later"));
+    m_pZoom = new QPushButton(tr("Zoom"), this);
+    m_pZoom->setToolTip(tr("Mark the part of the window to keep."));
+    for (QPushButton* b : {m_pExpand, m_pCompress, m_pEarlier, m_pLater, m_pZoom}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addSpacing(12);
     m_pScope = new CScope(this);
+    m_TraceButtons = AddSorterTraceButtons(this, buttons, {m_pScope}, [this] { DrawSpikes(); });
+    buttons->addStretch(1);
     m_pScope->setMinimumSize(400, 300);
     top->addWidget(m_pScope, 1);
+    connect(m_pExpand, &QPushButton::clicked, this, [this] { OnExpand(true); });
+    connect(m_pCompress, &QPushButton::clicked, this, [this] { OnExpand(false); });
+    connect(m_pEarlier, &QPushButton::clicked, this, [this] { OnShift(true); });
+    connect(m_pLater, &QPushButton::clicked, this, [this] { OnShift(false); });
+    connect(m_pZoom, &QPushButton::clicked, this, [this] { m_pScope->StartBandSelection(); });
+    connect(m_pScope, &CScope::FocusRectEnded, this, [this] { OnZoomEnded(); });
+    connect(m_pScope, &CScope::VCursorChanged, this, [this] { OnCursorDragged(); });
 
     connect(m_pRead, &QPushButton::clicked, this, [this] { OnBnClickedRead(); });
     connect(m_pLoad, &QPushButton::clicked, this, [this] { OnBnClickedLoad(); });
@@ -183,14 +207,52 @@ void CFindShapesChooseSource::OnWindowEdited()
         UpdateTimes();
         return;
     }
-    const int P = Doc().TimeToSample(pre), D = std::max(Doc().TimeToSample(dur) + 1, 3);
+    const int P = Doc().TimeToSample(pre), D = Doc().TimeToSample(dur) + 1;
     if (P == m_PreTrig && D == m_Duration) return;
-    m_PreTrig = P;
-    m_Duration = D;
+    ApplyWindow(P, D);
+}
+
+void CFindShapesChooseSource::ApplyWindow(int preTrig, int duration)
+{
+    m_PreTrig = preTrig;
+    m_Duration = std::max(duration, 3);
     UpdateTimes();
     m_pScope->SetCursorPos(0, float(-m_PreTrig) / float(m_Duration - 1));
     if (m_Spikes.GetNumRows() > 0) ReadSpikesNow();
     DrawSpikes();
+}
+
+// Shorter (two thirds) or longer (one and a half times) window.
+void CFindShapesChooseSource::OnExpand(bool shorter)
+{
+    const double dur = (m_Duration - 1) * Doc().GetSampleInterval() * (shorter ? 0.6666667 : 1.5);
+    ApplyWindow(m_PreTrig, Doc().TimeToSample(dur) + 1);
+}
+
+// The window moves by a quarter of its duration.
+void CFindShapesChooseSource::OnShift(bool earlier)
+{
+    const double dt = Doc().GetSampleInterval(), quarter = (m_Duration - 1) * dt / 4.0;
+    ApplyWindow(Doc().TimeToSample(m_PreTrig * dt + (earlier ? -quarter : quarter)), m_Duration);
+}
+
+// The dragged cursor marks the spike position: the window starts that far before it.
+void CFindShapesChooseSource::OnCursorDragged()
+{
+    const double dur = (m_Duration - 1) * Doc().GetSampleInterval();
+    ApplyWindow(Doc().TimeToSample(-dur * double(m_pScope->GetCursorPos(0))), m_Duration);
+}
+
+// The marked span (fractions of the width) becomes the window.
+void CFindShapesChooseSource::OnZoomEnded()
+{
+    float top = 0, x1 = 0, bottom = 0, x2 = 0;
+    m_pScope->GetSelectionFractions(&top, &x1, &bottom, &x2);
+    if (x1 > x2) std::swap(x1, x2);
+    if (!(x2 > x1)) return;
+    const double dt = Doc().GetSampleInterval(), dur = (m_Duration - 1) * dt;
+    const double newDur = double(x2 - x1) * dur, newPre = double(x1) * dur + m_PreTrig * dt;
+    ApplyWindow(Doc().TimeToSample(newPre), Doc().TimeToSample(newDur) - 1);
 }
 
 void CFindShapesChooseSource::DropSpikes()

@@ -14,6 +14,8 @@
 
 #include "doc/DataDoc.h"
 #include "graphs/ClusterColours.h"
+#include "graphs/HistWithCursors.h"
+#include "graphs/XYGraph.h"
 #include "graphs/gl/GLScatterGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
@@ -118,6 +120,52 @@ CFindShapesSelectTemplates::CFindShapesSelectTemplates(CFindShapes* sheet) : CFi
         w->setMinimumSize(240, 260);
         views->addWidget(w, 1);
     }
+    m_pScope->setToolTip(tr("The spikes of the current cluster (grey: fitting it, light grey: not fitting it) and "
+                            "other spikes fitting its template (black). Drag the blue cursors to set the template's "
+                            "span."));
+    m_pTemplates->setToolTip(tr("All templates; the current one and the comparison one in their colours."));
+    m_pGraph->setToolTip(tr("The first 3 principal components of all spikes, coloured by cluster and fit."));
+    auto* graphs = new QHBoxLayout;
+    top->addLayout(graphs, 1);
+    m_pHist = new CHistWithCursors(this);
+    m_pHist->setToolTip(tr("Histogram of the errors (variance ratios) of all spikes against the current template. "
+                           "Drag the red cursor to set the error threshold."));
+    m_pHist->SetNumBins(40, false);
+    m_pHist->SetAutoScaleX(0, 0);
+    m_pHist->SetAxes(0.0, 4.0, 0.0, 15.0, QStringLiteral("var ratio"), QString());
+    m_pHist->LockXMin(1);
+    m_pHist->SetAutoScaleY(0);
+    m_pFreqGraph = new CXYGraph(this);
+    m_pFreqGraph->setToolTip(tr("Instantaneous frequency of the spikes fitting the current template, against time."));
+    m_pFreqGraph->SetAxes(0.0, 1.0, 0.0, 20.0, QStringLiteral("time"), QStringLiteral("freq"));
+    m_pFreqGraph->SetAutoScaleX(0, 0);
+    m_pFreqGraph->SetAutoScaleY(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pHist, m_pFreqGraph}) {
+        w->setMinimumSize(300, 180);
+        graphs->addWidget(w, 1);
+    }
+    auto* tools = new QHBoxLayout;
+    top->addLayout(tools);
+    m_TraceButtons = AddSorterTraceButtons(this, tools, {m_pScope, m_pTemplates}, [this] {
+        DrawClusterSpikes();
+        DrawTemplates();
+    });
+    tools->addSpacing(12);
+    m_pSelIdsOnly = new QCheckBox(tr("Sel IDs only"), this);
+    m_pSelIdsOnly->setToolTip(tr("Show only the spikes of the current and comparison clusters and those fitting the "
+                                 "current template."));
+    tools->addWidget(m_pSelIdsOnly);
+    m_GraphButtons = AddSorterGraphButtons(this, tools, m_pGraph, false);
+    tools->addSpacing(12);
+    m_pFitFreq = new QPushButton(tr("Fit"), this);
+    m_pFitFreq->setToolTip(tr("Fit the frequency graph's y range to its points."));
+    m_pFitFreq->setAutoDefault(false);
+    tools->addWidget(m_pFitFreq);
+    tools->addStretch(1);
+    connect(m_pSelIdsOnly, &QCheckBox::toggled, this, [this] { ColourPCPoints(); });
+    connect(m_pFitFreq, &QPushButton::clicked, this, [this] { OnBnClickedFitFreq(); });
+    connect(m_pHist, &CHistWithCursors::HistLineDragged, this, [this](int i) { OnHistLineDragged(i); });
+    connect(m_pHist, &CHist::FeedHistogram, this, [this] { OnFeedHistogram(); });
 
     connect(m_pClusterID, &CIntEdit::IntEditChanged, this, [this] { OnClusterIDChanged(true); });
     connect(m_pCompareID, &CIntEdit::IntEditChanged, this, [this] { OnClusterIDChanged(false); });
@@ -175,6 +223,7 @@ void CFindShapesSelectTemplates::OnSetActive()
     for (std::uint32_t i = 0; i < rows && s.m_PcScores.GetNumRows() == rows; ++i)
         for (std::uint32_t k = 0; k < 3; ++k) m_Points[i * 3 + k] = s.m_PcScores.At(i, k);
     m_Colours.assign(rows, RGB(0, 0, 0));
+    m_Visible.assign(rows, 1);
     m_pFitter = std::make_unique<CTemplateFitter>(s.m_Spikes, s.m_Clusters, s.m_NoiseVar);
     if (s.m_bTemplatesLoaded) {
         m_SpanStart = s.m_PcaStart - s.m_PreTrig;
@@ -247,6 +296,13 @@ void CFindShapesSelectTemplates::OnClusterIDChanged(bool primary)
     DrawClusterSpikes();
     DrawTemplates();
     ColourPCPoints();
+    if (primary) {
+        FillErrorHistogram();
+        ShowTemplateFreq();
+        m_pGraph->SetAutoScaleX(true);
+        m_pGraph->SetAutoScaleY(true);
+        m_pGraph->SetAutoScaleZ(true);
+    }
 }
 
 void CFindShapesSelectTemplates::ShowCounts()
@@ -275,6 +331,96 @@ void CFindShapesSelectTemplates::UpdateTemplateDisplays()
     DrawClusterSpikes();
     DrawTemplates();
     ColourPCPoints();
+    FillErrorHistogram();
+    ShowTemplateFreq();
+}
+
+// The primary template's column of the error matrix, with the share of errors at or beyond the
+// histogram's x maximum and the threshold cursor.
+void CFindShapesSelectTemplates::FillErrorHistogram()
+{
+    const CSharedFloatMatrix& e = m_pFitter->Errors();
+    const int t = Primary();
+    if (std::uint32_t(t) >= e.GetNumCols()) return;
+    const cCluster& c = State().m_Clusters[std::size_t(t)];
+    m_pHist->SetXMax(c.m_dHistMaxX);
+    std::vector<float> column(e.GetNumRows());
+    int beyond = 0;
+    for (std::uint32_t i = 0; i < e.GetNumRows(); ++i) {
+        column[i] = e.At(i, std::uint32_t(t));
+        if (double(column[i]) >= m_pHist->GetXMax()) ++beyond;
+    }
+    m_pHist->SetData(column);
+    m_pHist->AutoScaleY();
+    m_pHist->SetCaption(
+        QString::asprintf("%.1f%%->", column.empty() ? 0.0 : 100.0 * double(beyond) / double(column.size())));
+    m_pHist->ResetCursors();
+    m_pHist->AddVertCursor(double(c.m_fErrThresh), RGB(255, 0, 0), PS_SOLID, 1, true);
+    m_pHist->update();
+}
+
+void CFindShapesSelectTemplates::OnHistLineDragged(int index)
+{
+    if (!m_pFitter || index < 1 || index > m_pHist->GetNumVertCursors()) return;
+    const float ratio = float(m_pHist->GetVertCursorPos(index - 1));
+    if (std::fabs(ratio - m_Ratio) >= 1e-7f) ApplyThreshold(std::max(ratio, 0.0f));
+}
+
+// The user changed the histogram's x range: the template keeps its maximum.
+void CFindShapesSelectTemplates::OnFeedHistogram()
+{
+    if (!m_pFitter || State().m_Clusters.empty()) return;
+    State().m_Clusters[std::size_t(Primary())].m_dHistMaxX = m_pHist->GetXMax();
+    FillErrorHistogram();
+}
+
+// Instantaneous frequency (Hz) against time (ms) of the spikes fitting the primary template.
+void CFindShapesSelectTemplates::ShowTemplateFreq()
+{
+    const CSpikeSorter& s = State();
+    m_pFreqGraph->RemoveAllSeries();
+    m_pFreqGraph->SetXMin(s.m_AnalStartMs);
+    m_pFreqGraph->SetXMax(s.m_AnalEndMs);
+    m_FreqX.clear();
+    m_FreqY.clear();
+    const int t = Primary();
+    const std::vector<int>& fit = m_pFitter->Fit();
+    const double dt = Doc().GetSampleInterval();
+    std::vector<int> pos;
+    for (std::size_t i = 0; i < fit.size() && i < s.m_SpikePos.size(); ++i)
+        if (fit[i] == t) pos.push_back(s.m_SpikePos[i]);
+    if (pos.size() > 2)
+        for (std::size_t k = 1; k < pos.size(); ++k) {
+            m_FreqX.push_back(pos[k] * dt);
+            m_FreqY.push_back(1000.0 / (double(pos[k] - pos[k - 1]) * dt));
+        }
+    if (!m_FreqX.empty())
+        m_pFreqGraph->AddSeriesDouble(m_FreqX.data(), m_FreqY.data(), int(m_FreqX.size()), nullptr, RGB(0, 0, 0), 1, 1,
+                                      3, 0, nullptr, 0, true, false);
+    OnBnClickedFitFreq();
+}
+
+// y from 0 to the first of 20, 40, 75, 150 Hz above the largest frequency; auto-scaled beyond.
+void CFindShapesSelectTemplates::OnBnClickedFitFreq()
+{
+    double top = 0.0;
+    for (double f : m_FreqY)
+        if (std::isfinite(f)) top = std::max(top, f);
+    const double steps[4] = {20.0, 40.0, 75.0, 150.0};
+    double ymax = 0.0;
+    for (double v : steps)
+        if (v > top) {
+            ymax = v;
+            break;
+        }
+    if (ymax == 0.0) {
+        m_pFreqGraph->SetAutoScaleY(1);
+    } else {
+        m_pFreqGraph->SetAutoScaleY(0);
+        m_pFreqGraph->SetYMin(0.0);
+        m_pFreqGraph->SetYMax(ymax);
+    }
+    m_pFreqGraph->update();
 }
 
 void CFindShapesSelectTemplates::ApplyThreshold(float ratio)
@@ -403,8 +549,10 @@ void CFindShapesSelectTemplates::ColourPCPoints()
         else if (fit[i] == P)
             c = RGB(0, 0, 0);
         m_Colours[i] = c;
+        // "Sel IDs only": the spikes of neither selected cluster that do not fit the primary are hidden.
+        m_Visible[i] = m_pSelIdsOnly->isChecked() && home[i] != P && fit[i] != P && (K < 0 || home[i] != K) ? 0 : 1;
     }
-    m_pGraph->SetPoints(int(m_Colours.size()), m_Points.data(), m_Colours.data(), nullptr);
+    m_pGraph->SetPoints(int(m_Colours.size()), m_Points.data(), m_Colours.data(), m_Visible.data());
 }
 
 void CFindShapesSelectTemplates::OnBnClickedMerge()

@@ -3,6 +3,8 @@
 // trace without variability.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,8 +13,13 @@
 #include "fitting/HistTraceVal.h"
 #include "formats/FormatRegistry.h"
 #include "graphs/ClusterCtrl.h"
+#include "graphs/GraphGenXY.h"
 #include "graphs/HistCursorsCurves.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/TraceEdit.h"
 #include "registry/CoreRegistry.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
@@ -125,6 +132,110 @@ TEST_F(HistTraceValMenuTest, HistogramAndMixtureThroughTheMenu)
     item->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+namespace {
+// Pixels of one colour in the histogram window's picture.
+int HistPixels(CHistCursorsCurves* g, COLORREF c)
+{
+    const QImage img = g->GrabImage();
+    const QRgb want = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == want;
+    return n;
+}
+}   // namespace
+
+// "Opt" with its LogP graph, the y scaling and autoscale, "Show histogram", the rug plot, the colour
+// buttons, the mouse read-out and the Num Gauss spin, on the two groups of the first test.
+TEST_F(HistTraceValMenuTest, OptLogPRugScalingAndColours)
+{
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Amplitude histogram"});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    bool ran = false;
+    std::vector<double> logP;
+    float cursor = 0;
+    QString title;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CHistTraceVal*>(w);
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        dlg->m_pRegion[0]->click();
+        ASSERT_EQ(dlg->Values().size(), 2000u);
+        // Knuth's log posterior for 1 to 50 bins over [min, max + |max| / 1000): scipy 1.10
+        // gammaln and numpy 1.24 histogram of the float32 samples give the optimum 46, and LogP
+        // 0.0 (1 bin), 3227.889928652965 (10), 3501.1110845153007 (46), 3215.1640507451357 (50).
+        dlg->m_pShowGraph->click();
+        WhenShown<CGraphGenXY>([&](CGraphGenXY* g) {
+            title = g->m_strTitle;
+            if (!g->m_YData.empty()) logP.assign(g->m_YData[0], g->m_YData[0] + g->m_Counts[0]);
+            if (!g->m_Cursors.empty()) cursor = g->m_Cursors[0].m_RelPos;
+            g->accept();
+        });
+        dlg->m_pOpt->click();
+        EXPECT_EQ(dlg->m_nBins, 46);
+        EXPECT_EQ(dlg->m_pBins->text(), "46");
+        EXPECT_EQ(dlg->Graph()->GetNumBins(), 46);
+        // Y scaling: percentages of the in-range count; autoscale Y off keeps the y range.
+        dlg->m_pScaling->setCurrentIndex(1);
+        emit dlg->m_pScaling->activated(1);
+        EXPECT_EQ(dlg->Graph()->GetDrawStyle(), 2);
+        dlg->m_pAutoY->click();
+        EXPECT_FALSE(dlg->Graph()->IsAutoScaleY());
+        dlg->m_pScaling->setCurrentIndex(0);
+        emit dlg->m_pScaling->activated(0);
+        dlg->m_pAutoY->click();
+        EXPECT_TRUE(dlg->Graph()->IsAutoScaleY());
+        // The mixture curve hidden, the rug markers are the only red in the picture; "Show histogram"
+        // off (with the curve off: the message) leaves no bar colour.
+        dlg->resize(900, 600);
+        QApplication::processEvents();
+        dlg->m_pPdfMix->click();
+        EXPECT_EQ(HistPixels(dlg->Graph(), RGB(255, 0, 0)), 0);
+        dlg->m_pRug->click();
+        EXPECT_GT(HistPixels(dlg->Graph(), RGB(255, 0, 0)), 0);
+        EXPECT_GT(HistPixels(dlg->Graph(), RGB(0, 128, 128)), 0);
+        m_Forward->messages.clear();
+        dlg->m_pShowHist->click();
+        EXPECT_EQ(m_Forward->LastMessage(), "Presumably you want to show something in the graph, so suggest "
+                                            "activate Kernel Density Estimate or PDF Mix.");
+        EXPECT_EQ(HistPixels(dlg->Graph(), RGB(0, 128, 128)), 0);
+        dlg->m_pShowHist->click();
+        // "Bin colour": blue bars.
+        WhenShown<CChooseColour>([](CChooseColour* c) { c->GetSwatch(10)->click(); });
+        dlg->m_pBinColour->click();
+        const COLORREF blue = CChooseColour::Palette()[10];
+        EXPECT_EQ(dlg->m_BinColour, blue);
+        EXPECT_GT(HistPixels(dlg->Graph(), blue), 0);
+        dlg->m_pPdfMix->click();
+        WhenShown<CChooseColour>([](CChooseColour* c) { c->GetSwatch(10)->click(); });
+        dlg->m_pLineColour->click();
+        EXPECT_EQ(dlg->Graph()->GetCurve(0).m_Colour, blue);
+        // The read-out: the data point under the mouse, 3 decimals.
+        const CRect plot = dlg->Graph()->GetPlotRect();
+        const CPoint mid((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(mid.x, mid.y), dlg->Graph()->mapToGlobal(QPointF(mid.x, mid.y)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(dlg->Graph(), &move);
+        EXPECT_EQ(dlg->m_pXRead->text(), QString::number(dlg->Graph()->ClientToData(mid).first, 'f', 3));
+        // The Num Gauss spin's up arrow: two components.
+        dlg->m_pNumGauss->SetIntValue(2, true);
+        EXPECT_EQ(dlg->m_Mix.m_n, 2);
+        EXPECT_TRUE(dlg->m_pFit->isEnabled());
+        dlg->reject();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(title, "LogP of bin number");
+    ASSERT_EQ(logP.size(), 50u);
+    EXPECT_NEAR(logP[0], 0.0, 1e-9);
+    EXPECT_NEAR(logP[9], 3227.889928652965, 1e-7);
+    EXPECT_NEAR(logP[45], 3501.1110845153007, 1e-7);
+    EXPECT_NEAR(logP[49], 3215.1640507451357, 1e-7);
+    EXPECT_EQ(cursor, 46.0f);
 }
 
 // The whole-file histogram of the shared WAV fixture (471,308 int16 samples) over [-4400, 4200) in 43

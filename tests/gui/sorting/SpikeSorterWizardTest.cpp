@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -17,15 +18,22 @@
 #include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
 #include "graphs/ClusterColours.h"
+#include "graphs/HistWithCursors.h"
+#include "graphs/XYGraph.h"
+#include "graphs/gl/GLScatterGraph.h"
+#include "gui/graphs/GraphTestSupport.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/IntEdit.h"
+#include "scopes/Scope.h"
+#include "scopes/ScopeGeometry.h"
 #include "sorting/FindShapes.h"
 #include "sorting/FindShapesSort.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -128,6 +136,98 @@ protected:
             tp->OnThresholdEdited();
         }
         w->next();
+    }
+    // The unassign page's graph and scope controls, on template 1: "Zoom" and "Sel grp" by rubber
+    // bands, "Unassign" of the selected points, the trace buttons and the template colours.
+    void GraphChecks(CFindShapes* w)
+    {
+        CFindShapesUnassign* up = w->m_pUnassign;
+        CSpikeClassifier& u = up->Classifier();
+        up->m_pTmplID->SetValue(1, true);
+        CXYGraph* g = up->m_pGraph;
+        const CRect plot = g->GetPlotRect();
+        auto band = [&](int l, int t, int r, int b) {
+            ScriptMouse(g, {{SMouseStep::press, l, t},
+                            {SMouseStep::move, r, t},
+                            {SMouseStep::move, r, b},
+                            {SMouseStep::move, l, b},
+                            {SMouseStep::release, l, b}});
+        };
+        // The colour list: one item per template in the cluster colours, following the template.
+        const int T = int(w->m_State.m_Clusters.size());
+        EXPECT_EQ(up->m_pColours->count(), T);
+        for (int t = 0; t < T; ++t) EXPECT_EQ(up->m_pColours->ItemColour(t), ClusterColour(t));
+        up->m_pTmplID->SetValue(2, true);
+        EXPECT_EQ(up->m_pColours->currentIndex(), 1);
+        up->m_pTmplID->SetValue(1, true);
+        // A band where no point lies (the top tenth of the plot, above 135 Hz).
+        band(plot.left + 2, plot.top + 2, plot.right - 2, plot.top + plot.Height() / 10);
+        up->m_pSelGrp->click();
+        EXPECT_EQ(m_Host->LastMessage(), "No data points selected.");
+        EXPECT_TRUE(up->m_Selected.empty());
+        // "Zoom" to the left half of the plot: the axes take the band's data range.
+        const double x0 = g->GetXMin(), x1 = g->GetXMax(), left = g->ClientToData(CPoint(plot.left + 1, 0)).first;
+        band(plot.left + 1, plot.top + 1, plot.left + plot.Width() / 2, plot.bottom - 1);
+        up->m_pZoom->click();
+        EXPECT_EQ(g->GetXMin(), left);
+        EXPECT_NEAR(g->GetXMax(), x0 + (x1 - x0) / 2, (x1 - x0) / 50);
+        up->m_pFit->click();
+        g->SetXMin(x0);
+        g->SetXMax(x1);
+        // "Sel grp" round the whole plot selects every point: red, "Unsel", the number edits locked.
+        const int count = int(w->m_State.m_Matches[0].size()), unassigned = u.m_Unassigned;
+        band(plot.left + 1, plot.top + 1, plot.right - 1, plot.bottom - 1);
+        up->m_pSelGrp->click();
+        EXPECT_EQ(int(up->m_Selected.size()), count - 1);
+        EXPECT_EQ(up->m_pSelGrp->text(), "Unsel");
+        EXPECT_FALSE(up->m_pSpikeID->isEnabled());
+        EXPECT_EQ(std::count(up->m_PointColours.begin(), up->m_PointColours.end(), RGB(255, 0, 0)), count - 1);
+        std::set<int> candidates;
+        for (int p : up->m_Selected)
+            candidates.insert(w->m_State.m_Matches[0][std::size_t(u.CandidateOfPoint(0, p))].spike);
+        up->m_pUnassign->click();
+        EXPECT_EQ(int(w->m_State.m_Matches[0].size()), count - int(candidates.size()));
+        EXPECT_GE(u.m_Unassigned, unassigned + 1);
+        EXPECT_EQ(up->m_pSelGrp->text(), "Sel grp");
+        EXPECT_TRUE(up->m_pSpikeID->isEnabled());
+        // Trace up moves both scope bands and the sorted trace in the view.
+        const CSharedFloatMatrix before = up->m_pScope->GetAxesRanges();
+        const double viewMax = w->View()->GetTraceAxisMax(w->m_State.m_Trace);
+        up->m_TraceButtons[0]->click();
+        for (std::uint32_t b = 0; b < 2; ++b) {
+            const auto want = ScopeRangeStep(EScopeRangeStep::Up, before.At(b, 0), before.At(b, 1));
+            EXPECT_EQ(up->m_pScope->GetAxesRanges().At(b, 0), want.first);
+            EXPECT_EQ(up->m_pScope->GetAxesRanges().At(b, 1), want.second);
+        }
+        EXPECT_NE(w->View()->GetTraceAxisMax(w->m_State.m_Trace), viewMax);
+    }
+    // The assign page's highlight for the current spike, against the spikes of its template's
+    // channel: between two spikes, the interval that would go (red) and the two new ones (blue).
+    void AssignHighlightChecks(CFindShapes* w, CDataDoc* doc)
+    {
+        CFindShapesAssign* ap = w->m_pAssign;
+        ASSERT_GE(ap->m_Spike, 0);
+        const int chan = w->m_State.m_DestChan + 1 + ap->m_Current;
+        const int p = w->m_State.m_SpikePos[std::size_t(ap->m_Spike)];
+        int prev = -1, next = -1;
+        for (int e = 0; e < doc->GetNumEvents(chan); ++e) {
+            const int at = doc->GetEventStart(chan, e);
+            if (at <= p) prev = at;
+            if (at > p && next < 0) next = at;
+        }
+        const double dt = doc->GetSampleInterval();
+        if (prev >= 0 && next >= 0) {
+            EXPECT_EQ(ap->m_HiColours, (std::vector<COLORREF>{RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 0, 255)}));
+            EXPECT_NEAR(ap->m_HiX[0], next * dt, 1e-9);
+            EXPECT_NEAR(ap->m_HiY[0], 1000.0 / ((next - prev) * dt), 1e-9);
+            EXPECT_NEAR(ap->m_HiX[1], p * dt, 1e-9);
+            EXPECT_NEAR(ap->m_HiY[1], 1000.0 / ((p - prev) * dt), 1e-9);
+            EXPECT_NEAR(ap->m_HiY[2], 1000.0 / ((next - p) * dt), 1e-9);
+        } else {
+            EXPECT_EQ(ap->m_HiColours[2], RGB(0, 0, 255));
+            EXPECT_EQ(ap->m_HiColours[0], RGB(255, 255, 255));
+        }
+        EXPECT_GE(ap->m_HiSeries, 0);
     }
     std::string m_Path;
     std::vector<int> m_Truth, m_Second;
@@ -272,6 +372,7 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         up->m_pUnassign->click();
         unassignMoved = doc->GetNumEvents(1) == firstBefore + 1 && u.m_Assignment[std::size_t(spike)] == 0 &&
                         u.FindSpikeInTemplate(0, spike) < 0;
+        GraphChecks(w);
         w->back();
         afterBack = doc->GetNumEvents(1) + doc->GetNumEvents(2) + doc->GetNumEvents(3) + doc->GetNumEvents(4);
         modifiedAfterBack = doc->IsModified();
@@ -280,6 +381,7 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         if (u.m_Unassigned > 0) {
             w->next();
             ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
+            AssignHighlightChecks(w, doc);
             w->m_pAssign->m_pAutoAssign->click();
             unassAfterAuto = w->m_pAssign->m_pAssigner->m_Unassigned;
             EXPECT_EQ(doc->GetNumEvents(1), unassAfterAuto);
@@ -359,4 +461,171 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
     }
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetNumEvents(6), 1);
+}
+
+// The window buttons of the source page, the PCA page's statistics and 3-D buttons, and the template
+// page's error histogram, frequency graph and "Sel IDs only", all from their controls. The recording
+// runs at 0.05 ms a sample; the window starts at 61 samples (3.0 ms) from -30 (-1.5 ms).
+TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    std::vector<std::pair<int, int>> windows;   // (pre-trigger, duration) samples after each button
+    std::vector<int> readCols;
+    std::string statsBefore, stats;
+    bool statsEnabledBefore = true;
+    float sideX = 1, sideY = 1;
+    bool zoomedAuto = true, fitAuto = false;
+    std::vector<float> counts8, counts4;
+    double feedMax = 0;
+    float dragged = 0;
+    QString threshText;
+    double prob = 0, probWant = 0;
+    int unallocBefore = -1, unallocAfter = -1, visible = -1, visibleWant = -2, freqPoints = -1, fitCount = -1;
+    double freqTop = 0, yMax = 0;
+    std::pair<float, float> upWant, upGot;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CFindShapesChooseSource* src = w->m_pSource;
+        src->m_pFreqMult->setCurrentIndex(0);   // quick reads while the window changes
+        src->m_pRead->click();
+        CScope* scope = src->m_pScope;
+        scope->setFixedSize(400, 300);
+        QApplication::processEvents();
+        auto note = [&] {
+            windows.emplace_back(src->m_PreTrig, src->m_Duration);
+            readCols.push_back(int(src->m_Spikes.GetNumCols()));
+        };
+        src->m_pExpand->click();   // 3.0 x 0.6666667 ms -> 40 + 1 samples
+        note();
+        src->m_pCompress->click();   // 2.0 x 1.5 ms -> 60 + 1
+        note();
+        src->m_pEarlier->click();   // -1.5 - 0.75 ms -> -45
+        note();
+        src->m_pLater->click();   // back to -30
+        note();
+        // The pre-trigger cursor dropped at pixel 100 of 400 (fraction 100 / 399): -3.0 x 0.2506 ms -> -15.
+        QTest::mousePress(scope, Qt::LeftButton, {}, QPoint(scope->CursorX(0), 150));
+        QTest::mouseRelease(scope, Qt::LeftButton, {}, QPoint(100, 150));
+        note();
+        // Zoom to pixels 100 to 300 (0.25 to 0.75 of the width): 1.5 ms from 0.75 - 0.75 ms, and the
+        // zoom takes one sample less than the duration's sample count (30 - 1).
+        src->m_pZoom->click();
+        QTest::mousePress(scope, Qt::LeftButton, {}, QPoint(100, 150));
+        QTest::mouseMove(scope, QPoint(300, 150));
+        QTest::mouseRelease(scope, Qt::LeftButton, {}, QPoint(300, 150));
+        note();
+        const CSharedFloatMatrix range = scope->GetAxesRanges();
+        upWant = ScopeRangeStep(EScopeRangeStep::Up, range.At(0, 0), range.At(0, 1));
+        src->m_TraceButtons[0]->click();
+        upGot = {scope->GetAxesRanges().At(0, 0), scope->GetAxesRanges().At(0, 1)};
+        // Back to the default window and alignment for sorting.
+        src->m_pFreqMult->setCurrentIndex(4);
+        src->m_pPreTrigEdit->setText(QStringLiteral("-1.5"));
+        src->m_pDurationEdit->setText(QStringLiteral("3"));
+        emit src->m_pDurationEdit->KillFocus(0);
+        src->m_pDestEdit->SetChan(1, false);
+        w->next();
+        CFindShapesPCA* pca = w->m_pPCA;
+        statsEnabledBefore = pca->m_pStats->isEnabled();
+        pca->m_pTarget->SetValue(3, false);
+        pca->m_pCluster->click();
+        pca->m_pStats->click();
+        stats = m_Host->LastMessage();
+        pca->m_GraphButtons.views[2]->click();   // Side
+        sideX = pca->m_pGraph->GetAngleX();
+        sideY = pca->m_pGraph->GetAngleY();
+        // "zoom": a lasso round the middle of the graph; the ranges stop following the data.
+        CGLSelectableScatterGraph* g = pca->m_pGraph;
+        pca->m_GraphButtons.zoom->click();
+        const QPoint c(g->width() / 2, g->height() / 2);
+        QTest::mousePress(g, Qt::LeftButton, {}, c + QPoint(-60, -60));
+        for (QPoint p : {QPoint(60, -60), QPoint(60, 60), QPoint(-60, 60)}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(c + p), g->mapToGlobal(QPointF(c + p)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(g, &move);
+        }
+        QTest::mouseRelease(g, Qt::LeftButton, {}, c + QPoint(-60, 60));
+        zoomedAuto = g->GetAutoScaleX();
+        pca->m_GraphButtons.fit->click();
+        fitAuto = g->GetAutoScaleX() && g->GetAutoScaleY() && g->GetAutoScaleZ();
+        w->next();
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kTemplatePage));
+        CFindShapesSelectTemplates* tp = w->m_pTemplates;
+        // The histogram of known errors in the primary template's column.
+        const std::uint32_t rows = w->m_State.m_Spikes.GetNumRows(), T = std::uint32_t(w->m_State.m_Clusters.size());
+        CSharedFloatMatrix errors(rows, T);
+        for (std::uint32_t i = 0; i < rows; ++i)
+            for (std::uint32_t k = 0; k < T; ++k)
+                errors[i][k] = float(double(((i * 37) % 101) * ((i * 37) % 101)) / 1000.0 + 0.003);
+        const CSharedFloatMatrix kept = tp->Fitter()->Errors();
+        tp->Fitter()->SetErrors(errors);
+        tp->OnClusterIDChanged(true);
+        const std::valarray<float> c8 = tp->m_pHist->GetCounts();
+        counts8.assign(std::begin(c8), std::end(c8));
+        tp->m_pHist->SetXMax(4.0);   // as typed into the histogram's x maximum
+        emit tp->m_pHist->FeedHistogram(tp->m_pHist);
+        feedMax = w->m_State.m_Clusters[0].m_dHistMaxX;
+        const std::valarray<float> c4 = tp->m_pHist->GetCounts();
+        counts4.assign(std::begin(c4), std::end(c4));
+        tp->Fitter()->SetErrors(kept);
+        tp->OnClusterIDChanged(true);
+        // The threshold cursor dropped at 1.5.
+        unallocBefore = tp->m_pUnalloc->text().toInt();
+        tp->m_pHist->SetVertCursorPos(0, 1.5);
+        emit tp->m_pHist->HistLineDragged(1);
+        dragged = w->m_State.m_Clusters[0].m_fErrThresh;
+        threshText = tp->m_pThreshEdit->text();
+        prob = tp->m_pProbEdit->text().toDouble();
+        probWant = ProbabilityOfThreshold(1.5f, w->m_State.m_Clusters[0].m_nTmplSamp);
+        unallocAfter = tp->m_pUnalloc->text().toInt();
+        // Frequency graph: one point per interval between the spikes fitting template 1; spikes come
+        // 200 samples (10 ms) apart, so the largest is about 100 Hz and "Fit" gives 0 - 150 Hz.
+        fitCount = w->m_State.m_Clusters[0].m_iCount;
+        freqPoints = int(tp->m_FreqY.size());
+        for (double f : tp->m_FreqY) freqTop = std::max(freqTop, f);
+        tp->m_pFitFreq->click();
+        yMax = tp->m_pFreqGraph->GetYMax();
+        // "Sel IDs only" without a comparison template: the primary cluster's spikes and the spikes
+        // fitting it.
+        tp->m_pSelIdsOnly->setChecked(true);
+        visible = 0;
+        visibleWant = 0;
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            visible += tp->m_pGraph->IsPointVisible(int(i));
+            visibleWant += tp->Fitter()->Home()[i] == 0 || tp->Fitter()->Fit()[i] == 0;
+        }
+        w->reject();
+    });
+    item->trigger();
+    using W = std::pair<int, int>;
+    EXPECT_EQ(windows, (std::vector<W>{{-30, 41}, {-30, 61}, {-45, 61}, {-30, 61}, {-15, 61}, {0, 29}}));
+    EXPECT_EQ(readCols, (std::vector<int>{41, 61, 61, 61, 61, 29}));   // the spikes were read again
+    EXPECT_EQ(upGot, upWant);
+    EXPECT_FALSE(statsEnabledBefore);
+    EXPECT_NE(stats.find("sub class 3"), std::string::npos) << stats;
+    EXPECT_EQ(sideX, 0.0f);
+    EXPECT_EQ(sideY, -90.0f);
+    EXPECT_FALSE(zoomedAuto);
+    EXPECT_TRUE(fitAuto);
+    // numpy.histogram(v, bins=40, range=(0, 8)) and range=(0, 4), numpy 1.24, on the float32 values
+    // v_i = ((37 i) mod 101)^2 / 1000 + 0.003, i = 0 .. 179.
+    const std::vector<float> want8{27, 9, 9, 7, 5, 5, 6, 4, 5, 3, 4, 4, 4, 3, 3, 4, 4, 2, 3, 4,
+                                   1,  4, 2, 3, 2, 3, 2, 2, 4, 2, 1, 2, 3, 2, 2, 2, 4, 2, 1, 2};
+    const std::vector<float> want4{18, 9, 5, 4, 6, 3, 4, 3, 2, 3, 4, 1, 4, 2, 2, 2, 3, 2, 2, 1,
+                                   2,  2, 2, 2, 2, 2, 1, 2, 2, 1, 2, 2, 2, 2, 2, 0, 2, 1, 2, 2};
+    EXPECT_EQ(counts8, want8);
+    EXPECT_EQ(feedMax, 4.0);
+    EXPECT_EQ(counts4, want4);
+    EXPECT_EQ(dragged, 1.5f);
+    EXPECT_EQ(threshText, "1.5");
+    EXPECT_NEAR(prob, probWant, 1e-3 * probWant);
+    EXPECT_GE(unallocAfter, unallocBefore);   // a lower threshold accepts no more spikes
+    EXPECT_EQ(freqPoints, fitCount - 1);
+    EXPECT_NEAR(freqTop, 100.0, 1.0);
+    EXPECT_EQ(yMax, 150.0);
+    EXPECT_EQ(visible, visibleWant);
+    EXPECT_LT(visible, 180);
 }
