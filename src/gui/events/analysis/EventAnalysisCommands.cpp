@@ -17,6 +17,7 @@
 #include "events/analysis/EventList.h"
 #include "events/analysis/EventLorenzPlot.h"
 #include "events/analysis/EventMultiChanPattern.h"
+#include "events/analysis/EventRhythmHelper.h"
 #include "events/analysis/EventSojournAnalysis.h"
 #include "events/analysis/EventValAtTime.h"
 #include "events/analysis/JPSTH.h"
@@ -62,6 +63,7 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
     SetAnalysisWindowFactory(kEventHist, [](CSkelmora&) -> QWidget* { return new CEventHist; });
     SetAnalysisWindowFactory(kEventGraph, [](CSkelmora&) -> QWidget* { return new CEventGraph; });
     SetAnalysisWindowFactory(kEventDWT, [](CSkelmora&) -> QWidget* { return new CEventDWT; });
+    SetAnalysisWindowFactory(kEventRhythmHelper, [](CSkelmora&) -> QWidget* { return new CEventRhythmHelper; });
     SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
         CEventIntegrate dlg(view, view.window());
         dlg.DoModal();
