@@ -19,6 +19,7 @@
 #include "events/analysis/EventList.h"
 #include "events/analysis/EventLorenzPlot.h"
 #include "events/analysis/EventMultiChanPattern.h"
+#include "events/analysis/EventRhythmHelper.h"
 #include "events/analysis/EventSojournAnalysis.h"
 #include "events/analysis/EventValAtTime.h"
 #include "events/analysis/JPSTH.h"
@@ -69,6 +70,7 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
     SetFedMeasureWindowOpener([t = QPointer<CCommandTable>(&table)](EOwnedWnd slot) {
         if (t) t->Execute(slot == kEventDWT ? ID_LAUNCH_WAVELET_CLASSIFICATION : ID_LAUNCH_VALUE_AT_TIME);
     });
+    SetAnalysisWindowFactory(kEventRhythmHelper, [](CSkelmora&) -> QWidget* { return new CEventRhythmHelper; });
     SetAnalysisDialogRunner(ID_LAUNCH_INTEGRATE_RE_EVENTS, [](CSkelmora& view) {
         CEventIntegrate dlg(view, view.window());
         dlg.DoModal();

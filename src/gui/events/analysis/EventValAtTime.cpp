@@ -25,6 +25,7 @@
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
 #include "platform/Host.h"

@@ -1,0 +1,299 @@
+// The rhythm analysis helper from Event analyse > Rhythm analysis helper on a recording made for the
+// test: a 10 Hz rhythm of hills in trace 0 and the same cycles as events in channel 5, with planted
+// faults (a missed cycle, a cycle split in two, a spurious event, a gap of two cycles).
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+#include <filesystem>
+
+#include "app/MainFrame.h"
+#include "commands/CommandTable.h"
+#include "doc/DataDoc.h"
+#include "events/analysis/EventRhythmHelper.h"
+#include "graphs/HistWithCursors.h"
+#include "graphs/XYGraph.h"
+#include "kit/EventChanEdit.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
+
+namespace {
+
+constexpr int kRhythmTestChan = 5;
+
+// Cycle i of the clean rhythm (1 ms samples): start 1000 + 100 i + (7i mod 5) - 2, duration
+// 40 + (3i mod 5) - 2. With faults: cycles 10, 50 and 51 missing, cycle 25 split (18 ms, a 4 ms gap,
+// the rest), a spurious 5 ms cycle 70 ms into cycle 40.
+std::vector<std::pair<int, int>> RhythmTestCycles(bool faults)
+{
+    std::vector<std::pair<int, int>> t;
+    for (int i = 0; i < 60; ++i) {
+        const int s = 1000 + 100 * i + (i * 7) % 5 - 2, d = 40 + (i * 3) % 5 - 2;
+        if (faults && (i == 10 || i == 50 || i == 51)) continue;
+        if (faults && i == 25) {
+            t.emplace_back(s, s + 18);
+            t.emplace_back(s + 22, s + d);
+            continue;
+        }
+        t.emplace_back(s, s + d);
+        if (faults && i == 40) t.emplace_back(s + 70, s + 75);
+    }
+    return t;
+}
+
+// 8,000 samples at 1 ms: a half sine over each faulty cycle, 0 between (0.5 at the first sample and
+// the last ten).
+void WriteRhythmRecording(const std::string& path)
+{
+    class CRhythmTestDoc : public CDataDoc {
+    public:
+        CRhythmTestDoc()
+        {
+            SetNumTraces(1);
+            SetSampleInterval(1.0);
+            SetNumSamples(8000);
+            SetTraceMax(0, 2.0);
+            SetTraceMin(0, -1.0);
+            SetTraceFlag(0, 1);
+            m_Cycles = RhythmTestCycles(true);
+        }
+        void FillCacheBlock() override
+        {
+            cBlockRange r;
+            if (!BeginCacheBlock(r)) return;
+            for (int k = 0; k < r.count; ++k) {
+                const int i = r.start + k;
+                // A falling start and a rise at the end give the first and last hills their troughs.
+                float v = i == 0 || i >= 7990 ? 0.5f : 0.0f;
+                for (const auto& [s, e] : m_Cycles)
+                    if (i >= s && i < e) v = float(std::sin(M_PI * (i - s + 0.5) / (e - s)));
+                CacheRow(0)[k] = v;
+            }
+            EndCacheBlock();
+        }
+        std::vector<std::pair<int, int>> m_Cycles;
+    } doc;
+    for (const auto& [s, e] : doc.m_Cycles)
+        doc.EventChans().AddEvent(kRhythmTestChan, std::make_unique<CEventSK>(s, e, 0.0f, 0, 0));
+    doc.SetDisplayStartTime(0.0);
+    doc.SetDisplayEndTime(2000.0);
+    CAtomicFile file(path);
+    CArchive ar(file, CArchive::store);
+    doc.WriteFloatHeader(ar);
+    doc.WriteAllTraceSamples(ar);
+    doc.WriteFloatTailAll(ar);
+    ar.Close();
+    file.Commit();
+}
+
+std::vector<std::pair<int, int>> ChannelTable(const CDataDoc& doc, int chan)
+{
+    std::vector<std::pair<int, int>> t;
+    for (int i = 0; i < doc.GetNumEvents(chan); ++i)
+        t.emplace_back(doc.GetEventStart(chan, i), doc.GetEventEnd(chan, i));
+    return t;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+}   // namespace
+
+class RhythmHelperMenuTest : public ShellTest {
+protected:
+    RhythmHelperMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "rhythm.skmr-dat").string();
+        WriteRhythmRecording(m_Path);
+        CDocument* d = m_Shell.OpenDocumentFile(m_Path);
+        ASSERT_NE(d, nullptr);
+        m_Doc = d->AsDataDoc();
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        QApplication::processEvents();
+        m_View = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    }
+    void TearDown() override
+    {
+        m_Shell.CloseAllDocuments();
+        ShellTest::TearDown();
+    }
+    CEventRhythmHelper* Open()
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "Rhythm analysis helper"});
+        EXPECT_NE(item, nullptr);
+        if (!item) return nullptr;
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
+        return qobject_cast<CEventRhythmHelper*>(m_Shell.Commands().Host().OwnedWindow(kEventRhythmHelper));
+    }
+    // The helper on channel 5 in "Direct" mode.
+    CEventRhythmHelper* OpenDirect()
+    {
+        CEventRhythmHelper* w = Open();
+        if (!w) return nullptr;
+        w->m_pRhythmChanEdit->SetChan(kRhythmTestChan, true);
+        w->m_pSource[kRhythmDirect]->click();
+        QApplication::processEvents();
+        return w;
+    }
+    std::string m_Path;
+    CDataDoc* m_Doc = nullptr;
+    CSkelmora* m_View = nullptr;
+};
+
+TEST_F(RhythmHelperMenuTest, DirectModeShowsTheRhythmAndItsHistogram)
+{
+    CEventRhythmHelper* w = OpenDirect();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Rhythm analysis helper"));
+    EXPECT_EQ(w->m_pCount->text(), QStringLiteral("59"));
+    ASSERT_TRUE(w->Model().HasTrends());
+    // Points, trend line and two limits in each graph.
+    EXPECT_EQ(w->FreqGraph()->GetNumSeries(), 4);
+    EXPECT_EQ(w->DurGraph()->GetNumSeries(), 4);
+    EXPECT_GT(w->FitMetric(), 0.0f);
+    // The outliers are tagged: at least the cycles around each fault.
+    EXPECT_GE(m_Doc->GetEventChan(kRhythmTestChan)->CountEvents(1), 4);
+
+    // Periods in 10 bins over 0 - 250 ms: numpy.histogram(diff(starts), bins=10, range=(0, 250)),
+    // numpy 1.24.2: [1, 1, 1, 22, 31, 0, 0, 1, 0, 0] (the 300 ms gap lies above the range).
+    CHistWithCursors* h = w->Hist();
+    h->SetAutoScaleX(0, 0);
+    h->SetXMin(0.0);
+    h->SetXMax(250.0);
+    h->SetNumBins(10, false);
+    w->LoadHistogram();
+    const std::valarray<float> counts = h->GetCounts();
+    const float want[] = {1, 1, 1, 22, 31, 0, 0, 1, 0, 0};
+    ASSERT_EQ(counts.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(counts[i], want[i]) << i;
+
+    // "Hill-valley ht" outside hill-valley mode: an empty histogram.
+    w->m_pHistType->setCurrentIndex(kRhythmHillValleyHt);
+    w->LoadHistogram();
+    EXPECT_EQ(h->GetTotal(), 0);
+}
+
+TEST_F(RhythmHelperMenuTest, ManualScanPreviewsAndCancelLeavesTheChannel)
+{
+    const auto before = ChannelTable(*m_Doc, kRhythmTestChan);
+    const std::string history = m_Doc->GetHistoryText();
+    CEventRhythmHelper* w = OpenDirect();
+    ASSERT_NE(w, nullptr);
+    const auto clean = RhythmTestCycles(false);
+    // Low frequency: the scan stops at the missed cycle and suggests it, cursors around it in the view.
+    w->m_pOutlierType[1]->click();
+    EXPECT_EQ(w->m_pAccept->text(), QStringLiteral("Insert"));
+    w->m_pScan->click();
+    ASSERT_TRUE(w->IsScanning());
+    EXPECT_EQ(w->m_pScan->text(), QStringLiteral("Stop scan"));
+    EXPECT_NEAR(w->FixEvent().first, clean[10].first, 3);
+    ASSERT_NE(m_View, nullptr);
+    EXPECT_EQ(m_View->GetNumVertCursors(), 2);
+    // The preview shows the inserted cycle's frequencies in the fix colour before anything changes.
+    EXPECT_EQ(w->FreqGraph()->GetNumSeries(), 5);
+    EXPECT_TRUE(w->Preview().passes);
+    EXPECT_NEAR(w->Preview().freqY[3], 1000.0 / (w->FixEvent().first - clean[9].first), 0.01);
+    EXPECT_EQ(ChannelTable(*m_Doc, kRhythmTestChan), before);
+
+    // Skip moves on to the gap; Stop scan clears the preview and the cursors.
+    w->m_pSkip->click();
+    ASSERT_TRUE(w->IsScanning());
+    EXPECT_NEAR(w->FixEvent().first, clean[51].first, 3);
+    w->m_pScan->click();
+    EXPECT_FALSE(w->IsScanning());
+    EXPECT_EQ(w->FreqGraph()->GetNumSeries(), 4);
+    EXPECT_EQ(m_View->GetNumVertCursors(), 0);
+
+    // Cancel: the channel is as it was, tags included, and the history has no entry of the helper.
+    w->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(ChannelTable(*m_Doc, kRhythmTestChan), before);
+    EXPECT_EQ(m_Doc->GetEventChan(kRhythmTestChan)->CountEvents(1), 0);
+    EXPECT_EQ(m_Doc->GetHistoryText(), history);
+}
+
+TEST_F(RhythmHelperMenuTest, AcceptAndAutofixWriteOneHistoryEntryEach)
+{
+    CEventRhythmHelper* w = OpenDirect();
+    ASSERT_NE(w, nullptr);
+    m_Doc->SetModifiedFlag(false);
+    const auto clean = RhythmTestCycles(false);
+    // High frequency: the split cycle first, to be merged.
+    w->m_pOutlierType[2]->click();
+    w->m_pScan->click();
+    ASSERT_TRUE(w->IsScanning());
+    EXPECT_EQ(w->m_pAccept->text(), QStringLiteral("Merge"));
+    EXPECT_EQ(w->FixEvent(), std::make_pair(clean[25].first, clean[25].second));
+    const std::string before = m_Doc->GetHistoryText();
+    w->m_pAccept->click();
+    EXPECT_EQ(m_Doc->GetNumEvents(kRhythmTestChan), 58);
+    EXPECT_TRUE(m_Doc->IsModified());
+    const std::string added = m_Doc->GetHistoryText().substr(before.size());
+    EXPECT_EQ(CountOf(added, "START\r\n"), 1u);
+    EXPECT_NE(added.find("Merge event 25 with following in channel"), std::string::npos);
+    // The scan went on to the spurious event, suggested for deletion.
+    ASSERT_TRUE(w->IsScanning());
+    EXPECT_EQ(w->m_pAccept->text(), QStringLiteral("Del"));
+    EXPECT_EQ(w->FixEvent(), std::make_pair(clean[40].first + 70, clean[40].first + 75));
+    w->m_pScan->click();
+
+    // Autofix of the low-frequency outliers: the three missing cycles, one history entry.
+    w->m_pOutlierType[1]->click();
+    const std::string beforeAuto = m_Doc->GetHistoryText();
+    w->m_pAutofix->click();
+    EXPECT_EQ(m_Doc->GetNumEvents(kRhythmTestChan), 61);
+    const std::string autoAdded = m_Doc->GetHistoryText().substr(beforeAuto.size());
+    EXPECT_EQ(CountOf(autoAdded, "START\r\n"), 1u);
+    EXPECT_NE(autoAdded.find("Rhythm analysis helper: Autofix outliers in event channel"), std::string::npos);
+    w->m_pOutlierType[2]->click();
+    w->m_pAutofix->click();
+    EXPECT_EQ(m_Doc->GetNumEvents(kRhythmTestChan), 60);
+    // OK keeps the fixes.
+    w->accept();
+    QApplication::processEvents();
+    const auto fixed = ChannelTable(*m_Doc, kRhythmTestChan);
+    ASSERT_EQ(fixed.size(), clean.size());
+    EXPECT_EQ(fixed[25], clean[25]);
+    EXPECT_EQ(fixed[40], clean[40]);
+    EXPECT_NEAR(fixed[50].first, clean[50].first, 5);
+}
+
+TEST_F(RhythmHelperMenuTest, HillValleyPageMakesTheRhythmFromTheTrace)
+{
+    CEventRhythmHelper* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int dest = w->GetRhythmChan();
+    EXPECT_NE(dest, kRhythmTestChan);
+    w->m_pSource[kRhythmHillValley]->click();
+    EXPECT_EQ(w->m_pHistType->currentIndex(), int(kRhythmHillValleyHt));
+    // Up-hill and down-hill 100: one event of one sample at each peak, one per planted hill.
+    w->m_cHillValley.upHill->setValue(100.0);
+    w->m_cHillValley.downHill->setValue(100.0);
+    w->m_cHillValley.analyse->click();
+    const auto faulty = RhythmTestCycles(true);
+    ASSERT_EQ(m_Doc->GetNumEvents(dest), int(faulty.size()));
+    for (std::size_t i = 0; i < faulty.size(); ++i) {
+        const int s = m_Doc->GetEventStart(dest, int(i));
+        EXPECT_NEAR(s, (faulty[i].first + faulty[i].second - 1) / 2.0, 1.0) << i;
+    }
+    EXPECT_NE(m_Doc->GetHistoryText().find("Rhythm analysis helper: Hill-valley method"), std::string::npos);
+    // "Show hist": rise and fall of each hill.
+    w->m_cHillValley.showHist->setChecked(true);
+    EXPECT_EQ(w->Hist()->GetTotal(), 2 * int(faulty.size()));
+}
