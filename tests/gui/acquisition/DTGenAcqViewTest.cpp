@@ -2,8 +2,7 @@
 // paced in real time: the chooser and the capabilities, a recording of 4 channels with a stimulus
 // train whose codes the board played, the outputs at rest afterwards; a cancelled choice leaves no
 // window.
-#include "support/KitTestSupport.h"
-#include "support/ShellFixture.h"
+#include "DTGenAcqFixture.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,56 +14,13 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqPropPageRecGen.h"
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/dt/SimBoardLib.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
-
-namespace {
-
-std::int32_t GenViewCode(int ch, std::uint64_t frame)
-{
-    return std::int32_t((std::uint64_t(ch) * 4096u + frame) & 0xFFFFu);
-}
-
-void ClickDialogButton(QDialog* d, QDialogButtonBox::StandardButton which)
-{
-    for (auto* box : d->findChildren<QDialogButtonBox*>())
-        if (QPushButton* b = box->button(which)) b->click();
-}
-
-}   // namespace
-
-class DTGenAcqViewTest : public ShellTest {
-protected:
-    DTGenAcqViewTest() : m_Lib(CSimBoardLib::DemoBoard())
-    {
-        m_Register = nullptr;
-        m_Lib.SetGenerator(GenViewCode);
-        m_OldLibs = CDTAcqView::BoardLibs();
-        CDTAcqView::BoardLibs() = [this] { return std::vector<IDTBoardLib*>{&m_Lib}; };
-    }
-    ~DTGenAcqViewTest() override
-    {
-        // The windows (and their board threads) go before the board.
-        for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
-        Pump(20);
-        m_Lib.SetPaced(false);
-        CDTAcqView::BoardLibs() = m_OldLibs;
-    }
-    QAction* RecordItem()
-    {
-        QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
-                                                           QStringLiteral("DT board")});
-        m_Shell.Commands().UpdateAll();
-        return item;
-    }
-
-    CSimBoardLib m_Lib;
-    std::function<std::vector<IDTBoardLib*>()> m_OldLibs;
-};
 
 // 4 channels at 0.1 ms for 0.3 s with a train on output 1 (pulses of 5 ms at 2 V from 10 ms, 20 ms
 // apart): 3,001 frames of the board's codes are stored; the board played 32,768 (0 V) and 39,321
@@ -102,6 +58,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     doc.SetSampleInterval(0.1);
     doc.m_dRecordSecs = 0.3;
     doc.m_nSweepMode = 1;
+    view->GetRecGenPage()->InitFromDoc();   // the shown page, applied at the start, shows them
     // The train on the Output page: count 3, delay 10, interval 20, duration 5, amplitude 2 V.
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);

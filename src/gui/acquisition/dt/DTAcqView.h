@@ -13,9 +13,11 @@
 #include "acquisition/AcqView.h"
 #include "acquisition/dt/DTThread.h"
 
+class CAcqPropPage16Chan;
+class CAcqPropPageRecGen;
 class CAcqPropPageStim;
 class CAcqPropPageTrig;
-class QTabWidget;
+class CPropSheetBar;
 
 class CDTAcqView : public CAcqView {
 public:
@@ -71,12 +73,22 @@ public:
     void ResetSequence();
     void UpdateSequenceDisplay();
 
+    // The set-up pages are greyed while a recording runs.
+    void OnAcqStateChanged() override;
+    CAcqPropPageBase* GetActiveSetupPage() const override;
+
+    CAcqPropPageRecGen* GetRecGenPage() const { return m_pPageRecGen; }
+    CAcqPropPage16Chan* GetChanPage() const { return m_pPage16Chan; }
     CAcqPropPageStim* GetStimPage() const { return m_pPageStim; }
     CAcqPropPageTrig* GetTrigPage() const { return m_pPageTrig; }
-    QTabWidget* GetSheet() const { return m_pSheet; }
+    // The "Control" bar docked at the window's left: Acquisition, Input, Trigger, and Output when
+    // the board has an analogue output.
+    CPropSheetBar* GetSheetBar() const { return m_pSheetBar; }
 
 private:
-    QTabWidget* m_pSheet = nullptr;   // owned by the window
-    CAcqPropPageStim* m_pPageStim = nullptr;
+    CPropSheetBar* m_pSheetBar = nullptr;   // owned by the window
+    CAcqPropPageRecGen* m_pPageRecGen = nullptr;
+    CAcqPropPage16Chan* m_pPage16Chan = nullptr;
     CAcqPropPageTrig* m_pPageTrig = nullptr;
+    CAcqPropPageStim* m_pPageStim = nullptr;
 };
