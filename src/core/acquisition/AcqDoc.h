@@ -38,6 +38,7 @@ struct cAcqOverwriteWarning {
 struct cAcqFileCommentRequest {
     std::string m_strComment;
     std::string m_strTitle = "File comment";
+    bool m_bReadOnly = false;   // shown only (the notes of a configuration being loaded)
 };
 
 // Commands of the save: the displayed part, or all of the recording.
@@ -199,6 +200,28 @@ public:
     bool IsAnyPulseSequenced() const;
     // The longest pulse (delay + ramps + plateau + 1) at the current sequence index, in time units.
     float GetStimulusDuration() const;
+    // ---- The ADC-DAC configuration file (AcqConfigFile.cpp) ----
+    static constexpr const char* kCfgMagic = "Skelmora ADC-DAC Configuration file";
+    // The versions written; a file or section is read when its version lies in 1 .. these.
+    int m_nCfgVersion = 2;
+    int m_nCfgVersionDTGen = 3;
+    int m_nCfgVersionRefr = 1;
+    int m_nCfgVersionMic = 1;
+    int m_nCfgVersionArd = 1;
+    // A configuration file to load without asking (set by Record/Stimulate > Load from config).
+    std::string m_strPendingConfig;
+    // Asks for a file and the protocol notes and writes the set-up (the whole file or nothing).
+    bool SaveAcqConfig();
+    // Reads a configuration file (m_strPendingConfig, or one the user chooses) into the set-up; true
+    // only when the whole file was read. A damaged file changes nothing.
+    bool LoadAcqConfig();
+    // The writing and reading themselves (notes: the protocol notes written).
+    bool WriteAcqConfig(const std::string& path, const std::string& notes);
+    bool ReadAcqConfig(const std::string& path);
+    bool CheckCfgVersion(int v) const;
+    // A missing auto-save folder moves the base name to the Desktop.
+    void CheckAutoSavePath();
+
     // Positions of the recording's raw file (or of the file read).
     std::uint64_t m_nCountPos = 0;
     std::uint64_t m_nDataStart = 0;
@@ -236,6 +259,25 @@ private:
     bool WriteBoardFile(const std::string& path, const std::vector<std::uint8_t>& headerBytes, std::uint32_t count,
                         const std::vector<cFramesFrom>& frames, CAcqDoc& trailerDoc, bool windowed);
     std::vector<std::uint8_t> ReadHeaderBytes(CFile& file, std::uint64_t countPos);
+
+    // Sections of the configuration file by interface kind; the readers throw CArchiveException for
+    // a file that ends early or holds a value no set-up can have.
+    void WriteAcqConfigBody(CArchive& ar, const std::string& notes);
+    bool ReadAcqConfigBody(CArchive& ar);
+    void WriteCfgChannels(CArchive& ar) const;
+    void ReadCfgChannels(CArchive& ar);
+    bool WriteCfgDTGen(CArchive& ar);
+    bool ReadCfgDTGen(CArchive& ar);
+    bool WriteCfgMic(CArchive& ar);
+    bool ReadCfgMic(CArchive& ar);
+    bool WriteCfgArd(CArchive& ar);
+    bool ReadCfgArd(CArchive& ar);
+    // Messages and questions of the reader; none while a failed load puts the set-up back.
+    int CfgMessage(const std::string& text, unsigned type) const;
+    // The outputs read: the file's source document and the amplitudes against the output range.
+    void CheckLoadedOutputs();
+    void ConfirmAutoSaveTarget();
+    bool m_bCfgQuiet = false;
 
     // The value of every 16-bit code of each trace (mV of the channel), made when the converter or
     // the channel gains change: a refill then takes one look-up a sample.

@@ -157,6 +157,7 @@ bool CAcqView::StartRecording(bool monitor)
     doc.m_RecStartTime = std::int64_t(std::time(nullptr));
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
     RefreshBarPause();
+    OnAcqStateChanged();
     return true;
 }
 
@@ -186,6 +187,7 @@ void CAcqView::StopRecording()
     }
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
     RefreshBarPause();
+    OnAcqStateChanged();
     InvalidateView();
 }
 

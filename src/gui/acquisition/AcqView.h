@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "acquisition/AcqRecorder.h"
 #include "acquisition/AcqState.h"
@@ -28,6 +29,7 @@
 
 class CAcqDoc;
 class CAcqGenDlgBar;
+class CAcqPropPageBase;
 class CAcqScopeDlg;
 class IAcqDevice;
 
@@ -67,6 +69,20 @@ public:
     // Forgets everything recorded.
     virtual void ClearAcquiredData();
     virtual void OnConfigLoaded() {}
+    // The recording started or stopped: the set-up pages follow (greyed while recording).
+    virtual void OnAcqStateChanged() {}
+    // The set-up page shown in the window's sheet, or null.
+    virtual CAcqPropPageBase* GetActiveSetupPage() const { return nullptr; }
+    // File > Load config: the document reads a configuration file (the pending one without asking);
+    // on success the window shows it from time 0 with the loaded channels and ranges.
+    bool OnFileLoadConfig();
+    // File > Save config: the shown page is applied first; false when it refuses or nothing is saved.
+    virtual bool OnFileSaveConfig();
+    // After the channel slots changed: the document's traces are the slots switched on, and the
+    // view shows an axis for each with its range and label.
+    void ApplyChannelLayout();
+    // Opens a just-saved recording quietly (no details dialog) in a window of its own.
+    CDocument* OpenSavedFile(const std::string& path);
     // The device of this view (null: no device, nothing can start).
     virtual IAcqDevice* GetDevice() { return nullptr; }
     // The device's own checks and set-up before a start (after the channel check, before anything

@@ -1,14 +1,19 @@
 // CAcqView: the main view's commands adapted to a running recording, the Pause button, the live
-// timebase and the markers typed while recording.
+// timebase, the markers typed while recording, and the configuration files and channel layout.
 #include <QKeyEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "acquisition/AcqDoc.h"
+#include "acquisition/AcqPropPageBase.h"
 #include "acquisition/AcqView.h"
 #include "app/Globals.h"
 #include "commands/CommandIds.h"
 #include "doc/Marker.h"
+#include "formats/FormatRegistry.h"
+#include "platform/Document.h"
 #include "view/TimeWindow.h"
+#include "view/VertAxis.h"
 
 namespace {
 
@@ -164,4 +169,64 @@ void CAcqView::keyPressEvent(QKeyEvent* e)
     if (text.size() == 1 && text[0].unicode() < 128 && text[0].isLetterOrNumber())
         AddMarkerFromKey(char(text[0].unicode()));
     e->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration files and the channel layout
+
+bool CAcqView::OnFileLoadConfig()
+{
+    CAcqDoc& doc = m_AcqDoc;
+    if (!doc.LoadAcqConfig()) return false;
+    ClearAcquiredData();
+    SetTimeWindow(CTimeWindow{0.0, doc.GetDisplayEndTime()});
+    ApplyChannelLayout();
+    UpdateTimeRange(false);
+    for (int p = 0; p < kChans && p < doc.GetNumTraces(); ++p)
+        if (CVertAxis* axis = GetAxis(p)) {
+            axis->m_Max = doc.GetTraceMax(p);
+            axis->m_Min = doc.GetTraceMin(p);
+            axis->UpdateData(false);
+        }
+    ComputeChannelScales();
+    ComputePixelsPerFrame();
+    OnConfigLoaded();
+    if (CAcqPropPageBase* page = GetActiveSetupPage()) page->InitFromDoc();
+    InvalidateView();
+    return true;
+}
+
+bool CAcqView::OnFileSaveConfig()
+{
+    if (CAcqPropPageBase* page = GetActiveSetupPage(); page && !page->Apply()) return false;
+    return m_AcqDoc.SaveAcqConfig();
+}
+
+void CAcqView::ApplyChannelLayout()
+{
+    CAcqDoc& doc = m_AcqDoc;
+    doc.SetNumTracesAcq(std::max(1, doc.GetNumChanOn()));
+    doc.ChannelsToTraces();
+    const int n = doc.GetNumTraces();
+    for (int t = 0; t < n; ++t) doc.SetTraceFlag(t, 1);
+    OnUpdate(nullptr, 1);   // axes for traces the view has not had yet
+    for (int p = 0; p < kChans; ++p) {
+        CVertAxis* axis = GetAxis(p);
+        if (!axis) continue;
+        const bool shown = p < n;
+        SetAxisVisible(p, shown);
+        if (!shown) continue;
+        axis->m_Max = doc.GetTraceMax(p);
+        axis->m_Min = doc.GetTraceMin(p);
+        axis->SetLabel(QString::fromStdString(doc.GetTraceName(p)));
+        axis->UpdateData(false);
+    }
+    UpdateAxisLayout();
+    ComputeChannelScales();
+}
+
+CDocument* CAcqView::OpenSavedFile(const std::string& path)
+{
+    CQuietOpenFlags quiet(false);
+    return DocShell().OpenDocumentFile(path);
 }

@@ -20,6 +20,7 @@ CQtAcqDialogs::CQtAcqDialogs(std::function<QWidget*()> parent) : m_Parent(std::m
         CFileComment dlg(Parent());
         dlg.m_Comment = QString::fromStdString(c.m_strComment);
         dlg.m_WindowTitle = QString::fromStdString(c.m_strTitle);
+        dlg.m_ReadOnly = c.m_bReadOnly;
         if (dlg.DoModal() == IDOK) c.m_strComment = dlg.m_Comment.toStdString();
         return true;
     });

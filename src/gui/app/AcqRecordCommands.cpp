@@ -1,12 +1,16 @@
 // File > Record/Stimulate > DT board: a recording document of the general board kind in a window of
 // its own; when no board can be used (none found, the choice cancelled, its set-up failed) the
-// document goes again without a window.
+// document goes again without a window. Record/Stimulate > Load from config opens the window of the
+// kind a configuration file names and loads the file into it. A recording window's File > Load
+// config and Save config read and write such files.
 #include "app/AcqRecordCommands.h"
 
 #include <QAction>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/dt/DTAcqView.h"
+#include "acquisition/AcqState.h"
+#include "acquisition/AcqView.h"
 #include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
 #include "app/EmptyView.h"
@@ -14,6 +18,9 @@
 #include "app/Shell.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
+#include "platform/Host.h"
 
 namespace {
 
@@ -47,11 +54,122 @@ CDTAcqView* ActiveBoardView(CShell& shell)
     return nullptr;
 }
 
+// The recording window of each interface kind and its title.
+struct cAcqCfgWindow {
+    CMainFrame::EAcqTemplate m_eTemplate;
+    const char* m_pTitle;
+};
+
+bool AcqCfgWindowOf(int kind, cAcqCfgWindow& out)
+{
+    switch (kind) {
+    case eIfMicrophone: out = {CMainFrame::kMicTemplate, "Mic/line data acquisition"}; return true;
+    case eIfDTGeneral: out = {CMainFrame::kGenBoardTemplate, "General DataTranslation AD-DA"}; return true;
+    case eIfDTRefrManual:
+    case eIfDTRefrAuto: out = {CMainFrame::kRefrTemplate, "DataTranslation Refractory protocol"}; return true;
+    case eIfArduino: out = {CMainFrame::kArdTemplate, "Arduino data acquisition"}; return true;
+    default: return false;
+    }
+}
+
+void OnRecordLoadConfig(CShell& shell)
+{
+    CMainFrame* frame = shell.MainFrame();
+    if (!frame) return;
+    FileDialogSpec spec;
+    spec.title = "Load ADC-DAC configuration file";
+    spec.filter = "config (*.skmr-cfg)|*.skmr-cfg||";
+    spec.defaultExt = "skmr-cfg";
+    const auto chosen = Host().ChooseOpenFiles(spec);
+    if (!chosen || chosen->empty() || chosen->front().empty()) return;
+    const std::string path = chosen->front();
+    // The magic, the version and the interface kind decide the window.
+    std::string magic;
+    std::int32_t version = 0, kind = -1;
+    {
+        CFile file;
+        if (!file.Open(path, CFile::modeRead)) {
+            MessageBoxF(MB_ICONSTOP, "Couldn't open file %s", path.c_str());
+            return;
+        }
+        try {
+            CArchive ar(file, CArchive::load);
+            magic = ar.ReadString();
+            if (magic != CAcqDoc::kCfgMagic) {
+                MessageBoxF(MB_ICONSTOP,
+                            "Unrecognized configuration file: %s\nShould read 'Skelmora ADC-DAC Configuration file'",
+                            magic.c_str());
+                return;
+            }
+            ar >> version >> kind;
+        } catch (const std::exception& e) {
+            MessageBoxF(MB_ICONSTOP, "%s", e.what());
+            return;
+        }
+    }
+    cAcqCfgWindow window{};
+    const bool known = AcqCfgWindowOf(kind, window);
+    CDocTemplate* tmpl = known ? frame->GetAcqTemplate(window.m_eTemplate) : nullptr;
+    std::shared_ptr<CDocument> doc;
+    if (tmpl)
+        doc = tmpl->CreateNewDocument();
+    else
+        doc = std::make_shared<CAcqDoc>();
+    auto* acq = dynamic_cast<CAcqDoc*>(doc.get());
+    if (!acq) return;
+    acq->m_strPendingConfig = path;
+    if (!acq->CheckCfgVersion(version)) return;
+    if (!known || !tmpl) {
+        Host().MessageBox("Unrecognized AD-DA type in configuration file\n", MB_ICONEXCLAMATION);
+        return;
+    }
+    acq->m_eInterface = AcqInterface(kind);
+    doc->SetTitle(window.m_pTitle);
+    tmpl->AddDocument(doc);
+    CChildFrame* child = frame->CreateChildFrame(doc, tmpl);
+    // No device for the window: the frame holds the placeholder view and goes.
+    if (child && dynamic_cast<CEmptyView*>(child->GetView())) {
+        child->CloseQuietly();
+    } else if (child) {
+        if (CAcqView* view = child->GetView() ? child->GetView()->findChild<CAcqView*>() : nullptr)
+            view->OnFileLoadConfig();
+    }
+    shell.Commands().UpdateAll();
+}
+
+// The recording view of the active window (its view sits beside the window's bars).
+CAcqView* ActiveAcqView(CShell& shell)
+{
+    if (auto* view = dynamic_cast<CAcqView*>(GetActiveSkelmora())) return view;
+    CMainFrame* frame = shell.MainFrame();
+    CChildFrame* child = frame ? frame->GetActiveChildFrame() : nullptr;
+    QWidget* content = child ? child->GetView() : nullptr;
+    if (!content) return nullptr;
+    if (auto* view = dynamic_cast<CAcqView*>(content)) return view;
+    return content->findChild<CAcqView*>();
+}
+
 }   // namespace
 
 void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
 {
-    table.Add({{ID_RECORD_DT_BOARD, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordDTBoard(shell); }}});
+    table.Add({{ID_RECORD_DT_BOARD, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordDTBoard(shell); }},
+               {ID_RECORD_LOAD_CONFIG, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordLoadConfig(shell); }},
+               {ID_FILE_LOAD_ACQ_CONFIG, ECommandRule::Document,
+                [&shell](SCommandContext&) {
+                    if (CAcqView* view = ActiveAcqView(shell)) view->OnFileLoadConfig();
+                },
+                [&shell](SCommandContext&, QAction& action) {
+                    // In a recording window while nothing records.
+                    action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
+                }},
+               {ID_FILE_SAVE_CONFIG, ECommandRule::Document,
+                [&shell](SCommandContext&) {
+                    if (CAcqView* view = ActiveAcqView(shell)) view->OnFileSaveConfig();
+                },
+                [&shell](SCommandContext&, QAction& action) {
+                    action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
+                }}});
     // File > Hardware capabilities: what the board of the active board recording can do.
     table.Add(
         {{ID_HARDWARE_CAPS, ECommandRule::Always,

@@ -50,6 +50,8 @@ const SItem kMenu[] = {
     {kDoc, "File/History", ID_FILE_HISTORY},
     {kDoc, "File/List values", ID_LIST_VALUES},
     {kDoc, "File/Load config file", ID_FILE_LOAD_CONFIG},
+    {kDoc, "File/Load config", ID_FILE_LOAD_ACQ_CONFIG},
+    {kDoc, "File/Save config", ID_FILE_SAVE_CONFIG},
     {kDoc, "File/Extract sub-file(s)", ID_FILE_EXTRACT_SUBFILES},
     {kDoc, "File/Append", ID_FILE_APPEND},
     {kDoc, "File/Concatenate gaps", ID_FILE_CONCAT_GAPS},

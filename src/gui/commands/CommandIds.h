@@ -52,6 +52,8 @@
     X(ID_RECORD_ARDUINO, 33576)                                                                                        \
     X(ID_RECORD_LOAD_CONFIG, 33574)                                                                                    \
     X(ID_HARDWARE_CAPS, 33383)                                                                                         \
+    X(ID_FILE_SAVE_CONFIG, 33572)                                                                                      \
+    X(ID_FILE_LOAD_ACQ_CONFIG, 33573)                                                                                  \
     /* Analyse (external data). */                                                                                     \
     X(ID_EXT_3D_GRAPH, 33595)                                                                                          \
     X(ID_EXT_HISTOGRAM, 33726)                                                                                         \

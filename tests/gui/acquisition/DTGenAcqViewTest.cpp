@@ -2,8 +2,7 @@
 // paced in real time: the chooser and the capabilities, a recording of 4 channels with a stimulus
 // train whose codes the board played, the outputs at rest afterwards; a cancelled choice leaves no
 // window.
-#include "support/KitTestSupport.h"
-#include "support/ShellFixture.h"
+#include "DTGenAcqFixture.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,6 +17,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqPropPageRecGen.h"
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/dt/SimBoardLib.h"
@@ -145,6 +145,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     doc.SetSampleInterval(0.1);
     doc.m_dRecordSecs = 0.3;
     doc.m_nSweepMode = 1;
+    view->GetRecGenPage()->InitFromDoc();   // the shown page, applied at the start, shows them
     // The train on the Output page: count 3, delay 10, interval 20, duration 5, amplitude 2 V.
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);

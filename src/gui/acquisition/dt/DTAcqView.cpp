@@ -3,17 +3,22 @@
 #include "acquisition/dt/DTAcqView.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QTabWidget>
+#include <QLabel>
+#include <QMainWindow>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqPropPage16Chan.h"
+#include "acquisition/AcqPropPageRecGen.h"
+#include "acquisition/AcqPropPageTrig.h"
 #include "acquisition/dt/ComediBoardLib.h"
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
 #include "acquisition/stimulus/AcqPropPageStimAdv.h"
+#include "kit/PropSheetBar.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 
@@ -93,6 +98,8 @@ float CDTAcqView::GetSampleValue(const std::uint8_t* block, int ch, int frame) c
 
 bool CDTAcqView::CheckBeforeStart()
 {
+    // The shown set-up page first takes what it shows (it reports a refusal itself).
+    if (CAcqPropPageBase* page = GetActiveSetupPage(); page && !page->Apply()) return false;
     const CAcqDoc& doc = GetAcqDocument();
     const int n = numerics::RoundToInt(doc.GetSampleRate() * (GetEndTime() - GetStartTime())) + 1;
     if (n < 9) {
@@ -233,26 +240,35 @@ QWidget* CDTGenAcqView::CreateWindow(CDocument& doc, QWidget* parent)
         delete view;
         return nullptr;
     }
-    // The set-up sheet on the left ("Control"), the recording window beside it.
-    auto* outer = new QWidget(parent);
-    auto* row = new QHBoxLayout(outer);
-    row->setContentsMargins(0, 0, 0, 0);
-    view->m_pSheet = new QTabWidget(outer);
-    view->m_pSheet->setObjectName(QStringLiteral("Control"));
-    const bool dac = view->GetHost().HasDAC();
-    if (dac) {
-        view->m_pPageStim = new CAcqPropPageStim(*acq, view->GetHost(), view->m_pSheet);
-        view->m_pSheet->addTab(view->m_pPageStim, QStringLiteral("Output"));
-        view->m_pPageStim->m_pAdvanced->SetView(view);
-    }
-    view->m_pSheet->setVisible(view->m_pSheet->count() > 0);
-    row->addWidget(view->m_pSheet);
+    // The recording window, with the set-up sheet docked at its left ("Control").
+    auto* outer = new QMainWindow(parent);
+    outer->setWindowFlags(Qt::Widget);
+    outer->setObjectName(QStringLiteral("CDTGenAcqFrame"));
     QWidget* window = MakeWindow(view, outer);
     view->ConnectBar();
-    row->addWidget(window, 1);
-    if (CAcqGenDlgBar* bar = view->GetDlgBar()) {
-        if (QWidget* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setVisible(dac);
-        if (QWidget* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)) w->setVisible(dac);
+    outer->setCentralWidget(window);
+    auto* bar = new CPropSheetBar(outer);
+    bar->Create(QStringLiteral("Control"), outer);
+    bar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    outer->addDockWidget(Qt::LeftDockWidgetArea, bar);
+    view->m_pSheetBar = bar;
+    view->m_pPageRecGen = new CAcqPropPageRecGen(*view);
+    view->m_pPage16Chan = new CAcqPropPage16Chan(*view);
+    view->m_pPageTrig = new CAcqPropPageTrig(*view);
+    const bool dac = view->GetHost().HasDAC();
+    if (dac) {
+        view->m_pPageStim = new CAcqPropPageStim(*acq, view->GetHost());
+        view->m_pPageStim->m_pAdvanced->SetView(view);
+    }
+    for (CAcqPropPageBase* page : std::initializer_list<CAcqPropPageBase*>{view->m_pPageRecGen, view->m_pPage16Chan,
+                                                                           view->m_pPageTrig, view->m_pPageStim})
+        if (page) {
+            bar->AddPage(page);
+            page->EnsureInitialised();
+        }
+    if (CAcqGenDlgBar* dlgBar = view->GetDlgBar()) {
+        if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setVisible(dac);
+        if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)) w->setVisible(dac);
     }
     return outer;
 }
@@ -299,4 +315,21 @@ void CDTGenAcqView::UpdateSequenceDisplay()
             w->setProperty("text", QString::number(doc.m_nSequenceIndex));
     GetHost().BuildPulseOutput();
     if (m_pPageStim && m_pPageStim->m_pAdvanced) m_pPageStim->m_pAdvanced->RefreshFromPulse();
+}
+
+void CDTGenAcqView::OnAcqStateChanged()
+{
+    const bool idle = g_eAcqState == eAcqIdle;
+    for (CAcqPropPageBase* page :
+         std::initializer_list<CAcqPropPageBase*>{m_pPageRecGen, m_pPage16Chan, m_pPageTrig, m_pPageStim})
+        if (page) page->EnableControls(idle);
+    if (m_pPageRecGen) {
+        m_pPageRecGen->UpdateStateControls();
+        m_pPageRecGen->m_pMonitor->setVisible(g_eAcqState == eAcqMonitor);
+    }
+}
+
+CAcqPropPageBase* CDTGenAcqView::GetActiveSetupPage() const
+{
+    return m_pSheetBar ? qobject_cast<CAcqPropPageBase*>(m_pSheetBar->GetActivePage()) : nullptr;
 }

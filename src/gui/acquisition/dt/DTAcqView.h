@@ -13,10 +13,13 @@
 #include "acquisition/AcqView.h"
 #include "acquisition/dt/DTThread.h"
 
+class CAcqPropPage16Chan;
+class CAcqPropPageRecGen;
 class CAcqPropPageStim;
 class CAcqPropPageTrig;
 class QTabWidget;
 class QTimer;
+class CPropSheetBar;
 
 class CDTAcqView : public CAcqView {
 public:
@@ -88,16 +91,26 @@ public:
     int GetEpisodesDone() const { return m_nEpisodesDone; }
     QTimer* GetSeriesTimer() const { return m_pSeriesTimer; }
 
+    // The set-up pages are greyed while a recording runs.
+    void OnAcqStateChanged() override;
+    CAcqPropPageBase* GetActiveSetupPage() const override;
+
+    CAcqPropPageRecGen* GetRecGenPage() const { return m_pPageRecGen; }
+    CAcqPropPage16Chan* GetChanPage() const { return m_pPage16Chan; }
     CAcqPropPageStim* GetStimPage() const { return m_pPageStim; }
     CAcqPropPageTrig* GetTrigPage() const { return m_pPageTrig; }
-    QTabWidget* GetSheet() const { return m_pSheet; }
+    // The "Control" bar docked at the window's left: Acquisition, Input, Trigger, and Output when
+    // the board has an analogue output.
+    CPropSheetBar* GetSheetBar() const { return m_pSheetBar; }
 
 private:
-    QTabWidget* m_pSheet = nullptr;   // owned by the window
-    CAcqPropPageStim* m_pPageStim = nullptr;
+    CPropSheetBar* m_pSheetBar = nullptr;   // owned by the window
+    CAcqPropPageRecGen* m_pPageRecGen = nullptr;
+    CAcqPropPage16Chan* m_pPage16Chan = nullptr;
     CAcqPropPageTrig* m_pPageTrig = nullptr;
     QTimer* m_pSeriesTimer = nullptr;   // its own timer, apart from the sound cursor's
     int m_nEpisodesDone = 0;
     int m_nElapTime = -1;
     bool m_bSeries = false;   // a timer series is under way
+    CAcqPropPageStim* m_pPageStim = nullptr;
 };

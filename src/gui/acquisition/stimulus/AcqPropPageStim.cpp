@@ -92,7 +92,7 @@ void cAcqPropPageStimSimple::RebuildTrain()
 }
 
 CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
-    : QWidget(parent), m_Doc(doc), m_Host(host)
+    : CAcqPropPageBase(QStringLiteral("Output"), parent), m_Doc(doc), m_Host(host)
 {
     setObjectName(QStringLiteral("Output"));
     auto* column = new QVBoxLayout(this);
@@ -142,5 +142,6 @@ void CAcqPropPageStim::InitFromDoc()
 
 void CAcqPropPageStim::EnableControls(bool enable)
 {
+    m_bControlsEnabled = enable ? 1 : 0;
     setEnabled(enable);
 }

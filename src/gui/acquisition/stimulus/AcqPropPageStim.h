@@ -6,6 +6,8 @@
 // pulses with a plain train (no ramps, no steps).
 #include <QWidget>
 
+#include "acquisition/AcqPropPageBase.h"
+
 class CAcqDoc;
 class cAcqPropPageStimAdv;
 class CDTHost;
@@ -35,12 +37,14 @@ private:
     bool m_bUpdating = false;
 };
 
-class CAcqPropPageStim : public QWidget {
+class CAcqPropPageStim : public CAcqPropPageBase {
     Q_OBJECT
 public:
     CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent = nullptr);
-    void InitFromDoc();
-    void EnableControls(bool enable);
+    // Every change is in the document already.
+    bool Apply() override { return true; }
+    void InitFromDoc() override;
+    void EnableControls(bool enable) override;
 
     QDoubleSpinBox* m_pClock = nullptr;   // kHz
     QSpinBox* m_pChannels = nullptr;

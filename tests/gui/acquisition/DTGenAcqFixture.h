@@ -1,0 +1,70 @@
+#pragma once
+// The general board recording opened through File > Record/Stimulate > DT board on a simulated
+// board (the chooser and the capabilities answered), for the tests of its window.
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include "acquisition/dt/DTAcqView.h"
+#include "acquisition/dt/DTBoardDlgs.h"
+#include "acquisition/dt/SimBoardLib.h"
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+
+inline std::int32_t GenViewCode(int ch, std::uint64_t frame)
+{
+    return std::int32_t((std::uint64_t(ch) * 4096u + frame) & 0xFFFFu);
+}
+
+inline void ClickDialogButton(QDialog* d, QDialogButtonBox::StandardButton which)
+{
+    for (auto* box : d->findChildren<QDialogButtonBox*>())
+        if (QPushButton* b = box->button(which)) b->click();
+}
+
+class DTGenAcqViewTest : public ShellTest {
+protected:
+    DTGenAcqViewTest() : m_Lib(CSimBoardLib::DemoBoard())
+    {
+        m_Register = nullptr;
+        m_Lib.SetGenerator(GenViewCode);
+        m_OldLibs = CDTAcqView::BoardLibs();
+        CDTAcqView::BoardLibs() = [this] { return std::vector<IDTBoardLib*>{&m_Lib}; };
+    }
+    ~DTGenAcqViewTest() override
+    {
+        // The windows (and their board threads) go before the board.
+        for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
+        Pump(20);
+        m_Lib.SetPaced(false);
+        CDTAcqView::BoardLibs() = m_OldLibs;
+    }
+    QAction* RecordItem()
+    {
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                           QStringLiteral("DT board")});
+        m_Shell.Commands().UpdateAll();
+        return item;
+    }
+
+    // Opens a window through the menu, accepting the chooser and the capabilities; null when none
+    // opened.
+    CDTGenAcqView* OpenBoardWindow()
+    {
+        WhenShown<CDTBoard>([](CDTBoard* d) {
+            ClickDialogButton(d, QDialogButtonBox::Ok);
+            WhenShown<CAcqHardware>([](CAcqHardware* h) { ClickDialogButton(h, QDialogButtonBox::Ok); });
+        });
+        QAction* item = RecordItem();
+        if (!item) return nullptr;
+        item->trigger();
+        CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
+        return frame && frame->GetView() ? frame->GetView()->findChild<CDTGenAcqView*>() : nullptr;
+    }
+
+    CSimBoardLib m_Lib;
+    std::function<std::vector<IDTBoardLib*>()> m_OldLibs;
+};

@@ -1,0 +1,221 @@
+// The "Control" sheet of the general board recording: its tabs by the board's outputs, values out
+// of range keeping their tab with the document unchanged, the pages greyed while recording, and a
+// configuration saved with File > Save config and opened with Record/Stimulate > Load from config,
+// whose values the tabs then show.
+#include "DTGenAcqFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <chrono>
+
+#include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqPropPage16Chan.h"
+#include "acquisition/AcqPropPageRecGen.h"
+#include "acquisition/AcqPropPageTrig.h"
+#include "acquisition/stimulus/AcqPropPageStim.h"
+#include "app/FileUtils.h"
+#include "kit/FileComment.h"
+#include "kit/PropSheetBar.h"
+#include "support/TempDir.h"
+
+namespace {
+
+QStringList SheetTabs(const CDTGenAcqView* view)
+{
+    QStringList tabs;
+    const QTabWidget* sheet = view->GetSheetBar()->GetSheet();
+    for (int i = 0; i < sheet->count(); ++i) tabs << sheet->tabText(i);
+    return tabs;
+}
+
+}   // namespace
+
+// Four tabs with outputs, docked at the left under "Control"; a value out of range keeps its tab and
+// leaves the document as it was; a good value moves on.
+TEST_F(DTGenAcqViewTest, SheetTabsAndValuesOutOfRange)
+{
+    CDTGenAcqView* view = OpenBoardWindow();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    CPropSheetBar* bar = view->GetSheetBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetTitle(), QStringLiteral("Control"));
+    auto* frame = qobject_cast<QMainWindow*>(bar->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(SheetTabs(view), (QStringList{"Acquisition", "Input", "Trigger", "Output"}));
+    QTabWidget* sheet = bar->GetSheet();
+    CMessageCatcher catcher;   // the refusals of the edits' checks
+
+    // Input: the board offers 0.001 to 2,500 kHz per channel (1 Hz to 2.5 MHz).
+    sheet->setCurrentIndex(1);
+    CAcqPropPage16Chan* chan = view->GetChanPage();
+    ASSERT_EQ(bar->GetActivePage(), chan);
+    EXPECT_EQ(chan->m_cbGain[0]->count(), 4);
+    EXPECT_EQ(chan->m_pFSD->text(), QStringLiteral("Channels: FSD (V) -10.0, 10.0 (with gain 1)"));
+    const double interval = doc.GetSampleInterval();
+    chan->m_pFreq->setText(QStringLiteral("5000"));
+    sheet->setCurrentIndex(2);
+    EXPECT_EQ(sheet->currentIndex(), 1);
+    EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter a number between 0.001 and 2500."));
+    EXPECT_EQ(doc.GetSampleInterval(), interval);
+    chan->m_pFreq->setText(QStringLiteral("2"));
+    chan->m_pOn[2]->setChecked(true);
+    chan->m_cbGain[2]->setCurrentIndex(2);   // gain 4
+    sheet->setCurrentIndex(2);
+    EXPECT_EQ(sheet->currentIndex(), 2);
+    EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 0.5);
+    EXPECT_EQ(doc.m_bChanOn[2], 1);
+    EXPECT_EQ(doc.m_dBoardChanGain[2], 4.0);
+    EXPECT_EQ(doc.GetNumTraces(), doc.GetNumChanOn());
+    EXPECT_TRUE(view->IsAxisVisible(doc.GetNumTraces() - 1));
+    EXPECT_FALSE(view->IsAxisVisible(doc.GetNumTraces()));
+
+    // Trigger: an interval of 0 s is refused; the timer series advises an automatic save mode.
+    CAcqPropPageTrig* trig = view->GetTrigPage();
+    trig->m_pMode[1]->click();
+    EXPECT_EQ(doc.m_nTrigMode, 1);
+    EXPECT_NE(m_Host->LastMessage().find("Consider setting the Save mode"), std::string::npos);
+    EXPECT_TRUE(trig->m_pInterval->isEnabled());
+    EXPECT_FALSE(trig->m_pAutoRearm->isEnabled());
+    trig->m_pInterval->setText(QStringLiteral("0"));
+    sheet->setCurrentIndex(0);
+    EXPECT_EQ(sheet->currentIndex(), 2);
+    EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter an integer between 1 and 9999."));
+    EXPECT_EQ(doc.m_nEpisodeInterval, 20);
+    trig->m_pInterval->setText(QStringLiteral("15"));
+    sheet->setCurrentIndex(0);
+    EXPECT_EQ(doc.m_nEpisodeInterval, 15);
+
+    // Acquisition: a time limit below 0.01 s is refused; single sweep greys the limit.
+    CAcqPropPageRecGen* gen = view->GetRecGenPage();
+    ASSERT_EQ(bar->GetActivePage(), gen);
+    const double secs = doc.m_dRecordSecs;
+    gen->m_pTimeLimit->setText(QStringLiteral("0.001"));
+    sheet->setCurrentIndex(1);
+    EXPECT_EQ(sheet->currentIndex(), 0);
+    EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter a number between 0.01 and 1000000."));
+    EXPECT_EQ(doc.m_dRecordSecs, secs);
+    gen->m_pTimeLimit->setText(QStringLiteral("3"));
+    gen->m_pSweep[0]->click();
+    EXPECT_EQ(doc.m_nSweepMode, 0);
+    EXPECT_EQ(doc.m_dRecordSecs, 3.0);
+    EXPECT_FALSE(gen->m_pTimeLimit->isEnabled());
+    // The append modes load what they save even with the box cleared; manual save gives it back.
+    gen->m_pAutoLoad->click();
+    EXPECT_EQ(doc.m_bAutoLoad, 0);
+    gen->m_pSave[1]->click();
+    EXPECT_EQ(doc.m_nSaveMode, 1);
+    EXPECT_EQ(doc.m_bAutoLoad, 1);
+    gen->m_pSave[0]->click();
+    EXPECT_EQ(doc.m_bAutoLoad, 0);
+}
+
+// Without outputs: three tabs.
+TEST_F(DTGenAcqViewTest, ThreeTabsWithoutOutputs)
+{
+    m_Lib.Spec().m_nDAs = 0;
+    CDTGenAcqView* view = OpenBoardWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(SheetTabs(view), (QStringList{"Acquisition", "Input", "Trigger"}));
+    EXPECT_EQ(view->GetStimPage(), nullptr);
+}
+
+// Every page, the Output page too, is greyed while a recording runs.
+TEST_F(DTGenAcqViewTest, PagesGreyedWhileRecording)
+{
+    CDTGenAcqView* view = OpenBoardWindow();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_dRecordSecs = 0.2;
+    doc.m_nSweepMode = 1;
+    view->GetRecGenPage()->InitFromDoc();   // applied at the start
+    m_Lib.SetPaced(true);
+    auto* start = qobject_cast<QPushButton*>(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_START));
+    ASSERT_NE(start, nullptr);
+    start->click();
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    EXPECT_FALSE(view->GetRecGenPage()->m_pSweep[2]->isEnabled());
+    EXPECT_FALSE(view->GetChanPage()->m_pFreq->isEnabled());
+    EXPECT_FALSE(view->GetChanPage()->m_pOn[0]->isEnabled());
+    EXPECT_FALSE(view->GetTrigPage()->m_pMode[0]->isEnabled());
+    EXPECT_FALSE(view->GetStimPage()->isEnabled());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_eAcqState != eAcqIdle && std::chrono::steady_clock::now() < end) Pump(10);
+    ASSERT_EQ(g_eAcqState, eAcqIdle);
+    m_Lib.SetPaced(false);
+    EXPECT_TRUE(view->GetRecGenPage()->m_pSweep[2]->isEnabled());
+    EXPECT_TRUE(view->GetChanPage()->m_pFreq->isEnabled());
+    EXPECT_TRUE(view->GetTrigPage()->m_pMode[0]->isEnabled());
+    EXPECT_TRUE(view->GetStimPage()->isEnabled());
+}
+
+// File > Save config writes the window's set-up (the shown page applied first); Record/Stimulate >
+// Load from config opens a new window with it, and each tab shows the loaded values.
+TEST_F(DTGenAcqViewTest, SaveConfigAndLoadFromConfigThroughTheMenus)
+{
+    TempDir dir;
+    const std::string path = dir.File("rig.skmr-cfg");
+    {
+        CDTGenAcqView* view = OpenBoardWindow();
+        ASSERT_NE(view, nullptr);
+        CAcqDoc& doc = view->GetAcqDocument();
+        view->GetRecGenPage()->m_pSweep[1]->click();
+        view->GetRecGenPage()->m_pTimeLimit->setText(QStringLiteral("7.5"));   // applied by Save config
+        for (std::size_t k = 0; k < 4; ++k) doc.m_bChanOn[k] = 1;
+        doc.m_dBoardChanGain[3] = 8.0;
+        doc.SetSampleInterval(0.25);
+        doc.m_nTrigMode = 2;
+        doc.m_nEpisodeCount = 9;
+        QAction* save = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Save config")});
+        ASSERT_NE(save, nullptr);
+        m_Shell.Commands().UpdateAll();
+        ASSERT_TRUE(save->isEnabled());
+        m_Host->fileChoices.push_back({path});
+        WhenShown<CFileComment>([](CFileComment* d) { d->accept(); });
+        save->trigger();
+        ASSERT_TRUE(FileExists(path)) << m_Host->LastMessage();
+        EXPECT_EQ(doc.m_dRecordSecs, 7.5);
+        for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
+        Pump(20);
+    }
+    QAction* load = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                       QStringLiteral("Load from config")});
+    ASSERT_NE(load, nullptr);
+    m_Shell.Commands().UpdateAll();
+    m_Host->fileChoices.push_back({path});
+    WhenShown<CDTBoard>([](CDTBoard* d) {
+        ClickDialogButton(d, QDialogButtonBox::Ok);
+        WhenShown<CAcqHardware>([](CAcqHardware* h) { ClickDialogButton(h, QDialogButtonBox::Ok); });
+    });
+    load->trigger();
+    CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* view = frame->GetView()->findChild<CDTGenAcqView*>();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    EXPECT_EQ(doc.GetTitle(), "General DataTranslation AD-DA");
+    EXPECT_EQ(doc.m_nSweepMode, 1);
+    EXPECT_EQ(doc.m_dRecordSecs, 7.5);
+    EXPECT_EQ(doc.GetNumTraces(), 4);
+    EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 0.25);
+    // The active tab and each tab shown next show the loaded values.
+    CAcqPropPageRecGen* gen = view->GetRecGenPage();
+    EXPECT_TRUE(gen->m_pSweep[1]->isChecked());
+    EXPECT_EQ(gen->m_pTimeLimit->text(), QStringLiteral("7.5"));
+    QTabWidget* sheet = view->GetSheetBar()->GetSheet();
+    sheet->setCurrentIndex(1);
+    CAcqPropPage16Chan* chan = view->GetChanPage();
+    EXPECT_TRUE(chan->m_pOn[3]->isChecked());
+    EXPECT_FALSE(chan->m_pOn[4]->isChecked());
+    EXPECT_EQ(chan->m_cbGain[3]->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(chan->m_pFreq->text(), QStringLiteral("4"));
+    sheet->setCurrentIndex(2);
+    CAcqPropPageTrig* trig = view->GetTrigPage();
+    EXPECT_TRUE(trig->m_pMode[2]->isChecked());
+    EXPECT_EQ(trig->m_pCount->text(), QStringLiteral("9"));
+}
