@@ -26,7 +26,7 @@ namespace {
 const std::map<std::string, std::vector<int>>& WaitingCommands()
 {
     static const std::map<std::string, std::vector<int>> table = {
-        {"acquisition", {ID_FILE_LOAD_CONFIG, ID_RECORD_ARDUINO, ID_RECORD_LOAD_CONFIG, ID_RECORD_MICROPHONE}},
+        {"acquisition", {ID_FILE_LOAD_CONFIG, ID_RECORD_LOAD_CONFIG}},
         {"events/edit", {ID_EVENT_DELETE_ONE}},
         {"transforms", {ID_BATCH_MULTI_PROCESS}},
         // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.
