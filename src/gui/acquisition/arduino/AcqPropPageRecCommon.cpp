@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqState.h"

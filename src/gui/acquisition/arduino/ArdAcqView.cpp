@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPointer>
+#include <algorithm>
 #include <cstring>
 
 #include "acquisition/AcqDoc.h"

@@ -1,6 +1,7 @@
 #include "acquisition/sound/MicAcqView.h"
 
 #include <QMainWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>

@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <vector>
 
 // The sink the audio source writes into: gathers buffers and hands each on.
