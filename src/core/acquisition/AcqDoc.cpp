@@ -114,6 +114,12 @@ CFile& CAcqDoc::RecordingFile()
     return m_TempFile.IsOpen() || !GetDataFile().IsOpen() ? m_TempFile : GetDataFile();
 }
 
+int CAcqDoc::RecordedBytesPerSample() const
+{
+    if (m_eInterface == eIfMicrophone) return m_nBytesPerSample;
+    return cAcqFileHeader::BytesPerSample(m_eADCEncoding, m_nADCBits);
+}
+
 cAcqStorageTarget CAcqDoc::GetStorageTarget()
 {
     cAcqStorageTarget t;

@@ -92,6 +92,8 @@ public:
     int VoltsToDACCode(float volts) const;
     int CompactChannelGains();
     void SetTraceRangesFromADC();
+    // Bytes of one sample as recorded: the sound card's 1 or 2, else what the converter needs.
+    int RecordedBytesPerSample() const;
     int GetArduinoRateIndex() const;
     void SetArduinoRateIndex(int index);
 
@@ -107,6 +109,9 @@ public:
     void WriteAcqFileEnd(CArchive& ar, bool windowed);
     // Saves a board or Arduino recording (command 33566: the displayed part); 0 when nothing was saved.
     int SaveRecording(int command);
+    // Saves a sound-card recording (acquisition/sound/SoundSave.cpp): a recording file for the
+    // recording extension, else a WAV file; chunks gets the sizes of the copied pieces.
+    int SaveSoundFile(int command, std::vector<std::uint32_t>* chunks = nullptr);
     // Each writes a new file beside path and puts it in path's place; false after a message, path
     // then as it was.
     bool SaveWholeRecording(const std::string& path);
@@ -145,6 +150,7 @@ public:
     double m_dRecordSecs = 60.0;
     std::array<int, kSlots> m_bChanOn{};
     int m_nComPort = 0;
+    std::string m_strSerialDevice;   // the Arduino's serial device path (m_nComPort: its number)
     std::array<double, kSlots> m_dBoardChanGain{}, m_dChanGain{};
     // Input converter.
     float m_fADCMax = 10.0f, m_fADCMin = -10.0f, m_fADCSpan = 20.0f, m_fADCMid = 0.0f;

@@ -8,6 +8,7 @@
 // u32 colour, i32 line mode, f32 gain; "doing markers", marker block; "doing annotations", annotation
 // block; "doing events", 999 event channel records; "end of file".
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Document.h"
 #include "platform/Host.h"
+#include "platform/WavFile.h"
 
 namespace {
 
@@ -52,6 +54,15 @@ cAcqFileHeader CAcqDoc::MakeHeader(std::uint32_t count) const
 
 void CAcqDoc::WriteAcqFileStart(CFile& file, std::uint32_t count)
 {
+    if (m_eInterface == eIfMicrophone) {
+        // A sound recording in progress is a WAVE file; its sizes are filled in at the stop.
+        const int channels = GetNumTraces();
+        WriteWavHeader(file, MakePcmFormat(channels, int(std::lround(GetSampleRateHz())), m_nBytesPerSample * 8));
+        m_nCountPos = 0;
+        m_nDataStart = 44;
+        m_nBytesPerFrame = channels * m_nBytesPerSample;
+        return;
+    }
     cAcqFileHeader h = MakeHeader(count);
     h.Write(file);
     if (m_eInterface == eIfDTGeneral || m_eInterface == eIfArduino) m_RecStartTime = h.m_Time;
@@ -252,6 +263,7 @@ void CAcqDoc::SetAppendDoc(CAcqDoc* doc)
 
 int CAcqDoc::SaveRecording(int command)
 {
+    if (m_eInterface == eIfMicrophone) return SaveSoundFile(command);
     std::string target;
     if (!m_bUsePresetName) {
         FileDialogSpec spec;

@@ -26,8 +26,7 @@ bool CAcqRecorder::Start(std::uint64_t wantedFrames, bool monitor)
     m_pDisplayRing = std::make_unique<SampleRingBuffer>(kDisplaySlots, blockBytes);
     if (!monitor && !m_Doc.StartRecordingFile(0)) return false;
     const std::uint64_t frameBytes =
-        monitor ? std::uint64_t(cAcqFileHeader::BytesPerSample(m_Doc.m_eADCEncoding, m_Doc.m_nADCBits)) *
-                      std::uint64_t(m_Doc.GetNumTraces())
+        monitor ? std::uint64_t(m_Doc.RecordedBytesPerSample()) * std::uint64_t(m_Doc.GetNumTraces())
                 : std::uint64_t(m_Doc.m_nBytesPerFrame);
     m_bMonitor = monitor;
     m_Storage.StartStorageThread(*m_pStorageRing, m_Doc.GetStorageTarget(), wantedFrames * frameBytes, monitor,

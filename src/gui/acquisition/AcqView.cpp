@@ -130,8 +130,7 @@ bool CAcqView::StartRecording(bool monitor)
     const double dt = doc.GetSampleInterval();
     const double span = GetSweepMode() == 0 ? GetEndTime() - GetStartTime() : doc.m_dRecordSecs * 1000.0;
     m_nWantedFrames = std::uint64_t(std::llround(span / dt)) + 1;
-    m_nFrameBytes =
-        std::uint32_t(cAcqFileHeader::BytesPerSample(doc.m_eADCEncoding, doc.m_nADCBits) * doc.GetNumTraces());
+    m_nFrameBytes = std::uint32_t(doc.RecordedBytesPerSample() * doc.GetNumTraces());
     m_nBlockBytes = device->GetBlockBytes();
     if (m_nFrameBytes == 0 || m_nBlockBytes < m_nFrameBytes || m_nBlockBytes % m_nFrameBytes != 0) {
         MessageBoxF(MB_ICONERROR, "The device's blocks of %u bytes do not hold whole frames of %u bytes.",
@@ -158,6 +157,7 @@ bool CAcqView::StartRecording(bool monitor)
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
     RefreshBarPause();
     OnAcqStateChanged();
+    OnRecordingStarted();
     return true;
 }
 
@@ -257,6 +257,8 @@ void CAcqView::HandleRecorderMessages()
             StopRecording();
             m_Recorder.ReportStop(m);
             break;
+        case EAcqMessage::kOpenFailed:
+        case EAcqMessage::kStopped: OnAcqDeviceMessage(m); break;
         default: break;
         }
     }

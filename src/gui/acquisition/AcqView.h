@@ -92,6 +92,10 @@ public:
         (void)monitor;
         return true;
     }
+    // A recording has started (the state is set).
+    virtual void OnRecordingStarted() {}
+    // What the device reported beyond blocks and overruns (kOpenFailed, kStopped).
+    virtual void OnAcqDeviceMessage(EAcqMessage m) { (void)m; }
 
     // ---- A recording ----
     // Starts a recording (monitor: display only, nothing stored); false after a message.

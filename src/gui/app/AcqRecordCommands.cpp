@@ -2,15 +2,21 @@
 // its own; when no board can be used (none found, the choice cancelled, its set-up failed) the
 // document goes again without a window. Record/Stimulate > Load from config opens the window of the
 // kind a configuration file names and loads the file into it. A recording window's File > Load
-// config and Save config read and write such files.
+// config and Save config read and write such files. Record/Stimulate > Arduino: the serial port chosen
+// first, then the window (gone again when the port does not open); > Microphone input: the sound
+// input's window.
 #include "app/AcqRecordCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <functional>
 
 #include "acquisition/AcqDoc.h"
-#include "acquisition/dt/DTAcqView.h"
 #include "acquisition/AcqState.h"
 #include "acquisition/AcqView.h"
+#include "acquisition/arduino/ArdAcqView.h"
+#include "acquisition/arduino/ComPortID.h"
+#include "acquisition/dt/DTAcqView.h"
 #include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
 #include "app/EmptyView.h"
@@ -24,19 +30,19 @@
 
 namespace {
 
-void OnRecordDTBoard(CShell& shell)
+// A recording document of kind in a window of the template; the window goes again when its view
+// could not be made.
+void OpenAcqWindow(CShell& shell, CMainFrame::EAcqTemplate which, const std::function<void(CAcqDoc&)>& setUp)
 {
     CMainFrame* frame = shell.MainFrame();
-    CDocTemplate* tmpl = frame ? frame->GetAcqTemplate(CMainFrame::kGenBoardTemplate) : nullptr;
+    CDocTemplate* tmpl = frame ? frame->GetAcqTemplate(which) : nullptr;
     if (!tmpl) return;
     std::shared_ptr<CDocument> doc = tmpl->CreateNewDocument();
     auto* acq = dynamic_cast<CAcqDoc*>(doc.get());
     if (!acq) return;
-    acq->m_eInterface = eIfDTGeneral;
-    doc->SetTitle("DT data acquisition");
+    setUp(*acq);
     tmpl->AddDocument(doc);
     CChildFrame* child = frame->CreateChildFrame(doc, tmpl);
-    // No board: the frame holds the placeholder view instead of a recording window.
     if (child && dynamic_cast<CEmptyView*>(child->GetView())) child->CloseQuietly();
     shell.Commands().UpdateAll();
 }
@@ -149,6 +155,38 @@ CAcqView* ActiveAcqView(CShell& shell)
     return content->findChild<CAcqView*>();
 }
 
+void OnRecordArduino(CShell& shell)
+{
+    CComPortID dlg(CComPortID::DiscoverPorts(), QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted) return;
+    OpenAcqWindow(shell, CMainFrame::kArdTemplate, [&dlg](CAcqDoc& acq) {
+        acq.m_eInterface = eIfArduino;
+        acq.m_strSerialDevice = dlg.m_strPath.toStdString();
+        acq.m_nComPort = int(CComPortID::PortNumber(dlg.m_strPath));
+        acq.m_strDeviceName = dlg.m_strPortName.toStdString();
+        acq.SetArduinoRateIndex(CArdAcqView::kDefaultRateIndex);
+        acq.m_bChanOn.fill(0);
+        acq.m_bChanOn[0] = 1;
+        acq.SetTitle("Arduino data acquisition");
+    });
+}
+
+void OnRecordMicrophone(CShell& shell)
+{
+    OpenAcqWindow(shell, CMainFrame::kMicTemplate, [](CAcqDoc& acq) {
+        acq.m_eInterface = eIfMicrophone;
+        acq.SetTitle("Mic/line data acquisition");
+    });
+}
+
+void OnRecordDTBoard(CShell& shell)
+{
+    OpenAcqWindow(shell, CMainFrame::kGenBoardTemplate, [](CAcqDoc& acq) {
+        acq.m_eInterface = eIfDTGeneral;
+        acq.SetTitle("DT data acquisition");
+    });
+}
+
 }   // namespace
 
 void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
@@ -177,4 +215,7 @@ void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
               if (CDTAcqView* view = ActiveBoardView(shell)) view->OnHardwareCapabilities();
           },
           [&shell](SCommandContext&, QAction& action) { action.setEnabled(ActiveBoardView(shell) != nullptr); }}});
+    table.Add(
+        {{ID_RECORD_MICROPHONE, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordMicrophone(shell); }}});
+    table.Add({{ID_RECORD_ARDUINO, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordArduino(shell); }}});
 }

@@ -2,7 +2,9 @@
 // templates of the classes registered (CDocManager::StandardTemplates) are then added in order.
 //     manager.RegisterDocClass<CFloatDoc>("CFloatDoc");
 //     manager.RegisterViewClass("CSkelmora", [](CDocument& doc, QWidget* parent) { ... });
+#include "acquisition/arduino/ArdAcqView.h"
 #include "acquisition/dt/DTAcqView.h"
+#include "acquisition/sound/MicAcqView.h"
 #include "app/DocManager.h"
 #include "doc/FloatDoc.h"
 #include "view/Skelmora.h"
@@ -20,4 +22,6 @@ void RegisterDocClasses(CDocManager& manager)
     });
     // The general board recording window (its board chosen as it is made).
     manager.RegisterViewClass("CDTGenAcqView", CDTGenAcqView::CreateWindow);
+    manager.RegisterViewClass("CArdAcqView", CArdAcqView::CreateWindow);
+    manager.RegisterViewClass("CMicAcqView", CMicAcqView::CreateWindow);
 }

@@ -26,7 +26,6 @@ namespace {
 const std::map<std::string, std::vector<int>>& WaitingCommands()
 {
     static const std::map<std::string, std::vector<int>> table = {
-        {"acquisition", {ID_RECORD_ARDUINO, ID_RECORD_MICROPHONE}},
         {"events/edit", {ID_EVENT_DELETE_ONE}},
         // The view has no printing: File > Print stays on its menu and toolbar, disabled, for good.
         {"none", {ID_FILE_PRINT}},

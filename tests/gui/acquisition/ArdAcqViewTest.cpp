@@ -1,0 +1,182 @@
+// The Arduino recording through File > Record/Stimulate > Arduino against a board played on a
+// pseudo-terminal: the typed device path, the page's channel and rate choices, the recorded file
+// holding the bytes the board sent, the stop byte; a wrong header closing the window, a hang-up's
+// message, the frequency limit of the page and a device that does not open.
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <chrono>
+#include <vector>
+
+#include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/arduino/AcqPropPageArdRec.h"
+#include "acquisition/arduino/ArdAcqView.h"
+#include "acquisition/arduino/ComPortID.h"
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "kit/PropSheetBar.h"
+#include "platform/File.h"
+#include "support/FakeArduino.h"
+
+class ArdAcqViewTest : public ShellTest {
+protected:
+    ArdAcqViewTest() { m_Register = nullptr; }
+    ~ArdAcqViewTest() override
+    {
+        for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
+        Pump(20);
+    }
+    // Opens the window through the menu with path typed into the port chooser.
+    CArdAcqView* OpenThroughMenu(const std::string& path)
+    {
+        WhenShown<CComPortID>([path](CComPortID* d) {
+            d->Combo()->setEditText(QString::fromStdString(path));
+            d->accept();
+        });
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                           QStringLiteral("Arduino")});
+        m_Shell.Commands().UpdateAll();
+        if (!item || !item->isEnabled()) return nullptr;
+        item->trigger();
+        CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
+        return frame ? frame->GetView()->findChild<CArdAcqView*>() : nullptr;
+    }
+    static void Start(CArdAcqView* view)
+    {
+        auto* start = qobject_cast<QPushButton*>(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_START));
+        ASSERT_NE(start, nullptr);
+        start->click();
+    }
+    template <class Pred>
+    static bool PumpUntil(Pred pred, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Pump(5);
+        }
+        return true;
+    }
+};
+
+// Two channels at 1 kHz ("2", "j") for 0.5 s in refresh mode: 501 frames stored from blocks of 100
+// frames as sent, the board gets "z" at the end, and a count is shown as c x 5000/1023 mV.
+TEST_F(ArdAcqViewTest, RecordsTwoChannelsThroughTheMenu)
+{
+    CFakeArduino::cScript script;
+    script.m_bPaced = true;
+    CFakeArduino board(script);
+    CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    EXPECT_EQ(doc.GetTitle(), "Arduino data acquisition");
+    EXPECT_EQ(doc.m_strSerialDevice, board.SlavePath());
+    EXPECT_EQ(doc.m_eInterface, eIfArduino);
+    EXPECT_EQ(doc.GetArduinoRateIndex(), 7);   // 200 Hz in a new window
+    ASSERT_NE(view->GetSheetBar(), nullptr);
+    EXPECT_EQ(view->GetSheetBar()->GetTitle(), QStringLiteral("Control"));
+    CAcqPropPageArdRec* page = view->GetRecPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->m_pRate->currentText(), QStringLiteral("200"));
+
+    page->m_pNumChan->setCurrentIndex(1);
+    page->OnNumChanChosen(1);
+    page->m_pRate->setCurrentIndex(9);
+    page->CheckFrequency();
+    page->m_pSweep[1]->setChecked(true);
+    page->m_pTimeLimit->setText(QStringLiteral("0.5"));
+    ASSERT_TRUE(page->Apply());
+    EXPECT_EQ(doc.GetNumTraces(), 2);
+    EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 1.0);
+
+    Start(view);
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    EXPECT_FALSE(page->m_pRate->isEnabled());
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }, 5000));
+    EXPECT_TRUE(page->m_pRate->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return board.StopSeen(); }, 2000));
+    EXPECT_EQ(board.Received().substr(0, 2), "2j");
+
+    const std::int64_t frames = doc.GetNumSamples(0);
+    ASSERT_EQ(frames, 501);
+    const std::vector<std::uint8_t> sent = board.Sent();
+    ASSERT_GE(sent.size(), std::size_t(frames) * 4);
+    std::vector<std::uint8_t> stored(std::size_t(frames) * 4);
+    {
+        const std::lock_guard lock(doc.m_csFile);
+        CFile& file = doc.RecordingFile();
+        file.Seek(std::int64_t(doc.m_nDataStart), CFile::begin);
+        ASSERT_EQ(file.Read(stored.data(), stored.size()), stored.size());
+    }
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), sent.begin()));
+    const std::uint8_t full[2] = {0xFF, 0x03};   // 1023
+    EXPECT_FLOAT_EQ(view->GetSampleValue(full, 0, 0), 5000.0f);
+}
+
+TEST_F(ArdAcqViewTest, WrongHeaderShowsItsMessageAndClosesTheWindow)
+{
+    CFakeArduino::cScript script;
+    script.m_Header[0] = 0x05;
+    CFakeArduino board(script);
+    CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    Start(view);
+    ASSERT_TRUE(PumpUntil([&] { return m_Shell.MainFrame()->GetChildFrames(nullptr).isEmpty(); }, 3000));
+    ASSERT_FALSE(m_Host->messages.empty());
+    EXPECT_EQ(m_Host->messages.back().text, CArdReader::kHeaderMessage);
+    EXPECT_EQ(m_Host->messages.back().type & 0xF0u, unsigned(MB_ICONSTOP));
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+}
+
+TEST_F(ArdAcqViewTest, HangUpWhileRecordingIsReported)
+{
+    CFakeArduino::cScript script;
+    script.m_nHangUpAfter = 200;
+    script.m_bPaced = true;
+    CFakeArduino board(script);
+    CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    Start(view);
+    ASSERT_TRUE(PumpUntil([&] { return !m_Host->messages.empty(); }, 3000));
+    EXPECT_EQ(m_Host->LastMessage().rfind("Error communicating with Arduinio. ", 0), 0u) << m_Host->LastMessage();
+    // The window stays with what arrived until the user stops.
+    EXPECT_EQ(g_eAcqState, eAcqRecording);
+    view->StopRecording();
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+}
+
+// 5 kHz is for one channel: with two it falls to 2 kHz, with three to 1 kHz, with a message each.
+TEST_F(ArdAcqViewTest, PageBringsTheRateDownForMoreChannels)
+{
+    CFakeArduino board({});
+    CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqPropPageArdRec* page = view->GetRecPage();
+    page->m_pRate->setCurrentIndex(11);
+    page->CheckFrequency();
+    EXPECT_TRUE(m_Host->messages.empty());
+    for (const auto& [chanIndex, rate] : {std::pair{1, QStringLiteral("2000")}, std::pair{2, QStringLiteral("1000")}}) {
+        page->m_pRate->setCurrentIndex(11);
+        page->m_pNumChan->setCurrentIndex(chanIndex);
+        page->OnNumChanChosen(chanIndex);
+        EXPECT_EQ(page->m_pRate->currentText(), rate);
+        EXPECT_EQ(m_Host->LastMessage(),
+                  "Maximum allowed ADC frequency is 2k Hz for 2, channels, 1 kHz for > 2 channels. Adjusting.");
+        EXPECT_DOUBLE_EQ(view->GetAcqDocument().GetSampleInterval(), chanIndex == 1 ? 0.5 : 1.0);
+    }
+}
+
+TEST_F(ArdAcqViewTest, DeviceThatDoesNotOpenLeavesNoWindow)
+{
+    EXPECT_EQ(OpenThroughMenu("/dev/no-such-arduino"), nullptr);
+    Pump(20);
+    EXPECT_TRUE(m_Shell.MainFrame()->GetChildFrames(nullptr).isEmpty());
+    EXPECT_EQ(m_Host->LastMessage().rfind("Failed to open /dev/no-such-arduino for Arduino communication.", 0), 0u)
+        << m_Host->LastMessage();
+}
