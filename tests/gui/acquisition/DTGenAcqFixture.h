@@ -7,6 +7,11 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <chrono>
+#include <functional>
+
+#include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
 
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/dt/DTBoardDlgs.h"
@@ -63,6 +68,33 @@ protected:
         item->trigger();
         CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
         return frame && frame->GetView() ? frame->GetView()->findChild<CDTGenAcqView*>() : nullptr;
+    }
+    // The window opened through the menu, with channels 1-2 at 0.1 ms recording 0.05 s in sweeps.
+    CDTGenAcqView* OpenView()
+    {
+        CDTGenAcqView* view = OpenBoardWindow();
+        if (!view) return nullptr;
+        CAcqDoc& doc = view->GetAcqDocument();
+        for (int k = 0; k < 2; ++k) doc.m_bChanOn[std::size_t(k)] = 1;
+        doc.SetSampleInterval(0.1);
+        doc.m_dRecordSecs = 0.05;
+        doc.m_nSweepMode = 1;
+        return view;
+    }
+    // Processes events until done() holds or 10 s have passed.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) Pump(5);
+        return done();
+    }
+    static QString BarText(CDTGenAcqView* view, int id)
+    {
+        return view->GetDlgBar()->Control(id)->property("text").toString();
+    }
+    static void ClickBar(CDTGenAcqView* view, int id)
+    {
+        qobject_cast<QPushButton*>(view->GetDlgBar()->Control(id))->click();
     }
 
     CSimBoardLib m_Lib;
