@@ -12,6 +12,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqPropPageBase.h"
 
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/dt/DTBoardDlgs.h"
@@ -79,6 +80,8 @@ protected:
         doc.SetSampleInterval(0.1);
         doc.m_dRecordSecs = 0.05;
         doc.m_nSweepMode = 1;
+        // The shown set-up page takes what it shows at the start: let it show these.
+        if (CAcqPropPageBase* page = view->GetActiveSetupPage()) page->InitFromDoc();
         return view;
     }
     // Processes events until done() holds or 10 s have passed.
