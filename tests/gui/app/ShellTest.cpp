@@ -43,7 +43,7 @@ TEST_F(ShellTest, PlainStartOpensNoDocumentAndShowsTheFrameMenu)
     EXPECT_TRUE(t.Action(ID_FILE_OPEN)->isEnabled());          // test templates are registered
     EXPECT_TRUE(t.Action(ID_GENERAL_OPTIONS)->isEnabled());
     EXPECT_TRUE(t.Action(ID_APP_ABOUT)->isEnabled());
-    EXPECT_FALSE(t.Action(ID_FILE_PRINT)->isEnabled());
+    EXPECT_FALSE(t.Action(ID_FILE_PRINT)->isEnabled());        // no printing in the program
     EXPECT_TRUE(t.Action(ID_EXT_HISTOGRAM)->isEnabled());      // outside data: no document needed
     EXPECT_TRUE(t.Action(ID_EXT_CURVE_FIT)->isEnabled());
     EXPECT_TRUE(t.Action(ID_BATCH_CONVERT_TO_TXT)->isEnabled());   // works on files, no document needed
