@@ -76,6 +76,8 @@ const char* const kDocumentTree[] = {
     "File > History",
     "File > List values",
     "File > Load config file",
+    "File > Load config",
+    "File > Save config",
     "File > Extract sub-file(s)",
     "File > Append",
     "File > Concatenate gaps",
