@@ -110,6 +110,8 @@ void SameBoard(CAcqDoc& doc)
     doc.m_nBoardDACChans = 2;
 }
 
+}   // namespace
+
 class AcqConfigFileTest : public ::testing::Test {
 protected:
     AcqConfigFileTest() : m_Tmp(m_Dir) {}
@@ -124,8 +126,6 @@ protected:
     CTmpDirScope m_Tmp;
     CUiRequestScope m_Answers;
 };
-
-}   // namespace
 
 // The bytes (python struct.pack of the layout: UTF-16 strings with FF FE FF and a one-byte length)
 // begin with the magic, version 2 and kind 1; the whole file is 1,631 bytes; every setting comes back.
