@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "graphs/XYGraph.h"
 #include "graphs/XYGraphControls.h"
@@ -71,4 +72,27 @@ bool CGraphGenXY::OnInitDialog()
     for (const CDragLine& c : m_Cursors) m_pGraph->AddCursorQuiet(c);
     UpdateData(false);
     return true;
+}
+
+void ShowBinNumberLogP(QWidget* parent, std::vector<double> logP, int best, int binLimit)
+{
+    if (logP.empty()) return;
+    std::vector<double> x(logP.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = double(i + 1);
+    const auto [lo, hi] = std::minmax_element(logP.begin(), logP.end());
+    CGraphGenXY dlg(parent);
+    dlg.m_strTitle = QStringLiteral("LogP of bin number");
+    dlg.m_strText = QStringLiteral("Bayesian probability of best bin number");
+    dlg.m_strXLabel = QStringLiteral("bin number");
+    dlg.m_strYLabel = QStringLiteral("LogP");
+    dlg.m_dXMin = 1.0;
+    dlg.m_dXMax = binLimit;
+    // From 0 to the largest log posterior, widened to the curve where it lies below 0.
+    dlg.m_dYMin = std::min(0.0, *lo);
+    dlg.m_dYMax = *hi > dlg.m_dYMin ? *hi : dlg.m_dYMin + 1.0;
+    dlg.m_XData.push_back(x.data());
+    dlg.m_YData.push_back(logP.data());
+    dlg.m_Counts.push_back(int(x.size()));
+    dlg.m_Cursors.push_back(CDragLine(float(best), true, 0x0000FF, 0, 1, false, true));
+    dlg.DoModal();
 }

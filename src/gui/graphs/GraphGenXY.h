@@ -54,3 +54,7 @@ private:
     QLineEdit* m_pYRead = nullptr;
     QPushButton* m_pCopy = nullptr;
 };
+
+// The "LogP of bin number" graph of a histogram's optimal bin search: logP[i] for i + 1 bins, over
+// 1..binLimit, with a cursor at the chosen number of bins; runs modally.
+void ShowBinNumberLogP(QWidget* parent, std::vector<double> logP, int best, int binLimit);

@@ -923,25 +923,7 @@ void CEventHist::OptimiseBinNumber()
     m_pGraph->SetNumBins(best, false);
     RetrieveData(kRetrieveView);
     if (m_pFitMix) m_pFitMix->UpdatePdfLine();
-    if (m_bShowOptGraph && !logP.empty()) {
-        std::vector<double> x(logP.size());
-        for (std::size_t i = 0; i < x.size(); ++i) x[i] = double(i + 1);
-        const auto [lo, hi] = std::minmax_element(logP.begin(), logP.end());
-        CGraphGenXY dlg(this);
-        dlg.m_strTitle = QStringLiteral("LogP of bin number");
-        dlg.m_strXLabel = QStringLiteral("bin number");
-        dlg.m_strYLabel = QStringLiteral("LogP");
-        dlg.m_strText = QStringLiteral("Bayesian probability of best bin number");
-        dlg.m_dXMin = 1.0;
-        dlg.m_dXMax = kMaxBins;
-        dlg.m_dYMin = std::min(0.0, *lo);
-        dlg.m_dYMax = *hi > dlg.m_dYMin ? *hi : dlg.m_dYMin + 1.0;
-        dlg.m_XData.push_back(x.data());
-        dlg.m_YData.push_back(logP.data());
-        dlg.m_Counts.push_back(int(x.size()));
-        dlg.m_Cursors.push_back(CDragLine(float(best), true, 0x0000FF, 0, 1, false, true));
-        dlg.DoModal();
-    }
+    if (m_bShowOptGraph) ShowBinNumberLogP(this, std::move(logP), best, kMaxBins);
     if (!m_bAutoX) m_pGraph->SetAutoScaleX(0, 0);
 }
 
