@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchNativeFile.h"
+#include "BenchQuietHost.h"
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
@@ -35,27 +36,7 @@ namespace {
 constexpr int kBatchBenchFiles = 20;
 constexpr int kBatchBenchTraces = 4;
 
-// Opens any recording quietly for the runners, as the document factory does.
-class CBatchBenchHost : public CScriptedHost {
-public:
-    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
-    {
-        m_Docs[path] = OpenDataDocumentQuietly(path);
-        if (opened) *opened = m_Docs[path] != nullptr;
-        return m_Docs[path].get();
-    }
-    void CloseTempDocument(CDataDoc* doc) override
-    {
-        for (auto it = m_Docs.begin(); it != m_Docs.end(); ++it)
-            if (it->second.get() == doc) {
-                m_Docs.erase(it);
-                return;
-            }
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<CDataDoc>> m_Docs;
-};
+using CBatchBenchHost = CQuietOpenHost<CScriptedHost>;
 
 struct cBatchBenchOps {
     CGenSmoothSettings smooth;

@@ -26,6 +26,7 @@
 
 #include "BenchNativeFile.h"
 #include "BenchPollTiming.h"
+#include "BenchQuietHost.h"
 #include "BenchRecording.h"
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
@@ -44,27 +45,8 @@ constexpr int kEdfRecords = 800;
 constexpr int kNativeTraces = 16;
 constexpr std::int64_t kNativeSamples = std::int64_t(1) << 26;
 
-// Opens any recording quietly, as the document factory does, and records the longest poll gap.
-class CRunnerHost : public CPollTimingHost {
-public:
-    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
-    {
-        m_Docs[path] = OpenDataDocumentQuietly(path);
-        if (opened) *opened = m_Docs[path] != nullptr;
-        return m_Docs[path].get();
-    }
-    void CloseTempDocument(CDataDoc* doc) override
-    {
-        for (auto it = m_Docs.begin(); it != m_Docs.end(); ++it)
-            if (it->second.get() == doc) {
-                m_Docs.erase(it);
-                return;
-            }
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<CDataDoc>> m_Docs;
-};
+// Opens recordings quietly and records the longest poll gap.
+using CRunnerHost = CQuietOpenHost<CPollTimingHost>;
 
 struct SFiles {
     SFiles()

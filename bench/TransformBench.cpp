@@ -21,14 +21,15 @@
 #include <vector>
 
 #include "BenchNativeFile.h"
+#include "BenchQuietHost.h"
 #include "app/Globals.h"
 #include "doc/FloatDoc.h"
-#include "support/ScriptedHost.h"
-#include "registry/CoreRegistry.h"
 #include "filters/FilterRCSettings.h"
 #include "filters/GenSmoothSettings.h"
 #include "filters/LocalEnergySettings.h"
 #include "filters/WaveletDenoiseSettings.h"
+#include "registry/CoreRegistry.h"
+#include "support/ScriptedHost.h"
 #include "transforms/ArbitraryArithSettings.h"
 #include "transforms/ReduceSettings.h"
 #include "transforms/TransformRunner.h"
@@ -38,27 +39,7 @@ namespace {
 constexpr int kTraces = 16;
 constexpr std::int64_t kSamples = std::int64_t(3600) * 20000;   // 1 hour at 20 kHz
 
-// Hands out the recording quietly, as the document factory does.
-class CBenchHost : public CScriptedHost {
-public:
-    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
-    {
-        m_Docs[path] = OpenNativeDataFile(path);
-        if (opened) *opened = m_Docs[path] != nullptr;
-        return m_Docs[path].get();
-    }
-    void CloseTempDocument(CDataDoc* doc) override
-    {
-        for (auto it = m_Docs.begin(); it != m_Docs.end(); ++it)
-            if (it->second.get() == doc) {
-                m_Docs.erase(it);
-                return;
-            }
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<CFloatDoc>> m_Docs;
-};
+using CBenchHost = CQuietOpenHost<CScriptedHost>;
 
 class CRecording {
 public:
