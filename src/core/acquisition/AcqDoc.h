@@ -24,6 +24,7 @@
 #include "acquisition/AcqStorage.h"
 #include "acquisition/stimulus/OutputPulse.h"
 #include "app/FileTypes.h"
+#include "formats/ReaderDialogs.h"
 #include "formats/ReaderDoc.h"
 
 class CAcqDoc;
@@ -39,6 +40,13 @@ struct cAcqFileCommentRequest {
     std::string m_strComment;
     std::string m_strTitle = "File comment";
     bool m_bReadOnly = false;   // shown only (the notes of a configuration being loaded)
+};
+
+// The details of a sound-card recording (File > Info, and on opening one): a WAV file's details with
+// the time the recording started. Asked on its own, so that the recording windows answer it.
+struct cRecMicDetails : cWavDetails {
+    using UiRequest = cRecMicDetails;
+    std::string m_strTimeStamp;   // local time, "%a %b %d %H:%M:%S %Y"
 };
 
 // Commands of the save: the displayed part, or all of the recording.
@@ -232,6 +240,9 @@ public:
     std::uint64_t m_nCountPos = 0;
     std::uint64_t m_nDataStart = 0;
     int m_nBytesPerFrame = 0;
+
+    // File > Info: a sound-card recording shows its own details (cRecMicDetails), others the base's.
+    void OnFileInfo() override;
 
 protected:
     std::unique_ptr<cFileDetails> MakeFileDetails() override;

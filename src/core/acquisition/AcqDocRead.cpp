@@ -309,11 +309,13 @@ std::unique_ptr<cFileDetails> CAcqDoc::MakeFileDetails()
     const bool hasTime = localtime_r(&when, &tm) != nullptr;
     char text[64] = "";
     if (m_eInterface == eIfMicrophone) {
-        auto d = std::make_unique<cWavDetails>();
+        auto d = std::make_unique<cRecMicDetails>();
         FillFileDetails(*d);
         d->m_Duration = duration;
         d->m_BitsPerSample = m_nBytesPerSample * 8;
         d->m_SamplesPerSecond = int(std::lround(GetSampleRateHz()));
+        if (hasTime) std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &tm);
+        d->m_strTimeStamp = text;
         return d;
     }
     auto d = std::make_unique<cDtxDetails>();
@@ -328,4 +330,15 @@ std::unique_ptr<cFileDetails> CAcqDoc::MakeFileDetails()
     if (hasTime) std::strftime(text, sizeof text, "%d %b, %Y %H:%M:%S", &tm);
     d->m_Created = text;
     return d;
+}
+
+void CAcqDoc::OnFileInfo()
+{
+    std::unique_ptr<cFileDetails> d = MakeFileDetails();
+    if (auto* mic = dynamic_cast<cRecMicDetails*>(d.get()))
+        AskUser(*mic);
+    else
+        AskUser(*d);
+    SetOpenAborted(d->m_Cancelled && d->m_ShowCancel);
+    QuietOpen = d->m_NoShowAgain ? 1 : 0;
 }

@@ -20,6 +20,7 @@ class CAcqPropPage16Chan : public CAcqPropPageBase {
 public:
     static constexpr int kChans = 16;
     explicit CAcqPropPage16Chan(CDTAcqView& view, QWidget* parent = nullptr);
+    QString HelpTopic() const override { return QStringLiteral("acq-channels"); }
 
     bool Apply() override;
     void EnableControls(bool enable) override;

@@ -1,5 +1,9 @@
 #include "acquisition/AcqPropPageBase.h"
 
+#include <QKeyEvent>
+
+#include "kit/HelpTopic.h"
+
 CAcqPropPageBase::CAcqPropPageBase(const QString& caption, QWidget* parent) : CExTTPropertyPage(caption, parent) {}
 
 // The base versions are only reached by a page that forgot to override them.
@@ -25,4 +29,23 @@ bool CAcqPropPageBase::OnKillActive()
 {
     if (!Apply()) return false;
     return CExTTPropertyPage::OnKillActive();
+}
+
+bool CAcqPropPageBase::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+        e->accept();
+        return true;
+    }
+    return CExTTPropertyPage::event(e);
+}
+
+void CAcqPropPageBase::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        ShowHelpTopic(this, HelpTopic());
+        e->accept();
+        return;
+    }
+    CExTTPropertyPage::keyPressEvent(e);
 }

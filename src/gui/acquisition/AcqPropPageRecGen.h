@@ -18,6 +18,7 @@ class CAcqPropPageRecGen : public CAcqPropPageBase {
     Q_OBJECT
 public:
     explicit CAcqPropPageRecGen(CAcqView& view, QWidget* parent = nullptr);
+    QString HelpTopic() const override { return QStringLiteral("acq-general"); }
 
     bool Apply() override;
     void EnableControls(bool enable) override;

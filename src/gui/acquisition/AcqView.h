@@ -123,6 +123,8 @@ public:
     // The scope dialog: shown (created) or destroyed.
     void ShowScopeDlg(bool show);
     CAcqScopeDlg* GetScopeDlg() const { return m_pScopeDlg; }
+    // The traces changed: the scope dialog, when open, takes the new traces and their axes.
+    void ScopeFollowChannels();
     // Called by the scope dialog as it goes.
     void ScopeDlgGone() { m_pScopeDlg = nullptr; }
     CAcqGenDlgBar* GetDlgBar() const;

@@ -6,6 +6,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqPropPageBase.h"
+#include "acquisition/AcqScopeDlg.h"
 #include "acquisition/AcqView.h"
 #include "app/Globals.h"
 #include "commands/CommandIds.h"
@@ -223,6 +224,12 @@ void CAcqView::ApplyChannelLayout()
     }
     UpdateAxisLayout();
     ComputeChannelScales();
+    ScopeFollowChannels();
+}
+
+void CAcqView::ScopeFollowChannels()
+{
+    if (m_pScopeDlg) m_pScopeDlg->OnChannelsChanged();
 }
 
 CDocument* CAcqView::OpenSavedFile(const std::string& path)

@@ -4,6 +4,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqOverwriteWarning.h"
+#include "acquisition/sound/RecMicDetails.h"
 #include "kit/FileComment.h"
 #include "platform/Host.h"
 
@@ -23,6 +24,13 @@ CQtAcqDialogs::CQtAcqDialogs(std::function<QWidget*()> parent) : m_Parent(std::m
         dlg.m_ReadOnly = c.m_bReadOnly;
         if (dlg.DoModal() == IDOK) c.m_strComment = dlg.m_Comment.toStdString();
         return true;
+    });
+    m_Scope.Handle<cRecMicDetails>([this](cRecMicDetails& d) {
+        CRecMicDetails dlg(d, Parent());
+        dlg.DoModal();
+        d.m_Cancelled = dlg.m_Details.m_Cancelled;
+        d.m_NoShowAgain = dlg.m_Details.m_NoShowAgain;
+        return !d.m_Cancelled;
     });
 }
 

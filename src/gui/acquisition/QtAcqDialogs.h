@@ -1,7 +1,7 @@
 #pragma once
 // CQtAcqDialogs: the windows that answer what the recording core asks while it saves (AskUser): the
-// file comment of a save and the overwrite warning of automatic names. The shell makes one at
-// start-up; it answers for its lifetime.
+// file comment of a save, the overwrite warning of automatic names and the details of a sound-card
+// recording. The shell makes one at start-up; it answers for its lifetime.
 #include <QWidget>
 #include <functional>
 

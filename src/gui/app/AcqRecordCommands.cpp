@@ -17,6 +17,7 @@
 #include "acquisition/arduino/ArdAcqView.h"
 #include "acquisition/arduino/ComPortID.h"
 #include "acquisition/dt/DTAcqView.h"
+#include "acquisition/sound/MicAcqView.h"
 #include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
 #include "app/EmptyView.h"
@@ -130,6 +131,13 @@ void OnRecordLoadConfig(CShell& shell)
         return;
     }
     acq->m_eInterface = AcqInterface(kind);
+    // An Arduino window needs its serial port before it opens; Cancel abandons the load.
+    if (kind == eIfArduino) {
+        CComPortID dlg(CComPortID::DiscoverPorts(), QApplication::activeWindow());
+        if (dlg.exec() != QDialog::Accepted) return;
+        acq->m_strSerialDevice = dlg.m_strPath.toStdString();
+        acq->m_nComPort = int(CComPortID::PortNumber(dlg.m_strPath));
+    }
     doc->SetTitle(window.m_pTitle);
     tmpl->AddDocument(doc);
     CChildFrame* child = frame->CreateChildFrame(doc, tmpl);
@@ -208,13 +216,19 @@ void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
                 [&shell](SCommandContext&, QAction& action) {
                     action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
                 }}});
-    // File > Hardware capabilities: what the board of the active board recording can do.
-    table.Add(
-        {{ID_HARDWARE_CAPS, ECommandRule::Always,
-          [&shell](SCommandContext&) {
-              if (CDTAcqView* view = ActiveBoardView(shell)) view->OnHardwareCapabilities();
-          },
-          [&shell](SCommandContext&, QAction& action) { action.setEnabled(ActiveBoardView(shell) != nullptr); }}});
+    // File > Hardware capabilities: what the board of the active board recording can do, or what the
+    // sound input is.
+    table.Add({{ID_HARDWARE_CAPS, ECommandRule::Always,
+                [&shell](SCommandContext&) {
+                    if (CDTAcqView* view = ActiveBoardView(shell))
+                        view->OnHardwareCapabilities();
+                    else if (auto* mic = dynamic_cast<CMicAcqView*>(ActiveAcqView(shell)))
+                        mic->OnHardwareCaps();
+                },
+                [&shell](SCommandContext&, QAction& action) {
+                    action.setEnabled(ActiveBoardView(shell) != nullptr ||
+                                      dynamic_cast<CMicAcqView*>(ActiveAcqView(shell)) != nullptr);
+                }}});
     table.Add(
         {{ID_RECORD_MICROPHONE, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordMicrophone(shell); }}});
     table.Add({{ID_RECORD_ARDUINO, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordArduino(shell); }}});

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWidget>
 
 #include "app/About.h"
 #include "app/ChildFrame.h"
@@ -15,10 +16,11 @@
 #include "app/RetainSettings.h"
 #include "app/Shell.h"
 #include "commands/CommandTable.h"
-#include "formats/BinaryFormat.h"
 #include "doc/BatchConvert.h"
 #include "doc/FloatDoc.h"
+#include "formats/BinaryFormat.h"
 #include "formats/ReaderDoc.h"
+#include "kit/HelpTopic.h"
 #include "platform/Host.h"
 
 namespace {
@@ -47,6 +49,9 @@ void CShellCommands::Register(CCommandTable& table)
         a.setChecked(on);
     };
     const auto help = [this](SCommandContext&) { OnHelp(); };
+    // F1 in a window that names a topic (a recording set-up page) opens the help at that topic.
+    SetHelpTopicShower(
+        [](QWidget* from, const QString& topic) { ShowHelpWindow(from ? from->window() : nullptr, topic); });
 
     table.Add({
         {ID_FILE_OPEN, R::Always, [&shell](SCommandContext&) { shell.OnFileOpen(); },

@@ -4,15 +4,19 @@
 
 #include "kit/EditEnter.h"
 
-CWavDetails::CWavDetails(const cWavDetails& details, QWidget* parent)
-    : CFileDetails(details, QStringLiteral("Waveform Audio"), parent),
-      m_BitsPerSample(details.m_BitsPerSample),
+CWavDetails::CWavDetails(const cWavDetails& details, const QString& templ, QWidget* parent)
+    : CFileDetails(details, templ, parent), m_BitsPerSample(details.m_BitsPerSample),
       m_SamplesPerSecond(details.m_SamplesPerSecond)
 {
     m_pBits = new CEditEnter(this);
     m_pRate = new CEditEnter(this);
     for (CEditEnter* e : {m_pBits, m_pRate}) e->setReadOnly(true);
     m_pOK->setText(tr("Close"));
+}
+
+CWavDetails::CWavDetails(const cWavDetails& details, QWidget* parent)
+    : CWavDetails(details, QStringLiteral("Waveform Audio"), parent)
+{
     LayOut({{tr("Channels: (mono or stereo)"), m_pTraces},
             {tr("Quality (8 or 16 bits per channel)"), m_pBits},
             {tr("Frequency (samples per second)"), m_pRate},

@@ -15,6 +15,9 @@ public:
     CEditEnter* RateEdit() const { return m_pRate; }
 
 protected:
+    // A dialog of its own template (its caption) that lays the controls out itself.
+    CWavDetails(const cWavDetails& details, const QString& templ, QWidget* parent);
+
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

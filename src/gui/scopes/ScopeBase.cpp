@@ -12,6 +12,7 @@
 #include "kit/DoubleEdit.h"
 #include "numerics/Rounding.h"
 #include "platform/GdiTypes.h"
+#include "scopes/ScopeAxes.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 
@@ -48,6 +49,7 @@ CScopeBase::CScopeBase(QWidget* parent) : QWidget(parent)
     for (CDoubleEdit* e : {m_pStartEdit, m_pDurationEdit}) {
         e->setGeometry(10, 10, 70, 17);
         connect(e, &CDoubleEdit::EditLostFocus, this, [this](int) { OnEditLostFocus(); });
+        connect(e, &CDoubleEdit::TabInEdit, this, &CScopeBase::OnTabInEdit);
     }
     FillEdits();
 }
@@ -136,6 +138,8 @@ void CScopeBase::CreateAxes()
             axis->SetOwnerView(nullptr);
             axis->SetDlgCtrlID(IDC_FIRST_AXIS + t);
             axis->setGeometry(10, 10, 40, 40);
+            connect(axis, &CVertAxis::VertAxisScaled, this, [this] { OnVertAxisScaled(); });
+            connect(axis, &CVertAxis::TabInEdit, this, &CScopeBase::OnTabInEdit);
             axis->show();
             m_pAxes[std::size_t(slot)] = axis;
             ++m_nAxisCount;
@@ -161,6 +165,39 @@ void CScopeBase::ViewChangedVertDisp()
     }
     SetVertScaling();
     update();
+}
+
+void CScopeBase::OnVertAxisScaled()
+{
+    if (m_pView) GiveScopeAxesToView(m_pAxes, *m_pView);
+}
+
+void CScopeBase::OnTabInEdit(int backwards, int id)
+{
+    MoveScopeTab(m_pAxes, m_pStartEdit, IDC_START, m_pDurationEdit, IDC_DURATION, IDC_FIRST_AXIS, backwards, id);
+}
+
+bool CScopeBase::focusNextPrevChild(bool next)
+{
+    // In a dialog Tab reaches the window here instead of through the edits' TabInEdit: the same
+    // order, kept inside the window.
+    QWidget* focus = QApplication::focusWidget();
+    const int backwards = next ? 0 : 1;
+    if (focus == m_pStartEdit || focus == m_pDurationEdit) {
+        OnTabInEdit(backwards, focus == m_pStartEdit ? IDC_START : IDC_DURATION);
+        return true;
+    }
+    for (CVertAxis* axis : m_pAxes) {
+        if (!axis || (focus != axis->MaxEdit() && focus != axis->MinEdit())) continue;
+        if (focus == axis->MaxEdit() && next)
+            axis->SetFocusMin();
+        else if (focus == axis->MinEdit() && !next)
+            axis->SetFocusMax();
+        else
+            OnTabInEdit(backwards, axis->GetDlgCtrlID());
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void CScopeBase::resizeEvent(QResizeEvent* e)

@@ -39,6 +39,11 @@ public:
     CVertAxis* GetAxis(int slot) const { return slot >= 0 && slot < kMaxAxes ? m_pAxes[std::size_t(slot)] : nullptr; }
     // The view's vertical display changed: the axes take its limits.
     void ViewChangedVertDisp();
+    // A range the user set on one of the axes goes to the view's axes (which redraw the view and
+    // bring it back here).
+    void OnVertAxisScaled();
+    // Tab passed on by an edit or an axis (id): the order of MoveScopeTab.
+    void OnTabInEdit(int backwards, int id);
 
     virtual void SetSweepStart(float ms, bool notify);
     virtual void SetSweepDuration(float ms, bool notify);
@@ -83,6 +88,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void OnEditLostFocus();

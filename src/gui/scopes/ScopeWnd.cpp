@@ -15,6 +15,7 @@
 #include "kit/DoubleEdit.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
+#include "scopes/ScopeAxes.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 
@@ -120,39 +121,7 @@ void CScopeWnd::OnEditLostFocus()
 
 void CScopeWnd::OnTabInEdit(int backwards, int id)
 {
-    std::vector<int> axes;
-    for (int a = 0; a < kMaxTraces; ++a)
-        if (m_pAxes[std::size_t(a)]) axes.push_back(a);
-    const auto focusAxis = [this](int slot, bool max) {
-        CVertAxis* axis = m_pAxes[std::size_t(slot)];
-        if (max)
-            axis->SetFocusMax();
-        else
-            axis->SetFocusMin();
-    };
-    const int from = id >= IDC_FIRST_AXIS ? id - IDC_FIRST_AXIS : -1;
-    if (!backwards) {
-        if (id == IDC_START_EDIT) {
-            m_pDurEdit->setFocus();
-            return;
-        }
-        // From the duration edit to the first axis, from an axis to the next one, then round.
-        auto next = id == IDC_DURATION_EDIT ? axes.begin() : std::upper_bound(axes.begin(), axes.end(), from);
-        if (next != axes.end())
-            focusAxis(*next, true);
-        else
-            m_pStartEdit->setFocus();
-        return;
-    }
-    if (id == IDC_DURATION_EDIT) {
-        m_pStartEdit->setFocus();
-        return;
-    }
-    auto prev = id == IDC_START_EDIT ? axes.end() : std::lower_bound(axes.begin(), axes.end(), from);
-    if (prev != axes.begin())
-        focusAxis(*std::prev(prev), false);
-    else
-        m_pDurEdit->setFocus();
+    MoveScopeTab(m_pAxes, m_pStartEdit, IDC_START_EDIT, m_pDurEdit, IDC_DURATION_EDIT, IDC_FIRST_AXIS, backwards, id);
 }
 
 // ---- Sweeps and axes ------------------------------------------------------------------------------
@@ -277,16 +246,8 @@ void CScopeWnd::OnVertAxisScaled()
 {
     CSkelmora* view = m_pView.data();
     if (!view) return;
-    for (int a = 0; a < kMaxTraces; ++a) {
-        CVertAxis* mine = m_pAxes[std::size_t(a)];
-        CVertAxis* theirs = view->GetAxis(a);
-        if (!mine || !theirs) continue;
-        theirs->m_Max = mine->m_Max;
-        theirs->m_Min = mine->m_Min;
-        theirs->UpdateData(false);
-    }
     update();
-    view->ChangedVertDisp();
+    GiveScopeAxesToView(m_pAxes, *view);
 }
 
 double CScopeWnd::GetSweepValue(int trace, int row, int sample) const

@@ -17,6 +17,7 @@
 #include "core/acquisition/AcqTestUtil.h"
 #include "kit/DoubleEdit.h"
 #include "scopes/AcqScope.h"
+#include "support/KitTestSupport.h"
 #include "support/ScriptedHost.h"
 #include "view/VertAxis.h"
 
@@ -140,4 +141,66 @@ TEST_F(AcqScopeDlgTest, BlocksBecomeSweeps)
     int black = 0;
     for (int y = 0; y < sweeps.height(); ++y) black += sweeps.pixel(sweeps.width() / 2, y) == qRgb(0, 0, 0);
     EXPECT_GT(black, 0);   // a sweep crosses the middle of the draw area
+}
+
+// Tab inside the scope window of the dialog goes start -> duration -> the axis's maximum -> its
+// minimum -> start, and Shift+Tab the other way round; it never leaves the scope window.
+TEST_F(AcqScopeDlgTest, TabCyclesThroughTheScopeEditsAndAxes)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    ASSERT_EQ(scope->GetAxisCount(), 1);
+    ASSERT_TRUE(ShowActive(m_Dlg));
+    CVertAxis* axis = scope->GetAxis(0);
+    QWidget* start = scope->GetStartEdit();
+    QWidget* duration = scope->GetDurationEdit();
+    struct Case {
+        QWidget* from;
+        Qt::Key key;
+        QWidget* to;
+    };
+    const Case cases[] = {
+        {start, Qt::Key_Tab, duration},
+        {duration, Qt::Key_Tab, axis->MaxEdit()},
+        {axis->MaxEdit(), Qt::Key_Tab, axis->MinEdit()},
+        {axis->MinEdit(), Qt::Key_Tab, start},
+        {start, Qt::Key_Backtab, axis->MinEdit()},
+        {axis->MinEdit(), Qt::Key_Backtab, axis->MaxEdit()},
+        {axis->MaxEdit(), Qt::Key_Backtab, duration},
+        {duration, Qt::Key_Backtab, start},
+    };
+    for (const Case& c : cases) {
+        c.from->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(c.from, c.key);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+    }
+}
+
+// A range typed into the scope's axis goes to the view's axis, and the scope keeps it when the
+// view's change comes back; a change in the view reaches the scope's axis.
+TEST_F(AcqScopeDlgTest, AxisRangesFollowEachOtherBothWays)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    CVertAxis* mine = scope->GetAxis(0);
+    CVertAxis* theirs = m_View->GetAxis(m_View->GetTraceAxis(0));
+    ASSERT_TRUE(mine && theirs);
+    mine->m_Max = 500.0;
+    mine->m_Min = -250.0;
+    emit mine->VertAxisScaled(mine, nullptr);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(theirs->m_Max, 500.0);
+    EXPECT_DOUBLE_EQ(theirs->m_Min, -250.0);
+    EXPECT_DOUBLE_EQ(mine->m_Max, 500.0);
+    EXPECT_DOUBLE_EQ(mine->m_Min, -250.0);
+    // 750 units over the axis's rows less the two 10-pixel margins.
+    const int rows = mine->geometry().height() - 20;
+    EXPECT_EQ(scope->ValueToY(500.0f, 0), mine->geometry().top() + 10);
+    EXPECT_EQ(scope->ValueToY(-250.0f, 0), mine->geometry().top() + 10 + rows);
+
+    theirs->m_Max = 2000.0;
+    theirs->m_Min = -2000.0;
+    m_View->ChangedVertDisp();
+    EXPECT_DOUBLE_EQ(mine->m_Max, 2000.0);
+    EXPECT_DOUBLE_EQ(mine->m_Min, -2000.0);
 }

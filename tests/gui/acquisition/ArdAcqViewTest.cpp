@@ -19,10 +19,13 @@
 #include "acquisition/arduino/ArdAcqView.h"
 #include "acquisition/arduino/ComPortID.h"
 #include "app/ChildFrame.h"
+#include "app/FileUtils.h"
 #include "app/MainFrame.h"
+#include "kit/FileComment.h"
 #include "kit/PropSheetBar.h"
 #include "platform/File.h"
 #include "support/FakeArduino.h"
+#include "support/TempDir.h"
 
 class ArdAcqViewTest : public ShellTest {
 protected:
@@ -179,4 +182,61 @@ TEST_F(ArdAcqViewTest, DeviceThatDoesNotOpenLeavesNoWindow)
     EXPECT_TRUE(m_Shell.MainFrame()->GetChildFrames(nullptr).isEmpty());
     EXPECT_EQ(m_Host->LastMessage().rfind("Failed to open /dev/no-such-arduino for Arduino communication.", 0), 0u)
         << m_Host->LastMessage();
+}
+
+// Record/Stimulate > Load from config with an Arduino configuration asks for the serial port before
+// the window opens: the typed device opens and the window shows the loaded channels and rate; Cancel
+// abandons the load with no window.
+TEST_F(ArdAcqViewTest, LoadFromConfigChoosesThePortFirst)
+{
+    CFakeArduino board({});
+    TempDir dir;
+    const std::string path = dir.File("ard.skmr-cfg");
+    {
+        CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+        ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+        CAcqPropPageArdRec* page = view->GetRecPage();
+        page->m_pNumChan->setCurrentIndex(1);
+        page->OnNumChanChosen(1);
+        page->m_pRate->setCurrentIndex(9);   // 1 kHz
+        page->CheckFrequency();
+        QAction* save = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Save config")});
+        ASSERT_NE(save, nullptr);
+        m_Shell.Commands().UpdateAll();
+        m_Host->fileChoices.push_back({path});
+        WhenShown<CFileComment>([](CFileComment* d) { d->accept(); });
+        save->trigger();
+        ASSERT_TRUE(FileExists(path)) << m_Host->LastMessage();
+        for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
+        Pump(20);
+    }
+    QAction* load = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                       QStringLiteral("Load from config")});
+    ASSERT_NE(load, nullptr);
+    m_Shell.Commands().UpdateAll();
+
+    m_Host->fileChoices.push_back({path});
+    WhenShown<CComPortID>([](CComPortID* d) { d->reject(); });
+    load->trigger();
+    Pump(20);
+    EXPECT_TRUE(m_Shell.MainFrame()->GetChildFrames(nullptr).isEmpty());
+
+    m_Host->fileChoices.push_back({path});
+    const std::string device = board.SlavePath();
+    WhenShown<CComPortID>([device](CComPortID* d) {
+        d->Combo()->setEditText(QString::fromStdString(device));
+        d->accept();
+    });
+    load->trigger();
+    CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
+    ASSERT_NE(frame, nullptr) << m_Host->LastMessage();
+    auto* view = frame->GetView()->findChild<CArdAcqView*>();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    EXPECT_EQ(doc.GetTitle(), "Arduino data acquisition");
+    EXPECT_EQ(doc.m_strSerialDevice, device);
+    EXPECT_EQ(doc.m_nComPort, int(CComPortID::PortNumber(QString::fromStdString(device))));
+    EXPECT_EQ(doc.GetNumTraces(), 2);
+    EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 1.0);
+    EXPECT_EQ(view->GetRecPage()->m_pRate->currentText(), QStringLiteral("1000"));
 }

@@ -1,28 +1,42 @@
 // The sound-card recording through File > Record/Stimulate > Microphone input with a file-backed
 // input: the recording in progress is a WAVE file whose sizes are filled in at the stop and whose
 // frames are the input's bytes after the dropped first buffer; the saved window goes in chunks of
-// 16,384 bytes; an upper-case recording extension still gives a recording file; the quality page
-// shows a 48 kHz document as 22,050 Hz; the real sound input without a device reports it.
+// 16,384 bytes; a WAV file gets its side-car header; an upper-case recording extension still gives a
+// recording file; the quality page shows a 48 kHz document as 22,050 Hz; the real sound input without
+// a device reports it; Play, Hardware capabilities, the recording's details and F1 on the pages.
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 
 #include <QAudioDevice>
+#include <QDialog>
+#include <QFile>
 #include <QMediaDevices>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqScopeDlg.h"
 #include "acquisition/sound/AcqPropPageMic.h"
 #include "acquisition/sound/MicAcqView.h"
 #include "acquisition/sound/QtAudioInput.h"
+#include "acquisition/sound/RecMicDetails.h"
 #include "app/ChildFrame.h"
+#include "app/FileUtils.h"
+#include "app/Globals.h"
 #include "app/MainFrame.h"
+#include "export/AudioOutput.h"
+#include "formats/WavDoc.h"
 #include "kit/FileComment.h"
+#include "kit/HelpTopic.h"
 #include "platform/File.h"
+#include "scopes/AcqScope.h"
 #include "view/TimeWindow.h"
+#include "view/export/SkelmoraExport.h"
 
 namespace {
 
@@ -132,6 +146,7 @@ TEST_F(MicAcqViewTest, RecordsAWaveFileAndSavesTheWindowInChunks)
 
     // The window 1,000 to 2,000 ms: 22,050 frames = 44,100 bytes from byte 44,100.
     doc.m_bAutoLoad = 0;
+    doc.SetFileComment("Zebra finch, cage 3");
     view->SetTimeWindow(CTimeWindow{1000.0, 2000.0});
     doc.GetDisplaySettingsFromView(view);   // the window of the user's active view
     m_Host->fileChoices.push_back({Path("window.wav")});
@@ -148,6 +163,21 @@ TEST_F(MicAcqViewTest, RecordsAWaveFileAndSavesTheWindowInChunks)
     EXPECT_EQ(MicU32At(saved, 40), 44100u);
     EXPECT_EQ(MicU32At(saved, 4), 44136u);
     EXPECT_TRUE(std::equal(saved.begin() + 44, saved.end(), file.begin() + 44 + 44100));
+    // The document now names the WAV file, and the side-car header beside it gives the comment and
+    // the saved window (from 0) to the WAV file opened again.
+    EXPECT_EQ(doc.GetPathName(), Path("window.wav"));
+    ASSERT_TRUE(FileExists(Path("window.skmr-hdr")));
+    {
+        QuietOpen = 1;
+        LoadHeaderIfAvailable = 1;
+        CWavDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(Path("window.wav"))) << m_Host->LastMessage();
+        EXPECT_EQ(reopened.GetFileComment(), "Zebra finch, cage 3");
+        EXPECT_EQ(reopened.GetNumSamples(0), 22050);
+        EXPECT_DOUBLE_EQ(reopened.GetDisplayStartTime(), 0.0);
+        EXPECT_NEAR(reopened.GetDisplayEndTime(), 1000.0, 1e-9);
+        QuietOpen = 0;
+    }
 
     // An upper-case recording extension still makes a recording file, which reads back.
     m_Host->fileChoices.push_back({Path("WHOLE.SKMR-REC")});
@@ -164,7 +194,8 @@ TEST_F(MicAcqViewTest, RecordsAWaveFileAndSavesTheWindowInChunks)
     EXPECT_FLOAT_EQ(reread.GetSampleValue(0, 0), float(first));
 }
 
-// A document at 48 kHz shows the 22,050 choice; applying the page sets 22,050 Hz.
+// A document at 48 kHz shows the 22,050 choice; applying the page sets 22,050 Hz; stereo gives the
+// open scope dialog a second trace.
 TEST_F(MicAcqViewTest, QualityPageTakesAnUnlistedRateTo22050)
 {
     CMicAcqView::InputFactory() = [] { return std::make_unique<CFileAudioInput>(std::vector<std::uint8_t>{}); };
@@ -175,9 +206,13 @@ TEST_F(MicAcqViewTest, QualityPageTakesAnUnlistedRateTo22050)
     CAcqPropPageMicQuality* page = view->GetQualityPage();
     page->InitFromDoc();
     EXPECT_TRUE(page->m_pRate[1]->isChecked());
+    view->ShowScopeDlg(true);   // the open scope follows to two traces
+    ASSERT_EQ(view->GetScopeDlg()->GetScope()->GetAxisCount(), 1);
     page->m_pStereo[1]->setChecked(true);
     page->m_pResolution[0]->setChecked(true);
     ASSERT_TRUE(page->Apply());
+    EXPECT_EQ(view->GetScopeDlg()->GetScope()->GetAxisCount(), 2);
+    view->ShowScopeDlg(false);
     EXPECT_DOUBLE_EQ(doc.GetSampleRateHz(), 22050.0);
     EXPECT_EQ(doc.GetNumTraces(), 2);
     EXPECT_EQ(doc.m_nBytesPerSample, 1);
@@ -198,4 +233,148 @@ TEST_F(MicAcqViewTest, RealInputWithoutADeviceReportsIt)
               "Specified input device identifier is out of range.\nHave you plugged in the microphone or other input "
               "and set it as the default audio input source?");
     EXPECT_TRUE(view->GetAcqDocument().HasNoData());
+}
+
+// After a recording of 0.5 s: the bar's Clear and Play are there and act only while idle with data;
+// Play hands the displayed window of the first channel to the sound output at the recording's rate,
+// as 8-bit sound from the window's minimum (0) to its maximum (255); the real output without a device
+// says so. File > Hardware capabilities describes the sound input, and File > Info shows the
+// recording's details with its time stamp and its comment (read-only).
+TEST_F(MicAcqViewTest, PlayHardwareCapsAndDetailsOfTheSoundWindow)
+{
+    const std::vector<std::uint8_t> input = MicRamp(30 * 1024);
+    CMicAcqView::InputFactory() = [&input] { return std::make_unique<CFileAudioInput>(input, 4.0); };
+    CMicAcqView* view = OpenThroughMenu();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    QWidget* play = view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_PLAY);
+    QWidget* clear = view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_CLEAR);
+    ASSERT_TRUE(play && clear);
+    EXPECT_FALSE(play->isHidden());
+    EXPECT_FALSE(clear->isHidden());
+    EXPECT_FALSE(play->isEnabled()) << "nothing recorded yet";
+    doc.m_nSweepMode = 1;
+    doc.m_dRecordSecs = 0.5;
+    view->GetRecPage()->InitFromDoc();
+    Start(view);
+    ASSERT_TRUE(WaitIdle(5000)) << m_Host->LastMessage();
+    ASSERT_EQ(doc.GetNumSamples(0), 11026);
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_TRUE(clear->isEnabled());
+
+    // 100 to 300 ms: 4,410 samples from sample 2,205 (byte 4,410 of the stored frames).
+    CMemoryAudioOutput* out = nullptr;
+    const auto previous = SetAudioOutputFactory([&out] {
+        auto o = std::make_unique<CMemoryAudioOutput>();
+        out = o.get();
+        return o;
+    });
+    view->SetTimeWindow(CTimeWindow{100.0, 300.0});
+    qobject_cast<QPushButton*>(play)->click();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->m_Format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(out->m_Format.nChannels, 1);
+    ASSERT_EQ(out->m_Data.size(), 4410u);
+    std::vector<std::int16_t> shown(4410);
+    std::memcpy(shown.data(), input.data() + 1024 + 4410, shown.size() * 2);
+    const auto lo = std::min_element(shown.begin(), shown.end()) - shown.begin();
+    const auto hi = std::max_element(shown.begin(), shown.end()) - shown.begin();
+    EXPECT_EQ(out->m_Data[std::size_t(lo)], 0);
+    EXPECT_EQ(out->m_Data[std::size_t(hi)], 255);
+    OnSoundStop(*view);
+    SetAudioOutputFactory({});
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        qobject_cast<QPushButton*>(play)->click();
+        EXPECT_EQ(m_Host->LastMessage(), "No sound output device is available: the sound cannot be played.");
+        EXPECT_FALSE(IsSoundPlaying(*view));
+    }
+    SetAudioOutputFactory(previous);
+
+    QAction* caps =
+        FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Hardware capabilities")});
+    ASSERT_NE(caps, nullptr);
+    m_Shell.Commands().UpdateAll();
+    ASSERT_TRUE(caps->isEnabled());
+    caps->trigger();
+    EXPECT_EQ(m_Host->LastMessage(), "You are running microphone/line-in acquisition.\nThis will be AC-coupled. The "
+                                     "exact properties depend upon your computer hardware.");
+
+    // Saturday 12 December 2026, 11:05:28 UTC (calendar.timegm).
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    doc.m_RecStartTime = 1797073528;
+    doc.SetFileComment("Zebra finch, cage 3");
+    QString stamp, channels, quality, title;
+    bool commentReadOnly = false;
+    QString commentShown;
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<CRecMicDetails*>(w);
+        if (!d) return;
+        title = d->windowTitle();
+        stamp = d->TimeStampEdit()->text();
+        channels = d->TracesEdit()->text();
+        quality = d->BitsEdit()->text();
+        OnNextModal([&](QWidget* c) {
+            if (auto* comment = qobject_cast<CFileComment*>(c)) {
+                commentShown = comment->m_Comment;
+                commentReadOnly = comment->m_ReadOnly;
+                comment->reject();
+            }
+        });
+        d->CommentButton()->click();
+        d->accept();
+    });
+    QAction* info = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Info")});
+    ASSERT_NE(info, nullptr);
+    m_Shell.Commands().UpdateAll();
+    info->trigger();
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+    EXPECT_EQ(title, QStringLiteral("Microphone Recording"));
+    EXPECT_EQ(stamp, QStringLiteral("Sat Dec 12 11:05:28 2026"));
+    EXPECT_EQ(channels, QStringLiteral("1"));
+    EXPECT_EQ(quality, QStringLiteral("16"));
+    EXPECT_EQ(commentShown, QStringLiteral("Zebra finch, cage 3"));
+    EXPECT_TRUE(commentReadOnly);
+
+    qobject_cast<QPushButton*>(clear)->click();
+    EXPECT_TRUE(doc.HasNoData());
+    EXPECT_FALSE(play->isEnabled());
+}
+
+// F1 on a set-up page opens the program's help at the page's topic (not the general help): the
+// help window shows, and each page names a topic the help page has.
+TEST_F(MicAcqViewTest, F1OnAPageOpensItsHelpTopic)
+{
+    CMicAcqView::InputFactory() = [] { return std::make_unique<CFileAudioInput>(std::vector<std::uint8_t>{}); };
+    CMicAcqView* view = OpenThroughMenu();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    CAcqPropPageMicRec* rec = view->GetRecPage();
+    rec->m_pTimeLimit->setFocus();
+    Pump(5);
+    QTest::keyClick(rec->m_pTimeLimit, Qt::Key_F1);
+    Pump(5);
+    QDialog* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Skelmora Help")) help = qobject_cast<QDialog*>(w);
+    ASSERT_NE(help, nullptr);
+    help->close();
+
+    QFile page(QStringLiteral(":/help/Skelmora.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QStringList topics;
+    const HelpTopicShower previous =
+        SetHelpTopicShower([&topics](QWidget*, const QString& topic) { topics.push_back(topic); });
+    QTest::keyClick(rec->m_pTimeLimit, Qt::Key_F1);
+    CAcqPropPageMicQuality* quality = view->GetQualityPage();
+    QTest::keyClick(quality, Qt::Key_F1);
+    SetHelpTopicShower(previous);
+    EXPECT_EQ(topics, (QStringList{QStringLiteral("acq-recording"), QStringLiteral("acq-quality")}));
+    for (const QString& t : topics) EXPECT_TRUE(html.contains(("name=\"" + t + "\"").toUtf8())) << t.toStdString();
 }

@@ -1,5 +1,6 @@
 // CAcqDoc::SaveSoundFile: the save commands of a sound-card recording (whole, or the displayed
-// window), and the chunked copy they use.
+// window), and the chunked copy they use. A WAV file gets its side-car header, and the document then
+// names the WAV file.
 #include "acquisition/sound/SoundSave.h"
 
 #include <algorithm>
@@ -97,6 +98,11 @@ int CAcqDoc::SaveSoundFile(int command, std::vector<std::uint32_t>* chunks)
             SetWavSizes(out, std::uint32_t(length));
             out.Commit();
             SetFileComment(comment.m_strComment);
+            // The document now stands for the WAV file; its settings (comment, window, markers) go
+            // into the side-car header beside it.
+            SetPathName(path);
+            SetDataFilePath(path);
+            if (!WriteHeaderFile(windowed)) return 0;
         }
     } catch (const std::exception& e) {
         MessageBoxF(MB_ICONSTOP, "Problem saving file. Sorry!\n%s", e.what());

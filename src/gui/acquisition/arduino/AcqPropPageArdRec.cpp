@@ -89,6 +89,7 @@ bool CAcqPropPageArdRec::Apply()
     m_Doc.UpdateAllViews(nullptr, 1);
     m_View.ComputeChannelScales();
     m_View.UpdateTimeRange(false);
+    if (m_Doc.GetNumTraces() != before) m_View.ScopeFollowChannels();
     return true;
 }
 

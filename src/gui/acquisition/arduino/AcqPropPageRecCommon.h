@@ -31,6 +31,7 @@ public:
     };
 
     CAcqPropPageRecCommon(CAcqView& view, const QString& note, QWidget* parent = nullptr);
+    QString HelpTopic() const override { return QStringLiteral("acq-recording"); }
 
     bool Apply() override;
     void InitFromDoc() override;

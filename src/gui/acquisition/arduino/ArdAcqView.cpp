@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "acquisition/AcqDoc.h"
+#include "acquisition/AcqPropPageBase.h"
 #include "acquisition/arduino/AcqPropPageArdRec.h"
 #include "kit/PropSheetBar.h"
 #include "platform/Host.h"
@@ -147,4 +148,9 @@ void CArdAcqView::CloseWindow()
             if (guard) guard->close();
         },
         Qt::QueuedConnection);
+}
+
+CAcqPropPageBase* CArdAcqView::GetActiveSetupPage() const
+{
+    return m_pSheetBar ? qobject_cast<CAcqPropPageBase*>(m_pSheetBar->GetActivePage()) : nullptr;
 }

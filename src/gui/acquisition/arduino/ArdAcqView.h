@@ -43,6 +43,8 @@ public:
 
     CAcqPropPageArdRec* GetRecPage() const { return m_pRecPage; }
     CPropSheetBar* GetSheetBar() const { return m_pSheetBar; }
+    // The page shown in the "Control" bar (applied by Save config, refreshed by Load config).
+    CAcqPropPageBase* GetActiveSetupPage() const override;
     CArdReader& GetReader() { return m_Reader; }
 
 private:

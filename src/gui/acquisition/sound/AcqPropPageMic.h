@@ -22,6 +22,7 @@ public:
     static constexpr std::array<int, 3> kRates = {11025, 22050, 44100};
 
     explicit CAcqPropPageMicQuality(CMicAcqView& view, QWidget* parent = nullptr);
+    QString HelpTopic() const override { return QStringLiteral("acq-quality"); }
 
     bool Apply() override;
     void InitFromDoc() override;

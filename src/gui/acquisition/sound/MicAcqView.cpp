@@ -1,12 +1,15 @@
 #include "acquisition/sound/MicAcqView.h"
 
 #include <QMainWindow>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
 #include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqPropPageBase.h"
 #include "acquisition/sound/AcqPropPageMic.h"
 #include "acquisition/sound/QtAudioInput.h"
 #include "kit/PropSheetBar.h"
@@ -14,6 +17,7 @@
 #include "platform/Host.h"
 #include "platform/WavFile.h"
 #include "view/VertAxis.h"
+#include "view/export/SkelmoraExport.h"
 
 CMicAcqView::CMicAcqView(CAcqDoc& doc, QWidget* parent) : CAcqView(doc, parent)
 {
@@ -62,6 +66,16 @@ QWidget* CMicAcqView::CreateWindow(CDocument& doc, QWidget* parent)
     view->m_pSheetBar->AddPage(view->m_pRecPage);
     view->m_pSheetBar->AddPage(view->m_pQualityPage);
     view->ApplyLayout();
+    // Clear and Play stand on the bar beside Monitor.
+    if (CAcqGenDlgBar* bar = view->GetDlgBar()) {
+        for (const int id : {CAcqGenDlgBar::IDC_CLEAR, CAcqGenDlgBar::IDC_PLAY})
+            if (QWidget* w = bar->Control(id)) w->show();
+        if (auto* play = qobject_cast<QPushButton*>(bar->Control(CAcqGenDlgBar::IDC_PLAY))) {
+            play->setToolTip(QStringLiteral("Play visible recorded data"));
+            QObject::connect(play, &QPushButton::clicked, view, [view] { view->OnPlayVisible(); });
+        }
+    }
+    view->UpdateBarButtons();
     return outer;
 }
 
@@ -89,6 +103,7 @@ bool CMicAcqView::SetChannelCount(int n)
     for (int t = 0; t < doc.GetNumTraces(); ++t) doc.SetTraceFlag(t, 1);
     SetAxisRanges(doc.m_nBytesPerSample);
     ApplyLayout();
+    ScopeFollowChannels();
     return true;
 }
 
@@ -146,6 +161,7 @@ void CMicAcqView::OnRecordingStarted()
         m_pRecPage->UpdateStateControls();
     }
     if (m_pQualityPage) m_pQualityPage->UpdateStateControls();
+    UpdateBarButtons();
     setFocus();
 }
 
@@ -171,6 +187,40 @@ void CMicAcqView::StopRecording()
         m_pRecPage->UpdateStateControls();
     }
     if (m_pQualityPage) m_pQualityPage->UpdateStateControls();
+    UpdateBarButtons();
+}
+
+bool CMicAcqView::CanClearOrPlay() const
+{
+    return g_eAcqState == eAcqIdle && !GetAcqDocument().HasNoData();
+}
+
+void CMicAcqView::UpdateBarButtons()
+{
+    CAcqGenDlgBar* bar = GetDlgBar();
+    if (!bar) return;
+    for (const int id : {CAcqGenDlgBar::IDC_CLEAR, CAcqGenDlgBar::IDC_PLAY})
+        if (QWidget* w = bar->Control(id)) w->setEnabled(CanClearOrPlay());
+}
+
+void CMicAcqView::ClearAcquiredData()
+{
+    CAcqView::ClearAcquiredData();
+    UpdateBarButtons();
+}
+
+void CMicAcqView::OnHardwareCaps()
+{
+    Host().MessageBox("You are running microphone/line-in acquisition.\nThis will be AC-coupled. The exact properties "
+                      "depend upon your computer hardware.",
+                      MB_ICONINFORMATION);
+}
+
+void CMicAcqView::OnPlayVisible()
+{
+    if (!CanClearOrPlay()) return;
+    if (!AnyAxisSelected()) SelectTraceAxis(0, true);
+    PlaySound(*this, GetAcqDocument().GetSampleInterval());
 }
 
 void CMicAcqView::ShowTimeDone()
@@ -204,4 +254,14 @@ void CMicAcqView::OnAcqDeviceMessage(EAcqMessage m)
     const std::string text = m_Audio.GetOpenErrorMessage();
     if (!text.empty())
         Host().MessageBox(text, m_Audio.GetOpenError() == kAudioBadDeviceId ? MB_ICONEXCLAMATION : MB_OK);
+}
+
+CAcqPropPageBase* CMicAcqView::GetActiveSetupPage() const
+{
+    return m_pSheetBar ? qobject_cast<CAcqPropPageBase*>(m_pSheetBar->GetActivePage()) : nullptr;
+}
+
+bool CMicAcqView::OnFileSaveConfig()
+{
+    return GetAcqDocument().SaveAcqConfig();
 }

@@ -36,6 +36,15 @@ public:
     void OnScopeClosed() override;
     void OnAcqDeviceMessage(EAcqMessage m) override;
     float GetSampleValue(const std::uint8_t* block, int ch, int frame) const override;
+    void ClearAcquiredData() override;
+
+    // File > Hardware capabilities: what the sound input is.
+    void OnHardwareCaps();
+    // The bar's Play: the displayed window played as sound at the recording's rate (the selected
+    // channel, or the first when none is selected), with the view's moving sound cursor.
+    void OnPlayVisible();
+    // Clear and Play act while the window holds a recording and nothing records.
+    bool CanClearOrPlay() const;
 
     // Called by the quality page: each acts only while idle and when the value changes; with
     // recorded data it asks first, and a refusal puts the page's choice back. False when refused.
@@ -46,9 +55,15 @@ public:
     CAcqPropPageMicRec* GetRecPage() const { return m_pRecPage; }
     CAcqPropPageMicQuality* GetQualityPage() const { return m_pQualityPage; }
     CRecordAudioThread& GetAudio() { return m_Audio; }
+    // The page shown in the "Control" bar (applied by Save config, refreshed by Load config).
+    CAcqPropPageBase* GetActiveSetupPage() const override;
+    // File > Save config saves the document's set-up as it is (the pages are not applied first).
+    bool OnFileSaveConfig() override;
 
 private:
     void ApplyLayout();
+    // The bar's Clear and Play follow CanClearOrPlay.
+    void UpdateBarButtons();
 
     std::unique_ptr<IAudioInput> m_pInput;
     CRecordAudioThread m_Audio;
