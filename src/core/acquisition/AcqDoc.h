@@ -133,6 +133,11 @@ public:
     void WarnOverwriteAutoSave();
     std::string ListAutoSaveCollisions() const;
 
+    // Adds an episode mark (start, start + 1, tag 1) to event channel 1, also while it is locked.
+    void AddEpisodeEvent(int start, const std::string& label, float value, COLORREF colour = 0);
+    // Removes the side-car header files of path (they describe the file a save replaced).
+    static void RemoveSideCarHeaders(const std::string& path);
+
     // ---- Reading ----
     bool CheckFileVersion(std::uint16_t v) const;
     bool CheckRecordingVersion(std::uint16_t v) const;
@@ -269,8 +274,6 @@ private:
     void ReadBoardTrailer(CArchive& ar);
     // The ten display switches of the sound trailer, in their stored order.
     static std::array<int*, 10> SoundDisplaySwitches(CViewDisplaySettings& d);
-    // Adds an episode mark (start, start + 1, tag 1) to event channel 1, also while it is locked.
-    void AddEpisodeEvent(int start, const std::string& label, float value);
     // Copies bytes [from, from + count) of src to out's position (the kernel's copy where it can).
     static void CopyBytes(CFile& src, std::uint64_t from, std::uint64_t count, CFile& out);
     // Writes a complete board file at path: header (count frames), the frames from each source,

@@ -15,7 +15,8 @@
 // each sweep, and after each command that changes what the window shows, it calls the notice
 // function with a snapshot (cRefrNotice), on the thread that made the change, outside the lock; the
 // window marshals it to its own thread (CallOnGuiThread) and there updates g_eAcqState, the pages,
-// the bar and the drawing. A timer tick starts the board only while the run waits for it with a
+// the bar, the document's m_bHasAcqData and the drawing. The board thread reads only the engine's
+// copy of the settings, taken by each Try and Start. A timer tick starts the board only while the run waits for it with a
 // prepared stimulus, so a tick never overlaps the sweep before it and no tick starts the board
 // outside a run.
 #include <array>
@@ -59,6 +60,9 @@ struct cRefrNotice {
     bool m_bRunEnded = false;                     // the auto search stopped (by itself or by Stop): stop the timer
     bool m_bSweepFailed = false;                  // the board failed the sweep; no record was made
     bool m_bRedraw = false;                       // the sweeps or the monitored window changed
+    bool m_bHasAcqData = false;                   // sweeps are held: the window sets the document's m_bHasAcqData
+    // Increases with every notice: a marshalled notice older than one already handled is stale.
+    unsigned m_nSeq = 0;
 };
 
 class CRefrProtocol {
@@ -158,8 +162,47 @@ public:
     // Takes the sweeps of a recording file written from an auto search (rec, opened from disk) as
     // the current sweeps; false (after the message) for another kind or a file without episodes.
     bool LoadSweeps(CAcqDoc& rec);
+    // Reads the recording file at path (a document of its own, without a window) and LoadSweeps.
+    bool LoadRecordingFile(const std::string& path);
+
+    // ---- The window's Save and Load rec (questions and file dialogs through the host) ----
+    // Asks for the file ("Save data to file") and the file comment, SaveSweeps, then opens the
+    // saved file quietly as a document of its own. False when cancelled or not saved.
+    bool SaveSweepsCommand();
+    // Asks before dropping the current sweeps, asks for the file ("File to load") and
+    // LoadRecordingFile. True when the current sweeps are the file's.
+    bool LoadRecordingCommand();
 
 private:
+    // The settings of the current trial or run (read by the board thread).
+    struct cSettings {
+        float m_fPreAmp = 3.0f, m_fPreDur = 0.5f, m_fPreDelay = 1.0f, m_fTrialDur = 0.5f;
+        float m_fAmpInit = 1.0f, m_fAmpMax = 10.0f, m_fAmpStep = 0.5f;
+        float m_fDelayMin = 3.0f, m_fDelayInit = 15.0f, m_fDelayStep = -1.0f;
+        float m_fRate = 1.0f, m_fRate2 = 1.0f;
+        int m_nReps = 1;
+        float m_fSweepDur = 40.0f;
+        int m_bAutoIncrement = 0;
+        float m_fThreshold = 4.0f, m_fMonStart = 15.0f, m_fMonEnd = 20.0f;
+        int m_nMonTrace = 0;
+        COLORREF m_SpikeColour = 0x0000FF;
+        double m_dKHz = 20.0;   // input samples per ms
+        int m_nChans = 1;
+        int m_bSigned = 0;
+    };
+    void LoadSettingsLocked();
+    cRefrNotice SnapshotLocked();
+    void Notify(const cRefrNotice& n) const;
+    // Sets the board up for one sweep and starts it (the window's thread, not under the lock).
+    bool Fire();
+    // Builds the next stimulus's output and hands it to the board host.
+    bool PrepareStimulusLocked(double rateHz);
+    // The auto-search step after the newest sweep (the lock held); sets notice's test fields.
+    void TestSweepLocked(cRefrNotice& notice);
+    // Steps the delay; false when the run ended (below the minimum).
+    bool StepDelayLocked();
+    void EndRunLocked();
+
     CAcqDoc& m_Doc;
     CDTThread& m_Board;
     mutable std::mutex m_Lock;
@@ -179,4 +222,7 @@ private:
     float m_fMonStart = 15.0f, m_fMonEnd = 20.0f;
     float m_fCurAmp = 1.0f, m_fCurDelay = 15.0f;
     int m_bFirstTry = 1;
+    cSettings m_Set;
+    unsigned m_nSeq = 0;
+    bool m_bAuto = false;   // the interface kind when the settings were taken
 };
