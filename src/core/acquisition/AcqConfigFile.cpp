@@ -67,12 +67,7 @@ bool CAcqDoc::CheckCfgVersion(int v) const
 
 bool CAcqDoc::SaveAcqConfig()
 {
-    if (m_eInterface != eIfMicrophone && m_eInterface != eIfDTGeneral && m_eInterface != eIfArduino) {
-        // The refractory protocol's section is not written by this program.
-        if (m_eInterface == eIfDTRefrManual || m_eInterface == eIfDTRefrAuto)
-            Host().MessageBox("Configuration files of the refractory protocol cannot be saved.", MB_ICONEXCLAMATION);
-        return false;
-    }
+    if (m_eInterface < eIfMicrophone || m_eInterface > eIfArduino) return false;
     FileDialogSpec spec;
     spec.title = "Save ADC-DAC configuration file";
     spec.filter = kCfgFilter;
@@ -110,6 +105,8 @@ void CAcqDoc::WriteAcqConfigBody(CArchive& ar, const std::string& notes)
     for (int t = 0; t < kCfgRangeTraces; ++t) ar << GetTraceMax(t) << GetTraceMin(t);
     switch (m_eInterface) {
     case eIfDTGeneral: WriteCfgDTGen(ar); break;
+    case eIfDTRefrManual:
+    case eIfDTRefrAuto: WriteCfgRefr(ar); break;
     case eIfMicrophone: WriteCfgMic(ar); break;
     case eIfArduino: WriteCfgArd(ar); break;
     default: break;
@@ -145,6 +142,22 @@ bool CAcqDoc::WriteCfgDTGen(CArchive& ar)
     }
     ar << std::int32_t(m_nOutputType);
     for (std::size_t k = 0; k < std::size_t(n); ++k) ar << m_fDCLevel[k];
+    return true;
+}
+
+bool CAcqDoc::WriteCfgRefr(CArchive& ar)
+{
+    ar << std::int32_t(m_nCfgVersionRefr) << m_strDeviceName << (GetDisplayEndTime() - GetDisplayStartTime())
+       << std::int32_t(m_nBoardADCChans) << std::string("CAcqPropPage16Chan");
+    WriteCfgChannels(ar);
+    ar << GetSampleInterval() << std::string("CAcqPropPageRefrStim");
+    ar << m_fPrePulseDur << m_fTrialDur << m_fPrePulseDelay << m_fPrePulseAmp << m_fTrialAmpInit << m_fTrialAmpMax
+       << m_fTrialAmpStep << m_fTrialDelayMin << m_fTrialDelayInit << m_fTrialDelayStep << m_fTrialRate
+       << std::int32_t(m_nThresholdReps) << m_fSweepDur << std::uint8_t(m_bDigOutTrigger ? 1 : 0)
+       << std::int32_t(m_bAutoIncrement);
+    if (m_eInterface != eIfDTRefrManual)
+        ar << std::string("CAcqPropPageRefrAutoMon") << std::int32_t(m_nMonitorTrace) << m_fMonitorStart
+           << m_fMonitorEnd << m_fDeltaThreshold;
     return true;
 }
 
@@ -273,6 +286,8 @@ bool CAcqDoc::ReadAcqConfigBody(CArchive& ar)
         }
     switch (kind) {
     case eIfDTGeneral: return ReadCfgDTGen(ar);
+    case eIfDTRefrManual:
+    case eIfDTRefrAuto: return ReadCfgRefr(ar);
     case eIfMicrophone: return ReadCfgMic(ar);
     case eIfArduino: return ReadCfgArd(ar);
     default: return false;
@@ -375,6 +390,74 @@ bool CAcqDoc::ReadCfgDTGen(CArchive& ar)
     }
     CheckLoadedOutputs();
     ConfirmAutoSaveTarget();
+    return true;
+}
+
+bool CAcqDoc::ReadCfgRefr(CArchive& ar)
+{
+    const auto version = ar.Get<std::int32_t>();
+    if (version < 1 || version > m_nCfgVersionRefr) {
+        CfgMessage(StrFormat("Unrecognized configuration file for DT Refractory protocol: version %d.\nShould be "
+                             "between 1 and %d.",
+                             int(version), m_nCfgVersionRefr),
+                   MB_ICONERROR);
+        return false;
+    }
+    const std::string board = ar.ReadString();
+    if (board != m_strDeviceName)
+        CfgMessage(StrFormat("Configuration file was saved with a %s board, but you are currently running a %s "
+                             "board.\nSome facilities may not operate correctly.",
+                             board.c_str(), m_strDeviceName.c_str()),
+                   MB_ICONEXCLAMATION);
+    const double duration = ReadCfgPositive(ar, "The display duration");
+    SetDisplayStartTime(0.0);
+    SetDisplayEndTime(duration);
+    const auto fileADCs = ar.Get<std::int32_t>();
+    if (m_nBoardADCChans < fileADCs)
+        CfgMessage(StrFormat("Config file was saved from board with %d ADC channels.\nThis board only has %d.",
+                             int(fileADCs), m_nBoardADCChans),
+                   MB_ICONEXCLAMATION);
+    (void)ar.ReadString();
+    ReadCfgChannels(ar);
+    SetNumTraces(std::max(1, GetNumChanOn()));
+    ChannelsToTraces();
+    SetSampleInterval(ReadCfgPositive(ar, "The sample interval"));
+    (void)ar.ReadString();
+    // Times, amplitudes and rates are finite; the sweep duration and the rate above 0.
+    const auto real = [&ar](const char* what) {
+        const auto v = ar.Get<float>();
+        if (!std::isfinite(v)) CfgDamaged(StrFormat("%s is not a number.", what));
+        return v;
+    };
+    m_fPrePulseDur = real("The pre-pulse duration");
+    m_fTrialDur = real("The trial pulse duration");
+    m_fPrePulseDelay = real("The pre-pulse delay");
+    m_fPrePulseAmp = real("The pre-pulse amplitude");
+    m_fTrialAmpInit = real("The initial trial amplitude");
+    m_fTrialAmpMax = real("The maximum trial amplitude");
+    m_fTrialAmpStep = real("The amplitude step");
+    m_fTrialDelayMin = real("The minimum delay");
+    m_fTrialDelayInit = real("The initial delay");
+    m_fTrialDelayStep = real("The delay step");
+    m_fTrialRate = real("The trial rate");
+    if (!(m_fTrialRate > 0.0f)) CfgDamaged(StrFormat("The trial rate %g Hz is not above 0.", double(m_fTrialRate)));
+    m_nThresholdReps = ReadCfgInt(ar, 1, 1000000, "The threshold checks per delay");
+    m_fSweepDur = real("The sweep duration");
+    if (!(m_fSweepDur > 0.0f)) CfgDamaged(StrFormat("The sweep duration %g ms is not above 0.", double(m_fSweepDur)));
+    m_bDigOutTrigger = ar.Get<std::uint8_t>() != 0 ? 1 : 0;
+    m_bAutoIncrement = ar.Get<std::int32_t>();
+    if (m_bDigOutTrigger && !m_bBoardDigOut) {
+        CfgMessage("Digital trigger out not supported by this board. Reverting to software simultaneous start.",
+                   MB_ICONEXCLAMATION);
+        m_bDigOutTrigger = 0;
+    }
+    if (m_eInterface != eIfDTRefrManual) {
+        (void)ar.ReadString();
+        m_nMonitorTrace = ReadCfgInt(ar, 0, kSlots - 1, "The monitored trace");
+        m_fMonitorStart = real("The monitor start");
+        m_fMonitorEnd = real("The monitor end");
+        m_fDeltaThreshold = real("The delta threshold");
+    }
     return true;
 }
 

@@ -141,6 +141,11 @@ public:
     void WarnOverwriteAutoSave();
     std::string ListAutoSaveCollisions() const;
 
+    // Adds an episode mark (start, start + 1, tag 1) to event channel 1, also while it is locked.
+    void AddEpisodeEvent(int start, const std::string& label, float value, COLORREF colour = 0);
+    // Removes the side-car header files of path (they describe the file a save replaced).
+    static void RemoveSideCarHeaders(const std::string& path);
+
     // ---- Reading ----
     bool CheckFileVersion(std::uint16_t v) const;
     bool CheckRecordingVersion(std::uint16_t v) const;
@@ -214,6 +219,24 @@ public:
     bool IsAnyPulseSequenced() const;
     // The longest pulse (delay + ramps + plateau + 1) at the current sequence index, in time units.
     float GetStimulusDuration() const;
+    // ---- The refractory protocol (times in ms, amplitudes in output volts, rates in Hz) ----
+    float m_fPrePulseAmp = 3.0f, m_fPrePulseDur = 0.5f, m_fPrePulseDelay = 1.0f;   // the conditioning pulse
+    float m_fTrialDur = 0.5f;
+    float m_fTrialAmpInit = 1.0f, m_fTrialAmpMax = 10.0f, m_fTrialAmpStep = 0.5f;          // maximum: auto search
+    float m_fTrialDelayMin = 3.0f, m_fTrialDelayInit = 15.0f, m_fTrialDelayStep = -1.0f;   // minimum: auto search
+    float m_fTrialRate = 1.0f, m_fTrialRate2 = 1.0f;   // stimuli per second of the auto search
+    int m_nThresholdReps = 1;                          // spikes wanted at one delay before it steps
+    float m_fSweepDur = 40.0f;
+    int m_bAutoIncrement = 0;         // manual search: amplitude steps with each Try, delay with each Accept
+    float m_fDeltaThreshold = 4.0f;   // the delta ratio that counts as a spike
+    float m_fMonitorStart = 15.0f, m_fMonitorEnd = 20.0f;
+    int m_nMonitorTrace = 0;   // among the recorded traces, from 0
+    COLORREF m_SpikeColour = 0x0000FF;
+    bool m_bHasAcqData = false;   // the refractory window holds acquired sweeps
+    // The protocol's defaults, written each time a refractory window is made: the settings above,
+    // time unit ms, one output in use, 0.05 ms sample interval, the maximum amplitude the D/A's.
+    void SetRefractoryDefaults();
+
     // ---- The ADC-DAC configuration file (AcqConfigFile.cpp) ----
     static constexpr const char* kCfgMagic = "Skelmora ADC-DAC Configuration file";
     // The versions written; a file or section is read when its version lies in 1 .. these.
@@ -262,8 +285,6 @@ private:
     void ReadBoardTrailer(CArchive& ar);
     // The ten display switches of the sound trailer, in their stored order.
     static std::array<int*, 10> SoundDisplaySwitches(CViewDisplaySettings& d);
-    // Adds an episode mark (start, start + 1, tag 1) to event channel 1, also while it is locked.
-    void AddEpisodeEvent(int start, const std::string& label, float value);
     // Copies bytes [from, from + count) of src to out's position (the kernel's copy where it can).
     static void CopyBytes(CFile& src, std::uint64_t from, std::uint64_t count, CFile& out);
     // Writes a complete board file at path: header (count frames), the frames from each source,
@@ -289,6 +310,8 @@ private:
     bool ReadCfgMic(CArchive& ar);
     bool WriteCfgArd(CArchive& ar);
     bool ReadCfgArd(CArchive& ar);
+    bool WriteCfgRefr(CArchive& ar);
+    bool ReadCfgRefr(CArchive& ar);
     // Messages and questions of the reader; none while a failed load puts the set-up back.
     int CfgMessage(const std::string& text, unsigned type) const;
     // The outputs read: the file's source document and the amplitudes against the output range.

@@ -6,6 +6,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "app/Globals.h"
+#include "doc/EventChan.h"
 #include "formats/DtxDoc.h"
 #include "formats/FormatBytes.h"
 #include "platform/Host.h"
@@ -318,7 +319,12 @@ std::unique_ptr<cFileDetails> CAcqDoc::MakeFileDetails()
         d->m_strTimeStamp = text;
         return d;
     }
-    auto d = std::make_unique<cDtxDetails>();
+    const bool refractory = m_eInterface == eIfDTRefrManual || m_eInterface == eIfDTRefrAuto;
+    std::unique_ptr<cDtxDetails> d;
+    if (refractory)
+        d = std::make_unique<cRefrDetails>();
+    else
+        d = std::make_unique<cDtxDetails>();
     FillFileDetails(*d);
     d->m_Duration = duration;
     d->m_BoardType = m_strDeviceName;
@@ -329,6 +335,17 @@ std::unique_ptr<cFileDetails> CAcqDoc::MakeFileDetails()
     d->m_RangeMin = m_fADCMin;
     if (hasTime) std::strftime(text, sizeof text, "%d %b, %Y %H:%M:%S", &tm);
     d->m_Created = text;
+    if (refractory) {
+        // The sweeps are the episode events of channel 1; a sweep with a spike has the spike colour.
+        auto* r = static_cast<cRefrDetails*>(d.get());
+        r->m_nInterface = int(m_eInterface);
+        const CEventChan* chan = GetEventChan(0);
+        const int n = chan ? chan->GetNumEvents() : 0;
+        r->m_nSweeps = n;
+        for (int i = 0; i < n; ++i)
+            if (chan->GetEvent(i)->GetColour() == m_SpikeColour) ++r->m_nSpikes;
+        r->m_fSweepDur = n > 1 ? float(double(chan->GetEventStart(1) - 1) * GetSampleInterval()) : float(duration);
+    }
     return d;
 }
 

@@ -190,6 +190,12 @@ bool CAcqDoc::WriteBoardFile(const std::string& path, const std::vector<std::uin
         MessageBoxF(MB_ICONERROR, "Problem saving file. Sorry!\n%s", e.what());
         return false;
     }
+    RemoveSideCarHeaders(path);
+    return true;
+}
+
+void CAcqDoc::RemoveSideCarHeaders(const std::string& path)
+{
     // Side-car headers of the file that was replaced describe it, not this one.
     for (const char* ext : {".skmr-hdr", ".skm"}) {
         const std::string header = RenamePathExtension(path, ext);
@@ -199,7 +205,6 @@ bool CAcqDoc::WriteBoardFile(const std::string& path, const std::vector<std::uin
                         "save to a different file name.",
                         header.c_str());
     }
-    return true;
 }
 
 bool CAcqDoc::SaveWholeRecording(const std::string& path)
@@ -244,12 +249,12 @@ bool CAcqDoc::SaveVisibleRecording(const std::string& path)
 // ---------------------------------------------------------------------------------------------------
 // Saving and appending
 
-void CAcqDoc::AddEpisodeEvent(int start, const std::string& label, float value)
+void CAcqDoc::AddEpisodeEvent(int start, const std::string& label, float value, COLORREF colour)
 {
     CEventChan* chan = GetEventChan(0);
     const bool locked = IsEpisodic() != 0;
     chan->SetLocked(false);
-    auto ev = std::make_unique<CEventSK>(start, start + 1, value, 1, COLORREF(0));
+    auto ev = std::make_unique<CEventSK>(start, start + 1, value, 1, colour);
     ev->SetLabel(label);
     chan->AddEvent(std::move(ev));
     chan->SetLocked(locked);

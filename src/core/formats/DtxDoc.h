@@ -27,6 +27,16 @@ struct cDtxDetails : cFileDetails {
     std::string m_Created;               // "Created on:", "%d %b, %Y %H:%M:%S"
 };
 
+// A refractory-protocol recording's details: the board's, plus the sweep duration, the number of
+// sweeps (episode events of channel 1) and of sweeps with a spike.
+struct cRefrDetails : cDtxDetails {
+    cRefrDetails() { m_Template = "Details of Skelmora Refratory Protocol"; }
+    int m_nInterface = 2;       // manual (2) or automatic (3) search
+    float m_fSweepDur = 0.0f;   // ms
+    int m_nSweeps = 0;
+    int m_nSpikes = 0;
+};
+
 class CDtxDoc : public CReaderDoc {
 public:
     static constexpr int kOldestVersion = 31;

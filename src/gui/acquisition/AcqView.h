@@ -154,6 +154,8 @@ public:
     bool WasDataSkipped() const { return m_bDataSkipped != 0; }
     double GetPixelsPerFrame() const { return m_dPixelsPerFrame; }
     int GetAxisTop(int ch) const { return m_nAxisTop[std::size_t(ch)]; }
+    double GetAxisMax(int ch) const { return m_dAxisMax[std::size_t(ch)]; }
+    double GetPixelsPerUnit(int ch) const { return m_dPixelsPerUnit[std::size_t(ch)]; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

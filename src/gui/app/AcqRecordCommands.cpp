@@ -1,5 +1,5 @@
 // File > Record/Stimulate > DT board: a recording document of the general board kind in a window of
-// its own; when no board can be used (none found, the choice cancelled, its set-up failed) the
+// its own (> Refractory protocol: of the refractory protocol, manual search first); when no board can be used (none found, the choice cancelled, its set-up failed) the
 // document goes again without a window. Record/Stimulate > Load from config opens the window of the
 // kind a configuration file names and loads the file into it. A recording window's File > Load
 // config and Save config read and write such files. Record/Stimulate > Arduino: the serial port chosen
@@ -187,6 +187,14 @@ void OnRecordMicrophone(CShell& shell)
     });
 }
 
+void OnRecordRefractory(CShell& shell)
+{
+    OpenAcqWindow(shell, CMainFrame::kRefrTemplate, [](CAcqDoc& acq) {
+        acq.m_eInterface = eIfDTRefrManual;
+        acq.SetTitle("Refractory period");
+    });
+}
+
 void OnRecordDTBoard(CShell& shell)
 {
     OpenAcqWindow(shell, CMainFrame::kGenBoardTemplate, [](CAcqDoc& acq) {
@@ -231,5 +239,7 @@ void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
                 }}});
     table.Add(
         {{ID_RECORD_MICROPHONE, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordMicrophone(shell); }}});
+    table.Add(
+        {{ID_RECORD_REFRACTORY, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordRefractory(shell); }}});
     table.Add({{ID_RECORD_ARDUINO, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordArduino(shell); }}});
 }

@@ -4,6 +4,7 @@
 //     manager.RegisterViewClass("CSkelmora", [](CDocument& doc, QWidget* parent) { ... });
 #include "acquisition/arduino/ArdAcqView.h"
 #include "acquisition/dt/DTAcqView.h"
+#include "acquisition/dt/DTRefrAcqView.h"
 #include "acquisition/sound/MicAcqView.h"
 #include "app/DocManager.h"
 #include "doc/FloatDoc.h"
@@ -22,6 +23,7 @@ void RegisterDocClasses(CDocManager& manager)
     });
     // The general board recording window (its board chosen as it is made).
     manager.RegisterViewClass("CDTGenAcqView", CDTGenAcqView::CreateWindow);
+    manager.RegisterViewClass("CDTRefrAcqView", CDTRefrAcqView::CreateWindow);
     manager.RegisterViewClass("CArdAcqView", CArdAcqView::CreateWindow);
     manager.RegisterViewClass("CMicAcqView", CMicAcqView::CreateWindow);
 }

@@ -68,6 +68,7 @@ const SItem kMenu[] = {
     {kBoth, "File/-", 0},
     {kBoth, "File/Record\\/Stimulate/Microphone input", ID_RECORD_MICROPHONE},
     {kBoth, "File/Record\\/Stimulate/DT board", ID_RECORD_DT_BOARD},
+    {kBoth, "File/Record\\/Stimulate/Refractory protocol", ID_RECORD_REFRACTORY},
     {kBoth, "File/Record\\/Stimulate/Arduino", ID_RECORD_ARDUINO},
     {kBoth, "File/Record\\/Stimulate/-", 0},
     {kBoth, "File/Record\\/Stimulate/Load from config", ID_RECORD_LOAD_CONFIG},

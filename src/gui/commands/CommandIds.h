@@ -49,6 +49,7 @@
     /* Recording and stimulation. */                                                                                   \
     X(ID_RECORD_MICROPHONE, 33555)                                                                                     \
     X(ID_RECORD_DT_BOARD, 33568)                                                                                       \
+    X(ID_RECORD_REFRACTORY, 33492)                                                                                     \
     X(ID_RECORD_ARDUINO, 33576)                                                                                        \
     X(ID_RECORD_LOAD_CONFIG, 33574)                                                                                    \
     X(ID_HARDWARE_CAPS, 33383)                                                                                         \

@@ -9,7 +9,28 @@
 CDtxDetails::CDtxDetails(const cDtxDetails& details, QWidget* parent)
     : CFileDetails(details, QStringLiteral("Details of Skelmora Acquisition File"), parent), m_Dtx(details)
 {
-    m_pBoardType = new QLabel(QString::fromStdString(details.m_BoardType), this);
+    MakeBoardControls();
+    LayOut({{tr("Board type:"), m_pBoardType},
+            {tr("Number of traces"), m_pTraces},
+            {tr("Number samples per trace"), m_pSamples},
+            {tr("Sample interval (ms)"), m_pInterval},
+            {tr("Total duration (ms)"), m_pDuration},
+            {tr("resolution (bits)"), m_pResolution},
+            {tr("maximum range (V)"), m_pRangeMax},
+            {tr("minimum range (V)"), m_pRangeMin},
+            {tr("Created on:"), m_pCreated}},
+           {m_pGainBox});
+}
+
+CDtxDetails::CDtxDetails(const cDtxDetails& details, const QString& templ, QWidget* parent)
+    : CFileDetails(details, templ, parent), m_Dtx(details)
+{
+    MakeBoardControls();
+}
+
+void CDtxDetails::MakeBoardControls()
+{
+    m_pBoardType = new QLabel(QString::fromStdString(m_Dtx.m_BoardType), this);
     m_pResolution = new CEditEnter(this);
     m_pRangeMax = new CEditEnter(this);
     m_pRangeMin = new CEditEnter(this);
@@ -25,16 +46,7 @@ CDtxDetails::CDtxDetails(const cDtxDetails& details, QWidget* parent)
     }
     for (CEditEnter* e : {m_pResolution, m_pRangeMax, m_pRangeMin, m_pCreated}) e->setReadOnly(true);
     for (CEditEnter* e : m_pGains) e->setReadOnly(true);
-    LayOut({{tr("Board type:"), m_pBoardType},
-            {tr("Number of traces"), m_pTraces},
-            {tr("Number samples per trace"), m_pSamples},
-            {tr("Sample interval (ms)"), m_pInterval},
-            {tr("Total duration (ms)"), m_pDuration},
-            {tr("resolution (bits)"), m_pResolution},
-            {tr("maximum range (V)"), m_pRangeMax},
-            {tr("minimum range (V)"), m_pRangeMin},
-            {tr("Created on:"), m_pCreated}},
-           {box});
+    m_pGainBox = box;
 }
 
 bool CDtxDetails::OnInitDialog()

@@ -19,11 +19,18 @@ public:
     CEditEnter* CreatedEdit() const { return m_pCreated; }
 
 protected:
+    // The controls under another template, laid out by the derived dialog (the gain box: GainBox).
+    CDtxDetails(const cDtxDetails& details, const QString& templ, QWidget* parent);
+    QWidget* GainBox() const { return m_pGainBox; }
     bool OnInitDialog() override;
 
-private:
-    cDtxDetails m_Dtx;
     QLabel* m_pBoardType = nullptr;
+
+private:
+    void MakeBoardControls();
+
+    cDtxDetails m_Dtx;
+    QWidget* m_pGainBox = nullptr;
     CEditEnter* m_pResolution = nullptr;
     CEditEnter* m_pRangeMax = nullptr;
     CEditEnter* m_pRangeMin = nullptr;

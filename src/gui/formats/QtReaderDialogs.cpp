@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <memory>
 
+#include "formats/AxographDoc.h"
 #include "formats/AxonDetails.h"
+#include "formats/AxonDoc.h"
 #include "formats/BinaryFormat.h"
+#include "formats/CEDDoc.h"
 #include "formats/CEDinfo.h"
 #include "formats/DtxDetails.h"
 #include "formats/EDFAnnotLayout.h"
@@ -16,15 +19,13 @@
 #include "formats/MultiChanInfo.h"
 #include "formats/ReadAsc.h"
 #include "formats/ReadDataFormat.h"
+#include "formats/RefrDetails.h"
 #include "formats/SKMDetails.h"
 #include "formats/SONDetails.h"
 #include "formats/SONTraceTBInconsistency.h"
 #include "formats/SONUnsupportedChan.h"
-#include "formats/WavDetails.h"
-#include "formats/AxographDoc.h"
-#include "formats/AxonDoc.h"
-#include "formats/CEDDoc.h"
 #include "formats/Spike2Doc.h"
+#include "formats/WavDetails.h"
 #include "platform/Host.h"
 
 namespace {
@@ -85,6 +86,8 @@ void CQtReaderDialogs::ShowFileDetails(cFileDetails& details)
     else if (const auto* cfs = dynamic_cast<const cCEDinfo*>(&details)) dlg = std::make_unique<CCEDinfo>(*cfs, Parent());
     else if (const auto* skm = dynamic_cast<const cSKMDetails*>(&details)) dlg = std::make_unique<CSKMDetails>(*skm, Parent());
     else if (const auto* ecr = dynamic_cast<const cECRInfo*>(&details)) dlg = std::make_unique<CInfo>(*ecr, Parent());
+    else if (const auto* refr = dynamic_cast<const cRefrDetails*>(&details))
+        dlg = std::make_unique<CRefrDetails>(*refr, Parent());
     else if (const auto* dtx = dynamic_cast<const cDtxDetails*>(&details)) dlg = std::make_unique<CDtxDetails>(*dtx, Parent());
     else if (const auto* mcd = dynamic_cast<const cMultiChanInfo*>(&details))
         dlg = std::make_unique<CMultiChanInfo>(*mcd, Parent());

@@ -1,5 +1,5 @@
 // The ADC-DAC configuration file: its bytes, a round trip of every setting of the general board
-// recording, the sound-card and Arduino sections, an older file, and the files refused (wrong magic,
+// recording, the refractory, sound-card and Arduino sections, an older file, and the files refused (wrong magic,
 // version or kind, a damaged or truncated file, an output count beyond the two outputs) with the
 // set-up left as it was; what a configuration steers (auto-save name, output range) is shown.
 #include <gtest/gtest.h>
@@ -387,4 +387,89 @@ TEST_F(AcqConfigFileTest, AutoSaveNameIsShownAndAskedFor)
               "The folder specified in the configuration Autosave path does not exist.\nDefaulting to the Desktop.");
     EXPECT_EQ(GetPathFileName(moved.m_strAutoSaveBase), "rat0001.skmr-rec");
     EXPECT_NE(moved.m_strAutoSaveBase.find(std::string(std::getenv("HOME"))), std::string::npos);
+}
+
+// The refractory section: every protocol setting away from its default comes back; a manual-search
+// file lacks the monitor page's fields (its name, 23 characters: 4 + 46 bytes, and 4 x 4 bytes), so
+// it is 66 bytes shorter; a section version above 1 is refused with its message; a board with fewer
+// inputs is warned of and loads.
+TEST_F(AcqConfigFileTest, RefractorySectionRoundTrip)
+{
+    const auto fill = [](CAcqDoc& d, AcqInterface kind) {
+        d.m_eInterface = kind;
+        d.m_strDeviceName = "DT9834";
+        d.m_nBoardADCChans = 16;
+        d.m_bChanOn = {};
+        d.m_bChanOn[0] = d.m_bChanOn[1] = 1;
+        d.SetSampleInterval(0.025);
+        d.SetDisplayEndTime(30.0);
+        d.m_fPrePulseDur = 0.25f;
+        d.m_fTrialDur = 0.75f;
+        d.m_fPrePulseDelay = 2.0f;
+        d.m_fPrePulseAmp = 4.5f;
+        d.m_fTrialAmpInit = 0.5f;
+        d.m_fTrialAmpMax = 8.0f;
+        d.m_fTrialAmpStep = 0.25f;
+        d.m_fTrialDelayMin = 2.5f;
+        d.m_fTrialDelayInit = 12.0f;
+        d.m_fTrialDelayStep = -0.5f;
+        d.m_fTrialRate = 2.0f;
+        d.m_nThresholdReps = 3;
+        d.m_fSweepDur = 30.0f;
+        d.m_bAutoIncrement = 1;
+        d.m_nMonitorTrace = 1;
+        d.m_fMonitorStart = 11.0f;
+        d.m_fMonitorEnd = 14.5f;
+        d.m_fDeltaThreshold = 6.0f;
+    };
+    const auto describe = [](const CAcqDoc& d) {
+        return StrFormat("%g %g %g %g %g %g %g %g %g %g %g %d %g %d | %d %g %g %g | %d %d %g %g", d.m_fPrePulseDur,
+                         d.m_fTrialDur, d.m_fPrePulseDelay, d.m_fPrePulseAmp, d.m_fTrialAmpInit, d.m_fTrialAmpMax,
+                         d.m_fTrialAmpStep, d.m_fTrialDelayMin, d.m_fTrialDelayInit, d.m_fTrialDelayStep,
+                         d.m_fTrialRate, d.m_nThresholdReps, d.m_fSweepDur, d.m_bAutoIncrement, d.m_nMonitorTrace,
+                         d.m_fMonitorStart, d.m_fMonitorEnd, d.m_fDeltaThreshold, d.m_bChanOn[1], d.m_bChanOn[2],
+                         d.GetSampleInterval(), d.GetDisplayEndTime());
+    };
+    CAcqDoc a;
+    fill(a, eIfDTRefrAuto);
+    const std::string autoPath = Write(a, "refr-auto.skmr-cfg");
+    CAcqDoc manual;
+    fill(manual, eIfDTRefrManual);
+    const std::string manualPath = Write(manual, "refr-manual.skmr-cfg");
+    EXPECT_EQ(CfgBytes(autoPath).size(), CfgBytes(manualPath).size() + 66);
+    // The section opens after the header (74 + 4 + 4 + 4 + 256 bytes) with its version 1.
+    EXPECT_EQ(CfgBytes(autoPath)[342], 1);
+
+    CAcqDoc b;
+    b.m_eInterface = eIfDTRefrAuto;
+    b.m_strDeviceName = "DT9834";
+    b.m_nBoardADCChans = 16;
+    b.m_strPendingConfig = autoPath;
+    ASSERT_TRUE(b.LoadAcqConfig()) << m_Host.LastMessage();
+    EXPECT_TRUE(m_Host.messages.empty()) << m_Host.LastMessage();
+    EXPECT_EQ(describe(b), describe(a));
+    EXPECT_EQ(b.GetNumTraces(), 2);
+
+    // Manual search: the monitor settings stay as they were; into an auto window it is refused.
+    CAcqDoc c;
+    c.m_eInterface = eIfDTRefrManual;
+    c.m_strDeviceName = "DT9834";
+    c.m_nBoardADCChans = 8;
+    c.m_strPendingConfig = manualPath;
+    ASSERT_TRUE(c.LoadAcqConfig());
+    EXPECT_EQ(m_Host.LastMessage(), "Config file was saved from board with 16 ADC channels.\nThis board only has 8.");
+    EXPECT_EQ(c.m_fTrialAmpStep, 0.25f);
+    EXPECT_EQ(c.m_fMonitorStart, 15.0f);
+    EXPECT_EQ(c.m_fDeltaThreshold, 4.0f);
+    b.m_strPendingConfig = manualPath;
+    EXPECT_FALSE(b.LoadAcqConfig());
+
+    auto newer = CfgBytes(autoPath);
+    newer[342] = 2;
+    const std::string newerPath = m_Dir.File("refr-v2.skmr-cfg");
+    CfgWriteBytes(newerPath, newer);
+    b.m_strPendingConfig = newerPath;
+    EXPECT_FALSE(b.LoadAcqConfig());
+    EXPECT_EQ(m_Host.LastMessage(),
+              "Unrecognized configuration file for DT Refractory protocol: version 2.\nShould be between 1 and 1.");
 }

@@ -91,11 +91,11 @@ protected:
         while (!done() && std::chrono::steady_clock::now() < end) Pump(5);
         return done();
     }
-    static QString BarText(CDTGenAcqView* view, int id)
+    static QString BarText(CAcqView* view, int id)
     {
         return view->GetDlgBar()->Control(id)->property("text").toString();
     }
-    static void ClickBar(CDTGenAcqView* view, int id)
+    static void ClickBar(CAcqView* view, int id)
     {
         qobject_cast<QPushButton*>(view->GetDlgBar()->Control(id))->click();
     }

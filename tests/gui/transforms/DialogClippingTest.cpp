@@ -18,8 +18,9 @@
 namespace {
 
 // Commands that end the program or its document, or that reach hardware.
-const std::set<int> kNotWalked = {ID_APP_EXIT,        ID_FILE_CLOSE,     ID_FILE_PRINT,         ID_RECORD_MICROPHONE,
-                                  ID_RECORD_DT_BOARD, ID_RECORD_ARDUINO, ID_RECORD_LOAD_CONFIG, ID_FILE_MRU_FILE1};
+const std::set<int> kNotWalked = {ID_APP_EXIT,           ID_FILE_CLOSE,      ID_FILE_PRINT,
+                                  ID_RECORD_MICROPHONE,  ID_RECORD_DT_BOARD, ID_RECORD_ARDUINO,
+                                  ID_RECORD_LOAD_CONFIG, ID_FILE_MRU_FILE1,  ID_RECORD_REFRACTORY};
 
 // Looks at each modal dialog or popup that shows, once, and closes it.
 class CDialogWalker {

@@ -357,6 +357,7 @@ int CSimBoardLib::StartLocked(cSubsys& s)
     s.m_nFill = 0;
     s.m_nSamples = 0;
     s.m_dOwed = 0.0;
+    if (m_bRefractory && s.m_nKind == kDTSubsysAD) ReadStimulusLocked();
     return kDTOk;
 }
 
@@ -519,7 +520,8 @@ void CSimBoardLib::AdvanceLocked(std::uint64_t frames, Notices& out)
             const std::uint64_t k = std::min<std::uint64_t>(samples, b->m_nSamples - ad.m_nFill);
             for (std::uint64_t j = 0; j < k; ++j, ++ad.m_nSamples) {
                 const int ch = int(ad.m_List[std::size_t(ad.m_nSamples % n)]);
-                const std::int32_t code = m_Gen(ch, ad.m_nSamples / n);
+                const std::int32_t code =
+                    m_bRefractory ? RefractoryCode(ch, ad.m_nSamples / n) : m_Gen(ch, ad.m_nSamples / n);
                 const std::size_t at = (ad.m_nFill + j) * b->m_nBytes;
                 if (b->m_nBytes == 2) {
                     const auto v = std::uint16_t(code);

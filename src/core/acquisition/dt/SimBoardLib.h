@@ -7,6 +7,7 @@
 // left stops with kDTInputOverrun. One board; opening it twice reports it busy.
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -30,6 +31,31 @@ struct cSimBoardSpec {
     bool m_bBusy = false;          // another program holds the board
 };
 
+// A nerve's answer to the stimulus of output 0, for the refractory protocol: when the trial pulse
+// (the second pulse of the stimulus) evokes a spike, one input channel steps up from m_dLatencyMs
+// after the trial pulse's onset to the sweep's end. It does when trial volts x Recovery(interval) >
+// m_dThresholdVolts, the interval running from the first pulse's onset to the trial pulse's, and
+// Recovery(t) = 1 - exp(-(t - d0) / tau) after d0 (0 before). Every input has a little noise,
+// different in each sweep.
+struct cSimRefractory {
+    unsigned m_nChannel = 0;
+    double m_dThresholdVolts = 2.0;
+    double m_dD0Ms = 1.0, m_dTauMs = 4.0;
+    double m_dLatencyMs = 2.0;
+    std::int32_t m_nStepCodes = 3000, m_nNoiseCodes = 20;
+    double Recovery(double intervalMs) const
+    {
+        return intervalMs <= m_dD0Ms ? 0.0 : 1.0 - std::exp(-(intervalMs - m_dD0Ms) / m_dTauMs);
+    }
+};
+
+// A stimulus the refractory answer saw at an A/D start: its pulses and whether it evoked a spike.
+struct cSimStimulusSeen {
+    int m_nPulses = 0;
+    double m_dIntervalMs = 0.0, m_dTrialVolts = 0.0;
+    bool m_bSpike = false;
+};
+
 class CSimBoardLib : public IDTBoardLib {
 public:
     using Generator = std::function<std::int32_t(int channel, std::uint64_t frame)>;
@@ -50,6 +76,9 @@ public:
     void SetPaced(bool paced);
     // An A/D set to an external trigger waits for it.
     void FireTrigger();
+    // The refractory answer replaces the generator from the next A/D start.
+    void SetRefractoryResponse(const cSimRefractory& r);
+    std::vector<cSimStimulusSeen> GetStimuliSeen() const;
     // The next Start (or simultaneous start) fails with this status (0: none).
     void FailNextStart(int status) { m_nFailStart = status; }
 
@@ -121,6 +150,10 @@ private:
     using Notices = std::vector<std::pair<DTNotifyFn, std::pair<int, DTHandle>>>;
     void AdvanceLocked(std::uint64_t frames, Notices& out);
     void Pace();
+    // The refractory answer: reads the stimulus queued on the D/A when the A/D starts, and the
+    // input code of a channel at a frame of the sweep.
+    void ReadStimulusLocked();
+    std::int32_t RefractoryCode(int channel, std::uint64_t frame) const;
 
     cSimBoardSpec m_Spec;
     mutable std::mutex m_Lock;
@@ -131,6 +164,11 @@ private:
     std::array<std::int32_t, 2> m_DALevel{};
     std::vector<std::int32_t> m_DOutValues;
     int m_nFailStart = 0;
+    bool m_bRefractory = false;
+    cSimRefractory m_Refr;
+    std::int64_t m_nSpikeFrame = -1;   // the step's first A/D frame in this sweep (-1: none)
+    std::uint64_t m_nSweepNo = 0;
+    std::vector<cSimStimulusSeen> m_Seen;
     // Pacing.
     std::thread m_PaceThread;
     std::condition_variable m_PaceWake;

@@ -1,0 +1,367 @@
+// The refractory-protocol window opened through File > Record/Stimulate > Refractory protocol on the
+// simulated board: its bar in both searches, a manual Try and Accept and an automatic search saved
+// to files, navigation within the sweep, autoscale, the cursor lines of the monitored window and the
+// review of stored sweeps.
+#include "DTGenAcqFixture.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+
+#include "acquisition/AcqState.h"
+#include "acquisition/dt/AcqPropPageRefrAutoMon.h"
+#include "acquisition/dt/DTRefrAcqView.h"
+#include "acquisition/refr/RefrProtocol.h"
+#include "acquisition/stimulus/AcqPropPageRefrStim.h"
+#include "commands/CommandIds.h"
+#include "doc/EventChan.h"
+#include "kit/DragLine.h"
+#include "kit/FileComment.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/PropSheetBar.h"
+
+namespace {
+
+// A millivolt value of an offset-binary code over +-10 V.
+float RefrCodeMillivolts(std::int32_t code)
+{
+    return (float(code) * 20.0f / 65536.0f - 10.0f) * 1000.0f;
+}
+
+QString RefrItemText(QWidget* page, int id)
+{
+    auto* e = page ? page->findChild<QLineEdit*>(QString::number(id)) : nullptr;
+    return e ? e->text() : QStringLiteral("<none>");
+}
+
+// Sends one mouse event to w at (x, y).
+void RefrMouse(QWidget* w, QEvent::Type type, int x, int y)
+{
+    const QPointF local(x, y);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+}   // namespace
+
+class DTRefrAcqViewTest : public DTGenAcqViewTest {
+protected:
+    // The window opened through the menu (chooser and capabilities accepted), or null.
+    CDTRefrAcqView* OpenRefrView()
+    {
+        WhenShown<CDTBoard>([](CDTBoard* d) {
+            ClickDialogButton(d, QDialogButtonBox::Ok);
+            WhenShown<CAcqHardware>([](CAcqHardware* h) { ClickDialogButton(h, QDialogButtonBox::Ok); });
+        });
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                           QStringLiteral("Refractory protocol")});
+        m_Shell.Commands().UpdateAll();
+        if (!item) return nullptr;
+        item->trigger();
+        CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
+        return frame && frame->GetView() ? frame->GetView()->findChild<CDTRefrAcqView*>() : nullptr;
+    }
+    static bool BarEnabled(CAcqView* view, int id) { return view->GetDlgBar()->Control(id)->isEnabled(); }
+    static bool BarShown(CAcqView* view, int id) { return !view->GetDlgBar()->Control(id)->isHidden(); }
+    static QStringList SheetTabs(CDTRefrAcqView* view)
+    {
+        QStringList tabs;
+        QTabWidget* sheet = view->GetSheetBar()->GetSheet();
+        for (int i = 0; i < sheet->count(); ++i) tabs << sheet->tabText(i);
+        return tabs;
+    }
+    // Chooses the search on the stimulus page as a click does.
+    static void ChooseSearch(CDTRefrAcqView* view, int search)
+    {
+        view->GetStimPage()->m_pSearch[std::size_t(search)]->click();
+    }
+    // Fires Try (or Start) and waits until n sweeps are there and the protocol is idle again.
+    bool TryUntil(CDTRefrAcqView* view, int n)
+    {
+        ClickBar(view, CAcqGenDlgBar::IDC_START);
+        return PumpUntil([&] { return view->GetNumSweeps() == n && g_eAcqState == eAcqIdle; });
+    }
+    // Saves through the bar's Save into name (the comment dialog accepted).
+    std::string SaveThroughBar(CDTRefrAcqView* view, const std::string& name)
+    {
+        const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / name).string();
+        m_Host->fileChoices.push_back({path});
+        OnNextModal([](QWidget* w) {
+            if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+        });
+        ClickBar(view, CAcqGenDlgBar::IDC_SAVE);
+        Pump(20);
+        return path;
+    }
+};
+
+// The menu opens the manual search with the protocol's defaults, its bar and two pages.
+TEST_F(DTRefrAcqViewTest, MenuOpensTheManualSearchWithItsBarAndPages)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    EXPECT_EQ(doc.GetTitle(), "Refractory period");
+    EXPECT_EQ(doc.m_eInterface, eIfDTRefrManual);
+    EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 0.05);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetEndTime(), 40.0);
+    EXPECT_EQ(SheetTabs(view), (QStringList{QStringLiteral("Input"), QStringLiteral("Stim / Rec")}));
+    EXPECT_EQ(view->GetAutoMonPage(), nullptr);
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_START), QStringLiteral("Try"));
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_STOP), QStringLiteral("Accept"));
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MONITOR), QStringLiteral("Clear"));
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_DONE), QStringLiteral("Del all"));
+    EXPECT_TRUE(BarShown(view, CAcqGenDlgBar::IDC_MONITOR));
+    EXPECT_FALSE(BarShown(view, CAcqGenDlgBar::IDC_MSG));
+    EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_START));
+    for (const int id :
+         {CAcqGenDlgBar::IDC_STOP, CAcqGenDlgBar::IDC_MONITOR, CAcqGenDlgBar::IDC_DONE, CAcqGenDlgBar::IDC_SAVE})
+        EXPECT_FALSE(BarEnabled(view, id)) << id;
+    // The current trial amplitude and delay are the initial ones.
+    EXPECT_EQ(RefrItemText(view->GetStimPage(), 2968), QStringLiteral("1.00"));
+    EXPECT_EQ(RefrItemText(view->GetStimPage(), 2969), QStringLiteral("15.00"));
+}
+
+TEST_F(DTRefrAcqViewTest, BoardWithoutAnalogueOutputIsRefused)
+{
+    m_Lib.Spec().m_nDAs = 0;
+    EXPECT_EQ(OpenRefrView(), nullptr);
+    Pump(20);
+    EXPECT_EQ(m_Host->LastMessage(), "You need a DT board with stimulus capabilities to run the Refractory protocol.");
+    EXPECT_TRUE(m_Shell.MainFrame()->GetChildFrames(nullptr).isEmpty());
+    EXPECT_TRUE(m_Shell.DocManager().GetAllDocuments().empty());
+}
+
+// Try twice, Accept the last, save: the file holds the accepted sweep only.
+TEST_F(DTRefrAcqViewTest, ManualTryAcceptAndSave)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    m_Lib.SetPaced(true);
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    ASSERT_TRUE(TryUntil(view, 2)) << m_Host->LastMessage();
+    m_Lib.SetPaced(false);
+    cSweep sweep;
+    ASSERT_TRUE(view->GetProtocol().GetSweep(1, sweep));
+    // 40 ms at 0.05 ms: 801 samples of channel 1, the board's codes in mV.
+    ASSERT_EQ(sweep.m_pChan[0].size(), 801u);
+    for (const int f : {0, 400, 800})
+        EXPECT_FLOAT_EQ(sweep.m_pChan[0][std::size_t(f)], RefrCodeMillivolts(GenViewCode(0, std::uint64_t(f)))) << f;
+    EXPECT_FLOAT_EQ(sweep.m_fTrialAmp, 1.0f);   // without auto-increment every Try keeps the amplitude
+    EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_STOP));
+    EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_MONITOR));
+    EXPECT_FALSE(BarEnabled(view, CAcqGenDlgBar::IDC_SAVE));
+
+    ClickBar(view, CAcqGenDlgBar::IDC_STOP);   // Accept
+    Pump(10);
+    EXPECT_EQ(view->GetNumSweeps(), 0);
+    EXPECT_EQ(view->GetNumAcceptedSweeps(), 1);
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QStringLiteral("count: 1"));
+    EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_SAVE));
+    EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_DONE));
+
+    const std::string path = SaveThroughBar(view, "manual.skmr-rec");
+    auto* rec = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(path));
+    ASSERT_NE(rec, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(rec->GetNumSamples(0), 801);
+    ASSERT_NE(rec->GetEventChan(0), nullptr);
+    EXPECT_EQ(rec->GetEventChan(0)->GetNumEvents(), 1);
+    EXPECT_FLOAT_EQ(rec->GetSampleValue(0, 400), RefrCodeMillivolts(GenViewCode(0, 400)));
+    // The sweeps stay in the window until Del all.
+    EXPECT_EQ(view->GetNumAcceptedSweeps(), 1);
+    ClickBar(view, CAcqGenDlgBar::IDC_DONE);
+    EXPECT_EQ(view->GetNumAcceptedSweeps(), 0);
+    EXPECT_FALSE(BarEnabled(view, CAcqGenDlgBar::IDC_DONE));
+}
+
+// Auto search: switching discards the sweeps and adds the monitor page; Start runs until the delay
+// falls below its minimum; the run saves one episode a sweep.
+TEST_F(DTRefrAcqViewTest, AutoSearchRunsToItsEndAndSaves)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    m_Lib.SetPaced(true);
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    ChooseSearch(view, 1);
+    CAcqDoc& doc = view->GetAcqDocument();
+    EXPECT_EQ(doc.m_eInterface, eIfDTRefrAuto);
+    EXPECT_EQ(view->GetNumSweeps(), 0);   // switching the search discards every sweep
+    ASSERT_NE(view->GetAutoMonPage(), nullptr);
+    EXPECT_EQ(SheetTabs(view).last(), QStringLiteral("Monitor"));
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_START), QStringLiteral("Start"));
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_STOP), QStringLiteral("Stop"));
+    EXPECT_FALSE(BarShown(view, CAcqGenDlgBar::IDC_MONITOR));
+    EXPECT_TRUE(BarShown(view, CAcqGenDlgBar::IDC_MSG));
+
+    // A short run: 10 ms sweeps at 50 Hz, delays 6, 5 and 4 ms (3 is below the minimum of 4).
+    ASSERT_TRUE(view->SetSweepDuration(10.0f));
+    doc.m_fTrialRate = 50.0f;
+    doc.m_fTrialDelayInit = 6.0f;
+    doc.m_fTrialDelayMin = 4.0f;
+    doc.m_fTrialAmpMax = 2.0f;
+    doc.m_fMonitorStart = 6.0f;
+    doc.m_fMonitorEnd = 8.0f;
+    view->GetStimPage()->InitFromDoc();
+    view->GetAutoMonPage()->InitFromDoc();
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    EXPECT_NE(g_eAcqState, eAcqIdle) << m_Host->LastMessage();
+    EXPECT_TRUE(view->GetTrialTimer()->isActive());
+    EXPECT_FALSE(BarEnabled(view, CAcqGenDlgBar::IDC_START));
+    EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_STOP));
+    ASSERT_TRUE(PumpUntil([&] { return g_eAcqState == eAcqIdle; })) << m_Host->LastMessage();
+    m_Lib.SetPaced(false);
+    EXPECT_FALSE(view->GetTrialTimer()->isActive());
+    // At least the untested first sweep, the baseline and one tested sweep at each of the delays.
+    const int sweeps = view->GetNumSweeps();
+    EXPECT_GE(sweeps, 9);
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QStringLiteral("count: %1").arg(sweeps));
+    EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_SAVE));
+
+    const std::string path = SaveThroughBar(view, "auto.skmr-rec");
+    auto* rec = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(path));
+    ASSERT_NE(rec, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(rec->m_eInterface, eIfDTRefrAuto);
+    EXPECT_EQ(rec->GetEventChan(0)->GetNumEvents(), sweeps);
+    EXPECT_EQ(rec->GetNumSamples(0), sweeps * 201);
+}
+
+// Navigation keeps to the sweep: nothing starts before 0; Right page stops once the end is reached.
+TEST_F(DTRefrAcqViewTest, NavigationWithinTheSweep)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    const auto state = [view](int id) {
+        CCmdState s;
+        view->GetCommandState(id, s);
+        return s.enabled;
+    };
+    EXPECT_FALSE(state(ID_NAV_LEFT_PAGE));
+    EXPECT_FALSE(state(ID_NAV_RIGHT_PAGE));   // the whole sweep is shown
+    struct {
+        int id;
+        double start, end;
+    } const steps[] = {
+        {ID_NAV_EXPAND, 0.0, 20.0},        {ID_NAV_RIGHT_PAGE, 20.0, 40.0}, {ID_NAV_LEFT_PERCENT, 16.0, 36.0},
+        {ID_NAV_LEFT_PAGE, 0.0, 20.0},     {ID_NAV_END, 20.0, 40.0},        {ID_NAV_COMPRESS, 20.0, 60.0},
+        {ID_NAV_LEFT_PERCENT, 12.0, 52.0}, {ID_NAV_START, 0.0, 40.0},       {ID_NAV_SHOW_ALL, 0.0, 40.0},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(view->OnCommand(s.id)) << s.id;
+        EXPECT_DOUBLE_EQ(view->GetStartTime(), s.start) << s.id;
+        EXPECT_DOUBLE_EQ(view->GetEndTime(), s.end) << s.id;
+        EXPECT_DOUBLE_EQ(view->GetTimePerDiv(), (s.end - s.start) / 8.0) << s.id;
+    }
+    view->OnCommand(ID_NAV_EXPAND);   // 0 .. 20
+    EXPECT_FALSE(state(ID_NAV_START));
+    view->OnCommand(ID_NAV_LEFT_PAGE);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_TRUE(state(ID_NAV_RIGHT_PAGE));
+}
+
+// Autoscale of a constant sweep widens the axis by 0.1 each way; the vertical drag of a sweep moves
+// its channel's axis.
+TEST_F(DTRefrAcqViewTest, AutoscaleOfAFlatSweepAndAxisDrag)
+{
+    m_Lib.SetGenerator([](int, std::uint64_t) { return std::int32_t(0xC000); });   // +5 V: 5000 mV
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    m_Lib.SetPaced(true);
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    m_Lib.SetPaced(false);
+    CVertAxis* axis = view->GetAxis(view->GetTraceAxis(0));
+    ASSERT_NE(axis, nullptr);
+    view->SelectTraceAxis(0, true);
+    CCmdState s;
+    ASSERT_TRUE(view->GetCommandState(ID_TRACE_AUTOSCALE, s));
+    EXPECT_TRUE(s.enabled);
+    view->OnCommand(ID_TRACE_AUTOSCALE);
+    EXPECT_DOUBLE_EQ(axis->m_Max, 5000.1);
+    EXPECT_DOUBLE_EQ(axis->m_Min, 4999.9);
+    // 0.2 mV over the axis' rows: dragging the sweep 10 rows down raises both limits by 10 rows' worth.
+    const double perUnit = view->GetPixelsPerUnit(0);
+    ASSERT_GT(perUnit, 0.0);
+    view->DragTraceAxis(0, 100, 110);
+    EXPECT_NEAR(axis->m_Max, 5000.1 + 10.0 / perUnit, 1e-9);
+    EXPECT_NEAR(axis->m_Min, 4999.9 + 10.0 / perUnit, 1e-9);
+}
+
+// In the auto search the cursor lines move the monitored window: dragged by the mouse, the start
+// line sets the window's start on the page and in the document; the end line cannot come closer
+// than two sample intervals.
+TEST_F(DTRefrAcqViewTest, CursorLinesMoveTheMonitoredWindow)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    ChooseSearch(view, 1);
+    CAcqPropPageRefrAutoMon* page = view->GetAutoMonPage();
+    ASSERT_NE(page, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    const int x15 = view->TimeToX(15.0), x20 = view->TimeToX(20.0), x10 = view->TimeToX(10.0);
+    const int y = (view->GetDrawArea().top + view->GetDrawArea().bottom) / 2;
+    QTimer::singleShot(0, view, [view, x10, y] {
+        RefrMouse(view, QEvent::MouseMove, x10, y);
+        RefrMouse(view, QEvent::MouseButtonRelease, x10, y);
+    });
+    RefrMouse(view, QEvent::MouseButtonPress, x15, y);
+    const float t = float(view->XToTime(x10));
+    EXPECT_FLOAT_EQ(doc.m_fMonitorStart, t);
+    EXPECT_FLOAT_EQ(view->GetMonStart(), t);
+    EXPECT_FLOAT_EQ(page->m_pStart->GetFloatValue(), t);
+    EXPECT_FLOAT_EQ(page->m_pEnd->GetFloatMin(), t + 0.05f);
+    // The end line dragged onto the start line stops two sample intervals after it.
+    const int gap = view->TimeToX(0.1) - view->TimeToX(0.0);
+    QTimer::singleShot(0, view, [view, x10, y] {
+        RefrMouse(view, QEvent::MouseMove, x10 - 30, y);
+        RefrMouse(view, QEvent::MouseButtonRelease, x10 - 30, y);
+    });
+    RefrMouse(view, QEvent::MouseButtonPress, x20, y);
+    EXPECT_EQ(view->GetEndLine()->m_nPixelPos, view->GetStartLine()->m_nPixelPos + gap);
+    EXPECT_FLOAT_EQ(doc.m_fMonitorEnd, float(view->XToTime(view->GetStartLine()->m_nPixelPos + gap)));
+    // In the manual search the lines are not there.
+    ChooseSearch(view, 0);
+    EXPECT_EQ(view->GetAutoMonPage(), nullptr);
+}
+
+// The review draws a stored sweep with its two predecessors and works out its delta from them.
+TEST_F(DTRefrAcqViewTest, ReviewRecalculatesTheDelta)
+{
+    // Sweep j holds j x j x 100 codes above mid-scale from 15 ms on (sample 300 at 0.05 ms).
+    std::atomic<int> sweep{-1};
+    m_Lib.SetGenerator([&sweep](int, std::uint64_t frame) {
+        if (frame == 0) ++sweep;
+        const int j = sweep.load();
+        return std::int32_t(32768 + (frame >= 300 ? j * j * 100 : 0));
+    });
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    m_Lib.SetPaced(true);
+    for (int n = 1; n <= 4; ++n) ASSERT_TRUE(TryUntil(view, n)) << m_Host->LastMessage();
+    m_Lib.SetPaced(false);
+    // The review lives on the monitor page: the manual tries stay when the page is made for them.
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_eInterface = eIfDTRefrAuto;
+    view->UpdateAutoMonPage();
+    CAcqPropPageRefrAutoMon* page = view->GetAutoMonPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(view->GetNumSweeps(), 4);
+    page->m_pReview->click();
+    EXPECT_EQ(RefrItemText(page, CAcqPropPageRefrAutoMon::IDC_SWEEP_COUNT), QStringLiteral("4"));
+    EXPECT_EQ(view->GetReviewIndex(), 0);
+    EXPECT_EQ(RefrItemText(page, CAcqPropPageRefrAutoMon::IDC_REVIEW_DELTA), QString());
+    // Sweep 3 against 2 and 1 (amplitudes 0, 100, 400 codes): |400 - 100| / |100 - 0| = 3.
+    page->m_pReviewSweep->SetIntValue(3, true);
+    EXPECT_EQ(view->GetReviewIndex(), 2);
+    EXPECT_EQ(RefrItemText(page, CAcqPropPageRefrAutoMon::IDC_REVIEW_DELTA), QStringLiteral("3.00"));
+    // Sweep 4 (900 codes): |900 - 400| / |400 - 100| = 1.67.
+    page->m_pReviewSweep->SetIntValue(4, true);
+    EXPECT_EQ(RefrItemText(page, CAcqPropPageRefrAutoMon::IDC_REVIEW_DELTA), QStringLiteral("1.67"));
+    EXPECT_FALSE(view->ReviewSweep(4));
+    EXPECT_EQ(m_Host->LastMessage(), "Not enough sweeps for this selection.");
+}
