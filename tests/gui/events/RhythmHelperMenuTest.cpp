@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -347,8 +348,9 @@ TEST_F(RhythmHelperMenuTest, GraphControlsZoomCopyReadoutsAndClicks)
     EXPECT_EQ(m_View->GetHighlightEvent(), 12);
 
     // The read-outs follow the mouse in data units and empty when it leaves.
-    QTest::mouseMove(dur, p30);
-    QApplication::processEvents();
+    QMouseEvent move(QEvent::MouseMove, QPointF(p30), dur->mapToGlobal(QPointF(p30)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(dur, &move);
     EXPECT_NEAR(w->m_pMouseX->text().toDouble(), 3998.0, 60.0);
     EXPECT_NEAR(w->m_pMouseY->text().toDouble(), 38.0, 1.0);
     QEvent leave(QEvent::Leave);

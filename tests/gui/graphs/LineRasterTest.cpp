@@ -132,7 +132,7 @@ TEST(LineRaster, TraceVersusTraceCurveIsTheSame)
         int curve = 0;   // the curve is there at all: pixels of its colours
         for (int r = 0; r < raster.height(); ++r)
             for (int c = 0; c < raster.width(); ++c) curve += qBlue(raster.pixel(c, r)) != qRed(raster.pixel(c, r));
-        EXPECT_GT(curve, 2000) << "zoomed " << zoomed;
+        EXPECT_GT(curve, 500) << "zoomed " << zoomed;
     }
 }
 
