@@ -4,6 +4,11 @@
 // redraw). Each stands beside a plain pass in the same run: both traces read through the document
 // (what any plot of them must do), and the sum of the sweep values.
 //
+// The million-point cases (the first 10^6 samples of the hour; 2,500 sweeps of 400 points) are drawn
+// twice: through the line raster (as the windows draw) and line by line through the painter (the
+// drawing before the raster). Each reports "differing_pixels": how many pixels of its picture differ
+// from the other drawing's (0 when the pictures are the same).
+//
 // Runs offscreen (QT_QPA_PLATFORM=offscreen is set when unset).
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,7 @@
 
 #include "doc/DataDoc.h"
 #include "graphs/ChartWnd.h"
+#include "graphs/LineRaster.h"
 #include "graphs/PhasePlaneData.h"
 #include "graphs/XYGraph.h"
 
@@ -25,6 +31,8 @@ namespace {
 constexpr int kHourSamples = 2000 * 3600;   // one hour at 2 kHz
 constexpr int kSweeps = 1000;
 constexpr int kSweepPoints = 400;
+constexpr int kMillion = 1000000;
+constexpr int kMillionSweeps = kMillion / kSweepPoints;
 
 QApplication& App()
 {
@@ -121,18 +129,92 @@ void BM_TraceVsTraceRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_TraceVsTraceRedraw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+CSharedFloatMatrix MakeSweeps(std::uint32_t rows)
+{
+    CSharedFloatMatrix s(rows, kSweepPoints);
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (std::uint32_t i = 0; i < kSweepPoints; ++i) s[r][i] = std::sin(float(i) * 0.05f) + noise(rng);
+    return s;
+}
+
 CSharedFloatMatrix& Sweeps()
 {
-    static CSharedFloatMatrix m = [] {
-        CSharedFloatMatrix s(kSweeps, kSweepPoints);
-        std::mt19937 rng(5);
-        std::normal_distribution<float> noise(0.0f, 0.1f);
-        for (std::uint32_t r = 0; r < kSweeps; ++r)
-            for (std::uint32_t i = 0; i < kSweepPoints; ++i) s[r][i] = std::sin(float(i) * 0.05f) + noise(rng);
-        return s;
-    }();
+    static CSharedFloatMatrix m = MakeSweeps(kSweeps);
     return m;
 }
+
+CSharedFloatMatrix& MillionSweeps()
+{
+    static CSharedFloatMatrix m = MakeSweeps(kMillionSweeps);
+    return m;
+}
+
+int CountDifferingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// The trace-versus-trace graph of the first 10^6 samples, drawn into img with or without the raster.
+struct STraceVsTraceMillion {
+    std::valarray<float> x, y;
+    std::valarray<COLORREF> c;
+    CXYGraph g;
+    STraceVsTraceMillion()
+    {
+        FillTraceVsTrace(HourDoc(), 0, 1, 0, kMillion, x, y, c);
+        g.resize(800, 600);
+        g.SetColourLinesByPoint(1);
+        g.SetAutoScaleX(1, 0);
+        g.SetAutoScaleY(1);
+        g.AddSeriesFloat(std::begin(x), std::begin(y), kMillion, std::begin(c), 0, 1, 0, 2, 1, nullptr, 0, true, false);
+    }
+    void Draw(QImage& img, bool raster)
+    {
+        CLineRaster::SetEnabled(raster);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        g.DrawGraph(p);
+        p.end();
+        CLineRaster::SetEnabled(true);
+    }
+};
+
+void BM_TraceVsTraceRead1M(benchmark::State& state)
+{
+    CHourDoc& doc = HourDoc();
+    std::valarray<float> x, y;
+    std::valarray<COLORREF> c;
+    for (auto _ : state) {
+        FillTraceVsTrace(doc, 0, 1, 0, kMillion, x, y, c);
+        benchmark::DoNotOptimize(c[0]);
+    }
+}
+BENCHMARK(BM_TraceVsTraceRead1M)->Unit(benchmark::kMillisecond);
+
+void TraceVsTraceRedraw1M(benchmark::State& state, bool raster)
+{
+    App();
+    STraceVsTraceMillion plot;
+    QImage img(800, 600, QImage::Format_RGB32), other(800, 600, QImage::Format_RGB32);
+    for (auto _ : state) plot.Draw(img, raster);
+    plot.Draw(other, !raster);
+    state.counters["differing_pixels"] = CountDifferingPixels(img, other);
+}
+void BM_TraceVsTraceRedraw1M(benchmark::State& state)
+{
+    TraceVsTraceRedraw1M(state, true);
+}
+void BM_TraceVsTraceRedraw1MPainter(benchmark::State& state)
+{
+    TraceVsTraceRedraw1M(state, false);
+}
+BENCHMARK(BM_TraceVsTraceRedraw1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceVsTraceRedraw1MPainter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainSumSweeps(benchmark::State& state)
 {
@@ -165,3 +247,55 @@ void BM_SweepChartRedraw(benchmark::State& state)
 BENCHMARK(BM_SweepChartRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+void PlainSumMillionSweeps(benchmark::State& state)
+{
+    const CSharedFloatMatrix& m = MillionSweeps();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (std::uint32_t r = 0; r < kMillionSweeps; ++r) {
+            const float* row = m.ElementAt(r, 0);
+            for (int i = 0; i < kSweepPoints; ++i) sum += row[i];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+void BM_PlainSumSweeps1M(benchmark::State& state)
+{
+    PlainSumMillionSweeps(state);
+}
+BENCHMARK(BM_PlainSumSweeps1M)->Unit(benchmark::kMillisecond);
+
+void SweepChartRedraw1M(benchmark::State& state, bool raster)
+{
+    App();
+    CChartWnd chart;
+    chart.resize(800, 600);
+    chart.SetSampleInterval(0.05f);
+    chart.SetNumSweeps(1);
+    chart.SetAxisRange(0, 1.5, -1.5);
+    chart.SetSweepData(0, MillionSweeps(), RGB(0, 0, 200), -1);
+    QImage img(800, 600, QImage::Format_RGB32), other(800, 600, QImage::Format_RGB32);
+    const auto draw = [&](QImage& into, bool on) {
+        CLineRaster::SetEnabled(on);
+        chart.render(&into);
+        CLineRaster::SetEnabled(true);
+    };
+    for (auto _ : state) draw(img, raster);
+    draw(other, !raster);
+    state.counters["differing_pixels"] = CountDifferingPixels(img, other);
+}
+void BM_SweepChartRedraw1M(benchmark::State& state)
+{
+    SweepChartRedraw1M(state, true);
+}
+void BM_SweepChartRedraw1MPainter(benchmark::State& state)
+{
+    SweepChartRedraw1M(state, false);
+}
+BENCHMARK(BM_SweepChartRedraw1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepChartRedraw1MPainter)->Unit(benchmark::kMillisecond);
+
+}   // namespace

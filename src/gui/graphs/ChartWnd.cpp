@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "graphs/LineRaster.h"
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
 
@@ -223,13 +224,17 @@ bool CChartWnd::LevelCursorInBand(int i) const
     return y >= band.top() && y <= band.bottom();
 }
 
-int CChartWnd::YFromValue(int axis, double v) const
+CChartWnd::SValueMap CChartWnd::ValueMap(int axis) const
 {
     const QRect band = AxisBand(axis);
     const SAxis& a = m_Axes[std::size_t(axis)];
     const double top = band.top() + kChartAxisMargin, bottom = band.top() + band.height() - kChartAxisMargin;
-    const double scale = (bottom - top) / (a.max - a.min);
-    return numerics::RoundToInt((a.max - v) * scale) + int(top);
+    return SValueMap{a.max, (bottom - top) / (a.max - a.min), int(top)};
+}
+
+int CChartWnd::YFromValue(int axis, double v) const
+{
+    return ValueMap(axis).Y(v);
 }
 
 float CChartWnd::ValueFromY(int axis, int y) const
@@ -412,6 +417,9 @@ void CChartWnd::paintEvent(QPaintEvent*)
     if (const int tx = TriggerX(); tx >= 0) p.drawLine(tx, plot.top(), tx, plot.bottom());
     p.setClipRect(plot.adjusted(1, 1, 0, 0));
     p.setRenderHint(QPainter::Antialiasing, false);
+    // On screen and in images the sweeps are stepped into a raster of the plot's pixels (the same
+    // pixels as the painter's lines) and put on the painter once per sweep slot.
+    CLineRaster raster(p, plot.adjusted(1, 1, 0, 0));
     for (int s = 0; s < m_NumSweeps; ++s) {
         const SSweep& sw = m_Sweeps[std::size_t(s)];
         const CSharedFloatMatrix& mat = m_Mats[std::size_t(s)];
@@ -421,13 +429,23 @@ void CChartWnd::paintEvent(QPaintEvent*)
         if (!(axis.max - axis.min > 0)) continue;
         // Whole pixels, rounded as the cursors' mapping (YFromValue) rounds them.
         const float px = cols > 1 ? float(plot.width()) / float(cols - 1) : 0.0f;
-        p.setPen(QPen(ChartColour(sw.colour), 1));
+        const SValueMap map = ValueMap(sw.axis);
+        const QPen pen(ChartColour(sw.colour), 1);
+        p.setPen(pen);
+        const bool toRaster = raster.Active() && CLineRaster::PenFits(pen);
+        raster.SetColour(pen.color().rgb());
+        QPolygon run;
         for (std::uint32_t r = 0; r < mat.GetNumRows(); ++r) {
             const float* row = mat.ElementAt(r, 0);
-            QPolygon run;
             const auto flush = [&] {
-                if (run.size() > 1) p.drawPolyline(run);
-                else if (run.size() == 1) p.drawPoint(run[0]);
+                if (toRaster && run.size() > 1)
+                    raster.Polyline(run.constData(), int(run.size()));
+                else if (toRaster && run.size() == 1)
+                    raster.Point(run[0].x(), run[0].y());
+                else if (run.size() > 1)
+                    p.drawPolyline(run);
+                else if (run.size() == 1)
+                    p.drawPoint(run[0]);
                 run.clear();
             };
             for (int i = 0; i < cols; ++i) {
@@ -436,10 +454,11 @@ void CChartWnd::paintEvent(QPaintEvent*)
                     flush();
                     continue;
                 }
-                run << QPoint(plot.left() + numerics::RoundFloatToInt(float(i) * px), YFromValue(sw.axis, v));
+                run << QPoint(plot.left() + numerics::RoundFloatToInt(float(i) * px), map.Y(v));
             }
             flush();
         }
+        raster.Flush();
     }
     if (!m_Marks.empty() && m_NumPoints > 1) {
         p.setPen(QPen(Qt::black, 1));

@@ -16,6 +16,7 @@
 #include <array>
 #include <vector>
 
+#include "numerics/Rounding.h"
 #include "numerics/SharedMatrix.h"
 #include "platform/GdiTypes.h"
 
@@ -140,6 +141,13 @@ private:
         int style = 0, width = 1, axis = -1;
     };
     QRect AxisBand(int axis) const;
+    // The pixel row of a value on one axis.
+    struct SValueMap {
+        double max, scale;
+        int top;
+        int Y(double v) const { return numerics::RoundToInt((max - v) * scale) + top; }
+    };
+    SValueMap ValueMap(int axis) const;
     void DrawCursors(QPainter& p, const QRect& plot) const;
 public:
     // The number of axis bands shown.

@@ -3,7 +3,8 @@
 // Series are drawn in full on every paint. To keep a million points quick, runs of points with the
 // same pen go to the painter as one polyline (or one batch of points or lines), consecutive points
 // on the same pixel are dropped (they change nothing), and segments reaching far outside the plot
-// are clipped before they reach the painter.
+// are clipped before they reach the painter. On screen and in images, thin joined lines are
+// stepped into a raster of the plot's pixels and put on the painter once per series.
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "graphs/GraphPaint.h"
 #include "graphs/GraphPolyline.h"
+#include "graphs/LineRaster.h"
 #include "graphs/XYGraph.h"
 #include "numerics/Rounding.h"
 
@@ -38,6 +40,7 @@ void CXYGraph::DrawGraph(QPainter& dc)
     std::vector<QPoint> points;
     std::vector<QLine> lines;
     std::vector<std::uint32_t> stamps;   // per pixel of the plot and its margin: the pen run that drew there
+    CLineRaster raster(dc, ToQRect(clip));
     for (int si = 0; si < m_Data.GetNumSeries(); ++si) {
         const cGraphTaggedDataSeries& s = m_Data.Series(si);
         if (!s.m_bVisible) continue;
@@ -50,15 +53,21 @@ void CXYGraph::DrawGraph(QPainter& dc)
             int first = 0;
             while (first < n && (std::isnan(s.X(first)) || std::isnan(s.Y(first)))) ++first;
             if (first == n) continue;   // nothing to draw at all
-            CGraphPolyline line(dc, clip, s.m_nLineWidth + 2);
-            line.SetPen(GraphPen(PS_SOLID, s.m_nLineWidth, perPoint ? s.PointColour(0) : s.m_Colour));
+            CGraphPolyline line(dc, clip, s.m_nLineWidth + 2, &raster);
+            COLORREF lineColour = perPoint ? s.PointColour(0) : s.m_Colour;
+            line.SetPen(GraphPen(PS_SOLID, s.m_nLineWidth, lineColour));
             line.MoveTo(map.PixelX(s.X(first)), map.PixelY(s.Y(first)));
             for (int j = first + 1; j < n; ++j) {
                 const double x = s.X(j), y = s.Y(j);
                 if (std::isnan(x) || std::isnan(y) || !m_Data.PassesFilter(s, j)) continue;
-                if (perPoint) line.SetPen(GraphPen(PS_SOLID, s.m_nLineWidth, s.PointColour(j)));
+                if (perPoint && s.PointColour(j) != lineColour) {   // a pen made only when the colour changes
+                    lineColour = s.PointColour(j);
+                    line.SetPen(GraphPen(PS_SOLID, s.m_nLineWidth, lineColour));
+                }
                 line.LineTo(map.PixelX(x), map.PixelY(y));
             }
+            line.Flush();
+            raster.Flush();
         }
 
         // Symbols, batched by pen.

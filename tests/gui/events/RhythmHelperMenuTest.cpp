@@ -3,20 +3,27 @@
 // faults (a missed cycle, a cycle split in two, a spurious event, a gap of two cycles).
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 
+#include "../graphs/GraphTestSupport.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
 #include "events/analysis/EventRhythmHelper.h"
+#include "graphs/GraphCopyButton.h"
 #include "graphs/HistWithCursors.h"
 #include "graphs/XYGraph.h"
 #include "kit/EventChanEdit.h"
+#include "kit/SpinButton.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "support/KitTestSupport.h"
@@ -296,4 +303,93 @@ TEST_F(RhythmHelperMenuTest, HillValleyPageMakesTheRhythmFromTheTrace)
     // "Show hist": rise and fall of each hill.
     w->m_cHillValley.showHist->setChecked(true);
     EXPECT_EQ(w->Hist()->GetTotal(), 2 * int(faulty.size()));
+}
+
+namespace {
+
+// The client pixel of data point (x, y) on a graph's first axis, as its last drawing mapped it.
+QPoint RhythmGraphPixel(const CGraph& g, double x, double y)
+{
+    const CRect plot = g.GetPlotRect();
+    return QPoint(plot.left + int(std::lround((x - g.GetXMin()) * g.GetScales().x)),
+                  plot.bottom - int(std::lround((y - g.GetYMin()) * g.GetScales().y)));
+}
+
+}   // namespace
+
+TEST_F(RhythmHelperMenuTest, GraphControlsZoomCopyReadoutsAndClicks)
+{
+    CEventRhythmHelper* w = OpenDirect();
+    ASSERT_NE(w, nullptr);
+    w->resize(1100, 800);
+    w->show();
+    CXYGraph* dur = w->DurGraph();
+    dur->repaint();
+    QApplication::processEvents();
+
+    // A click on the point of event 30 (cycle 30: start 3998 ms, 38 ms long) centres the view on it
+    // and highlights it; on the frequency graph the first point is the second event.
+    const double span = m_View->GetEndTime() - m_View->GetStartTime();
+    ASSERT_EQ(m_Doc->GetEventStart(kRhythmTestChan, 30), 3998);
+    const QPoint p30 = RhythmGraphPixel(*dur, 3998.0, 38.0);
+    QTest::mouseClick(dur, Qt::LeftButton, Qt::NoModifier, p30);
+    QApplication::processEvents();
+    EXPECT_EQ(m_View->GetHighlightChan(), kRhythmTestChan);
+    EXPECT_EQ(m_View->GetHighlightEvent(), 30);
+    EXPECT_NEAR(m_View->GetStartTime(), m_Doc->GetEventStartTime(kRhythmTestChan, 30) - span / 2.0, 1.0);
+    CXYGraph* freq = w->FreqGraph();
+    freq->repaint();
+    QApplication::processEvents();
+    const double f12 =
+        1000.0 / (m_Doc->GetEventStartTime(kRhythmTestChan, 12) - m_Doc->GetEventStartTime(kRhythmTestChan, 11));
+    QTest::mouseClick(freq, Qt::LeftButton, Qt::NoModifier,
+                      RhythmGraphPixel(*freq, m_Doc->GetEventStartTime(kRhythmTestChan, 12), f12));
+    QApplication::processEvents();
+    EXPECT_EQ(m_View->GetHighlightEvent(), 12);
+
+    // The read-outs follow the mouse in data units and empty when it leaves.
+    QMouseEvent move(QEvent::MouseMove, QPointF(p30), dur->mapToGlobal(QPointF(p30)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(dur, &move);
+    EXPECT_NEAR(w->m_pMouseX->text().toDouble(), 3998.0, 60.0);
+    EXPECT_NEAR(w->m_pMouseY->text().toDouble(), 38.0, 1.0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(dur, &leave);
+    EXPECT_TRUE(w->m_pMouseX->text().isEmpty());
+
+    // Copy text puts the graph's values on the clipboard as every XY graph copies them: the first
+    // row is cycle 0 (start 998 ms, 38 ms) and its trend line.
+    QApplication::clipboard()->clear();
+    w->m_pCopy[1]->Action(ID_GRAPH_COPY_TEXT)->trigger();
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_EQ(text.toStdString(), dur->GetDataAsText());
+    EXPECT_TRUE(text.section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("998.000000\t38.000000\t")));
+
+    // Zoom: AutoScl off and a dragged rectangle becomes the axes; a refit keeps them.
+    const QPoint a = RhythmGraphPixel(*dur, 2000.0, 42.0), b = RhythmGraphPixel(*dur, 4000.0, 36.0);
+    ScriptMouse(
+        dur,
+        {{SMouseStep::press, a.x(), a.y()}, {SMouseStep::move, b.x(), b.y()}, {SMouseStep::release, b.x(), b.y()}});
+    w->m_pZoom[1]->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->m_pAutoScale[1]->isChecked());
+    EXPECT_NEAR(dur->GetXMin(), 2000.0, 100.0);
+    EXPECT_NEAR(dur->GetXMax(), 4000.0, 100.0);
+    const double xMin = dur->GetXMin(), xMax = dur->GetXMax(), yMin = dur->GetYMin(), yMax = dur->GetYMax();
+    w->m_pPolyDegree->setValue(1);
+    w->RecomputeTrends();
+    w->UpdateEvents();
+    EXPECT_EQ(dur->GetXMin(), xMin);
+    EXPECT_EQ(dur->GetXMax(), xMax);
+    EXPECT_EQ(dur->GetYMin(), yMin);
+    EXPECT_EQ(dur->GetYMax(), yMax);
+    // AutoScl on again shows every point: the whole 998 - 6000 ms.
+    w->m_pAutoScale[1]->setChecked(true);
+    EXPECT_LE(dur->GetXMin(), 998.0);
+    EXPECT_GE(dur->GetXMax(), 5900.0);
+
+    EXPECT_EQ(w->m_pAutoScale[2]->toolTip(), QStringLiteral("Autoscale the graph to show all points."));
+    EXPECT_EQ(w->m_pRhythmChanEdit->GetSpin()->toolTip(),
+              QStringLiteral("Increment or decrement adjacent event channel"));
+    w->close();
 }

@@ -184,14 +184,16 @@ CEventRhythmHelper::CEventRhythmHelper(QWidget* parent) : CExTooltipDialog(paren
         m_pHistType->addItem(QString::fromLatin1(t));
     m_pLogY = new QCheckBox(QStringLiteral("Log Y"), this);
     right->addWidget(m_pFreqGraph, 1);
+    right->addLayout(BuildGraphRow(0));
     right->addWidget(m_pDurGraph, 1);
-    auto* histRow = new QHBoxLayout;
-    histRow->addWidget(new QLabel(QStringLiteral("Type"), this));
-    histRow->addWidget(m_pHistType);
-    histRow->addWidget(m_pLogY);
-    histRow->addStretch(1);
+    right->addLayout(BuildGraphRow(1));
+    QHBoxLayout* histRow = BuildGraphRow(2);
+    histRow->insertWidget(0, new QLabel(QStringLiteral("Type"), this));
+    histRow->insertWidget(1, m_pHistType);
+    histRow->insertWidget(2, m_pLogY);
     right->addLayout(histRow);
     right->addWidget(m_pHist, 1);
+    ConnectGraphControls();
 
     connect(sourceGroup, &QButtonGroup::idClicked, this, [this](int id) { OnSourceMode(id); });
     connect(m_pRhythmChanEdit, &CEventChanEdit::EventChanChanged, this, [this](int, int) { UpdateEvents(); });
@@ -298,6 +300,7 @@ bool CEventRhythmHelper::OnInitDialog()
     m_pRhythmChanEdit->Init(std::max(0, free), false);
     m_cMergeDrop.source->Init(0, false);
     m_cPoisson.source->Init(0, false);
+    AddGraphToolTips();
     AnalysisWindows().Register(EAnalysisWnd::EventRhythmHelper, this);
     UpdateScanButtons();
     UpdateAcceptLabel();

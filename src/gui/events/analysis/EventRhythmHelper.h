@@ -18,12 +18,15 @@
 class CDataDoc;
 class CEventChan;
 class CEventChanEdit;
+class CGraph;
+class CGraphCopyButton;
 class CHistWithCursors;
 class CSkelmora;
 class CXYGraph;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -140,6 +143,18 @@ public:
     QPushButton* m_pSkip = nullptr;
     QPushButton* m_pInfo = nullptr;
     QLabel* m_pPicture = nullptr;
+    // The graphs' controls: "AutoScl" of the frequency graph, the duration graph and the histogram,
+    // "Zoom" of the first two, "Copy" of all three, and the mouse read-outs "X" and "Y".
+    std::array<QCheckBox*, 3> m_pAutoScale{};
+    std::array<QPushButton*, 2> m_pZoom{};
+    std::array<CGraphCopyButton*, 3> m_pCopy{};
+    QLineEdit* m_pMouseX = nullptr;
+    QLineEdit* m_pMouseY = nullptr;
+
+    // "Zoom" of graph 0 (frequency) or 1 (duration): its AutoScl off, then a rectangle dragged on it.
+    void OnGraphZoom(int graph);
+    // A left click on a point of graph 0 or 1: the view centres on that cycle and highlights it.
+    void OnGraphPointClicked(int graph, int x, int y);
 
     // OK keeps the rhythm channel; Cancel puts back the channels as they were before the helper.
     void accept() override;
@@ -150,6 +165,11 @@ protected:
 
 private:
     void BuildPages(QStackedWidget* stack);
+    // The row under graph g (0 frequency, 1 duration, 2 histogram) with its AutoScl, Zoom and Copy.
+    QHBoxLayout* BuildGraphRow(int g);
+    CGraph* GraphAt(int g) const;
+    void ConnectGraphControls();
+    void AddGraphToolTips();
     void FollowActiveView();
     void ShowSeries();
     CRhythmFixer Fixer();

@@ -84,6 +84,7 @@ void CEventRhythmHelper::BuildPages(QStackedWidget* stack)
     AddToolTip(m.minOff, tr("Merge events with less than this off-time between them in source channel and place in "
                             "pattern channel "));
     AddToolTip(m.minOn, tr("Do not copy events with less than this on-time in source channel to pattern channel"));
+    AddToolTip(m.count, tr("Shows number of events in selected channel."));
     connect(m.analyse, &QPushButton::clicked, this, [this] { OnMergeDropAnalyse(); });
     connect(m.search, &QPushButton::clicked, this, [this] { OnMergeDropSearch(); });
     for (QDoubleSpinBox* s : {m.minOff, m.minOn})
@@ -137,6 +138,14 @@ void CEventRhythmHelper::BuildPages(QStackedWidget* stack)
     AddToolTip(p.percentile, tr("Enter the percentile of the source event intervals to specify as the maximum interval "
                                 "(on-to-on time) that is allowed within a burst."));
     AddToolTip(p.maxInterval, tr("Enter the maximum interval (on-to-on time) that is allowed within a burst."));
+    AddToolTip(p.source, tr("Source event channel for Merge-drop or Poisson surprise analysis (usually derived from "
+                            "threshold-crossing)"));
+    AddToolTip(p.count, tr("Shows number of events in selected channel."));
+    AddToolTip(p.region[0], tr("Analyse data in whole file."));
+    AddToolTip(p.region[1], tr("Analyse data visible on screen."));
+    AddToolTip(p.region[2], tr("Analyse data between user-defined start/end times."));
+    AddToolTip(p.start, tr("Enter analysis start time."));
+    AddToolTip(p.end, tr("Enter analysis end time."));
     connect(regionGroup, &QButtonGroup::idClicked, this, [this](int id) {
         if (id == 2 && !m_pView) {
             Host().MessageBox(kRhythmPageNoViewText);
@@ -195,6 +204,7 @@ void CEventRhythmHelper::BuildPages(QStackedWidget* stack)
     AddToolTip(h.abs, tr("Hills are detected using a threshold set at an absolute height"));
     AddToolTip(h.rel, tr("Hills are detected using a threshold set as a percentage of slope height"));
     AddToolTip(h.absThresh, tr("Set the absolute threshold for hill detection"));
+    AddToolTip(h.trace, tr("Enter ID of data trace."));
     connect(h.analyse, &QPushButton::clicked, this, [this] { OnHillValleyAnalyse(); });
     connect(h.showHist, &QCheckBox::toggled, this, [this](bool) { DrawHillHist(); });
     connect(h.trace, &QSpinBox::valueChanged, this, [this](int) {
