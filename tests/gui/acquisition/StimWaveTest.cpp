@@ -242,7 +242,9 @@ TEST_F(StimWaveTest, RefusalsTheRateNoteAndAMissingSource)
     Pump(20);
     ASSERT_EQ(std::remove(path.c_str()), 0);
     page->m_pClock->setValue(10.0);
+    const std::size_t shown = m_Host->messages.size();
     ASSERT_TRUE(RecordOnce(view)) << m_Host->LastMessage();
+    EXPECT_EQ(m_Host->messages.size(), shown) << m_Host->LastMessage();
     EXPECT_TRUE(doc.m_strOutputFile.empty());
     const auto played = m_Lib.GetPlayedCodes();
     EXPECT_TRUE(played.empty() || played[0].empty());

@@ -20,6 +20,7 @@
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
 #include "acquisition/stimulus/AcqPropPageStimAdv.h"
+#include "app/FileUtils.h"
 #include "doc/DataDoc.h"
 #include "kit/PropSheetBar.h"
 #include "numerics/Rounding.h"
@@ -232,7 +233,7 @@ bool CDTAcqView::SetUpOutput()
     CDataDoc* source = nullptr;
     for (CDataDoc* open : GetOpenDataDocuments())
         if (open != &doc && open->GetPathName() == doc.m_strOutputFile) source = open;
-    if (!source) {
+    if (!source && FileExists(doc.m_strOutputFile)) {
         // Opened in the main window, quietly; this recording window comes back to the front.
         QMdiSubWindow* frame = nullptr;
         for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget()) frame = qobject_cast<QMdiSubWindow*>(w);
@@ -240,7 +241,8 @@ bool CDTAcqView::SetUpOutput()
         if (frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
     }
     if (!source) {
-        // A source that can no longer be opened is forgotten: this start prepares no output.
+        // A source that can no longer be opened is forgotten, without a message: this start
+        // prepares no output.
         doc.m_strOutputFile.clear();
         host.FreeOutputBuffers();
         return true;
