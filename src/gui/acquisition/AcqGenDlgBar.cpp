@@ -122,7 +122,8 @@ void CAcqGenDlgBar::UpdateControls()
         show(IDC_SAVE, s == 1);
         show(IDC_DONE, (s == 1 || s == 2) && t != 1);
         show(IDC_MSG, s == 1 || s == 2 || t == 1);
-        show(IDC_MONITOR, s == 0 && t == 0);
+        // The general board also monitors a timed series.
+        show(IDC_MONITOR, s == 0 && (t == 0 || (t == 1 && doc.m_eInterface == eIfDTGeneral)));
         show(IDC_ARM, t == 2);
         show(IDC_START, t != 2);
         show(IDC_PERCENT, false);

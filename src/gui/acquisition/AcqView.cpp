@@ -121,7 +121,7 @@ bool CAcqView::StartRecording(bool monitor)
     if (monitor) {
         // A monitor run goes on for a day unless stopped; the time limit is put back at its stop.
         m_dSavedRecordSecs = doc.m_dRecordSecs;
-        doc.m_dRecordSecs = 24.0 * 3600.0;
+        if (!m_bMonitorKeepsLimit) doc.m_dRecordSecs = 24.0 * 3600.0;
     }
     ClearAcquiredData();
     ResetDisplayCounters();

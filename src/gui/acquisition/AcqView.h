@@ -198,4 +198,8 @@ private:
     int m_bNoSave = 0;
     double m_dSavedRecordSecs = 0.0;
     bool m_bSkipQueuedReady = false;
+
+protected:
+    // A monitored episode of a timed series keeps the time limit (a plain monitor run has a day).
+    bool m_bMonitorKeepsLimit = false;
 };

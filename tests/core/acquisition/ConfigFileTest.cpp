@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "AcqTestUtil.h"
@@ -472,4 +473,38 @@ TEST_F(AcqConfigFileTest, RefractorySectionRoundTrip)
     EXPECT_FALSE(b.LoadAcqConfig());
     EXPECT_EQ(m_Host.LastMessage(),
               "Unrecognized configuration file for DT Refractory protocol: version 2.\nShould be between 1 and 1.");
+}
+
+// A waveform source comes back with the output type; a source file that is not open is opened only
+// when the user agrees (refused: forgotten), and one no longer on the disk is forgotten unasked.
+TEST_F(AcqConfigFileTest, WaveformSourceComesBackOnlyWhenAgreed)
+{
+    const std::string source = m_Dir.File("stim.wav");
+    TempDir::WriteAll(source, "RIFF");
+    CAcqDoc a;
+    FillDTSetup(a);
+    a.m_nOutputType = 2;
+    a.m_strOutputFile = source;
+    a.m_bOutputVisibleOnly = 1;
+    const std::string path = Write(a, "wave.skmr-cfg");
+
+    CAcqDoc refuse;
+    SameBoard(refuse);
+    refuse.m_strPendingConfig = path;
+    m_Host.answers.push_back(IDNO);
+    ASSERT_TRUE(refuse.LoadAcqConfig());
+    EXPECT_EQ(m_Host.LastMessage(), "This configuration plays the waveform of\n" + source + "\nOpen that file?");
+    EXPECT_TRUE(refuse.m_strOutputFile.empty());
+    EXPECT_EQ(refuse.m_nOutputType, 2);
+    EXPECT_EQ(refuse.m_bOutputVisibleOnly, 1);
+
+    ASSERT_EQ(std::remove(source.c_str()), 0);
+    const std::size_t shown = m_Host.messages.size();
+    CAcqDoc gone;
+    SameBoard(gone);
+    gone.m_strPendingConfig = path;
+    ASSERT_TRUE(gone.LoadAcqConfig());
+    EXPECT_EQ(m_Host.messages.size(), shown) << m_Host.LastMessage();
+    EXPECT_TRUE(gone.m_strOutputFile.empty());
+    EXPECT_EQ(gone.m_nOutputType, 2);
 }

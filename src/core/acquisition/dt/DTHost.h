@@ -25,6 +25,7 @@
 #include "acquisition/dt/DTBoardLib.h"
 
 class CAcqDoc;
+class CDataDoc;
 class SampleRingBuffer;
 
 class CDTHost {
@@ -96,6 +97,10 @@ public:
     // ---- Output buffers ----
     bool BuildPulseOutput();
     bool BuildWaveOutput(const std::vector<float>& volts);
+    // The source document's traces played one per output (trace 1 on output 1, and so on up to the
+    // board's outputs), their values taken as millivolts: the whole of it, or the span its first
+    // view shows when the recording document asks for the visible data only.
+    bool BuildFileOutput(CDataDoc& source);
     void FreeOutputBuffers();
     float GetOutputValue(const std::vector<std::unique_ptr<class COutputPulse>>& copies, int ch, int s) const;
     // Puts every output at its resting level: the document's DC level, 0 V without a document.

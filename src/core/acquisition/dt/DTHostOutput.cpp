@@ -1,11 +1,12 @@
-// CDTHost: the output buffers: a stimulus of pulses, or one waveform, as D/A codes queued on the
-// output before it starts.
+// CDTHost: the output buffers: a stimulus of pulses, a document's traces or one waveform, as D/A
+// codes queued on the output before it starts.
 #include <cmath>
 #include <cstring>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/dt/DTHost.h"
 #include "acquisition/stimulus/OutputPulse.h"
+#include "doc/DataDoc.h"
 #include "platform/Host.h"
 
 void CDTHost::FreeOutputBuffers()
@@ -119,4 +120,44 @@ bool CDTHost::BuildWaveOutput(const std::vector<float>& volts)
     if (!SetDACChannelList(1)) return false;
     return QueueOutput(
         volts.size(), 1, [&](std::uint64_t i, int) { return m_pDoc->VoltsToDACCode(volts[std::size_t(i)]); }, false);
+}
+
+bool CDTHost::BuildFileOutput(CDataDoc& source)
+{
+    FreeOutputBuffers();
+    if (!m_pDoc || !m_DAC) return false;
+    const int n = std::min({source.GetNumTraces(), CAcqDoc::kDACs, int(m_nDACChannels)});
+    if (n <= 0) return false;
+    std::int64_t count = std::max(0, source.GetNumSamples(0) - 1);
+    int from = 0;
+    if (m_pDoc->m_bOutputVisibleOnly) {
+        const auto [start, end] = source.GetFirstViewTimeRange();
+        if (end > start) {
+            count = std::max(0, source.TimeToSample(end - start));
+            from = std::max(0, source.TimeToSample(start));
+        }
+    }
+    source.SetReadPosition(from);
+    std::uint64_t total = std::uint64_t(count) * std::uint64_t(n);
+    if (total > 50000000u &&
+        Host().MessageBox("You will need to allocate more than 100MB of memory to output this length of buffer.\nThis "
+                          "may cause problems. Continue?",
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    if (!SetDACChannelList(n)) return false;
+    if (total % 2) --total;
+    // Frames come in order: each reads the next sample of every source trace.
+    std::vector<float> values(std::size_t(std::max(source.GetNumTraces(), 1)), 0.0f);
+    std::uint64_t loaded = ~std::uint64_t(0);
+    return QueueOutput(
+        total, n,
+        [&](std::uint64_t frame, int ch) {
+            if (frame != loaded) {
+                source.GetNextSampleAllTraces(values.data());
+                loaded = frame;
+            }
+            const float mv = values[std::size_t(ch)];
+            return m_pDoc->VoltsToDACCode(std::isfinite(mv) ? mv / 1000.0f : 0.0f);
+        },
+        false);
 }

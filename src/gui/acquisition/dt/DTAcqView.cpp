@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -18,9 +20,12 @@
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
 #include "acquisition/stimulus/AcqPropPageStimAdv.h"
+#include "app/FileUtils.h"
+#include "doc/DataDoc.h"
 #include "kit/PropSheetBar.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
+#include "transforms/TransformRun.h"
 
 CDTAcqView::CDTAcqView(CAcqDoc& doc, QWidget* parent) : CAcqView(doc, parent), m_Device(m_DTThread, doc) {}
 
@@ -219,9 +224,30 @@ bool CDTAcqView::SetUpOutput()
     CDTHost& host = GetHost();
     double hz = doc.m_dOutputClockKHz * 1000.0;
     host.SetDACFrequency(hz);
-    // A waveform from a document is not built here: the pulses are the stimulus.
-    if (!doc.m_strOutputFile.empty()) doc.m_strOutputFile.clear();
-    host.BuildPulseOutput();
+    // The waveform source plays only while the Output page's type is "Waveform": a source chosen
+    // earlier never replaces the pulses the page shows.
+    if (doc.m_strOutputFile.empty() || doc.m_nOutputType != 2) {
+        host.BuildPulseOutput();
+        return true;
+    }
+    CDataDoc* source = nullptr;
+    for (CDataDoc* open : GetOpenDataDocuments())
+        if (open != &doc && open->GetPathName() == doc.m_strOutputFile) source = open;
+    if (!source && FileExists(doc.m_strOutputFile)) {
+        // Opened in the main window, quietly; this recording window comes back to the front.
+        QMdiSubWindow* frame = nullptr;
+        for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget()) frame = qobject_cast<QMdiSubWindow*>(w);
+        if (CDocument* opened = OpenSavedFile(doc.m_strOutputFile)) source = opened->AsDataDoc();
+        if (frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+    }
+    if (!source) {
+        // A source that can no longer be opened is forgotten, without a message: this start
+        // prepares no output.
+        doc.m_strOutputFile.clear();
+        host.FreeOutputBuffers();
+        return true;
+    }
+    host.BuildFileOutput(*source);
     return true;
 }
 
@@ -325,7 +351,7 @@ void CDTGenAcqView::OnAcqStateChanged()
         if (page) page->EnableControls(idle);
     if (m_pPageRecGen) {
         m_pPageRecGen->UpdateStateControls();
-        m_pPageRecGen->m_pMonitor->setVisible(g_eAcqState == eAcqMonitor);
+        m_pPageRecGen->m_pMonitor->setVisible(g_eAcqState == eAcqMonitor || IsSeriesMonitored());
     }
 }
 

@@ -81,6 +81,8 @@ public:
     void OnAcqStart();
     void OnAcqStop();
     void OnArm();
+    // Monitor: a monitor run, or in trigger mode 1 a series whose episodes are shown, not stored.
+    void OnMonitor();
     void AbortArm();
     void OnDone();
     // One tick of the series timer: every millisecond until the first episode starts, then every second.
@@ -89,6 +91,7 @@ public:
     // the view started again at once (nothing stored, automatic re-arm).
     bool AfterRecordingStopped();
     int GetEpisodesDone() const { return m_nEpisodesDone; }
+    bool IsSeriesMonitored() const { return m_bSeries && m_bSeriesMonitor; }
     QTimer* GetSeriesTimer() const { return m_pSeriesTimer; }
 
     // The set-up pages are greyed while a recording runs.
@@ -111,6 +114,8 @@ private:
     QTimer* m_pSeriesTimer = nullptr;   // its own timer, apart from the sound cursor's
     int m_nEpisodesDone = 0;
     int m_nElapTime = -1;
-    bool m_bSeries = false;   // a timer series is under way
+    bool m_bSeries = false;          // a timer series is under way
+    bool m_bSeriesMonitor = false;   // its episodes are monitored, not stored
+    void StartSeriesOrRecording(bool monitor);
     CAcqPropPageStim* m_pPageStim = nullptr;
 };

@@ -1,5 +1,6 @@
-// The general board recording's Start, Stop and Arm: a timed series of episodes (trigger mode 1),
-// an external trigger with its automatic re-arm (mode 2), and the plain recording otherwise.
+// The general board recording's Start, Stop, Arm and Monitor: a timed series of episodes (trigger
+// mode 1), monitored or recorded, an external trigger with its automatic re-arm (mode 2), and the
+// plain recording otherwise.
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -38,26 +39,40 @@ void CDTGenAcqView::ConnectBar()
     rewire(CAcqGenDlgBar::IDC_START, &CDTGenAcqView::OnAcqStart);
     rewire(CAcqGenDlgBar::IDC_STOP, &CDTGenAcqView::OnAcqStop);
     rewire(CAcqGenDlgBar::IDC_ARM, &CDTGenAcqView::OnArm);
+    rewire(CAcqGenDlgBar::IDC_MONITOR, &CDTGenAcqView::OnMonitor);
     bar->UpdateControls();
 }
 
 void CDTGenAcqView::OnAcqStart()
 {
     GetHost().Trace("CDTGenAcqView::OnAcqStart()\n");
+    StartSeriesOrRecording(false);
+}
+
+void CDTGenAcqView::OnMonitor()
+{
+    StartSeriesOrRecording(true);
+}
+
+void CDTGenAcqView::StartSeriesOrRecording(bool monitor)
+{
     if (g_eAcqState != eAcqIdle) return;
     CAcqDoc& doc = GetAcqDocument();
     if (doc.m_nTrigMode != 1) {
-        StartRecording(false);
+        StartRecording(monitor);
         return;
     }
     // The series: the board is checked and set now; the first episode starts at the second tick.
-    if (!PrepareStart(false)) return;
+    // Monitored episodes are shown and stored nowhere; each lasts the set time, as a recorded one.
+    if (!PrepareStart(monitor)) return;
     m_nEpisodesDone = 0;
     m_nElapTime = -1;
     m_bSeries = true;
+    m_bSeriesMonitor = monitor;
     g_eAcqState = eAcqWaitNext;
     m_pSeriesTimer->start(1);
     if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
+    OnAcqStateChanged();
 }
 
 void CDTGenAcqView::OnSeriesTimer()
@@ -77,7 +92,10 @@ void CDTGenAcqView::OnSeriesTimer()
         }
         // The episode starts from idle, as a plain recording does.
         g_eAcqState = eAcqIdle;
-        if (!StartRecording(false)) {
+        m_bMonitorKeepsLimit = m_bSeriesMonitor;
+        const bool started = StartRecording(m_bSeriesMonitor);
+        m_bMonitorKeepsLimit = false;
+        if (!started) {
             // A start that fails ends the series (its message already shown).
             m_pSeriesTimer->stop();
             g_eAcqState = eAcqIdle;
@@ -85,6 +103,7 @@ void CDTGenAcqView::OnSeriesTimer()
             return;
         }
         g_eAcqState = eAcqEpisode;
+        OnAcqStateChanged();
         if (m_nEpisodesDone == 0) m_pSeriesTimer->start(1000);
         m_nElapTime = 0;
         countdown = doc.m_nEpisodeInterval;
@@ -113,6 +132,7 @@ bool CDTGenAcqView::AfterRecordingStopped()
             OnDone();
         } else {
             g_eAcqState = eAcqWaitNext;
+            OnAcqStateChanged();
         }
     } else if (doc.m_nTrigMode == 2 && doc.m_bAutoRearm) {
         // Armed again once the stop has run its course.
@@ -174,6 +194,8 @@ void CDTGenAcqView::OnDone()
 {
     CAcqDoc& doc = GetAcqDocument();
     m_bSeries = false;
+    m_bSeriesMonitor = false;
+    OnAcqStateChanged();
     doc.SetAppendDoc(nullptr);
     if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
 }

@@ -137,7 +137,10 @@ void CAcqPropPageStim::InitFromDoc()
     m_pChannels->setValue(m_Doc.m_nDACsInUse);
     m_pUnits->setCurrentIndex(m_Doc.m_nTimeUnits == 1 ? 1 : 0);
     m_bUpdating = false;
-    m_pSimple->UpdateFromDoc();
+    if (m_OnShowKind)
+        m_OnShowKind();
+    else
+        m_pSimple->UpdateFromDoc();
 }
 
 void CAcqPropPageStim::EnableControls(bool enable)

@@ -1,15 +1,18 @@
 #pragma once
 // CAcqPropPageStim: the "Output" page of the general board recording: the output clock, the number
 // of output channels used, the unit of every pulse time, and the simple pulse train of a channel
-// (cAcqPropPageStimSimple: DC level, first delay, pulse duration, amplitude, count and interval).
+// (cAcqPropPageStimSimple: DC level, first delay, pulse duration, amplitude, count and interval),
+// the pulse editor or the waveform source by the stimulus kind.
 // Every change goes into the recording document at once; a train change replaces the channel's
 // pulses with a plain train (no ramps, no steps).
 #include <QWidget>
+#include <functional>
 
 #include "acquisition/AcqPropPageBase.h"
 
 class CAcqDoc;
 class cAcqPropPageStimAdv;
+class cAcqPropPageStimWav;
 class CDTHost;
 class QComboBox;
 class QDoubleSpinBox;
@@ -51,6 +54,11 @@ public:
     QComboBox* m_pUnits = nullptr;
     cAcqPropPageStimSimple* m_pSimple = nullptr;
     cAcqPropPageStimAdv* m_pAdvanced = nullptr;
+    cAcqPropPageStimWav* m_pWave = nullptr;
+    // Shows the sub-page of the document's stimulus kind (set with the kinds).
+    std::function<void()> m_OnShowKind;
+
+    CDTHost& GetHost() const { return m_Host; }
 
 private:
     CAcqDoc& m_Doc;

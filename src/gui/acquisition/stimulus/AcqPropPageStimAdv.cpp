@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include "acquisition/AcqGenDlgBar.h"
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
+#include "acquisition/stimulus/AcqPropPageStimWav.h"
 #include "acquisition/stimulus/PulseSequencer.h"
 #include "acquisition/stimulus/StimPreview.h"
 #include "kit/NumericEditWithSpin.h"
@@ -362,12 +364,14 @@ cAcqPropPageStimAdv* AttachStimKinds(CAcqPropPageStim& page, CAcqDoc& doc)
     AttachTrainPreview(train, doc, train->m_pChannel);
     auto* column = qobject_cast<QBoxLayout*>(page.layout());
     auto* editor = new cAcqPropPageStimAdv(doc, &page);
+    auto* wave = new cAcqPropPageStimWav(doc, page.GetHost(), page, &page);
+    page.m_pWave = wave;
     auto* kinds = new QGroupBox(QStringLiteral("Type"), &page);
     kinds->setObjectName(QStringLiteral("StimType"));
     auto* row = new QHBoxLayout(kinds);
     auto* group = new QButtonGroup(kinds);
-    const char* const texts[2] = {"Simple pulse", "Advanced pulse"};
-    for (int i = 0; i < 2; ++i) {
+    const char* const texts[3] = {"Simple pulse", "Advanced pulse", "Waveform"};
+    for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(QString::fromLatin1(texts[i]), kinds);
         group->addButton(radio, i);
         row->addWidget(radio);
@@ -375,16 +379,23 @@ cAcqPropPageStimAdv* AttachStimKinds(CAcqPropPageStim& page, CAcqDoc& doc)
     if (column) {
         column->insertWidget(0, kinds);
         column->insertWidget(column->indexOf(simple) + 1, editor);
+        column->insertWidget(column->indexOf(editor) + 1, wave);
     }
-    const auto show = [simple, train, editor, &doc] {
-        simple->setVisible(doc.m_nOutputType != 1);
-        editor->setVisible(doc.m_nOutputType == 1);
-        if (doc.m_nOutputType == 1)
+    const auto show = [simple, train, editor, wave, &doc, &page] {
+        const int type = std::clamp(doc.m_nOutputType, 0, 2);
+        simple->setVisible(type == 0);
+        editor->setVisible(type == 1);
+        wave->setVisible(type == 2);
+        if (type == 1)
             editor->UpdateFromDoc();
+        else if (type == 2)
+            wave->UpdateFromDoc();
         else
             train->UpdateFromDoc();
+        // The waveform takes its timing from its source.
+        page.m_pUnits->setEnabled(doc.m_nDACsInUse > 0 && type != 2);
     };
-    if (QAbstractButton* b = group->button(doc.m_nOutputType == 1 ? 1 : 0)) b->setChecked(true);
+    if (QAbstractButton* b = group->button(std::clamp(doc.m_nOutputType, 0, 2))) b->setChecked(true);
     show();
     QObject::connect(group, &QButtonGroup::idClicked, &page, [&doc, show](int id) {
         if (id == doc.m_nOutputType) return;
@@ -392,9 +403,11 @@ cAcqPropPageStimAdv* AttachStimKinds(CAcqPropPageStim& page, CAcqDoc& doc)
         MakePulsesPlain(doc);
         show();
     });
-    // A new channel count reaches the editor too.
-    QObject::connect(page.m_pChannels, &QSpinBox::valueChanged, editor, [&doc, editor] {
-        if (doc.m_nOutputType == 1) editor->UpdateFromDoc();
-    });
+    // A new channel count, or the page read again, reaches the shown kind too.
+    QObject::connect(page.m_pChannels, &QSpinBox::valueChanged, editor, [show] { show(); });
+    page.m_OnShowKind = [group, &doc, show] {
+        if (QAbstractButton* b = group->button(std::clamp(doc.m_nOutputType, 0, 2))) b->setChecked(true);
+        show();
+    };
     return editor;
 }

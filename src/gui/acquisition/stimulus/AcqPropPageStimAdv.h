@@ -6,8 +6,8 @@
 // it. Reset and Pause govern the repetition counter. Every structural change sets the counter back
 // to 0, so the edits show base values right after an edit.
 //
-// AttachStimKinds adds the choice of stimulus kind ("Simple pulse", "Advanced pulse") to the output
-// page and shows the editor or the simple train by it.
+// AttachStimKinds adds the choice of stimulus kind ("Simple pulse", "Advanced pulse", "Waveform") to
+// the output page and shows the simple train, the editor or the waveform source by it.
 #include <QWidget>
 
 class CAcqDoc;
@@ -72,6 +72,7 @@ private:
     CStimPreviewStrip* m_pStrip = nullptr;
 };
 
-// Adds the stimulus kind radios at the top of the output page, the pulse editor beside the simple
-// train (the one of the chosen kind shown) and the train's preview; returns the editor.
+// Adds the stimulus kind radios at the top of the output page, the pulse editor and the waveform
+// source beside the simple train (the one of the chosen kind shown) and the train's preview; returns
+// the editor.
 cAcqPropPageStimAdv* AttachStimKinds(CAcqPropPageStim& page, CAcqDoc& doc);
