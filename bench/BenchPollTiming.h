@@ -4,6 +4,7 @@
 // process's peak resident memory since a reset.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,10 @@ public:
     double maxGapMs = 0.0;
     double maxGapCpuMs = 0.0;   // the same in this thread's processor time (without waits for the processor)
     int progressCount = 0;      // progress windows begun
+    // Where the longest gap in processor time ended: the position last set on the progress (-1 before
+    // any), and whether it ended at the progress's end rather than at a poll.
+    std::int64_t maxGapCpuAt = -1;
+    bool maxGapCpuAtEnd = false;
     std::unique_ptr<IProgress> BeginProgress(const std::string&, bool) override
     {
         ++progressCount;
@@ -27,13 +32,13 @@ public:
 private:
     struct cTimingProgress : IProgress {
         explicit cTimingProgress(CPollTimingHost& h) : host(h) {}
-        ~cTimingProgress() override { Poll(); }
+        ~cTimingProgress() override { Poll(true); }
         void SetText(const std::string&) override {}
         void SetRange(std::int64_t, std::int64_t) override {}
-        void SetPos(std::int64_t) override {}
+        void SetPos(std::int64_t p) override { pos = p; }
         bool Cancelled() override
         {
-            Poll();
+            Poll(false);
             return false;
         }
         static double CpuMs()
@@ -42,16 +47,21 @@ private:
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
             return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
         }
-        void Poll()
+        void Poll(bool atEnd)
         {
             const auto now = std::chrono::steady_clock::now();
             const double cpu = CpuMs();
             host.maxGapMs = std::max(host.maxGapMs, std::chrono::duration<double, std::milli>(now - last).count());
-            host.maxGapCpuMs = std::max(host.maxGapCpuMs, cpu - lastCpu);
+            if (cpu - lastCpu > host.maxGapCpuMs) {
+                host.maxGapCpuMs = cpu - lastCpu;
+                host.maxGapCpuAt = pos;
+                host.maxGapCpuAtEnd = atEnd;
+            }
             last = now;
             lastCpu = cpu;
         }
         CPollTimingHost& host;
+        std::int64_t pos = -1;
         std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
         double lastCpu = CpuMs();
     };

@@ -53,12 +53,19 @@ struct SFiles {
         : edf("long.edf", [](FILE* f) { WriteBenchEdf(f, kEdfSignals, kEdfRate, kEdfRecords); }),
           dir("skm-runner-bench")
     {
-        native = dir.File("long.skmr-dat");
-        WriteBenchNativeFile(native, kNativeTraces, kNativeSamples, 0.05,
-                             [](int t, std::int64_t i) { return float((i * 31 + t * 7) % 2001) - 1000.0f; });
         RegisterCoreClasses();
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;
+    }
+    // The native file, written at its first use (a run of the EDF's paths alone does without it).
+    const std::string& Native()
+    {
+        if (native.empty()) {
+            native = dir.File("long.skmr-dat");
+            WriteBenchNativeFile(native, kNativeTraces, kNativeSamples, 0.05,
+                                 [](int t, std::int64_t i) { return float((i * 31 + t * 7) % 2001) - 1000.0f; });
+        }
+        return native;
     }
     CBenchRecording edf;
     CBenchDir dir;
@@ -74,7 +81,7 @@ SFiles& Files()
 
 const std::string& PathOf(int which)
 {
-    return which == 0 ? Files().edf.Path() : Files().native;
+    return which == 0 ? Files().edf.Path() : Files().Native();
 }
 
 // The output beside a recording: its name with "_out.skmr-dat" for its extension.
@@ -112,6 +119,9 @@ void Measure(benchmark::State& state, const std::string& path, const std::functi
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.counters["max_gap_ms"] = host.progressCount ? host.maxGapMs : seconds * 1e3;
         state.counters["max_gap_cpu_ms"] = host.progressCount ? host.maxGapCpuMs : seconds * 1e3;
+        // Where that gap ended: the progress position then (-1 before any), and 1 when at the end.
+        state.counters["gap_at_pos"] = double(host.maxGapCpuAt);
+        state.counters["gap_at_end"] = host.maxGapCpuAtEnd ? 1.0 : 0.0;
         state.counters["peak_mb"] = PeakMemoryMB();
         const double read = Files().readSeconds[path];
         state.counters["x_read"] = read > 0.0 ? seconds / read : 0.0;

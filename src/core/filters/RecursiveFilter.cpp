@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <type_traits>
 
 #include "app/FileUtils.h"
 #include "doc/DataDoc.h"
@@ -67,6 +68,41 @@ void CRecursiveFilter::Process(const float* x, std::size_t count, CFilterSink& o
 {
     const std::size_t nb = m_B.size() - 1, na = m_A.size() - 1;
     const float a0 = float(m_A[0]);
+    if (na == 1 && nb <= 1 && count > 0) {
+        // One pole (the RC filters): the same sums in the same order, the state in registers, and no
+        // division by a leading 1 (exact either way).
+        const double b0 = m_B[0], b1 = nb ? m_B[1] : 0.0, a1 = m_A[1];
+        float x1 = m_X[0], x2 = m_X[1 % m_X.size()], y1 = m_Y[0], y2 = m_Y[1];
+        const auto run = [&](auto withInput, auto divide) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const float v = x[i];
+                float acc = float(double(v) * b0);
+                if constexpr (decltype(withInput)::value) acc += float(double(x1) * b1);
+                acc += float(double(y1) * a1);
+                if constexpr (decltype(divide)::value) acc = acc / a0;
+                x2 = x1;
+                x1 = v;
+                y2 = y1;
+                y1 = acc;
+                out.Put(acc);
+            }
+        };
+        using yes = std::true_type;
+        using no = std::false_type;
+        if (nb && a0 == 1.0f)
+            run(yes(), no());
+        else if (nb)
+            run(yes(), yes());
+        else if (a0 == 1.0f)
+            run(no(), no());
+        else
+            run(no(), yes());
+        m_X[0] = x1;
+        if (m_X.size() > 1) m_X[1] = x2;
+        m_Y[0] = y1;
+        m_Y[1] = y2;
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const float v = x[i];
         float acc = float(double(v) * m_B[0]);

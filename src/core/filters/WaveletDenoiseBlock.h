@@ -25,7 +25,9 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
 struct cWaveletDenoiseWork {
     CWaveletTransform wavelet;
     std::vector<double> coefficients;
-    std::vector<double> leading;   // the leading power-of-two part, for the threshold
+    std::vector<double> leading;      // the leading power-of-two part, for the threshold
+    std::vector<double> candidates;   // the magnitudes near the quantile threshold
+    std::valarray<float> samples;     // a streamed block's samples, de-noised in place
 };
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
                     cWaveletDenoiseWork& work, float* lambda = nullptr);

@@ -1,6 +1,8 @@
 #include "frequency/WaveletTransform.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/Host.h"
@@ -203,73 +205,105 @@ void CWaveletTransform::Set(int type)
 }
 
 template <typename T>
-void CWaveletTransform::Step(T* data, unsigned n, int direction, const T* low, const T* high)
+void CWaveletTransform::ForwardLevel(const T* data, unsigned n, T* smoothOut, T* detailOut, const T* low,
+                                     const T* high) const
 {
-    if (n < 4) return;
     const unsigned half = n / 2;
     const unsigned mask = n - 1;
     // An offset of whole periods keeps every index positive before it wraps.
     const unsigned bias = unsigned(m_nTaps) * n;
     const int taps = m_nTaps;
-    // Row i reads (forward) or writes (inverse) data[2i + first .. 2i + first + taps - 1], wrapped at
-    // n. The rows [i0, i1) whose window stays inside the array run without the wrap, several rows
-    // at once, each output summed in the same order as a row at a time (so the result is the same
-    // to the bit).
+    // Row i reads data[2i + first .. 2i + first + taps - 1], wrapped at n. The rows [i0, i1) whose
+    // window stays inside the array run without the wrap, several rows at once, each output summed
+    // in the same order as a row at a time (so the result is the same to the bit).
     const long first = 2 + m_LowOffset;
     const long i0 = std::min<long>(half, std::max<long>(0, (-first + 1) / 2));
     const long i1 = std::max<long>(i0, std::min<long>(half, (long(n) - taps - first) / 2 + 1));
+    const auto wrapped = [&](long i) {
+        T smooth = 0, detail = 0;
+        for (int k = 1; k <= taps; ++k) {
+            const T x = data[(2 * unsigned(i) + unsigned(k + 1 + m_LowOffset) + bias) & mask];
+            smooth += low[k] * x;
+            detail += high[k] * x;
+        }
+        smoothOut[i] = smooth;
+        detailOut[i] = detail;
+    };
+    for (long i = 0; i < i0; ++i) wrapped(i);
+    constexpr long kTile = 64;
+    for (long t = i0; t < i1; t += kTile) {
+        const long m = std::min(kTile, i1 - t);
+        T smooth[kTile] = {}, detail[kTile] = {};
+        const T* x = data + 2 * t + first - 1;
+        for (int k = 1; k <= taps; ++k) {
+            const T lk = low[k], hk = high[k];
+            for (long r = 0; r < m; ++r) {
+                smooth[r] += lk * x[2 * r + k];
+                detail[r] += hk * x[2 * r + k];
+            }
+        }
+        std::copy(smooth, smooth + m, smoothOut + t);
+        std::copy(detail, detail + m, detailOut + t);
+    }
+    for (long i = std::max(i0, i1); i < long(half); ++i) wrapped(i);
+}
+
+template <typename T>
+void CWaveletTransform::InverseLevel(const T* smooth, const T* detail, unsigned n, T* out, const T* low,
+                                     const T* high) const
+{
+    // Row i adds low[k] smooth[i] + high[k] detail[i] to output 2i + k + 1 + offset (wrapped at n)
+    // for k = 1..taps. Each output is gathered here, its terms summed in the order of the rows
+    // (ascending i, then ascending k), the order in which a row-by-row scatter would add them.
+    const long taps = m_nTaps;
+    const long offset = m_HighOffset;
+    // Output p takes row i with tap k = p - 1 - offset - 2i. Without a wrap that is the rows
+    // ceil((c - taps) / 2) .. floor((c - 1) / 2) for c = p - 1 - offset, all inside [0, half), and no
+    // other: c in [taps - 1, n].
+    const long p0 = std::clamp<long>(taps - 1 + 1 + offset, 0, long(n));
+    const long p1 = std::max(p0, std::clamp<long>(long(n) + 1 + offset + 1, 0, long(n)));
+    const auto atEdge = [&](long p) {
+        // Every tap k meets one row i (2i = p - 1 - offset - k mod n) when the parity allows.
+        std::array<std::pair<long, long>, kMaxTaps> terms;
+        std::size_t count = 0;
+        for (long k = 1; k <= taps; ++k) {
+            long c = (p - 1 - offset - k) % long(n);
+            if (c < 0) c += long(n);
+            if (c % 2 == 0) terms[count++] = {c / 2, k};
+        }
+        std::sort(terms.begin(), terms.begin() + std::ptrdiff_t(count));
+        T sum = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const auto [i, k] = terms[j];
+            sum += low[k] * smooth[i] + high[k] * detail[i];
+        }
+        out[p] = sum;
+    };
+    for (long p = 0; p < p0; ++p) atEdge(p);
+    for (long p = p0; p < p1; ++p) {
+        const long c = p - 1 - offset;
+        const long i = (c - taps + 1) >> 1;   // the first row; its tap is taps - 1 or taps
+        const T* a = smooth + i;
+        const T* b = detail + i;
+        long k = c - 2 * i;
+        T sum = 0;
+        for (long j = 0; k >= 1; ++j, k -= 2) sum += low[k] * a[j] + high[k] * b[j];
+        out[p] = sum;
+    }
+    for (long p = p1; p < long(n); ++p) atEdge(p);
+}
+
+template <typename T>
+void CWaveletTransform::Step(T* data, unsigned n, int direction, const T* low, const T* high)
+{
+    if (n < 4) return;
     std::vector<T>& buffer = Work(T());
     if (buffer.size() < n) buffer.resize(n);
     T* work = buffer.data();
-    if (direction >= 0) {
-        const auto wrapped = [&](long i) {
-            T smooth = 0, detail = 0;
-            for (int k = 1; k <= taps; ++k) {
-                const T x = data[(2 * unsigned(i) + unsigned(k + 1 + m_LowOffset) + bias) & mask];
-                smooth += low[k] * x;
-                detail += high[k] * x;
-            }
-            work[i] = smooth;
-            work[half + i] = detail;
-        };
-        for (long i = 0; i < i0; ++i) wrapped(i);
-        constexpr long kTile = 64;
-        for (long t = i0; t < i1; t += kTile) {
-            const long m = std::min(kTile, i1 - t);
-            T smooth[kTile] = {}, detail[kTile] = {};
-            const T* x = data + 2 * t + first - 1;
-            for (int k = 1; k <= taps; ++k) {
-                const T lk = low[k], hk = high[k];
-                for (long r = 0; r < m; ++r) {
-                    smooth[r] += lk * x[2 * r + k];
-                    detail[r] += hk * x[2 * r + k];
-                }
-            }
-            std::copy(smooth, smooth + m, work + t);
-            std::copy(detail, detail + m, work + half + t);
-        }
-        for (long i = std::max(i0, i1); i < long(half); ++i) wrapped(i);
-    } else {
-        std::fill(work, work + n, T(0));
-        const auto wrapped = [&](long i) {
-            const T a = data[i];
-            const T b = data[half + i];
-            for (int k = 1; k <= taps; ++k)
-                work[(2 * unsigned(i) + unsigned(k + 1 + m_HighOffset) + bias) & mask] += low[k] * a + high[k] * b;
-        };
-        for (long i = 0; i < i0; ++i) wrapped(i);
-        // An output takes its terms from rows in ascending order; within the block of inside rows
-        // that is the taps in descending order.
-        T* y = work + 2 * i0 + first - 1;
-        const T* a = data + i0;
-        const T* b = data + half + i0;
-        const long m = i1 - i0;
-        for (int k = taps; k >= 1; --k) {
-            const T lk = low[k], hk = high[k];
-            for (long r = 0; r < m; ++r) y[2 * r + k] += lk * a[r] + hk * b[r];
-        }
-        for (long i = std::max(i0, i1); i < long(half); ++i) wrapped(i);
-    }
+    if (direction >= 0)
+        ForwardLevel(data, n, work, work + n / 2, low, high);
+    else
+        InverseLevel(data, data + n / 2, n, work, low, high);
     std::copy(work, work + n, data);
 }
 
@@ -283,16 +317,55 @@ void CWaveletTransform::PyramidStep(double* data, unsigned n, int direction)
     Step(data, n, direction, m_pLowPassD, m_HighPassD.data());
 }
 
-template <typename T> void CWaveletTransform::AllLevels(T* data, unsigned n, int direction)
+template <typename T>
+void CWaveletTransform::AllLevels(T* data, unsigned n, int direction, const T* low, const T* high)
 {
     if (n < 4) return;
+    // The levels pass their smooth parts between the two halves of one work buffer, and each detail
+    // goes straight to its place: no level copies its whole output back (on long arrays every
+    // pass is a trip through main memory).
+    std::vector<T>& buffer = Work(T());
+    if (buffer.size() < n) buffer.resize(n);
+    T* lower = buffer.data();
+    T* upper = lower + n / 2;
     if (direction >= 0) {
-        for (unsigned len = n; len >= 4; len /= 2) PyramidStep(data, len, direction);
-    } else {
-        for (unsigned len = 4; len <= n; len *= 2) PyramidStep(data, len, direction);
+        ForwardLevel(data, n, lower, upper, low, high);
+        std::copy(upper, upper + n / 2, data + n / 2);
+        T* from = lower;
+        T* to = upper;
+        for (unsigned len = n / 2; len >= 4; len /= 2) {
+            ForwardLevel(from, len, to, data + len / 2, low, high);
+            std::swap(from, to);
+        }
+        data[0] = from[0];
+        data[1] = from[1];
+        return;
     }
+    // The level of n/2 must leave its output in the upper half: the last level reads it from there
+    // and the details from the lower half.
+    const T* from = data;
+    unsigned levels = 0;
+    for (unsigned len = 4; len < n; len *= 2) ++levels;
+    for (unsigned len = 4; len < n; len *= 2) {
+        --levels;
+        T* to = levels % 2 == 0 ? upper : lower;
+        InverseLevel(from, data + len / 2, len, to, low, high);
+        from = to;
+    }
+    if (n == 4) {
+        std::copy(data, data + 2, upper);
+        from = upper;
+    }
+    std::copy(data + n / 2, data + n, lower);
+    InverseLevel(from, lower, n, data, low, high);
 }
 
-void CWaveletTransform::Transform(float* data, unsigned n, int direction) { AllLevels(data, n, direction); }
+void CWaveletTransform::Transform(float* data, unsigned n, int direction)
+{
+    AllLevels(data, n, direction, m_pLowPass, m_pHighPass);
+}
 
-void CWaveletTransform::Transform(double* data, unsigned n, int direction) { AllLevels(data, n, direction); }
+void CWaveletTransform::Transform(double* data, unsigned n, int direction)
+{
+    AllLevels(data, n, direction, m_pLowPassD, m_HighPassD.data());
+}

@@ -43,10 +43,16 @@ public:
 private:
     template <typename T>
     void Step(T* data, unsigned n, int direction, const T* low, const T* high);
+    // One level from data (n entries) to its smooth and detail halves, and back.
+    template <typename T>
+    void ForwardLevel(const T* data, unsigned n, T* smoothOut, T* detailOut, const T* low, const T* high) const;
+    template <typename T>
+    void InverseLevel(const T* smooth, const T* detail, unsigned n, T* out, const T* low, const T* high) const;
     std::vector<float>& Work(float) { return m_WorkF; }
     std::vector<double>& Work(double) { return m_WorkD; }
 
-    template <typename T> void AllLevels(T* data, unsigned n, int direction);
+    template <typename T>
+    void AllLevels(T* data, unsigned n, int direction, const T* low, const T* high);
 
     static constexpr int kMaxTaps = 68;
     int m_nTaps = 0;
@@ -60,7 +66,7 @@ private:
     std::array<float, kMaxTaps + 1> m_LowPassStorage{};
     std::array<double, kMaxTaps + 1> m_HighPassD{};
     int m_Type = 0;
-    // One level's output before it is copied back, kept between levels and calls.
+    // The levels' outputs before they reach their places, kept between levels and calls.
     std::vector<float> m_WorkF;
     std::vector<double> m_WorkD;
 };

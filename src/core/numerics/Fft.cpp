@@ -29,8 +29,16 @@ const char* const kFour1Text = "n must be power of 2 in four1";
 
 bool IsPowerOfTwoLong(unsigned long n) { return n >= 2 && (n & (n - 1)) == 0; }
 
-enum class EPlanKind { kComplexDouble, kComplexFloat, kRealForward, kRealInverse, kSplit, kSine, kCosine1,
-                       kCosine2, kCosine2Inverse };
+enum class EPlanKind {
+    kComplexDouble,
+    kComplexFloat,
+    kRealForward,
+    kRealInverse,
+    kSine,
+    kCosine1,
+    kCosine2,
+    kCosine2Inverse
+};
 
 // Kind, size, sign, and the alignment offsets of up to four arrays.
 using cPlanKey = std::tuple<EPlanKind, std::int64_t, int, int, int, int, int>;
@@ -206,43 +214,48 @@ void CheckRealSize(std::size_t n)
 }
 
 // The out-of-place transform on split arrays (double), + sign forward, - sign and 1/n inverse.
-// FFTW's split transform has the - sign; the + sign is the same transform with real and imaginary
-// parts exchanged on both sides.
+// The arrays are interleaved into one buffer and transformed in place there: FFTW's split plans
+// cannot use its vector code on separate real and imaginary arrays and took about 2.5 times as
+// long as the interleaved plan plus both copies. The inputs may be outputs as well.
 void SplitDouble(std::int64_t n, bool inverse, const double* realIn, const double* imagIn, double* realOut,
                  double* imagOut)
 {
     const std::size_t un = std::size_t(n);
-    double* ri = const_cast<double*>(realIn);
-    double* ii = const_cast<double*>(imagIn);
-    if (!ii) {
-        ii = tSplitA.Get(un);
-        std::fill_n(ii, un, 0.0);
+    double* buffer = tSpectrum.Get(2 * un);
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    if (imagIn) {
+        for (; k + 2 <= un; k += 2) {
+            const __m128d re = _mm_loadu_pd(realIn + k), im = _mm_loadu_pd(imagIn + k);
+            _mm_store_pd(buffer + 2 * k, _mm_unpacklo_pd(re, im));
+            _mm_store_pd(buffer + 2 * k + 2, _mm_unpackhi_pd(re, im));
+        }
     }
-    // The plan is out of place: an input that is also an output is copied first.
-    const auto overlaps = [&](const double* in) { return in == realOut || in == imagOut; };
-    if (overlaps(ri)) ri = std::copy_n(ri, un, tSplitB.Get(un)) - un;
-    if (overlaps(ii)) ii = std::copy_n(ii, un, tSplitC.Get(un)) - un;
-    if (!inverse) {
-        std::swap(ri, ii);
-        std::swap(realOut, imagOut);
+#endif
+    for (; k < un; ++k) {
+        buffer[2 * k] = realIn[k];
+        buffer[2 * k + 1] = imagIn ? imagIn[k] : 0.0;
     }
-    const cPlanKey key{EPlanKind::kSplit, n, 0, AlignmentOf(ri), AlignmentOf(ii), AlignmentOf(realOut),
-                       AlignmentOf(imagOut)};
-    const fftw_plan plan = FindPlan(key, [](const cPlanKey& k) {
-        const std::size_t bytes = std::size_t(KeySize(k)) * sizeof(double);
-        CScratch a(bytes, std::get<3>(k)), b(bytes, std::get<4>(k)), c(bytes, std::get<5>(k)),
-            d(bytes, std::get<6>(k));
-        fftw_iodim64 dim{KeySize(k), 1, 1};
-        return fftw_plan_guru64_split_dft(1, &dim, 0, nullptr, a.As<double>(), b.As<double>(), c.As<double>(),
-                                          d.As<double>(), kPlanFlags);
-    });
-    fftw_execute_split_dft(plan, ri, ii, realOut, imagOut);
+    ComplexDouble(buffer, n, inverse ? -1 : 1);
+    k = 0;
     if (inverse) {
         const double scale = 1.0 / double(n);
-        for (std::size_t i = 0; i < un; ++i) {
-            realOut[i] *= scale;
-            imagOut[i] *= scale;
+        for (; k < un; ++k) {
+            realOut[k] = buffer[2 * k] * scale;
+            imagOut[k] = buffer[2 * k + 1] * scale;
         }
+        return;
+    }
+#if defined(__SSE2__)
+    for (; k + 2 <= un; k += 2) {
+        const __m128d a = _mm_load_pd(buffer + 2 * k), b = _mm_load_pd(buffer + 2 * k + 2);
+        _mm_storeu_pd(realOut + k, _mm_unpacklo_pd(a, b));
+        _mm_storeu_pd(imagOut + k, _mm_unpackhi_pd(a, b));
+    }
+#endif
+    for (; k < un; ++k) {
+        realOut[k] = buffer[2 * k];
+        imagOut[k] = buffer[2 * k + 1];
     }
 }
 
