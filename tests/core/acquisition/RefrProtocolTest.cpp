@@ -262,7 +262,8 @@ TEST_F(RefrProtocolTest, TryAcceptAndAFailedSweep)
     EXPECT_EQ(m_Host.LastMessage(), "Couldn't open save file");
 }
 
-// Start refuses a sweep that does not fit the stimulus period; a tick outside a run starts nothing.
+// Start refuses a sweep that does not fit the stimulus period; a tick outside a run starts nothing;
+// a board that fails to start leaves the try and the run idle, the failure reported.
 TEST_F(RefrProtocolTest, StartRefusesASweepLongerThanThePeriod)
 {
     m_Doc.m_fTrialRate = 20.0f;   // 50 ms between stimuli: 46 + 5 ms does not fit
@@ -272,4 +273,13 @@ TEST_F(RefrProtocolTest, StartRefusesASweepLongerThanThePeriod)
     m_pProt->OnTimerTick();
     EXPECT_EQ(m_Thread.GetHost().IsADCRunning(), 0u);
     EXPECT_EQ(m_pProt->TimerPeriodMs(), 50);
+
+    m_Lib->FailNextStart(kDTDeviceError);
+    EXPECT_FALSE(m_pProt->StartAuto(40.0));
+    EXPECT_EQ(m_pProt->GetState(), eAcqIdle);
+    EXPECT_FALSE(m_Host.messages.empty());
+    m_Doc.m_eInterface = eIfDTRefrManual;
+    m_Lib->FailNextStart(kDTDeviceError);
+    EXPECT_FALSE(m_pProt->Try());
+    EXPECT_EQ(m_pProt->GetState(), eAcqIdle);
 }

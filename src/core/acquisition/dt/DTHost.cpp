@@ -416,6 +416,7 @@ void CDTHost::StartADC()
 void CDTHost::StartADCandDAC()
 {
     Trace("CDTHost::StartADCandDAC()\n");
+    m_bStartFailed = true;
     if (IsADCRunning()) {
         Report("You are attempting to start ADC which is already running. Please slow down the acquisition rate.",
                MB_ICONEXCLAMATION);
@@ -435,6 +436,7 @@ void CDTHost::StartADCandDAC()
         Stop();
         return;
     }
+    m_bStartFailed = false;
     if (m_bPulseOnStart) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         PulseDigitalOut();

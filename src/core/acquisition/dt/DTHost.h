@@ -70,6 +70,8 @@ public:
     // ---- Running (on the board thread) ----
     void StartADC();
     void StartADCandDAC();
+    // Whether the last StartADCandDAC was refused or failed (read after its request was answered).
+    bool LastStartFailed() const { return m_bStartFailed.load(); }
     void Stop();
     void PulseDigitalOut();
     // The recording that receives the blocks: rings (display may be null), the poster and the
@@ -175,6 +177,7 @@ private:
     std::function<int(unsigned, const std::int16_t*)> m_Sweep;
     std::atomic<bool> m_bOverrun{false};
     std::atomic<bool> m_bDisplayResync{false};
+    std::atomic<bool> m_bStartFailed{false};
     DTNotifyFn m_NoticeSink;
     std::atomic<std::thread::id> m_BoardThread{};
     std::mutex m_ReportLock;

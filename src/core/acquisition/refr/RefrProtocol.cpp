@@ -101,7 +101,9 @@ CRefrProtocol::CRefrProtocol(CAcqDoc& doc, CDTThread& board) : m_Doc(doc), m_Boa
 
 CRefrProtocol::~CRefrProtocol()
 {
-    // The board keeps no handler into a protocol that is gone.
+    // The board is stopped (every notice before the stop handled) and keeps no handler into a
+    // protocol that is gone.
+    m_Board.Request(CDTThread::kStop, 0);
     m_Board.GetHost().SetSweepHandler({});
 }
 
@@ -375,7 +377,8 @@ bool CRefrProtocol::Fire()
     }
     host.SetStreaming(false);
     m_Board.Request(CDTThread::kStart, 1);
-    return true;
+    // A refused or failed start has been reported; the caller puts the state back.
+    return !host.LastStartFailed();
 }
 
 bool CRefrProtocol::Try()
@@ -514,6 +517,10 @@ void CRefrProtocol::OnTimerTick()
     }
     // The stimulus waits on the board; its sweep cannot come before this start.
     m_Board.Request(CDTThread::kStart, 1);
+    if (!m_Board.GetHost().LastStartFailed()) return;
+    // Not started (reported): the next tick tries the same stimulus again.
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (m_bRunning) m_bStimulusReady = true;
 }
 
 // ---------------------------------------------------------------------------------------------------
