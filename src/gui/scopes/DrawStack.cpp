@@ -37,6 +37,7 @@
 #include "kit/SpinButton.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
+#include "scopes/EventScopeVals.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -77,6 +78,7 @@ CDrawStack::~CDrawStack()
     // The companions are owned windows: they close with the view.
     delete m_p2DRaster.data();
     delete m_pHeatPlot.data();
+    delete m_pScopeVals.data();
     FreeDataMemory();
 }
 
@@ -92,8 +94,7 @@ void CDrawStack::BuildControls()
     m_pPlot->setObjectName(QStringLiteral("scopePlot"));
     m_pPlot->setMinimumSize(300, 200);
     m_pPlot->paint = [this](QPainter& dc) { DrawSweeps(dc); };
-    m_pPlot->clicked = [this](QPoint p) { OnPlotClicked(p); };
-    m_pPlot->moved = [this](QPoint p) { OnPlotMouseMove(p); };
+    m_pPlot->installEventFilter(this);   // the mouse (DrawStackMouse.cpp)
     m_NodeMarker = CXorTick(m_pPlot);
     body->addWidget(m_pPlot, 1);
     // The two time edits sit under the plot beside their drawn labels (placed by the plot's layout).
@@ -226,6 +227,18 @@ void CDrawStack::BuildControls()
     m_pSaveAvg = DrawStackButton(this, tr("Save avg"), "saveAvg");
     m_pSaveHiDef = DrawStackButton(this, tr("Save Hi-Def"), "saveHiDef");
     form.Row({{nullptr, m_pSaveAvg}, {nullptr, m_pSaveHiDef, nullptr, {}, 2}});
+    m_pMeasureBtn = DrawStackButton(this, tr("Measure"), "measure");
+    m_p3DBtn = DrawStackButton(this, tr("3D"), "view3D");
+    form.Row({{nullptr, m_pMeasureBtn}, {nullptr, m_p3DBtn, nullptr, {}, 2}});
+    m_pScaleBarsBtn = DrawStackButton(this, tr("Scale bars"), "scaleBars");
+    m_pSetSizeBtn = DrawStackButton(this, tr("Set size"), "setSize");
+    m_pZoomBandBtn = DrawStackButton(this, tr("Zoom"), "zoomBand");
+    form.Row({{nullptr, m_pScaleBarsBtn}, {nullptr, m_pSetSizeBtn}, {nullptr, m_pZoomBandBtn}});
+    connect(m_pMeasureBtn, &QPushButton::clicked, this, &CDrawStack::OnMeasure);
+    connect(m_p3DBtn, &QPushButton::clicked, this, &CDrawStack::On3D);
+    connect(m_pScaleBarsBtn, &QPushButton::clicked, this, &CDrawStack::OnScaleBars);
+    connect(m_pSetSizeBtn, &QPushButton::clicked, this, &CDrawStack::OnSetSize);
+    connect(m_pZoomBandBtn, &QPushButton::clicked, this, &CDrawStack::OnZoomBand);
     connect(m_pSaveAvg, &QPushButton::clicked, this, &CDrawStack::OnSaveAverage);
     connect(m_pSaveHiDef, &QPushButton::clicked, this, &CDrawStack::OnSaveHiDef);
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CDrawStack::OnCopyMenu);
@@ -302,7 +315,9 @@ void CDrawStack::BuildControls()
     // Edits and boxes that only redraw.
     for (CEditEnter* e : {m_pAlignDurEdit, m_pSDMultEdit, m_pT1Edit, m_pT2Edit})
         connect(e, &CEditEnter::KillFocus, this, [this] {
-            if (Exchange()) Redraw();
+            if (!Exchange()) return;
+            Redraw();
+            if (m_pScopeVals) m_pScopeVals->ShowValues();
         });
     for (QCheckBox* c : {m_pHighlightTags, m_pNodeGrid, m_pAlign, m_pRaw, m_pSD, m_pAlignPlusMinus, m_pShowT1, m_pShowT2})
         connect(c, &QCheckBox::clicked, this, [this] {
@@ -316,6 +331,7 @@ void CDrawStack::BuildControls()
         UpdateData(false);
         EnableControls();
         Redraw();
+        if (m_pScopeVals) m_pScopeVals->SetAverageMode(m_bAverage != 0);
     });
     connect(m_pPlusMinus, &QCheckBox::clicked, this, [this] {
         if (!Exchange()) return;
@@ -393,6 +409,12 @@ bool CDrawStack::OnInitDialog()
     AddToolTip(m_pSaveAvg, tr("Save average waveform of the displayed events as Skelmora skmr-dat file. Only available "
                               "when <b>Average</b> mode selected"));
     AddToolTip(m_pSaveHiDef, tr("Save display in high-definition graphics format (EPS or SVG)."));
+    AddToolTip(m_pMeasureBtn,
+               tr("Show pop-up dialog with values of nearest data node to position of mouse on Scope display."));
+    AddToolTip(m_p3DBtn, tr("Show sweeps in 3D with the Z axis time."));
+    AddToolTip(m_pScaleBarsBtn, tr("Insert scale bars (for Hi-Def output)."));
+    AddToolTip(m_pSetSizeBtn, tr("Explicitly set the size of the display for consistency with Copy/Save."));
+    AddToolTip(m_pZoomBandBtn, tr("Drag the mouse horizontally to zoom the scope display timebase."));
     AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
     m_pSelRadio[0]->setChecked(true);
     m_pColourRadio[0]->setChecked(true);
@@ -478,6 +500,8 @@ void CDrawStack::EnableControls()
     m_pColT2->setEnabled(m_bShowT2);
     m_pRasterBtn->setEnabled(!m_p2DRaster);
     m_pHeatBtn->setEnabled(!m_pHeatPlot);
+    m_pMeasureBtn->setEnabled(!m_pScopeVals);
+    m_p3DBtn->setEnabled(haveView);
 }
 
 void CDrawStack::ShowSweepSelectionControls()
@@ -500,14 +524,6 @@ void CDrawStack::Redraw()
 {
     m_NodeMarker.Move(-1, 0);   // the sweeps it marked may be gone
     m_pPlot->update();
-}
-
-void CDrawStack::OnPlotMouseMove(QPoint p)
-{
-    if (!m_rDrawArea.adjusted(0, 0, 1, 1).contains(p)) return;
-    QPoint node;
-    if (FindNearestPoint(p, &node) >= 0) m_NodeMarker.Move(node.x(), node.y());
-    else if (m_bAverage) m_NodeMarker.Move(-1, 0);
 }
 
 void CDrawStack::RefreshCompanions()

@@ -5,7 +5,10 @@
 // vertical-display broadcasts) and hands its sweeps to the 2-D raster and density windows, which it
 // opens and refreshes after every gathering.
 #include <QPointer>
+#include <memory>
 #include <vector>
+
+#include "doc/ScaleBar.h"
 
 #include "graphs/Base2EvChanAnalRgn.h"
 #include "graphs/SweepSource.h"
@@ -27,6 +30,8 @@ class QPushButton;
 class QRadioButton;
 class WriteVectorPlot;
 
+class CEventScopeVals;
+
 class CDrawStack : public CBase2EvChanAnalRgn, public ISweepSource {
     Q_OBJECT
 public:
@@ -46,13 +51,39 @@ public:
     // Shows the edits of the current sweep selection mode.
     void ShowSweepSelectionControls();
     // The trigger-event index of the sweep whose drawn point is nearest to p (plot coordinates), or
-    // -1 (nothing gathered, no point, or averages shown); node, when given, gets that point's pixel.
-    int FindNearestPoint(QPoint p, QPoint* node = nullptr) const;
-    // A mouse move in the plot: the nearest drawn point gets the marker (hidden while averages show).
+    // -1 (nothing gathered, no point, or averages shown); node, when given, gets that point's pixel
+    // (x -1: no point). While averages show, the nearest drawn average point is found. measure, when
+    // given, gets the point's time, value, trace and event (or colour group) and shows them.
+    int FindNearestPoint(QPoint p, QPoint* node = nullptr, CEventScopeVals* measure = nullptr) const;
+    // A mouse move in the plot: cursor hints, the zoom band and scale-bar outlines follow it; else the
+    // nearest drawn point gets the marker and its values go to the Measure window.
     void OnPlotMouseMove(QPoint p);
+    // Left button down in the plot: places a scale bar, starts the zoom band, drags a cursor or a
+    // scale bar, or picks the nearest sweep (OnPlotClicked).
+    void OnPlotPress(QPoint p);
+    void OnPlotRelease(QPoint p);
+    // Right button: the Measure window (opened when closed) gets the nearest point's values as a line.
+    void OnPlotRightClick(QPoint p);
     // A left click in the plot: the nearest sweep's event becomes the highlighted sweep and is
     // centred in the main view.
     void OnPlotClicked(QPoint p);
+    // "Measure": opens the measurement window.
+    void OnMeasure();
+    // The zoom button: the next drag across the plot picks the new start and duration.
+    void OnZoomBand();
+    // "Scale bars": the options dialog, then adds (after a placing click) or deletes bars.
+    void OnScaleBars();
+    // "Set size": the plot area's size in pixels.
+    void OnSetSize();
+    // "3D": the parent trace's sweeps in 3-D (modal).
+    void On3D();
+    // Mouse modes.
+    enum EMouseMode { kIdle, kZoomArmed, kZoomBand, kPlaceHorzBar, kDragHorzBar, kPlaceVertBar, kDragVertBar };
+    int MouseMode() const { return m_MouseMode; }
+    CEventScopeVals* ScopeVals() const;
+    QPushButton* MeasureButton() const { return m_pMeasureBtn; }
+    // The time cursors' pixel positions, as last drawn (-1: not drawn).
+    int CursorX(int which) const { return which == 0 ? m_CursorX[0] : m_CursorX[1]; }
     // Draws the scope into dc (the plot area's own coordinates).
     void DrawSweeps(QPainter& dc);
 
@@ -175,6 +206,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -197,6 +229,9 @@ private:
     void DrawAverages(QPainter& dc, std::vector<float>& firstAvg);
     void DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg);
     void DrawSweepPass(QPainter& dc);
+    void DrawScaleBars(QPainter& dc);
+    // Drags cursor T1 (0) or T2 (1) from p; false when p is not on it.
+    bool DragCursor(int which, QPoint p);
     QColor SweepColour(int s, int t) const;
 
     CScopeSweeps m_Sweeps;
@@ -210,6 +245,15 @@ private:
     SScopeAverages m_Averages;
     QPointer<C2DRaster> m_p2DRaster;
     QPointer<CHeatPlot> m_pHeatPlot;
+    QPointer<CEventScopeVals> m_pScopeVals;
+    // Mouse state: the mode, the band's anchor and outline, the bar being placed or dragged.
+    int m_MouseMode = kIdle;
+    QPoint m_ptAnchor;
+    QRect m_rBand;
+    int m_nDragVertBar = -1;
+    std::unique_ptr<cHorzScaleBar> m_pPendingHorzBar;
+    std::unique_ptr<cVertScaleBar> m_pPendingVertBar;
+    int m_CursorX[2] = {-1, -1};
 
     CPaintArea* m_pPlot = nullptr;
     CXorTick m_NodeMarker{nullptr};   // bound to the plot once it exists
@@ -251,6 +295,11 @@ private:
     QPushButton* m_pPhaseBtn = nullptr;
     QPushButton* m_pSaveAvg = nullptr;
     QPushButton* m_pSaveHiDef = nullptr;
+    QPushButton* m_pMeasureBtn = nullptr;
+    QPushButton* m_p3DBtn = nullptr;
+    QPushButton* m_pScaleBarsBtn = nullptr;
+    QPushButton* m_pSetSizeBtn = nullptr;
+    QPushButton* m_pZoomBandBtn = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;
     QPushButton* m_pSeqMap = nullptr;
     QPushButton* m_pLayering = nullptr;

@@ -17,6 +17,7 @@
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
 #include "scopes/DrawStack.h"
+#include "scopes/EventScopeVals.h"
 #include "view/Skelmora.h"
 #include "view/WriteVectorPlot.h"
 
@@ -131,12 +132,56 @@ void CDrawStack::DrawAxes(QPainter& dc) const
     }
 }
 
-int CDrawStack::FindNearestPoint(QPoint p, QPoint* node) const
+int CDrawStack::FindNearestPoint(QPoint p, QPoint* node, CEventScopeVals* measure) const
 {
-    if (!HasSweeps() || m_bAverage) return -1;
+    if (node) *node = QPoint(-1, 0);
+    if (!HasSweeps()) return -1;
     const int n = m_Sweeps.NumSamples(), alignN = m_bAlign ? AlignSamples() : 0;
+    const double timeStep = n > 1 ? double(m_SweepDur) / double(n - 1) : 0.0;
+    std::vector<int> xs(std::size_t(std::max(0, n)));
+    for (int j = 0; j < n; ++j) xs[std::size_t(j)] = SampleX(j);
     long long best = -1;
-    int found = -1;
+    int found = -1, bestT = -1, bestJ = -1, bestK = -1;
+    QPoint bestPt;
+    auto consider = [&](int x, int y, int t, int j, int k) {
+        const long long dx = x - p.x(), dy = y - p.y();
+        const long long d = dx * dx + dy * dy;
+        // Among equal distances the point visited last wins.
+        if (best < 0 || d <= best) {
+            best = d;
+            bestT = t, bestJ = j, bestK = k;
+            bestPt = QPoint(x, y);
+        }
+    };
+    if (m_bAverage) {
+        // The average points as the last paint drew them.
+        if (!m_Averages.valid) return -1;
+        const int traces = m_Sweeps.NumTraces();
+        for (std::size_t g = 0; g < m_Averages.groups.size(); ++g)
+            for (int t = 0; t < traces; ++t) {
+                const std::size_t c = g * std::size_t(traces) + std::size_t(t);
+                int top = 0;
+                float max = 0.0f, scale = 0.0f;
+                if (m_Averages.counts[c] == 0 || !TraceMapping(t, top, max, scale)) continue;
+                const std::vector<float>& mean = m_Averages.mean[c];
+                for (int j = 0; j < n; ++j)
+                    if (std::isfinite(mean[std::size_t(j)]))
+                        consider(xs[std::size_t(j)],
+                                 numerics::RoundFloatToInt((max - mean[std::size_t(j)]) * scale) + top, t, j, int(g));
+            }
+        if (best < 0) return -1;
+        if (node) *node = bestPt;
+        if (measure) {
+            const std::size_t c = std::size_t(bestK) * std::size_t(traces) + std::size_t(bestT);
+            measure->m_TimeReScope = float(bestJ * timeStep);
+            measure->m_TraceValue = m_Averages.mean[c][std::size_t(bestJ)];
+            measure->m_TraceSD = m_Averages.sd[c][std::size_t(bestJ)];
+            measure->m_TraceID = bestT + 1;
+            measure->m_EventID = bestK + 1;
+            measure->ShowValues();
+        }
+        return -1;
+    }
     for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
         int top = 0;
         float max = 0.0f, scale = 0.0f;
@@ -152,16 +197,20 @@ int CDrawStack::FindNearestPoint(QPoint p, QPoint* node) const
                 if (!std::isfinite(value)) continue;
                 const int y = numerics::RoundFloatToInt((max - value) * scale) + top;
                 if (y < 0) continue;
-                const long long dx = SampleX(j) - p.x(), dy = y - p.y();
-                const long long d = dx * dx + dy * dy;
-                // Among equal distances the point visited last wins.
-                if (best < 0 || d <= best) {
-                    best = d;
-                    found = m_Sweeps.EventIndex(k);
-                    if (node) *node = QPoint(SampleX(j), y);
-                }
+                consider(xs[std::size_t(j)], y, t, j, k);
             }
         }
+    }
+    if (best < 0) return -1;
+    found = m_Sweeps.EventIndex(bestK);
+    if (node) *node = bestPt;
+    if (measure) {
+        measure->m_TimeReScope = float(bestJ * timeStep);
+        measure->m_AbsTime = float(bestJ * timeStep + m_pDoc->GetEventStartTime(GetChan1(), found));
+        measure->m_TraceValue = m_Sweeps.Sweep(bestK, bestT)[bestJ];
+        measure->m_TraceID = bestT + 1;
+        measure->m_EventID = found + 1;
+        measure->ShowValues();
     }
     return found;
 }
@@ -326,6 +375,7 @@ void CDrawStack::DrawSweeps(QPainter& dc)
         COLORREF colour;
     } cursors[2] = {{m_bShowT1, m_T1, m_crT1}, {m_bShowT2, m_T2, m_crT2}};
     bool snapped = false;
+    m_CursorX[0] = m_CursorX[1] = -1;
     for (auto& c : cursors) {
         if (!c.show) continue;
         const int p = numerics::RoundToInt(c.time / dt);
@@ -334,10 +384,18 @@ void CDrawStack::DrawSweeps(QPainter& dc)
         c.time = t;
         dc.setPen(QPen(GraphColour(c.colour), 1));
         dc.drawLine(SampleX(p), T, SampleX(p), B);
+        m_CursorX[&c - cursors] = SampleX(p);
     }
     if (snapped) {
         m_pT1Edit->setText(QString::number(double(m_T1), 'f', 2));
         m_pT2Edit->setText(QString::number(double(m_T2), 'f', 2));
+    }
+    if (m_pView->GetViewDisplaySettings().m_bShowScaleBars) DrawScaleBars(dc);
+    // The zoom band or the outline of a scale bar being dragged.
+    if (!m_bPicture && (m_MouseMode == kZoomBand || m_MouseMode == kDragHorzBar || m_MouseMode == kDragVertBar)) {
+        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(m_rBand.adjusted(0, 0, -1, -1));
     }
     // The nearest point under the mouse, last and unclipped (a sweep's last point is on the edge).
     dc.setClipping(false);

@@ -57,7 +57,7 @@ public:
     void DrawTraceInCell(QPainter& dc, int trace, const QRect& cell);
     // The shown event channels over the view's time window across cell, one row each from the
     // cell's bottom up.
-    void DrawEventsInCell(QPainter& dc, const QRect& cell);
+    void DrawEventsInCell(QPainter& dc, const QRect& cell, int onlyChan = -1);   // onlyChan >= 0: that channel
     // The slider thumb as the last RenderTo drew it; empty when the slider was not drawn.
     const std::optional<CRect>& SliderThumb() const { return m_SliderThumb; }
 

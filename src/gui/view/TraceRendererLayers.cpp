@@ -244,7 +244,7 @@ void CTraceRenderer::DrawEventGlyphs(QPainter& dc, const CEventChan& ch, const C
     }
 }
 
-void CTraceRenderer::DrawEventsInCell(QPainter& dc, const QRect& cell)
+void CTraceRenderer::DrawEventsInCell(QPainter& dc, const QRect& cell, int onlyChan)
 {
     const CDataDoc& doc = *m_View.GetDocument();
     const CTimeWindow w = m_View.GetTimeWindow();
@@ -255,8 +255,7 @@ void CTraceRenderer::DrawEventsInCell(QPainter& dc, const QRect& cell)
     int y = cell.bottom() - 2;
     for (int c = 0; c < chans && y - 10 > cell.top(); ++c) {
         const CEventChan& ch = *doc.GetEventChan(c);
-        if (ch.GetNumEvents() == 0 || !ch.IsShown())
-            continue;
+        if (ch.GetNumEvents() == 0 || !ch.IsShown() || (onlyChan >= 0 && c != onlyChan)) continue;
         DrawEventGlyphs(dc, ch, BuildEventChanGlyphs(ch, y, area, w, m_View.GetSampleInterval(), 0, -1));
         y -= 12;
     }

@@ -11,17 +11,19 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <tuple>
 
-#include "support/ShellFixture.h"
-#include "support/SmallRecording.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
 #include "doc/EventSK.h"
 #include "kit/ClrButton.h"
+#include "kit/TraceEdit.h"
 #include "scopes/ArrayView.h"
 #include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "support/SmallRecording.h"
 #include "view/ArrayViewConfig.h"
 #include "view/Skelmora.h"
 
@@ -199,8 +201,9 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
         const QRect cell = matrix->CellRect(i / 3, i % 3);
         const int t = matrix->GetCellTraces()[std::size_t(i)];
         SCOPED_TRACE(testing::Message() << "cell " << i);
-        if (t < 0) {
-            EXPECT_EQ(countIn(cell, qRgb(255, 255, 255)), cell.width() * cell.height());
+        if (t < 0) {   // an empty cell shows the button face below its controls
+            const QRect below = matrix->CellPlotRect(i);
+            EXPECT_EQ(countIn(below, matrix->palette().color(QPalette::Button).rgb()), below.width() * below.height());
             continue;
         }
         // A sine over 0 to 200 ms (about 3 periods) across the cell: its line crosses most columns.
@@ -208,21 +211,37 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
         EXPECT_GT(countIn(cell, colour), cell.width() / 2);
     }
 
-    // An event in channel a while the view shows events: every cell draws the channel's line along
-    // its foot (the box of samples 500 to 700 rises from it).
+    // Events in channels a (parent trace 3) and b (parent trace 0) while the view shows events: the
+    // cell of trace 0 draws channel b's line along its foot, the cell of trace 3 channel a's (the
+    // boxes of samples 500 to 700 rise from it), each only its own.
     EXPECT_FALSE(matrix->ShowsEvents());
     doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(500, 700, 0.0f, 0, 0));
+    doc->EventChans().AddEvent(1, std::make_unique<CEventSK>(500, 700, 0.0f, 0, 0));
+    doc->GetEventChan(0)->SetParentTrace(3);
+    doc->GetEventChan(1)->SetParentTrace(0);
+    doc->GetEventChan(1)->SetColour(RGB(0, 160, 0));
     view->UpdateEventWindows();
     EXPECT_TRUE(matrix->ShowsEvents());
+    EXPECT_EQ(matrix->CellEventChan(0), 1);
+    EXPECT_EQ(matrix->CellEventChan(4), 0);
+    EXPECT_EQ(matrix->CellEventChan(1), -1);
     const QImage withEvents = matrix->CellArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb chanColour = CClrButton::ToQColor(doc->GetEventChan(0)->GetColour()).rgb();
-    for (int i : {0, 4}) {
-        const QRect inner = matrix->CellRect(i / 3, i % 3).adjusted(1, 1, -2, -2);
+    const auto footCount = [&](int i, int chan) {
+        const QRect inner = matrix->CellPlotRect(i).adjusted(1, 1, -2, -2);
+        const QRgb colour = CClrButton::ToQColor(doc->GetEventChan(chan)->GetColour()).rgb();
         int n = 0;
         for (int x = inner.left(); x <= inner.right(); ++x)
-            n += withEvents.pixel(x, inner.bottom() - 2) == chanColour ? 1 : 0;
-        EXPECT_GT(n, inner.width() / 2) << "cell " << i;
+            n += withEvents.pixel(x, inner.bottom() - 2) == colour ? 1 : 0;
+        return std::make_pair(n, inner.width());
+    };
+    for (const auto& [cell, chan, other] : {std::tuple{0, 1, 0}, std::tuple{4, 0, 1}}) {
+        const auto [n, width] = footCount(cell, chan);
+        EXPECT_GT(n, width / 2) << "cell " << cell;
+        EXPECT_EQ(footCount(cell, other).first, 0) << "cell " << cell;
     }
+    // "Show events" off: no cell draws events.
+    matrix->findChild<QCheckBox*>(QStringLiteral("showEvents"))->click();
+    EXPECT_FALSE(matrix->ShowsEvents());
 
     // A second recording's view becomes active: the window follows it and shows its layout.
     CDataDoc* other = Open(WriteTwoTraceRecording(m_Dir, 2, "second"));
@@ -237,6 +256,73 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
     EXPECT_EQ(matrix->OwnerView(), view);
     EXPECT_EQ(matrix->GetCellTraces(), (std::vector<int>{0, 2, 4, 1, 3, -1}));
     EXPECT_EQ(OpenMatrixViews(), 1);
+}
+
+// The cells' controls: the layout rule of the cell rectangles, each cell's trace number, "Sel" and
+// "Show" boxes acting on the main view's axes, "Sel all"/"Desel all", "Layout mode", "Store", and
+// "Show all"/"Hide all -1".
+TEST_F(MatrixViewMenuTest, CellControlsActOnTheMainViewsAxes)
+{
+    ASSERT_TRUE(MatrixViewCommand());
+    CArrayView* matrix = Matrix();
+    ASSERT_NE(matrix, nullptr);
+    Configure(2, 3, false, 1, false);   // traces 1 2 3 / 4 5 -
+    ASSERT_EQ(matrix->GetCellTraces(), (std::vector<int>{0, 1, 2, 3, 4, -1}));
+    // A 300 x 160 cell area, 2 rows of 3 cells 5 pixels apart: cells of (300 - 20) / 3 = 93 by
+    // (160 - 10) / 2 = 75; the cell in row 1, column 2 spans x 201 to 294 and y 80 to 155.
+    matrix->CellArea()->setFixedSize(300, 160);
+    QApplication::processEvents();
+    EXPECT_EQ(matrix->CellRect(1, 2), QRect(QPoint(201, 80), QPoint(293, 154)));
+    // Layout mode (on at first): the trace is drawn below the cell's controls.
+    EXPECT_TRUE(matrix->LayoutMode());
+    EXPECT_TRUE(matrix->CellSelBox(0)->isVisible());
+    EXPECT_LT(matrix->CellPlotRect(0).height(), matrix->CellRect(0, 0).height());
+    // The empty cell's boxes are disabled.
+    EXPECT_FALSE(matrix->CellSelBox(5)->isEnabled());
+    EXPECT_FALSE(matrix->CellShowBox(5)->isEnabled());
+
+    // "Sel" selects the trace's axis in the main view; "Sel all" and "Desel all" every cell's.
+    matrix->Button("deselAll")->click();
+    matrix->CellSelBox(1)->click();
+    EXPECT_TRUE(view->IsTraceAxisSelected(1));
+    EXPECT_FALSE(view->IsTraceAxisSelected(0));
+    matrix->Button("selAll")->click();
+    for (int t = 0; t < 5; ++t) EXPECT_TRUE(view->IsTraceAxisSelected(t)) << t;
+    EXPECT_TRUE(matrix->CellSelBox(4)->isChecked());
+    matrix->Button("deselAll")->click();
+    for (int t = 0; t < 5; ++t) EXPECT_FALSE(view->IsTraceAxisSelected(t)) << t;
+
+    // "Show" hides trace 3's axis in the main view; "Hide all -1" hides all but the first;
+    // "Show all" shows them again.
+    ASSERT_TRUE(view->IsTraceVisible(2));
+    matrix->CellShowBox(2)->click();
+    EXPECT_FALSE(view->IsTraceVisible(2));
+    EXPECT_FALSE(matrix->CellShowBox(2)->isChecked());
+    matrix->Button("hideAll")->click();
+    EXPECT_TRUE(view->IsAxisVisible(0));
+    for (int p = 1; p < 5; ++p) EXPECT_FALSE(view->IsAxisVisible(p)) << p;
+    EXPECT_FALSE(matrix->CellShowBox(3)->isChecked());
+    matrix->Button("showAll")->click();
+    for (int p = 0; p < 5; ++p) EXPECT_TRUE(view->IsAxisVisible(p)) << p;
+    EXPECT_TRUE(matrix->CellShowBox(2)->isChecked());
+
+    // A cell's trace number changed: the cell shows trace 1 (zero-based 0) instead; "Store" puts
+    // the cells' traces into the document.
+    matrix->SetCellTrace(4, 0);
+    EXPECT_EQ(matrix->CellTraceEdit(4)->GetTrace(), 0);
+    EXPECT_EQ(matrix->GetCellTraces()[4], 0);
+    EXPECT_EQ(doc->GetMatrixCells()[4], 4);
+    matrix->Button("store")->click();
+    EXPECT_EQ(doc->GetMatrixCells(), (std::vector<int>{0, 1, 2, 3, 0, -1}));
+
+    // Layout mode off: no controls, the trace fills the cell.
+    matrix->findChild<QCheckBox*>(QStringLiteral("layoutMode"))->click();
+    EXPECT_FALSE(matrix->LayoutMode());
+    EXPECT_FALSE(matrix->CellSelBox(0)->isVisible());
+    EXPECT_EQ(matrix->CellPlotRect(0), matrix->CellRect(0, 0));
+    matrix->Button("close")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(OpenMatrixViews(), 0);
 }
 
 }   // namespace

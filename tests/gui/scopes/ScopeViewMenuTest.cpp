@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "app/ChildFrame.h"
 #include "app/Globals.h"
@@ -24,6 +27,7 @@
 #include "graphs/PaintArea.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
+#include "graphs/gl/Small3DGraphs.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
@@ -31,16 +35,30 @@
 #include "kit/SpinButton.h"
 #include "numerics/Rounding.h"
 #include "scopes/DrawStack.h"
+#include "scopes/EventScopeVals.h"
 #include "scopes/ScopeSweeps.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "support/SmallRecording.h"
+#include "view/AddInDialogs.h"
 #include "view/Skelmora.h"
+#include "view/export/ViewSize.h"
 
 namespace {
 
 // Trace t of the recording: sin(i / 100 + t) at sample i (0.1 ms).
 float RecordingSample(int t, int i) { return float(std::sin(i / 100.0 + t)); }
+
+// A mouse event sent straight to w at (x, y); a move goes with the given buttons held.
+void ScopeMouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton,
+                Qt::MouseButtons held = Qt::NoButton)
+{
+    const QPointF local(x, y);
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : button;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : held;
+    QMouseEvent e(type, local, w->mapToGlobal(local), b, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
 
 class ScopeViewMenuTest : public ShellTest {
 protected:
@@ -371,3 +389,223 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
 }
 
 }   // namespace
+
+// The Measure window: a right click in the plot opens it with the node table's header and the
+// values of the nearest drawn point; "Measure" reports every sweep at T1 and T2 (reference values:
+// numpy mean and std(ddof=1) of the float32 samples sin(i / 100 + t) at the events' samples).
+TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scope));
+    scope->PlotArea()->grab();
+    // The point of sample 10 of the second sweep (event 2 at sample 500) on trace 0.
+    int top = 0;
+    float max = 0.0f, scale = 0.0f;
+    ASSERT_TRUE(scope->TraceMapping(0, top, max, scale));
+    const int x = scope->SampleX(10);
+    const int y = numerics::RoundFloatToInt((max - RecordingSample(0, 500)) * scale) + top;
+    EXPECT_EQ(scope->ScopeVals(), nullptr);
+    ScopeMouse(scope->PlotArea(), QEvent::MouseButtonPress, x, y, Qt::RightButton);
+    QApplication::processEvents();
+    CEventScopeVals* vals = scope->ScopeVals();
+    ASSERT_NE(vals, nullptr);
+    EXPECT_FALSE(scope->MeasureButton()->isEnabled());
+    EXPECT_EQ(vals->OutputText(), QStringLiteral("Time (rel Scope)\tTime (abs)\tTrace value\tTrace ID\tEvent ID\r\n"
+                                                 "1.000000\t51.000000\t-0.958924\t1\t2\r\n"));
+    // Moving off the plot clears the values; a move back fills them again.
+    ScopeMouse(scope->PlotArea(), QEvent::MouseMove, 2, 2);
+    EXPECT_EQ(vals->m_EventID, 0);
+    ScopeMouse(scope->PlotArea(), QEvent::MouseMove, x, y);
+    EXPECT_EQ(vals->m_EventID, 2);
+
+    // "Measure" after node lines: a blank line, then the report at T1 = 1 ms and T2 = 2 ms.
+    vals->OnBnClickedMeasure();
+    const QString report = vals->OutputText();
+    EXPECT_TRUE(report.contains(QStringLiteral("2\r\n\r\nSTART MEASURE\r\nSweep count total = \t4\r\n"
+                                               "Rel T1 = \t1.000\tRel T2 = \t2.000\tT2 - T1\t1.000 \r\n")))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("Each V is averaged")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Trace\t1\r\n\tMean (V1) = \t0.179\tS.D. (V1) = \t0.784\r\n"
+                                               "\tMean (V2) = \t0.198\tS.D. (V2) = \t0.786\r\n"
+                                               "\tMean (V1-V2) =\t-0.020\tS.S. (V1-V2)\t0.079\r\n")));
+    EXPECT_TRUE(report.contains(QStringLiteral("\t2\t50.000\t-0.95892\t51.000\t-0.92581\t-0.03311\r\n")));
+    EXPECT_TRUE(report.contains(QStringLiteral("\t2\t50.000\t-0.27942\t51.000\t-0.18216\t-0.09725\r\n")));
+    // Averaged over 0.5 ms (5 samples) after each time.
+    vals->OnClear();
+    vals->TimeToAvgEdit()->setText(QStringLiteral("0.5"));
+    vals->OnBnClickedMeasure();
+    EXPECT_TRUE(vals->OutputText().contains(QStringLiteral("Each V is averaged over 0.50000 msec, starting at T\r\n")));
+    EXPECT_TRUE(vals->OutputText().contains(QStringLiteral("\t2\t50.000\t-0.95296\t51.000\t-0.91798\t-0.03499\r\n")));
+    // An averaging time past the sweep's end (2 + 2 ms of a 3 ms sweep) is cut to 11 samples.
+    {
+        CMessageCatcher messages;
+        vals->TimeToAvgEdit()->setText(QStringLiteral("2"));
+        vals->OnBnClickedMeasure();
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_EQ(messages.Last(), QStringLiteral("Sweep duration too short for selected average. Adjusting average."));
+        EXPECT_FLOAT_EQ(vals->m_TimeToAvg, 1.1f);
+        EXPECT_TRUE(vals->OutputText().contains(QStringLiteral("averaged over 1.10000 msec")));
+    }
+
+    // "Avg": the window changes to average columns; the next node line writes their header and the
+    // mean and s.d. of the four sweeps at sample 10 of trace 0 (the nearest drawn average point).
+    vals->OnClear();
+    scope->findChild<QCheckBox*>(QStringLiteral("average"))->click();
+    EXPECT_TRUE(vals->AverageMode());
+    EXPECT_FALSE(vals->Field(1)->isEnabled());
+    EXPECT_TRUE(vals->Field(3)->isEnabled());
+    scope->PlotArea()->grab();
+    const float mean =
+        (RecordingSample(0, 100) + RecordingSample(0, 500) + RecordingSample(0, 900) + RecordingSample(0, 1300)) / 4.0f;
+    const int ym = numerics::RoundFloatToInt((max - mean) * scale) + top;
+    ScopeMouse(scope->PlotArea(), QEvent::MouseMove, x, ym);
+    ScopeMouse(scope->PlotArea(), QEvent::MouseButtonPress, x, ym, Qt::RightButton);
+    EXPECT_TRUE(vals->OutputText().startsWith(QStringLiteral("Time (rel Scope)\tTrace value\tTrace SD\tTrace ID\r\n")));
+    EXPECT_NEAR(vals->m_TraceValue, 0.178708, 1e-5);   // numpy mean of the four samples
+    EXPECT_NEAR(vals->m_TraceSD, 0.784484, 1e-5);      // numpy std(ddof=1)
+    EXPECT_EQ(vals->m_TraceID, 1);
+    EXPECT_EQ(vals->m_EventID, 1);   // the colour group
+    vals->close();
+    QApplication::processEvents();
+    EXPECT_EQ(scope->ScopeVals(), nullptr);
+    EXPECT_TRUE(scope->MeasureButton()->isEnabled());
+    scope->close();
+}
+
+// The mouse in the plot: cursor T1 typed as 1.04 ms snaps to 1.0 ms (sample 10) and is dragged to
+// sample 20; scale bars placed, kept on a cancelled dialog, dragged and deleted; "Set size"; the 3-D
+// view's sweeps at their own file times; the zoom band (dragged leftwards) picking start and duration.
+TEST_F(ScopeViewMenuTest, CursorsScaleBarsSizeThreeDAndZoomBand)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scope));
+    QWidget* plot = scope->PlotArea();
+    scope->findChild<QCheckBox*>(QStringLiteral("showT1"))->click();
+    scope->m_T1 = 1.04f;
+    plot->grab();
+    EXPECT_FLOAT_EQ(scope->m_T1, 1.0f);
+    EXPECT_EQ(scope->findChild<QLineEdit*>(QStringLiteral("t1"))->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(scope->CursorX(0), scope->SampleX(10));
+    const QRect a = scope->DrawArea();
+    const int midY = a.top() + a.height() / 2;
+    QTimer::singleShot(0, plot, [&] {
+        ScopeMouse(plot, QEvent::MouseMove, scope->SampleX(20), midY, Qt::NoButton, Qt::LeftButton);
+        ScopeMouse(plot, QEvent::MouseButtonRelease, scope->SampleX(20), midY);
+    });
+    ScopeMouse(plot, QEvent::MouseButtonPress, scope->CursorX(0), midY);
+    plot->grab();
+    EXPECT_FLOAT_EQ(scope->m_T1, 2.0f);
+    EXPECT_EQ(scope->CursorX(0), scope->SampleX(20));
+    EXPECT_EQ(scope->m_HighlightSweep, 0);   // the click dragged the cursor, it picked no sweep
+    scope->findChild<QCheckBox*>(QStringLiteral("showT1"))->click();
+
+    // A horizontal bar of 1 ms (the offered quarter of the 3 ms sweep) placed in the middle.
+    auto addBar = [&](int choice, std::function<void()> dialogs) {
+        WhenShown<CScaleBarOptions>([choice](CScaleBarOptions* d) {
+            d->ChoiceButton(choice)->click();
+            d->accept();
+        });
+        dialogs();
+        scope->OnScaleBars();
+        QApplication::processEvents();
+    };
+    double offered = 0.0;
+    addBar(CScaleBarOptions::kAddHorz, [&] {
+        WhenShown<CHorzScaleBarDlg>([&](CHorzScaleBarDlg* d) {
+            offered = d->DurationEdit()->value();
+            d->accept();
+        });
+    });
+    EXPECT_EQ(offered, 1.0);
+    EXPECT_EQ(scope->MouseMode(), CDrawStack::kPlaceHorzBar);
+    ScopeMouse(plot, QEvent::MouseButtonPress, a.left() + a.width() / 2, a.top() + a.height() / 4);
+    cHorzScaleBar* bar = doc->GetHorzScaleBar(true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(doc->GetHorzScaleBar(false), nullptr);   // the main view's bar is another
+    EXPECT_NEAR(bar->m_XFraction, 0.5, 1.0 / a.width());
+    plot->grab();
+    EXPECT_EQ(bar->m_HitRect.Width(), numerics::RoundFloatToInt(float(a.width()) / 3.0f));
+    // A cancelled bar dialog keeps the bar shown so far.
+    addBar(CScaleBarOptions::kAddHorz, [] { WhenShown<CHorzScaleBarDlg>([](CHorzScaleBarDlg* d) { d->reject(); }); });
+    EXPECT_EQ(doc->GetHorzScaleBar(true), bar);
+    EXPECT_EQ(scope->MouseMode(), CDrawStack::kIdle);
+    // Dragged 30 pixels to the right.
+    const float x0 = bar->m_XFraction;
+    const QPoint on = QPoint(bar->m_HitRect.left + 5, (bar->m_HitRect.top + bar->m_HitRect.bottom) / 2);
+    ScopeMouse(plot, QEvent::MouseButtonPress, on.x(), on.y());
+    EXPECT_EQ(scope->MouseMode(), CDrawStack::kDragHorzBar);
+    ScopeMouse(plot, QEvent::MouseMove, on.x() + 30, on.y(), Qt::NoButton, Qt::LeftButton);
+    ScopeMouse(plot, QEvent::MouseButtonRelease, on.x() + 30, on.y());
+    EXPECT_NEAR(bar->m_XFraction, x0 + 30.0f / float(a.width()), 1.0 / a.width());
+    // A vertical bar of 0.5 on trace 0, then every vertical bar deleted.
+    addBar(CScaleBarOptions::kAddVert, [] {
+        WhenShown<CVertScaleBarDlg>([](CVertScaleBarDlg* d) {
+            d->AmplitudeEdit()->setValue(0.5);
+            d->accept();
+        });
+    });
+    ScopeMouse(plot, QEvent::MouseButtonPress, a.left() + 20, a.top() + 10);
+    ASSERT_EQ(doc->GetNumVertScaleBars(true), 1);
+    plot->grab();
+    int top = 0;
+    float max = 0.0f, scale = 0.0f;
+    ASSERT_TRUE(scope->TraceMapping(0, top, max, scale));
+    EXPECT_EQ(doc->GetVertScaleBar(0, true)->m_HitRect.Height(), numerics::RoundFloatToInt(scale * 0.5f));
+    addBar(CScaleBarOptions::kDelAllVert, [] {});
+    EXPECT_EQ(doc->GetNumVertScaleBars(true), 0);
+
+    // "Set size": the scope's area becomes 500 x 300 pixels (the plot 80 x 60 smaller).
+    WhenShown<CViewSize>([](CViewSize* d) {
+        d->HorzEdit()->setText(QStringLiteral("500"));
+        d->VertEdit()->setText(QStringLiteral("300"));
+        d->accept();
+    });
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("setSize")), Qt::LeftButton);
+    EXPECT_EQ(scope->DrawArea().width(), 420);
+
+    // "3D": without a parent trace it refuses; with trace 0 every sweep's samples at their file
+    // times, the display's 1 ms before the event included (event at 10 ms: z from 9 ms).
+    {
+        CMessageCatcher messages;
+        doc->GetEventChan(0)->SetParentTrace(-1);
+        scope->On3D();
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("The 3D Scope View only displays data from the parent")));
+    }
+    doc->GetEventChan(0)->SetParentTrace(0);
+    int count = 0, perSweep = 0;
+    std::vector<float> z, y3;
+    WhenShown<C3DScopeView>([&](C3DScopeView* d) {
+        count = d->m_nCount;
+        perSweep = d->m_nPointsPerSweep;
+        z.assign(d->m_pZ, d->m_pZ + d->m_nCount);
+        y3.assign(d->m_pY, d->m_pY + d->m_nCount);
+        d->reject();
+    });
+    scope->On3D();
+    ASSERT_EQ(count, 4 * 31);
+    EXPECT_EQ(perSweep, 31);
+    EXPECT_FLOAT_EQ(z[0], 9.0f);
+    EXPECT_FLOAT_EQ(z[30], 12.0f);
+    EXPECT_FLOAT_EQ(z[31], 49.0f);
+    EXPECT_FLOAT_EQ(y3[0], RecordingSample(0, 90));
+    EXPECT_FLOAT_EQ(y3[31 + 10], RecordingSample(0, 500));
+
+    // The zoom band from sample 20 back to sample 10: 1 ms from the event's start.
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("zoomBand")), Qt::LeftButton);
+    EXPECT_EQ(scope->MouseMode(), CDrawStack::kZoomArmed);
+    const QRect b = scope->DrawArea();
+    const int y = b.top() + b.height() / 2;
+    const int xs[2] = {b.left() + numerics::RoundFloatToInt(20.0f * float(b.width()) / 30.0f),
+                       b.left() + numerics::RoundFloatToInt(10.0f * float(b.width()) / 30.0f)};
+    ScopeMouse(plot, QEvent::MouseButtonPress, xs[0], y);
+    EXPECT_EQ(scope->MouseMode(), CDrawStack::kZoomBand);
+    ScopeMouse(plot, QEvent::MouseMove, xs[1], y, Qt::NoButton, Qt::LeftButton);
+    ScopeMouse(plot, QEvent::MouseButtonRelease, xs[1], y);
+    EXPECT_EQ(scope->MouseMode(), CDrawStack::kIdle);
+    EXPECT_NEAR(scope->m_StartReTrig, 0.0, 3.0 / b.width());
+    EXPECT_NEAR(scope->m_SweepDur, 1.0, 3.0 / b.width());
+    scope->close();
+}
