@@ -2,9 +2,9 @@
 // at a time through their own menu items; File > Load config file with a batch file: the batch dialog
 // opens with its list, and a file that is not a batch file or is cut short is refused with a message
 // naming the problem.
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
@@ -121,8 +121,10 @@ public:
             if (!w || m_Since.elapsed() < 20000) return;
             ADD_FAILURE() << "a modal window was left open: " << w->metaObject()->className() << " \""
                           << w->windowTitle().toStdString() << "\"";
-            if (auto* dlg = qobject_cast<QDialog*>(w)) dlg->reject();
-            else w->close();
+            if (auto* dlg = qobject_cast<QDialog*>(w))
+                dlg->reject();
+            else
+                w->close();
         });
         m_Since.start();
         m_Timer.start();
@@ -257,7 +259,7 @@ TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenu
         EXPECT_GT(single->GetEventChan(3)->GetNumEvents(), 0);
         ExpectSameSamplesAndEvents(*single, *batch);
         EXPECT_TRUE(g_MenuBatchNotices.empty()) << g_MenuBatchNotices.front();   // no value refused
-        single->SetModifiedFlag(false);   // nothing to ask when the shell closes
+        single->SetModifiedFlag(false);                                          // nothing to ask when the shell closes
     }
 }
 
