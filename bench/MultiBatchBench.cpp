@@ -1,7 +1,9 @@
 // The multi-process batch: a moving average of trace 1 in place, a threshold detection at mean + 2 SD
 // into channel c and the inversion (NOT) of c into d, over 20 copies of one recording, next to the same
 // three operations run one file and one operation at a time (the sum of the single runs, measured in
-// the same run). x_singles is the batch's time as a ratio to that sum.
+// the same run). x_singles is the batch's time (files on all cores) as a ratio to that sum; one_s is
+// the same batch one file at a time, to tell the cores' share from the chain's own; workers is the
+// number of files the batch worked on at once.
 //
 // The recording: a native file of 4 traces at 0.05 ms, 12.5 M samples each (200 MB), written once
 // into a temporary folder removed at exit and copied 20 times; the outputs are removed after the run.
@@ -90,13 +92,15 @@ void BM_MultiBatch(benchmark::State& state)
     }
     CBatchBenchHost host;
     using Clock = std::chrono::steady_clock;
-    double batchSeconds = 0.0, singleSeconds = 0.0;
+    double batchSeconds = 0.0, singleSeconds = 0.0, oneSeconds = 0.0;
+    unsigned workers = 0;
     for (auto _ : state) {
         cBatchBenchOps batch;
         const auto t0 = Clock::now();
         const cMultiBatchSummary summary = RunMultiBatch(batch.All(), batchPaths, true);
         const auto t1 = Clock::now();
         if (summary.written != kBatchBenchFiles) state.SkipWithError("the batch did not write every output");
+        workers = summary.workers;
         for (const std::string& p : singlePaths) {
             cBatchBenchOps single;
             RunTransform(nullptr, single.smooth, {p});
@@ -105,8 +109,14 @@ void BM_MultiBatch(benchmark::State& state)
             RunEventOperation(single.invert, {out});
         }
         const auto t2 = Clock::now();
+        for (const std::string& p : batchPaths) std::filesystem::remove(RemovePathExtension(p) + "_tr.skmr-dat");
+        cBatchBenchOps one;
+        const auto t3 = Clock::now();
+        RunMultiBatch(one.All(), batchPaths, true, 1);
+        const auto t4 = Clock::now();
         batchSeconds = std::chrono::duration<double>(t1 - t0).count();
         singleSeconds = std::chrono::duration<double>(t2 - t1).count();
+        oneSeconds = std::chrono::duration<double>(t4 - t3).count();
         state.SetIterationTime(batchSeconds);
         for (const std::vector<std::string>* list : {&batchPaths, &singlePaths})
             for (const std::string& p : *list) std::filesystem::remove(RemovePathExtension(p) + "_tr.skmr-dat");
@@ -114,6 +124,8 @@ void BM_MultiBatch(benchmark::State& state)
     state.counters["file_mb"] = double(samples) * 4 * kBatchBenchTraces / 1e6;
     state.counters["batch_s"] = batchSeconds;
     state.counters["singles_s"] = singleSeconds;
+    state.counters["one_s"] = oneSeconds;
+    state.counters["workers"] = double(workers);
     state.counters["x_singles"] = batchSeconds / singleSeconds;
 }
 BENCHMARK(BM_MultiBatch)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -141,14 +141,16 @@ std::unique_ptr<CDataDoc> OpenDataDocumentQuietly(const std::string& path)
     return OpenDataDocument(path);
 }
 
+// The flags are written only when they change, so that the workers of a batch, which run while the
+// batch holds them set, only read them.
 CQuietOpenFlags::CQuietOpenFlags(bool gapsToo) : m_QuietOpen(QuietOpen), m_GapsNoticeSuppressed(GapsNoticeSuppressed)
 {
-    QuietOpen = 1;
-    if (gapsToo) GapsNoticeSuppressed = 1;
+    if (QuietOpen != 1) QuietOpen = 1;
+    if (gapsToo && GapsNoticeSuppressed != 1) GapsNoticeSuppressed = 1;
 }
 
 CQuietOpenFlags::~CQuietOpenFlags()
 {
-    QuietOpen = m_QuietOpen;
-    GapsNoticeSuppressed = m_GapsNoticeSuppressed;
+    if (QuietOpen != m_QuietOpen) QuietOpen = m_QuietOpen;
+    if (GapsNoticeSuppressed != m_GapsNoticeSuppressed) GapsNoticeSuppressed = m_GapsNoticeSuppressed;
 }

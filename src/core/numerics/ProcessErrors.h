@@ -5,9 +5,23 @@
 
 namespace numerics {
 
-// The text, empty at start. Append one line per problem.
+// The text, empty at start. Append one line per problem. On a thread inside a CProcessErrorCapture,
+// that capture's text.
 std::string& ProcessErrorText();
 // The text, which is emptied.
 std::string TakeProcessErrors();
+
+// For its lifetime, the calling thread's process errors go into text (a worker's share of a batch,
+// joined to the program's text in file order afterwards).
+class CProcessErrorCapture {
+public:
+    explicit CProcessErrorCapture(std::string& text);
+    ~CProcessErrorCapture();
+    CProcessErrorCapture(const CProcessErrorCapture&) = delete;
+    CProcessErrorCapture& operator=(const CProcessErrorCapture&) = delete;
+
+private:
+    std::string* m_Previous;
+};
 
 }  // namespace numerics

@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
 #include "platform/Host.h"
+#include "platform/ThreadHost.h"
 #include "platform/UiRequests.h"
 
 namespace fs = std::filesystem;
@@ -141,6 +142,7 @@ bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std
 
 CDocument* CDocumentShell::OpenDocumentFile(const std::string& path)
 {
+    if (ThreadHasOwnHost()) return nullptr;   // a worker opens no window
     cOpenDocumentRequest request{path};
     AskUser(request);
     return request.m_pOpened;
@@ -148,13 +150,15 @@ CDocument* CDocumentShell::OpenDocumentFile(const std::string& path)
 
 void CDocumentShell::CloseDocument(CDocument* doc)
 {
+    if (ThreadHasOwnHost()) return;
     cCloseDocumentRequest request{doc};
     AskUser(request);
 }
 
 void CDocumentShell::PostRewriteFile(CDocument* doc, const std::string& filePath, const std::string& tempPath)
 {
-    if (!UiRequests().Has<cRewriteFileRequest>()) {   // no program around the documents: at once
+    // No program around the documents (or a worker's own documents): at once.
+    if (ThreadHasOwnHost() || !UiRequests().Has<cRewriteFileRequest>()) {
         std::string why;
         if (!ReplaceFileWith(filePath, tempPath, &why)) Host().Trace("In PostRewriteFile: " + why);
         return;
@@ -166,7 +170,7 @@ void CDocumentShell::PostRewriteFile(CDocument* doc, const std::string& filePath
 bool CDocumentShell::ReplaceFileNow(CDocument* doc, const std::string& filePath, const std::string& tempPath,
                                     bool reopen)
 {
-    if (UiRequests().Has<cReplaceFileRequest>()) {
+    if (!ThreadHasOwnHost() && UiRequests().Has<cReplaceFileRequest>()) {
         cReplaceFileRequest request{doc, filePath, tempPath, reopen};
         AskUser(request);
         return request.m_Replaced;

@@ -1,5 +1,7 @@
 #include "platform/Host.h"
 
+#include "platform/ThreadHost.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -10,14 +12,7 @@ class CSilentHost final : public IHost {
 public:
     int MessageBox(const std::string&, unsigned type, const std::string&) override
     {
-        switch (type & 0xF) {
-        case MB_OKCANCEL: return (type & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
-        case MB_YESNO:
-        case MB_YESNOCANCEL: return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
-        case MB_RETRYCANCEL: return IDCANCEL;
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        default: return IDOK;
-        }
+        return DefaultMessageBoxAnswer(type);
     }
     bool ShowNotice(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return std::nullopt; }
@@ -43,6 +38,7 @@ public:
 
 CSilentHost g_silent;
 IHost* g_host = nullptr;
+thread_local IHost* t_threadHost = nullptr;
 
 std::string VFormat(const char* format, va_list args)
 {
@@ -70,7 +66,38 @@ std::unique_ptr<IProgressLog> IHost::BeginProgressLog(const std::string&)
     return std::make_unique<CNoLog>();
 }
 
-IHost& Host() { return g_host ? *g_host : static_cast<IHost&>(g_silent); }
+IHost& Host()
+{
+    if (t_threadHost) return *t_threadHost;
+    return g_host ? *g_host : static_cast<IHost&>(g_silent);
+}
+
+int DefaultMessageBoxAnswer(unsigned type)
+{
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return (type & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return (type & MB_DEFBUTTON2) ? IDNO : IDYES;
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+    }
+}
+
+CThreadHostScope::CThreadHostScope(IHost& host) : m_Previous(t_threadHost)
+{
+    t_threadHost = &host;
+}
+
+CThreadHostScope::~CThreadHostScope()
+{
+    t_threadHost = m_Previous;
+}
+
+bool ThreadHasOwnHost()
+{
+    return t_threadHost != nullptr;
+}
 
 IHost* SetHost(IHost* host)
 {

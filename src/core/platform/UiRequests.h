@@ -12,7 +12,8 @@
 // window) returns what its struct says (m_Cancelled ...) and ignores the result.
 //
 // Any thread may ask. The program installs a dispatcher that carries each answer to the window's
-// thread (the calling thread waits for it); without one the handler runs on the asking thread.
+// thread (the calling thread waits for it); without one the handler runs on the asking thread. A
+// thread with a host of its own (a batch worker, ThreadHost.h) is answered by no handler.
 //
 // Requests are told apart by type. A family of records that one handler answers (the details
 // records derived from cFileDetails) names its base in the base struct,
@@ -24,6 +25,8 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
+
+#include "platform/ThreadHost.h"
 
 // The type a request is answered as: T, or T::UiRequest where T names one.
 template <class T, class = void> struct SUiRequestKey {
@@ -42,6 +45,7 @@ public:
     // Whether a handler answers requests of type T.
     template <class T> bool Has() const
     {
+        if (ThreadHasOwnHost()) return false;
         const std::lock_guard lock(m_Mutex);
         return m_Handlers.count(std::type_index(typeid(typename SUiRequestKey<T>::type))) != 0;
     }
@@ -51,6 +55,7 @@ public:
         using Key = typename SUiRequestKey<T>::type;
         std::function<bool(void*)> call;   // a copy: the handler may uninstall itself
         Dispatcher dispatch;
+        if (ThreadHasOwnHost()) return true;
         {
             const std::lock_guard lock(m_Mutex);
             const auto it = m_Handlers.find(std::type_index(typeid(Key)));

@@ -1,9 +1,19 @@
 #include "registry/MultiBatch.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "app/BatchBaseSettings.h"
 #include "app/FileUtils.h"
@@ -20,6 +30,7 @@
 #include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/Host.h"
+#include "platform/ThreadHost.h"
 #include "transforms/TransformRunner.h"
 #include "transforms/TransformSettings.h"
 
@@ -164,24 +175,222 @@ std::vector<CBatchBaseSettings*> CMultiBatchSettingsList::Entries() const
     return out;
 }
 
+namespace {
+
+// What the batch applies to one file: the first step (the first entry when it is a transform, else
+// a copy that leaves the data as they are, which turns the file into a native one) and the entries
+// after it.
+struct cMultiBatchChain {
+    CTransformSettings* first = nullptr;
+    std::vector<CBatchBaseSettings*> rest;
+};
+
+// The chain of entries, for a file whose output is written with writeNewFile; copy stands in as the
+// first step when the first entry is not a transform.
+cMultiBatchChain MakeMultiBatchChain(const std::vector<CBatchBaseSettings*>& entries, CUnitaryTransformSettings& copy,
+                                     bool writeNewFile)
+{
+    cMultiBatchChain chain;
+    for (CBatchBaseSettings* e : entries) e->SetBatchMode(1);
+    copy.m_AddMode = 0;
+    copy.SetBatchMode(1);
+    auto* firstTransform = dynamic_cast<CTransformSettings*>(entries.front());
+    chain.first = firstTransform ? firstTransform : &copy;
+    chain.first->m_WriteNewFile = writeNewFile ? 1 : 0;
+    chain.rest.assign(entries.begin() + (firstTransform ? 1 : 0), entries.end());
+    for (CBatchBaseSettings* e : chain.rest)
+        if (auto* transform = dynamic_cast<CTransformSettings*>(e))
+            transform->m_WriteNewFile = 0;   // each replaces the file
+    return chain;
+}
+
+// Applies the chain to path, writing work (in the file's private folder). False, with the problem
+// in the process-error text, when the file gave no complete result.
+bool RunMultiBatchChain(const cMultiBatchChain& chain, const std::string& path, const std::string& work,
+                        IProgress& progress)
+{
+    try {
+        cTransformRunOptions options;
+        options.outputs = {work};
+        options.progress = &progress;
+        options.showProcessErrors = false;
+        if (RunTransform(nullptr, *chain.first, {path}, options) != 1) {
+            MultiBatchProblem(path, chain.first->GetBatchName(),
+                              "The file could not be read or the operation refused it; no output was written.");
+            return false;
+        }
+        options.outputs.clear();
+        for (CBatchBaseSettings* op : chain.rest) {
+            if (auto* transform = dynamic_cast<CTransformSettings*>(op)) {
+                if (RunTransform(nullptr, *transform, {work}, options) != 1) {
+                    MultiBatchProblem(path, op->GetBatchName(),
+                                      "The operation refused the file; no output was written.");
+                    return false;
+                }
+            } else {
+                RunEventOperation(*op, {work}, nullptr, CEventOperationTable::Instance(), &progress);
+            }
+        }
+        return true;
+    } catch (const COperationAborted&) {
+        throw;
+    } catch (const std::exception& e) {
+        MultiBatchProblem(path, kMultiBatchTitle, std::string(e.what()) + " No output was written.");
+        return false;
+    }
+}
+
+// Puts a completed work file in place of its output, with what the chain wrote beside it. False,
+// with the problem noted, when it cannot.
+bool PlaceMultiBatchOutput(const std::string& path, const std::string& output, const std::string& folder,
+                           const std::string& work)
+{
+    CDataDoc* onOutput = Host().FindOpenDocument(output);
+    if (!DocShell().ReplaceFileNow(onOutput, output, work, onOutput != nullptr)) {
+        MultiBatchProblem(path, kMultiBatchTitle, "The output could not be put in place; it is unchanged.");
+        return false;
+    }
+    MoveMultiBatchSideFiles(folder, GetPathFolder(output));
+    return true;
+}
+
+// The host of a worker: its documents are its own, opened quietly and never shown; its messages
+// become the file's problems in the process-error text; it asks nothing and is never cancelled (the
+// batch stops between files).
+class CMultiBatchWorkerHost final : public IHost {
+public:
+    explicit CMultiBatchWorkerHost(std::string path) : m_Path(std::move(path)) {}
+    int MessageBox(const std::string& text, unsigned type, const std::string&) override
+    {
+        MultiBatchProblem(m_Path, kMultiBatchTitle, text);
+        return DefaultMessageBoxAnswer(type);
+    }
+    bool ShowNotice(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> ChooseSaveFile(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec&) override { return std::nullopt; }
+    CDataDoc* FindOpenDocument(const std::string&) override { return nullptr; }
+    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
+    {
+        std::unique_ptr<CDataDoc> doc = OpenDataDocument(path);
+        if (opened) *opened = doc != nullptr;
+        if (!doc) return nullptr;
+        m_Docs.push_back(std::move(doc));
+        return m_Docs.back().get();
+    }
+    void CloseTempDocument(CDataDoc* doc) override
+    {
+        auto it = std::find_if(m_Docs.begin(), m_Docs.end(), [doc](const auto& d) { return d.get() == doc; });
+        if (it == m_Docs.end()) return;
+        std::unique_ptr<CDataDoc> closing = std::move(*it);
+        m_Docs.erase(it);
+        closing->OnCloseDocument();
+    }
+    std::unique_ptr<IProgress> BeginProgress(const std::string&, bool) override
+    {
+        return std::make_unique<CMultiBatchQuietProgress>();
+    }
+
+    class CMultiBatchQuietProgress final : public IProgress {
+    public:
+        void SetText(const std::string&) override {}
+        void SetRange(std::int64_t, std::int64_t) override {}
+        void SetPos(std::int64_t) override {}
+        bool Cancelled() override { return false; }
+    };
+
+private:
+    std::string m_Path;
+    std::vector<std::unique_ptr<CDataDoc>> m_Docs;
+};
+
+// Operations that may draw on the program's one random generator (equations with rand, random point
+// processes, jittered times and durations): with several files at once the order of the draws, and
+// so the results, would change from run to run.
+bool MultiBatchDrawsRandomNumbers(const CBatchBaseSettings& s)
+{
+    static const char* const kNames[] = {
+        "CArbitraryArith",   "CNewTrace",      "CSetValueWithinEvents",          "CMakeEventData",
+        "CEventAdjustTimes", "CEventDuration", "CEventInsertRandomPointProcess", "CMakePointProcess"};
+    const std::string name = s.GetRuntimeClassName();
+    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+}
+
+// The entries as the batch file stores them, for workers that each load their own copy; empty when
+// an entry does not come back as it was stored (its copies could then differ from it).
+std::vector<std::uint8_t> MultiBatchEntryBytes(const std::vector<CBatchBaseSettings*>& entries)
+{
+    try {
+        CMemFile stored;
+        {
+            CArchive ar(stored, CArchive::store, 4096);
+            StoreMultiBatch(ar, entries);
+            ar.Close();
+        }
+        CMultiBatchSettingsList copy;
+        CMemFile source(stored.Data());
+        {
+            CArchive ar(source, CArchive::load, 4096);
+            LoadMultiBatch(ar, copy);
+        }
+        CMemFile again;
+        {
+            CArchive ar(again, CArchive::store, 4096);
+            StoreMultiBatch(ar, copy.Entries());
+            ar.Close();
+        }
+        if (again.Data() != stored.Data()) return {};
+        return stored.Data();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// One file of a parallel run, as its worker leaves it for the calling thread.
+struct cMultiBatchFileJob {
+    std::string folder;     // the private folder (empty: none could be made)
+    std::string work;       // the completed file in it
+    std::string problems;   // the file's share of the process-error text
+    bool ok = false;
+};
+
+// Runs one file's chain on a worker: its own copy of the entries, its own host and documents.
+void RunMultiBatchJob(const std::vector<std::uint8_t>& entryBytes, bool writeNewFile, const std::string& path,
+                      cMultiBatchFileJob& job)
+{
+    numerics::CProcessErrorCapture capture(job.problems);
+    CMultiBatchWorkerHost host(path);
+    CThreadHostScope scope(host);
+    try {
+        CMultiBatchSettingsList entries;
+        CMemFile source(entryBytes);
+        {
+            CArchive ar(source, CArchive::load, 4096);
+            LoadMultiBatch(ar, entries);
+        }
+        CUnitaryTransformSettings copy;
+        const cMultiBatchChain chain = MakeMultiBatchChain(entries.Entries(), copy, writeNewFile);
+        CMultiBatchWorkerHost::CMultiBatchQuietProgress progress;
+        job.ok = RunMultiBatchChain(chain, path, job.work, progress);
+    } catch (const std::exception& e) {
+        MultiBatchProblem(path, kMultiBatchTitle, std::string(e.what()) + " No output was written.");
+        job.ok = false;
+    } catch (...) {   // nothing leaves a worker
+        MultiBatchProblem(path, kMultiBatchTitle, "The batch stopped on this file. No output was written.");
+        job.ok = false;
+    }
+}
+
+}   // namespace
+
 cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries, const std::vector<std::string>& paths,
-                                 bool writeNewFile)
+                                 bool writeNewFile, unsigned workers)
 {
     cMultiBatchSummary summary;
     if (entries.empty() || paths.empty()) return summary;
     CQuietOpenFlags quiet;   // restored on every way out
     numerics::ProcessErrorText().clear();
-    for (CBatchBaseSettings* e : entries) e->SetBatchMode(1);
-
-    // The first step turns each file into a native one: the first entry when it is a transform, else a
-    // copy that leaves the data as they are.
-    auto* firstTransform = dynamic_cast<CTransformSettings*>(entries.front());
     CUnitaryTransformSettings copy;
-    copy.m_AddMode = 0;
-    copy.SetBatchMode(1);
-    CTransformSettings& first = firstTransform ? *firstTransform : copy;
-    first.m_WriteNewFile = writeNewFile ? 1 : 0;
-    const std::size_t rest = firstTransform ? 1 : 0;
+    const cMultiBatchChain chain = MakeMultiBatchChain(entries, copy, writeNewFile);
 
     const std::vector<std::string> outputs = TransformOutputPaths(paths, writeNewFile, true);
     // Outputs that exist already (other than a native input rewritten) are replaced only when the user
@@ -200,76 +409,149 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
         if (answer != IDYES)
             for (std::size_t i : existing) skip[i] = true;
     }
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!skip[i]) todo.push_back(i);
+
+    // Files run on several threads only where that gives the same results: no file or output is open
+    // in the program (a worker has documents of its own only), no entry draws random numbers, and
+    // every entry comes back whole from the batch file's form, which each worker loads for itself.
+    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    workers = unsigned(std::min<std::size_t>(workers, todo.size()));
+    bool parallel = workers > 1;
+    for (std::size_t i = 0; parallel && i < paths.size(); ++i)
+        if (Host().FindOpenDocument(paths[i]) || Host().FindOpenDocument(outputs[i])) parallel = false;
+    if (parallel &&
+        std::any_of(entries.begin(), entries.end(), [](auto* e) { return MultiBatchDrawsRandomNumbers(*e); }))
+        parallel = false;
+    const std::vector<std::uint8_t> entryBytes = parallel ? MultiBatchEntryBytes(entries) : std::vector<std::uint8_t>();
+    parallel = parallel && !entryBytes.empty();
+    summary.workers = parallel ? workers : 1;
 
     std::unique_ptr<IProgress> progress = Host().BeginProgress(kMultiBatchTitle, true);
     progress->SetRange(0, std::int64_t(paths.size()));
-    CMultiBatchFileProgress fileProgress(*progress);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (fileProgress.StopRequested() || progress->Cancelled()) {
-            summary.cancelled = true;
-            break;
-        }
-        if (skip[i]) continue;
-        const std::string& path = paths[i];
-        const std::string& output = outputs[i];
-        progress->SetText(StrFormat("file %zu of %zu: %s", i + 1, paths.size(), GetPathFileName(path).c_str()));
+    auto showFile = [&](std::size_t i) {
+        progress->SetText(StrFormat("file %zu of %zu: %s", i + 1, paths.size(), GetPathFileName(paths[i]).c_str()));
         progress->SetPos(std::int64_t(i + 1));
+    };
 
-        const std::string folder = MakeMultiBatchWorkFolder(output);
-        if (folder.empty()) {
-            MultiBatchProblem(path, kMultiBatchTitle,
-                              "No working file could be made beside the output; nothing was "
-                              "written for this file.");
-            ++summary.failed;
-            continue;
-        }
-        const std::string work = CombinePath(folder, GetPathFileName(output));
-        bool ok = true;
-        try {
-            cTransformRunOptions options;
-            options.outputs = {work};
-            options.progress = &fileProgress;
-            options.showProcessErrors = false;
-            if (RunTransform(nullptr, first, {path}, options) != 1) {
-                MultiBatchProblem(path, first.GetBatchName(),
-                                  "The file could not be read or the operation refused it; no output was written.");
-                ok = false;
+    if (!parallel) {
+        // One file at a time on this thread, with the entries themselves.
+        CMultiBatchFileProgress fileProgress(*progress);
+        for (std::size_t i : todo) {
+            if (fileProgress.StopRequested() || progress->Cancelled()) {
+                summary.cancelled = true;
+                break;
             }
-            for (std::size_t k = rest; ok && k < entries.size(); ++k) {
-                CBatchBaseSettings& op = *entries[k];
-                if (auto* transform = dynamic_cast<CTransformSettings*>(&op)) {
-                    transform->m_WriteNewFile = 0;   // each result replaces the file
-                    options.outputs.clear();
-                    if (RunTransform(nullptr, *transform, {work}, options) != 1) {
-                        MultiBatchProblem(path, op.GetBatchName(),
-                                          "The operation refused the file; no output was written.");
-                        ok = false;
-                    }
-                } else {
-                    RunEventOperation(op, {work}, nullptr, CEventOperationTable::Instance(), &fileProgress);
-                }
+            showFile(i);
+            const std::string folder = MakeMultiBatchWorkFolder(outputs[i]);
+            if (folder.empty()) {
+                MultiBatchProblem(
+                    paths[i], kMultiBatchTitle,
+                    "No working file could be made beside the output; nothing was written for this file.");
+                ++summary.failed;
+                continue;
             }
-        } catch (const COperationAborted&) {
-            RemoveMultiBatchWorkFolder(folder);
-            throw;
-        } catch (const std::exception& e) {
-            MultiBatchProblem(path, kMultiBatchTitle, std::string(e.what()) + " No output was written.");
-            ok = false;
-        }
-        if (ok) {
-            CDataDoc* onOutput = Host().FindOpenDocument(output);
-            if (DocShell().ReplaceFileNow(onOutput, output, work, onOutput != nullptr)) {
-                MoveMultiBatchSideFiles(folder, GetPathFolder(output));
+            const std::string work = CombinePath(folder, GetPathFileName(outputs[i]));
+            bool ok = false;
+            try {
+                ok = RunMultiBatchChain(chain, paths[i], work, fileProgress) &&
+                     PlaceMultiBatchOutput(paths[i], outputs[i], folder, work);
+            } catch (const COperationAborted&) {
+                RemoveMultiBatchWorkFolder(folder);
+                throw;
+            }
+            if (ok)
                 ++summary.written;
-            } else {
-                MultiBatchProblem(path, kMultiBatchTitle, "The output could not be put in place; it is unchanged.");
-                ok = false;
+            else
+                ++summary.failed;
+            RemoveMultiBatchWorkFolder(folder);
+        }
+        if (fileProgress.StopRequested()) summary.cancelled = true;
+    } else {
+        // Several files at once: each worker takes the next file, works it in its private folder with
+        // its own copy of the entries, and hands it back; this thread puts each completed file in
+        // place, shows the progress and hears Cancel, after which no further file is taken. The
+        // problems are joined in file order at the end.
+        std::vector<cMultiBatchFileJob> jobs(paths.size());
+        for (std::size_t i : todo) {
+            jobs[i].folder = MakeMultiBatchWorkFolder(outputs[i]);
+            if (!jobs[i].folder.empty()) jobs[i].work = CombinePath(jobs[i].folder, GetPathFileName(outputs[i]));
+        }
+        std::mutex mutex;
+        std::condition_variable doneSignal;
+        std::vector<std::size_t> finished;   // guarded by mutex
+        std::atomic<std::size_t> nextTodo{0};
+        std::atomic<bool> stop{false};
+        std::atomic<std::size_t> lastTaken{todo.empty() ? 0 : todo.front()};
+        std::atomic<unsigned> running{workers};
+        auto work = [&] {
+            for (;;) {
+                const std::size_t k = stop.load() ? todo.size() : nextTodo.fetch_add(1);
+                if (k >= todo.size()) {
+                    running.fetch_sub(1);
+                    doneSignal.notify_one();
+                    return;
+                }
+                const std::size_t i = todo[k];
+                lastTaken.store(i);
+                if (!jobs[i].folder.empty()) RunMultiBatchJob(entryBytes, writeNewFile, paths[i], jobs[i]);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    finished.push_back(i);
+                }
+                doneSignal.notify_one();
+            }
+        };
+        std::vector<bool> placed(paths.size(), false);
+        auto placeFinished = [&] {
+            std::vector<std::size_t> ready;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready.swap(finished);
+            }
+            for (std::size_t i : ready) {
+                cMultiBatchFileJob& job = jobs[i];
+                placed[i] = true;
+                numerics::CProcessErrorCapture capture(job.problems);
+                if (job.folder.empty())
+                    MultiBatchProblem(paths[i], kMultiBatchTitle,
+                                      "No working file could be made beside the output; nothing was written for "
+                                      "this file.");
+                if (job.ok && PlaceMultiBatchOutput(paths[i], outputs[i], job.folder, job.work))
+                    ++summary.written;
+                else
+                    ++summary.failed;
+                if (!job.folder.empty()) RemoveMultiBatchWorkFolder(job.folder);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < workers; ++t) threads.emplace_back(work);
+        std::size_t shown = paths.size();
+        // This thread keeps the window alive until every worker is done (a worker may wait for an
+        // answer from it), then the last files are put in place.
+        while (running.load() > 0) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                doneSignal.wait_for(lock, std::chrono::milliseconds(50), [&] { return !finished.empty(); });
+            }
+            placeFinished();
+            if (const std::size_t i = lastTaken.load(); i != shown) {
+                shown = i;
+                showFile(i);
+            }
+            if (!stop.load() && progress->Cancelled()) {
+                // The files in hand are finished and put in place; no further file is taken.
+                stop.store(true);
+                summary.cancelled = true;
             }
         }
-        if (!ok) ++summary.failed;
-        RemoveMultiBatchWorkFolder(folder);
+        for (std::thread& t : threads) t.join();
+        placeFinished();
+        for (std::size_t i : todo)
+            if (!placed[i] && !jobs[i].folder.empty()) RemoveMultiBatchWorkFolder(jobs[i].folder);
+        for (std::size_t i : todo) numerics::ProcessErrorText() += jobs[i].problems;
     }
-    if (fileProgress.StopRequested()) summary.cancelled = true;
     progress.reset();
     ShowProcessErrors();
     return summary;

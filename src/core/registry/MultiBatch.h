@@ -66,6 +66,7 @@ struct cMultiBatchSummary {
     int written = 0;          // outputs put in place
     int failed = 0;           // files that gave no output (named in the process-error text)
     bool cancelled = false;   // the user stopped the batch after the file in hand
+    unsigned workers = 1;     // files worked on at once
 };
 
 // Applies the entries, in order, to each file. Every file is first written as a native data file (the
@@ -74,9 +75,15 @@ struct cMultiBatchSummary {
 // "_tr.skmr-dat" with writeNewFile set, else ".skmr-dat". Each file's whole chain is worked in a
 // private folder beside its output and put in place only when it completes, so an output is written
 // with every operation or not at all. A file that cannot be read or that a transform refuses is
-// named in the process-error text and the batch goes on; Cancel stops after the file in hand. The
-// process errors are shown once at the end. Every entry's batch flag is set.
+// named in the process-error text (in file order) and the batch goes on; Cancel stops after the files
+// in hand. The process errors are shown once at the end. Every entry's batch flag is set.
+//
+// workers files are worked on at once (0: one per core of the machine), each by a thread with its
+// own copy of the entries (as the batch file stores them), its own documents and no window. The
+// files run one at a time on the calling thread instead when workers is 1, when an input or output
+// is open in the program, when an entry may draw random numbers (the order of the draws would
+// change the results), or when an entry does not come back whole from its stored form.
 cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries, const std::vector<std::string>& paths,
-                                 bool writeNewFile);
+                                 bool writeNewFile, unsigned workers = 0);
 
 inline constexpr const char* kMultiBatchTitle = "Multi-process batch";

@@ -55,24 +55,6 @@ std::vector<std::uint8_t> MultiBatchFileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Samples bit for bit (NaN equal to NaN) and every event of every channel.
-void ExpectSameSamplesAndEvents(CDataDoc& a, CDataDoc& b)
-{
-    ASSERT_EQ(a.GetNumTraces(), b.GetNumTraces());
-    const auto x = ReadAllSamples(a), y = ReadAllSamples(b);
-    for (std::size_t t = 0; t < x.size(); ++t) {
-        ASSERT_EQ(x[t].size(), y[t].size()) << t;
-        for (std::size_t i = 0; i < x[t].size(); ++i)
-            ASSERT_TRUE(std::memcmp(&x[t][i], &y[t][i], sizeof(float)) == 0) << "trace " << t << " sample " << i;
-    }
-    for (int c = 0; c < kMaxEventChans; ++c) {
-        const CEventChan& p = *a.GetEventChan(c);
-        const CEventChan& q = *b.GetEventChan(c);
-        ASSERT_EQ(p.GetNumEvents(), q.GetNumEvents()) << "channel " << c;
-        for (int e = 0; e < p.GetNumEvents(); ++e) ASSERT_EQ(*p.GetEvent(e), *q.GetEvent(e)) << c << " " << e;
-    }
-}
-
 bool LeftWorkFolders(const TempDir& dir)
 {
     for (const fs::directory_entry& e : fs::directory_iterator(dir.Path()))
@@ -206,9 +188,11 @@ TEST(MultiBatchRun, EachOutputEqualsTheOperationsRunOneAtATime)
         batchPaths.push_back(CopyFixture(batchDir, f, fs::path(f).filename().string()));
 
     cBatchOps batch;
-    const cMultiBatchSummary summary = RunMultiBatch(batch.All(), batchPaths, true);
+    // Three files at once, each on a thread of its own.
+    const cMultiBatchSummary summary = RunMultiBatch(batch.All(), batchPaths, true, 3);
     EXPECT_EQ(summary.written, 3);
     EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(summary.workers, 3u);
     EXPECT_FALSE(LeftWorkFolders(batchDir));
 
     for (const char* f : kBatchFixtures) {
@@ -231,32 +215,42 @@ TEST(MultiBatchRun, EachOutputEqualsTheOperationsRunOneAtATime)
     EXPECT_TRUE(numerics::ProcessErrorText().empty());
 }
 
-TEST(MultiBatchRun, AFileThatFailsIsReportedAndTheBatchGoesOn)
+TEST(MultiBatchRun, FilesThatFailAreReportedInFileOrderAndTheBatchGoesOn)
 {
     SKM_REQUIRE_FIXTURES();
     CTransformGlobals globals;
-    CTransformTestHost host;
-    CTestDocShell shell(host);
-    TempDir dir;
-    const std::string first = CopyFixture(dir, kBatchFixtures[0], "first.abf");
-    const std::string broken = dir.File("broken.abf");
-    std::ofstream(broken, std::ios::binary) << "not a recording at all";
-    const std::string last = CopyFixture(dir, kBatchFixtures[0], "last.abf");
+    // One file at a time, and three at once.
+    for (unsigned workers : {1u, 3u}) {
+        SCOPED_TRACE(workers);
+        CTransformTestHost host;
+        CTestDocShell shell(host);
+        TempDir dir;
+        const std::string first = CopyFixture(dir, kBatchFixtures[0], "first.abf");
+        const std::string broken = dir.File("broken.abf");
+        std::ofstream(broken, std::ios::binary) << "not a recording at all";
+        const std::string last = CopyFixture(dir, kBatchFixtures[0], "last.abf");
+        const std::string alsoBroken = dir.File("also_broken.abf");
+        std::ofstream(alsoBroken, std::ios::binary) << "nor this";
 
-    cBatchOps ops;
-    const cMultiBatchSummary summary = RunMultiBatch(ops.All(), {first, broken, last}, false);
-    EXPECT_EQ(summary.written, 2);
-    EXPECT_EQ(summary.failed, 1);
-    EXPECT_TRUE(FileExists(dir.File("first.skmr-dat")));
-    EXPECT_FALSE(FileExists(dir.File("broken.skmr-dat")));
-    EXPECT_TRUE(FileExists(dir.File("last.skmr-dat")));
-    EXPECT_FALSE(LeftWorkFolders(dir));
-    // One report at the end names the file and the operation.
-    std::string report;
-    for (const auto& m : host.messages)
-        if (m.text.find("broken.abf\r\n\tSmooth: ") != std::string::npos) report = m.text;
-    EXPECT_NE(report.find("no output was written"), std::string::npos) << report;
-    EXPECT_TRUE(numerics::ProcessErrorText().empty());
+        cBatchOps ops;
+        const cMultiBatchSummary summary = RunMultiBatch(ops.All(), {first, broken, last, alsoBroken}, false, workers);
+        EXPECT_EQ(summary.written, 2);
+        EXPECT_EQ(summary.failed, 2);
+        EXPECT_EQ(summary.workers, workers);
+        EXPECT_TRUE(FileExists(dir.File("first.skmr-dat")));
+        EXPECT_FALSE(FileExists(dir.File("broken.skmr-dat")));
+        EXPECT_TRUE(FileExists(dir.File("last.skmr-dat")));
+        EXPECT_FALSE(LeftWorkFolders(dir));
+        // One report at the end names each file and the operation, in the order of the files.
+        std::string report;
+        for (const auto& m : host.messages)
+            if (m.text.find("broken.abf\r\n\tSmooth: ") != std::string::npos) report = m.text;
+        EXPECT_NE(report.find("no output was written"), std::string::npos) << report;
+        const std::size_t at = report.find("broken.abf\r\n\tSmooth: ");
+        const std::size_t alsoAt = report.find("also_broken.abf\r\n\tSmooth: ");
+        EXPECT_TRUE(at != std::string::npos && alsoAt != std::string::npos && at < alsoAt) << report;
+        EXPECT_TRUE(numerics::ProcessErrorText().empty());
+    }
 }
 
 TEST(MultiBatchRun, CancelStopsAfterTheFileInHandAndLeavesNoPartialOutput)
@@ -271,7 +265,7 @@ TEST(MultiBatchRun, CancelStopsAfterTheFileInHandAndLeavesNoPartialOutput)
     host.cancelAtText = "file 2 of 3: b.abf";   // Cancel pressed while b.abf is in hand
 
     cBatchOps ops;
-    const cMultiBatchSummary summary = RunMultiBatch(ops.All(), paths, true);
+    const cMultiBatchSummary summary = RunMultiBatch(ops.All(), paths, true, 1);
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.written, 2);
     // b.abf was finished whole: its output holds the detection and the inversion.
@@ -279,5 +273,37 @@ TEST(MultiBatchRun, CancelStopsAfterTheFileInHandAndLeavesNoPartialOutput)
     ASSERT_TRUE(b);
     EXPECT_GT(b->GetEventChan(3)->GetNumEvents(), 0);
     EXPECT_FALSE(FileExists(dir.File("c_tr.skmr-dat")));
+    EXPECT_FALSE(LeftWorkFolders(dir));
+}
+
+TEST(MultiBatchRun, CancelWithSeveralFilesAtOnceKeepsOnlyWholeOutputs)
+{
+    SKM_REQUIRE_FIXTURES();
+    CTransformGlobals globals;
+    CTransformTestHost host;
+    CTestDocShell shell(host);
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (const char* name : {"a.abf", "b.abf", "c.abf", "d.abf", "e.abf"})
+        paths.push_back(CopyFixture(dir, kBatchFixtures[0], name));
+    host.cancelAfterPolls = 1;   // Cancel at the first look, while the first files are in hand
+
+    cBatchOps ops;
+    const cMultiBatchSummary summary = RunMultiBatch(ops.All(), paths, true, 2);
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_EQ(summary.workers, 2u);
+    EXPECT_EQ(summary.failed, 0);
+    // The files taken before Cancel are finished whole; the others have no output at all.
+    int outputs = 0;
+    for (const char* stem : {"a", "b", "c", "d", "e"}) {
+        const std::string out = dir.File(std::string(stem) + "_tr.skmr-dat");
+        if (!FileExists(out)) continue;
+        ++outputs;
+        auto doc = OpenNativeDataFile(out);
+        ASSERT_TRUE(doc) << stem;
+        EXPECT_GT(doc->GetEventChan(3)->GetNumEvents(), 0) << stem;
+    }
+    EXPECT_EQ(outputs, summary.written);
+    EXPECT_LT(outputs, 5);
     EXPECT_FALSE(LeftWorkFolders(dir));
 }

@@ -3,6 +3,7 @@
 // out documents by path the way the program's document factory does, a document shell that records
 // replacements and reopens, and the program-wide values a run touches kept around each test.
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
+#include "doc/EventChan.h"
 #include "doc/EventSK.h"
 #include "doc/FloatDoc.h"
 #include "formats/FormatRegistry.h"
@@ -68,6 +70,24 @@ inline std::vector<std::vector<float>> ReadAllSamples(CDataDoc& doc)
         doc.ReadSamples(t, 0, doc.GetNumSamples(t), out[std::size_t(t)].data());
     }
     return out;
+}
+
+// Samples bit for bit (NaN equal to NaN) and every event of every channel.
+inline void ExpectSameSamplesAndEvents(CDataDoc& a, CDataDoc& b)
+{
+    ASSERT_EQ(a.GetNumTraces(), b.GetNumTraces());
+    const auto x = ReadAllSamples(a), y = ReadAllSamples(b);
+    for (std::size_t t = 0; t < x.size(); ++t) {
+        ASSERT_EQ(x[t].size(), y[t].size()) << t;
+        for (std::size_t i = 0; i < x[t].size(); ++i)
+            ASSERT_TRUE(std::memcmp(&x[t][i], &y[t][i], sizeof(float)) == 0) << "trace " << t << " sample " << i;
+    }
+    for (int c = 0; c < kMaxEventChans; ++c) {
+        const CEventChan& p = *a.GetEventChan(c);
+        const CEventChan& q = *b.GetEventChan(c);
+        ASSERT_EQ(p.GetNumEvents(), q.GetNumEvents()) << "channel " << c;
+        for (int e = 0; e < p.GetNumEvents(); ++e) ASSERT_EQ(*p.GetEvent(e), *q.GetEvent(e)) << c << " " << e;
+    }
 }
 
 // Documents by path: those the "user" has open, else files opened quietly for the caller (native

@@ -1,6 +1,10 @@
-// File > Load config file with a batch file: the batch dialog opens with its list, and a file that is
-// not a batch file or is cut short is refused with a message naming the problem.
+// Batch > Multi-process batch over recordings of three formats, equal to the same operations run one
+// at a time through their own menu items; File > Load config file with a batch file: the batch dialog
+// opens with its list, and a file that is not a batch file or is cut short is refused with a message
+// naming the problem.
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include "kit/BatchBaseDlg.h"
 #include "platform/Document.h"
 #include "registry/MultiBatch.h"
+#include "support/Fixtures.h"
 #include "support/TransformShellFixture.h"
 
 namespace {
@@ -30,10 +35,10 @@ protected:
     {
         TransformShellTest::SetUp();
         m_Root = fs::path(m_Dir.path().toStdString());
-        // The operations' settings files: a moving average of trace 1 in place, a threshold at mean
+        // The operations' settings files: a moving average (20 ms) of trace 1 in place, a threshold at mean
         // + 2 SD of the whole of trace 1 into channel c, and NOT of c into d.
         CGenSmoothSettings smooth;
-        smooth.m_HalfWindowTime = 0.5f;
+        smooth.m_HalfWindowTime = 20.0f;   // ms: at least a sample interval of each recording
         smooth.m_Iterations = 2;
         smooth.m_AddMode = 0;
         smooth.m_WriteNewFile = 0;
@@ -59,9 +64,79 @@ protected:
         a->trigger();
         QApplication::processEvents();
     }
+    // Triggers command id with its dialog filled from the settings file config (as File > Load config
+    // file fills it).
+    void TriggerConfigured(int id, const std::string& config)
+    {
+        PendingConfigPath = config;
+        Trigger(id);
+        PendingConfigPath.clear();
+    }
     fs::path m_Root;
     std::string m_Smooth, m_Threshold, m_Invert;
 };
+
+// Presses OK on the next modal dialog other than outer once it shows (Cancel when OK leaves it open,
+// so that a refused entry cannot hang the test); *seen counts the dialogs met. A message box met
+// first (a notice of a view that opens) is answered with OK and its text kept in g_MenuBatchNotices.
+std::vector<std::string> g_MenuBatchNotices;
+void AcceptNextModalOver(QWidget* outer, int* seen)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, outer, seen] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || dlg == outer) return;
+        if (auto* box = qobject_cast<QMessageBox*>(dlg)) {
+            g_MenuBatchNotices.push_back(box->text().toStdString());
+            box->accept();
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        ++*seen;
+        dlg->accept();
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open after OK";
+            dlg->reject();
+        }
+    });
+    timer->start();
+}
+
+// Fails and closes any modal window left open for more than 20 s, so that an unanswered one cannot
+// hang the test.
+class CModalWatchdog {
+public:
+    CModalWatchdog()
+    {
+        m_Timer.setInterval(250);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w != m_Seen) {
+                m_Seen = w;
+                m_Since.restart();
+                return;
+            }
+            if (!w || m_Since.elapsed() < 20000) return;
+            ADD_FAILURE() << "a modal window was left open: " << w->metaObject()->className() << " \""
+                          << w->windowTitle().toStdString() << "\"";
+            if (auto* dlg = qobject_cast<QDialog*>(w))
+                dlg->reject();
+            else
+                w->close();
+        });
+        m_Since.start();
+        m_Timer.start();
+    }
+
+private:
+    QTimer m_Timer;
+    QPointer<QWidget> m_Seen;
+    QElapsedTimer m_Since;
+};
+
+const char* const kMenuBatchFixtures[] = {"abf/2020_06_16_0001.abf", "smr/motor_units.smr", "edf/short_psg.edf"};
 
 TEST_F(MultiBatchMenuTest, ADamagedBatchFileIsRefusedNamingTheProblem)
 {
@@ -98,6 +173,93 @@ TEST_F(MultiBatchMenuTest, ADamagedBatchFileIsRefusedNamingTheProblem)
             EXPECT_EQ(text, kNotMultiBatchText);
         else
             EXPECT_NE(text.find("cut.skmr-batch"), std::string::npos) << text;
+    }
+}
+
+TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenus)
+{
+    SKM_REQUIRE_FIXTURES();
+    CModalWatchdog watchdog;
+    fs::create_directories(m_Root / "batch");
+    fs::create_directories(m_Root / "single");
+    auto copyFixture = [](const char* name, const fs::path& folder) {
+        const fs::path copy = folder / fs::path(name).filename();
+        fs::copy_file(fs::path(skmtest::FixturesDir()) / name, copy);
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+        return copy.string();
+    };
+
+    // Batch > Multi-process batch: the three settings files dropped on the dialog, each entry's own
+    // dialog confirmed, "Do Batch" over the three recordings (several files at once where the
+    // machine has the cores).
+    std::vector<std::string> batchPaths;
+    for (const char* f : kMenuBatchFixtures) batchPaths.push_back(copyFixture(f, m_Root / "batch"));
+    m_Forward->fileChoices.push_back(batchPaths);
+    int entryDialogs = 0;
+    bool batchShown = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CMultiBatch*>(w);
+        if (!dlg) {
+            ADD_FAILURE() << "not the batch dialog";
+            if (auto* other = qobject_cast<QDialog*>(w)) other->reject();
+            return;
+        }
+        batchShown = true;
+        for (const std::string& config : {m_Smooth, m_Threshold, m_Invert}) {
+            AcceptNextModalOver(dlg, &entryDialogs);
+            dlg->OnDropFiles({config});
+        }
+        EXPECT_EQ(dlg->m_pList->count(), 3);
+        dlg->accept();
+    });
+    Trigger(ID_BATCH_MULTI_PROCESS);
+    ASSERT_TRUE(batchShown);
+    EXPECT_EQ(entryDialogs, 3);
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+
+    // The same three, one at a time, each through its own menu item on the active document: the
+    // moving average into a new native file (which opens), the threshold window's Analyse on it, and
+    // NOT.
+    for (const char* f : kMenuBatchFixtures) {
+        SCOPED_TRACE(f);
+        const std::string in = copyFixture(f, m_Root / "single");
+        // Opened by the user, the Spike2 recording asks about its traces' sample rates: OK keeps the
+        // offered choice, the one the batch's quiet open takes.
+        int readerDialogs = 0;
+        const bool asks = GetPathExtension(in) == ".smr";
+        if (asks) AcceptNextModalOver(nullptr, &readerDialogs);
+        ASSERT_NE(m_Shell.OpenDocumentFile(in), nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(readerDialogs, asks ? 1 : 0);
+        int shown = 0;
+        AcceptNextModalOver(nullptr, &shown);
+        TriggerConfigured(ID_SMOOTH_MOVING_AVERAGE, m_Smooth);
+        ASSERT_EQ(shown, 1);
+        const std::string out = RemovePathExtension(in) + ".skmr-dat";
+        CDataDoc* single = m_Shell.Commands().Host().ActiveDataDoc();
+        ASSERT_TRUE(single && single->GetPathName() == out) << (single ? single->GetPathName() : "none");
+
+        TriggerConfigured(ID_EVENT_THRESHOLD, m_Threshold);
+        auto* threshold = qobject_cast<CEventThreshold*>(m_Shell.Commands().Host().OwnedWindow(kEventThreshold));
+        ASSERT_NE(threshold, nullptr);
+        threshold->m_pAnalyseButton->click();
+        threshold->close();
+        QApplication::processEvents();
+
+        AcceptNextModalOver(nullptr, &shown);
+        TriggerConfigured(ID_EVENT_LOGIC_NOT, m_Invert);
+        ASSERT_EQ(shown, 2);
+        DropViewNotices();
+        EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+
+        auto batch = OpenNativeDataFile(RemovePathExtension((m_Root / "batch" / fs::path(f).filename()).string()) +
+                                        "_tr.skmr-dat");
+        ASSERT_TRUE(batch);
+        EXPECT_GT(single->GetEventChan(2)->GetNumEvents(), 0);
+        EXPECT_GT(single->GetEventChan(3)->GetNumEvents(), 0);
+        ExpectSameSamplesAndEvents(*single, *batch);
+        EXPECT_TRUE(g_MenuBatchNotices.empty()) << g_MenuBatchNotices.front();   // no value refused
+        single->SetModifiedFlag(false);                                          // nothing to ask when the shell closes
     }
 }
 
