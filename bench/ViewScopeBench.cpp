@@ -79,6 +79,8 @@ struct SScopeViewBench {
         view = std::make_unique<CSkelmora>(doc);
         view->resize(1200, 900);
         view->OnInitialUpdate();
+        for (int p = 0; p < kScopeViewTraces; ++p) view->SetAxisVisible(p, true);   // every trace drawn
+        view->UpdateAxisLayout();
         g_ScopeBenchView = view.get();
         SetActiveTraceViewProvider(&ScopeBenchActiveView);
         scope = std::make_unique<CDrawStack>();
@@ -91,7 +93,10 @@ struct SScopeViewBench {
     }
     bool Ready() const
     {
-        return scope->NumSweeps() == kScopeViewSweeps && scope->SamplesPerSweep() == kScopeViewSamples;
+        int shown = 0;
+        for (int t = 0; t < kScopeViewTraces; ++t) shown += view->IsTraceVisible(t) ? 1 : 0;
+        return shown == kScopeViewTraces && scope->NumSweeps() == kScopeViewSweeps &&
+               scope->SamplesPerSweep() == kScopeViewSamples;
     }
     void Redraw()
     {
