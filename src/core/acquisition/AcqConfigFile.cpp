@@ -307,15 +307,16 @@ void CAcqDoc::ReadCfgChannels(CArchive& ar)
     }
 }
 
-bool CAcqDoc::ReadCfgDTGen(CArchive& ar)
+// The head both board sections share: the section's version (refused outside 1..maxVersion), the board it
+// was saved with (a different board is warned of) and the display duration. Returns the version, or -1.
+int CAcqDoc::ReadCfgBoardHead(CArchive& ar, const char* section, int maxVersion)
 {
     const auto version = ar.Get<std::int32_t>();
-    if (version < 1 || version > m_nCfgVersionDTGen) {
-        CfgMessage(StrFormat("Unrecognized configuration file for DT General recording: version %d.\nShould be "
-                             "between 1 and %d.",
-                             int(version), m_nCfgVersionDTGen),
+    if (version < 1 || version > maxVersion) {
+        CfgMessage(StrFormat("Unrecognized configuration file for %s: version %d.\nShould be between 1 and %d.",
+                             section, int(version), maxVersion),
                    MB_ICONERROR);
-        return false;
+        return -1;
     }
     const std::string board = ar.ReadString();
     if (board != m_strDeviceName)
@@ -326,6 +327,13 @@ bool CAcqDoc::ReadCfgDTGen(CArchive& ar)
     const double duration = ReadCfgPositive(ar, "The display duration");
     SetDisplayStartTime(0.0);
     SetDisplayEndTime(duration);
+    return int(version);
+}
+
+bool CAcqDoc::ReadCfgDTGen(CArchive& ar)
+{
+    const int version = ReadCfgBoardHead(ar, "DT General recording", m_nCfgVersionDTGen);
+    if (version < 0) return false;
     (void)ar.Get<std::int32_t>();   // the writer's input channels
     (void)ar.ReadString();
     m_nSweepMode = ReadCfgInt(ar, 0, 2, "The sweep mode");
@@ -395,23 +403,7 @@ bool CAcqDoc::ReadCfgDTGen(CArchive& ar)
 
 bool CAcqDoc::ReadCfgRefr(CArchive& ar)
 {
-    const auto version = ar.Get<std::int32_t>();
-    if (version < 1 || version > m_nCfgVersionRefr) {
-        CfgMessage(StrFormat("Unrecognized configuration file for DT Refractory protocol: version %d.\nShould be "
-                             "between 1 and %d.",
-                             int(version), m_nCfgVersionRefr),
-                   MB_ICONERROR);
-        return false;
-    }
-    const std::string board = ar.ReadString();
-    if (board != m_strDeviceName)
-        CfgMessage(StrFormat("Configuration file was saved with a %s board, but you are currently running a %s "
-                             "board.\nSome facilities may not operate correctly.",
-                             board.c_str(), m_strDeviceName.c_str()),
-                   MB_ICONEXCLAMATION);
-    const double duration = ReadCfgPositive(ar, "The display duration");
-    SetDisplayStartTime(0.0);
-    SetDisplayEndTime(duration);
+    if (ReadCfgBoardHead(ar, "DT Refractory protocol", m_nCfgVersionRefr) < 0) return false;
     const auto fileADCs = ar.Get<std::int32_t>();
     if (m_nBoardADCChans < fileADCs)
         CfgMessage(StrFormat("Config file was saved from board with %d ADC channels.\nThis board only has %d.",

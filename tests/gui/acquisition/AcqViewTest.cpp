@@ -123,7 +123,8 @@ protected:
 
 // 2.5 blocks wanted (2,500 frames of 0.1 ms: a limit of 0.2499 s plus one frame): the file holds
 // exactly the source's first 2,500 frames and the saved recording reads them back; sweep mode 1 draws
-// two whole blocks and half the third, scroll mode only the two whole blocks.
+// two whole blocks and half the third, scroll mode only the two whole blocks. The source runs at 20
+// blocks a second so that a loaded machine's window keeps up and draws every block.
 TEST_F(AcqViewTest, RecordingStoresWhatTheSourceMadeAndDrawsTwoAndAHalfBlocks)
 {
     struct SCase {
@@ -132,7 +133,7 @@ TEST_F(AcqViewTest, RecordingStoresWhatTheSourceMadeAndDrawsTwoAndAHalfBlocks)
     };
     for (const SCase c : {SCase{1, 2500}, SCase{2, 2000}}) {
         SetUp1to1(m_Doc, 2, c.sweepMode, 0.2499);
-        auto view = MakeView(Ramp(2, 1000, 200.0));
+        auto view = MakeView(Ramp(2, 1000, 20.0));
         ASSERT_TRUE(view->StartRecording(false)) << m_Host.LastMessage();
         EXPECT_EQ(g_eAcqState, eAcqRecording);
         EXPECT_EQ(view->GetWantedFrames(), 2500u);
