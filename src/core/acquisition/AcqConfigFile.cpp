@@ -307,9 +307,8 @@ void CAcqDoc::ReadCfgChannels(CArchive& ar)
     }
 }
 
-// The head both board sections share: the section's version (refused outside 1..maxVersion), the board it
-// was saved with (a different board is warned of) and the display duration. Returns the version, or -1.
-int CAcqDoc::ReadCfgBoardHead(CArchive& ar, const char* section, int maxVersion)
+// A section's version, refused with its message outside 1..maxVersion. Returns the version, or -1.
+int CAcqDoc::ReadCfgSectionVersion(CArchive& ar, const char* section, int maxVersion)
 {
     const auto version = ar.Get<std::int32_t>();
     if (version < 1 || version > maxVersion) {
@@ -318,6 +317,25 @@ int CAcqDoc::ReadCfgBoardHead(CArchive& ar, const char* section, int maxVersion)
                    MB_ICONERROR);
         return -1;
     }
+    return int(version);
+}
+
+// The fields the microphone and Arduino sections open with: display duration, time limit, sweep mode, auto-load.
+void CAcqDoc::ReadCfgStreamHead(CArchive& ar)
+{
+    SetDisplayStartTime(0.0);
+    SetDisplayEndTime(ReadCfgPositive(ar, "The display duration"));
+    m_dRecordSecs = ReadCfgPositive(ar, "The time limit");
+    m_nSweepMode = ReadCfgInt(ar, 0, 2, "The sweep mode");
+    m_bAutoLoad = ar.Get<std::int32_t>();
+}
+
+// The head both board sections share: the section's version (refused outside 1..maxVersion), the board it
+// was saved with (a different board is warned of) and the display duration. Returns the version, or -1.
+int CAcqDoc::ReadCfgBoardHead(CArchive& ar, const char* section, int maxVersion)
+{
+    const int version = ReadCfgSectionVersion(ar, section, maxVersion);
+    if (version < 0) return -1;
     const std::string board = ar.ReadString();
     if (board != m_strDeviceName)
         CfgMessage(StrFormat("Configuration file was saved with a %s board, but you are currently running a %s "
@@ -327,7 +345,7 @@ int CAcqDoc::ReadCfgBoardHead(CArchive& ar, const char* section, int maxVersion)
     const double duration = ReadCfgPositive(ar, "The display duration");
     SetDisplayStartTime(0.0);
     SetDisplayEndTime(duration);
-    return int(version);
+    return version;
 }
 
 bool CAcqDoc::ReadCfgDTGen(CArchive& ar)
@@ -455,19 +473,8 @@ bool CAcqDoc::ReadCfgRefr(CArchive& ar)
 
 bool CAcqDoc::ReadCfgMic(CArchive& ar)
 {
-    const auto version = ar.Get<std::int32_t>();
-    if (version < 1 || version > m_nCfgVersionMic) {
-        CfgMessage(StrFormat("Unrecognized configuration file for Microphone recording: version %d.\nShould be "
-                             "between 1 and %d.",
-                             int(version), m_nCfgVersionMic),
-                   MB_ICONERROR);
-        return false;
-    }
-    SetDisplayStartTime(0.0);
-    SetDisplayEndTime(ReadCfgPositive(ar, "The display duration"));
-    m_dRecordSecs = ReadCfgPositive(ar, "The time limit");
-    m_nSweepMode = ReadCfgInt(ar, 0, 2, "The sweep mode");
-    m_bAutoLoad = ar.Get<std::int32_t>();
+    if (ReadCfgSectionVersion(ar, "Microphone recording", m_nCfgVersionMic) < 0) return false;
+    ReadCfgStreamHead(ar);
     SetSampleInterval(ReadCfgPositive(ar, "The sample interval"));
     m_bChanOn[1] = ar.Get<std::int32_t>() != 0 ? 1 : 0;
     const int bits = ar.Get<std::int32_t>();
@@ -479,19 +486,8 @@ bool CAcqDoc::ReadCfgMic(CArchive& ar)
 
 bool CAcqDoc::ReadCfgArd(CArchive& ar)
 {
-    const auto version = ar.Get<std::int32_t>();
-    if (version < 1 || version > m_nCfgVersionArd) {
-        CfgMessage(StrFormat("Unrecognized configuration file for Arduino recording: version %d.\nShould be "
-                             "between 1 and %d.",
-                             int(version), m_nCfgVersionArd),
-                   MB_ICONERROR);
-        return false;
-    }
-    SetDisplayStartTime(0.0);
-    SetDisplayEndTime(ReadCfgPositive(ar, "The display duration"));
-    m_dRecordSecs = ReadCfgPositive(ar, "The time limit");
-    m_nSweepMode = ReadCfgInt(ar, 0, 2, "The sweep mode");
-    m_bAutoLoad = ar.Get<std::int32_t>();
+    if (ReadCfgSectionVersion(ar, "Arduino recording", m_nCfgVersionArd) < 0) return false;
+    ReadCfgStreamHead(ar);
     SetArduinoRateIndex(ReadCfgInt(ar, -1, kArduinoRates - 1, "The rate index"));
     const int n = ReadCfgInt(ar, 0, kSlots, "The number of channels");
     for (int k = 0; k < kSlots; ++k)

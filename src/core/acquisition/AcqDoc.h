@@ -305,6 +305,8 @@ private:
     void WriteCfgChannels(CArchive& ar) const;
     void ReadCfgChannels(CArchive& ar);
     bool WriteCfgDTGen(CArchive& ar);
+    int ReadCfgSectionVersion(CArchive& ar, const char* section, int maxVersion);
+    void ReadCfgStreamHead(CArchive& ar);
     int ReadCfgBoardHead(CArchive& ar, const char* section, int maxVersion);
     bool ReadCfgDTGen(CArchive& ar);
     bool WriteCfgMic(CArchive& ar);
