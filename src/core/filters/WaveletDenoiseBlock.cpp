@@ -6,11 +6,12 @@
 #include <cstring>
 #include <functional>
 
+#include "doc/DataDoc.h"
 #include "filters/WaveletDenoiseSettings.h"
+#include "frequency/WaveletTransform.h"
 #include "numerics/Statistics.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
-#include "frequency/WaveletTransform.h"
 #include "transforms/DataTransform.h"
 
 namespace {
@@ -33,10 +34,24 @@ template <typename T> T ThresholdOne(T c, T lambda, int method)
     }
 }
 
+// Every element of n in pieces of 2^20, progress(fraction done) after each: long passes over the
+// coefficients let Cancel through.
+template <class F>
+void WaveletPieces(std::size_t n, const CWaveletTransform::ProgressFn& progress, F&& f)
+{
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    for (std::size_t from = 0; from < n; from += kPiece) {
+        const std::size_t to = std::min(n, from + kPiece);
+        f(from, to);
+        if (progress) progress(double(to) / double(n));
+    }
+}
+
 // The k-th largest (from 0) of the magnitudes of v: the value a descending nth_element of |v| puts
 // at k. The bit patterns of magnitudes sort as the values do, so two counting passes over their top
 // bits narrow the search to the few values that share the k-th one's top 32 bits.
-double KthLargestMagnitude(std::span<const double> v, std::size_t k, std::vector<double>& candidates)
+double KthLargestMagnitude(std::span<const double> v, std::size_t k, std::vector<double>& candidates,
+                           const CWaveletTransform::ProgressFn& progress)
 {
     constexpr std::uint64_t kMagnitude = ~(std::uint64_t(1) << 63);
     const auto bitsOf = [](double d) {
@@ -62,20 +77,46 @@ double KthLargestMagnitude(std::span<const double> v, std::size_t k, std::vector
         }
         return std::uint64_t(bin);
     };
-    for (double d : v) ++counts[bitsOf(d) >> 48];
+    const auto pass = [&](double from, double to) -> CWaveletTransform::ProgressFn {
+        if (!progress) return {};
+        return [&progress, from, to](double f) { progress(from + (to - from) * f); };
+    };
+    WaveletPieces(v.size(), pass(0.0, 0.4), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) ++counts[bitsOf(v[i]) >> 48];
+    });
     const std::uint64_t top = binOfRank(k);
     std::fill(counts.begin(), counts.end(), 0);
-    for (double d : v) {
-        const std::uint64_t u = bitsOf(d);
-        if (u >> 48 == top) ++counts[(u >> 32) & 0xffff];
-    }
+    WaveletPieces(v.size(), pass(0.4, 0.8), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) {
+            const std::uint64_t u = bitsOf(v[i]);
+            if (u >> 48 == top) ++counts[(u >> 32) & 0xffff];
+        }
+    });
     const std::uint64_t high = top << 16 | binOfRank(k);
     candidates.clear();
-    for (double d : v)
-        if (bitsOf(d) >> 32 == high) candidates.push_back(std::fabs(d));
+    WaveletPieces(v.size(), pass(0.8, 1.0), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i)
+            if (bitsOf(v[i]) >> 32 == high) candidates.push_back(std::fabs(v[i]));
+    });
     std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(k), candidates.end(),
                      std::greater<double>());
     return candidates[k];
+}
+
+// Every coefficient of v thresholded (the method's test taken out of the loop).
+void ThresholdAll(double* v, std::size_t count, double lambda, int method)
+{
+    switch (method) {
+    case CWaveletDenoiseSettings::kHard:
+        for (std::size_t i = 0; i < count; ++i) v[i] = ThresholdOne(v[i], lambda, CWaveletDenoiseSettings::kHard);
+        break;
+    case CWaveletDenoiseSettings::kSoft:
+        for (std::size_t i = 0; i < count; ++i) v[i] = ThresholdOne(v[i], lambda, CWaveletDenoiseSettings::kSoft);
+        break;
+    default:
+        for (std::size_t i = 0; i < count; ++i) v[i] = ThresholdOne(v[i], lambda, method);
+        break;
+    }
 }
 
 }  // namespace
@@ -97,7 +138,7 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
 }
 
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
-                    cWaveletDenoiseWork& work, float* lambdaOut)
+                    cWaveletDenoiseWork& work, float* lambdaOut, const CWaveletTransform::ProgressFn& progress)
 {
     const std::size_t n = x.size();
     if (n < 4) {   // no transform below 4 coefficients: the block stays as it is
@@ -110,63 +151,76 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
     const std::size_t M = N == n ? N : N / 2;
     CWaveletTransform& wavelet = work.wavelet;
     wavelet.Set(s.m_WaveletType);
+    // The share [from, to) of the whole that a step's progress covers.
+    const auto phase = [&progress](double from, double to) -> CWaveletTransform::ProgressFn {
+        if (!progress) return {};
+        return [&progress, from, to](double f) { progress(from + (to - from) * f); };
+    };
 
     // The transforms run in double, so that the coefficients kept come back to the samples exactly
     // (to about 1e-15) before the result is rounded to float.
-    std::vector<double>& A = work.coefficients;
-    A.resize(N);
+    double* A = work.coefficients.Reserve(N);
     double lambda = 0.0;
     const int origin = s.m_ThresholdOrigin;
+    const bool universal = origin == CWaveletDenoiseSettings::kUniversal;
     const double scale = std::sqrt(double(N));
-    if (origin == CWaveletDenoiseSettings::kUniversal) {
-        for (std::size_t i = 0; i < n; ++i) A[i] = double(x[i]) / scale;
+    if (universal) {
         lambda = double(s.m_NoiseSigma) * std::sqrt(2.0 * std::log(double(N)) / double(N));
+        wavelet.ForwardPadded(x, scale, unsigned(N), A, phase(0.0, 0.5));
     } else {
-        std::copy(x.begin(), x.end(), A.begin());
-        std::vector<double>& B = work.leading;
-        B.assign(x.begin(), x.begin() + std::ptrdiff_t(M));
-        wavelet.Transform(B.data(), unsigned(M), 1);
+        // The threshold comes from the transform of the leading power-of-two part, made in A's
+        // place (when that part is the whole block, it is A's own transform).
+        const double selectFrom = M == N ? 0.4 : 0.2;   // the share of the threshold's selection
+        wavelet.ForwardPadded(x.first(M), 1.0, unsigned(M), A, phase(0.0, selectFrom));
+        const std::span<const double> leading(A, M);
         if (origin == CWaveletDenoiseSettings::kQuantile) {
             const std::size_t k = std::min(M - 1, std::size_t(std::max(0, s.m_Quantile)) * M / 100);
-            lambda = KthLargestMagnitude(B, k, work.candidates);
+            lambda = KthLargestMagnitude(leading, k, work.candidates, phase(selectFrom, selectFrom + 0.1));
         } else {
-            const numerics::MedianSpread spread =
-                numerics::MedianAndMAD(std::span<const double>(B.data() + M / 2, M - M / 2));
+            const numerics::MedianSpread spread = numerics::MedianAndMAD(leading.subspan(M / 2));
             const double sigma = spread.spread / 0.6745;
             lambda = std::sqrt(2.0 * std::log(double(M))) * sigma;
         }
+        if (M != N) wavelet.ForwardPadded(x, 1.0, unsigned(N), A, phase(0.3, 0.5));
     }
-    std::fill(A.begin() + std::ptrdiff_t(n), A.end(), 0.0);
-    wavelet.Transform(A.data(), unsigned(N), 1);
     Host().Trace(StrFormat("Wavelet de-noise: n %zu, N %zu, M %zu, lambda %g\n", n, N, M, lambda));
-    // Hard and soft leave the two coarsest smooth coefficients alone; SCAD treats every one.
-    const std::size_t first = s.m_ThresholdMethod == CWaveletDenoiseSettings::kScad ? 0 : 2;
-    for (std::size_t i = first; i < N; ++i) A[i] = ThresholdCoefficient(A[i], lambda, s.m_ThresholdMethod);
-    wavelet.Transform(A.data(), unsigned(N), -1);
+    // Hard and soft leave the two coarsest smooth coefficients alone; SCAD treats every one. The
+    // inverse thresholds each coefficient as it reads it.
+    const int method = s.m_ThresholdMethod;
+    const std::size_t first = method == CWaveletDenoiseSettings::kScad ? 0 : 2;
+    const CWaveletTransform::CoefficientMap threshold = [first, lambda, method](std::size_t index, double* v,
+                                                                                std::size_t count) {
+        const std::size_t skip = std::min(count, index < first ? first - index : 0);
+        ThresholdAll(v + skip, count - skip, lambda, method);
+    };
+    wavelet.InversePadded(A, unsigned(N), y.first(n), universal ? scale : 1.0, threshold, phase(0.5, 1.0));
     if (lambdaOut) *lambdaOut = float(lambda);
-    if (origin == CWaveletDenoiseSettings::kUniversal)
-        for (std::size_t i = 0; i < n; ++i) y[i] = float(A[i] * scale);
-    else
-        std::copy(A.begin(), A.begin() + std::ptrdiff_t(n), y.begin());
 }
 
 bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CWaveletDenoiseSettings& s,
                                   std::valarray<float> input, std::valarray<float>& output)
 {
-    // The whole block is needed at once (its transform), streamed or not.
+    // The whole block is needed at once (its transform), streamed or not. Cancel is polled between
+    // the transform's tiles and the pieces read and written.
     cWaveletDenoiseWork& work = t.BlockScratch<cWaveletDenoiseWork>();
+    const auto poll = [&t, n](double from, double to) -> CWaveletTransform::ProgressFn {
+        return [&t, n, from, to](double f) { t.PollProgress(std::int64_t((from + (to - from) * f) * double(n))); };
+    };
     if (ar) {
         // Read into the kept buffer (fresh memory for every trace cost more than its transform) and
         // de-noised in place there.
-        std::valarray<float>& samples = work.samples;
-        t.ReadTraceSamples(samples, trace, n);
-        const std::span<float> y(std::begin(samples), samples.size());
-        WaveletDenoise(y, y, s, work);
-        ar->Write(y.data(), y.size() * sizeof(float));
+        const std::span<float> y(work.samples.Reserve(std::size_t(n)), std::size_t(n));
+        const CWaveletTransform::ProgressFn reading = poll(0.0, 0.1), writing = poll(0.9, 1.0);
+        WaveletPieces(y.size(), reading, [&](std::size_t a, std::size_t b) {
+            t.GetDoc().GetNextSamples(trace, int(b - a), y.data() + a);
+        });
+        WaveletDenoise(y, y, s, work, nullptr, poll(0.1, 0.9));
+        WaveletPieces(y.size(), writing,
+                      [&](std::size_t a, std::size_t b) { ar->Write(y.data() + a, (b - a) * sizeof(float)); });
         return true;
     }
     const std::span<const float> x(std::begin(input), input.size());
     output.resize(input.size());
-    WaveletDenoise(x, std::span<float>(std::begin(output), output.size()), s, work);
+    WaveletDenoise(x, std::span<float>(std::begin(output), output.size()), s, work, nullptr, poll(0.0, 1.0));
     return true;
 }

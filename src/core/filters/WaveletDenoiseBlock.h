@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frequency/WaveletTransform.h"
+#include "platform/PageMemory.h"
 
 class CArchive;
 class CDataTransform;
@@ -20,17 +21,31 @@ std::vector<float> WaveletDenoise(const std::vector<float>& x, const CWaveletDen
 // The same written into y (as many samples as x), without copies of the block.
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
                     float* lambda = nullptr);
-// The transform's buffers, kept from one block to the next: fresh memory of a whole trace's size
-// for every block cost more than the transforms themselves.
+// A buffer that only grows, in memory taken straight from the system (in 2 MB pages where offered):
+// on a virtual machine the first touch of fresh memory in small pages costs more than the
+// transforms that fill it.
+template <typename T>
+class cWaveletBuffer {
+public:
+    T* Reserve(std::size_t n)
+    {
+        if (m_Memory.Size() < n * sizeof(T)) m_Memory = CPageMemory(n * sizeof(T));
+        return static_cast<T*>(m_Memory.Data());
+    }
+
+private:
+    CPageMemory m_Memory;
+};
+// The transform's buffers, kept from one block to the next.
 struct cWaveletDenoiseWork {
     CWaveletTransform wavelet;
-    std::vector<double> coefficients;
-    std::vector<double> leading;      // the leading power-of-two part, for the threshold
-    std::vector<double> candidates;   // the magnitudes near the quantile threshold
-    std::valarray<float> samples;     // a streamed block's samples, de-noised in place
+    cWaveletBuffer<double> coefficients;   // first the leading power-of-two part's, for the threshold
+    std::vector<double> candidates;        // the magnitudes near the quantile threshold
+    cWaveletBuffer<float> samples;         // a streamed block's samples, de-noised in place
 };
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
-                    cWaveletDenoiseWork& work, float* lambda = nullptr);
+                    cWaveletDenoiseWork& work, float* lambda = nullptr,
+                    const CWaveletTransform::ProgressFn& progress = {});
 // One coefficient thresholded by method (0 hard, 1 soft, 2 SCAD with a = 3.7).
 float ThresholdCoefficient(float c, float lambda, int method);
 double ThresholdCoefficient(double c, double lambda, int method);

@@ -160,6 +160,24 @@ constexpr SWaveletSet kWaveletSets[kWaveletTypes] = {
 };
 #undef SKM_WAVELET_SET
 
+// Rows 0..m-1 (m <= kWaveletRowTile) of a forward level from x, where row r reads x[2r + k] for
+// taps k = 1..taps: each sum from 0 in the order of k, several rows at once.
+constexpr long kWaveletRowTile = 64;
+template <typename T>
+void WaveletForwardRows(const T* x, long m, int taps, const T* low, const T* high, T* smoothOut, T* detailOut)
+{
+    T smooth[kWaveletRowTile] = {}, detail[kWaveletRowTile] = {};
+    for (int k = 1; k <= taps; ++k) {
+        const T lk = low[k], hk = high[k];
+        for (long r = 0; r < m; ++r) {
+            smooth[r] += lk * x[2 * r + k];
+            detail[r] += hk * x[2 * r + k];
+        }
+    }
+    std::copy(smooth, smooth + m, smoothOut);
+    std::copy(detail, detail + m, detailOut);
+}
+
 }  // namespace
 
 const char* const WaveletNames[kWaveletTypes] = {
@@ -230,20 +248,9 @@ void CWaveletTransform::ForwardLevel(const T* data, unsigned n, T* smoothOut, T*
         detailOut[i] = detail;
     };
     for (long i = 0; i < i0; ++i) wrapped(i);
-    constexpr long kTile = 64;
-    for (long t = i0; t < i1; t += kTile) {
-        const long m = std::min(kTile, i1 - t);
-        T smooth[kTile] = {}, detail[kTile] = {};
-        const T* x = data + 2 * t + first - 1;
-        for (int k = 1; k <= taps; ++k) {
-            const T lk = low[k], hk = high[k];
-            for (long r = 0; r < m; ++r) {
-                smooth[r] += lk * x[2 * r + k];
-                detail[r] += hk * x[2 * r + k];
-            }
-        }
-        std::copy(smooth, smooth + m, smoothOut + t);
-        std::copy(detail, detail + m, detailOut + t);
+    for (long t = i0; t < i1; t += kWaveletRowTile) {
+        const long m = std::min(kWaveletRowTile, i1 - t);
+        WaveletForwardRows(data + 2 * t + first - 1, m, taps, low, high, smoothOut + t, detailOut + t);
     }
     for (long i = std::max(i0, i1); i < long(half); ++i) wrapped(i);
 }
@@ -368,4 +375,407 @@ void CWaveletTransform::Transform(float* data, unsigned n, int direction)
 void CWaveletTransform::Transform(double* data, unsigned n, int direction)
 {
     AllLevels(data, n, direction, m_pLowPassD, m_HighPassD.data());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Long transforms in tiles. Each level is fed its input as a stream, in order from some start and
+// round the end again (the transform is periodic), and works out what that input completes, a tile
+// at a time, handing its smooth part on to the next level at once: every level advances together
+// and only a few tiles of each are in memory. Every output is the same sum in the same order as in
+// ForwardLevel and InverseLevel.
+
+namespace {
+
+// Levels up to this length run whole on an array (Transform); longer ones in tiles.
+constexpr std::size_t kTiledBottom = 1024;
+// Rows (forward) or outputs (inverse) per tile; even.
+constexpr std::size_t kTiledTile = 512;
+
+struct sTiledTaps {
+    const double* low;   // tap k at [k], k = 1..taps (an even count)
+    const double* high;
+    std::size_t taps;
+    long offset;
+};
+
+// Whether [q, q + count) meets the m positions from a, on a cycle of len positions.
+bool TiledMeets(std::size_t q, std::size_t count, std::size_t a, std::size_t m, std::size_t len)
+{
+    if (count == 0 || m == 0) return false;
+    if (m >= len || count >= len) return true;
+    // It misses them when it lies in the other len - m positions, from a + m.
+    const std::size_t d = (q % len + len - (a + m) % len) % len;
+    return d + count > len - m;
+}
+
+// One forward level of input length len. Stream position p holds input (start + p) mod len;
+// positions len.. repeat the first ones. Stream row q is row (firstRow + q) mod half, the first
+// row whose window starts at or after the stream's start; its smooth value is the next level's
+// stream position q, its detail goes to detail[row].
+class cTiledForwardLevel {
+public:
+    // Stream positions [zeroLo, zeroHi) (below len) hold zeros: the rows that read only them are 0.
+    void Begin(const sTiledTaps& f, std::size_t len, std::size_t start, std::size_t zeroLo, std::size_t zeroHi,
+               double* detail)
+    {
+        m_Taps = f;
+        m_Len = len;
+        m_Half = len / 2;
+        const long first = 2 + f.offset;   // row i reads inputs 2i + first .. 2i + first + taps - 1
+        const long j0 = (long(start) - first + 1) / 2;
+        m_FirstRow = std::size_t(j0) % m_Half;
+        m_E0 = std::size_t(2 * j0 + first - long(start));
+        m_ZeroLo = zeroLo > m_E0 ? (zeroLo - m_E0 + 1) / 2 : 0;
+        m_ZeroHi = zeroHi >= m_E0 + f.taps ? std::min(m_Half, (zeroHi - m_E0 - f.taps) / 2 + 1) : 0;
+        m_Detail = detail;
+        m_Window.clear();
+        m_Head.clear();
+        m_Base = m_Received = m_Rows = 0;
+        m_Smooth.resize(kTiledTile);
+        m_DetailTile.resize(kTiledTile);
+    }
+    std::size_t FirstRow() const { return m_FirstRow; }
+    std::size_t ZeroLo() const { return m_ZeroLo; }
+    std::size_t ZeroHi() const { return m_ZeroHi; }
+
+    // Takes the next count inputs and works out the rows they complete; next(smooth, count) for
+    // each tile.
+    template <class F>
+    void Push(const double* v, std::size_t count, F&& next)
+    {
+        const std::size_t taps = m_Taps.taps;
+        m_Window.insert(m_Window.end(), v, v + count);
+        if (m_Head.size() < taps) m_Head.insert(m_Head.end(), v, v + std::min(count, taps - m_Head.size()));
+        m_Received += count;
+        if (m_Received == m_Len) m_Window.insert(m_Window.end(), m_Head.begin(), m_Head.end());
+        const std::size_t end = m_Base + m_Window.size();
+        std::size_t rows = m_Half;
+        if (m_Received < m_Len) rows = end >= m_E0 + taps ? std::min(m_Half, (end - m_E0 - taps) / 2 + 1) : 0;
+        double* smooth = m_Smooth.data();
+        double* detail = m_DetailTile.data();
+        while (m_Rows < rows) {
+            const std::size_t m = std::min(kTiledTile, rows - m_Rows);
+            if (m_Rows >= m_ZeroLo && m_Rows + m <= m_ZeroHi) {
+                std::fill(smooth, smooth + m, 0.0);
+                std::fill(detail, detail + m, 0.0);
+            } else {
+                const double* x = m_Window.data() + (m_E0 + 2 * m_Rows - m_Base) - 1;
+                for (std::size_t r = 0; r < m; r += std::size_t(kWaveletRowTile))
+                    WaveletForwardRows(x + 2 * r, long(std::min(m - r, std::size_t(kWaveletRowTile))), int(taps),
+                                       m_Taps.low, m_Taps.high, smooth + r, detail + r);
+            }
+            const std::size_t at = (m_FirstRow + m_Rows) % m_Half;
+            const std::size_t part = std::min(m, m_Half - at);
+            std::copy(detail, detail + part, m_Detail + at);
+            std::copy(detail + part, detail + m, m_Detail);
+            m_Rows += m;
+            next(smooth, m);
+        }
+        const std::size_t keep = m_E0 + 2 * m_Rows;   // the first position still to be read
+        if (keep > m_Base) {
+            const std::size_t drop = std::min(keep - m_Base, m_Window.size());
+            m_Window.erase(m_Window.begin(), m_Window.begin() + std::ptrdiff_t(drop));
+            m_Base += drop;
+        }
+    }
+
+private:
+    sTiledTaps m_Taps{};
+    std::size_t m_Len = 0, m_Half = 0, m_FirstRow = 0, m_E0 = 0, m_ZeroLo = 0, m_ZeroHi = 0;
+    double* m_Detail = nullptr;
+    std::vector<double> m_Window;   // stream positions m_Base..
+    std::vector<double> m_Head;     // the first taps positions, read again past the end
+    std::size_t m_Base = 0, m_Received = 0, m_Rows = 0;
+    std::vector<double> m_Smooth, m_DetailTile;
+};
+
+// One inverse level of output length len. Stream position q holds row (start + q) mod half (its
+// smooth value from the coarser level, its detail read from detail[row]); positions half.. repeat
+// the first ones. Output position o is output (first + o) mod len, first = 2 start + offset + taps:
+// it sums the rows at positions o/2 .. o/2 + taps/2 - 1 with taps taps - 1 - 2j (o even) or
+// taps - 2j (o odd), in the order of their row indices.
+class cTiledInverseLevel {
+public:
+    void Begin(const sTiledTaps& f, std::size_t len, std::size_t start, const double* detail,
+               const CWaveletTransform::CoefficientMap* map)
+    {
+        m_Taps = f;
+        m_Len = len;
+        m_Half = len / 2;
+        m_Start = start % m_Half;
+        m_First = std::size_t(long(2 * m_Start) + f.offset + long(f.taps)) % len;
+        m_Detail = detail;
+        m_Map = map;
+        m_NeedFrom = 0;
+        m_NeedCount = len;
+        m_S.clear();
+        m_D.clear();
+        m_HeadS.clear();
+        m_HeadD.clear();
+        m_Base = m_Received = m_Done = 0;
+        m_Even.resize(kTiledTile / 2);
+        m_Odd.resize(kTiledTile / 2);
+        m_Out.resize(kTiledTile);
+    }
+    std::size_t FirstOutput() const { return m_First; }
+    // Only the count output positions from o are needed (cyclic).
+    void SetNeeded(std::size_t o, std::size_t count)
+    {
+        m_NeedFrom = o % m_Len;
+        m_NeedCount = std::min(count, m_Len);
+    }
+    // The row positions those outputs read: {first, count} (cyclic).
+    std::pair<std::size_t, std::size_t> NeededRows() const
+    {
+        if (m_NeedCount >= m_Len) return {0, m_Half};
+        const std::size_t from = m_NeedFrom / 2;
+        const std::size_t last = (m_NeedFrom + m_NeedCount - 1) / 2 + m_Taps.taps / 2 - 1;
+        return {from, std::min(m_Half, last - from + 1)};
+    }
+
+    // Takes the smooth values of the next count rows and works out the outputs they complete;
+    // next(values, count, position of the first) for each tile.
+    template <class F>
+    void Push(const double* s, std::size_t count, F&& next)
+    {
+        const std::size_t taps = m_Taps.taps;
+        const std::size_t q0 = m_Received;
+        m_S.insert(m_S.end(), s, s + count);
+        const std::size_t d0 = m_D.size();
+        m_D.resize(d0 + count, 0.0);
+        const auto [rowFrom, rowCount] = NeededRows();
+        if (TiledMeets(q0, count, rowFrom, rowCount, m_Half)) {
+            for (std::size_t done = 0; done < count;) {
+                const std::size_t row = (m_Start + q0 + done) % m_Half;
+                const std::size_t c = std::min(count - done, m_Half - row);
+                double* to = m_D.data() + d0 + done;
+                std::copy(m_Detail + row, m_Detail + row + c, to);
+                if (*m_Map) (*m_Map)(m_Half + row, to, c);   // the level's details are coefficients half..
+                done += c;
+            }
+        }
+        if (m_HeadS.size() < taps) {
+            const std::size_t c = std::min(count, taps - m_HeadS.size());
+            m_HeadS.insert(m_HeadS.end(), s, s + c);
+            m_HeadD.insert(m_HeadD.end(), m_D.begin() + std::ptrdiff_t(d0), m_D.begin() + std::ptrdiff_t(d0 + c));
+        }
+        m_Received += count;
+        if (m_Received == m_Half) {
+            m_S.insert(m_S.end(), m_HeadS.begin(), m_HeadS.end());
+            m_D.insert(m_D.end(), m_HeadD.begin(), m_HeadD.end());
+        }
+        const std::size_t rowsPer = taps / 2;
+        const std::size_t end = m_Base + m_S.size();
+        std::size_t outputs = m_Len;
+        if (m_Received < m_Half) outputs = end >= rowsPer ? std::min(m_Len, 2 * (end - rowsPer + 1)) : 0;
+        while (m_Done < outputs) {
+            const std::size_t m = std::min(kTiledTile, outputs - m_Done);
+            Outputs(m_Done, m);
+            next(m_Out.data(), m, m_Done);
+            m_Done += m;
+        }
+        const std::size_t keep = m_Done / 2;   // the first row position still to be read
+        if (keep > m_Base) {
+            const std::size_t drop = std::min(keep - m_Base, m_S.size());
+            m_S.erase(m_S.begin(), m_S.begin() + std::ptrdiff_t(drop));
+            m_D.erase(m_D.begin(), m_D.begin() + std::ptrdiff_t(drop));
+            m_Base += drop;
+        }
+    }
+
+private:
+    // Outputs at positions o..o + m - 1 (o and m even) into m_Out.
+    void Outputs(std::size_t o, std::size_t m)
+    {
+        double* out = m_Out.data();
+        if (!TiledMeets(o, m, m_NeedFrom, m_NeedCount, m_Len)) {
+            std::fill(out, out + m, 0.0);   // no output that is kept reads these
+            return;
+        }
+        const long taps = long(m_Taps.taps);
+        const long rowsPer = taps / 2;
+        const double* low = m_Taps.low;
+        const double* high = m_Taps.high;
+        const std::size_t e = o / 2, pairs = m / 2;
+        const double* s = m_S.data() + (e - m_Base);
+        const double* d = m_D.data() + (e - m_Base);
+        double* even = m_Even.data();
+        double* odd = m_Odd.data();
+        std::fill(even, even + pairs, 0.0);
+        std::fill(odd, odd + pairs, 0.0);
+        for (long j = 0; j < rowsPer; ++j) {
+            const double le = low[taps - 1 - 2 * j], he = high[taps - 1 - 2 * j];
+            const double lo = low[taps - 2 * j], ho = high[taps - 2 * j];
+            for (std::size_t r = 0; r < pairs; ++r) {
+                const double sv = s[r + std::size_t(j)], dv = d[r + std::size_t(j)];
+                even[r] += le * sv + he * dv;
+                odd[r] += lo * sv + ho * dv;
+            }
+        }
+        for (std::size_t r = 0; r < pairs; ++r) {
+            out[2 * r] = even[r];
+            out[2 * r + 1] = odd[r];
+        }
+        // Outputs whose rows run from row half - 1 on to row 0: their terms from row 0 on first.
+        const long zero = long((m_Half - m_Start) % m_Half);   // the position of row 0
+        for (long z : {zero, zero + long(m_Half)}) {
+            const long from = std::max(long(e), z - rowsPer + 1), to = std::min(long(e + pairs) - 1, z - 1);
+            for (long p = from; p <= to; ++p)
+                for (long parity = 0; parity < 2; ++parity) {
+                    const long k0 = taps - 1 + parity;
+                    double sum = 0;
+                    for (long j = z - p; j < rowsPer; ++j)
+                        sum += low[k0 - 2 * j] * s[p - long(e) + j] + high[k0 - 2 * j] * d[p - long(e) + j];
+                    for (long j = 0; j < z - p; ++j)
+                        sum += low[k0 - 2 * j] * s[p - long(e) + j] + high[k0 - 2 * j] * d[p - long(e) + j];
+                    out[2 * (p - long(e)) + parity] = sum;
+                }
+        }
+    }
+
+    sTiledTaps m_Taps{};
+    std::size_t m_Len = 0, m_Half = 0, m_Start = 0, m_First = 0;
+    const double* m_Detail = nullptr;
+    const CWaveletTransform::CoefficientMap* m_Map = nullptr;
+    std::size_t m_NeedFrom = 0, m_NeedCount = 0;
+    std::vector<double> m_S, m_D;           // rows from position m_Base on
+    std::vector<double> m_HeadS, m_HeadD;   // the first taps rows, read again past the end
+    std::size_t m_Base = 0, m_Received = 0, m_Done = 0;
+    std::vector<double> m_Even, m_Odd, m_Out;
+};
+
+}   // namespace
+
+void CWaveletTransform::ForwardPadded(std::span<const float> x, double divisor, unsigned n, double* out,
+                                      const ProgressFn& progress)
+{
+    const std::size_t count = std::min<std::size_t>(x.size(), n);
+    const auto load = [&](std::size_t from, std::size_t c, double* to) {
+        const std::size_t real = from < count ? std::min(c, count - from) : 0;
+        if (divisor == 1.0)
+            for (std::size_t i = 0; i < real; ++i) to[i] = double(x[from + i]);
+        else
+            for (std::size_t i = 0; i < real; ++i) to[i] = double(x[from + i]) / divisor;
+        std::fill(to + real, to + c, 0.0);
+    };
+    if (n <= kTiledBottom) {
+        load(0, n, out);
+        Transform(out, n, 1);
+        return;
+    }
+    struct cRun {
+        std::vector<cTiledForwardLevel> levels;   // input lengths n, n/2, .., 2 kTiledBottom
+        std::vector<double> bottom;               // the smooth part of the last
+        std::size_t bottomStart = 0, bottomFilled = 0;
+        void Push(std::size_t level, const double* v, std::size_t c)
+        {
+            if (level == levels.size()) {
+                for (std::size_t i = 0; i < c; ++i) bottom[(bottomStart + bottomFilled++) % bottom.size()] = v[i];
+                return;
+            }
+            levels[level].Push(v, c, [this, level](const double* s, std::size_t m) { Push(level + 1, s, m); });
+        }
+    } run;
+    const sTiledTaps taps{m_pLowPassD, m_HighPassD.data(), std::size_t(m_nTaps), m_LowOffset};
+    std::size_t start = 0, zeroLo = count, zeroHi = n;
+    for (std::size_t len = n; len > kTiledBottom; len /= 2) {
+        run.levels.emplace_back();
+        run.levels.back().Begin(taps, len, start, zeroLo, zeroHi, out + len / 2);
+        start = run.levels.back().FirstRow();
+        zeroLo = run.levels.back().ZeroLo();
+        zeroHi = run.levels.back().ZeroHi();
+    }
+    run.bottom.assign(kTiledBottom, 0.0);
+    run.bottomStart = start;
+    std::vector<double> chunk(2 * kTiledTile);
+    for (std::size_t p = 0; p < n; p += chunk.size()) {
+        const std::size_t c = std::min(chunk.size(), n - p);
+        load(p, c, chunk.data());
+        run.Push(0, chunk.data(), c);
+        if (progress) progress(double(p + c) / double(n));
+    }
+    Transform(run.bottom.data(), unsigned(kTiledBottom), 1);
+    std::copy(run.bottom.begin(), run.bottom.end(), out);
+}
+
+namespace {
+
+// The tiled inverse of CWaveletTransform::InversePadded, into floats or doubles.
+template <typename T>
+void TiledInverse(CWaveletTransform& wavelet, const sTiledTaps& taps, const double* c, unsigned n, std::span<T> y,
+                  double factor, const CWaveletTransform::CoefficientMap& map,
+                  const CWaveletTransform::ProgressFn& progress)
+{
+    const std::size_t keep = std::min<std::size_t>(y.size(), n);
+    const std::size_t bottomLen = std::min<std::size_t>(n, kTiledBottom);
+    std::vector<double> bottom(c, c + bottomLen);
+    if (map) map(0, bottom.data(), bottomLen);
+    wavelet.Transform(bottom.data(), unsigned(bottomLen), -1);
+    if (n <= kTiledBottom) {
+        for (std::size_t i = 0; i < keep; ++i) y[i] = T(bottom[i] * factor);
+        return;
+    }
+    struct cRun {
+        std::vector<cTiledInverseLevel> levels;   // output lengths 2 kTiledBottom, .., n
+        std::span<T> y;
+        double factor = 1.0;
+        const CWaveletTransform::ProgressFn* progress = nullptr;
+        void Push(std::size_t level, const double* v, std::size_t c)
+        {
+            levels[level].Push(v, c, [this, level](const double* out, std::size_t m, std::size_t o) {
+                if (level + 1 < levels.size())
+                    Push(level + 1, out, m);
+                else
+                    Write(out, m, o);
+            });
+        }
+        // The last level's outputs at positions o.. into y.
+        void Write(const double* out, std::size_t m, std::size_t o)
+        {
+            const std::size_t len = lastLen;
+            for (std::size_t done = 0; done < m;) {
+                const std::size_t p = (levels.back().FirstOutput() + o + done) % len;
+                const std::size_t run = std::min(m - done, len - p);
+                const std::size_t to = std::min(p + run, y.size());
+                for (std::size_t i = p; i < to; ++i) y[i] = T(out[done + i - p] * factor);
+                done += run;
+            }
+            if (*progress) (*progress)(double(o + m) / double(len));
+        }
+        std::size_t lastLen = 0;
+    } run;
+    std::size_t start = 0;
+    for (std::size_t len = 2 * kTiledBottom; len <= n; len *= 2) {
+        run.levels.emplace_back();
+        run.levels.back().Begin(taps, len, start, c + len / 2, &map);
+        start = run.levels.back().FirstOutput();
+    }
+    // Only the outputs y keeps, and what they read.
+    run.levels.back().SetNeeded((n - run.levels.back().FirstOutput()) % n, keep);
+    for (std::size_t level = run.levels.size() - 1; level > 0; --level) {
+        const auto [from, count] = run.levels[level].NeededRows();
+        run.levels[level - 1].SetNeeded(from, count);
+    }
+    run.y = y.first(keep);
+    run.factor = factor;
+    run.progress = &progress;
+    run.lastLen = n;
+    for (std::size_t p = 0; p < bottomLen; p += kTiledTile)
+        run.Push(0, bottom.data() + p, std::min(kTiledTile, bottomLen - p));
+}
+
+}   // namespace
+
+void CWaveletTransform::InversePadded(const double* c, unsigned n, std::span<float> y, double factor,
+                                      const CoefficientMap& map, const ProgressFn& progress)
+{
+    TiledInverse(*this, {m_pLowPassD, m_HighPassD.data(), std::size_t(m_nTaps), m_HighOffset}, c, n, y, factor, map,
+                 progress);
+}
+
+void CWaveletTransform::InversePadded(const double* c, unsigned n, std::span<double> y, double factor,
+                                      const CoefficientMap& map, const ProgressFn& progress)
+{
+    TiledInverse(*this, {m_pLowPassD, m_HighPassD.data(), std::size_t(m_nTaps), m_HighOffset}, c, n, y, factor, map,
+                 progress);
 }

@@ -5,6 +5,9 @@
 // coefficients at 0..1, then the detail levels from the coarsest (2..3) to the finest (n/2..n-1),
 // each in time order.
 #include <array>
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,25 @@ public:
     // samples to about 1e-15 of their scale.
     void Transform(double* data, unsigned n, int direction);
     void PyramidStep(double* data, unsigned n, int direction);
+
+    // Long transforms without a copy of the samples, each level in cache-sized tiles and all levels
+    // at once (no level's smooth part is held whole), with the same coefficients to the bit.
+    // progress(fraction done) is called between tiles (it may throw to stop the work).
+    using ProgressFn = std::function<void(double)>;
+    // The forward transform of x zero-padded to n (a power of two, at least x.size()), each sample
+    // divided by divisor: what Transform(padded, n, 1) leaves, written to out[0..n). Rows that read
+    // only the padding are not summed (they are 0).
+    void ForwardPadded(std::span<const float> x, double divisor, unsigned n, double* out,
+                       const ProgressFn& progress = {});
+    // The inverse of the n coefficients at c (left as they are): the first y.size() values of what
+    // Transform(copy, n, -1) gives, each multiplied by factor (and rounded to float). Outputs past
+    // y.size() are worked out only where y's depend on them. map(index, values, count), when given,
+    // changes coefficients index..index + count - 1 as they are read (a threshold), once each.
+    using CoefficientMap = std::function<void(std::size_t, double*, std::size_t)>;
+    void InversePadded(const double* c, unsigned n, std::span<float> y, double factor, const CoefficientMap& map = {},
+                       const ProgressFn& progress = {});
+    void InversePadded(const double* c, unsigned n, std::span<double> y, double factor, const CoefficientMap& map = {},
+                       const ProgressFn& progress = {});
 
     int GetType() const { return m_Type; }
     int GetNumTaps() const { return m_nTaps; }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -213,6 +214,56 @@ TEST(WaveletTransformTest, DoublePathReconstructsTo1e10)
             double worst = 0;
             for (unsigned i = 0; i < n; ++i) worst = std::max(worst, std::fabs(y[i] - x[i]));
             EXPECT_LT(worst, 1e-10) << WaveletNames[type] << " n " << n;
+        }
+    }
+}
+
+TEST(WaveletTransformTest, TiledTransformsGiveTheWholeArraysResultsBitForBit)
+{
+    // The tiled forward of zero-padded samples and the tiled inverse (with a map applied as the
+    // coefficients are read, and only the outputs kept worked out) against Transform on the whole
+    // array, to the last bit: every filter set, one and four tiled levels, blocks that fill the
+    // length, end just short of it or fill a little over half.
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    const auto halve = [](std::size_t index, double* v, std::size_t count) {
+        for (std::size_t i = index < 2 ? 2 - index : 0; i < count; ++i) v[i] *= 0.5;
+    };
+    for (int type = 0; type < kWaveletTypes; ++type) {
+        CWaveletTransform w;
+        w.Set(type);
+        for (unsigned N : {2048u, 8192u}) {
+            for (std::size_t n : {std::size_t(N), std::size_t(N) - 5, std::size_t(N) / 2 + 3}) {
+                std::vector<float> x(n);
+                for (float& v : x) v = noise(rng);
+                const double divisor = n == N ? 1.0 : std::sqrt(double(N));
+                std::vector<double> whole(N, 0.0), tiled(N, -1.0);
+                for (std::size_t i = 0; i < n; ++i) whole[i] = double(x[i]) / divisor;
+                w.Transform(whole.data(), N, 1);
+                double reached = 0;
+                w.ForwardPadded(x, divisor, N, tiled.data(), [&](double f) { reached = f; });
+                EXPECT_EQ(std::memcmp(whole.data(), tiled.data(), N * sizeof(double)), 0)
+                    << WaveletNames[type] << " forward " << N << " " << n;
+                EXPECT_EQ(reached, 1.0);
+
+                std::vector<double> back = whole;
+                halve(0, back.data(), N);
+                w.Transform(back.data(), N, -1);
+                for (double& v : back) v *= 3.0;
+                std::vector<int> reads(N, 0);
+                const CWaveletTransform::CoefficientMap counted = [&](std::size_t index, double* v, std::size_t count) {
+                    for (std::size_t i = 0; i < count; ++i) ++reads[index + i];
+                    halve(index, v, count);
+                };
+                std::vector<double> y(n, -1.0);
+                w.InversePadded(whole.data(), N, std::span<double>(y), 3.0, counted);
+                EXPECT_EQ(std::memcmp(back.data(), y.data(), n * sizeof(double)), 0)
+                    << WaveletNames[type] << " inverse " << N << " " << n;
+                EXPECT_LE(*std::max_element(reads.begin(), reads.end()), 1) << WaveletNames[type];
+                std::vector<float> yf(n);
+                w.InversePadded(whole.data(), N, std::span<float>(yf), 3.0, halve);
+                for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(yf[i], float(back[i])) << WaveletNames[type] << " " << i;
+            }
         }
     }
 }
