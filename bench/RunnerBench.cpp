@@ -31,6 +31,7 @@
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "filters/GenSmoothSettings.h"
+#include "filters/WaveletDenoiseSettings.h"
 #include "formats/FormatRegistry.h"
 #include "registry/CoreRegistry.h"
 #include "transforms/ArbitraryArithSettings.h"
@@ -178,6 +179,17 @@ void BM_NativeFilterAll(benchmark::State& state)
     RunOn(state, 1, false, [] { return MovingAverage("1-16"); });
 }
 
+// Wavelet de-noise of every trace (Daub - 6, soft, quantile 20): each trace transformed whole.
+void BM_WaveletDenoiseAll64(benchmark::State& state)
+{
+    RunOn(state, 0, false, [] {
+        auto s = std::make_unique<CWaveletDenoiseSettings>();
+        s->m_TraceList = "1-64";
+        s->m_AddMode = 0;
+        return std::unique_ptr<CTransformSettings>(std::move(s));
+    });
+}
+
 void BM_TraceArithmetic(benchmark::State& state)
 {
     RunOn(state, int(state.range(0)), false, [] {
@@ -222,6 +234,7 @@ BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_Filter16of64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FilterAll64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BatchFilter16of64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WaveletDenoiseAll64)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TraceArithmetic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReduceBy10)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SaveAs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -34,31 +34,89 @@ template <typename T> T ThresholdOne(T c, T lambda, int method)
     }
 }
 
-// Every element of n in pieces of 2^20, progress(fraction done) after each: long passes over the
-// coefficients let Cancel through.
+// Every element of n in pieces (2^20 by default), progress(fraction done) after each: long passes
+// over the coefficients, the reads and the writes let Cancel through.
 template <class F>
-void WaveletPieces(std::size_t n, const CWaveletTransform::ProgressFn& progress, F&& f)
+void WaveletPieces(std::size_t n, const CWaveletTransform::ProgressFn& progress, F&& f,
+                   std::size_t piece = std::size_t(1) << 20)
 {
-    constexpr std::size_t kPiece = std::size_t(1) << 20;
-    for (std::size_t from = 0; from < n; from += kPiece) {
-        const std::size_t to = std::min(n, from + kPiece);
+    for (std::size_t from = 0; from < n; from += piece) {
+        const std::size_t to = std::min(n, from + piece);
         f(from, to);
         if (progress) progress(double(to) / double(n));
     }
 }
 
+// The share [from, to) of the whole that a step's progress covers.
+CWaveletTransform::ProgressFn WaveletShare(const CWaveletTransform::ProgressFn& progress, double from, double to)
+{
+    if (!progress) return {};
+    return [&progress, from, to](double f) { progress(from + (to - from) * f); };
+}
+
+// The value at rank k (from 0, ascending) of count values, under the order of their 64-bit keys
+// (which sort as the values do): two counting passes over the keys' top bits narrow the search to
+// the few values that share the rank-k one's top 32 bits, then a selection among those. The same
+// value a full nth_element puts at k.
+template <class Key, class Value>
+double KthByKey(std::size_t count, std::size_t k, Key&& keyOf, Value&& valueOf, std::vector<double>& candidates,
+                const CWaveletTransform::ProgressFn& progress)
+{
+    std::vector<std::uint32_t> counts(std::size_t(1) << 16);
+    // Walks the counts from the lowest bin up to the one that holds rank k; k becomes the rank in it.
+    const auto binOfRank = [&counts](std::size_t& rank) {
+        std::size_t bin = 0;
+        for (; bin + 1 < counts.size(); ++bin) {
+            if (rank < counts[bin]) break;
+            rank -= counts[bin];
+        }
+        return std::uint64_t(bin);
+    };
+    WaveletPieces(count, WaveletShare(progress, 0.0, 0.4), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) ++counts[keyOf(i) >> 48];
+    });
+    const std::uint64_t top = binOfRank(k);
+    std::fill(counts.begin(), counts.end(), 0);
+    WaveletPieces(count, WaveletShare(progress, 0.4, 0.8), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) {
+            const std::uint64_t u = keyOf(i);
+            if (u >> 48 == top) ++counts[(u >> 32) & 0xffff];
+        }
+    });
+    const std::uint64_t high = top << 16 | binOfRank(k);
+    candidates.clear();
+    WaveletPieces(count, WaveletShare(progress, 0.8, 1.0), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i)
+            if (keyOf(i) >> 32 == high) candidates.push_back(valueOf(i));
+    });
+    std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(k), candidates.end());
+    return candidates[k];
+}
+
+std::uint64_t BitsOfDouble(double d)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+// Keys that sort as values do: magnitudes by their bits; signed values with the negative ones'
+// bits turned over.
+std::uint64_t MagnitudeKey(double d)
+{
+    return BitsOfDouble(d) & ~(std::uint64_t(1) << 63);
+}
+std::uint64_t SignedKey(double d)
+{
+    const std::uint64_t u = BitsOfDouble(d);
+    return u >> 63 ? ~u : u | std::uint64_t(1) << 63;
+}
+
 // The k-th largest (from 0) of the magnitudes of v: the value a descending nth_element of |v| puts
-// at k. The bit patterns of magnitudes sort as the values do, so two counting passes over their top
-// bits narrow the search to the few values that share the k-th one's top 32 bits.
+// at k.
 double KthLargestMagnitude(std::span<const double> v, std::size_t k, std::vector<double>& candidates,
                            const CWaveletTransform::ProgressFn& progress)
 {
-    constexpr std::uint64_t kMagnitude = ~(std::uint64_t(1) << 63);
-    const auto bitsOf = [](double d) {
-        std::uint64_t u;
-        std::memcpy(&u, &d, sizeof u);
-        return u & kMagnitude;
-    };
     if (v.size() < (std::size_t(1) << 18)) {   // short: the counts would cost more than they save
         candidates.resize(v.size());
         std::transform(v.begin(), v.end(), candidates.begin(), [](double d) { return std::fabs(d); });
@@ -66,41 +124,35 @@ double KthLargestMagnitude(std::span<const double> v, std::size_t k, std::vector
                          std::greater<double>());
         return candidates[k];
     }
-    std::vector<std::uint32_t> counts(std::size_t(1) << 16);
-    // Walks the counts from the top bin down to the one that holds rank k; k becomes the rank in it.
-    const auto binOfRank = [&counts](std::size_t& rank) {
-        std::size_t bin = counts.size();
-        while (bin > 0) {
-            --bin;
-            if (rank < counts[bin]) break;
-            rank -= counts[bin];
-        }
-        return std::uint64_t(bin);
-    };
-    const auto pass = [&](double from, double to) -> CWaveletTransform::ProgressFn {
-        if (!progress) return {};
-        return [&progress, from, to](double f) { progress(from + (to - from) * f); };
-    };
-    WaveletPieces(v.size(), pass(0.0, 0.4), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i) ++counts[bitsOf(v[i]) >> 48];
+    return KthByKey(
+        v.size(), v.size() - 1 - k, [v](std::size_t i) { return MagnitudeKey(v[i]); },
+        [v](std::size_t i) { return std::fabs(v[i]); }, candidates, progress);
+}
+
+// numerics::MedianAndMAD(v).spread of an even number of values: the mean of the two middle values
+// of v, then of their distances from it; found by counting, so that Cancel is polled as it goes.
+double MedianAbsoluteDeviation(std::span<const double> v, std::vector<double>& candidates,
+                               const CWaveletTransform::ProgressFn& progress)
+{
+    const std::size_t count = v.size();
+    if (count < (std::size_t(1) << 18) || count % 2 != 0) return numerics::MedianAndMAD(v).spread;
+    bool nan = false;
+    WaveletPieces(count, WaveletShare(progress, 0.0, 0.1), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) nan = nan || std::isnan(v[i]);
     });
-    const std::uint64_t top = binOfRank(k);
-    std::fill(counts.begin(), counts.end(), 0);
-    WaveletPieces(v.size(), pass(0.4, 0.8), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i) {
-            const std::uint64_t u = bitsOf(v[i]);
-            if (u >> 48 == top) ++counts[(u >> 32) & 0xffff];
-        }
-    });
-    const std::uint64_t high = top << 16 | binOfRank(k);
-    candidates.clear();
-    WaveletPieces(v.size(), pass(0.8, 1.0), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i)
-            if (bitsOf(v[i]) >> 32 == high) candidates.push_back(std::fabs(v[i]));
-    });
-    std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(k), candidates.end(),
-                     std::greater<double>());
-    return candidates[k];
+    if (nan) return numerics::MedianAndMAD(v).spread;   // not a number
+    const std::size_t h = count / 2;
+    const auto signedKey = [v](std::size_t i) { return SignedKey(v[i]); };
+    const auto value = [v](std::size_t i) { return v[i]; };
+    const double lower = KthByKey(count, h - 1, signedKey, value, candidates, WaveletShare(progress, 0.1, 0.3));
+    const double upper = KthByKey(count, h, signedKey, value, candidates, WaveletShare(progress, 0.3, 0.5));
+    const double median = (lower + upper) / 2.0;
+    if (!std::isfinite(median)) return numerics::MedianAndMAD(v).spread;   // infinite distances
+    const auto distance = [v, median](std::size_t i) { return std::fabs(v[i] - median); };
+    const auto distanceKey = [&distance](std::size_t i) { return MagnitudeKey(distance(i)); };
+    const double a = KthByKey(count, h - 1, distanceKey, distance, candidates, WaveletShare(progress, 0.5, 0.75));
+    const double b = KthByKey(count, h, distanceKey, distance, candidates, WaveletShare(progress, 0.75, 1.0));
+    return (a + b) / 2.0;
 }
 
 // Every coefficient of v thresholded (the method's test taken out of the loop).
@@ -120,6 +172,23 @@ void ThresholdAll(double* v, std::size_t count, double lambda, int method)
 }
 
 }  // namespace
+
+template <typename T>
+T* cWaveletBuffer<T>::Reserve(std::size_t n, const CWaveletTransform::ProgressFn& progress)
+{
+    if (m_Memory.Size() < n * sizeof(T)) {
+        m_Memory = CPageMemory();
+        m_Memory = CPageMemory(n * sizeof(T));
+        auto* bytes = static_cast<unsigned char*>(m_Memory.Data());
+        const CWaveletTransform::ProgressFn still = WaveletShare(progress, 0.0, 0.0);
+        WaveletPieces(
+            m_Memory.Size(), still, [bytes](std::size_t a, std::size_t b) { std::fill(bytes + a, bytes + b, 0); },
+            std::size_t(1) << 21);
+    }
+    return static_cast<T*>(m_Memory.Data());
+}
+template class cWaveletBuffer<double>;
+template class cWaveletBuffer<float>;
 
 float ThresholdCoefficient(float c, float lambda, int method) { return ThresholdOne(c, lambda, method); }
 double ThresholdCoefficient(double c, double lambda, int method) { return ThresholdOne(c, lambda, method); }
@@ -151,15 +220,11 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
     const std::size_t M = N == n ? N : N / 2;
     CWaveletTransform& wavelet = work.wavelet;
     wavelet.Set(s.m_WaveletType);
-    // The share [from, to) of the whole that a step's progress covers.
-    const auto phase = [&progress](double from, double to) -> CWaveletTransform::ProgressFn {
-        if (!progress) return {};
-        return [&progress, from, to](double f) { progress(from + (to - from) * f); };
-    };
+    const auto phase = [&progress](double from, double to) { return WaveletShare(progress, from, to); };
 
     // The transforms run in double, so that the coefficients kept come back to the samples exactly
     // (to about 1e-15) before the result is rounded to float.
-    double* A = work.coefficients.Reserve(N);
+    double* A = work.coefficients.Reserve(N, progress);
     double lambda = 0.0;
     const int origin = s.m_ThresholdOrigin;
     const bool universal = origin == CWaveletDenoiseSettings::kUniversal;
@@ -177,8 +242,9 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
             const std::size_t k = std::min(M - 1, std::size_t(std::max(0, s.m_Quantile)) * M / 100);
             lambda = KthLargestMagnitude(leading, k, work.candidates, phase(selectFrom, selectFrom + 0.1));
         } else {
-            const numerics::MedianSpread spread = numerics::MedianAndMAD(leading.subspan(M / 2));
-            const double sigma = spread.spread / 0.6745;
+            const double mad =
+                MedianAbsoluteDeviation(leading.subspan(M / 2), work.candidates, phase(selectFrom, selectFrom + 0.1));
+            const double sigma = mad / 0.6745;
             lambda = std::sqrt(2.0 * std::log(double(M))) * sigma;
         }
         if (M != N) wavelet.ForwardPadded(x, 1.0, unsigned(N), A, phase(0.3, 0.5));
@@ -209,14 +275,18 @@ bool WaveletDenoiseTransformBlock(CDataTransform& t, int trace, CArchive* ar, in
     if (ar) {
         // Read into the kept buffer (fresh memory for every trace cost more than its transform) and
         // de-noised in place there.
-        const std::span<float> y(work.samples.Reserve(std::size_t(n)), std::size_t(n));
+        const std::span<float> y(work.samples.Reserve(std::size_t(n), poll(0.0, 0.0)), std::size_t(n));
         const CWaveletTransform::ProgressFn reading = poll(0.0, 0.1), writing = poll(0.9, 1.0);
-        WaveletPieces(y.size(), reading, [&](std::size_t a, std::size_t b) {
-            t.GetDoc().GetNextSamples(trace, int(b - a), y.data() + a);
-        });
+        // Pieces of 2^16 samples: a trace of a file that interleaves many traces reads slowly.
+        constexpr std::size_t kFilePiece = std::size_t(1) << 16;
+        WaveletPieces(
+            y.size(), reading,
+            [&](std::size_t a, std::size_t b) { t.GetDoc().GetNextSamples(trace, int(b - a), y.data() + a); },
+            kFilePiece);
         WaveletDenoise(y, y, s, work, nullptr, poll(0.1, 0.9));
-        WaveletPieces(y.size(), writing,
-                      [&](std::size_t a, std::size_t b) { ar->Write(y.data() + a, (b - a) * sizeof(float)); });
+        WaveletPieces(
+            y.size(), writing, [&](std::size_t a, std::size_t b) { ar->Write(y.data() + a, (b - a) * sizeof(float)); },
+            kFilePiece);
         return true;
     }
     const std::span<const float> x(std::begin(input), input.size());

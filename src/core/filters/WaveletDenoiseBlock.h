@@ -23,15 +23,12 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
                     float* lambda = nullptr);
 // A buffer that only grows, in memory taken straight from the system (in 2 MB pages where offered):
 // on a virtual machine the first touch of fresh memory in small pages costs more than the
-// transforms that fill it.
+// transforms that fill it. Fresh memory is touched once when it is taken, in pieces with
+// progress(0) between them (a first touch can stall).
 template <typename T>
 class cWaveletBuffer {
 public:
-    T* Reserve(std::size_t n)
-    {
-        if (m_Memory.Size() < n * sizeof(T)) m_Memory = CPageMemory(n * sizeof(T));
-        return static_cast<T*>(m_Memory.Data());
-    }
+    T* Reserve(std::size_t n, const CWaveletTransform::ProgressFn& progress = {});
 
 private:
     CPageMemory m_Memory;

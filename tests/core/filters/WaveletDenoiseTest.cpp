@@ -12,6 +12,9 @@
 #include "filters/WaveletDenoiseSettings.h"
 #include "frequency/WaveletTransform.h"
 #include "platform/Archive.h"
+#include "platform/File.h"
+#include "support/TempDir.h"
+#include "transforms/DataTransform.h"
 
 namespace {
 
@@ -127,6 +130,47 @@ TEST_F(WaveletDenoiseTest, CasesThatKeepTheData)
     // Fewer than 4 samples: left as they are.
     const std::vector<float> three = {1.0f, -2.0f, 3.0f};
     EXPECT_EQ(WaveletDenoise(three, Denoise(1, 0)), three);
+}
+
+TEST_F(WaveletDenoiseTest, CancelWhileOneTraceIsTransformed)
+{
+    // 6,000 samples (padded to 8,192, a transform in tiles), streamed: the same samples as in
+    // memory, and Cancel polled many times within the one trace.
+    CMemDoc doc(1, 6000, 0.1, [](int, int i) { return NoisySine(i); });
+    CWaveletDenoiseSettings s = Denoise(1, 0);
+    s.SetDoc(&doc);
+    std::vector<float> streamed;
+    EXPECT_EQ(RunBoth(doc, 6000, s, &streamed), streamed);
+    TempDir dir;
+    const auto run = [&](long cancelAt) {
+        CFile file(dir.File("c.skmr-dat"), CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
+        CDataTransform tr(doc);
+        tr.SetMaxInMemoryBlock(100);
+        tr.SetProgressInterval(std::chrono::milliseconds(0));
+        host.progressPolls = 0;
+        host.cancelAfterPolls = cancelAt;
+        return tr.TransformTraces(file, s);
+    };
+    EXPECT_TRUE(run(-1));
+    const long polls = host.progressPolls;
+    EXPECT_GE(polls, 20);
+    // Cancel half-way through: the transform stops at that poll.
+    EXPECT_THROW(run(polls / 2), CTransformCancelled);
+    EXPECT_EQ(host.progressPolls, polls / 2);
+
+    // Through the runner, in place: the recording stays as it was and nothing is left beside it.
+    const std::string path = dir.File("rec.skmr-dat");
+    WriteNativeCopy(doc, path);
+    const std::string bytes = TempDir::ReadAll(path);
+    s.m_TraceList = "1";
+    s.m_WriteNewFile = 0;
+    host.progressPolls = 0;
+    host.cancelAfterPolls = 1;
+    EXPECT_EQ(RunTransform(nullptr, s, {path}), 0);
+    EXPECT_EQ(TempDir::ReadAll(path), bytes);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"c.skmr-dat", "rec.skmr-dat"}));
+    EXPECT_TRUE(host.messages.empty());
+    host.cancelAfterPolls = -1;
 }
 
 TEST_F(WaveletDenoiseTest, SettingsFileAndHistory)
