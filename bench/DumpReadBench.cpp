@@ -123,6 +123,33 @@ void BM_PlainCStatsEdf(benchmark::State& state)
         benchmark::DoNotOptimize(stats.data());
     }
     state.counters["cpu_ms"] = (DrCpuMs() - cpu0) / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() *
+                            (kDrHeaderBytes + std::int64_t(kDrSignals) * kDrRate * kDrRecords * 2));
+}
+
+// The same figures with the loop a C programmer would write for this layout: a record at a time, each
+// signal's run of values in turn, no index arithmetic per value.
+void BM_PlainCStatsEdfByRecord(benchmark::State& state)
+{
+    const std::string& path = DrEdf().Path();
+    const double cpu0 = DrCpuMs();
+    for (auto _ : state) {
+        std::vector<cPlainStats> stats(kDrSignals);
+        FILE* f = std::fopen(path.c_str(), "rb");
+        bool ok = f && std::fseek(f, long(kDrHeaderBytes), SEEK_SET) == 0;
+        std::vector<std::int16_t> record(std::size_t(kDrSignals) * kDrRate);
+        for (int r = 0; ok && r < kDrRecords; ++r) {
+            ok = std::fread(record.data(), 2, record.size(), f) == record.size();
+            for (int sig = 0; sig < kDrSignals; ++sig) {
+                const std::int16_t* v = record.data() + std::size_t(sig) * kDrRate;
+                for (int i = 0; i < kDrRate; ++i) stats[std::size_t(sig)].Add(0.1 * (double(v[i]) + 32768.0) - 3276.8);
+            }
+        }
+        if (f) std::fclose(f);
+        if (!ok) state.SkipWithError("plain read failed");
+        benchmark::DoNotOptimize(stats.data());
+    }
+    state.counters["cpu_ms"] = (DrCpuMs() - cpu0) / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * (kDrHeaderBytes + std::int64_t(kDrSignals) * kDrRate * kDrRecords * 2));
 }
 
@@ -196,6 +223,7 @@ void BM_SkmrDumpWav(benchmark::State& state)
 BENCHMARK(BM_PlainCStatsWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SkmrDumpWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainCStatsEdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PlainCStatsEdfByRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SkmrDumpEdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainCStatsAbf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SkmrDumpAbf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
