@@ -143,8 +143,9 @@ public:
     virtual void WriteAllTraceSamples(CArchive& ar);
     // Copies trace traces[i] as WriteTraceSamples writes it into out from byte offsets[i]; out's
     // position afterwards is unspecified. The base reads the cache block by block, all listed traces
-    // of a block together, and keeps no block it has passed; the native file copies straight from its
-    // file trace by trace.
+    // of a block together, and keeps no block it has passed (in a pass that visits every trace once,
+    // a format that reads traces straight from its file gives each trace's part of a block on its
+    // own); the native file copies straight from its file trace by trace.
     virtual void CopyTraceSamples(CFile& out, std::span<const int> traces, std::span<const std::uint64_t> offsets);
     // Called between the pieces of every copy of samples into a file (the three writers above): the
     // long work around a copy polls its progress for Cancel there (and may throw to stop the copy).

@@ -133,9 +133,21 @@ void CDataDoc::CopyTraceSamples(CFile& out, std::span<const int> traces, std::sp
         written[k] += std::uint64_t(n) * 4u;
     };
     const std::int64_t n = GetNumSamples(0);
+    // In a pass that visits every trace once, a format that reads a trace's run straight from its file
+    // gives each trace's part of a block on its own: no load of the whole block stands between two
+    // polls. A format that cannot fills the block at the first trace's read; the rest take it whole.
+    bool perTrace = m_OneVisitPass && !m_HasGaps && !m_NoData;
     for (std::int64_t b = 0; b < n; b += kCacheBlockSize) {
         PollCopy();
         const std::int64_t e = std::min<std::int64_t>(n, b + kCacheBlockSize);
+        if (perTrace && !InBlock(int(b)) && !HeldBlockFor(b)) {
+            for (std::size_t k = 0; k < count; ++k) {
+                if (k) PollCopy();
+                put(k, b, int(e - b));
+                if (k == 0 && InBlock(int(b))) perTrace = false;   // the read filled the block
+            }
+            continue;
+        }
         // The block from b, once for every trace, whatever part of it each reads. The pass never comes
         // back to a block: one no held block holds is refilled into the current block's place, so that
         // the pass takes no fresh memory for more blocks.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/Globals.h"
+#include "formats/FormatBytes.h"
 #include "platform/Host.h"
 
 namespace {
@@ -160,7 +161,6 @@ bool CWavDoc::OnOpenDocument(const std::string& path)
     ReadHeaderIfWanted();
     ApplyTemplateIfWanted();
 
-    m_BufferStart = kEmptyBuffer;
     StartCache();
     SetModifiedFlag(false);
     return EndOpen();
@@ -177,38 +177,24 @@ std::unique_ptr<cFileDetails> CWavDoc::MakeFileDetails()
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Frames and refill
-
-void CWavDoc::ReadFrame(int i, float* values)
-{
-    const int framesInBuffer = kFrameBufferBytes / m_BlockAlign;
-    if (m_BufferStart == kEmptyBuffer || i < m_BufferStart || std::int64_t(i) >= std::int64_t(m_BufferStart) + framesInBuffer) {
-        // Bytes past the data chunk (or lost to a read error) read as 0.
-        const std::uint64_t pos = std::uint64_t(i) * std::uint64_t(m_BlockAlign);
-        const std::uint64_t left = pos < m_DataSize ? m_DataSize - pos : 0;
-        const std::size_t want = std::size_t(std::min<std::uint64_t>(left, kFrameBufferBytes));
-        ReadDataAt(m_DataOffset + pos, m_FrameBuffer.data(), want);
-        std::fill(m_FrameBuffer.begin() + std::ptrdiff_t(want), m_FrameBuffer.end(), std::uint8_t(0));
-        m_BufferStart = i;
-    }
-    const std::uint8_t* frame = m_FrameBuffer.data() + std::size_t(i - m_BufferStart) * std::size_t(m_BlockAlign);
-    if (m_BitsPerSample == 8) {
-        for (int c = 0; c < m_NumChannels; ++c) values[c] = float(int(frame[c]) - 128);
-    } else {
-        for (int c = 0; c < m_NumChannels; ++c) values[c] = float(std::int16_t(U16(frame + 2 * c)));
-    }
-}
+// Refill
 
 void CWavDoc::FillCacheBlock()
 {
     cBlockRange range;
-    if (!BeginCacheBlock(range)) return;
-    float* rows[2] = {CacheRow(0), m_NumChannels > 1 ? CacheRow(1) : nullptr};
-    float v[2] = {0.0f, 0.0f};
-    for (int i = 0; i < range.count; ++i) {
-        ReadFrame(range.start + i, v);
-        rows[0][i] = v[0];
-        if (rows[1]) rows[1][i] = v[1];
+    // Every frame of the block lies inside the "data" chunk; a short read gives 0s.
+    if (!BeginCacheBlock(range, ERowFill::kAll)) return;
+    const std::size_t align = std::size_t(m_BlockAlign);
+    const std::uint8_t* frames = ReadBlockFrames(m_DataOffset, align, range);
+    for (int c = 0; c < m_NumChannels; ++c) {
+        float* row = CacheRow(c);
+        if (m_BitsPerSample == 8) {
+            const std::uint8_t* p = frames + c;
+            for (int i = 0; i < range.count; ++i) row[i] = float(int(p[std::size_t(i) * align]) - 128);
+        } else {
+            const std::uint8_t* p = frames + 2 * c;
+            for (int i = 0; i < range.count; ++i) row[i] = float(GetI16LE(p + std::size_t(i) * align));
+        }
     }
     // The experimental gain is not applied to audio samples.
 }

@@ -370,7 +370,11 @@ bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n
     const double interval = m_Doc.GetSampleInterval();
     const std::int64_t p0 = m_Doc.GetReadPosition();
     if (!ar) output.resize(std::size_t(n));
-    std::array<float, 128> values{};
+    // The traces the expression reads, a piece at a time, each trace's piece on its own: a format that
+    // reads a trace straight from its file reads no other trace, and Cancel is polled between pieces.
+    constexpr int kPiece = 4096;
+    const std::size_t used = m_ArithUsed.size();
+    std::vector<float> in(used * kPiece);
     std::vector<float> chunk;
     if (ar) chunk.reserve(8192);
     // Values the expression makes infinite or not a number from finite samples (x1/0, 0/0): written as
@@ -378,12 +382,22 @@ bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n
     std::int64_t nonFinite = 0;
     try {
         for (int i = 0; i < n; ++i) {
-            if ((i & 4095) == 0) PollProgress(i);
-            m_Doc.GetNextSampleAllTraces(values.data());
+            const int j = i % kPiece;
+            if (j == 0) {
+                const int m = std::min(kPiece, n - i);
+                for (std::size_t u = 0; u < used; ++u) {
+                    PollProgress(i);
+                    m_Doc.SetReadPosition(int(p0 + i));
+                    m_Doc.GetNextSamples(m_ArithUsed[u], m, &in[u * kPiece]);
+                }
+                PollProgress(i);
+                m_Doc.SetReadPosition(int(p0 + i + m));
+            }
             bool finiteIn = true;
-            for (int k : m_ArithUsed) {
-                parser.m_Values[k] = values[std::size_t(k)];
-                finiteIn = finiteIn && std::isfinite(values[std::size_t(k)]);
+            for (std::size_t u = 0; u < used; ++u) {
+                const float v = in[u * kPiece + std::size_t(j)];
+                parser.m_Values[m_ArithUsed[u]] = v;
+                finiteIn = finiteIn && std::isfinite(v);
             }
             parser.m_Time = double(p0 + i) * interval;
             const float y = static_cast<float>(parser.Evaluate());
