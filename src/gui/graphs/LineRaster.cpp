@@ -4,7 +4,9 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -59,6 +61,10 @@ CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
     m_XMax = deviceRect.right() + 2;
     m_YMin = deviceRect.top() - 1;
     m_YMax = deviceRect.bottom() + 2;
+    m_nXMin = int(m_XMin);
+    m_nXMax = int(m_XMax);
+    m_nYMin = int(m_YMin);
+    m_nYMax = int(m_YMax);
     m_Image = QImage(m_Clip.size(), QImage::Format_ARGB32_Premultiplied);
     if (m_Image.isNull()) return;
     m_Image.fill(0u);
@@ -136,12 +142,56 @@ bool CLineRaster::ClipLine(double& x1, double& y1, double& x2, double& y2)
     return false;
 }
 
+// The pixels (a, b >> 16), (a + 1, (b + inc) >> 16) .. up to major as - 1 (major and minor swapped
+// for a vertical run). The minor coordinate moves one way, so the run's part inside the raster is
+// one stretch: it is cut once, and stepped without a test per pixel.
+template <bool Vertical>
+void CLineRaster::PlotRun(int a, int as, int b, int inc)
+{
+    const int majorLo = Vertical ? m_Clip.top() : m_Clip.left(), majorHi = Vertical ? m_Clip.bottom() : m_Clip.right();
+    const int minorLo = Vertical ? m_Clip.left() : m_Clip.top(), minorHi = Vertical ? m_Clip.right() : m_Clip.bottom();
+    if (a < majorLo) {
+        b += (majorLo - a) * inc;
+        a = majorLo;
+    }
+    as = std::min(as, majorHi + 1);
+    if (a >= as) return;
+    const int firstMinor = b >> 16, lastMinor = (b + (as - 1 - a) * inc) >> 16;
+    if (std::min(firstMinor, lastMinor) < minorLo || std::max(firstMinor, lastMinor) > minorHi) {
+        // Part of the run lies beside the raster: only the pixels inside it.
+        for (; a < as; ++a, b += inc) {
+            const int minor = b >> 16;
+            if (minor >= minorLo && minor <= minorHi)
+                m_pBits[Vertical ? (a - majorLo) * m_nStride + (minor - minorLo)
+                                 : (minor - minorLo) * m_nStride + (a - majorLo)] = m_Colour;
+        }
+        m_bDirty = true;
+        return;
+    }
+    const QRgb colour = m_Colour;
+    const int n = as - a;
+    if (Vertical) {
+        QRgb* row = m_pBits + std::ptrdiff_t(a - majorLo) * m_nStride - minorLo;
+        const std::ptrdiff_t stride = m_nStride;
+        for (int k = 0; k < n; ++k, row += stride, b += inc) row[b >> 16] = colour;
+    } else {
+        QRgb* column = m_pBits + (a - majorLo) - std::ptrdiff_t(minorLo) * m_nStride;
+        const std::ptrdiff_t stride = m_nStride;
+        for (int k = 0; k < n; ++k, b += inc) column[k + (b >> 16) * stride] = colour;
+    }
+    m_bDirty = true;
+}
+
 bool CLineRaster::Stroke(double rx1, double ry1, double rx2, double ry2, int caps)
 {
-    bool drew = std::fabs(rx2 - rx1) + std::fabs(ry2 - ry1) >= 1.0;
+    const bool moved = std::fabs(rx2 - rx1) + std::fabs(ry2 - ry1) >= 1.0;
     if (ClipLine(rx1, ry1, rx2, ry2)) return true;
+    return StrokeFixed(RasterFixed(rx1), RasterFixed(ry1), RasterFixed(rx2), RasterFixed(ry2), caps, moved);
+}
+
+bool CLineRaster::StrokeFixed(int x1, int y1, int x2, int y2, int caps, bool drew)
+{
     // Steps along the major axis (a) one pixel at a time; the minor axis (b) in 16.16.
-    int x1 = RasterFixed(rx1), y1 = RasterFixed(ry1), x2 = RasterFixed(rx2), y2 = RasterFixed(ry2);
     const bool vertical = std::abs(x2 - x1) < std::abs(y2 - y1);
     if (!vertical && x1 == x2) return true;
     int a1 = vertical ? y1 : x1, a2 = vertical ? y2 : x2, b1 = vertical ? x1 : y1, b2 = vertical ? x2 : y2;
@@ -200,17 +250,11 @@ bool CLineRaster::Stroke(double rx1, double ry1, double rx2, double ry2, int cap
         }
         m_nLastDir = dir;
         m_bLastAligned = aligned;
-        if (vertical) {
-            do {
-                Plot(b >> 16, a);
-                b += inc;
-            } while (++a < as);
-        } else {
-            do {
-                Plot(a, b >> 16);
-                b += inc;
-            } while (++a < as);
-        }
+        // At least one pixel, also where the joint or a turn left none.
+        if (vertical)
+            PlotRun<true>(a, std::max(as, a + 1), b, inc);
+        else
+            PlotRun<false>(a, std::max(as, a + 1), b, inc);
         drew = true;
     }
     m_Last = last;
@@ -253,14 +297,22 @@ void CLineRaster::Polyline(const QPoint* points, int count)
     if (closed)
         EndOfClosingSegment(points[count - 2].x() + m_nDx, points[count - 2].y() + m_nDy, points[0].x() + m_nDx,
                             points[0].y() + m_nDy);
-    double px = points[0].x() + m_nDx, py = points[0].y() + m_nDy;
+    // Ends inside the device's margin go straight to the fixed-point stepping (cutting would
+    // change nothing); the others are cut first.
+    const auto inside = [this](int x, int y) { return x >= m_nXMin && x <= m_nXMax && y >= m_nYMin && y <= m_nYMax; };
+    int px = points[0].x() + m_nDx, py = points[0].y() + m_nDy;
+    bool pin = inside(px, py);
     for (int i = 1; i < count; ++i) {
-        const double qx = points[i].x() + m_nDx, qy = points[i].y() + m_nDy;
+        const int qx = points[i].x() + m_nDx, qy = points[i].y() + m_nDy;
+        const bool qin = inside(qx, qy);
         if (!closed && i == count - 1) caps |= kRasterCapEnd;
+        const bool drew = pin && qin ? StrokeFixed(px * 64, py * 64, qx * 64, qy * 64, caps, qx != px || qy != py)
+                                     : Stroke(px, py, qx, qy, caps);
         // A segment that drew nothing leaves the next one starting where it started.
-        if (Stroke(px, py, qx, qy, caps) || i == 1 || i == count - 1) {
+        if (drew || i == 1 || i == count - 1) {
             px = qx;
             py = qy;
+            pin = qin;
         }
         caps = 0;
     }

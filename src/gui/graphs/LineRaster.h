@@ -53,6 +53,11 @@ private:
     bool ClipLine(double& x1, double& y1, double& x2, double& y2);
     // One segment in device pixels; true when the next segment starts from its end.
     bool Stroke(double x1, double y1, double x2, double y2, int caps);
+    // The same with ends in 26.6 fixed point inside the device's margin; drew: the ends are a pixel
+    // or more apart.
+    bool StrokeFixed(int x1, int y1, int x2, int y2, int caps, bool drew);
+    template <bool Vertical>
+    void PlotRun(int a, int as, int b, int inc);
     void EndOfClosingSegment(double x1, double y1, double x2, double y2);
     void Reset();
 
@@ -63,6 +68,7 @@ private:
     QRect m_Clip;                                            // device pixels the raster covers
     QPoint m_Origin;                                         // the raster's top left in painter coordinates
     double m_XMin = 0, m_XMax = 0, m_YMin = 0, m_YMax = 0;   // where segments are cut, device pixels
+    int m_nXMin = 0, m_nXMax = 0, m_nYMin = 0, m_nYMax = 0;
     QImage m_Image;
     QRgb* m_pBits = nullptr;
     int m_nStride = 0;
