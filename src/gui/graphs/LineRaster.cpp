@@ -66,7 +66,8 @@ std::mutex g_RasterKeptMutex;
 std::vector<std::vector<QRgb>> g_RasterBlocks;
 std::vector<std::unique_ptr<CLineRaster::SBatch>> g_RasterBatches;
 
-std::vector<QRgb> RasterTakeBlock(std::size_t size)
+// A block of size pixels, cleared unless the caller clears it (a helper thread, in parallel).
+std::vector<QRgb> RasterTakeBlock(std::size_t size, bool clear = true)
 {
     std::vector<QRgb> block;
     {
@@ -76,7 +77,10 @@ std::vector<QRgb> RasterTakeBlock(std::size_t size)
             g_RasterBlocks.pop_back();
         }
     }
-    block.assign(size, 0u);
+    if (clear)
+        block.assign(size, 0u);
+    else
+        block.resize(size);
     return block;
 }
 
@@ -129,6 +133,7 @@ CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
     if (m_Image.isNull()) return;
     s.m_pBits = m_Buffer.data();
     s.m_nStride = s.m_Clip.width();
+    m_Running.reserve(kRasterMaxHelpers);   // a running helper is never dropped for want of room
     m_bActive = true;
 }
 
@@ -238,12 +243,12 @@ void CLineRaster::Dispatch()
     std::unique_ptr<SBatch> batch = std::move(m_pBatch);
     if (RasterHelpers() > 0) {
         batch->stepper = m_Stepper;
+        batch->block = RasterTakeBlock(m_nPixels, false);
+        batch->stepper.m_pBits = batch->block.data();
         SBatch* b = batch.get();
-        const std::size_t pixels = m_nPixels;
         try {
-            b->helper = std::thread([b, pixels] {
-                b->block = RasterTakeBlock(pixels);
-                b->stepper.m_pBits = b->block.data();
+            b->helper = std::thread([b] {
+                std::fill(b->block.begin(), b->block.end(), 0u);
                 DrawKept(*b, b->stepper);
             });
             m_Running.push_back(std::move(batch));
