@@ -97,15 +97,6 @@ std::vector<int> GraphGridY(const CRect& plot, int count)
     return ys;
 }
 
-int GraphPixelOffset(double offset)
-{
-    constexpr double kFar = 1073741824.0;   // 2^30
-    if (std::isnan(offset)) return -int(kFar);   // far outside, as an invalid conversion would be
-    if (offset > kFar) return int(kFar);
-    if (offset < -kFar) return -int(kFar);
-    return int(offset);   // truncates toward zero
-}
-
 SGraphMap GraphMap(const CRect& plot, const CGraphAxes& axes, const SGraphScales& scales, bool secondAxis)
 {
     SGraphMap m;

@@ -4,6 +4,7 @@
 // 55); the six limit edit boxes (50 by 17 pixels) and the three axis-label anchors sit around it.
 // All pixel arithmetic is integer; divisions truncate toward zero.
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -59,8 +60,15 @@ std::vector<int> GraphGridY(const CRect& plot, int count);
 
 // A data value times a scale as a pixel offset: truncated toward zero and kept within +-2^30, so
 // that values far outside the plot stay representable (they are clipped when drawn). NaN maps far
-// outside (-2^30).
-int GraphPixelOffset(double offset);
+// outside (-2^30). Inline: it maps every point of a plot.
+inline int GraphPixelOffset(double offset)
+{
+    constexpr double kFar = 1073741824.0;        // 2^30
+    if (std::isnan(offset)) return -int(kFar);   // far outside, as an invalid conversion would be
+    if (offset > kFar) return int(kFar);
+    if (offset < -kFar) return -int(kFar);
+    return int(offset);   // truncates toward zero
+}
 
 // The mapping subclasses use to place content: px = left + trunc((x - xmin) * x scale),
 // py = (plot height + 10) - trunc((y - ymin) * y scale), ymin the effective minimum.

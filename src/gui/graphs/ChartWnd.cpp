@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "graphs/LineRaster.h"
 #include "kit/MessageBox.h"
@@ -434,17 +435,22 @@ void CChartWnd::paintEvent(QPaintEvent*)
         p.setPen(pen);
         const bool toRaster = raster.Active() && CLineRaster::PenFits(pen);
         raster.SetColour(pen.color().rgb());
-        QPolygon run;
+        // Each column's pixel, the same for every sweep.
+        std::vector<int> columnX(std::size_t(cols), 0);
+        for (int i = 0; i < cols; ++i) columnX[std::size_t(i)] = plot.left() + numerics::RoundFloatToInt(float(i) * px);
+        std::vector<QPoint> run;
+        run.reserve(std::size_t(cols));
         for (std::uint32_t r = 0; r < mat.GetNumRows(); ++r) {
             const float* row = mat.ElementAt(r, 0);
             const auto flush = [&] {
-                if (toRaster && run.size() > 1)
-                    raster.Polyline(run.constData(), int(run.size()));
-                else if (toRaster && run.size() == 1)
+                const int n = int(run.size());
+                if (toRaster && n > 1)
+                    raster.Polyline(run.data(), n);
+                else if (toRaster && n == 1)
                     raster.Point(run[0].x(), run[0].y());
-                else if (run.size() > 1)
-                    p.drawPolyline(run);
-                else if (run.size() == 1)
+                else if (n > 1)
+                    p.drawPolyline(run.data(), n);
+                else if (n == 1)
                     p.drawPoint(run[0]);
                 run.clear();
             };
@@ -454,7 +460,7 @@ void CChartWnd::paintEvent(QPaintEvent*)
                     flush();
                     continue;
                 }
-                run << QPoint(plot.left() + numerics::RoundFloatToInt(float(i) * px), map.Y(v));
+                run.emplace_back(columnX[std::size_t(i)], map.Y(v));
             }
             flush();
         }

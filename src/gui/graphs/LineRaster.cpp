@@ -4,9 +4,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -35,6 +41,62 @@ int RasterFixed(double v)
 
 bool g_bLineRasterOn = true;
 
+// Kept lines go to a helper thread in batches of this many points, to at most this many helpers at
+// a time; fewer points are stepped on the caller's thread at Flush.
+constexpr std::size_t kRasterBatchPoints = 1u << 17;
+constexpr unsigned kRasterMaxHelpers = 4;
+
+}   // namespace
+
+// Kept lines, and the block of pixels a helper steps them into.
+struct CLineRaster::SBatch {
+    std::vector<SKeptLine> kept;
+    std::vector<QPoint> points;
+    std::vector<QPointF> ends;
+    std::vector<QRgb> block;
+    CLineStepper stepper;
+    std::thread helper;
+};
+
+namespace {
+
+// Blocks of pixels and batches kept for the next raster: fresh memory's pages cost more than
+// filling what is kept.
+std::mutex g_RasterKeptMutex;
+std::vector<std::vector<QRgb>> g_RasterBlocks;
+std::vector<std::unique_ptr<CLineRaster::SBatch>> g_RasterBatches;
+
+// A block of size pixels, cleared unless the caller clears it (a helper thread, in parallel).
+std::vector<QRgb> RasterTakeBlock(std::size_t size, bool clear = true)
+{
+    std::vector<QRgb> block;
+    {
+        const std::lock_guard<std::mutex> lock(g_RasterKeptMutex);
+        if (!g_RasterBlocks.empty()) {
+            block = std::move(g_RasterBlocks.back());
+            g_RasterBlocks.pop_back();
+        }
+    }
+    if (clear)
+        block.assign(size, 0u);
+    else
+        block.resize(size);
+    return block;
+}
+
+void RasterGiveBackBlock(std::vector<QRgb>&& block)
+{
+    if (block.empty()) return;
+    const std::lock_guard<std::mutex> lock(g_RasterKeptMutex);
+    if (g_RasterBlocks.size() < kRasterMaxHelpers + 2) g_RasterBlocks.push_back(std::move(block));
+}
+
+unsigned RasterHelpers()
+{
+    static const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, kRasterMaxHelpers + 1) - 1;
+    return helpers;
+}
+
 }   // namespace
 
 CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
@@ -52,19 +114,35 @@ CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
     m_nDy = int(t.dy());
     const QPaintDevice* device = engine->paintDevice();
     const QRect deviceRect(0, 0, device->width(), device->height());
-    m_Clip = clip.translated(m_nDx, m_nDy) & deviceRect;
-    if (m_Clip.isEmpty()) return;
-    m_Origin = m_Clip.topLeft() - QPoint(m_nDx, m_nDy);
-    m_XMin = deviceRect.left() - 1;
-    m_XMax = deviceRect.right() + 2;
-    m_YMin = deviceRect.top() - 1;
-    m_YMax = deviceRect.bottom() + 2;
-    m_Image = QImage(m_Clip.size(), QImage::Format_ARGB32_Premultiplied);
+    CLineStepper& s = m_Stepper;
+    s.m_Clip = clip.translated(m_nDx, m_nDy) & deviceRect;
+    if (s.m_Clip.isEmpty()) return;
+    m_Origin = s.m_Clip.topLeft() - QPoint(m_nDx, m_nDy);
+    s.m_XMin = deviceRect.left() - 1;
+    s.m_XMax = deviceRect.right() + 2;
+    s.m_YMin = deviceRect.top() - 1;
+    s.m_YMax = deviceRect.bottom() + 2;
+    s.m_nXMin = int(s.m_XMin);
+    s.m_nXMax = int(s.m_XMax);
+    s.m_nYMin = int(s.m_YMin);
+    s.m_nYMax = int(s.m_YMax);
+    m_nPixels = std::size_t(s.m_Clip.width()) * std::size_t(s.m_Clip.height());
+    m_Buffer = RasterTakeBlock(m_nPixels);
+    m_Image = QImage(reinterpret_cast<uchar*>(m_Buffer.data()), s.m_Clip.width(), s.m_Clip.height(),
+                     qsizetype(s.m_Clip.width()) * 4, QImage::Format_ARGB32_Premultiplied);
     if (m_Image.isNull()) return;
-    m_Image.fill(0u);
-    m_pBits = reinterpret_cast<QRgb*>(m_Image.bits());
-    m_nStride = int(m_Image.bytesPerLine() / 4);
+    s.m_pBits = m_Buffer.data();
+    s.m_nStride = s.m_Clip.width();
+    m_Running.reserve(kRasterMaxHelpers);   // a running helper is never dropped for want of room
     m_bActive = true;
+}
+
+CLineRaster::~CLineRaster()
+{
+    Flush();
+    m_Image = QImage();
+    RasterGiveBackBlock(std::move(m_Buffer));
+    GiveBack(std::move(m_pBatch));
 }
 
 void CLineRaster::SetEnabled(bool on)
@@ -78,15 +156,161 @@ bool CLineRaster::PenFits(const QPen& pen)
            pen.color().alpha() == 255 && pen.capStyle() != Qt::FlatCap;
 }
 
+CLineRaster::SBatch& CLineRaster::Batch()
+{
+    if (!m_pBatch) {
+        const std::lock_guard<std::mutex> lock(g_RasterKeptMutex);
+        if (!g_RasterBatches.empty()) {
+            m_pBatch = std::move(g_RasterBatches.back());
+            g_RasterBatches.pop_back();
+        }
+    }
+    if (!m_pBatch) m_pBatch = std::make_unique<SBatch>();
+    return *m_pBatch;
+}
+
+void CLineRaster::GiveBack(std::unique_ptr<SBatch> batch)
+{
+    if (!batch) return;
+    RasterGiveBackBlock(std::move(batch->block));
+    batch->kept.clear();
+    batch->points.clear();
+    batch->ends.clear();
+    const std::lock_guard<std::mutex> lock(g_RasterKeptMutex);
+    if (g_RasterBatches.size() < kRasterMaxHelpers + 2) g_RasterBatches.push_back(std::move(batch));
+}
+
+void CLineRaster::Polyline(const QPoint* points, int count)
+{
+    if (!m_bActive || count < 2) return;
+    SBatch& b = Batch();
+    const std::size_t first = b.points.size();
+    b.kept.push_back(SKeptLine{m_Colour, int(first), count});
+    b.points.resize(first + std::size_t(count));
+    QPoint* to = b.points.data() + first;
+    const QPoint offset(m_nDx, m_nDy);
+    for (int i = 0; i < count; ++i) to[i] = points[i] + offset;
+    if (b.points.size() + b.ends.size() >= kRasterBatchPoints) Dispatch();
+}
+
+void CLineRaster::Line(const QPointF& a, const QPointF& b)
+{
+    if (!m_bActive) return;
+    if (a == b) {
+        Point(int(std::lround(a.x())), int(std::lround(a.y())));
+        return;
+    }
+    SBatch& batch = Batch();
+    const QPointF offset(m_nDx, m_nDy);
+    batch.kept.push_back(SKeptLine{m_Colour, int(batch.ends.size()), 0});
+    batch.ends.push_back(a + offset);
+    batch.ends.push_back(b + offset);
+    if (batch.points.size() + batch.ends.size() >= kRasterBatchPoints) Dispatch();
+}
+
+void CLineRaster::Point(int x, int y)
+{
+    if (!m_bActive) return;
+    SBatch& b = Batch();
+    b.kept.push_back(SKeptLine{m_Colour, int(b.points.size()), 1});
+    b.points.emplace_back(x + m_nDx, y + m_nDy);
+}
+
+void CLineRaster::DrawKept(const SBatch& batch, CLineStepper& stepper)
+{
+    for (const SKeptLine& line : batch.kept) {
+        stepper.m_Colour = line.colour;
+        if (line.count >= 2) {
+            stepper.Polyline(batch.points.data() + line.first, line.count);
+        } else if (line.count == 1) {
+            const QPoint& p = batch.points[std::size_t(line.first)];
+            stepper.Plot(p.x(), p.y());
+        } else {
+            const QPointF& a = batch.ends[std::size_t(line.first)];
+            const QPointF& b = batch.ends[std::size_t(line.first) + 1];
+            stepper.Line(a.x(), a.y(), b.x(), b.y());
+        }
+    }
+}
+
+// Hands the kept lines to a helper thread, which steps them into a block of its own while the
+// caller goes on; the blocks are laid over the image in the order the lines came.
+void CLineRaster::Dispatch()
+{
+    if (!m_pBatch || m_pBatch->kept.empty()) return;
+    m_bDirty = true;
+    if (!m_Running.empty() && m_Running.size() >= RasterHelpers()) LayOverOldest();
+    std::unique_ptr<SBatch> batch = std::move(m_pBatch);
+    if (RasterHelpers() > 0) {
+        batch->stepper = m_Stepper;
+        batch->block = RasterTakeBlock(m_nPixels, false);
+        batch->stepper.m_pBits = batch->block.data();
+        SBatch* b = batch.get();
+        try {
+            b->helper = std::thread([b] {
+                std::fill(b->block.begin(), b->block.end(), 0u);
+                DrawKept(*b, b->stepper);
+            });
+            m_Running.push_back(std::move(batch));
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: stepped here, on top of what came before.
+        }
+    }
+    while (!m_Running.empty()) LayOverOldest();
+    DrawKept(*batch, m_Stepper);
+    GiveBack(std::move(batch));
+}
+
+void CLineRaster::LayOverOldest()
+{
+    std::unique_ptr<SBatch> batch = std::move(m_Running.front());
+    m_Running.erase(m_Running.begin());
+    if (batch->helper.joinable()) batch->helper.join();
+    // A pixel the later lines drew takes their colour.
+    QRgb* image = m_Buffer.data();
+    const QRgb* src = batch->block.data();
+    for (std::size_t i = 0; i < m_nPixels; ++i) image[i] = src[i] ? src[i] : image[i];
+    GiveBack(std::move(batch));
+}
+
+void CLineRaster::Render()
+{
+    const bool kept = m_pBatch && !m_pBatch->kept.empty();
+    if (!kept && m_Running.empty()) return;
+    m_bDirty = true;
+    if (m_Running.empty()) {   // few lines: stepped here, into the image
+        DrawKept(*m_pBatch, m_Stepper);
+        GiveBack(std::move(m_pBatch));
+        return;
+    }
+    // The last lines are stepped here into a block of their own while the helpers finish.
+    std::unique_ptr<SBatch> last;
+    if (kept) {
+        last = std::move(m_pBatch);
+        last->block = RasterTakeBlock(m_nPixels);
+        last->stepper = m_Stepper;
+        last->stepper.m_pBits = last->block.data();
+        DrawKept(*last, last->stepper);
+    }
+    while (!m_Running.empty()) LayOverOldest();
+    if (last) {
+        m_Running.push_back(std::move(last));
+        LayOverOldest();
+    }
+}
+
 void CLineRaster::Flush()
 {
-    if (!m_bActive || !m_bDirty) return;
+    if (!m_bActive) return;
+    Render();
+    if (!m_bDirty) return;
     m_dc.drawImage(m_Origin, m_Image);
-    m_Image.fill(0u);
+    std::fill(m_Buffer.begin(), m_Buffer.end(), 0u);
     m_bDirty = false;
 }
 
-void CLineRaster::Reset()
+void CLineStepper::Reset()
 {
     m_Last = SPixel{INT_MIN, INT_MIN};
     m_nLastDir = kRasterStartDir;
@@ -95,7 +319,7 @@ void CLineRaster::Reset()
 
 // Cuts the segment where it leaves the device (by a pixel's margin), in floating point as the
 // painter does; true when nothing is left.
-bool CLineRaster::ClipLine(double& x1, double& y1, double& x2, double& y2)
+bool CLineStepper::ClipLine(double& x1, double& y1, double& x2, double& y2)
 {
     if (x1 < m_XMin) {
         if (x2 <= m_XMin) return m_Last.x = INT_MIN, true;
@@ -136,12 +360,54 @@ bool CLineRaster::ClipLine(double& x1, double& y1, double& x2, double& y2)
     return false;
 }
 
-bool CLineRaster::Stroke(double rx1, double ry1, double rx2, double ry2, int caps)
+// The pixels (a, b >> 16), (a + 1, (b + inc) >> 16) .. up to major as - 1 (major and minor swapped
+// for a vertical run). The minor coordinate moves one way, so the run's part inside the raster is
+// one stretch: it is cut once, and stepped without a test per pixel.
+template <bool Vertical>
+void CLineStepper::PlotRun(int a, int as, int b, int inc)
 {
-    bool drew = std::fabs(rx2 - rx1) + std::fabs(ry2 - ry1) >= 1.0;
+    const int majorLo = Vertical ? m_Clip.top() : m_Clip.left(), majorHi = Vertical ? m_Clip.bottom() : m_Clip.right();
+    const int minorLo = Vertical ? m_Clip.left() : m_Clip.top(), minorHi = Vertical ? m_Clip.right() : m_Clip.bottom();
+    if (a < majorLo) {
+        b += (majorLo - a) * inc;
+        a = majorLo;
+    }
+    as = std::min(as, majorHi + 1);
+    if (a >= as) return;
+    const int firstMinor = b >> 16, lastMinor = (b + (as - 1 - a) * inc) >> 16;
+    if (std::min(firstMinor, lastMinor) < minorLo || std::max(firstMinor, lastMinor) > minorHi) {
+        // Part of the run lies beside the raster: only the pixels inside it.
+        for (; a < as; ++a, b += inc) {
+            const int minor = b >> 16;
+            if (minor >= minorLo && minor <= minorHi)
+                m_pBits[Vertical ? (a - majorLo) * m_nStride + (minor - minorLo)
+                                 : (minor - minorLo) * m_nStride + (a - majorLo)] = m_Colour;
+        }
+        return;
+    }
+    const QRgb colour = m_Colour;
+    const int n = as - a;
+    if (Vertical) {
+        QRgb* row = m_pBits + std::ptrdiff_t(a - majorLo) * m_nStride - minorLo;
+        const std::ptrdiff_t stride = m_nStride;
+        for (int k = 0; k < n; ++k, row += stride, b += inc) row[b >> 16] = colour;
+    } else {
+        QRgb* column = m_pBits + (a - majorLo) - std::ptrdiff_t(minorLo) * m_nStride;
+        const std::ptrdiff_t stride = m_nStride;
+        for (int k = 0; k < n; ++k, b += inc) column[k + (b >> 16) * stride] = colour;
+    }
+}
+
+bool CLineStepper::Stroke(double rx1, double ry1, double rx2, double ry2, int caps)
+{
+    const bool moved = std::fabs(rx2 - rx1) + std::fabs(ry2 - ry1) >= 1.0;
     if (ClipLine(rx1, ry1, rx2, ry2)) return true;
+    return StrokeFixed(RasterFixed(rx1), RasterFixed(ry1), RasterFixed(rx2), RasterFixed(ry2), caps, moved);
+}
+
+bool CLineStepper::StrokeFixed(int x1, int y1, int x2, int y2, int caps, bool drew)
+{
     // Steps along the major axis (a) one pixel at a time; the minor axis (b) in 16.16.
-    int x1 = RasterFixed(rx1), y1 = RasterFixed(ry1), x2 = RasterFixed(rx2), y2 = RasterFixed(ry2);
     const bool vertical = std::abs(x2 - x1) < std::abs(y2 - y1);
     if (!vertical && x1 == x2) return true;
     int a1 = vertical ? y1 : x1, a2 = vertical ? y2 : x2, b1 = vertical ? x1 : y1, b2 = vertical ? x2 : y2;
@@ -200,17 +466,11 @@ bool CLineRaster::Stroke(double rx1, double ry1, double rx2, double ry2, int cap
         }
         m_nLastDir = dir;
         m_bLastAligned = aligned;
-        if (vertical) {
-            do {
-                Plot(b >> 16, a);
-                b += inc;
-            } while (++a < as);
-        } else {
-            do {
-                Plot(a, b >> 16);
-                b += inc;
-            } while (++a < as);
-        }
+        // At least one pixel, also where the joint or a turn left none.
+        if (vertical)
+            PlotRun<true>(a, std::max(as, a + 1), b, inc);
+        else
+            PlotRun<false>(a, std::max(as, a + 1), b, inc);
         drew = true;
     }
     m_Last = last;
@@ -219,7 +479,7 @@ bool CLineRaster::Stroke(double rx1, double ry1, double rx2, double ry2, int cap
 
 // A closed polyline starts as if its last segment had just been drawn: that segment's last pixel
 // and direction.
-void CLineRaster::EndOfClosingSegment(double x1, double y1, double x2, double y2)
+void CLineStepper::EndOfClosingSegment(double x1, double y1, double x2, double y2)
 {
     m_Last = SPixel{INT_MIN, INT_MIN};
     if (ClipLine(x1, y1, x2, y2)) return;
@@ -244,36 +504,35 @@ void CLineRaster::EndOfClosingSegment(double x1, double y1, double x2, double y2
     m_bLastAligned = std::abs(inc) < (1 << 14);
 }
 
-void CLineRaster::Polyline(const QPoint* points, int count)
+void CLineStepper::Polyline(const QPoint* points, int count)
 {
-    if (!m_bActive || count < 2) return;
     Reset();
     const bool closed = points[0] == points[count - 1];
     int caps = closed ? 0 : kRasterCapBegin;
-    if (closed)
-        EndOfClosingSegment(points[count - 2].x() + m_nDx, points[count - 2].y() + m_nDy, points[0].x() + m_nDx,
-                            points[0].y() + m_nDy);
-    double px = points[0].x() + m_nDx, py = points[0].y() + m_nDy;
+    if (closed) EndOfClosingSegment(points[count - 2].x(), points[count - 2].y(), points[0].x(), points[0].y());
+    // Ends inside the device's margin go straight to the fixed-point stepping (cutting would
+    // change nothing); the others are cut first.
+    const auto inside = [this](int x, int y) { return x >= m_nXMin && x <= m_nXMax && y >= m_nYMin && y <= m_nYMax; };
+    int px = points[0].x(), py = points[0].y();
+    bool pin = inside(px, py);
     for (int i = 1; i < count; ++i) {
-        const double qx = points[i].x() + m_nDx, qy = points[i].y() + m_nDy;
+        const int qx = points[i].x(), qy = points[i].y();
+        const bool qin = inside(qx, qy);
         if (!closed && i == count - 1) caps |= kRasterCapEnd;
+        const bool drew = pin && qin ? StrokeFixed(px * 64, py * 64, qx * 64, qy * 64, caps, qx != px || qy != py)
+                                     : Stroke(px, py, qx, qy, caps);
         // A segment that drew nothing leaves the next one starting where it started.
-        if (Stroke(px, py, qx, qy, caps) || i == 1 || i == count - 1) {
+        if (drew || i == 1 || i == count - 1) {
             px = qx;
             py = qy;
+            pin = qin;
         }
         caps = 0;
     }
 }
 
-void CLineRaster::Line(const QPointF& a, const QPointF& b)
+void CLineStepper::Line(double ax, double ay, double bx, double by)
 {
-    if (!m_bActive) return;
-    if (a == b) {
-        Plot(int(std::lround(a.x())) + m_nDx, int(std::lround(a.y())) + m_nDy);
-        return;
-    }
     Reset();
-    m_Last.x = INT_MIN;
-    Stroke(a.x() + m_nDx, a.y() + m_nDy, b.x() + m_nDx, b.y() + m_nDy, kRasterCapBegin | kRasterCapEnd);
+    Stroke(ax, ay, bx, by, kRasterCapBegin | kRasterCapEnd);
 }

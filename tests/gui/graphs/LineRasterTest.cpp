@@ -1,11 +1,13 @@
 // Dense plots drawn through the line raster must look exactly as when every line goes through the
 // painter: random polylines and lines (closed ones, repeated points, ends far outside the image and
 // the clip), a time-coloured trace-versus-trace curve in the XY graph, and a sweep chart with gaps
-// and lone points. Each compares the two pictures pixel by pixel.
+// and lone points, and enough crossing lines of several colours to be shared among threads. Each
+// compares the two pictures pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -162,4 +164,57 @@ TEST(LineRaster, SweepChartIsTheSame)
     };
     const auto [painter, raster] = DrawBothWays(draw);
     EXPECT_EQ(DifferingPixels(painter, raster), 0);
+}
+
+TEST(LineRaster, LinesSharedAmongThreadsKeepTheirOrder)
+{
+    // Enough lines (400,000 points) for the raster to step them on several threads: random walks in
+    // three colours crossing one another and the image's edges, with a line and a point after each.
+    // Where lines of different colours cross, the later one's colour must win, as with the painter.
+    std::mt19937 rng(11);
+    const QRgb colours[3] = {qRgb(200, 0, 0), qRgb(0, 150, 0), qRgb(0, 0, 220)};
+    std::vector<std::vector<QPoint>> walks(160);
+    for (std::vector<QPoint>& walk : walks) {
+        QPoint at(int(rng() % 160), int(rng() % 120));
+        for (int i = 0; i < 2500; ++i) {
+            at += QPoint(int(rng() % 7) - 3, int(rng() % 7) - 3);
+            at = QPoint(std::clamp(at.x(), -5, 165), std::clamp(at.y(), -5, 125));
+            walk.push_back(at);
+        }
+    }
+    const auto draw = [&] {
+        QImage img(160, 120, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        const QRect clip(0, 0, 160, 120);
+        p.setClipRect(clip);
+        CLineRaster r(p, clip);
+        for (std::size_t w = 0; w < walks.size(); ++w) {
+            const QRgb c = colours[w % 3];
+            const std::vector<QPoint>& walk = walks[w];
+            const QPointF a(walk[0]), b(walk[walk.size() / 2]);
+            if (r.Active()) {
+                r.SetColour(c);
+                r.Polyline(walk.data(), int(walk.size()));
+                r.Line(a, b);
+                r.Point(walk.back().x(), walk.front().y());
+            } else {
+                p.setPen(QPen(QColor(c), 1));
+                p.drawPolyline(walk.data(), int(walk.size()));
+                p.drawLine(a, b);
+                p.drawPoint(walk.back().x(), walk.front().y());
+            }
+        }
+        r.Flush();
+        return img;
+    };
+    const auto [painter, raster] = DrawBothWays(draw);
+    EXPECT_EQ(DifferingPixels(painter, raster), 0);
+    int seen[3] = {0, 0, 0};   // every colour is on top somewhere
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x)
+            for (int k = 0; k < 3; ++k) seen[k] += raster.pixel(x, y) == (0xFF000000u | colours[k]) ? 1 : 0;
+    EXPECT_GT(seen[0], 500);
+    EXPECT_GT(seen[1], 500);
+    EXPECT_GT(seen[2], 500);
 }
