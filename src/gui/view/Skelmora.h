@@ -117,6 +117,9 @@ public:
     // Whether the picture draws the traces from the display envelope (a recording view draws its
     // live traces itself while it records).
     virtual bool DrawsStoredTraces() const { return true; }
+    // The time span (ms) the timebase slider stands for: the document's duration; a view over one
+    // sweep gives the sweep's.
+    virtual double GetSliderSpan() const;
 
     // ---- ITraceView ----------------------------------------------------------------------------
     CDataDoc* GetTraceViewDocument() const override { return &m_Doc; }

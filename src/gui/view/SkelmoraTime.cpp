@@ -146,6 +146,11 @@ bool CSkelmora::PanScreen(int x, int y)
     return CPanDrag(*this).Pan(CPoint(x, y));
 }
 
+double CSkelmora::GetSliderSpan() const
+{
+    return m_Doc.GetDuration();
+}
+
 double CSkelmora::XToTime(int x) const { return XToTimeIn(x, m_rDrawArea, GetTimeWindow()); }
 
 int CSkelmora::TimeToX(double t) const { return TimeToXIn(t, m_rDrawArea, GetTimeWindow()); }

@@ -258,7 +258,7 @@ void CTraceRenderer::DrawGrid(QPainter& dc)
 void CTraceRenderer::DrawSlider(QPainter& dc)
 {
     const CSliderThumb s = ComputeSliderThumb(m_View.GetDrawArea(), m_View.GetClientHeight(), m_View.GetTimeWindow(),
-                                              m_View.GetDocument()->GetDuration());
+                                              m_View.GetSliderSpan());
     m_SliderThumb = s.rect;
     dc.setPen(Qt::black);
     dc.setBrush(s.full ? QBrush(Qt::white) : QBrush(QColor(128, 128, 128)));

@@ -161,7 +161,7 @@ EGesture CSliderEdgeDrag::Release(const CPoint& p)
 {
     const CPoint c = ClampIntoClip(m_Clip, p);
     CTimeWindow w = m_View.GetTimeWindow();
-    (m_bEnd ? w.end : w.start) = SliderTimeAt(c.x, m_View.GetDrawArea(), m_View.GetDocument()->GetDuration());
+    (m_bEnd ? w.end : w.start) = SliderTimeAt(c.x, m_View.GetDrawArea(), m_View.GetSliderSpan());
     if (!(w.end > w.start) || w.start < 0)
         w = m_View.GetTimeWindow();   // a recording too short for the slider's pixels: the window stays
     m_View.SetTimeWindow(w, false);
@@ -175,14 +175,20 @@ EGesture CSliderThumbDrag::Press(const CPoint& p)
     const CRect& thumb = m_View.GetSliderThumb();
     if (SliderPressAt(thumb, p) != ESliderPress::Move)
         return EGesture::Missed;
+    Move(p);
+    return EGesture::Done;
+}
+
+void CSliderThumbDrag::Move(const CPoint& p)
+{
+    const CRect& thumb = m_View.GetSliderThumb();
     const CRect& area = m_View.GetDrawArea();
     Track(&m_View, p, thumb, CRect(area.left, thumb.top, area.right, thumb.bottom), 0, 1);
-    return EGesture::Done;
 }
 
 void CSliderThumbDrag::Dropped()
 {
-    const double t = SliderTimeAt(m_Rect.left, m_View.GetDrawArea(), m_View.GetDocument()->GetDuration());
+    const double t = SliderTimeAt(m_Rect.left, m_View.GetDrawArea(), m_View.GetSliderSpan());
     m_View.SetStartTime(std::max(t, 0.0));
     m_View.InvalidateView();
 }

@@ -67,6 +67,9 @@ class CSliderThumbDrag : public CViewRectDrag {
 public:
     using CViewRectDrag::CViewRectDrag;
     EGesture Press(const CPoint& p) override;
+    // The drag of the thumb as last drawn, grabbed at p (wherever in it), kept between the data
+    // area's left and right edges; the window starts where the thumb's left edge is dropped.
+    void Move(const CPoint& p);
 
 protected:
     void Dropped() override;

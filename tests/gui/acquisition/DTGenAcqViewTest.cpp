@@ -50,6 +50,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     item->trigger();
     EXPECT_EQ(model.toStdString(), m_Lib.Spec().m_strName);
     EXPECT_EQ(channels, QStringLiteral("16 / 8"));
+    EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();   // the window opens without a complaint
 
     CChildFrame* frame = m_Shell.MainFrame()->GetActiveChildFrame();
     ASSERT_NE(frame, nullptr);

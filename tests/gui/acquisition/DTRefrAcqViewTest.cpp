@@ -1,13 +1,18 @@
 // The refractory-protocol window opened through File > Record/Stimulate > Refractory protocol on the
 // simulated board: its bar in both searches, a manual Try and Accept and an automatic search saved
-// to files, navigation within the sweep, autoscale, the cursor lines of the monitored window and the
-// review of stored sweeps.
+// to files, navigation within the sweep (commands, the slider's box and the pan), autoscale, the
+// cursor lines of the monitored window, the review of stored sweeps, the frames' layout on opening
+// and F1 on the protocol's pages.
 #include "DTGenAcqFixture.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <filesystem>
@@ -21,6 +26,7 @@
 #include "doc/EventChan.h"
 #include "kit/DragLine.h"
 #include "kit/FileComment.h"
+#include "kit/HelpTopic.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/PropSheetBar.h"
 
@@ -106,6 +112,7 @@ TEST_F(DTRefrAcqViewTest, MenuOpensTheManualSearchWithItsBarAndPages)
 {
     CDTRefrAcqView* view = OpenRefrView();
     ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();   // no complaint about hidden axes
     CAcqDoc& doc = view->GetAcqDocument();
     EXPECT_EQ(doc.GetTitle(), "Refractory period");
     EXPECT_EQ(doc.m_eInterface, eIfDTRefrManual);
@@ -284,6 +291,14 @@ TEST_F(DTRefrAcqViewTest, AutoscaleOfAFlatSweepAndAxisDrag)
     view->OnCommand(ID_TRACE_AUTOSCALE);
     EXPECT_DOUBLE_EQ(axis->m_Max, 5000.1);
     EXPECT_DOUBLE_EQ(axis->m_Min, 4999.9);
+    // Painted, the new sweep is a grey line across the data area at 5000 mV.
+    const QImage image = view->grab().toImage();
+    const int row = view->ValueToY(5000.0f, 0);
+    for (const int x : {view->GetDrawArea().left + 3, view->GetDrawArea().right - 4}) {
+        bool grey = false;
+        for (int dy = -1; dy <= 1; ++dy) grey = grey || image.pixelColor(x, row + dy) == QColor(0xA0, 0xA0, 0xA0);
+        EXPECT_TRUE(grey) << x;
+    }
     // 0.2 mV over the axis' rows: dragging the sweep 10 rows down raises both limits by 10 rows' worth.
     const double perUnit = view->GetPixelsPerUnit(0);
     ASSERT_GT(perUnit, 0.0);
@@ -303,8 +318,14 @@ TEST_F(DTRefrAcqViewTest, CursorLinesMoveTheMonitoredWindow)
     CAcqPropPageRefrAutoMon* page = view->GetAutoMonPage();
     ASSERT_NE(page, nullptr);
     CAcqDoc& doc = view->GetAcqDocument();
+    // The monitored window (15 to 20 ms) is a light grey box between a red and a blue line.
+    const QImage image = view->grab().toImage();
     const int x15 = view->TimeToX(15.0), x20 = view->TimeToX(20.0), x10 = view->TimeToX(10.0);
     const int y = (view->GetDrawArea().top + view->GetDrawArea().bottom) / 2;
+    EXPECT_EQ(image.pixelColor(x15, y), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(x20, y), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor((x15 + x20) / 2, y + 7), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_NE(image.pixelColor(x10, y + 7), QColor(0xF0, 0xF0, 0xF0));
     QTimer::singleShot(0, view, [view, x10, y] {
         RefrMouse(view, QEvent::MouseMove, x10, y);
         RefrMouse(view, QEvent::MouseButtonRelease, x10, y);
@@ -364,4 +385,144 @@ TEST_F(DTRefrAcqViewTest, ReviewRecalculatesTheDelta)
     EXPECT_EQ(RefrItemText(page, CAcqPropPageRefrAutoMon::IDC_REVIEW_DELTA), QStringLiteral("1.67"));
     EXPECT_FALSE(view->ReviewSweep(4));
     EXPECT_EQ(m_Host->LastMessage(), "Not enough sweeps for this selection.");
+}
+
+// The slider's box stands for the window within the sweep (0 to 40 ms): dragged sideways it is kept
+// between the data area's edges, the window starts at 40 ms x (box left - area left) / area width
+// and keeps its width; the pointer over it shows the sideways-sizing cursor.
+TEST_F(DTRefrAcqViewTest, SliderBoxMovesTheWindowWithinTheSweep)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    view->OnCommand(ID_NAV_EXPAND);   // 0 .. 20: the box is half the strip
+    Pump(10);
+    view->grab();
+    const CRect area = view->GetDrawArea();
+    const CRect box = view->GetSliderThumb();
+    ASSERT_EQ(box.left, area.left);
+    ASSERT_NEAR(box.Width(), area.Width() / 2, 1);
+    const int y = (box.top + box.bottom) / 2, grab = box.left + box.Width() / 2;
+    RefrMouse(view, QEvent::MouseMove, grab, y);
+    EXPECT_EQ(view->cursor().shape(), Qt::SizeHorCursor);
+    const double msPerPixel = 40.0 / area.Width();
+    // A quarter of the strip to the right: 10 .. 30; far right: the box stops at the right edge
+    // (20 .. 40); far left: 0 .. 20.
+    const struct {
+        int dx;
+        double start;
+    } drags[] = {{area.Width() / 4, 10.0}, {area.Width(), 20.0}, {-area.Width(), 0.0}};
+    for (const auto& d : drags) {
+        const int from = view->GetSliderThumb().left + box.Width() / 2;
+        const int row = (view->GetSliderThumb().top + view->GetSliderThumb().bottom) / 2;
+        QTimer::singleShot(0, view, [view, from, d, row] {
+            RefrMouse(view, QEvent::MouseMove, from + d.dx, row);
+            RefrMouse(view, QEvent::MouseButtonRelease, from + d.dx, row);
+        });
+        RefrMouse(view, QEvent::MouseButtonPress, from, row);
+        EXPECT_NEAR(view->GetStartTime(), d.start, msPerPixel) << d.dx;
+        EXPECT_NEAR(view->GetEndTime() - view->GetStartTime(), 20.0, 1e-9) << d.dx;
+        EXPECT_DOUBLE_EQ(view->GetTimePerDiv(), 20.0 / 8.0) << d.dx;
+        view->grab();
+    }
+    // Off the box, in the empty data area, the cursor is no longer the sizing one.
+    RefrMouse(view, QEvent::MouseMove, area.left + 5, (area.top + area.bottom) / 2);
+    EXPECT_NE(view->cursor().shape(), Qt::SizeHorCursor);
+}
+
+// A press on the empty data area pans the window with the pointer, within the sweep: a quarter of
+// the area to the left shows 5 ms later; the pan stops where the window's end meets the sweep's end
+// (40 ms) and never goes before 0; while event stepping blocks the pan, nothing moves.
+TEST_F(DTRefrAcqViewTest, PanDragStaysWithinTheSweep)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    view->OnCommand(ID_NAV_EXPAND);   // 0 .. 20
+    Pump(10);
+    const CRect area = view->GetDrawArea();
+    const int y = (area.top + area.bottom) / 2, c = (area.left + area.right) / 2, q = area.Width() / 4;
+    const double msPerPixel = 20.0 / area.Width();
+    const auto pan = [view, y](int from, int to) {
+        QTimer::singleShot(0, view, [view, y, to] {
+            RefrMouse(view, QEvent::MouseMove, to, y);
+            RefrMouse(view, QEvent::MouseButtonRelease, to, y);
+        });
+        RefrMouse(view, QEvent::MouseButtonPress, from, y);
+    };
+    // A quarter of the area is 5 ms; a drag across the whole area about 20 ms.
+    const struct {
+        int from, to;
+        double start;
+    } pans[] = {{c, c - q, 5.0},
+                {c, c - q, 10.0},
+                {area.right - 1, area.left, 20.0},   // 30 would end past the sweep
+                {c, c + q, 15.0},
+                {area.left, area.right - 1, 0.0}};   // -5 would start before 0
+    for (const auto& p : pans) {
+        pan(p.from, p.to);
+        EXPECT_NEAR(view->GetStartTime(), p.start, 2 * msPerPixel) << p.from << " -> " << p.to;
+        EXPECT_NEAR(view->GetEndTime() - view->GetStartTime(), 20.0, 1e-9) << p.from << " -> " << p.to;
+    }
+    view->SetPanBlocked(true);
+    pan(c, c - q);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+}
+
+// When the window opens, its child frame sits at the area's top-left corner tall enough for the
+// whole set-up sheet, and the main window is four dialog-bar heights longer.
+TEST_F(DTRefrAcqViewTest, OpeningLaysOutTheFrames)
+{
+    CMainFrame* main = m_Shell.MainFrame();
+    main->resize(1000, 400);
+    ASSERT_TRUE(ShowActive(main));
+    const int before = main->height();
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    Pump(10);
+    CChildFrame* frame = main->GetActiveChildFrame();
+    ASSERT_NE(frame, nullptr);
+    const int b = view->GetDlgBar()->sizeHint().height();
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(main->height(), before + 4 * b);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    EXPECT_EQ(frame->mapTo(main, QPoint(0, 0)).y(), frame->mdiArea()->mapTo(main, QPoint(0, 0)).y());
+    // The sheet bar is shown whole.
+    EXPECT_GE(view->GetSheetBar()->height(), view->GetSheetBar()->sizeHint().height());
+}
+
+// F1 on the "Stim / Rec" page and on the "Monitor" page opens the help window at each page's own
+// section of the help page.
+TEST_F(DTRefrAcqViewTest, F1OnTheRefractoryPagesOpensTheirHelpTopics)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    ChooseSearch(view, 1);
+    ASSERT_NE(view->GetAutoMonPage(), nullptr);
+    CAcqPropPageRefrStim* stim = view->GetStimPage();
+    view->GetSheetBar()->GetSheet()->setCurrentWidget(stim);
+    stim->m_pSweepDur->setFocus();
+    Pump(5);
+    QTest::keyClick(stim->m_pSweepDur, Qt::Key_F1);
+    Pump(5);
+    QDialog* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Skelmora Help")) help = qobject_cast<QDialog*>(w);
+    ASSERT_NE(help, nullptr);
+    help->close();
+
+    QFile page(QStringLiteral(":/help/Skelmora.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QStringList topics;
+    const HelpTopicShower previous =
+        SetHelpTopicShower([&topics](QWidget*, const QString& topic) { topics.push_back(topic); });
+    QTest::keyClick(stim->m_pSweepDur, Qt::Key_F1);
+    CAcqPropPageRefrAutoMon* monitor = view->GetAutoMonPage();
+    view->GetSheetBar()->GetSheet()->setCurrentWidget(monitor);
+    QTest::keyClick(monitor->m_pThreshold, Qt::Key_F1);
+    SetHelpTopicShower(previous);
+    EXPECT_EQ(topics, (QStringList{QStringLiteral("acq-refr-stim"), QStringLiteral("acq-refr-monitor")}));
+    for (const QString& t : topics) EXPECT_TRUE(html.contains(("name=\"" + t + "\"").toUtf8())) << t.toStdString();
 }

@@ -45,6 +45,7 @@ public:
     };
 
     explicit CAcqPropPageRefrAutoMon(CDTRefrAcqView& view, QWidget* parent = nullptr);
+    QString HelpTopic() const override { return QStringLiteral("acq-refr-monitor"); }
 
     bool Apply() override;
     void EnableControls(bool enable) override;

@@ -84,6 +84,12 @@ void CDTAcqView::SyncTracesToChannels()
     doc.ChannelsToTraces();
 }
 
+void CDTAcqView::ShowEveryTrace()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    for (int t = 0; t < doc.GetNumTraces(); ++t) doc.SetTraceFlag(t, 1);
+}
+
 float CDTAcqView::GetSampleValue(const std::uint8_t* block, int ch, int frame) const
 {
     const CAcqDoc& doc = GetAcqDocument();
@@ -270,6 +276,7 @@ QWidget* CDTGenAcqView::CreateWindow(CDocument& doc, QWidget* parent)
     auto* outer = new QMainWindow(parent);
     outer->setWindowFlags(Qt::Widget);
     outer->setObjectName(QStringLiteral("CDTGenAcqFrame"));
+    view->ShowEveryTrace();
     QWidget* window = MakeWindow(view, outer);
     view->ConnectBar();
     outer->setCentralWidget(window);

@@ -53,6 +53,9 @@ public:
 protected:
     // The traces follow the channel slots switched on.
     void SyncTracesToChannels();
+    // Every trace of the document shown: the window's first layout needs a shown trace, or it
+    // complains that no axes are displayed.
+    void ShowEveryTrace();
 
     CDTThread m_DTThread;
     CDTDevice m_Device;

@@ -22,6 +22,7 @@
 #include "platform/Host.h"
 #include "view/TimeWindow.h"
 #include "view/VertAxis.h"
+#include "view/ViewGestures.h"
 
 namespace {
 
@@ -48,10 +49,8 @@ void CDTRefrAcqView::DisplayedSamples(int& s0, int& s1, bool plusOne) const
     s1 = std::min(end + (plusOne ? 1 : 0), SweepSamples());
 }
 
-void CDTRefrAcqView::DrawSweep(QPainter& dc, const cSweep& sweep, int width, COLORREF colour) const
+void CDTRefrAcqView::DrawSweep(QPainter& dc, const cSweep& sweep, int width, COLORREF colour, int s0, int s1) const
 {
-    int s0 = 0, s1 = 0;
-    DisplayedSamples(s0, s1, true);
     if (s0 >= s1) return;
     dc.setPen(QPen(CClrButton::ToQColor(colour), width));
     const double ppf = GetPixelsPerFrame();
@@ -73,7 +72,10 @@ void CDTRefrAcqView::DrawSweep(QPainter& dc, const cSweep& sweep, int width, COL
 
 void CDTRefrAcqView::DrawSweeps(QPainter& dc) const
 {
-    m_pProtocol->VisitSweeps([&](const cSweep& s, bool) { DrawSweep(dc, s, 1, s.m_Colour); });
+    // The samples shown are found before the visit: the visit holds the protocol's lock.
+    int s0 = 0, s1 = 0;
+    DisplayedSamples(s0, s1, true);
+    m_pProtocol->VisitSweeps([&](const cSweep& s, bool) { DrawSweep(dc, s, 1, s.m_Colour, s0, s1); });
 }
 
 void CDTRefrAcqView::DrawReview(QPainter& dc) const
@@ -81,10 +83,12 @@ void CDTRefrAcqView::DrawReview(QPainter& dc) const
     if (m_nReviewIndex < 0 || !m_pAutoMonPage || !m_pAutoMonPage->IsReviewing()) return;
     // Copies, so that the stored sweeps keep their own colours.
     const int k = m_nReviewIndex;
+    int s0 = 0, s1 = 0;
+    DisplayedSamples(s0, s1, true);
     cSweep s;
-    if (k >= 2 && m_pProtocol->GetSweep(k - 2, s)) DrawSweep(dc, s, 2, 0x00FF00);
-    if (k >= 2 && m_pProtocol->GetSweep(k - 1, s)) DrawSweep(dc, s, 2, 0xFF0000);
-    if (m_pProtocol->GetSweep(k, s)) DrawSweep(dc, s, 2, 0xFF00FF);
+    if (k >= 2 && m_pProtocol->GetSweep(k - 2, s)) DrawSweep(dc, s, 2, 0x00FF00, s0, s1);
+    if (k >= 2 && m_pProtocol->GetSweep(k - 1, s)) DrawSweep(dc, s, 2, 0xFF0000, s0, s1);
+    if (m_pProtocol->GetSweep(k, s)) DrawSweep(dc, s, 2, 0xFF00FF, s0, s1);
 }
 
 void CDTRefrAcqView::paintEvent(QPaintEvent* e)
@@ -199,14 +203,46 @@ void CDTRefrAcqView::OnLButtonDown(Qt::KeyboardModifiers mods, CPoint point)
             return;
         }
     }
-    if (!inArea) return;
-    const int ch = HitTestSweeps(point.x, point.y);
-    if (ch < 0) return;
-    // The sweep follows the pointer vertically: its channel's axis moves, not the data.
-    CPoint end = point;
-    CRect band(std::max(area.left, point.x - 20), point.y, std::min(area.right, point.x + 20), point.y + 1);
-    TrackRectDrag(this, end, band, area, 0, 0);
-    DragTraceAxis(ch, point.y, end.y);
+    const int ch = inArea ? HitTestSweeps(point.x, point.y) : -1;
+    if (ch >= 0) {
+        // The sweep follows the pointer vertically: its channel's axis moves, not the data.
+        CPoint end = point;
+        CRect band(std::max(area.left, point.x - 20), point.y, std::min(area.right, point.x + 20), point.y + 1);
+        TrackRectDrag(this, end, band, area, 0, 0);
+        DragTraceAxis(ch, point.y, end.y);
+        return;
+    }
+    if (PointInSliderBox(point)) {
+        // The box stands for the window within the sweep: dropped, the window starts where its left
+        // edge is, keeping its width.
+        CSliderThumbDrag(*this).Move(point);
+        UpdateTimeAxis();
+        return;
+    }
+    if (inArea && !IsPanBlocked()) PanWithinSweep(point);
+}
+
+bool CDTRefrAcqView::PointInSliderBox(const CPoint& p) const
+{
+    const CRect& box = GetSliderThumb();
+    return GetViewDisplaySettings().m_bShowSlider && box.Width() > 0 && RefrPointInArea(box, p.x, p.y);
+}
+
+void CDTRefrAcqView::PanWithinSweep(const CPoint& p)
+{
+    // The main view's pan; a pan towards later times stops where the window's end reaches the
+    // sweep's end (a window already past it goes no further).
+    const double start = GetStartTime(), w = GetEndTime() - start;
+    PanScreen(p.x, p.y);
+    double s = GetStartTime();
+    if (s > start) s = std::min(s, std::max(start, double(GetAcqDocument().m_fSweepDur) - w));
+    SetWindow(std::max(s, 0.0), std::max(s, 0.0) + w);
+    UpdateTimeAxis();
+}
+
+double CDTRefrAcqView::GetSliderSpan() const
+{
+    return double(GetAcqDocument().m_fSweepDur);
 }
 
 void CDTRefrAcqView::DragTraceAxis(int ch, int pressY, int endY)
@@ -235,7 +271,9 @@ void CDTRefrAcqView::OnMouseMove(Qt::KeyboardModifiers mods, Qt::MouseButtons bu
         (m_pStartLine->SetHitCursor(this, point.x, point.y) || m_pEndLine->SetHitCursor(this, point.x, point.y)))
         return;
     QString text;
-    if (RefrPointInArea(GetDrawArea(), point.x, point.y)) {
+    if (PointInSliderBox(point)) {
+        setCursor(Qt::SizeHorCursor);
+    } else if (RefrPointInArea(GetDrawArea(), point.x, point.y)) {
         if (HitTestSweeps(point.x, point.y) >= 0)
             setCursor(Qt::UpArrowCursor);
         else

@@ -3,11 +3,16 @@
 #include "acquisition/dt/DTRefrAcqView.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <initializer_list>
 
 #include "acquisition/AcqDoc.h"
@@ -78,6 +83,7 @@ QWidget* CDTRefrAcqView::CreateWindow(CDocument& doc, QWidget* parent)
     acq->SetRefractoryDefaults();
     acq->SetDisplayEndTime(double(acq->m_fSweepDur));
     view->SyncTracesToChannels();
+    view->ShowEveryTrace();
     view->m_pProtocol->Attach();
     view->m_fMonStart = acq->m_fMonitorStart;
     view->m_fMonEnd = acq->m_fMonitorEnd;
@@ -109,7 +115,36 @@ QWidget* CDTRefrAcqView::CreateWindow(CDocument& doc, QWidget* parent)
     view->SetBarText(CAcqGenDlgBar::IDC_MSG, QString());
     view->UpdateAutoMonPage();
     view->SetupControlBar();
+    // Once the child frame holds the window.
+    QTimer::singleShot(0, view, [view] { view->ApplyInitialFrameGeometry(); });
     return outer;
+}
+
+void CDTRefrAcqView::ApplyInitialFrameGeometry()
+{
+    QMdiSubWindow* frame = nullptr;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget()) frame = qobject_cast<QMdiSubWindow*>(w);
+    CAcqGenDlgBar* bar = GetDlgBar();
+    if (!frame || !m_pSheetBar || !bar) return;
+    // S: the height the sheet bar's pages need; B: the dialog bar's.
+    const int s = m_pSheetBar->sizeHint().height(), b = bar->sizeHint().height();
+    // The main window grows by four bar heights, but not past the bottom of its screen.
+    QWidget* main = frame->window();
+    if (main != frame && !(main->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        int h = main->height() + 4 * b;
+        if (const QScreen* screen = main->screen())
+            h = std::min(h,
+                         std::max(main->height(), screen->availableGeometry().bottom() + 1 - main->geometry().top()));
+        main->resize(main->width(), h);
+    }
+    if (frame->isMaximized() || frame->isMinimized()) return;
+    // The frame at the area's top-left corner (its title bar in view), tall enough to show the
+    // whole sheet bar, and within the area when the area is smaller.
+    const QMargins m = frame->layout() ? frame->layout()->contentsMargins() : frame->contentsMargins();
+    int h = s + m.top() + m.bottom();
+    if (QMdiArea* area = frame->mdiArea(); area && area->isVisible() && area->viewport()->height() > 0)
+        h = std::min(h, area->viewport()->height());
+    frame->setGeometry(0, 0, frame->width(), h);
 }
 
 bool CDTRefrAcqView::IsAuto() const

@@ -38,6 +38,10 @@ public:
     // can be used or the board has no analogue output.
     static QWidget* CreateWindow(CDocument& doc, QWidget* parent);
 
+    // The layout when the window first opens: the child frame at the top-left corner of the area,
+    // as tall as the set-up sheet needs, and the main window longer by four dialog-bar heights.
+    void ApplyInitialFrameGeometry();
+
     // ---- The protocol's commands (the dialog bar) ----
     void OnAcqTryStart();
     void OnAcqAcceptStop();
@@ -77,6 +81,8 @@ public:
     bool GetCommandState(int id, CCmdState& state) const override;
     CAcqPropPageBase* GetActiveSetupPage() const override;
     bool DrawsStoredTraces() const override { return false; }
+    // The timebase slider's box stands for the window within one sweep.
+    double GetSliderSpan() const override;
 
     // ---- Display ----
     // The window within the sweep: time per division, edits, pixels per frame, repaint.
@@ -93,6 +99,10 @@ public:
     void PlaceCursorLines();
     // A press on a sweep was dragged from pressY to endY: channel ch's axis follows.
     void DragTraceAxis(int ch, int pressY, int endY);
+    // Whether p lies in the timebase slider's box (when the slider is shown).
+    bool PointInSliderBox(const CPoint& p) const;
+    // The main view's pan from p, kept within the sweep and never before 0.
+    void PanWithinSweep(const CPoint& p);
 
     CRefrProtocol& GetProtocol() const { return *m_pProtocol; }
     CAcqPropPageRefrStim* GetStimPage() const { return m_pStimPage; }
@@ -126,7 +136,8 @@ private:
     void ShowSpikeCounts(int atDelay, int total);
     void SetBarText(int id, const QString& text);
     void DrawSweeps(QPainter& dc) const;
-    void DrawSweep(QPainter& dc, const cSweep& sweep, int width, COLORREF colour) const;
+    // Samples s0 up to s1 (end exclusive) of each channel of sweep.
+    void DrawSweep(QPainter& dc, const cSweep& sweep, int width, COLORREF colour, int s0, int s1) const;
     void DrawReview(QPainter& dc) const;
     // First and end sample of the displayed window within a sweep (end exclusive).
     void DisplayedSamples(int& s0, int& s1, bool plusOne) const;

@@ -50,6 +50,7 @@ public:
     static const std::array<int, kEdits> kEditIds;
 
     explicit CAcqPropPageRefrStim(CDTRefrAcqView& view, QWidget* parent = nullptr);
+    QString HelpTopic() const override { return QStringLiteral("acq-refr-stim"); }
 
     bool Apply() override;
     void EnableControls(bool enable) override;
