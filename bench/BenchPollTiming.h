@@ -23,6 +23,9 @@ public:
     // any), and whether it ended at the progress's end rather than at a poll.
     std::int64_t maxGapCpuAt = -1;
     bool maxGapCpuAtEnd = false;
+    // The same for the longest gap in wall time.
+    std::int64_t maxGapAt = -1;
+    bool maxGapAtEnd = false;
     std::unique_ptr<IProgress> BeginProgress(const std::string&, bool) override
     {
         ++progressCount;
@@ -51,7 +54,12 @@ private:
         {
             const auto now = std::chrono::steady_clock::now();
             const double cpu = CpuMs();
-            host.maxGapMs = std::max(host.maxGapMs, std::chrono::duration<double, std::milli>(now - last).count());
+            const double wall = std::chrono::duration<double, std::milli>(now - last).count();
+            if (wall > host.maxGapMs) {
+                host.maxGapMs = wall;
+                host.maxGapAt = pos;
+                host.maxGapAtEnd = atEnd;
+            }
             if (cpu - lastCpu > host.maxGapCpuMs) {
                 host.maxGapCpuMs = cpu - lastCpu;
                 host.maxGapCpuAt = pos;

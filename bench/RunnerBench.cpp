@@ -123,6 +123,8 @@ void Measure(benchmark::State& state, const std::string& path, const std::functi
         // Where that gap ended: the progress position then (-1 before any), and 1 when at the end.
         state.counters["gap_at_pos"] = double(host.maxGapCpuAt);
         state.counters["gap_at_end"] = host.maxGapCpuAtEnd ? 1.0 : 0.0;
+        state.counters["wall_gap_at_pos"] = double(host.maxGapAt);
+        state.counters["wall_gap_at_end"] = host.maxGapAtEnd ? 1.0 : 0.0;
         state.counters["peak_mb"] = PeakMemoryMB();
         const double read = Files().readSeconds[path];
         state.counters["x_read"] = read > 0.0 ? seconds / read : 0.0;
