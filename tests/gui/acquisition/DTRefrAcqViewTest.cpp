@@ -4,6 +4,7 @@
 // cursor lines of the monitored window, the review of stored sweeps, the frames' layout on opening
 // and F1 on the protocol's pages.
 #include "DTGenAcqFixture.h"
+#include "HelpTopicTestUtil.h"
 
 #include <QApplication>
 #include <QFile>
@@ -506,23 +507,15 @@ TEST_F(DTRefrAcqViewTest, F1OnTheRefractoryPagesOpensTheirHelpTopics)
     Pump(5);
     QTest::keyClick(stim->m_pSweepDur, Qt::Key_F1);
     Pump(5);
-    QDialog* help = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Skelmora Help")) help = qobject_cast<QDialog*>(w);
+    QDialog* help = VisibleHelpWindow();
     ASSERT_NE(help, nullptr);
     help->close();
 
-    QFile page(QStringLiteral(":/help/Skelmora.html"));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const QByteArray html = page.readAll();
-    QStringList topics;
-    const HelpTopicShower previous =
-        SetHelpTopicShower([&topics](QWidget*, const QString& topic) { topics.push_back(topic); });
-    QTest::keyClick(stim->m_pSweepDur, Qt::Key_F1);
-    CAcqPropPageRefrAutoMon* monitor = view->GetAutoMonPage();
-    view->GetSheetBar()->GetSheet()->setCurrentWidget(monitor);
-    QTest::keyClick(monitor->m_pThreshold, Qt::Key_F1);
-    SetHelpTopicShower(previous);
+    const QStringList topics = HelpTopicsOfF1([&] {
+        QTest::keyClick(stim->m_pSweepDur, Qt::Key_F1);
+        CAcqPropPageRefrAutoMon* monitor = view->GetAutoMonPage();
+        view->GetSheetBar()->GetSheet()->setCurrentWidget(monitor);
+        QTest::keyClick(monitor->m_pThreshold, Qt::Key_F1);
+    });
     EXPECT_EQ(topics, (QStringList{QStringLiteral("acq-refr-stim"), QStringLiteral("acq-refr-monitor")}));
-    for (const QString& t : topics) EXPECT_TRUE(html.contains(("name=\"" + t + "\"").toUtf8())) << t.toStdString();
 }

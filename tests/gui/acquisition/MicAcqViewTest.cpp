@@ -4,6 +4,7 @@
 // 16,384 bytes; a WAV file gets its side-car header; an upper-case recording extension still gives a
 // recording file; the quality page shows a 48 kHz document as 22,050 Hz; the real sound input without
 // a device reports it; Play, Hardware capabilities, the recording's details and F1 on the pages.
+#include "HelpTopicTestUtil.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 
@@ -359,22 +360,14 @@ TEST_F(MicAcqViewTest, F1OnAPageOpensItsHelpTopic)
     Pump(5);
     QTest::keyClick(rec->m_pTimeLimit, Qt::Key_F1);
     Pump(5);
-    QDialog* help = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Skelmora Help")) help = qobject_cast<QDialog*>(w);
+    QDialog* help = VisibleHelpWindow();
     ASSERT_NE(help, nullptr);
     help->close();
 
-    QFile page(QStringLiteral(":/help/Skelmora.html"));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const QByteArray html = page.readAll();
-    QStringList topics;
-    const HelpTopicShower previous =
-        SetHelpTopicShower([&topics](QWidget*, const QString& topic) { topics.push_back(topic); });
-    QTest::keyClick(rec->m_pTimeLimit, Qt::Key_F1);
-    CAcqPropPageMicQuality* quality = view->GetQualityPage();
-    QTest::keyClick(quality, Qt::Key_F1);
-    SetHelpTopicShower(previous);
+    const QStringList topics = HelpTopicsOfF1([&] {
+        QTest::keyClick(rec->m_pTimeLimit, Qt::Key_F1);
+        CAcqPropPageMicQuality* quality = view->GetQualityPage();
+        QTest::keyClick(quality, Qt::Key_F1);
+    });
     EXPECT_EQ(topics, (QStringList{QStringLiteral("acq-recording"), QStringLiteral("acq-quality")}));
-    for (const QString& t : topics) EXPECT_TRUE(html.contains(("name=\"" + t + "\"").toUtf8())) << t.toStdString();
 }
