@@ -95,17 +95,19 @@ void BM_PlainReadBothTraces(benchmark::State& state)
 }
 BENCHMARK(BM_PlainReadBothTraces)->Unit(benchmark::kMillisecond);
 
+// Reading the first range(0) samples of both traces for the trace-versus-trace graph.
 void BM_TraceVsTraceRead(benchmark::State& state)
 {
     CHourDoc& doc = HourDoc();
+    const int count = int(state.range(0));
     std::valarray<float> x, y;
     std::valarray<COLORREF> c;
     for (auto _ : state) {
-        FillTraceVsTrace(doc, 0, 1, 0, kHourSamples, x, y, c);
+        FillTraceVsTrace(doc, 0, 1, 0, count, x, y, c);
         benchmark::DoNotOptimize(c[0]);
     }
 }
-BENCHMARK(BM_TraceVsTraceRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceVsTraceRead)->Arg(kHourSamples)->Arg(kMillion)->Unit(benchmark::kMillisecond);
 
 void BM_TraceVsTraceRedraw(benchmark::State& state)
 {
@@ -184,18 +186,6 @@ struct STraceVsTraceMillion {
     }
 };
 
-void BM_TraceVsTraceRead1M(benchmark::State& state)
-{
-    CHourDoc& doc = HourDoc();
-    std::valarray<float> x, y;
-    std::valarray<COLORREF> c;
-    for (auto _ : state) {
-        FillTraceVsTrace(doc, 0, 1, 0, kMillion, x, y, c);
-        benchmark::DoNotOptimize(c[0]);
-    }
-}
-BENCHMARK(BM_TraceVsTraceRead1M)->Unit(benchmark::kMillisecond);
-
 void TraceVsTraceRedraw1M(benchmark::State& state, bool raster)
 {
     App();
@@ -216,19 +206,22 @@ void BM_TraceVsTraceRedraw1MPainter(benchmark::State& state)
 BENCHMARK(BM_TraceVsTraceRedraw1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceVsTraceRedraw1MPainter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A plain pass over the sweep chart's values: range(0) 1 for the 10^6-point sweeps.
 void BM_PlainSumSweeps(benchmark::State& state)
 {
-    const CSharedFloatMatrix& m = Sweeps();
+    const bool million = state.range(0) != 0;
+    const CSharedFloatMatrix& m = million ? MillionSweeps() : Sweeps();
+    const std::uint32_t rows = million ? std::uint32_t(kMillionSweeps) : std::uint32_t(kSweeps);
     for (auto _ : state) {
         double sum = 0.0;
-        for (std::uint32_t r = 0; r < kSweeps; ++r) {
+        for (std::uint32_t r = 0; r < rows; ++r) {
             const float* row = m.ElementAt(r, 0);
             for (int i = 0; i < kSweepPoints; ++i) sum += row[i];
         }
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PlainSumSweeps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSumSweeps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SweepChartRedraw(benchmark::State& state)
 {
@@ -245,28 +238,6 @@ void BM_SweepChartRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SweepChartRedraw)->Unit(benchmark::kMillisecond);
-
-}  // namespace
-
-namespace {
-
-void PlainSumMillionSweeps(benchmark::State& state)
-{
-    const CSharedFloatMatrix& m = MillionSweeps();
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (std::uint32_t r = 0; r < kMillionSweeps; ++r) {
-            const float* row = m.ElementAt(r, 0);
-            for (int i = 0; i < kSweepPoints; ++i) sum += row[i];
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-}
-void BM_PlainSumSweeps1M(benchmark::State& state)
-{
-    PlainSumMillionSweeps(state);
-}
-BENCHMARK(BM_PlainSumSweeps1M)->Unit(benchmark::kMillisecond);
 
 void SweepChartRedraw1M(benchmark::State& state, bool raster)
 {

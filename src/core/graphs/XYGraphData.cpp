@@ -125,15 +125,6 @@ double CXYGraphData::PolyValue(const std::valarray<double>& c, double x)
     return numerics::PolyEval(std::span<const double>(std::begin(c), c.size()), x);
 }
 
-bool CXYGraphData::PassesFilter(const cGraphTaggedDataSeries& s, int j) const
-{
-    switch (m_nPointFilter) {
-    case 1: return s.Flag(j) != 0;
-    case 2: return s.Flag(j) != 1;
-    default: return true;
-    }
-}
-
 std::pair<double, double> CXYGraphData::GetXDataRange() const
 {
     double mx = -kXYBig, mn = kXYBig;

@@ -122,8 +122,15 @@ public:
     int m_nSelectionSeries = 0;
     std::vector<int> m_SelectedPoints;
 
-    // Whether point j of a series passes the point filter.
-    bool PassesFilter(const cGraphTaggedDataSeries& s, int j) const;
+    // Whether point j of a series passes the point filter. Inline: it is asked for every point drawn.
+    bool PassesFilter(const cGraphTaggedDataSeries& s, int j) const
+    {
+        switch (m_nPointFilter) {
+        case 1: return s.Flag(j) != 0;
+        case 2: return s.Flag(j) != 1;
+        default: return true;
+        }
+    }
 
     // ---- Ranges and auto-scaling ----
     // Largest and smallest x (or first-axis y) over every point whose x and y are not NaN; (lowest,

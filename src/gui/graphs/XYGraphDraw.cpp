@@ -57,10 +57,9 @@ void CXYGraph::DrawGraph(QPainter& dc)
             COLORREF lineColour = perPoint ? s.PointColour(0) : s.m_Colour;
             line.SetPen(GraphPen(PS_SOLID, s.m_nLineWidth, lineColour));
             line.MoveTo(map.PixelX(s.X(first)), map.PixelY(s.Y(first)));
-            const bool filtered = m_Data.m_nPointFilter != 0;
             for (int j = first + 1; j < n; ++j) {
                 const double x = s.X(j), y = s.Y(j);
-                if (std::isnan(x) || std::isnan(y) || (filtered && !m_Data.PassesFilter(s, j))) continue;
+                if (std::isnan(x) || std::isnan(y) || !m_Data.PassesFilter(s, j)) continue;
                 if (perPoint && s.PointColour(j) != lineColour) {   // a pen made only when the colour changes
                     lineColour = s.PointColour(j);
                     line.SetPen(GraphPen(PS_SOLID, s.m_nLineWidth, lineColour));
