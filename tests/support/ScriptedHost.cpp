@@ -71,6 +71,7 @@ std::unique_ptr<IProgress> CScriptedHost::BeginProgress(const std::string& title
         bool Cancelled() override
         {
             ++host.progressPolls;
+            if (host.cancelWhen && host.cancelWhen()) return true;
             if (!host.cancelAtText.empty() && !host.progressTexts.empty() &&
                 host.progressTexts.back() == host.cancelAtText)
                 return true;

@@ -1,6 +1,7 @@
 #pragma once
 // A host for tests: records every text shown and answers questions from a queue.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     long cancelAfterPolls = -1;
     // ... or once the progress shows this text (empty: never), however often it was polled before.
     std::string cancelAtText;
+    // ... or whenever this says so (empty: never).
+    std::function<bool()> cancelWhen;
 
     // What was shown.
     std::vector<Message> messages;

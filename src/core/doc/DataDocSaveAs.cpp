@@ -12,6 +12,7 @@
 #include "doc/DataDocNativeFile.h"
 #include "doc/FloatDoc.h"
 #include "platform/Archive.h"
+#include "platform/File.h"
 #include "platform/Host.h"
 
 const char* const kSaveAsFilter = "Skelmora (*.skmr-dat)|*.skmr-dat|text (.txt)|*.txt||";
@@ -56,21 +57,27 @@ public:
     CSaveProgress(CDataDoc& doc, const std::string& path)
         : m_Doc(doc), m_Progress(Host().BeginProgress("Saving " + path, true))
     {
-        m_Previous = m_Doc.SetCopyPoll([this] {
+        auto poll = [this] {
             const auto now = std::chrono::steady_clock::now();
             if (now - m_Last < std::chrono::milliseconds(30)) return;
             m_Last = now;
             if (m_Progress->Cancelled()) throw std::runtime_error("The save was cancelled: no file was written.");
-        });
+        };
+        m_Previous = m_Doc.SetCopyPoll(poll);
+        m_PreviousWait = SetFileWaitPoll(poll);   // the file's waits for its disk, its final flush included
     }
-    ~CSaveProgress() { m_Doc.SetCopyPoll(std::move(m_Previous)); }
+    ~CSaveProgress()
+    {
+        SetFileWaitPoll(std::move(m_PreviousWait));
+        m_Doc.SetCopyPoll(std::move(m_Previous));
+    }
     CSaveProgress(const CSaveProgress&) = delete;
     CSaveProgress& operator=(const CSaveProgress&) = delete;
 
 private:
     CDataDoc& m_Doc;
     std::unique_ptr<IProgress> m_Progress;
-    std::function<void()> m_Previous;
+    std::function<void()> m_Previous, m_PreviousWait;
     std::chrono::steady_clock::time_point m_Last = std::chrono::steady_clock::now();
 };
 

@@ -1,5 +1,7 @@
 #include "platform/File.h"
 
+#include "platform/FileWriteQueue.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -39,6 +41,8 @@ CFileException CFileException::FromErrno(int err, const std::string& what, const
     return CFileException(CauseOf(err), path, Describe(what, path, err));
 }
 
+CFile::CFile() = default;
+
 CFile::CFile(const std::string& path, unsigned flags)
 {
     CFileException error;
@@ -48,8 +52,26 @@ CFile::CFile(const std::string& path, unsigned flags)
 
 CFile::~CFile()
 {
+    if (m_queue) {
+        try {
+            m_queue->Finish(false);
+        } catch (const CFileException&) {
+            // A destructor cannot report it; Close would have.
+        }
+        m_queue.reset();
+    }
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void CFile::SetWriteBehind(bool on)
+{
+    if (on && !m_queue && m_fd >= 0) {
+        m_queue = std::make_unique<CFileWriteQueue>(m_fd, m_path, GetPosition(), GetLength());
+    } else if (!on && m_queue) {
+        m_queue->Finish();
+        m_queue.reset();
+    }
 }
 
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
@@ -99,7 +121,6 @@ void CFile::CheckOpen() const
 
 namespace {
 FileFaultHook gFileFaultHook = nullptr;
-constexpr std::size_t kWriteBehindBytes = std::size_t(8) << 20;
 
 // count, or fewer when a fault is injected (closing asks with 0, so that a test can stop there too).
 std::size_t AllowedByFaultHook(std::size_t count)
@@ -138,6 +159,10 @@ void CFile::Close()
     AllowedByFaultHook(0);
     if (m_fd < 0)
         return;
+    if (m_queue) {
+        m_queue->Finish();
+        m_queue.reset();
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR)
@@ -147,6 +172,10 @@ void CFile::Close()
 void CFile::Abort()
 {
     AllowedByFaultHook(0);
+    if (m_queue) {
+        if (m_queue->Abandon()) m_fd = -1;   // its thread closes it
+        m_queue.reset();
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -155,6 +184,7 @@ void CFile::Abort()
 std::size_t CFile::Read(void* buffer, std::size_t count)
 {
     CheckOpen();
+    if (m_queue) return m_queue->Read(buffer, count);
     auto* p = static_cast<std::uint8_t*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -176,6 +206,11 @@ void CFile::Write(const void* buffer, std::size_t count)
     CheckOpen();
     const auto* p = static_cast<const std::uint8_t*>(buffer);
     const std::size_t allowed = AllowedByFaultHook(count);
+    if (m_queue) {
+        m_queue->Write(p, allowed);
+        if (allowed < count) throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
+        return;
+    }
     std::size_t done = 0;
     while (done < allowed) {
         const ssize_t n = ::write(m_fd, p + done, allowed - done);
@@ -190,17 +225,19 @@ void CFile::Write(const void* buffer, std::size_t count)
     }
     if (done < count)
         throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
-    if (m_writeBehind && (m_writtenSinceKick += count) >= kWriteBehindBytes) {
-        m_writtenSinceKick = 0;
-        // Waits for the pages already being written (the previous stretch), then starts the rest.
-        // Only a hint: a failure leaves the work to Flush.
-        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE);
-    }
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
 {
     CheckOpen();
+    if (m_queue) {
+        const std::uint64_t base = from == begin ? 0 : from == current ? m_queue->position : m_queue->length;
+        if ((offset < 0 && std::uint64_t(-(offset + 1)) >= base) ||
+            (offset > 0 && std::uint64_t(offset) > std::uint64_t(std::numeric_limits<off_t>::max()) - base))
+            throw CFileException::FromErrno(EINVAL, "Cannot seek in the file", m_path);
+        m_queue->position = base + std::uint64_t(offset);
+        return m_queue->position;
+    }
     const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
     const off_t r = ::lseek(m_fd, off_t(offset), whence);
     if (r < 0)
@@ -211,6 +248,7 @@ std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
 std::uint64_t CFile::GetPosition() const
 {
     CheckOpen();
+    if (m_queue) return m_queue->position;
     const off_t r = ::lseek(m_fd, 0, SEEK_CUR);
     if (r < 0)
         throw CFileException::FromErrno(errno, "Cannot get the position in the file", m_path);
@@ -220,6 +258,7 @@ std::uint64_t CFile::GetPosition() const
 std::uint64_t CFile::GetLength() const
 {
     CheckOpen();
+    if (m_queue) return m_queue->length;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         throw CFileException::FromErrno(errno, "Cannot get the length of the file", m_path);
@@ -232,6 +271,10 @@ void CFile::SetLength(std::uint64_t length)
     if (AllowedByFaultHook(1) < 1) throw CFileException::FromErrno(EIO, "Cannot set the length of the file", m_path);
     if (length > std::uint64_t(std::numeric_limits<off_t>::max()))
         throw CFileException::FromErrno(EFBIG, "Cannot set the length of the file", m_path);
+    if (m_queue) {
+        m_queue->SetLength(length);
+        return;
+    }
     int r;
     do {
         r = ::ftruncate(m_fd, off_t(length));
@@ -244,6 +287,10 @@ void CFile::Flush()
 {
     CheckOpen();
     if (AllowedByFaultHook(1) < 1) throw CFileException::FromErrno(EIO, "Cannot flush the file", m_path);
+    if (m_queue) {
+        m_queue->Sync();
+        return;
+    }
     int r;
     do {
         r = ::fsync(m_fd);

@@ -1,6 +1,7 @@
 #pragma once
 // Byte files: CFile on a disk file, CMemFile in memory. Both throw CFileException on failure.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,17 @@ public:
 // may go through; a call allowed fewer writes those and fails as a full disk would. Null in use.
 using FileFaultHook = std::size_t (*)(std::size_t count);
 void SetFileFaultHook(FileFaultHook hook);
+
+// The poll of the long operation running on this thread: while a file written behind waits for its
+// disk, it calls the poll every few milliseconds (the poll may throw to stop the operation). Returns
+// the one it replaces; an empty one stops the calls.
+std::function<void()> SetFileWaitPoll(std::function<void()> poll);
+
+// Test seam: when set, the thread of a file written behind calls it before each piece it writes
+// (a test holds the disk there). Null in use.
+void SetFileWriteBehindHook(void (*hook)());
+
+class CFileWriteQueue;
 
 // What tells one state of a file on disk from another: which file (device, inode), its size and
 // its modification time.
@@ -48,7 +60,7 @@ public:
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 
-    CFile() = default;
+    CFile();
     // Opens or throws CFileException.
     CFile(const std::string& path, unsigned flags);
     virtual ~CFile();
@@ -70,10 +82,11 @@ public:
     virtual std::uint64_t GetLength() const;
     virtual void SetLength(std::uint64_t length);
     virtual void Flush();           // to the operating system and the disk (fsync)
-    // For a large file that will be flushed when complete: every few megabytes written, the disk is
-    // set writing what is new and the stretch before it is waited for, so that the final Flush has
-    // little left and the writer's progress polls keep coming while the disk catches up.
-    void SetWriteBehind(bool on) { m_writeBehind = on; }
+    // For a large file that will be flushed when complete: writes go to the disk from a thread of
+    // their own (FileWriteQueue.h), so that the writer waits for the disk only when it is far behind,
+    // and then keeps calling the thread's file wait poll; Flush waits the same way. Turned off, what
+    // is queued is written first.
+    void SetWriteBehind(bool on);
 
     const std::string& GetFilePath() const { return m_path; }
 
@@ -84,8 +97,7 @@ protected:
     std::string m_path;
 
 private:
-    bool m_writeBehind = false;
-    std::size_t m_writtenSinceKick = 0;
+    std::unique_ptr<CFileWriteQueue> m_queue;   // while written behind
 };
 
 // A growable file in memory.

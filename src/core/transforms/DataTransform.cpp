@@ -25,12 +25,15 @@
 CDataTransform::CDataTransform(CDataDoc& doc) : m_Doc(doc)
 {
     m_PreviousCopyPoll = m_Doc.SetCopyPoll([this] { PollProgress(-1); });
+    // The output's waits for its disk, the runner's final flush included, poll Cancel too.
+    m_PreviousWaitPoll = SetFileWaitPoll([this] { PollProgress(-1); });
     m_PreviousOneVisit = m_Doc.SetOneVisitPass(true);
 }
 
 CDataTransform::~CDataTransform()
 {
     m_Doc.SetOneVisitPass(m_PreviousOneVisit);
+    SetFileWaitPoll(std::move(m_PreviousWaitPoll));
     m_Doc.SetCopyPoll(std::move(m_PreviousCopyPoll));
 }
 
@@ -43,6 +46,7 @@ void CDataTransform::SetRunnerProgress(IProgress* progress)
 void CDataTransform::BeginRoutineProgress(const CTransformSettings& settings, std::int64_t total)
 {
     m_ProgressBase = 0;
+    m_pProgress.reset();
     if (settings.IsBatchMode()) return;   // the runner's progress, file by file
     m_pProgress = Host().BeginProgress(settings.GetBatchName(), true);
     m_pProgress->SetRange(0, total);
@@ -60,15 +64,11 @@ bool CDataTransform::TransformTraces(CFile& out, CTransformTraceSettings& settin
     if (ParseTraceSelection(numTraces, settings.m_TraceList, m_Selection, m_AddMode ? 1 : 0) == 0) return false;
 
     MakeOutputDoc();
+    // The progress stays until the transform ends: the runner's flush of the output polls it.
     struct SReset {
         std::unique_ptr<CFloatDoc>& p;
-        std::unique_ptr<IProgress>& progress;
-        ~SReset()
-        {
-            p.reset();
-            progress.reset();
-        }
-    } reset{m_pOutput, m_pProgress};
+        ~SReset() { p.reset(); }
+    } reset{m_pOutput};
     std::int64_t total = 0;
     for (int t = 0; t < numTraces; ++t)
         if (m_Selection[std::size_t(t)]) total += m_Doc.GetNumSamples(t);

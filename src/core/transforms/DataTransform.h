@@ -199,9 +199,9 @@ public:
     void PollProgress(std::int64_t done);
     // The runner's progress of a batch run (null for one file); first polled 30 ms from now.
     void SetRunnerProgress(IProgress* progress);
-    // A routine's own progress window over total steps; in a batch run none (the runner's is polled).
+    // A routine's own progress window over total steps, open until the next or the transform's end;
+    // in a batch run none (the runner's is polled).
     void BeginRoutineProgress(const CTransformSettings& settings, std::int64_t total);
-    void EndRoutineProgress() { m_pProgress.reset(); }
     // Samples of finished pieces (PollProgress counts from them).
     void AddProgressDone(std::int64_t n) { m_ProgressBase += n; }
     // Tests poll at every chance (0).
@@ -257,6 +257,7 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_BlockScratch;
     IProgress* m_pRunnerProgress = nullptr;
     std::function<void()> m_PreviousCopyPoll;
+    std::function<void()> m_PreviousWaitPoll;
     bool m_PreviousOneVisit = false;
     std::int64_t m_ProgressBase = 0;   // samples of the pieces finished
     std::chrono::steady_clock::time_point m_LastPoll{};

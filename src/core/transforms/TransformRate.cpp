@@ -24,14 +24,11 @@
 
 namespace {
 
-// Releases the output document on every way out of a routine.
+// Releases the output document on every way out of a routine (the progress stays until the
+// transform ends: the runner's flush of the output polls it).
 struct SRateOutputGuard {
     CDataTransform& t;
-    ~SRateOutputGuard()
-    {
-        t.ReleaseOutputDoc();
-        t.EndRoutineProgress();
-    }
+    ~SRateOutputGuard() { t.ReleaseOutputDoc(); }
 };
 
 // Buffered f32 writes to an archive.

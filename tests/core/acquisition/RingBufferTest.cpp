@@ -1,5 +1,5 @@
 // The sample ring: edges, wrap, the recording's 64- and 32-slot rings, a producer and a consumer at
-// full speed (also run under ThreadSanitizer by scripts/tsan-acquisition), and the overrun latch.
+// full speed (also run under ThreadSanitizer by scripts/tsan-threads), and the overrun latch.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // The storage thread and a whole recording run: 2.5 blocks wanted, a monitor run, a disk that
 // refuses a write, a producer and the storage at full speed (also run under ThreadSanitizer by
-// scripts/tsan-acquisition), and a recording whose process is killed.
+// scripts/tsan-threads), and a recording whose process is killed.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -13,6 +13,7 @@
 #include "doc/FloatDoc.h"
 #include "doc/Marker.h"
 #include "platform/GdiTypes.h"
+#include "support/HeldDisk.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -457,6 +458,27 @@ TEST(NativeFileWrite, GainsDivideTheWrittenSamplesAndAReopenedFileHasGainOne)
         for (int p = 0; p < back.GetNumSamples(0); ++p)
             ASSERT_EQ(back.GetSample(t), t == 1 ? float(double(source.Expected(t, p)) / 2.0) : source.Expected(t, p));
     }
+}
+
+// The disk holds the new file: its flush keeps polling the save's Cancel, and Cancel then ends the
+// save with its message; no file is written.
+TEST(NativeFileWrite, SaveAsCancelledWhileTheDiskHoldsTheFileWritesNothing)
+{
+    CGlobalsGuard globals;
+    CScriptedHost host;
+    TempDir dir;
+    CGeneratedDoc source(2, {B + 99});
+    const std::string first = dir.File("first.skmr-dat");
+    WriteNativeFile(source, first);
+    CFloatDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(first));
+    CHeldDisk disk;
+    host.cancelWhen = [] { return CHeldDisk::Reached(); };
+    doc.SaveAsNativeFile(dir.File("second.skmr-dat"), "");
+    EXPECT_TRUE(CHeldDisk::Reached());
+    EXPECT_NE(host.LastMessage().find("The save was cancelled: no file was written."), std::string::npos)
+        << host.LastMessage();
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"first.skmr-dat"});
 }
 
 TEST(NativeFileWrite, MakeRoomForAddedTraces)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sys/stat.h>
 
+#include "support/HeldDisk.h"
 #include "support/TempDir.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
@@ -137,6 +139,104 @@ TEST(File, ArchiveOverADiskFileRoundTrips)
         EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Written behind
+
+// Random writes (up to 3 MiB, over 32 MiB in all, so that the writer can fall behind), seeks back and
+// past the end, reads, truncations and growths, a switch back to plain writes and on again: every
+// position, length, read and the file's bytes are those of the same calls on a file in memory.
+TEST(File, WrittenBehindGivesWhatPlainCallsGive)
+{
+    TempDir dir;
+    const std::string path = dir.File("behind.bin");
+    CFile f(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary);
+    f.Write("head", 4);   // before: the position and length carry over
+    f.SetWriteBehind(true);
+    CMemFile model;
+    model.Write("head", 4);
+    std::mt19937 rng(43);
+    std::vector<std::uint8_t> bytes, back(1 << 20), modelBack(1 << 20);
+    std::uint64_t written = 0;
+    for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const unsigned op = rng() % 10;
+        if (op < 5) {
+            bytes.resize(op == 0 ? 3u << 20 : rng() % 300000 + 1);
+            for (auto& b : bytes) b = std::uint8_t(rng());
+            f.Write(bytes.data(), bytes.size());
+            model.Write(bytes.data(), bytes.size());
+            written += bytes.size();
+        } else if (op < 7) {
+            const std::int64_t to = std::int64_t(rng() % (model.GetLength() + 5000));
+            ASSERT_EQ(f.Seek(to, CFile::begin), model.Seek(to, CFile::begin));
+            ASSERT_EQ(f.Seek(-3, CFile::current), model.Seek(-3, CFile::current));
+        } else if (op == 7) {
+            const std::size_t n = rng() % back.size();
+            ASSERT_EQ(f.Read(back.data(), n), model.Read(modelBack.data(), n));
+            ASSERT_EQ(std::memcmp(back.data(), modelBack.data(), n), 0);
+        } else if (op == 8) {
+            const std::uint64_t to = model.GetLength() - model.GetLength() / 8 + rng() % 1000;
+            f.SetLength(to);
+            model.SetLength(to);
+        } else if (step % 3 == 0) {
+            f.SetWriteBehind(false);
+            f.Write("plain", 5);
+            model.Write("plain", 5);
+            f.SetWriteBehind(true);
+        } else {
+            ASSERT_EQ(f.SeekToEnd(), model.SeekToEnd());
+        }
+        ASSERT_EQ(f.GetPosition(), model.GetPosition());
+        ASSERT_EQ(f.GetLength(), model.GetLength());
+    }
+    EXPECT_GT(written, 32u << 20);
+    f.Flush();
+    f.Close();
+    const std::string onDisk = TempDir::ReadAll(path);
+    ASSERT_EQ(onDisk.size(), model.Data().size());
+    EXPECT_EQ(std::memcmp(onDisk.data(), model.Data().data(), onDisk.size()), 0);
+}
+
+// While the disk holds the writes, the file's waits call this thread's file wait poll: a flush ends
+// once the poll has let the disk go, and a poll that throws stops a write that waits for room; the
+// file is then abandoned at once, though its writer still waits, and nothing is left.
+TEST(File, WrittenBehindWaitsForTheDiskWithPolls)
+{
+    TempDir dir;
+    const std::vector<std::uint8_t> data(5u << 20, 0x5a);
+    {
+        CHeldDisk disk;
+        int polls = 0;
+        CFileWaitPollScope scope([&] {
+            if (++polls == 3) disk.Release();
+        });
+        CFile f(dir.File("flushed.bin"), CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary);
+        f.SetWriteBehind(true);
+        f.Write(data.data(), data.size());   // 5 MiB: queued, no wait
+        EXPECT_EQ(polls, 0);
+        f.Flush();
+        EXPECT_GE(polls, 3);
+        f.Close();
+    }
+    EXPECT_EQ(TempDir::ReadAll(dir.File("flushed.bin")), std::string(data.size(), char(0x5a)));
+
+    struct SStop {};
+    CHeldDisk disk;
+    int polls = 0;
+    CFileWaitPollScope scope([&] {
+        if (++polls == 2) throw SStop{};
+    });
+    {
+        CAtomicFile f(dir.File("stopped.bin"));
+        EXPECT_THROW(
+            for (int i = 0; i < 8; ++i) f.Write(data.data(), data.size()), SStop);
+        EXPECT_TRUE(CHeldDisk::Reached());
+        f.Abort();   // returns though the writer waits at the disk
+    }
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"flushed.bin"});
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TransformTestUtil.h"
+#include "support/HeldDisk.h"
 #include "transforms/TraceTimeshiftSettings.h"
 #include "transforms/TransformRunner.h"
 
@@ -144,6 +145,27 @@ TEST_F(TransformRunnerTest, ReplaceModeRewritesANativeFileInPlaceAndReopensIt)
     EXPECT_EQ(v[2][98], 299.0f);
     EXPECT_EQ(out->GetTraceInfo(0), user->GetTraceInfo(0) + "Trace timeshift; ");
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.skmr-dat"});
+}
+
+// The disk holds the output's writes: the flush before the output takes its place keeps polling
+// Cancel (the transform's own progress for one file, the runner's in a batch), so Cancel ends the
+// run there; the recording stays as it was and nothing is left beside it.
+TEST_F(TransformRunnerTest, CancelWhileTheDiskHoldsTheOutputEndsTheRunAndLeavesNothing)
+{
+    const std::string in = MakeFile("a.skmr-dat", 20000);   // 240 KB out: the disk is first reached by the flush
+    const std::string bytes = TempDir::ReadAll(in);
+    for (const int batch : {0, 1}) {
+        SCOPED_TRACE(batch ? "batch" : "one file");
+        CHeldDisk disk;
+        host.cancelWhen = [] { return CHeldDisk::Reached(); };
+        CTraceTimeshiftSettings s = Shift(-0.1f, "1 3", 0, batch, batch);
+        EXPECT_EQ(RunTransform(nullptr, s, {in}), 0);
+        host.cancelWhen = nullptr;
+        EXPECT_TRUE(CHeldDisk::Reached());
+        EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
+        EXPECT_EQ(TempDir::ReadAll(in), bytes);
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.skmr-dat"});
+    }
 }
 
 TEST_F(TransformRunnerTest, InteractiveRunWritesTheChosenFileAndOpensIt)
