@@ -223,8 +223,7 @@ void CFile::Write(const void* buffer, std::size_t count)
             throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
         done += std::size_t(n);
     }
-    if (done < count)
-        throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
+    if (done < count) throw CFileException::FromErrno(ENOSPC, "Cannot write the file", m_path);
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)

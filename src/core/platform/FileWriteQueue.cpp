@@ -21,14 +21,19 @@ constexpr std::size_t kMaxQueuedBytes = std::size_t(16) << 20;
 // so that the final sync has little left.
 constexpr std::size_t kWriteBehindBytes = std::size_t(8) << 20;
 constexpr auto kWaitSlice = std::chrono::milliseconds(5);
-constexpr std::size_t kSparePieces = 4;
+// Written pieces are kept for the next ones, as many as can be on their way: no fresh memory (and no
+// page faults, which stall under memory pressure) once the queue has been full.
+constexpr std::size_t kSparePieces = kMaxQueuedBytes / kPieceBytes + 1;
 
 thread_local std::function<void()> tFileWaitPoll;
 std::atomic<void (*)()> gWriteBehindHook{nullptr};
 
-}  // namespace
+}   // namespace
 
-void SetFileWriteBehindHook(void (*hook)()) { gWriteBehindHook = hook; }
+void SetFileWriteBehindHook(void (*hook)())
+{
+    gWriteBehindHook = hook;
+}
 
 std::function<void()> SetFileWaitPoll(std::function<void()> poll)
 {
@@ -49,8 +54,8 @@ struct CFileWriteQueue::cShared {
     int syncError = 0;
     int writeError = 0;
     bool finish = false;
-    bool closeFd = false;             // abandoned in a write: the thread closes the descriptor
-    std::atomic<bool> stop{false};    // drop the rest at once
+    bool closeFd = false;            // abandoned in a write: the thread closes the descriptor
+    std::atomic<bool> stop{false};   // drop the rest at once
 };
 
 namespace {
@@ -69,12 +74,11 @@ void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& done
     }
 }
 
-}  // namespace
+}   // namespace
 
 CFileWriteQueue::CFileWriteQueue(int fd, std::string path, std::uint64_t pos, std::uint64_t len)
     : position(pos), length(len), m_Shared(std::make_shared<cShared>(fd)), m_Path(std::move(path))
-{
-}
+{}
 
 CFileWriteQueue::~CFileWriteQueue()
 {

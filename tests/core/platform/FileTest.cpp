@@ -4,11 +4,11 @@
 #include <random>
 #include <sys/stat.h>
 
-#include "support/HeldDisk.h"
-#include "support/TempDir.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "support/HeldDisk.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -230,8 +230,7 @@ TEST(File, WrittenBehindWaitsForTheDiskWithPolls)
     });
     {
         CAtomicFile f(dir.File("stopped.bin"));
-        EXPECT_THROW(
-            for (int i = 0; i < 8; ++i) f.Write(data.data(), data.size()), SStop);
+        EXPECT_THROW(for (int i = 0; i < 8; ++i) f.Write(data.data(), data.size()), SStop);
         EXPECT_TRUE(CHeldDisk::Reached());
         f.Abort();   // returns though the writer waits at the disk
     }
