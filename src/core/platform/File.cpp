@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,19 @@ void CFile::CheckOpen() const
 namespace {
 FileFaultHook gFileFaultHook = nullptr;
 
+// Where a seek by offset from the beginning, the position or the length goes; none before the
+// beginning or past what a file offset can hold.
+std::optional<std::uint64_t> SeekTarget(CFile::SeekPosition from, std::int64_t offset, std::uint64_t position,
+                                        std::uint64_t length)
+{
+    const std::uint64_t base = from == CFile::begin ? 0 : from == CFile::current ? position : length;
+    constexpr std::uint64_t kMax = std::uint64_t(std::numeric_limits<off_t>::max());
+    if (base > kMax || (offset < 0 && std::uint64_t(-(offset + 1)) >= base) ||
+        (offset > 0 && std::uint64_t(offset) > kMax - base))
+        return std::nullopt;
+    return base + std::uint64_t(offset);
+}
+
 // count, or fewer when a fault is injected (closing asks with 0, so that a test can stop there too).
 std::size_t AllowedByFaultHook(std::size_t count)
 {
@@ -230,12 +244,9 @@ std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
 {
     CheckOpen();
     if (m_queue) {
-        const std::uint64_t base = from == begin ? 0 : from == current ? m_queue->position : m_queue->length;
-        if ((offset < 0 && std::uint64_t(-(offset + 1)) >= base) ||
-            (offset > 0 && std::uint64_t(offset) > std::uint64_t(std::numeric_limits<off_t>::max()) - base))
-            throw CFileException::FromErrno(EINVAL, "Cannot seek in the file", m_path);
-        m_queue->position = base + std::uint64_t(offset);
-        return m_queue->position;
+        const auto to = SeekTarget(from, offset, m_queue->position, m_queue->length);
+        if (!to) throw CFileException::FromErrno(EINVAL, "Cannot seek in the file", m_path);
+        return m_queue->position = *to;
     }
     const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
     const off_t r = ::lseek(m_fd, off_t(offset), whence);
@@ -327,11 +338,9 @@ void CMemFile::Write(const void* buffer, std::size_t count)
 
 std::uint64_t CMemFile::Seek(std::int64_t offset, SeekPosition from)
 {
-    const std::int64_t base = from == begin ? 0 : from == current ? std::int64_t(m_pos) : std::int64_t(m_data.size());
-    if ((offset < 0 && -(offset + 1) >= base) || (offset > 0 && offset > std::numeric_limits<std::int64_t>::max() - base))
-        throw CFileException(CFileException::badSeek, m_path, "Seek outside the data in memory.");
-    m_pos = std::uint64_t(base + offset);
-    return m_pos;
+    const auto to = SeekTarget(from, offset, m_pos, m_data.size());
+    if (!to) throw CFileException(CFileException::badSeek, m_path, "Seek outside the data in memory.");
+    return m_pos = *to;
 }
 
 void CMemFile::SetLength(std::uint64_t length)

@@ -392,18 +392,11 @@ TEST_F(SmoothTest, CancelLeavesNoOutputAndNoTemporaryFile)
     CMemDoc source(2, 3000, 0.1, [](int t, int i) { return float(t) + float(std::sin(i * 0.05)); });
     const std::string path = dir.File("rec.skmr-dat");
     WriteNativeCopy(source, path);
-    const std::string bytes = TempDir::ReadAll(path);
     CGenSmoothSettings runner = Smooth(CGenSmoothSettings::kMovingAverage, 1.5f, 2);
     runner.m_TraceList = "1-2";
-    runner.m_WriteNewFile = 0;
-    host.progressPolls = 0;
-    host.cancelAfterPolls = 1;
-    EXPECT_EQ(RunTransform(nullptr, runner, {path}), 0);
-    EXPECT_EQ(TempDir::ReadAll(path), bytes);
+    ExpectCancelledRunKeepsTheRecording(host, runner, path);
     // The folder holds the two files and the temporary folder of the first part, nothing else.
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"c.skmr-dat", "rec.skmr-dat", "tmp"}));
-    EXPECT_TRUE(host.messages.empty());
-    host.cancelAfterPolls = -1;
 }
 
 TEST_F(SmoothTest, SettingsFileAndHistoryText)

@@ -161,16 +161,9 @@ TEST_F(WaveletDenoiseTest, CancelWhileOneTraceIsTransformed)
     // Through the runner, in place: the recording stays as it was and nothing is left beside it.
     const std::string path = dir.File("rec.skmr-dat");
     WriteNativeCopy(doc, path);
-    const std::string bytes = TempDir::ReadAll(path);
     s.m_TraceList = "1";
-    s.m_WriteNewFile = 0;
-    host.progressPolls = 0;
-    host.cancelAfterPolls = 1;
-    EXPECT_EQ(RunTransform(nullptr, s, {path}), 0);
-    EXPECT_EQ(TempDir::ReadAll(path), bytes);
+    ExpectCancelledRunKeepsTheRecording(host, s, path);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"c.skmr-dat", "rec.skmr-dat"}));
-    EXPECT_TRUE(host.messages.empty());
-    host.cancelAfterPolls = -1;
 }
 
 TEST_F(WaveletDenoiseTest, SettingsFileAndHistory)

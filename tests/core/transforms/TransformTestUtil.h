@@ -72,6 +72,20 @@ inline std::vector<std::vector<float>> ReadAllSamples(CDataDoc& doc)
     return out;
 }
 
+// A run of s on the recording at path, in place, cancelled at its first poll: it writes nothing, the
+// recording stays byte for byte and no message is shown.
+inline void ExpectCancelledRunKeepsTheRecording(CScriptedHost& host, CTransformSettings& s, const std::string& path)
+{
+    const std::string bytes = TempDir::ReadAll(path);
+    s.m_WriteNewFile = 0;
+    host.progressPolls = 0;
+    host.cancelAfterPolls = 1;
+    EXPECT_EQ(RunTransform(nullptr, s, {path}), 0);
+    host.cancelAfterPolls = -1;
+    EXPECT_EQ(TempDir::ReadAll(path), bytes);
+    EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
+}
+
 // Samples bit for bit (NaN equal to NaN) and every event of every channel.
 inline void ExpectSameSamplesAndEvents(CDataDoc& a, CDataDoc& b)
 {

@@ -503,13 +503,7 @@ TEST_F(DTRefrAcqViewTest, F1OnTheRefractoryPagesOpensTheirHelpTopics)
     ASSERT_NE(view->GetAutoMonPage(), nullptr);
     CAcqPropPageRefrStim* stim = view->GetStimPage();
     view->GetSheetBar()->GetSheet()->setCurrentWidget(stim);
-    stim->m_pSweepDur->setFocus();
-    Pump(5);
-    QTest::keyClick(stim->m_pSweepDur, Qt::Key_F1);
-    Pump(5);
-    QDialog* help = VisibleHelpWindow();
-    ASSERT_NE(help, nullptr);
-    help->close();
+    ASSERT_TRUE(F1ShowsTheHelpWindow(stim->m_pSweepDur));
 
     const QStringList topics = HelpTopicsOfF1([&] {
         QTest::keyClick(stim->m_pSweepDur, Qt::Key_F1);

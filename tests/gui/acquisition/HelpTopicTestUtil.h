@@ -4,18 +4,27 @@
 #include <QDialog>
 #include <QFile>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "kit/HelpTopic.h"
+#include "support/KitTestSupport.h"
 
-// The help window when it is shown, else null.
-inline QDialog* VisibleHelpWindow()
+// Whether F1 on widget (given the focus first) shows the help window; the window is shut again.
+inline bool F1ShowsTheHelpWindow(QWidget* widget)
 {
+    widget->setFocus();
+    Pump(5);
+    QTest::keyClick(widget, Qt::Key_F1);
+    Pump(5);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Skelmora Help")) return qobject_cast<QDialog*>(w);
-    return nullptr;
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Skelmora Help") && qobject_cast<QDialog*>(w)) {
+            w->close();
+            return true;
+        }
+    return false;
 }
 
 // The topics that the F1 presses of presses ask for (the help window left shut), each of which must be

@@ -356,13 +356,7 @@ TEST_F(MicAcqViewTest, F1OnAPageOpensItsHelpTopic)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
     CAcqPropPageMicRec* rec = view->GetRecPage();
-    rec->m_pTimeLimit->setFocus();
-    Pump(5);
-    QTest::keyClick(rec->m_pTimeLimit, Qt::Key_F1);
-    Pump(5);
-    QDialog* help = VisibleHelpWindow();
-    ASSERT_NE(help, nullptr);
-    help->close();
+    ASSERT_TRUE(F1ShowsTheHelpWindow(rec->m_pTimeLimit));
 
     const QStringList topics = HelpTopicsOfF1([&] {
         QTest::keyClick(rec->m_pTimeLimit, Qt::Key_F1);
