@@ -3,6 +3,7 @@
 // compound spikes with its exact nearest-neighbour search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -171,6 +172,45 @@ TEST(SortTemplates, ThresholdsMixedTestAndSpanLimits)
     EXPECT_EQ(ClampSpanCount(40, 30, 59), 19);
     EXPECT_EQ(ClampSpanCount(19, 0, 59), 2);
     EXPECT_EQ(ClampSpanCount(19, 20, 59), 20);
+}
+
+// The threshold that would accept a mixed template: ten home spikes of template 0 with errors 1 to
+// 10 (threshold 2: 2 fit, mixed); 6 must fit, so the sixth smallest error it can take. Spikes that
+// template 1 takes first are out of its reach; with five of them no threshold of its own is enough
+// and template 1 is named.
+TEST(SortTemplates, ThresholdThatAcceptsAMixedTemplate)
+{
+    const CSharedFloatMatrix spikes(12, 4);
+    struct Case {
+        std::vector<int> toTemplate1;   // home spikes of template 0 that template 1 fits first
+        float want;
+        int blocker;
+    } cases[] = {{{}, 6.0f, -1}, {{2, 3}, 8.0f, -1}, {{0, 1, 2, 3, 4}, -1.0f, 1}};
+    for (const Case& c : cases) {
+        std::vector<cCluster> t(2, Template(4, 1, 2, 2.0f));
+        CTemplateFitter f(spikes, t, 1.0f);
+        std::vector<int> home(12, 0);
+        home[10] = home[11] = 1;
+        f.SetHome(home);
+        f.SetErrors(Matrix(12, 2, [&](int i, int k) {
+            if (i >= 10) return k == 1 ? 0.5f : 20.0f;
+            const bool first = std::find(c.toTemplate1.begin(), c.toTemplate1.end(), i) != c.toTemplate1.end();
+            return k == 0 ? float(i + 1) : (first ? 0.5f : 30.0f);
+        }));
+        f.AssignSpikesToTemplates();
+        f.UpdateMixed(0);
+        ASSERT_TRUE(t[0].m_bMixedTmpl);
+        int blocker = -2;
+        const float at = f.ThresholdToAccept(0, &blocker);
+        EXPECT_EQ(at, c.want);
+        EXPECT_EQ(blocker, c.blocker);
+        if (at > 0) {
+            f.ApplyThreshold(0, at);
+            EXPECT_FALSE(t[0].m_bMixedTmpl);   // the advice works
+            f.ApplyThreshold(0, std::nextafter(at, 0.0f));
+            EXPECT_TRUE(t[0].m_bMixedTmpl);   // and is the smallest that does
+        }
+    }
 }
 
 // Six clusters of 4 spikes, each a ramp of slope c plus a small wiggle, 8 columns.
