@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPen>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "doc/DataDoc.h"
@@ -87,6 +89,8 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
     });
     connect(this, &QWizard::currentIdChanged, this, [this](int id) {
         if (auto* p = qobject_cast<CFindShapesPage*>(page(id))) p->OnSetActive();
+        // A page that needs more room grows the window; it must not grow past the screen's edge.
+        QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
     });
     ShowFinish(false);
     resize(900, 720);
@@ -94,6 +98,20 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
 }
 
 CFindShapes::~CFindShapes() = default;
+
+void CFindShapes::KeepOnScreen()
+{
+    const QScreen* sc = screen();
+    if (!sc || !isVisible()) return;
+    const QRect avail = sc->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();   // the title bar and borders
+    const QSize want = size().boundedTo(avail.size() - frame).expandedTo(minimumSizeHint());
+    if (want != size()) resize(want);
+    const QRect f = frameGeometry();
+    const int x = std::clamp(f.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - f.width()));
+    const int y = std::clamp(f.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - f.height()));
+    if (x != f.left() || y != f.top()) move(x, y);
+}
 
 void CFindShapes::resizeEvent(QResizeEvent* e)
 {

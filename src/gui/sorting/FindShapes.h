@@ -277,6 +277,8 @@ protected:
 
 private:
     void OnFinish();
+    // The window within the screen's free area: no larger, and moved back inside.
+    void KeepOnScreen();
     // Closes after a Finish whose result is written: it stays.
     void CloseKeeping();
     CSkelmora* m_pView;

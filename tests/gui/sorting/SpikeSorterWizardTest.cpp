@@ -629,3 +629,212 @@ TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
     EXPECT_EQ(visible, visibleWant);
     EXPECT_LT(visible, 180);
 }
+
+namespace {
+
+// What the document shows of channels 0 to 8: description, event starts and colours; and its
+// modified flag.
+struct cDocState {
+    std::vector<std::string> descriptions;
+    std::vector<std::vector<int>> starts;
+    std::vector<std::vector<COLORREF>> colours;
+    bool modified = false;
+    bool operator==(const cDocState&) const = default;
+};
+
+cDocState StateOf(CDataDoc* doc)
+{
+    cDocState s;
+    for (int c = 0; c <= 8; ++c) {
+        s.descriptions.push_back(doc->GetEventChanDescription(c));
+        std::vector<int> starts;
+        for (int e = 0; e < doc->GetNumEvents(c); ++e) starts.push_back(doc->GetEventStart(c, e));
+        s.starts.push_back(starts);
+        s.colours.push_back(doc->GetEventChan(c)->GetEventColours());
+    }
+    s.modified = doc->IsModified();
+    return s;
+}
+
+}   // namespace
+
+// Each way out of each page, through the wizard's own buttons: Back goes to the page before and
+// leaves the channels as they were (from the unassign page it puts back the sorted block; from the
+// assign page the unassign page writes it anew), Cancel on every page leaves every channel and the
+// modified flag as they were before the wizard opened, Finish writes its page's result and closes
+// with the result kept. Finish on the unassign page with every spike assigned, after Next refused
+// ("All events have been assigned. Finish or Cancel"), finishes; a Next refused there and then
+// Cancel puts the block back. The sheet's Finish appears left of Back, so Next does not move.
+TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    doc->GetEventChan(6)->AddEvent(std::make_unique<CEventSK>(100, 110, 0.0f, 0, 0));
+    doc->SetEventChanDescription(2, "kept");
+    doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(50, 51, 0.0f, 0, 0));
+    doc->SetModifiedFlag(false);
+    const cDocState before = StateOf(doc);
+
+    enum EExit { kBackThenCancel, kFinish, kRefusedThenFinish, kRefusedThenCancel };
+    struct Case {
+        int page;
+        EExit exit;
+        float threshold;   // the templates' thresholds (0.5: spikes left unassigned; 1000: none)
+    } cases[] = {
+        {CFindShapes::kPcaPage, kBackThenCancel, 4.0f},
+        {CFindShapes::kPcaPage, kFinish, 4.0f},
+        {CFindShapes::kTemplatePage, kBackThenCancel, 4.0f},
+        {CFindShapes::kTemplatePage, kFinish, 4.0f},
+        {CFindShapes::kUnassignPage, kBackThenCancel, 0.5f},
+        {CFindShapes::kUnassignPage, kRefusedThenFinish, 1000.0f},
+        {CFindShapes::kUnassignPage, kRefusedThenCancel, 1000.0f},
+        {CFindShapes::kAssignPage, kBackThenCancel, 0.5f},
+        {CFindShapes::kAssignPage, kFinish, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << ", exit " << int(c.exit));
+        int backTo = -1, refusedOn = -1, templates = 0, unassigned = -1;
+        cDocState afterBack, beforeExit;
+        bool nextStays = false, finishLeftOfBack = false;
+        std::vector<QSize> minimumSizes;   // the wizard's least size on each page visited
+        m_Host->answers.clear();
+        m_Host->answers.push_back(IDYES);   // overwrite channels that hold events
+        WhenShown<CFindShapes>([&](CFindShapes* w) {
+            auto press = [w](QWizard::WizardButton b) { w->button(b)->click(); };
+            auto cluster = [&] {
+                QApplication::processEvents();
+                const QRect next = w->button(QWizard::NextButton)->geometry();
+                w->m_pPCA->m_pTarget->SetValue(3, false);
+                w->m_pPCA->m_pCluster->click();
+                QApplication::processEvents();
+                nextStays = w->button(QWizard::NextButton)->geometry() == next;
+                finishLeftOfBack = w->button(QWizard::CustomButton1)->isVisible() &&
+                                   w->button(QWizard::CustomButton1)->geometry().right() <
+                                       w->button(QWizard::BackButton)->geometry().left();
+            };
+            auto forward = [&] {
+                switch (w->currentId()) {
+                case CFindShapes::kSourcePage:
+                    w->m_pSource->m_pRead->click();
+                    w->m_pSource->m_pDestEdit->SetChan(1, false);
+                    break;
+                case CFindShapes::kPcaPage: cluster(); break;
+                case CFindShapes::kTemplatePage: {
+                    CFindShapesSelectTemplates* tp = w->m_pTemplates;
+                    templates = int(w->m_State.m_Clusters.size());
+                    for (int t = 1; t <= templates; ++t) {
+                        tp->m_pClusterID->SetValue(t, false);
+                        tp->OnClusterIDChanged(true);
+                        tp->m_pThreshEdit->setText(QString::number(double(c.threshold)));
+                        tp->OnThresholdEdited();
+                    }
+                    break;
+                }
+                default: break;
+                }
+                press(QWizard::NextButton);
+            };
+            while (w->currentId() != c.page) {
+                minimumSizes.push_back(w->minimumSizeHint());
+                const int was = w->currentId();
+                forward();
+                ASSERT_NE(w->currentId(), was) << m_Host->LastMessage();
+            }
+            if (c.page == CFindShapes::kPcaPage && c.exit == kFinish) cluster();
+            minimumSizes.push_back(w->minimumSizeHint());
+            if (c.page >= CFindShapes::kUnassignPage) unassigned = w->m_pUnassign->Classifier().m_Unassigned;
+            beforeExit = StateOf(doc);
+            switch (c.exit) {
+            case kBackThenCancel:
+                press(QWizard::BackButton);
+                backTo = w->currentId();
+                afterBack = StateOf(doc);
+                press(QWizard::CancelButton);
+                break;
+            case kFinish:
+                if (c.page == CFindShapes::kAssignPage)
+                    press(QWizard::FinishButton);
+                else
+                    press(QWizard::CustomButton1);
+                break;
+            case kRefusedThenFinish:
+            case kRefusedThenCancel:
+                press(QWizard::NextButton);
+                refusedOn = w->currentId();
+                press(c.exit == kRefusedThenFinish ? QWizard::CustomButton1 : QWizard::CancelButton);
+                break;
+            }
+            // Whatever was pressed, the wizard must be closed now.
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the wizard stayed open";
+                w->reject();
+            }
+        });
+        item->trigger();
+        const cDocState after = StateOf(doc);
+        EXPECT_EQ(after.starts[6], before.starts[6]);   // above the block: never touched
+        switch (c.exit) {
+        case kBackThenCancel:
+            EXPECT_EQ(backTo, c.page - 1);
+            if (c.page == CFindShapes::kAssignPage)
+                EXPECT_EQ(afterBack, beforeExit);   // the unassign page wrote the same block again
+            else
+                EXPECT_EQ(afterBack, before);
+            EXPECT_EQ(after, before);
+            break;
+        case kRefusedThenCancel:
+            EXPECT_EQ(unassigned, 0);
+            EXPECT_EQ(refusedOn, int(CFindShapes::kUnassignPage));
+            EXPECT_EQ(m_Host->LastMessage(), "All events have been assigned. Finish or Cancel");
+            EXPECT_EQ(after, before);
+            break;
+        case kFinish:
+        case kRefusedThenFinish:
+            EXPECT_TRUE(after.modified);
+            if (c.page <= CFindShapes::kTemplatePage) {
+                // One event per spike in the destination channel, the rest as before.
+                EXPECT_EQ(after.starts[1].size(), 180u);
+                EXPECT_EQ(after.descriptions[1],
+                          c.page == CFindShapes::kPcaPage ? "SS-wiz: PCA" : before.descriptions[1]);
+                EXPECT_EQ(after.starts[2], before.starts[2]);
+            } else {
+                // The sorted block: the unassigned channel and one per template.
+                EXPECT_EQ(after.descriptions[1], "unassigned wavType");
+                for (int t = 1; t <= templates; ++t) EXPECT_EQ(after.descriptions[std::size_t(1 + t)], StrFormat("wavType %d", t));
+                std::size_t sorted = 0;
+                for (int ch = 1; ch <= 1 + templates; ++ch) sorted += after.starts[std::size_t(ch)].size();
+                EXPECT_GE(sorted, 180u);
+                if (c.exit == kRefusedThenFinish) {
+                    EXPECT_EQ(unassigned, 0);
+                    EXPECT_EQ(refusedOn, int(CFindShapes::kUnassignPage));
+                    EXPECT_TRUE(after.starts[1].empty());
+                    EXPECT_EQ(after.starts, beforeExit.starts);   // what the page wrote, kept
+                }
+            }
+            break;
+        }
+        if (c.page == CFindShapes::kPcaPage && c.exit == kFinish) {
+            EXPECT_TRUE(nextStays);
+            EXPECT_TRUE(finishLeftOfBack);
+        }
+        if (c.page == CFindShapes::kAssignPage) {
+            EXPECT_GT(unassigned, 0);
+        }
+        // Every page fits a 1,280 x 800 screen with room for the title bar and a panel.
+        for (const QSize& m : minimumSizes) {
+            EXPECT_LE(m.width(), 1260);
+            EXPECT_LE(m.height(), 720);
+        }
+        // Back to the state before the wizard for the next case.
+        for (int ch = 1; ch <= 5; ++ch) {
+            doc->GetEventChan(ch)->Reset();
+            doc->SetEventChanDescription(ch, before.descriptions[std::size_t(ch)]);
+        }
+        doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(50, 51, 0.0f, 0, 0));
+        doc->SetModifiedFlag(false);
+        ASSERT_EQ(StateOf(doc), before);
+    }
+}
