@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 #include "doc/DataDoc.h"
 #include "kit/IntEdit.h"
@@ -194,6 +196,22 @@ void CFindShapes::done(int result)
     // wizard's reset runs the unassign page's clean-up too).
     QWizard::done(result);
     m_Writer.Restore(Doc());   // also tells the analysis windows
+}
+
+void CFindShapes::FitScopeRange(int trace, const CSharedFloatMatrix& spikes)
+{
+    if (trace == m_ScopeTrace) return;
+    float lo = std::numeric_limits<float>::max(), hi = -lo;
+    for (std::uint32_t i = 0; i < spikes.GetNumRows(); ++i)
+        for (std::uint32_t j = 0; j < spikes.GetNumCols(); ++j) {
+            const float v = spikes.At(i, j);
+            if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+    if (!(hi > lo)) return;
+    const auto [max, min] = ScopeRange(trace);
+    if (lo >= min && hi <= max && hi - lo >= 0.05f * (max - min)) return;
+    const float spare = 0.1f * (hi - lo);
+    SetScopeRange(trace, hi + spare, lo - spare);
 }
 
 std::pair<float, float> CFindShapes::ScopeRange(int trace) const

@@ -271,6 +271,10 @@ public:
     // a page's gain or shift buttons change it; then every page shows the range the user set.
     std::pair<float, float> ScopeRange(int trace) const;
     void SetScopeRange(int trace, float max, float min) { m_ScopeRange = {max, min}, m_ScopeTrace = trace; }
+    // After a read: when the view's axis range of the trace does not show the spikes (they reach
+    // beyond it, or fill less than a twentieth of it, as with a channel shown at its full input range),
+    // the range becomes the spikes' own with a tenth to spare. A range the user set stays.
+    void FitScopeRange(int trace, const CSharedFloatMatrix& spikes);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -294,6 +294,8 @@ void CFindShapesChooseSource::OnBnClickedRead()
                     n) != IDYES)
         return;
     ReadSpikesNow();
+    m_pSheet->FitScopeRange(m_pTraceEdit->GetTrace(), m_Spikes);
+    ShowScopeRange(m_pScope, m_pTraceEdit->GetTrace());
     DrawSpikes();
     m_pLoad->setEnabled(true);
 }

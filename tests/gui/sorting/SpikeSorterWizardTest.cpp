@@ -34,6 +34,7 @@
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
+#include "view/VertAxis.h"
 
 namespace {
 
@@ -682,17 +683,17 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
     struct Case {
         int page;
         EExit exit;
-        float threshold;   // the templates' thresholds (0.5: spikes left unassigned; 1000: none)
+        float threshold;   // the templates' thresholds (1000: every spike fits a template)
     } cases[] = {
         {CFindShapes::kPcaPage, kBackThenCancel, 4.0f},
         {CFindShapes::kPcaPage, kFinish, 4.0f},
         {CFindShapes::kTemplatePage, kBackThenCancel, 4.0f},
         {CFindShapes::kTemplatePage, kFinish, 4.0f},
-        {CFindShapes::kUnassignPage, kBackThenCancel, 0.5f},
+        {CFindShapes::kUnassignPage, kBackThenCancel, 4.0f},
         {CFindShapes::kUnassignPage, kRefusedThenFinish, 1000.0f},
         {CFindShapes::kUnassignPage, kRefusedThenCancel, 1000.0f},
-        {CFindShapes::kAssignPage, kBackThenCancel, 0.5f},
-        {CFindShapes::kAssignPage, kFinish, 0.5f},
+        {CFindShapes::kAssignPage, kBackThenCancel, 4.0f},
+        {CFindShapes::kAssignPage, kFinish, 4.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << ", exit " << int(c.exit));
@@ -733,6 +734,10 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
                     }
                     break;
                 }
+                case CFindShapes::kUnassignPage:
+                    // The proposed spike unassigned, so that the assign page has one to offer.
+                    w->m_pUnassign->m_pUnassign->click();
+                    break;
                 default: break;
                 }
                 press(QWizard::NextButton);
@@ -803,7 +808,7 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
             } else {
                 // The sorted block: the unassigned channel and one per template.
                 EXPECT_EQ(after.descriptions[1], "unassigned wavType");
-                for (int t = 1; t <= templates; ++t) EXPECT_EQ(after.descriptions[std::size_t(1 + t)], StrFormat("wavType %d", t));
+                for (int t = 1; t <= templates; ++t) EXPECT_EQ(after.descriptions[std::size_t(1 + t)], "wavType " + std::to_string(t));
                 std::size_t sorted = 0;
                 for (int ch = 1; ch <= 1 + templates; ++ch) sorted += after.starts[std::size_t(ch)].size();
                 EXPECT_GE(sorted, 180u);
@@ -837,4 +842,52 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
         doc->SetModifiedFlag(false);
         ASSERT_EQ(StateOf(doc), before);
     }
+}
+
+// The pages' scopes show the spikes: after Read the scope's range holds every spike value and the
+// spikes fill at least a twentieth of it, whatever range the view gives the trace (here its full
+// input range of +/-1000); a gain or shift set with one page's buttons is the range of the next.
+TEST_F(SpikeSorterWizardTest, ScopesShowTheSpikesAndKeepTheUsersRange)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    std::pair<float, float> read{0, 0}, spikes{0, 0}, source{0, 0}, pca{0, 0}, afterPca{0, 0}, templ{0, 0};
+    auto range = [](const CScope* s) { return std::make_pair(s->GetAxesRanges().At(0, 0), s->GetAxesRanges().At(0, 1)); };
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CVertAxis* axis = w->View()->GetAxis(w->View()->GetTraceAxis(0));
+        ASSERT_NE(axis, nullptr);
+        axis->m_Max = 1000.0;
+        axis->m_Min = -1000.0;
+        CFindShapesChooseSource* src = w->m_pSource;
+        src->m_pRead->click();
+        read = range(src->m_pScope);
+        spikes = {src->m_Spikes.Row(0).max(), src->m_Spikes.Row(0).min()};
+        for (std::uint32_t i = 0; i < src->m_Spikes.GetNumRows(); ++i) {
+            const std::valarray<float> r = src->m_Spikes.Row(i);
+            spikes = {std::max(spikes.first, r.max()), std::min(spikes.second, r.min())};
+        }
+        src->m_TraceButtons[2]->click();   // gain +
+        source = range(src->m_pScope);
+        src->m_pDestEdit->SetChan(1, false);
+        w->next();
+        pca = range(w->m_pPCA->m_pScope);
+        w->m_pPCA->m_TraceButtons[0]->click();   // up
+        afterPca = range(w->m_pPCA->m_pScope);
+        w->m_pPCA->m_pTarget->SetValue(3, false);
+        w->m_pPCA->m_pCluster->click();
+        w->next();
+        templ = range(w->m_pTemplates->m_pScope);
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_GE(read.first, spikes.first);
+    EXPECT_LE(read.second, spikes.second);
+    EXPECT_GE(spikes.first - spikes.second, 0.05f * (read.first - read.second));
+    EXPECT_LT(source.first - source.second, read.first - read.second);   // more gain: a narrower range
+    EXPECT_EQ(pca, source);
+    EXPECT_NE(afterPca, pca);
+    EXPECT_EQ(templ, afterPca);
 }
