@@ -103,7 +103,8 @@ void BM_SorterPageScores(benchmark::State& state)
     for (int i = 0; i < n; ++i) {
         const double a = 1.0 + 0.6 * (i % 3), w = 1.5 + 0.8 * (i % 3);
         for (int j = 0; j < kBins; ++j)
-            spikes[std::uint32_t(i)][std::uint32_t(j)] = float(a * std::exp(-(j - 6) * (j - 6) / (2 * w * w))) + noise(rng);
+            spikes[std::uint32_t(i)][std::uint32_t(j)] =
+                float(a * std::exp(-(j - 6) * (j - 6) / (2 * w * w))) + noise(rng);
     }
     double seconds = 0;
     for (auto _ : state) {

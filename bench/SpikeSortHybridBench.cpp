@@ -77,32 +77,37 @@ struct cShape {
     int events = 0;
 };
 
-// The mean waveform of trace 0 of motor_units.smr round the events of a channel (each event marks the
-// start of the unit's waveform): 4 ms windows from 0.5 ms before each event, resampled from 25 kHz to
-// the hybrid's rate, the mean of the first and last 0.3 ms taken off, peak at its largest magnitude.
-cShape UnitShape(CDataDoc& doc, int chan, const std::vector<float>& trace)
+// A mean waveform of trace 0 of motor_units.smr: the mean of the windows from 1 ms before to 12 ms
+// after each given position (a WaveMark event marks the start of the unit's stored waveform, its
+// peak some ms later), cut to 2 ms before and 2.5 ms after the mean's largest magnitude, its edges'
+// mean taken off and resampled from 25 kHz to the hybrid's rate.
+cShape MeanShape(const std::string& name, const std::vector<int>& at, double dt, const std::vector<float>& trace)
 {
-    const double dt = doc.GetSampleInterval();   // ms
-    const int pre = int(std::lround(0.5 / dt)), len = int(std::lround(4.0 / dt));
+    const int pre = int(std::lround(1.0 / dt)), len = int(std::lround(13.0 / dt));
     std::vector<double> mean(static_cast<std::size_t>(len), 0.0);
     int n = 0;
-    for (int e = 0; e < doc.GetNumEvents(chan); ++e) {
-        const int s = doc.GetEventStart(chan, e) - pre;
+    for (int p : at) {
+        const int s = p - pre;
         if (s < 0 || s + len > int(trace.size())) continue;
         for (int j = 0; j < len; ++j) mean[std::size_t(j)] += trace[std::size_t(s + j)];
         ++n;
     }
     for (double& v : mean) v /= std::max(n, 1);
+    int peak = 0;
+    for (int j = 0; j < len; ++j)
+        if (std::fabs(mean[std::size_t(j)] - mean[0]) > std::fabs(mean[std::size_t(peak)] - mean[0])) peak = j;
+    const int a = std::max(0, peak - int(std::lround(2.0 / dt))), b = std::min(len, peak + int(std::lround(2.5 / dt)));
+    std::vector<double> cut(mean.begin() + a, mean.begin() + b);
     const int edge = int(std::lround(0.3 / dt));
     double base = 0;
-    for (int j = 0; j < edge; ++j) base += mean[std::size_t(j)] + mean[std::size_t(len - 1 - j)];
+    for (int j = 0; j < edge; ++j) base += cut[std::size_t(j)] + cut[cut.size() - 1 - std::size_t(j)];
     base /= 2 * edge;
-    for (double& v : mean) v -= base;
+    for (double& v : cut) v -= base;
     cShape s;
-    s.name = doc.GetEventChanDescription(chan).empty() ? doc.GetEventChanName(chan) : doc.GetEventChanDescription(chan);
+    s.name = name;
     s.events = n;
     const double step = kDt / dt;   // source samples per hybrid sample
-    for (double t = 0; t <= len - 1; t += step) s.wave.push_back(At(mean, t));
+    for (double t = 0; t <= double(cut.size() - 1); t += step) s.wave.push_back(At(cut, t));
     for (std::size_t j = 0; j < s.wave.size(); ++j)
         if (std::fabs(s.wave[j]) > std::fabs(s.wave[std::size_t(s.peak)])) s.peak = int(j);
     return s;
@@ -150,21 +155,53 @@ cHybrid MakeHybrid()
         h.samples.insert(h.samples.end(), nerve.begin() + std::ptrdiff_t(a), nerve.begin() + std::ptrdiff_t(b));
     }
     h.noiseSd = RobustSd(h.samples);
-    // The units: the event channels of the spike recording with more than 20 events.
+    // The units: the two WaveMark channels of the spike recording, and a third: the spikes of the
+    // same trace beyond 8 robust SDs more than 5 ms from every marked one (the recording's other unit).
     const std::vector<float> unitTrace = ReadTrace(*unitDoc, 0);
+    const double udt = unitDoc->GetSampleInterval();
+    std::vector<int> marked;
     for (int c = 0; c < kMaxEventChans; ++c)
-        if (unitDoc->GetNumEvents(c) > 20) h.shapes.push_back(UnitShape(*unitDoc, c, unitTrace));
+        if (unitDoc->GetNumEvents(c) > 20) {
+            std::vector<int> at;
+            for (int e = 0; e < unitDoc->GetNumEvents(c); ++e) at.push_back(unitDoc->GetEventStart(c, e));
+            marked.insert(marked.end(), at.begin(), at.end());
+            h.shapes.push_back(MeanShape(unitDoc->GetEventChanName(c), at, udt, unitTrace));
+        }
     if (h.shapes.size() < 2) {
         h.problem = "the spike recording has fewer than two units";
         return h;
     }
-    // A third unit: the second's shape at 0.6 times its size would be too alike; the third is the first
-    // unit's waveform reversed in sign, a different real shape (the same unit recorded on the other
-    // side of the source).
-    cShape third = h.shapes[0];
-    third.name += " inverted";
-    for (double& v : third.wave) v = -v;
-    h.shapes.push_back(third);
+    std::sort(marked.begin(), marked.end());
+    {
+        std::vector<float> sorted = unitTrace;
+        const double sd = RobustSd(sorted);
+        std::vector<float> centred = unitTrace;
+        const auto mid = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+        std::nth_element(sorted.begin(), mid, sorted.end());
+        for (float& v : centred) v -= *mid;
+        std::vector<int> other;
+        const int dead = int(std::lround(3.0 / udt)), away = int(std::lround(5.0 / udt));
+        for (int i = 0; i < int(centred.size()); ++i) {
+            if (std::fabs(centred[std::size_t(i)]) <= 8 * sd) continue;
+            // The largest magnitude within the next 3 ms is the spike's peak; then skip past it.
+            int p = i;
+            for (int j = i; j < std::min(i + dead, int(centred.size())); ++j)
+                if (std::fabs(centred[std::size_t(j)]) > std::fabs(centred[std::size_t(p)])) p = j;
+            const auto it = std::lower_bound(marked.begin(), marked.end(), p - away - int(std::lround(12.0 / udt)));
+            bool near = false;
+            for (auto m = it; m != marked.end() && *m <= p + away; ++m) near = true;
+            if (!near) other.push_back(p - int(std::lround(1.0 / udt)));
+            i = p + dead;
+        }
+        if (other.size() >= 20) h.shapes.push_back(MeanShape("unmarked spikes", other, udt, unitTrace));
+    }
+    if (h.shapes.size() < 3) {
+        // Too few unmarked spikes: the first unit's waveform in reverse sign stands in.
+        cShape third = h.shapes[0];
+        third.name += " inverted";
+        for (double& v : third.wave) v = -v;
+        h.shapes.push_back(third);
+    }
     // Peaks at 9, 13 and 7 robust SDs of the noise.
     const double peaks[3] = {9.0, 13.0, 7.0};
     for (std::size_t u = 0; u < 3; ++u) {
@@ -279,7 +316,8 @@ struct cSortSettings {
     {
         std::ostringstream o;
         o << "window " << windowMs << " ms from " << preMs << ", target " << target << ", PCA "
-          << (wholeWindow ? "whole" : "middle third") << ", threshold " << (threshold > 0 ? std::to_string(threshold) : "default");
+          << (wholeWindow ? "whole" : "middle third") << ", threshold "
+          << (threshold > 0 ? std::to_string(threshold) : "default");
         return o.str();
     }
 };
@@ -321,7 +359,8 @@ cSortResult RunSorter(CDataDoc& doc, const cSortSettings& set, CSharedFloatMatri
             auto it = near.lower_bound(s.m_SpikePos[i] - 20);
             int best = -1, dist = 1 << 30;
             for (; it != near.end() && it->first <= s.m_SpikePos[i] + 20; ++it)
-                if (std::abs(it->first - s.m_SpikePos[i]) < dist) dist = std::abs(it->first - s.m_SpikePos[i]), best = it->second;
+                if (std::abs(it->first - s.m_SpikePos[i]) < dist)
+                    dist = std::abs(it->first - s.m_SpikePos[i]), best = it->second;
             rowEvent[i] = best;
         }
     }
@@ -381,7 +420,8 @@ cSortResult RunSorter(CDataDoc& doc, const cSortSettings& set, CSharedFloatMatri
     }
     for (std::size_t t = 0; t < s.m_Matches.size(); ++t)
         for (const cSpikeMatch& m : s.m_Matches[t])
-            if (rowEvent[std::size_t(m.spike)] >= 0) out.labels[std::size_t(rowEvent[std::size_t(m.spike)])].push_back(int(t));
+            if (rowEvent[std::size_t(m.spike)] >= 0)
+                out.labels[std::size_t(rowEvent[std::size_t(m.spike)])].push_back(int(t));
     return out;
 }
 
@@ -426,7 +466,8 @@ void BM_HybridSort(benchmark::State& state)
             rs.duration = doc.TimeToSample(3.0) + 1;
             rs.preTrig = doc.TimeToSample(-1.5);
             const cSpikeReadResult r = ReadSpikes(doc, *doc.GetEventChan(0), rs, peaks, minPeak);
-            for (int e = 0; e < events; ++e) sortedPos[std::size_t(e)] = e < int(peaks.size()) ? peaks[std::size_t(e)] : positions[std::size_t(e)];
+            for (int e = 0; e < events; ++e)
+                sortedPos[std::size_t(e)] = e < int(peaks.size()) ? peaks[std::size_t(e)] : positions[std::size_t(e)];
         }
         const std::vector<int> planted = MatchPlanted(sortedPos, h.spikes);
         const double accDefault = MeanUnitAccuracy(def.labels, planted, h.spikes);
@@ -456,7 +497,8 @@ void BM_HybridSort(benchmark::State& state)
         {
             std::ofstream f(dir / "spikes.txt");
             for (std::uint32_t i = 0; i < rows.GetNumRows(); ++i) {
-                for (std::uint32_t j = 0; j < rows.GetNumCols(); ++j) f << rows.At(i, j) << (j + 1 < rows.GetNumCols() ? ' ' : '\n');
+                for (std::uint32_t j = 0; j < rows.GetNumCols(); ++j)
+                    f << rows.At(i, j) << (j + 1 < rows.GetNumCols() ? ' ' : '\n');
             }
         }
         const std::string script = (fs::path(__FILE__).parent_path() / "spike_sort_baseline.py").string();
@@ -478,9 +520,9 @@ void BM_HybridSort(benchmark::State& state)
 
         std::printf("\nHybrid recording: %.1f s at %.0f kHz, noise SD %.1f (robust), %zu planted spikes of 3 units "
                     "(%s %d spikes averaged; %s %d; %s), %.1f %% within 1.5 ms of another\n",
-                    double(h.samples.size()) / kRate, kRate / 1000, h.noiseSd, h.spikes.size(), h.shapes[0].name.c_str(),
-                    h.shapes[0].events, h.shapes[1].name.c_str(), h.shapes[1].events, h.shapes[2].name.c_str(),
-                    100 * h.overlapShare);
+                    double(h.samples.size()) / kRate, kRate / 1000, h.noiseSd, h.spikes.size(),
+                    h.shapes[0].name.c_str(), h.shapes[0].events, h.shapes[1].name.c_str(), h.shapes[1].events,
+                    h.shapes[2].name.c_str(), 100 * h.overlapShare);
         std::printf("Detection (threshold engine, +/-4.5 robust SDs): %d events, recall %.3f, precision %.3f\n", events,
                     recall, precision);
         std::printf("Sorter, default settings: mean unit accuracy %.3f (%d clusters, %d acceptable templates%s%s), "
