@@ -56,7 +56,7 @@ double FormerEventByEvent(CDataDoc& doc, int n)
     const std::vector<double> table = ReadEventWaveforms(doc, 0, 0, n, bins);
     double** data = numerics::double_matrix(1, bins, 1, n);
     double** loadings = numerics::double_matrix(0, n - 1, 0, 2);
-    std::vector<double> eigen(std::size_t(n));
+    std::vector<double> eigen(static_cast<std::size_t>(n));
     for (int j = 0; j < bins; ++j)
         for (int i = 0; i < n; ++i) data[j + 1][i + 1] = table[std::size_t(j) * std::size_t(n) + std::size_t(i)];
     numerics::FindPrincipalComponents(data, n, bins, eigen.data(), loadings, false, 3);

@@ -458,7 +458,7 @@ void BM_HybridSort(benchmark::State& state)
         const cSortResult def = RunSorter(doc, cSortSettings{}, &rows);
         const double sortSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         // Positions the sorter gives each event: its aligned row position; matched to the planted.
-        std::vector<int> sortedPos(std::size_t(events));
+        std::vector<int> sortedPos(static_cast<std::size_t>(events));
         {
             std::vector<int> peaks;
             float minPeak = 0;
@@ -509,7 +509,7 @@ void BM_HybridSort(benchmark::State& state)
         if (rc == 0) {
             std::ifstream f(dir / "labels.txt");
             f >> baselineSeconds;
-            std::vector<std::vector<int>> base(std::size_t(events));
+            std::vector<std::vector<int>> base(static_cast<std::size_t>(events));
             for (std::size_t i = 0; i < base.size(); ++i) {
                 int l = -1;
                 if (f >> l) base[i].push_back(l);
