@@ -165,7 +165,7 @@ cHybrid MakeHybrid()
             std::vector<int> at;
             for (int e = 0; e < unitDoc->GetNumEvents(c); ++e) at.push_back(unitDoc->GetEventStart(c, e));
             marked.insert(marked.end(), at.begin(), at.end());
-            h.shapes.push_back(MeanShape(unitDoc->GetEventChanName(c), at, udt, unitTrace));
+            h.shapes.push_back(MeanShape("WaveMark channel " + std::to_string(c + 1), at, udt, unitTrace));
         }
     if (h.shapes.size() < 2) {
         h.problem = "the spike recording has fewer than two units";
@@ -239,18 +239,23 @@ cHybrid MakeHybrid()
     return h;
 }
 
-// Threshold detection on the hybrid: events in channel 0.
-void Detect(CDataDoc& doc, double sd)
+// Threshold detection on the hybrid, events in channel 0: the direction of the units' largest peaks
+// (both when they differ), 5 robust SDs, crossings less than 1.5 ms apart one event.
+void Detect(CDataDoc& doc, double sd, const std::vector<cShape>& shapes)
 {
+    int up = 0;
+    for (const cShape& sh : shapes) up += sh.wave[std::size_t(sh.peak)] > 0;
     CEventThresholdSettings s;
     s.m_DestChan = 0;
     s.m_ParentTrace = 0;
-    s.m_nDirection = CEventThresholdSettings::kBoth;
-    s.m_fOnPos = s.m_fOffPos = float(4.5 * sd);
-    s.m_fOnNeg = s.m_fOffNeg = float(-4.5 * sd);
+    s.m_nDirection = up == int(shapes.size()) ? CEventThresholdSettings::kPositive
+                     : up == 0                ? CEventThresholdSettings::kNegative
+                                              : CEventThresholdSettings::kBoth;
+    s.m_fOnPos = s.m_fOffPos = float(5.0 * sd);
+    s.m_fOnNeg = s.m_fOffNeg = float(-5.0 * sd);
     s.m_fLimitPos = 1e30f;
     s.m_fLimitNeg = -1e30f;
-    s.m_fMinOff = 0.5f;   // ms: crossings closer than this are one event
+    s.m_fMinOff = 1.5f;   // ms
     AnalyseThreshold(doc, s);
 }
 
@@ -436,7 +441,7 @@ void BM_HybridSort(benchmark::State& state)
     }
     CMemoryDoc doc(h.samples, kDt);
     for (auto _ : state) {
-        Detect(doc, RobustSd(h.samples));
+        Detect(doc, RobustSd(h.samples), h.shapes);
         const int events = doc.GetNumEvents(0);
         std::vector<int> positions;
         for (int e = 0; e < events; ++e) positions.push_back(doc.GetEventStart(0, e));
@@ -519,12 +524,16 @@ void BM_HybridSort(benchmark::State& state)
         fs::remove_all(dir);
 
         std::printf("\nHybrid recording: %.1f s at %.0f kHz, noise SD %.1f (robust), %zu planted spikes of 3 units "
-                    "(%s %d spikes averaged; %s %d; %s), %.1f %% within 1.5 ms of another\n",
+                    "(%s, %d spikes averaged; %s, %d; %s, %d; peaks %+.0f, %+.0f, %+.0f), %.1f %% within 1.5 ms of "
+                    "another\n",
                     double(h.samples.size()) / kRate, kRate / 1000, h.noiseSd, h.spikes.size(),
                     h.shapes[0].name.c_str(), h.shapes[0].events, h.shapes[1].name.c_str(), h.shapes[1].events,
-                    h.shapes[2].name.c_str(), 100 * h.overlapShare);
-        std::printf("Detection (threshold engine, +/-4.5 robust SDs): %d events, recall %.3f, precision %.3f\n", events,
-                    recall, precision);
+                    h.shapes[2].name.c_str(), h.shapes[2].events, h.shapes[0].wave[std::size_t(h.shapes[0].peak)],
+                    h.shapes[1].wave[std::size_t(h.shapes[1].peak)], h.shapes[2].wave[std::size_t(h.shapes[2].peak)],
+                    100 * h.overlapShare);
+        std::printf("Detection (threshold engine, 5 robust SDs in the units' direction): %d events, recall %.3f, "
+                    "precision %.3f\n",
+                    events, recall, precision);
         std::printf("Sorter, default settings: mean unit accuracy %.3f (%d clusters, %d acceptable templates%s%s), "
                     "%.2f s\n",
                     accDefault, def.clusters, def.templates, def.stopped.empty() ? "" : "; stops at ",

@@ -864,7 +864,7 @@ TEST_F(SpikeSorterWizardTest, ScopesShowTheSpikesAndKeepTheUsersRange)
         CFindShapesChooseSource* src = w->m_pSource;
         src->m_pRead->click();
         read = range(src->m_pScope);
-        spikes = {src->m_Spikes.Row(0).max(), src->m_Spikes.Row(0).min()};
+        spikes = {-1e30f, 1e30f};
         for (std::uint32_t i = 0; i < src->m_Spikes.GetNumRows(); ++i) {
             const std::valarray<float> r = src->m_Spikes.Row(i);
             spikes = {std::max(spikes.first, r.max()), std::min(spikes.second, r.min())};
