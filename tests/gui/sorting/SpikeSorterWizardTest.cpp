@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -698,7 +700,7 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.page << ", exit " << int(c.exit));
         int backTo = -1, refusedOn = -1, templates = 0, unassigned = -1;
-        cDocState afterBack, beforeExit;
+        cDocState afterBack, beforeExit, firstBlock;
         bool nextStays = false, finishLeftOfBack = false;
         std::vector<QSize> minimumSizes;   // the wizard's least size on each page visited
         m_Host->answers.clear();
@@ -735,6 +737,7 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
                     break;
                 }
                 case CFindShapes::kUnassignPage:
+                    firstBlock = StateOf(doc);
                     // The proposed spike unassigned, so that the assign page has one to offer.
                     w->m_pUnassign->m_pUnassign->click();
                     break;
@@ -750,7 +753,10 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
             }
             if (c.page == CFindShapes::kPcaPage && c.exit == kFinish) cluster();
             minimumSizes.push_back(w->minimumSizeHint());
-            if (c.page >= CFindShapes::kUnassignPage) unassigned = w->m_pUnassign->Classifier().m_Unassigned;
+            if (c.page >= CFindShapes::kUnassignPage) {
+                unassigned = w->m_pUnassign->Classifier().m_Unassigned;
+                templates = int(w->m_State.m_Clusters.size());   // the acceptable ones, after the hand-over
+            }
             beforeExit = StateOf(doc);
             switch (c.exit) {
             case kBackThenCancel:
@@ -785,7 +791,7 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
         case kBackThenCancel:
             EXPECT_EQ(backTo, c.page - 1);
             if (c.page == CFindShapes::kAssignPage)
-                EXPECT_EQ(afterBack, beforeExit);   // the unassign page wrote the same block again
+                EXPECT_EQ(afterBack, firstBlock);   // the unassign page classified anew: its first block
             else
                 EXPECT_EQ(afterBack, before);
             EXPECT_EQ(after, before);
@@ -890,4 +896,123 @@ TEST_F(SpikeSorterWizardTest, ScopesShowTheSpikesAndKeepTheUsersRange)
     EXPECT_EQ(pca, source);
     EXPECT_NE(afterPca, pca);
     EXPECT_EQ(templ, afterPca);
+}
+
+// The PCA page's read-only display edits give the spike window's limits (its start and the time of
+// its last column), and follow a new window; on a single motor unit of smr/motor_units.smr the
+// automatic clustering finds one cluster: the page says what to change, and Next refuses with the
+// page's message.
+TEST_F(SpikeSorterWizardTest, PcaPageWindowEditsAndOneClusterHint)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDocument* opened = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/smr/motor_units.smr");
+    ASSERT_NE(opened, nullptr);
+    QApplication::processEvents();
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    QString dispStart, dispSpan, analStart, analSpan, dispStart2, dispSpan2, hint, count;
+    bool readOnly = false, hintShown = false;
+    int page = -1;
+    std::string refusal;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CFindShapesChooseSource* src = w->m_pSource;
+        src->m_pRead->click();   // the first WaveMark channel, 3 ms from -1.5 ms at 0.04 ms a sample
+        w->next();
+        CFindShapesPCA* pca = w->m_pPCA;
+        dispStart = pca->m_pDispStartEdit->text();
+        dispSpan = pca->m_pDispSpanEdit->text();
+        analStart = pca->m_pStartEdit->text();
+        analSpan = pca->m_pDurationEdit->text();
+        readOnly = pca->m_pDispStartEdit->isReadOnly() && pca->m_pDispSpanEdit->isReadOnly();
+        pca->m_pCluster->click();
+        count = pca->m_pClusterCount->text();
+        hint = pca->m_pClusterHint->text();
+        hintShown = !pca->m_pClusterHint->isHidden();
+        w->next();
+        page = w->currentId();
+        refusal = m_Host->LastMessage();
+        // A window of 2 ms from -1 ms: the display edits follow.
+        w->back();
+        src->m_pPreTrigEdit->setText(QStringLiteral("-1"));
+        src->m_pDurationEdit->setText(QStringLiteral("2"));
+        emit src->m_pDurationEdit->KillFocus(0);
+        w->next();
+        dispStart2 = pca->m_pDispStartEdit->text();
+        dispSpan2 = pca->m_pDispSpanEdit->text();
+        w->reject();
+    });
+    item->trigger();
+    // -1.5 ms is 37.5 samples: TimeToSample's nearest sample, -38 (-1.52 ms); 3 ms is 75 samples.
+    EXPECT_EQ(dispStart, "-1.52");
+    EXPECT_EQ(dispSpan, "3");
+    EXPECT_TRUE(readOnly);
+    // The middle third: 75 / 3 + 1 = 26 samples from column 25 (-38 + 25 = -13: -0.52 ms).
+    EXPECT_EQ(analStart, "-0.52");
+    EXPECT_EQ(analSpan, "1");
+    EXPECT_EQ(count, "1");
+    EXPECT_TRUE(hintShown);
+    EXPECT_NE(hint.indexOf(QStringLiteral("Target cluster count")), -1) << hint.toStdString();
+    EXPECT_EQ(page, int(CFindShapes::kPcaPage));
+    EXPECT_EQ(refusal, "You have not got any clusters yet. Click Cluster.");
+    EXPECT_EQ(dispStart2, "-1");
+    EXPECT_EQ(dispSpan2, "2");
+}
+
+// The template page names the templates that are not acceptable and the threshold that would accept
+// a mixed one; typing that threshold accepts it. With fewer than two acceptable templates Next is
+// refused and the note says so.
+TEST_F(SpikeSorterWizardTest, TemplatePageSaysWhatToChange)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    QString note, refusedNote, acceptedNote;
+    std::string refusal;
+    bool mixedBefore = false, mixedAfter = true;
+    int page = -1;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        w->m_pSource->m_pRead->click();
+        w->m_pSource->m_pDestEdit->SetChan(1, false);
+        w->next();
+        w->m_pPCA->m_pTarget->SetValue(3, false);
+        w->m_pPCA->m_pCluster->click();
+        w->next();
+        CFindShapesSelectTemplates* tp = w->m_pTemplates;
+        // Templates 1 and 2 at a threshold of 0.05: almost none of their spikes fit, both mixed.
+        for (int t : {2, 1}) {
+            tp->m_pClusterID->SetValue(t, false);
+            tp->OnClusterIDChanged(true);
+            tp->m_pThreshEdit->setText(QStringLiteral("0.05"));
+            tp->OnThresholdEdited();
+        }
+        mixedBefore = w->m_State.m_Clusters[0].m_bMixedTmpl;
+        note = tp->m_pMixedNote->text();
+        w->next();
+        page = w->currentId();
+        refusal = m_Host->LastMessage();
+        refusedNote = tp->m_pMixedNote->text();
+        // The threshold the note gives for template 1, typed into its Thresh edit.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("template 1 is mixed: .*? a threshold \\(Thresh\\) of ([0-9.]+)"))
+                .match(note);
+        if (m.hasMatch()) {
+            tp->m_pThreshEdit->setText(m.captured(1));
+            tp->OnThresholdEdited();
+        }
+        mixedAfter = w->m_State.m_Clusters[0].m_bMixedTmpl;
+        acceptedNote = tp->m_pMixedNote->text();
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_TRUE(mixedBefore);
+    EXPECT_NE(note.indexOf(QStringLiteral("template 1 is mixed")), -1) << note.toStdString();
+    EXPECT_NE(note.indexOf(QStringLiteral("template 2 is mixed")), -1) << note.toStdString();
+    EXPECT_EQ(page, int(CFindShapes::kTemplatePage));
+    EXPECT_EQ(refusal, "You have fewer than 2 acceptable clusters, no point in looking at mixtures.");
+    EXPECT_TRUE(refusedNote.startsWith(QStringLiteral("Next needs at least 2 acceptable templates (1 now)")))
+        << refusedNote.toStdString();
+    EXPECT_FALSE(mixedAfter);
+    EXPECT_EQ(acceptedNote.indexOf(QStringLiteral("template 1 ")), -1) << acceptedNote.toStdString();
 }
