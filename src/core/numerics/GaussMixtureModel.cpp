@@ -502,7 +502,8 @@ void CGaussMixtureModel::cMixture::Cluster(cMixture& result, int target)
         // Constant data: a regulariser on the data's own scale keeps the covariances invertible.
         double scale = 0.0;
         for (int i = 0; i < m_N; ++i)
-            for (int j = 0; j < m_D; ++j) scale = std::max(scale, std::fabs(m_Data.At(std::uint32_t(i), std::uint32_t(j))));
+            for (int j = 0; j < m_D; ++j)
+                scale = std::max(scale, std::fabs(m_Data.At(std::uint32_t(i), std::uint32_t(j))));
         rMin = scale > 0.0 ? 1e-12 * scale * scale : 1.0;
     }
     const int half = std::max(0, MaxClasses() / 2);

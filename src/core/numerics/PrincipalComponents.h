@@ -34,13 +34,13 @@ namespace numerics {
 // loading of largest magnitude positive.
 struct cCentredPCA {
     int rows = 0, cols = 0, comps = 0;
-    std::vector<double> eigen;      // min(rows, cols) values, largest first: the sums of squares
-                                    // along the components (rows x the variance along each)
-    std::vector<double> loadings;   // cols x comps, row by row: the weight of column j in component k
-                                    // (unit vectors; all 0 for a component of eigenvalue 0 when the
-                                    // rows are fewer)
-    std::vector<double> scores;     // rows x comps, row by row: the centred row on component k
-    std::vector<double> means;      // the column means
+    std::vector<double> eigen;        // min(rows, cols) values, largest first: the sums of squares
+                                      // along the components (rows x the variance along each)
+    std::vector<double> loadings;     // cols x comps, row by row: the weight of column j in component k
+                                      // (unit vectors; all 0 for a component of eigenvalue 0 when the
+                                      // rows are fewer)
+    std::vector<double> scores;       // rows x comps, row by row: the centred row on component k
+    std::vector<double> means;        // the column means
     std::vector<std::string> notes;   // "Note: " and the text of a failed QL iteration
 
     double Loading(int j, int k) const { return loadings[std::size_t(j) * std::size_t(comps) + std::size_t(k)]; }

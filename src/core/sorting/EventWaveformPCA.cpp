@@ -61,7 +61,8 @@ std::string CalcEventWaveformPCA(CDataDoc& doc, int chan, int trace, int n, int 
     std::copy(pca.eigen.begin(), pca.eigen.end(), out.m_Eigen.begin());
     out.m_Scores.resize(std::size_t(n) * std::size_t(pcs));
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < pcs; ++k) out.m_Scores[std::size_t(i) * std::size_t(pcs) + std::size_t(k)] = pca.Loading(i, k);
+        for (int k = 0; k < pcs; ++k)
+            out.m_Scores[std::size_t(i) * std::size_t(pcs) + std::size_t(k)] = pca.Loading(i, k);
     // With the DC retained, each basis waveform is the projection of the uncentred waveforms: the
     // means' coordinate on the component is added to every sample.
     std::vector<double> dc(static_cast<std::size_t>(pcs), 0.0);

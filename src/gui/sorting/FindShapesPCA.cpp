@@ -92,15 +92,14 @@ CFindShapesPCA::CFindShapesPCA(CFindShapes* sheet) : CFindShapesPage(sheet)
     m_pStats->setAutoDefault(false);
     m_pStats->setEnabled(false);
     // Row 0: the spikes and their window (read-only); row 1: the PCA window and the clustering.
-    const std::pair<const char*, QWidget*> cells[2][4] = {
-        {{"Count", m_pCount},
-         {"Display pre-trigger (ms)", m_pDispStartEdit},
-         {"duration (ms)", m_pDispSpanEdit},
-         {"Target cluster count", m_pTarget}},
-        {{nullptr, nullptr},
-         {"PCA pre-trigger (ms)", m_pStartEdit},
-         {"duration (ms)", m_pDurationEdit},
-         {"Cluster count", m_pClusterCount}}};
+    const std::pair<const char*, QWidget*> cells[2][4] = {{{"Count", m_pCount},
+                                                           {"Display pre-trigger (ms)", m_pDispStartEdit},
+                                                           {"duration (ms)", m_pDispSpanEdit},
+                                                           {"Target cluster count", m_pTarget}},
+                                                          {{nullptr, nullptr},
+                                                           {"PCA pre-trigger (ms)", m_pStartEdit},
+                                                           {"duration (ms)", m_pDurationEdit},
+                                                           {"Cluster count", m_pClusterCount}}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c) {
             if (!cells[r][c].second) continue;
@@ -274,10 +273,11 @@ void CFindShapesPCA::ShowClusterHint()
     if (m_Labels.size() == 0)
         hint = tr("Press Cluster to group the spikes by their principal components.");
     else if (m_ClustersFound < 2)
-        hint = tr("The clustering found %1 cluster. If the graph shows separate groups, set \"Target cluster count\" to "
-                  "their number and press Cluster again; or move the PCA cursors to the part of the spikes where "
-                  "they differ.")
-                   .arg(m_ClustersFound);
+        hint =
+            tr("The clustering found %1 cluster. If the graph shows separate groups, set \"Target cluster count\" to "
+               "their number and press Cluster again; or move the PCA cursors to the part of the spikes where "
+               "they differ.")
+                .arg(m_ClustersFound);
     m_pClusterHint->setText(hint);
     m_pClusterHint->setVisible(!hint.isEmpty());
 }

@@ -148,7 +148,8 @@ TEST(RobustFit, SameFitAtEveryScale)
             std::vector<double> fit;
             numerics::RobustPolyFit(xs, ys, fit, 2, 2, 6.0);
             ASSERT_EQ(fit.size(), fit1.size());
-            for (std::size_t i = 0; i < fit.size(); ++i) EXPECT_NEAR(fit[i] / sy, fit1[i], 1e-8) << sx << " " << sy << " " << i;
+            for (std::size_t i = 0; i < fit.size(); ++i)
+                EXPECT_NEAR(fit[i] / sy, fit1[i], 1e-8) << sx << " " << sy << " " << i;
         }
     }
     for (double sw : {1e-3, 1e-14}) {

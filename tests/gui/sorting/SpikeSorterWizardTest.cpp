@@ -814,7 +814,8 @@ TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
             } else {
                 // The sorted block: the unassigned channel and one per template.
                 EXPECT_EQ(after.descriptions[1], "unassigned wavType");
-                for (int t = 1; t <= templates; ++t) EXPECT_EQ(after.descriptions[std::size_t(1 + t)], "wavType " + std::to_string(t));
+                for (int t = 1; t <= templates; ++t)
+                    EXPECT_EQ(after.descriptions[std::size_t(1 + t)], "wavType " + std::to_string(t));
                 std::size_t sorted = 0;
                 for (int ch = 1; ch <= 1 + templates; ++ch) sorted += after.starts[std::size_t(ch)].size();
                 EXPECT_GE(sorted, 180u);
@@ -861,7 +862,9 @@ TEST_F(SpikeSorterWizardTest, ScopesShowTheSpikesAndKeepTheUsersRange)
     QAction* item = Item();
     ASSERT_NE(item, nullptr);
     std::pair<float, float> read{0, 0}, spikes{0, 0}, source{0, 0}, pca{0, 0}, afterPca{0, 0}, templ{0, 0};
-    auto range = [](const CScope* s) { return std::make_pair(s->GetAxesRanges().At(0, 0), s->GetAxesRanges().At(0, 1)); };
+    auto range = [](const CScope* s) {
+        return std::make_pair(s->GetAxesRanges().At(0, 0), s->GetAxesRanges().At(0, 1));
+    };
     WhenShown<CFindShapes>([&](CFindShapes* w) {
         CVertAxis* axis = w->View()->GetAxis(w->View()->GetTraceAxis(0));
         ASSERT_NE(axis, nullptr);
