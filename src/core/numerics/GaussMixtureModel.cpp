@@ -25,18 +25,35 @@ double* Elements(CDoubleMatrix& m)
 
 }   // namespace
 
-double PivotTolerance(double v)
+double PivotTolerance(double scale)
 {
-    return v > 1.0 ? kTiny * v : kTiny;
+    return kTiny * scale;
 }
 
-bool LUDecompose(CDoubleMatrix& a, std::vector<int>& perm, double& det)
+double MatrixScale(const CDoubleMatrix& a)
+{
+    double scale = 0.0;
+    for (std::uint32_t i = 0; i < a.GetNumRows(); ++i)
+        for (std::uint32_t j = 0; j < a.GetNumCols(); ++j) scale = std::max(scale, std::fabs(a.At(i, j)));
+    return scale;
+}
+
+bool LUDecompose(CDoubleMatrix& a, std::vector<int>& perm, double& det, double* logAbsDet, int* sign)
 {
     const int n = int(a.GetNumRows());
     perm.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) perm[std::size_t(i)] = i;
     det = 1.0;
-    if (n == 0) return true;
+    double logDet = 0.0;
+    int s = 1;
+    auto report = [&](bool ok) {
+        if (!ok) det = 0.0, logDet = -std::numeric_limits<double>::infinity(), s = 0;
+        if (logAbsDet) *logAbsDet = logDet;
+        if (sign) *sign = s;
+        return ok;
+    };
+    if (n == 0) return report(true);
+    const double tolerance = PivotTolerance(MatrixScale(a));
     double* m = Elements(a);
     auto at = [m, n](int r, int c) -> double& { return m[std::size_t(r) * std::size_t(n) + std::size_t(c)]; };
     for (int k = 0; k < n; ++k) {
@@ -46,21 +63,26 @@ bool LUDecompose(CDoubleMatrix& a, std::vector<int>& perm, double& det)
         if (best != k) {
             std::swap(perm[std::size_t(k)], perm[std::size_t(best)]);
             det = -det;
+            s = -s;
         }
         const double pivot = at(perm[std::size_t(k)], k);
         det *= pivot;
-        if (k == n - 1) break;
-        if (std::fabs(pivot) < PivotTolerance(std::fabs(pivot))) {
-            det = 0.0;
-            return false;
+        if (pivot == 0.0) {
+            logDet = -std::numeric_limits<double>::infinity();
+            s = 0;
+        } else {
+            logDet += std::log(std::fabs(pivot));
+            if (pivot < 0.0) s = -s;
         }
+        if (k == n - 1) break;
+        if (std::fabs(pivot) <= tolerance) return report(false);
         for (int i = k + 1; i < n; ++i) {
             double& f = at(perm[std::size_t(i)], k);
             f /= pivot;
             for (int j = k + 1; j < n; ++j) at(perm[std::size_t(i)], j) -= f * at(perm[std::size_t(k)], j);
         }
     }
-    return true;
+    return report(true);
 }
 
 void LUBackSubstitute(const CDoubleMatrix& lu, const std::vector<int>& perm, std::valarray<double>& b)
@@ -89,6 +111,7 @@ bool InvertGaussJordan(CDoubleMatrix& a)
 {
     const int n = int(a.GetNumRows());
     if (n == 0) return true;
+    const double tolerance = PivotTolerance(MatrixScale(a));
     double* m = Elements(a);
     auto at = [m, n](int r, int c) -> double& { return m[std::size_t(r) * std::size_t(n) + std::size_t(c)]; };
     std::vector<int> swaps(static_cast<std::size_t>(n));
@@ -96,7 +119,7 @@ bool InvertGaussJordan(CDoubleMatrix& a)
         int p = k;
         for (int i = k + 1; i < n; ++i)
             if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
-        if (std::fabs(at(p, k)) < kTiny) return false;
+        if (std::fabs(at(p, k)) <= tolerance) return false;
         swaps[std::size_t(k)] = p;
         if (p != k)
             for (int j = 0; j < n; ++j) std::swap(at(k, j), at(p, j));
@@ -135,9 +158,11 @@ bool SymmetricEigenvalues(const CDoubleMatrix& a, std::valarray<double>& eigenva
     } catch (const CEigenError&) {
         ok = false;
     }
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(d[i + 1]));
     for (int i = 0; i < n; ++i) {
         const double v = d[i + 1];
-        eigenvalues[std::size_t(i)] = std::fabs(v) < PivotTolerance(std::fabs(v)) ? 0.0 : v;
+        eigenvalues[std::size_t(i)] = std::fabs(v) <= PivotTolerance(largest) ? 0.0 : v;
     }
     release_dvector(e, 1, n);
     release_dvector(d, 1, n);
@@ -165,10 +190,14 @@ void CGaussMixtureModel::cSubClass::ComputeConstant()
 {
     CDoubleMatrix lu = m_R;
     std::vector<int> perm;
-    double det = 0.0;
-    const bool factored = LUDecompose(lu, perm, det);
+    double det = 0.0, logDet = 0.0;
+    int sign = 0;
+    const bool factored = LUDecompose(lu, perm, det, &logDet, &sign);
     if (!factored) Host().Trace("SINGULAR MATRIX!\n");
-    if (factored && det > 0.0) {
+    // The logarithm of the determinant, not the determinant: a covariance of many parameters in
+    // small units has a determinant below the smallest double while its logarithm is ordinary.
+    const bool positive = factored && sign > 0 && std::isfinite(logDet);
+    if (positive) {
         CDoubleMatrix inv{std::uint32_t(m_D), std::uint32_t(m_D)};
         std::valarray<double> unit(0.0, std::size_t(m_D));
         for (int j = 0; j < m_D; ++j) {
@@ -181,7 +210,7 @@ void CGaussMixtureModel::cSubClass::ComputeConstant()
     }
     // A determinant of 0 (or below) gives an infinite constant: the sub-class then takes no rows.
     m_G = -0.5 * m_D * std::log(2.0 * std::numbers::pi) -
-          (det > 0.0 ? 0.5 * std::log(det) : std::numeric_limits<double>::infinity());
+          (positive ? 0.5 * logDet : std::numeric_limits<double>::infinity());
 }
 
 double CGaussMixtureModel::cSubClass::LogDensity(const double* x) const
@@ -269,14 +298,15 @@ double CGaussMixtureModel::cMixture::MinVariance() const
     if (m_N <= 0 || m_D <= 0) return 0.0;
     double sum = 0.0;
     for (int j = 0; j < m_D; ++j) {
-        double s = 0.0, s2 = 0.0;
+        double mean = 0.0;
+        for (int i = 0; i < m_N; ++i) mean += m_Data.At(std::uint32_t(i), std::uint32_t(j));
+        mean /= m_N;
+        double ss = 0.0;   // about the mean: exact for data far from 0 too
         for (int i = 0; i < m_N; ++i) {
-            const double x = m_Data.At(std::uint32_t(i), std::uint32_t(j));
-            s += x;
-            s2 += x * x;
+            const double x = m_Data.At(std::uint32_t(i), std::uint32_t(j)) - mean;
+            ss += x * x;
         }
-        const double mean = s / m_N;
-        sum += s2 / m_N - mean * mean;
+        sum += ss / m_N;
     }
     return sum / m_D / 100000.0;
 }
@@ -308,15 +338,20 @@ void CGaussMixtureModel::cMixture::Seed(double rMin)
     double* sp = Elements(s);
     for (int i = 0; i < m_N; ++i) {
         const double* x = m_Data.GetElementPtr(std::uint32_t(i), 0);
-        for (int a = 0; a < m_D; ++a) {
-            mean[std::size_t(a)] += x[a];
-            for (int b = 0; b < m_D; ++b) sp[a * m_D + b] += x[a] * x[b];
-        }
+        for (int a = 0; a < m_D; ++a) mean[std::size_t(a)] += x[a];
     }
     mean /= double(m_N);
+    // The sample covariance about the mean (the same as the sum of products over N minus the
+    // product of the means, without its loss of digits for data far from 0).
+    std::vector<double> dx(static_cast<std::size_t>(m_D));
+    for (int i = 0; i < m_N; ++i) {
+        const double* x = m_Data.GetElementPtr(std::uint32_t(i), 0);
+        for (int a = 0; a < m_D; ++a) dx[std::size_t(a)] = x[a] - mean[std::size_t(a)];
+        for (int a = 0; a < m_D; ++a)
+            for (int b = 0; b < m_D; ++b) sp[a * m_D + b] += dx[std::size_t(a)] * dx[std::size_t(b)];
+    }
     for (int a = 0; a < m_D; ++a)
-        for (int b = 0; b < m_D; ++b)
-            sp[a * m_D + b] = sp[a * m_D + b] / m_N - mean[std::size_t(a)] * mean[std::size_t(b)];
+        for (int b = 0; b < m_D; ++b) sp[a * m_D + b] /= m_N;
     for (int a = 0; a < m_D; ++a) sp[a * m_D + a] += rMin;
     const double h = m_K > 1 ? double(m_N - 1) / double(m_K - 1) : 0.0;
     for (int k = 0; k < m_K; ++k) {
@@ -463,7 +498,14 @@ void CGaussMixtureModel::cMixture::CopyTo(cMixture& other) const
 void CGaussMixtureModel::cMixture::Cluster(cMixture& result, int target)
 {
     double rMin = MinVariance();
-    if (!(rMin > 0.0)) rMin = 1e-12;   // constant data: a small regulariser keeps the covariances invertible
+    if (!(rMin > 0.0)) {
+        // Constant data: a regulariser on the data's own scale keeps the covariances invertible.
+        double scale = 0.0;
+        for (int i = 0; i < m_N; ++i)
+            for (int j = 0; j < m_D; ++j)
+                scale = std::max(scale, std::fabs(m_Data.At(std::uint32_t(i), std::uint32_t(j))));
+        rMin = scale > 0.0 ? 1e-12 * scale * scale : 1.0;
+    }
     const int half = std::max(0, MaxClasses() / 2);
     if (m_K > half) SetNumClasses(half);
     if (m_pProgress) m_pProgress->SetRange(0, std::max(m_K, 1));

@@ -26,20 +26,28 @@ public:
 
 namespace numerics {
 
-// 2.220446049250313e-12 times v when v > 1, else 2.220446049250313e-12.
-double PivotTolerance(double v);
+// The magnitude below which a pivot counts as zero in a matrix whose largest element has magnitude
+// scale: 2.220446049250313e-12 times scale. Every test of the routines below is relative to the
+// matrix's own scale, so that a matrix and the same matrix times any factor give the same answers.
+double PivotTolerance(double scale);
+// The largest magnitude of the elements of a.
+double MatrixScale(const CDoubleMatrix& a);
 
 // LU decomposition of the square a in place, partial pivoting recorded in perm (rows are not
-// moved). det receives the determinant. False (det 0) when one of the first d - 1 pivots is
-// smaller than PivotTolerance of itself.
-bool LUDecompose(CDoubleMatrix& a, std::vector<int>& perm, double& det);
+// moved). det receives the determinant and, when given, logAbsDet the logarithm of its magnitude
+// (finite also where the determinant itself would underflow or overflow) and sign its sign. False
+// (det 0, sign 0) when one of the first d - 1 pivots is within PivotTolerance of the matrix's scale.
+bool LUDecompose(CDoubleMatrix& a, std::vector<int>& perm, double& det, double* logAbsDet = nullptr,
+                 int* sign = nullptr);
 // Solves A x = b with the factors of LUDecompose; b is overwritten with x.
 void LUBackSubstitute(const CDoubleMatrix& lu, const std::vector<int>& perm, std::valarray<double>& b);
 // Inverts the square a in place by Gauss-Jordan elimination with partial pivoting; false (a left
-// part-way) when a pivot is below 2.220446049250313e-12 in magnitude.
+// part-way) when a column's largest remaining magnitude is within PivotTolerance of the matrix's
+// scale.
 bool InvertGaussJordan(CDoubleMatrix& a);
 // Eigenvalues of the symmetric a (Householder reduction, then QL with implicit shifts); false when
-// one needed more than 30 iterations (the values found so far are returned).
+// one needed more than 30 iterations (the values found so far are returned). An eigenvalue within
+// PivotTolerance of the largest magnitude is returned as 0.
 bool SymmetricEigenvalues(const CDoubleMatrix& a, std::valarray<double>& eigenvalues);
 
 }   // namespace numerics

@@ -34,7 +34,9 @@ std::vector<double> LowessSolve(std::span<const double> x, std::span<const doubl
             int pivot = col;
             for (int r = col + 1; r < m; ++r)
                 if (std::fabs(a[std::size_t(r * m + col)]) > std::fabs(a[std::size_t(pivot * m + col)])) pivot = r;
-            if (std::fabs(a[std::size_t(pivot * m + col)]) < 1e-12 * std::max(1.0, std::fabs(a[0]))) {
+            // Relative to the sum of the weights (the matrix's first element): the same points
+            // weighted at any scale give the same fit.
+            if (std::fabs(a[std::size_t(pivot * m + col)]) <= 1e-12 * std::fabs(a[0])) {
                 singular = true;
                 break;
             }

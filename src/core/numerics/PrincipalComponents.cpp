@@ -8,6 +8,7 @@
 
 #include "numerics/LuDecomposition.h"
 #include "platform/Host.h"
+#include "platform/ProgressPoll.h"
 
 namespace numerics {
 
@@ -67,9 +68,11 @@ void covcol(double** data, int nObs, int nVar, double** symmat, double* mean)
     SymmetricCrossProducts(data, nObs, nVar, symmat);
 }
 
-void tred2(double** a, int n, double* d, double* e)
+void tred2(double** a, int n, double* d, double* e, IProgress* progress)
 {
+    CProgressPoll poll(progress);
     for (int i = n; i >= 2; --i) {
+        if (poll.Poll(n - i)) throw CPcaCancelled();
         const int l = i - 1;
         double h = 0.0;
         double scale = 0.0;
@@ -112,6 +115,7 @@ void tred2(double** a, int n, double* d, double* e)
     e[1] = 0.0;
     // Accumulate the transformations.
     for (int i = 1; i <= n; ++i) {
+        if (poll.Poll(n + i)) throw CPcaCancelled();
         const int l = i - 1;
         if (d[i] != 0.0) {
             for (int j = 1; j <= l; ++j) {
@@ -126,11 +130,13 @@ void tred2(double** a, int n, double* d, double* e)
     }
 }
 
-void tqli(double* d, double* e, int n, double** z)
+void tqli(double* d, double* e, int n, double** z, IProgress* progress)
 {
+    CProgressPoll poll(progress);
     for (int i = 2; i <= n; ++i) e[i - 1] = e[i];
     if (n >= 1) e[n] = 0.0;
     for (int l = 1; l <= n; ++l) {
+        if (poll.Poll(2 * n + l)) throw CPcaCancelled();
         int iter = 0;
         int m;
         do {
@@ -241,6 +247,110 @@ std::vector<std::string> FindPrincipalComponents(double** data, int nVar, int nO
             for (int k = 1; k <= nComp; ++k) data[i][k] += mean.v[col[std::size_t(k)]];
     }
     return notes;
+}
+
+cCentredPCA CentredPCA(const std::vector<double>& table, int rows, int cols, int comps, IProgress* progress)
+{
+    if (rows < 1 || cols < 1 || table.size() != std::size_t(rows) * std::size_t(cols))
+        throw CNumericError("Principal components need a table of at least one row and one column");
+    cCentredPCA r;
+    r.rows = rows;
+    r.cols = cols;
+    r.comps = std::clamp(comps, 1, cols);
+    const auto R = std::size_t(rows), C = std::size_t(cols), K = std::size_t(r.comps);
+    // The centred table.
+    r.means.assign(C, 0.0);
+    for (std::size_t i = 0; i < R; ++i)
+        for (std::size_t j = 0; j < C; ++j) r.means[j] += table[i * C + j];
+    for (double& m : r.means) m /= double(rows);
+    std::vector<double> x(table.size());
+    for (std::size_t i = 0; i < R; ++i)
+        for (std::size_t j = 0; j < C; ++j) x[i * C + j] = table[i * C + j] - r.means[j];
+
+    // The smaller cross-product matrix: of the columns (G = X'X) or of the rows (H = XX').
+    const bool byColumns = cols <= rows;
+    const int m = byColumns ? cols : rows;
+    const auto M = std::size_t(m);
+    if (progress) progress->SetRange(0, 3 * std::int64_t(m) + 1);
+    CProgressPoll poll(progress);
+    CDoubleMatrixGuard a{double_matrix(1, m, 1, m), m};
+    for (int p = 1; p <= m; ++p)
+        for (int q = 1; q <= m; ++q) a.m[p][q] = 0.0;
+    if (byColumns) {
+        std::vector<double> g(M * M, 0.0);
+        for (std::size_t i = 0; i < R; ++i) {
+            if ((i & 255) == 0 && poll.Poll(0)) throw CPcaCancelled();
+            const double* row = &x[i * C];
+            for (std::size_t p = 0; p < C; ++p) {
+                const double v = row[p];
+                double* gp = &g[p * M];
+                for (std::size_t q = p; q < C; ++q) gp[q] += v * row[q];
+            }
+        }
+        for (std::size_t p = 0; p < M; ++p)
+            for (std::size_t q = p; q < M; ++q) a.m[p + 1][q + 1] = a.m[q + 1][p + 1] = g[p * M + q];
+    } else {
+        for (std::size_t p = 0; p < R; ++p) {
+            if (poll.Poll(0)) throw CPcaCancelled();
+            for (std::size_t q = p; q < R; ++q) {
+                double sum = 0.0;
+                for (std::size_t j = 0; j < C; ++j) sum += x[p * C + j] * x[q * C + j];
+                a.m[p + 1][q + 1] = a.m[q + 1][p + 1] = sum;
+            }
+        }
+    }
+
+    CDoubleVectorGuard d{dvector(1, m), m};
+    CDoubleVectorGuard e{dvector(1, m), m};
+    tred2(a.m, m, d.v, e.v, progress);
+    try {
+        tqli(d.v, e.v, m, a.m, progress);
+    } catch (const CEigenError& err) {
+        r.notes.push_back(std::string("Note: ") + err.what());
+    }
+    // Largest first; rounding can leave an eigenvalue of a singular matrix a little below 0.
+    std::vector<int> order(M);
+    for (int k = 0; k < m; ++k) order[std::size_t(k)] = m - k;
+    std::stable_sort(order.begin(), order.end(), [&d](int p, int q) { return d.v[p] > d.v[q]; });
+    r.eigen.resize(M);
+    for (std::size_t k = 0; k < M; ++k) r.eigen[k] = std::max(0.0, d.v[order[k]]);
+    const double zero = 1e-12 * (r.eigen.empty() ? 0.0 : r.eigen[0]);
+
+    r.loadings.assign(C * K, 0.0);
+    r.scores.assign(R * K, 0.0);
+    for (std::size_t k = 0; k < K && k < M; ++k) {
+        const int col = order[k];
+        if (byColumns) {
+            for (std::size_t j = 0; j < C; ++j) r.loadings[j * K + k] = a.m[j + 1][col];
+        } else {
+            // The column weights from the row vector u: v = X'u / sqrt(lambda); none for lambda 0.
+            const double lambda = r.eigen[k];
+            if (!(lambda > zero)) continue;
+            const double f = 1.0 / std::sqrt(lambda);
+            for (std::size_t j = 0; j < C; ++j) {
+                double sum = 0.0;
+                for (std::size_t i = 0; i < R; ++i) sum += x[i * C + j] * a.m[i + 1][col];
+                r.loadings[j * K + k] = sum * f;
+            }
+        }
+        // The sign that makes the largest loading positive.
+        std::size_t big = 0;
+        for (std::size_t j = 1; j < C; ++j)
+            if (std::fabs(r.loadings[j * K + k]) > std::fabs(r.loadings[big * K + k])) big = j;
+        if (r.loadings[big * K + k] < 0.0)
+            for (std::size_t j = 0; j < C; ++j) r.loadings[j * K + k] = -r.loadings[j * K + k];
+    }
+    // Scores: the centred rows on the loadings.
+    for (std::size_t i = 0; i < R; ++i) {
+        if ((i & 1023) == 0 && poll.Poll(3 * std::int64_t(m))) throw CPcaCancelled();
+        const double* row = &x[i * C];
+        for (std::size_t k = 0; k < K; ++k) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j < C; ++j) sum += row[j] * r.loadings[j * K + k];
+            r.scores[i * K + k] = sum;
+        }
+    }
+    return r;
 }
 
 void MOMENT(const double* data, int n, float& ave, float& adev, float& sdev, float& var, float& skew,

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "doc/DataDoc.h"
-#include "numerics/Allocators.h"
 #include "numerics/PrincipalComponents.h"
 #include "platform/Host.h"
+#include "platform/ProgressPoll.h"
 
 const char* const kPCANeedTwoEventsText = "Need at least 2 events to perform this operation.";
 const char* const kPCANoTraceText = "You need to set a trace.";
@@ -14,12 +14,14 @@ const char* const kPCASubsetNoticeText =
     "channel.\nIf you want to cluster and have a very large number of events, consider copying a subset to a new "
     "channel, and calculate PCs for that.";
 
-std::vector<double> ReadEventWaveforms(CDataDoc& doc, int chan, int trace, int n, int& bins)
+std::vector<double> ReadEventWaveforms(CDataDoc& doc, int chan, int trace, int n, int& bins, IProgress* progress)
 {
     bins = std::max(0, doc.GetEventDuration(chan, 0));
     std::vector<double> table(std::size_t(bins) * std::size_t(n));
     std::vector<float> wave(static_cast<std::size_t>(bins));
+    CProgressPoll poll(progress);
     for (int i = 0; i < n; ++i) {
+        if (poll.Poll(i)) throw CPcaCancelled();
         if (bins > 0) doc.ReadSamples(trace, doc.GetEventStart(chan, i), bins, wave.data());
         for (int j = 0; j < bins; ++j) {
             const float v = wave[std::size_t(j)];
@@ -30,7 +32,7 @@ std::vector<double> ReadEventWaveforms(CDataDoc& doc, int chan, int trace, int n
 }
 
 std::string CalcEventWaveformPCA(CDataDoc& doc, int chan, int trace, int n, int pcs, bool retainDC,
-                                 cEventPCAResult& out)
+                                 cEventPCAResult& out, IProgress* progress)
 {
     out = cEventPCAResult();
     if (trace < 0 || trace >= doc.GetNumTraces()) return kPCANoTraceText;
@@ -39,32 +41,38 @@ std::string CalcEventWaveformPCA(CDataDoc& doc, int chan, int trace, int n, int 
     n = std::min(n, count);
     pcs = std::clamp(pcs, 1, n);
     int bins = 0;
-    const std::vector<double> table = ReadEventWaveforms(doc, chan, trace, n, bins);
-    if (bins < 1) return kPCANeedTwoEventsText;
-    double** data = numerics::double_matrix(1, bins, 1, n);
-    double** loadings = numerics::double_matrix(0, n - 1, 0, pcs - 1);
-    out.m_Eigen.assign(std::size_t(n), 0.0);
-    for (int j = 0; j < bins; ++j)
-        for (int i = 0; i < n; ++i) data[j + 1][i + 1] = table[std::size_t(j) * std::size_t(n) + std::size_t(i)];
-    try {
-        out.m_Notes = numerics::FindPrincipalComponents(data, n, bins, out.m_Eigen.data(), loadings, retainDC, pcs);
-    } catch (...) {
-        numerics::release_double_matrix(loadings, 0, n - 1, 0, pcs - 1);
-        numerics::release_double_matrix(data, 1, bins, 1, n);
-        throw;
+    if (progress) {
+        progress->SetText("Reading the waveforms");
+        progress->SetRange(0, n);
     }
+    const std::vector<double> table = ReadEventWaveforms(doc, chan, trace, n, bins, progress);
+    if (bins < 1) return kPCANeedTwoEventsText;
+    // The events are the variables and the samples the observations: each waveform is centred on
+    // its own mean. The components come from the smaller cross-product matrix, samples x samples for
+    // the usual many short waveforms; the events' weights are the loadings, the basis waveforms the
+    // samples' scores.
+    if (progress) progress->SetText("Computing the components");
+    const numerics::cCentredPCA pca = numerics::CentredPCA(table, bins, n, pcs, progress);
     out.m_N = n;
     out.m_B = bins;
     out.m_PCs = pcs;
+    out.m_Notes = pca.notes;
+    out.m_Eigen.assign(std::size_t(n), 0.0);
+    std::copy(pca.eigen.begin(), pca.eigen.end(), out.m_Eigen.begin());
     out.m_Scores.resize(std::size_t(n) * std::size_t(pcs));
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < pcs; ++k) out.m_Scores[std::size_t(i) * std::size_t(pcs) + std::size_t(k)] = loadings[i][k];
+        for (int k = 0; k < pcs; ++k)
+            out.m_Scores[std::size_t(i) * std::size_t(pcs) + std::size_t(k)] = pca.Loading(i, k);
+    // With the DC retained, each basis waveform is the projection of the uncentred waveforms: the
+    // means' coordinate on the component is added to every sample.
+    std::vector<double> dc(static_cast<std::size_t>(pcs), 0.0);
+    if (retainDC)
+        for (int k = 0; k < pcs; ++k)
+            for (int i = 0; i < n; ++i) dc[std::size_t(k)] += pca.means[std::size_t(i)] * pca.Loading(i, k);
     out.m_Basis.resize(std::size_t(bins) * std::size_t(pcs));
     for (int j = 0; j < bins; ++j)
         for (int k = 0; k < pcs; ++k)
-            out.m_Basis[std::size_t(j) * std::size_t(pcs) + std::size_t(k)] = data[j + 1][k + 1];
-    numerics::release_double_matrix(loadings, 0, n - 1, 0, pcs - 1);
-    numerics::release_double_matrix(data, 1, bins, 1, n);
+            out.m_Basis[std::size_t(j) * std::size_t(pcs) + std::size_t(k)] = pca.Score(j, k) + dc[std::size_t(k)];
 
     if (n == count) {
         std::vector<CEventChan::ExtraRow> weights(std::size_t(n), CEventChan::ExtraRow{0.0f, 0.0f, 0.0f});

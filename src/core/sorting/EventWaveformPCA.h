@@ -8,6 +8,7 @@
 #include <vector>
 
 class CDataDoc;
+class IProgress;
 
 extern const char* const kPCANeedTwoEventsText;   // "Need at least 2 events to perform this operation."
 extern const char* const kPCANoTraceText;         // "You need to set a trace."
@@ -30,13 +31,17 @@ struct cEventPCAResult {
 };
 
 // The B x N table of waveforms (row by row): samples outside the recording or in gaps count as 0.
-std::vector<double> ReadEventWaveforms(CDataDoc& doc, int chan, int trace, int n, int& bins);
+// The progress object (may be null) is polled for Cancel (CPcaCancelled).
+std::vector<double> ReadEventWaveforms(CDataDoc& doc, int chan, int trace, int n, int& bins,
+                                       IProgress* progress = nullptr);
 
-// Computes the components of the first n events of chan from trace. Returns an error text (nothing
-// computed) or empty. When n is every event of the channel, the first three weights of each event
-// are stored in the channel.
+// Computes the components of the first n events of chan from trace, in time proportional to the
+// events times the square of the waveform's length. Returns an error text (nothing computed) or
+// empty. When n is every event of the channel, the first three weights of each event are stored in
+// the channel. The progress object (may be null) shows the work and is polled for Cancel
+// (CPcaCancelled, nothing stored).
 std::string CalcEventWaveformPCA(CDataDoc& doc, int chan, int trace, int n, int pcs, bool retainDC,
-                                 cEventPCAResult& out);
+                                 cEventPCAResult& out, IProgress* progress = nullptr);
 
 // The report of the dialog's box ("\r\n" lines), of Save ("\n" lines), of Reconstruct and of Copy wts.
 std::string FormatEventPCAReport(const cEventPCAResult& r);

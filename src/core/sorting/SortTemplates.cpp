@@ -122,6 +122,41 @@ void CTemplateFitter::UpdateMixed(int k)
     c.m_bMixedTmpl = IsMixedTemplate(c.m_iCount, CountHomeClusterSpikes(k));
 }
 
+float CTemplateFitter::ThresholdToAccept(int k, int* blocker) const
+{
+    const int rows = int(m_Errors.GetNumRows()), T = int(m_Clusters.size());
+    if (blocker) *blocker = -1;
+    if (k < 0 || k >= T || int(m_Errors.GetNumCols()) < T) return -1.0f;
+    const int home = CountHomeClusterSpikes(k);
+    int needed = 0;
+    while (needed < rows && IsMixedTemplate(needed, home)) ++needed;
+    if (IsMixedTemplate(needed, home)) return -1.0f;
+    // A spike fits k at threshold t when its error against k is at most t and no template that comes
+    // before k in its order (a smaller error, or an equal one of a lower template) accepts it.
+    std::vector<float> open;
+    std::vector<int> taken(static_cast<std::size_t>(T), 0);
+    for (int i = 0; i < rows; ++i) {
+        const float e = Error(i, k);
+        int first = -1;
+        for (int j = 0; j < T && first < 0; ++j) {
+            const float ej = Error(i, j);
+            if (j != k && (ej < e || (ej == e && j < k)) && m_Clusters[std::size_t(j)].m_fErrThresh >= ej) first = j;
+        }
+        if (first < 0) {
+            if (std::isfinite(e)) open.push_back(e);
+        } else if (i < int(m_Home.size()) && m_Home[std::size_t(i)] == k) {
+            ++taken[std::size_t(first)];
+        }
+    }
+    if (needed == 0) return 0.0f;
+    if (int(open.size()) < needed) {
+        if (blocker) *blocker = int(std::max_element(taken.begin(), taken.end()) - taken.begin());
+        return -1.0f;
+    }
+    std::nth_element(open.begin(), open.begin() + (needed - 1), open.end());
+    return open[std::size_t(needed - 1)];
+}
+
 int CTemplateFitter::CountHomeClusterSpikes(int k) const
 {
     return int(std::count(m_Home.begin(), m_Home.end(), k));

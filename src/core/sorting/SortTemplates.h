@@ -68,6 +68,11 @@ public:
     double ApplyThreshold(int k, float ratio);
     // Applies the mixed test to template k (after a change of its fit).
     void UpdateMixed(int k);
+    // The smallest threshold of template k, the others as they are, at which it passes the mixed
+    // test (60 % of its home spikes fit it); -1 when no threshold of k's own can do it, because too
+    // many spikes fit a nearer template first (then blocker receives the template that takes most of
+    // k's home spikes).
+    float ThresholdToAccept(int k, int* blocker = nullptr) const;
     // Merges clusters p and k (0-based); "" or the refusal text (nothing changed then).
     std::string Merge(int p, int k);
     // 100 x sum (A - B)^2 / sum (A - mean A)^2 over the common span; 0 for a = b; -1 when the common

@@ -7,6 +7,7 @@
 #include "doc/EventChan.h"
 #include "doc/EventMeasures.h"
 #include "doc/SampleReader.h"
+#include "numerics/PrincipalComponents.h"
 #include "numerics/RunningStats.h"
 #include "sorting/SpikeShape.h"
 
@@ -23,6 +24,25 @@ std::valarray<float> ReadWindow(ISampleReader& doc, int trace, int start, int co
 }
 
 }   // namespace
+
+CSharedFloatMatrix SpikeScores(const CSharedFloatMatrix& spikes, int first, int count, IProgress* progress)
+{
+    const int rows = int(spikes.GetNumRows());
+    const int cols = int(spikes.GetNumCols());
+    first = std::clamp(first, 0, std::max(cols - 1, 0));
+    count = std::clamp(count, 0, cols - first);
+    CSharedFloatMatrix scores(std::uint32_t(rows), 3);
+    if (rows < 1 || count < 1) return scores;
+    std::vector<double> table(std::size_t(rows) * std::size_t(count));
+    for (int i = 0; i < rows; ++i) {
+        const float* row = spikes.GetElementPtr(std::uint32_t(i), std::uint32_t(first));
+        for (int j = 0; j < count; ++j) table[std::size_t(i) * std::size_t(count) + std::size_t(j)] = row[j];
+    }
+    const numerics::cCentredPCA pca = numerics::CentredPCA(table, rows, count, 3, progress);
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < pca.comps; ++k) scores[std::uint32_t(i)][std::uint32_t(k)] = float(pca.Score(i, k));
+    return scores;
+}
 
 cSpikeReadResult ReadSpikes(ISampleReader& doc, const CEventChan& chan, const cSpikeReadSettings& s,
                             std::vector<int>& peaks, float& minPeak)

@@ -12,6 +12,7 @@
 #include "sorting/SortTemplates.h"
 
 class CEventChan;
+class IProgress;
 class ISampleReader;
 
 // One spike's membership of one template: its error (a pure match: the error against its template;
@@ -52,6 +53,12 @@ struct cSpikeReadResult {
 // minPeak the smallest of their peak values.
 cSpikeReadResult ReadSpikes(ISampleReader& doc, const CEventChan& chan, const cSpikeReadSettings& s,
                             std::vector<int>& peaks, float& minPeak);
+
+// The first three principal-component scores of every spike over count columns of the spike window
+// from column first (columns centred; the covariance of the window's samples, so thousands of
+// spikes take milliseconds); spikes x 3, a column of zeros for a component the window cannot give.
+// The progress object (may be null) is polled for Cancel (CPcaCancelled).
+CSharedFloatMatrix SpikeScores(const CSharedFloatMatrix& spikes, int first, int count, IProgress* progress = nullptr);
 
 // Checks a destination channel for a result of channels first .. first + count - 1: the text to show,
 // or "" when they are all valid channels.

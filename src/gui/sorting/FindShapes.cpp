@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QPen>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 #include "doc/DataDoc.h"
 #include "kit/IntEdit.h"
@@ -41,6 +45,20 @@ CDataDoc& CFindShapesPage::Doc() const
     return m_pSheet->Doc();
 }
 
+void CFindShapesPage::ShowScopeRange(CScope* scope, int trace, int bands) const
+{
+    const auto [max, min] = m_pSheet->ScopeRange(trace);
+    CSharedFloatMatrix range(std::uint32_t(bands), 2);
+    for (int b = 0; b < bands; ++b) range.Row(std::uint32_t(b)) = std::valarray<float>{max, min};
+    scope->SetVerticalAxesPositions(range);
+}
+
+void CFindShapesPage::KeepScopeRange(const CScope* scope, int trace) const
+{
+    const CSharedFloatMatrix range = scope->GetAxesRanges();
+    if (range.GetNumRows() > 0) m_pSheet->SetScopeRange(trace, range.At(0, 0), range.At(0, 1));
+}
+
 // ---- The sheet ----
 
 CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_pView(view)
@@ -50,7 +68,9 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
     setOption(QWizard::HaveCustomButton1, true);
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setButtonText(QWizard::CustomButton1, tr("Finish"));
-    setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CustomButton1,
+    // The sheet's Finish stands left of Back: showing it moves no other button, so a second click
+    // where Next was never finishes.
+    setButtonLayout({QWizard::Stretch, QWizard::CustomButton1, QWizard::BackButton, QWizard::NextButton,
                      QWizard::FinishButton, QWizard::CancelButton});
     m_pSource = new CFindShapesChooseSource(this);
     m_pPCA = new CFindShapesPCA(this);
@@ -71,6 +91,8 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
     });
     connect(this, &QWizard::currentIdChanged, this, [this](int id) {
         if (auto* p = qobject_cast<CFindShapesPage*>(page(id))) p->OnSetActive();
+        // A page that needs more room grows the window; it must not grow past the screen's edge.
+        QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
     });
     ShowFinish(false);
     resize(900, 720);
@@ -78,6 +100,20 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
 }
 
 CFindShapes::~CFindShapes() = default;
+
+void CFindShapes::KeepOnScreen()
+{
+    const QScreen* sc = screen();
+    if (!sc || !isVisible()) return;
+    const QRect avail = sc->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();   // the title bar and borders
+    const QSize want = size().boundedTo(avail.size() - frame).expandedTo(minimumSizeHint());
+    if (want != size()) resize(want);
+    const QRect f = frameGeometry();
+    const int x = std::clamp(f.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - f.width()));
+    const int y = std::clamp(f.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - f.height()));
+    if (x != f.left() || y != f.top()) move(x, y);
+}
 
 void CFindShapes::resizeEvent(QResizeEvent* e)
 {
@@ -128,28 +164,60 @@ bool CFindShapes::PrepareTemplatePage()
 
 void CFindShapes::OnFinish()
 {
-    bool written = false;
-    if (currentId() == kPcaPage)
-        written = m_pPCA->WriteClusterEvents();
-    else if (currentId() == kTemplatePage)
-        written = m_pTemplates->WriteTemplateEvents();
-    else if (currentId() == kUnassignPage)
-        accept();            // the sorted channels are written already: they stay
-    if (written) reject();   // the result is written; the wizard closes as with Cancel
+    // The sheet's own Finish: the PCA and template pages write their result first (a refusal keeps
+    // the wizard open with nothing written); on the unassign page the sorted channels are written
+    // already. Every page's result then stays and the wizard closes.
+    if (currentId() == kPcaPage) {
+        if (!m_pPCA->WriteClusterEvents()) return;
+    } else if (currentId() == kTemplatePage) {
+        if (!m_pTemplates->WriteTemplateEvents()) return;
+    } else if (currentId() != kUnassignPage) {
+        return;
+    }
+    CloseKeeping();
 }
 
-void CFindShapes::accept()
+void CFindShapes::CloseKeeping()
 {
     m_Writer.Keep();
     m_pView->UpdateEventWindows();
-    QWizard::accept();
+    QDialog::done(QDialog::Accepted);
 }
 
-void CFindShapes::reject()
+void CFindShapes::done(int result)
 {
-    // Cancel: the channels the sorter wrote are put back as they were, with the modified flag.
+    if (result == QDialog::Accepted) {
+        // The last page's Finish: nothing is kept unless the page accepts.
+        if (!validateCurrentPage()) return;
+        CloseKeeping();
+        return;
+    }
+    // Cancel: the channels the sorter wrote are put back as they were, with the modified flag (the
+    // wizard's reset runs the unassign page's clean-up too).
+    QWizard::done(result);
     m_Writer.Restore(Doc());   // also tells the analysis windows
-    QWizard::reject();
+}
+
+void CFindShapes::FitScopeRange(int trace, const CSharedFloatMatrix& spikes)
+{
+    if (trace == m_ScopeTrace) return;
+    float lo = std::numeric_limits<float>::max(), hi = -lo;
+    for (std::uint32_t i = 0; i < spikes.GetNumRows(); ++i)
+        for (std::uint32_t j = 0; j < spikes.GetNumCols(); ++j) {
+            const float v = spikes.At(i, j);
+            if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+    if (!(hi > lo)) return;
+    const auto [max, min] = ScopeRange(trace);
+    if (lo >= min && hi <= max && hi - lo >= 0.05f * (max - min)) return;
+    const float spare = 0.1f * (hi - lo);
+    SetScopeRange(trace, hi + spare, lo - spare);
+}
+
+std::pair<float, float> CFindShapes::ScopeRange(int trace) const
+{
+    if (trace == m_ScopeTrace) return m_ScopeRange;
+    return {float(m_pView->GetTraceAxisMax(trace)), float(m_pView->GetTraceAxisMin(trace))};
 }
 
 void RunSpikeSorterWizard(CSkelmora& view)

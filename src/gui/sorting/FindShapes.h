@@ -9,6 +9,7 @@
 #include <QWizardPage>
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "sorting/SortedChannels.h"
@@ -59,6 +60,10 @@ public:
 protected:
     CSpikeSorter& State() const;
     CDataDoc& Doc() const;
+    // The sheet's scope range of the trace on bands bands of the scope; and back from band 0 after
+    // the page's trace buttons changed it.
+    void ShowScopeRange(CScope* scope, int trace, int bands = 1) const;
+    void KeepScopeRange(const CScope* scope, int trace) const;
     CFindShapes* m_pSheet;
 };
 
@@ -125,9 +130,12 @@ public:
     bool WriteClusterEvents();
 
     QLineEdit* m_pCount = nullptr;
+    QLineEdit* m_pDispStartEdit = nullptr;   // the spike window's start (ms), read-only
+    QLineEdit* m_pDispSpanEdit = nullptr;    // its first to last sample (ms), read-only
     CEditEnter* m_pStartEdit = nullptr;      // ms
     CEditEnter* m_pDurationEdit = nullptr;   // ms
     CIntEdit* m_pTarget = nullptr;
+    QLabel* m_pClusterHint = nullptr;   // what to change when a clustering found fewer than 2 clusters
     QLineEdit* m_pClusterCount = nullptr;
     QPushButton* m_pCluster = nullptr;
     QPushButton* m_pStats = nullptr;
@@ -145,6 +153,8 @@ public:
 
 private:
     void CalcPCs();
+    // The hint under the controls when the clustering (or its absence) leaves fewer than 2 clusters.
+    void ShowClusterHint();
     void SetCursors();
     void ShowTimes();
     void DrawWaveforms();
@@ -199,8 +209,13 @@ public:
     CXYGraph* m_pFreqGraph = nullptr;      // instantaneous frequency of the primary template's spikes
     std::vector<double> m_FreqX, m_FreqY;
     std::vector<unsigned char> m_Visible;   // the 3-D graph's mask
+    QLabel* m_pMixedNote = nullptr;         // the templates that are not acceptable, and why
+    // The note's text: each template that is not acceptable and what would make it so.
+    QString MixedNote() const;
 
 private:
+    // The note under the buttons; refused: Next was refused for it (shown in red).
+    void ShowMixedNote(bool refused);
     void AfterTemplatesBuilt();
     void UpdateTemplateDisplays();
     void DrawClusterSpikes();
@@ -248,16 +263,32 @@ public:
     // Cancel put back what its channels held before.
     CSortedChannelWriter m_Writer;
 
-    void accept() override;
-    void reject() override;
+    // Every way out: Finish (the standard button on the last page) runs the page's own checks and
+    // keeps what was written only when they pass; Cancel, Escape and the close box put back every
+    // channel the sort wrote, with the document's modified flag.
+    void done(int result) override;
+    // The pages' scope range (maximum, minimum) for a trace: the view's axis range of the trace until
+    // a page's gain or shift buttons change it; then every page shows the range the user set.
+    std::pair<float, float> ScopeRange(int trace) const;
+    void SetScopeRange(int trace, float max, float min) { m_ScopeRange = {max, min}, m_ScopeTrace = trace; }
+    // After a read: when the view's axis range of the trace does not show the spikes (they reach
+    // beyond it, or fill less than a twentieth of it, as with a channel shown at its full input range),
+    // the range becomes the spikes' own with a tenth to spare. A range the user set stays.
+    void FitScopeRange(int trace, const CSharedFloatMatrix& spikes);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void OnFinish();
+    // The window within the screen's free area: no larger, and moved back inside.
+    void KeepOnScreen();
+    // Closes after a Finish whose result is written: it stays.
+    void CloseKeeping();
     CSkelmora* m_pView;
     QLabel* m_pInstruction = nullptr;
+    std::pair<float, float> m_ScopeRange{0.0f, 0.0f};
+    int m_ScopeTrace = -1;   // the trace m_ScopeRange belongs to; -1 none
 };
 
 // "Preview Frequency Multiplier": one spike of the source channel, raw and interpolated.

@@ -15,7 +15,7 @@
 #include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
 #include "numerics/GaussMixtureModel.h"
-#include "numerics/Nipals.h"
+#include "numerics/PrincipalComponents.h"
 #include "platform/Host.h"
 #include "scopes/Scope.h"
 #include "sorting/FindShapes.h"
@@ -77,6 +77,8 @@ CFindShapesPCA::CFindShapesPCA(CFindShapes* sheet) : CFindShapesPage(sheet)
     auto* grid = new QGridLayout;
     top->addLayout(grid);
     m_pCount = ReadOnlyEdit(this);
+    m_pDispStartEdit = ReadOnlyEdit(this);
+    m_pDispSpanEdit = ReadOnlyEdit(this);
     m_pStartEdit = new CEditEnter(this);
     m_pDurationEdit = new CEditEnter(this);
     m_pTarget = new CIntEdit(this);
@@ -85,22 +87,35 @@ CFindShapesPCA::CFindShapesPCA(CFindShapes* sheet) : CFindShapesPage(sheet)
     m_pClusterCount = ReadOnlyEdit(this);
     m_pCluster = new QPushButton(tr("Cluster"), this);
     m_pCluster->setAutoDefault(false);
-    int col = 0;
-    for (auto [label, w] :
-         std::initializer_list<std::pair<const char*, QWidget*>>{{"Count", m_pCount},
-                                                                 {"pre-trigger (ms)", m_pStartEdit},
-                                                                 {"duration (ms)", m_pDurationEdit},
-                                                                 {"Target cluster count", m_pTarget},
-                                                                 {"Cluster count", m_pClusterCount}}) {
-        grid->addWidget(new QLabel(tr(label), this), 0, col++);
-        grid->addWidget(w, 0, col++);
-    }
-    grid->addWidget(m_pCluster, 0, col++);
     m_pStats = new QPushButton(tr("Stats"), this);
     m_pStats->setToolTip(tr("Show the statistics of the clusters."));
     m_pStats->setAutoDefault(false);
     m_pStats->setEnabled(false);
-    grid->addWidget(m_pStats, 0, col);
+    // Row 0: the spikes and their window (read-only); row 1: the PCA window and the clustering.
+    const std::pair<const char*, QWidget*> cells[2][4] = {{{"Count", m_pCount},
+                                                           {"Display pre-trigger (ms)", m_pDispStartEdit},
+                                                           {"duration (ms)", m_pDispSpanEdit},
+                                                           {"Target cluster count", m_pTarget}},
+                                                          {{nullptr, nullptr},
+                                                           {"PCA pre-trigger (ms)", m_pStartEdit},
+                                                           {"duration (ms)", m_pDurationEdit},
+                                                           {"Cluster count", m_pClusterCount}}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) {
+            if (!cells[r][c].second) continue;
+            grid->addWidget(new QLabel(tr(cells[r][c].first), this), r, 2 * c);
+            grid->addWidget(cells[r][c].second, r, 2 * c + 1);
+        }
+    m_pDispStartEdit->setToolTip(tr("Start of the spike window relative to each spike."));
+    m_pDispSpanEdit->setToolTip(tr("Time from the first to the last sample of the spike window."));
+    grid->addWidget(m_pCluster, 0, 8);
+    grid->addWidget(m_pStats, 1, 8);
+    // What to do when a clustering gives fewer than two clusters.
+    m_pClusterHint = new QLabel(this);
+    m_pClusterHint->setWordWrap(true);
+    m_pClusterHint->setStyleSheet(QStringLiteral("color: rgb(160, 0, 0)"));
+    m_pClusterHint->hide();
+    top->addWidget(m_pClusterHint);
     auto* views = new QHBoxLayout;
     top->addLayout(views, 1);
     m_pScope = new CScope(this);
@@ -122,7 +137,10 @@ CFindShapesPCA::CFindShapesPCA(CFindShapes* sheet) : CFindShapesPage(sheet)
     views->addWidget(m_pGraph, 1);
     auto* tools = new QHBoxLayout;
     top->addLayout(tools);
-    m_TraceButtons = AddSorterTraceButtons(this, tools, {m_pScope}, [this] { DrawWaveforms(); });
+    m_TraceButtons = AddSorterTraceButtons(this, tools, {m_pScope}, [this] {
+        KeepScopeRange(m_pScope, State().m_Trace);
+        DrawWaveforms();
+    });
     tools->addStretch(1);
     m_GraphButtons = AddSorterGraphButtons(this, tools, m_pGraph, true);
 
@@ -146,10 +164,7 @@ void CFindShapesPCA::OnSetActive()
         m_AnalStart = last / 3 + s.m_PreTrig;
     }
     ShowTimes();
-    CSharedFloatMatrix range(1, 2);
-    range.Row(0) = std::valarray<float>{float(m_pSheet->View()->GetTraceAxisMax(s.m_Trace)),
-                                        float(m_pSheet->View()->GetTraceAxisMin(s.m_Trace))};
-    m_pScope->SetVerticalAxesPositions(range);
+    ShowScopeRange(m_pScope, s.m_Trace);
     AddSpanCursors(m_pScope);
     SetCursors();
     DrawWaveforms();
@@ -160,6 +175,9 @@ void CFindShapesPCA::OnSetActive()
 void CFindShapesPCA::ShowTimes()
 {
     const double dt = Doc().GetSampleInterval();
+    const int last = int(State().m_Spikes.GetNumCols()) - 1;
+    m_pDispStartEdit->setText(QString::number(State().m_PreTrig * dt, 'g', 6));
+    m_pDispSpanEdit->setText(QString::number(last * dt, 'g', 6));
     m_pStartEdit->setText(QString::number(m_AnalStart * dt, 'g', 6));
     m_pDurationEdit->setText(QString::number((m_AnalCount - 1) * dt, 'g', 6));
 }
@@ -227,8 +245,15 @@ void CFindShapesPCA::CalcPCs()
 {
     const CSharedFloatMatrix& spikes = State().m_Spikes;
     const std::uint32_t rows = spikes.GetNumRows();
-    CSharedFloatMatrix sub(spikes.SubMatrix(0, std::uint32_t(WindowColumn()), rows, std::uint32_t(m_AnalCount)));
-    m_Scores = numerics::NIPALS_PCA(sub, 3);
+    // Milliseconds for thousands of spikes; a progress window only for the very long tables that can
+    // take longer.
+    std::unique_ptr<IProgress> progress;
+    if (double(rows) * m_AnalCount * m_AnalCount > 2e8) progress = Host().BeginProgress("Principal components", true);
+    try {
+        m_Scores = SpikeScores(spikes, WindowColumn(), m_AnalCount, progress.get());
+    } catch (const CPcaCancelled&) {
+        m_Scores = CSharedFloatMatrix(rows, 3);   // cancelled: no components, every point at 0
+    }
     m_Points.assign(std::size_t(rows) * 3, 0.0f);
     for (std::uint32_t i = 0; i < rows; ++i)
         for (std::uint32_t k = 0; k < 3; ++k) m_Points[i * 3 + k] = m_Scores.At(i, k);
@@ -239,6 +264,22 @@ void CFindShapesPCA::CalcPCs()
     m_pGraph->SetPoints(int(rows), m_Points.data(), m_Colours.data(), nullptr);
     m_pSheet->ShowFinish(false);
     m_pStats->setEnabled(false);
+    m_pClusterHint->hide();
+}
+
+void CFindShapesPCA::ShowClusterHint()
+{
+    QString hint;
+    if (m_Labels.size() == 0)
+        hint = tr("Press Cluster to group the spikes by their principal components.");
+    else if (m_ClustersFound < 2)
+        hint =
+            tr("The clustering found %1 cluster. If the graph shows separate groups, set \"Target cluster count\" to "
+               "their number and press Cluster again; or move the PCA cursors to the part of the spikes where "
+               "they differ.")
+                .arg(m_ClustersFound);
+    m_pClusterHint->setText(hint);
+    m_pClusterHint->setVisible(!hint.isEmpty());
 }
 
 void CFindShapesPCA::OnBnClickedCluster()
@@ -262,6 +303,7 @@ void CFindShapesPCA::OnBnClickedCluster()
     m_ClustersFound = result.first;
     m_Labels = result.second;
     m_pClusterCount->setText(QString::number(m_ClustersFound));
+    ShowClusterHint();
     for (std::uint32_t i = 0; i < rows; ++i) m_Colours[i] = ClusterColour(m_Labels[i]);
     m_pGraph->SetPoints(int(rows), m_Points.data(), m_Colours.data(), nullptr);
     m_pSheet->ShowFinish(true);
@@ -272,6 +314,7 @@ void CFindShapesPCA::OnBnClickedCluster()
 bool CFindShapesPCA::validatePage()
 {
     if (m_ClustersFound < 2) {
+        ShowClusterHint();
         Host().MessageBox("You have not got any clusters yet. Click Cluster.", MB_ICONSTOP);
         return false;
     }

@@ -189,6 +189,7 @@ CFindShapesSortPage::CFindShapesSortPage(CFindShapes* sheet) : CFindShapesPage(s
                 }
             }
             ApplyTraceButtonToView(i);
+            KeepScopeRange(m_pScope, State().m_Trace);
             emit m_pScope->NeedData();
         });
 }
@@ -218,12 +219,7 @@ void CFindShapesSortPage::AddCell(int row, int col, const char* label, QWidget* 
 void CFindShapesSortPage::OnSetScopeRange()
 {
     const CSpikeSorter& s = State();
-    CSharedFloatMatrix range(2, 2);
-    const std::valarray<float> r{float(m_pSheet->View()->GetTraceAxisMax(s.m_Trace)),
-                                 float(m_pSheet->View()->GetTraceAxisMin(s.m_Trace))};
-    range.Row(0) = r;
-    range.Row(1) = r;
-    m_pScope->SetVerticalAxesPositions(range);
+    ShowScopeRange(m_pScope, s.m_Trace, 2);
     m_pGraph->SetAxes(s.m_AnalStartMs, s.m_AnalEndMs, 0.0, 75.0, QStringLiteral("time"), QStringLiteral("freq"));
 }
 

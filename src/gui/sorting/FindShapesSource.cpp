@@ -13,7 +13,6 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
-#include "numerics/Nipals.h"
 #include "numerics/ValarrayFloatAvg.h"
 #include "platform/Host.h"
 #include "scopes/Scope.h"
@@ -25,14 +24,6 @@ namespace {
 QString Num(double v)
 {
     return QString::number(v, 'g', 6);
-}
-
-// The scope's band range from the trace's axis in the view.
-void SetScopeRange(CScope* scope, CSkelmora* view, int trace)
-{
-    CSharedFloatMatrix range(1, 2);
-    range.Row(0) = std::valarray<float>{float(view->GetTraceAxisMax(trace)), float(view->GetTraceAxisMin(trace))};
-    scope->SetVerticalAxesPositions(range);
 }
 
 }   // namespace
@@ -116,7 +107,10 @@ CFindShapesChooseSource::CFindShapesChooseSource(CFindShapes* sheet) : CFindShap
     }
     buttons->addSpacing(12);
     m_pScope = new CScope(this);
-    m_TraceButtons = AddSorterTraceButtons(this, buttons, {m_pScope}, [this] { DrawSpikes(); });
+    m_TraceButtons = AddSorterTraceButtons(this, buttons, {m_pScope}, [this] {
+        KeepScopeRange(m_pScope, m_pTraceEdit->GetTrace());
+        DrawSpikes();
+    });
     buttons->addStretch(1);
     m_pScope->setMinimumSize(400, 300);
     top->addWidget(m_pScope, 1);
@@ -144,7 +138,7 @@ CFindShapesChooseSource::CFindShapesChooseSource(CFindShapes* sheet) : CFindShap
         DrawSpikes();
     });
     connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this] {
-        SetScopeRange(m_pScope, m_pSheet->View(), m_pTraceEdit->GetTrace());
+        ShowScopeRange(m_pScope, m_pTraceEdit->GetTrace());
         m_PeakPos.clear();
         DropSpikes();
     });
@@ -182,7 +176,7 @@ void CFindShapesChooseSource::OnSetActive()
         m_PreTrig = s.m_PreTrig;
     }
     UpdateTimes();
-    SetScopeRange(m_pScope, m_pSheet->View(), m_pTraceEdit->GetTrace());
+    ShowScopeRange(m_pScope, m_pTraceEdit->GetTrace());
     m_pScope->RemoveAllCursors();
     m_pScope->AddCursor(0.5f, RGB(0x80, 0x80, 0x80), 2, 1, true, true);
     m_pScope->SetCursorPos(0, float(-m_PreTrig) / float(std::max(m_Duration - 1, 1)));
@@ -300,6 +294,8 @@ void CFindShapesChooseSource::OnBnClickedRead()
                     n) != IDYES)
         return;
     ReadSpikesNow();
+    m_pSheet->FitScopeRange(m_pTraceEdit->GetTrace(), m_Spikes);
+    ShowScopeRange(m_pScope, m_pTraceEdit->GetTrace());
     DrawSpikes();
     m_pLoad->setEnabled(true);
 }
@@ -372,9 +368,7 @@ void CFindShapesChooseSource::OnBnClickedLoad()
         UpdateTimes();
         OnBnClickedRead();
     }
-    const std::uint32_t first = std::uint32_t(f.m_PcaStart - f.m_PreTrig);
-    CSharedFloatMatrix sub(m_Spikes.SubMatrix(0, first, m_Spikes.GetNumRows(), std::uint32_t(f.m_PcaCount)));
-    s.m_PcScores = numerics::NIPALS_PCA(sub, 3);
+    s.m_PcScores = SpikeScores(m_Spikes, f.m_PcaStart - f.m_PreTrig, f.m_PcaCount);
     s.m_bTemplatesLoaded = true;
     wizard()->next();
 }

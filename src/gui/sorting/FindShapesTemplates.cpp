@@ -107,6 +107,11 @@ CFindShapesSelectTemplates::CFindShapesSelectTemplates(CFindShapes* sheet) : CFi
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
+    // Which templates are not acceptable and what would make them so.
+    m_pMixedNote = new QLabel(this);
+    m_pMixedNote->setWordWrap(true);
+    m_pMixedNote->hide();
+    top->addWidget(m_pMixedNote);
     auto* views = new QHBoxLayout;
     top->addLayout(views, 1);
     m_pScope = new CScope(this);
@@ -147,6 +152,7 @@ CFindShapesSelectTemplates::CFindShapesSelectTemplates(CFindShapes* sheet) : CFi
     auto* tools = new QHBoxLayout;
     top->addLayout(tools);
     m_TraceButtons = AddSorterTraceButtons(this, tools, {m_pScope, m_pTemplates}, [this] {
+        KeepScopeRange(m_pScope, State().m_Trace);
         DrawClusterSpikes();
         DrawTemplates();
     });
@@ -210,11 +216,8 @@ void CFindShapesSelectTemplates::OnSetActive()
     CSpikeSorter& s = State();
     m_pMixed->setEnabled(true);
     m_pIgnore->setEnabled(true);
-    CSharedFloatMatrix range(1, 2);
-    range.Row(0) = std::valarray<float>{float(m_pSheet->View()->GetTraceAxisMax(s.m_Trace)),
-                                        float(m_pSheet->View()->GetTraceAxisMin(s.m_Trace))};
-    m_pScope->SetVerticalAxesPositions(range);
-    m_pTemplates->SetVerticalAxesPositions(range);
+    ShowScopeRange(m_pScope, s.m_Trace);
+    ShowScopeRange(m_pTemplates, s.m_Trace);
     AddSpanCursors(m_pScope);
     s.m_Library.Free();   // the templates may change
     const std::uint32_t rows = s.m_Spikes.GetNumRows();
@@ -312,6 +315,56 @@ void CFindShapesSelectTemplates::ShowCounts()
     m_pOkTmpls->setText(QString::number(m_pFitter->CountAcceptableTemplates()));
     m_pOrg->setText(QString::number(m_pFitter->CountHomeClusterSpikes(t)));
     m_pFitCount->setText(QString::number(State().m_Clusters[std::size_t(t)].m_iCount));
+    ShowMixedNote(false);
+}
+
+QString CFindShapesSelectTemplates::MixedNote() const
+{
+    const std::vector<cCluster>& c = State().m_Clusters;
+    QStringList parts;
+    for (int k = 0; k < int(c.size()); ++k) {
+        const int id = k + 1;
+        if (c[std::size_t(k)].m_bIgnore) {
+            parts << tr("template %1 is ignored").arg(id);
+            continue;
+        }
+        if (!c[std::size_t(k)].m_bMixedTmpl) continue;
+        const int home = m_pFitter->CountHomeClusterSpikes(k), fit = c[std::size_t(k)].m_iCount;
+        if (!IsMixedTemplate(fit, home)) {
+            parts << tr("template %1 is marked mixed (untick \"mixed\" on its page to accept it)").arg(id);
+            continue;
+        }
+        int blocker = -1;
+        const float at = m_pFitter->ThresholdToAccept(k, &blocker);
+        if (at >= 0.0f)
+            // Rounded up to the tenth the threshold edit shows, so that the number typed accepts it.
+            parts << tr("template %1 is mixed: %2 of its %3 spikes fit it, 60 % must; a threshold (Thresh) of %4 "
+                        "would accept it")
+                         .arg(id)
+                         .arg(fit)
+                         .arg(home)
+                         .arg(std::ceil(double(at) * 10.0 - 1e-9) / 10.0, 0, 'f', 1);
+        else if (blocker >= 0)
+            parts << tr("template %1 is mixed: too many of its spikes fit template %2 first; lower template %2's "
+                        "threshold, or Merge the two")
+                         .arg(id)
+                         .arg(blocker + 1);
+        else
+            parts << tr("template %1 is mixed: too few of its spikes fit any template").arg(id);
+    }
+    if (parts.isEmpty()) return {};
+    return tr("Not acceptable: %1.").arg(parts.join(QStringLiteral("; ")));
+}
+
+void CFindShapesSelectTemplates::ShowMixedNote(bool refused)
+{
+    QString text = MixedNote();
+    if (refused)
+        text = tr("Next needs at least 2 acceptable templates (%1 now). ").arg(m_pFitter->CountAcceptableTemplates()) +
+               text;
+    m_pMixedNote->setText(text);
+    m_pMixedNote->setStyleSheet(refused ? QStringLiteral("color: rgb(200, 0, 0)") : QString());
+    m_pMixedNote->setVisible(!text.isEmpty());
 }
 
 void CFindShapesSelectTemplates::SetCursors()
@@ -606,6 +659,7 @@ bool CFindShapesSelectTemplates::validatePage()
     if (!m_pFitter) return false;
     const int ok = m_pFitter->CountAcceptableTemplates();
     if (ok < 2) {
+        ShowMixedNote(true);   // which templates are not acceptable, and what to change
         Host().MessageBox("You have fewer than 2 acceptable clusters, no point in looking at mixtures.",
                           MB_ICONWARNING);
         return false;

@@ -19,6 +19,7 @@
 #include "kit/MessageBox.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/TraceEdit.h"
+#include "numerics/PrincipalComponents.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -46,7 +47,11 @@ CPrincipalComponentAnalysis::CPrincipalComponentAnalysis(CSkelmora* view, QWidge
               {nullptr, m_pRescale, "Check to retain DC components in PCs (useful for reconstruction). "}});
     m_pGapsNote = new QLabel(tr("Note: gaps in parent trace report as 0-value"), this);
     top->addWidget(m_pGapsNote);
-    top->addWidget(new QLabel(tr("(Note: calculation time scales with cube of the count.)"), this));
+    // What the waveforms are: their length is the first event's, which a threshold channel makes
+    // very short; the note says so and how to give every event one length.
+    m_pLengthNote = new QLabel(this);
+    m_pLengthNote->setWordWrap(true);
+    top->addWidget(m_pLengthNote);
     m_pReport = new QPlainTextEdit(this);
     m_pReport->setReadOnly(true);
     m_pReport->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -55,6 +60,9 @@ CPrincipalComponentAnalysis::CPrincipalComponentAnalysis(CSkelmora* view, QWidge
     top->addWidget(m_pReport, 1);
     auto* row = new QHBoxLayout;
     top->addLayout(row);
+    m_pClusterNote = new QLabel(this);
+    m_pClusterNote->setWordWrap(true);
+    top->addWidget(m_pClusterNote);
     FormButtonRow(
         *this, this, row,
         {FormButton(
@@ -135,6 +143,32 @@ void CPrincipalComponentAnalysis::EnableControls()
     m_pCalculate->setEnabled(!current);
     const int trace = m_pTraceEdit->GetTrace();
     m_pGapsNote->setVisible(m_pDoc && trace >= 0 && m_pDoc->HasGaps());
+    // Why Cluster is not offered.
+    QString why;
+    if (m_Count >= 2 && !current)
+        why = tr("Press Calculate: Cluster uses the weights of the last calculation.");
+    else if (m_Count >= 2 && !all)
+        why = tr("Cluster and Reconstruct need the components of all %1 events; these are of the first %2. Set "
+                 "\"Number to calculate\" to -1 and Calculate again.")
+                  .arg(m_Count)
+                  .arg(m_Result.m_N);
+    m_pClusterNote->setText(why);
+    m_pClusterNote->setVisible(!why.isEmpty());
+    m_pCluster->setToolTip(why.isEmpty() ? tr("Cluster data.") : why);
+    ShowLengthNote();
+}
+
+void CPrincipalComponentAnalysis::ShowLengthNote()
+{
+    const int bins = m_pDoc && m_Chan >= 0 && m_Count > 0 ? std::max(0, m_pDoc->GetEventDuration(m_Chan, 0)) : 0;
+    QString text = tr("Each waveform is %1 samples (%2 ms) from its event's start: the length of the channel's first "
+                      "event.")
+                       .arg(bins)
+                       .arg(m_pDoc ? bins * m_pDoc->GetSampleInterval() : 0.0, 0, 'g', 4);
+    if (bins < 8)
+        text += tr(" For a fixed window round each spike, give every event that length first (Event edit > Timing > "
+                   "Set duration).");
+    m_pLengthNote->setText(text);
 }
 
 void CPrincipalComponentAnalysis::MakeStale(bool clearReport)
@@ -196,14 +230,18 @@ void CPrincipalComponentAnalysis::OnBnClickedCalculate()
     if (!UpdateData(true)) return;
     int n = m_NumToUse == -1 ? m_Count : std::min(m_NumToUse, m_Count);
     if (n != m_Count) Host().ShowNotice("TooManyEventsForFullPC", kPCASubsetNoticeText);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string problem;
     try {
-        problem = CalcEventWaveformPCA(*m_pDoc, m_Chan, trace, n, m_pPCsEdit->GetValue(), m_bRetainDC != 0, m_Result);
+        std::unique_ptr<IProgress> progress = Host().BeginProgress("Principal components", true);
+        problem = CalcEventWaveformPCA(*m_pDoc, m_Chan, trace, n, m_pPCsEdit->GetValue(), m_bRetainDC != 0, m_Result,
+                                       progress.get());
+    } catch (const CPcaCancelled&) {
+        m_Result = cEventPCAResult();   // cancelled: nothing computed, the results stay stale
+        MakeStale(true);
+        return;
     } catch (const std::exception& e) {
         problem = e.what();
     }
-    QApplication::restoreOverrideCursor();
     if (!problem.empty()) {
         AfxMessageBox(QString::fromStdString(problem), MB_ICONEXCLAMATION);
         return;

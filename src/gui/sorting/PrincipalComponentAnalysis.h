@@ -56,6 +56,8 @@ public:
     QPushButton* m_pCluster = nullptr;
     QPushButton* m_pPartition = nullptr;
     QLabel* m_pGapsNote = nullptr;
+    QLabel* m_pLengthNote = nullptr;    // the waveforms' length and where it comes from
+    QLabel* m_pClusterNote = nullptr;   // why Cluster is disabled
 
 protected:
     bool OnInitDialog() override;
@@ -63,6 +65,7 @@ protected:
 
 private:
     void MakeStale(bool clearReport);
+    void ShowLengthNote();
 
     std::string m_Report;
     int m_bRetainDC = 1;

@@ -3,11 +3,13 @@
 // compound spikes with its exact nearest-neighbour search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
 #include "EventTestDoc.h"
+#include "numerics/PrincipalComponents.h"
 #include "platform/Host.h"
 #include "sorting/SpikeSorter.h"
 #include "support/TempDir.h"
@@ -48,6 +50,40 @@ public:
 };
 
 }   // namespace
+
+// The sorter's principal-component scores over a window of the spikes: 60 spikes of three units,
+// window of 6 columns from column 2. Row i, column j (of the window): (1 + u) exp(-(j - 2 - u/2)^2 /
+// (1 + u)) + 0.03 (((13i + 5j) mod 17) - 8) with u = i mod 3, as floats. Reference: numpy 1.24, the
+// centred window's scores on the eigenvectors of np.linalg.eigh(Xc'Xc), largest first (signs are
+// arbitrary). A window of 2 columns gives a zero third column; Cancel throws.
+TEST(SpikeSorterScores, AgainstNumpyEighOfTheWindowsCovariance)
+{
+    const CSharedFloatMatrix spikes = Matrix(60, 10, [](int i, int c) {
+        const int j = c - 2, u = i % 3;
+        return float((1 + u) * std::exp(-(j - 2 - 0.5 * u) * (j - 2 - 0.5 * u) / (1.0 + u)) +
+                     0.03 * (((i * 13 + j * 5) % 17) - 8));
+    });
+    const int kRows[4] = {0, 1, 2, 59};
+    const double kScores[4][3] = {{1.7198228657, 0.0247947091, 0.1080991296},
+                                  {0.0108302198, 0.2715612426, 0.267532792},
+                                  {1.8724083618, 0.2482388633, 0.237891488},
+                                  {1.7244450292, 0.1948585715, 0.2779884058}};
+    const CSharedFloatMatrix scores = SpikeScores(spikes, 2, 6);
+    ASSERT_EQ(scores.GetNumRows(), 60u);
+    ASSERT_EQ(scores.GetNumCols(), 3u);
+    for (int r = 0; r < 4; ++r)
+        for (std::uint32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::fabs(scores.At(std::uint32_t(kRows[r]), k)), kScores[r][k], 2e-6) << kRows[r] << "," << k;
+    const CSharedFloatMatrix two = SpikeScores(spikes, 2, 2);
+    for (std::uint32_t i = 0; i < 60; ++i) EXPECT_EQ(two.At(i, 2), 0.0f);
+    struct CancelAtOnce : IProgress {
+        void SetText(const std::string&) override {}
+        void SetRange(std::int64_t, std::int64_t) override {}
+        void SetPos(std::int64_t) override {}
+        bool Cancelled() override { return true; }
+    } cancel;
+    EXPECT_THROW(SpikeScores(spikes, 2, 6, &cancel), CPcaCancelled);
+}
 
 // ---- Reading spikes and the noise ----
 
@@ -171,6 +207,45 @@ TEST(SortTemplates, ThresholdsMixedTestAndSpanLimits)
     EXPECT_EQ(ClampSpanCount(40, 30, 59), 19);
     EXPECT_EQ(ClampSpanCount(19, 0, 59), 2);
     EXPECT_EQ(ClampSpanCount(19, 20, 59), 20);
+}
+
+// The threshold that would accept a mixed template: ten home spikes of template 0 with errors 1 to
+// 10 (threshold 2: 2 fit, mixed); 6 must fit, so the sixth smallest error it can take. Spikes that
+// template 1 takes first are out of its reach; with five of them no threshold of its own is enough
+// and template 1 is named.
+TEST(SortTemplates, ThresholdThatAcceptsAMixedTemplate)
+{
+    const CSharedFloatMatrix spikes(12, 4);
+    struct Case {
+        std::vector<int> toTemplate1;   // home spikes of template 0 that template 1 fits first
+        float want;
+        int blocker;
+    } cases[] = {{{}, 6.0f, -1}, {{2, 3}, 8.0f, -1}, {{0, 1, 2, 3, 4}, -1.0f, 1}};
+    for (const Case& c : cases) {
+        std::vector<cCluster> t(2, Template(4, 1, 2, 2.0f));
+        CTemplateFitter f(spikes, t, 1.0f);
+        std::vector<int> home(12, 0);
+        home[10] = home[11] = 1;
+        f.SetHome(home);
+        f.SetErrors(Matrix(12, 2, [&](int i, int k) {
+            if (i >= 10) return k == 1 ? 0.5f : 20.0f;
+            const bool first = std::find(c.toTemplate1.begin(), c.toTemplate1.end(), i) != c.toTemplate1.end();
+            return k == 0 ? float(i + 1) : (first ? 0.5f : 30.0f);
+        }));
+        f.AssignSpikesToTemplates();
+        f.UpdateMixed(0);
+        ASSERT_TRUE(t[0].m_bMixedTmpl);
+        int blocker = -2;
+        const float at = f.ThresholdToAccept(0, &blocker);
+        EXPECT_EQ(at, c.want);
+        EXPECT_EQ(blocker, c.blocker);
+        if (at > 0) {
+            f.ApplyThreshold(0, at);
+            EXPECT_FALSE(t[0].m_bMixedTmpl);   // the advice works
+            f.ApplyThreshold(0, std::nextafter(at, 0.0f));
+            EXPECT_TRUE(t[0].m_bMixedTmpl);   // and is the smallest that does
+        }
+    }
 }
 
 // Six clusters of 4 spikes, each a ramp of slope c plus a small wiggle, 8 columns.

@@ -196,3 +196,92 @@ TEST(GaussMixture, SmallMatrixRoutines)
     EXPECT_EQ(det, 0.0);
     EXPECT_FALSE(InvertGaussJordan(ones));
 }
+
+// The same data in any unit: the clusters, labels and (scaled) statistics at scales 1, 1e-3 and
+// 1e-6 (and beyond) equal those at scale 1. Before, every pivot below an absolute 2.2e-12 counted as
+// 0, which merged two clear clusters into one at 1e-6.
+TEST(GaussMixture, SameClustersAtEveryScale)
+{
+    struct Data {
+        const char* name;
+        CDoubleMatrix rows;
+        int clusters;
+    } sets[] = {{"two groups of 100", LcgClusters(100, {{0, 0}, {10, 0}}, {{1, 1}, {1, 1}}, 7), 2},
+                {"three groups of 61", ThreeClusters(), 3}};
+    for (const Data& set : sets) {
+        CGaussMixtureModel unit(set.rows, true);
+        const auto [k1, labels1] = unit.Run(0);
+        ASSERT_EQ(k1, set.clusters) << set.name;
+        for (double scale : {1e-3, 1e-6, 1e-9, 1e-12, 1e3}) {
+            CDoubleMatrix scaled(set.rows.GetNumRows(), set.rows.GetNumCols());
+            for (std::uint32_t i = 0; i < scaled.GetNumRows(); ++i)
+                for (std::uint32_t j = 0; j < scaled.GetNumCols(); ++j) scaled[i][j] = set.rows.At(i, j) * scale;
+            CGaussMixtureModel model(scaled, true);
+            const auto [k, labels] = model.Run(0);
+            ASSERT_EQ(k, k1) << set.name << " at " << scale;
+            ASSERT_EQ(labels.size(), labels1.size());
+            int differ = 0;
+            for (std::size_t i = 0; i < labels.size(); ++i) differ += labels[i] != labels1[i];
+            EXPECT_EQ(differ, 0) << set.name << " at " << scale;
+            for (int c = 0; c < k; ++c) {
+                EXPECT_NEAR(model.m_Stats[std::size_t(c)].m_Prop, unit.m_Stats[std::size_t(c)].m_Prop, 1e-9);
+                EXPECT_NEAR(model.m_Stats[std::size_t(c)].m_Mean[0] / scale, unit.m_Stats[std::size_t(c)].m_Mean[0],
+                            1e-8 * (1 + std::fabs(unit.m_Stats[std::size_t(c)].m_Mean[0])));
+                EXPECT_NEAR(model.m_Stats[std::size_t(c)].m_Covar.At(0, 0) / (scale * scale),
+                            unit.m_Stats[std::size_t(c)].m_Covar.At(0, 0),
+                            1e-8 * unit.m_Stats[std::size_t(c)].m_Covar.At(0, 0));
+            }
+            // A fixed count too.
+            CGaussMixtureModel fixed(scaled, true);
+            EXPECT_EQ(fixed.Run(set.clusters).first, set.clusters) << set.name << " at " << scale;
+        }
+    }
+}
+
+// The d x d routines at any scale: the same factors, inverse (over the scale) and eigenvalues (times
+// the scale) at 1e-15 as at 1; a singular matrix is singular at every scale; a determinant below the
+// smallest double keeps its logarithm.
+TEST(GaussMixture, SmallMatrixRoutinesAtEveryScale)
+{
+    const double v[3][3] = {{4, 2, 0}, {2, 5, 1}, {0, 1, 3}};
+    for (double scale : {1.0, 1e-6, 1e-15, 1e12}) {
+        CDoubleMatrix a(3, 3), singular(3, 3);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            for (std::uint32_t j = 0; j < 3; ++j) {
+                a[i][j] = v[i][j] * scale;
+                singular[i][j] = double(i + 1) * double(j + 1) * scale;   // rank 1
+            }
+        CDoubleMatrix lu = a;
+        std::vector<int> perm;
+        double det = 0, logDet = 0;
+        int sign = 0;
+        ASSERT_TRUE(LUDecompose(lu, perm, det, &logDet, &sign)) << scale;
+        EXPECT_NEAR(logDet, std::log(44.0) + 3 * std::log(scale), 1e-12) << scale;
+        EXPECT_EQ(sign, 1);
+        CDoubleMatrix inv = a;
+        ASSERT_TRUE(InvertGaussJordan(inv)) << scale;
+        EXPECT_NEAR(inv.At(1, 1) * scale, 12.0 / 44, 1e-14) << scale;
+        std::valarray<double> ev;
+        ASSERT_TRUE(SymmetricEigenvalues(a, ev));
+        std::sort(std::begin(ev), std::end(ev));
+        EXPECT_NEAR(ev[0] / scale, 2.0, 1e-12) << scale;
+        CDoubleMatrix singularLu = singular;
+        EXPECT_FALSE(LUDecompose(singularLu, perm, det)) << scale;
+        CDoubleMatrix singularInv = singular;
+        EXPECT_FALSE(InvertGaussJordan(singularInv)) << scale;
+        ASSERT_TRUE(SymmetricEigenvalues(singular, ev));
+        std::sort(std::begin(ev), std::end(ev));
+        EXPECT_EQ(ev[0], 0.0) << scale;
+        EXPECT_EQ(ev[1], 0.0) << scale;
+        EXPECT_NEAR(ev[2] / scale, 14.0, 1e-12) << scale;
+    }
+    // 40 parameters of variance 1e-10: the determinant 1e-400 underflows, its logarithm does not.
+    CDoubleMatrix many(40, 40);
+    for (std::uint32_t i = 0; i < 40; ++i) many[i][i] = 1e-10;
+    std::vector<int> perm;
+    double det = 0, logDet = 0;
+    int sign = 0;
+    ASSERT_TRUE(LUDecompose(many, perm, det, &logDet, &sign));
+    EXPECT_NEAR(logDet, 40 * std::log(1e-10), 1e-9);
+    EXPECT_EQ(sign, 1);
+}

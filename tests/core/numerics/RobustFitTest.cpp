@@ -125,3 +125,38 @@ TEST(RobustFit, PolynomialEdgeCases)
     // Horner: 1 + 2x + 3x^2 at 2.
     EXPECT_DOUBLE_EQ(numerics::PolyEval(std::vector<double>{1, 2, 3}, 2.0), 17.0);
 }
+
+// The robust polynomial and the weighted fit in any units: x, y and the weights scaled by 1, 1e-3,
+// 1e-6 and 1e-14 (a frequency trend in Hz against ms, or in kHz against s) give the same fitted
+// values, scaled as y; the same weights at 1e-14 still fit the full degree.
+TEST(RobustFit, SameFitAtEveryScale)
+{
+    std::vector<double> x, y, w;
+    for (int i = 0; i < 40; ++i) {
+        x.push_back(100.0 + 25.0 * i);
+        y.push_back(12.0 + 0.01 * i + 0.0004 * i * i + ((i * 7) % 5 - 2) * 0.3 + (i == 17 ? 9.0 : 0.0));
+        w.push_back(0.5 + 0.01 * ((i * 3) % 7));
+    }
+    std::vector<double> fit1;
+    numerics::RobustPolyFit(x, y, fit1, 2, 2, 6.0);
+    const std::vector<double> c1 = numerics::WeightedPolyFit(x, y, 2, w);
+    for (double sx : {1e-3, 1e-6}) {
+        for (double sy : {1.0, 1e-3, 1e-6}) {
+            std::vector<double> xs = x, ys = y;
+            for (double& v : xs) v *= sx;
+            for (double& v : ys) v *= sy;
+            std::vector<double> fit;
+            numerics::RobustPolyFit(xs, ys, fit, 2, 2, 6.0);
+            ASSERT_EQ(fit.size(), fit1.size());
+            for (std::size_t i = 0; i < fit.size(); ++i)
+                EXPECT_NEAR(fit[i] / sy, fit1[i], 1e-8) << sx << " " << sy << " " << i;
+        }
+    }
+    for (double sw : {1e-3, 1e-14}) {
+        std::vector<double> ws = w;
+        for (double& v : ws) v *= sw;
+        const std::vector<double> c = numerics::WeightedPolyFit(x, y, 2, ws);
+        ASSERT_EQ(c.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(c[k], c1[k], 1e-9 * (1 + std::fabs(c1[k]))) << sw << " " << k;
+    }
+}

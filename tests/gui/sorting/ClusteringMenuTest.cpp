@@ -82,6 +82,45 @@ TEST(EventWaveformPCA, AgainstNumpySvd)
     EXPECT_EQ(CalcEventWaveformPCA(doc, 1, 0, 5, 3, false, r), kPCANeedTwoEventsText);
 }
 
+// Forty events of 8 samples, more events than samples: the components come from the 8 x 8 matrix of
+// the centred waveforms. Waveform i, sample j: sin(0.37 j (1 + 0.1 (i mod 5))) (1 + 0.05 i) +
+// 0.01 ((7i + 3j) mod 11), stored as floats. Reference: numpy 1.24 np.linalg.eigh of Xc Xc' (Xc the
+// 8 x 40 table with each event's mean removed), eigenvalues largest first, weights Xc'u / sqrt(w),
+// basis waveforms u sqrt(w) (signs are arbitrary). The eigenvalues past the eighth are 0.
+TEST(EventWaveformPCA, ManyEventsAgainstNumpyEigh)
+{
+    auto f = [](int i, int j) {
+        return std::sin(0.37 * j * (1 + (i % 5) * 0.1)) * (1 + 0.05 * i) + 0.01 * ((i * 7 + j * 3) % 11);
+    };
+    CMemDoc doc(1, 800, 0.1, [&](int, int t) { return float(f(t / 20, t % 20)); });
+    for (int i = 0; i < 40; ++i)
+        doc.GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(20 * i, 20 * i + 8, 0.0f, 0, 0));
+    const double kEigen[7] = {1.8519861237e+02, 2.2913463500e+01, 1.0997835085e-01, 9.1584918991e-02,
+                              4.0085371371e-02, 2.4048955969e-02, 1.8659482817e-02};
+    const int kEvents[3] = {0, 7, 39};
+    const double kWeights[3][3] = {{0.0506413075, 0.1324809738, 0.1468556742},
+                                   {0.101698988, 0.0320670445, 0.1291449648},
+                                   {0.2803432382, 0.261333504, 0.2517668657}};
+    const int kBins[3] = {0, 4, 7};
+    const double kBasis[3][3] = {{6.6375621559, 2.5190152578, 0.0358337839},
+                                 {5.4129875159, 0.5508154797, 0.0528024155},
+                                 {7.4702137676, 1.9926917155, 0.1182618432}};
+    cEventPCAResult r;
+    ASSERT_EQ(CalcEventWaveformPCA(doc, 0, 0, 40, 3, false, r), "");
+    ASSERT_EQ(r.m_Eigen.size(), 40u);
+    for (int k = 0; k < 40; ++k) EXPECT_NEAR(r.m_Eigen[std::size_t(k)], k < 7 ? kEigen[k] : 0.0, 1e-9 * kEigen[0]) << k;
+    for (int e = 0; e < 3; ++e)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::fabs(r.Score(kEvents[e], k)), kWeights[e][k], 1e-7) << kEvents[e] << "," << k;
+    for (int b = 0; b < 3; ++b)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::fabs(r.Basis(kBins[b], k)), kBasis[b][k], 1e-6) << kBins[b] << "," << k;
+    // Components past the eighth have eigenvalue 0: their weights are 0.
+    cEventPCAResult ten;
+    ASSERT_EQ(CalcEventWaveformPCA(doc, 0, 0, 40, 10, false, ten), "");
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(ten.Score(i, 9), 0.0) << i;
+}
+
 class ClusteringMenuTest : public ShellTest {
 protected:
     ClusteringMenuTest() { m_Register = nullptr; }

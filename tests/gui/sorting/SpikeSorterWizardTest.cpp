@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
+#include "view/VertAxis.h"
 
 namespace {
 
@@ -628,4 +631,391 @@ TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
     EXPECT_EQ(yMax, 150.0);
     EXPECT_EQ(visible, visibleWant);
     EXPECT_LT(visible, 180);
+}
+
+namespace {
+
+// What the document shows of channels 0 to 8: description, event starts and colours; and its
+// modified flag.
+struct cDocState {
+    std::vector<std::string> descriptions;
+    std::vector<std::vector<int>> starts;
+    std::vector<std::vector<COLORREF>> colours;
+    bool modified = false;
+    bool operator==(const cDocState&) const = default;
+};
+
+cDocState StateOf(CDataDoc* doc)
+{
+    cDocState s;
+    for (int c = 0; c <= 8; ++c) {
+        s.descriptions.push_back(doc->GetEventChanDescription(c));
+        std::vector<int> starts;
+        for (int e = 0; e < doc->GetNumEvents(c); ++e) starts.push_back(doc->GetEventStart(c, e));
+        s.starts.push_back(starts);
+        s.colours.push_back(doc->GetEventChan(c)->GetEventColours());
+    }
+    s.modified = doc->IsModified();
+    return s;
+}
+
+}   // namespace
+
+// Each way out of each page, through the wizard's own buttons: Back goes to the page before and
+// leaves the channels as they were (from the unassign page it puts back the sorted block; from the
+// assign page the unassign page writes it anew), Cancel on every page leaves every channel and the
+// modified flag as they were before the wizard opened, Finish writes its page's result and closes
+// with the result kept. Finish on the unassign page with every spike assigned, after Next refused
+// ("All events have been assigned. Finish or Cancel"), finishes; a Next refused there and then
+// Cancel puts the block back. The sheet's Finish appears left of Back, so Next does not move.
+TEST_F(SpikeSorterWizardTest, EveryWayOutOfEveryPage)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    doc->GetEventChan(6)->AddEvent(std::make_unique<CEventSK>(100, 110, 0.0f, 0, 0));
+    doc->SetEventChanDescription(2, "kept");
+    doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(50, 51, 0.0f, 0, 0));
+    doc->SetModifiedFlag(false);
+    const cDocState before = StateOf(doc);
+
+    enum EExit { kBackThenCancel, kFinish, kRefusedThenFinish, kRefusedThenCancel };
+    struct Case {
+        int page;
+        EExit exit;
+        float threshold;   // the templates' thresholds (1000: every spike fits a template)
+    } cases[] = {
+        {CFindShapes::kPcaPage, kBackThenCancel, 4.0f},
+        {CFindShapes::kPcaPage, kFinish, 4.0f},
+        {CFindShapes::kTemplatePage, kBackThenCancel, 4.0f},
+        {CFindShapes::kTemplatePage, kFinish, 4.0f},
+        {CFindShapes::kUnassignPage, kBackThenCancel, 4.0f},
+        {CFindShapes::kUnassignPage, kRefusedThenFinish, 1000.0f},
+        {CFindShapes::kUnassignPage, kRefusedThenCancel, 1000.0f},
+        {CFindShapes::kAssignPage, kBackThenCancel, 4.0f},
+        {CFindShapes::kAssignPage, kFinish, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << ", exit " << int(c.exit));
+        int backTo = -1, refusedOn = -1, templates = 0, unassigned = -1;
+        cDocState afterBack, beforeExit, firstBlock;
+        bool nextStays = false, finishLeftOfBack = false;
+        std::vector<QSize> minimumSizes;   // the wizard's least size on each page visited
+        m_Host->answers.clear();
+        m_Host->answers.push_back(IDYES);   // overwrite channels that hold events
+        WhenShown<CFindShapes>([&](CFindShapes* w) {
+            auto press = [w](QWizard::WizardButton b) { w->button(b)->click(); };
+            auto cluster = [&] {
+                QApplication::processEvents();
+                const QRect next = w->button(QWizard::NextButton)->geometry();
+                w->m_pPCA->m_pTarget->SetValue(3, false);
+                w->m_pPCA->m_pCluster->click();
+                QApplication::processEvents();
+                nextStays = w->button(QWizard::NextButton)->geometry() == next;
+                finishLeftOfBack = w->button(QWizard::CustomButton1)->isVisible() &&
+                                   w->button(QWizard::CustomButton1)->geometry().right() <
+                                       w->button(QWizard::BackButton)->geometry().left();
+            };
+            auto forward = [&] {
+                switch (w->currentId()) {
+                case CFindShapes::kSourcePage:
+                    w->m_pSource->m_pRead->click();
+                    w->m_pSource->m_pDestEdit->SetChan(1, false);
+                    break;
+                case CFindShapes::kPcaPage: cluster(); break;
+                case CFindShapes::kTemplatePage: {
+                    CFindShapesSelectTemplates* tp = w->m_pTemplates;
+                    templates = int(w->m_State.m_Clusters.size());
+                    for (int t = 1; t <= templates; ++t) {
+                        tp->m_pClusterID->SetValue(t, false);
+                        tp->OnClusterIDChanged(true);
+                        tp->m_pThreshEdit->setText(QString::number(double(c.threshold)));
+                        tp->OnThresholdEdited();
+                    }
+                    break;
+                }
+                case CFindShapes::kUnassignPage:
+                    firstBlock = StateOf(doc);
+                    // The proposed spike unassigned, so that the assign page has one to offer.
+                    w->m_pUnassign->m_pUnassign->click();
+                    break;
+                default: break;
+                }
+                press(QWizard::NextButton);
+            };
+            while (w->currentId() != c.page) {
+                minimumSizes.push_back(w->minimumSizeHint());
+                const int was = w->currentId();
+                forward();
+                ASSERT_NE(w->currentId(), was) << m_Host->LastMessage();
+            }
+            if (c.page == CFindShapes::kPcaPage && c.exit == kFinish) cluster();
+            minimumSizes.push_back(w->minimumSizeHint());
+            if (c.page >= CFindShapes::kUnassignPage) {
+                unassigned = w->m_pUnassign->Classifier().m_Unassigned;
+                templates = int(w->m_State.m_Clusters.size());   // the acceptable ones, after the hand-over
+            }
+            beforeExit = StateOf(doc);
+            switch (c.exit) {
+            case kBackThenCancel:
+                press(QWizard::BackButton);
+                backTo = w->currentId();
+                afterBack = StateOf(doc);
+                press(QWizard::CancelButton);
+                break;
+            case kFinish:
+                if (c.page == CFindShapes::kAssignPage)
+                    press(QWizard::FinishButton);
+                else
+                    press(QWizard::CustomButton1);
+                break;
+            case kRefusedThenFinish:
+            case kRefusedThenCancel:
+                press(QWizard::NextButton);
+                refusedOn = w->currentId();
+                press(c.exit == kRefusedThenFinish ? QWizard::CustomButton1 : QWizard::CancelButton);
+                break;
+            }
+            // Whatever was pressed, the wizard must be closed now.
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the wizard stayed open";
+                w->reject();
+            }
+        });
+        item->trigger();
+        const cDocState after = StateOf(doc);
+        EXPECT_EQ(after.starts[6], before.starts[6]);   // above the block: never touched
+        switch (c.exit) {
+        case kBackThenCancel:
+            EXPECT_EQ(backTo, c.page - 1);
+            if (c.page == CFindShapes::kAssignPage)
+                EXPECT_EQ(afterBack, firstBlock);   // the unassign page classified anew: its first block
+            else
+                EXPECT_EQ(afterBack, before);
+            EXPECT_EQ(after, before);
+            break;
+        case kRefusedThenCancel:
+            EXPECT_EQ(unassigned, 0);
+            EXPECT_EQ(refusedOn, int(CFindShapes::kUnassignPage));
+            EXPECT_EQ(m_Host->LastMessage(), "All events have been assigned. Finish or Cancel");
+            EXPECT_EQ(after, before);
+            break;
+        case kFinish:
+        case kRefusedThenFinish:
+            EXPECT_TRUE(after.modified);
+            if (c.page <= CFindShapes::kTemplatePage) {
+                // One event per spike in the destination channel, the rest as before.
+                EXPECT_EQ(after.starts[1].size(), 180u);
+                EXPECT_EQ(after.descriptions[1],
+                          c.page == CFindShapes::kPcaPage ? "SS-wiz: PCA" : before.descriptions[1]);
+                EXPECT_EQ(after.starts[2], before.starts[2]);
+            } else {
+                // The sorted block: the unassigned channel and one per template.
+                EXPECT_EQ(after.descriptions[1], "unassigned wavType");
+                for (int t = 1; t <= templates; ++t)
+                    EXPECT_EQ(after.descriptions[std::size_t(1 + t)], "wavType " + std::to_string(t));
+                std::size_t sorted = 0;
+                for (int ch = 1; ch <= 1 + templates; ++ch) sorted += after.starts[std::size_t(ch)].size();
+                EXPECT_GE(sorted, 180u);
+                if (c.exit == kRefusedThenFinish) {
+                    EXPECT_EQ(unassigned, 0);
+                    EXPECT_EQ(refusedOn, int(CFindShapes::kUnassignPage));
+                    EXPECT_TRUE(after.starts[1].empty());
+                    EXPECT_EQ(after.starts, beforeExit.starts);   // what the page wrote, kept
+                }
+            }
+            break;
+        }
+        if (c.page == CFindShapes::kPcaPage && c.exit == kFinish) {
+            EXPECT_TRUE(nextStays);
+            EXPECT_TRUE(finishLeftOfBack);
+        }
+        if (c.page == CFindShapes::kAssignPage) {
+            EXPECT_GT(unassigned, 0);
+        }
+        // Every page fits a 1,280 x 800 screen with room for the title bar and a panel.
+        for (const QSize& m : minimumSizes) {
+            EXPECT_LE(m.width(), 1260);
+            EXPECT_LE(m.height(), 720);
+        }
+        // Back to the state before the wizard for the next case.
+        for (int ch = 1; ch <= 5; ++ch) {
+            doc->GetEventChan(ch)->Reset();
+            doc->SetEventChanDescription(ch, before.descriptions[std::size_t(ch)]);
+        }
+        doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(50, 51, 0.0f, 0, 0));
+        doc->SetModifiedFlag(false);
+        ASSERT_EQ(StateOf(doc), before);
+    }
+}
+
+// The pages' scopes show the spikes: after Read the scope's range holds every spike value and the
+// spikes fill at least a twentieth of it, whatever range the view gives the trace (here its full
+// input range of +/-1000); a gain or shift set with one page's buttons is the range of the next.
+TEST_F(SpikeSorterWizardTest, ScopesShowTheSpikesAndKeepTheUsersRange)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    std::pair<float, float> read{0, 0}, spikes{0, 0}, source{0, 0}, pca{0, 0}, afterPca{0, 0}, templ{0, 0};
+    auto range = [](const CScope* s) {
+        return std::make_pair(s->GetAxesRanges().At(0, 0), s->GetAxesRanges().At(0, 1));
+    };
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CVertAxis* axis = w->View()->GetAxis(w->View()->GetTraceAxis(0));
+        ASSERT_NE(axis, nullptr);
+        axis->m_Max = 1000.0;
+        axis->m_Min = -1000.0;
+        CFindShapesChooseSource* src = w->m_pSource;
+        src->m_pRead->click();
+        read = range(src->m_pScope);
+        spikes = {-1e30f, 1e30f};
+        for (std::uint32_t i = 0; i < src->m_Spikes.GetNumRows(); ++i) {
+            const std::valarray<float> r = src->m_Spikes.Row(i);
+            spikes = {std::max(spikes.first, r.max()), std::min(spikes.second, r.min())};
+        }
+        src->m_TraceButtons[2]->click();   // gain +
+        source = range(src->m_pScope);
+        src->m_pDestEdit->SetChan(1, false);
+        w->next();
+        pca = range(w->m_pPCA->m_pScope);
+        w->m_pPCA->m_TraceButtons[0]->click();   // up
+        afterPca = range(w->m_pPCA->m_pScope);
+        w->m_pPCA->m_pTarget->SetValue(3, false);
+        w->m_pPCA->m_pCluster->click();
+        w->next();
+        templ = range(w->m_pTemplates->m_pScope);
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_GE(read.first, spikes.first);
+    EXPECT_LE(read.second, spikes.second);
+    EXPECT_GE(spikes.first - spikes.second, 0.05f * (read.first - read.second));
+    EXPECT_LT(source.first - source.second, read.first - read.second);   // more gain: a narrower range
+    EXPECT_EQ(pca, source);
+    EXPECT_NE(afterPca, pca);
+    EXPECT_EQ(templ, afterPca);
+}
+
+// The PCA page's read-only display edits give the spike window's limits (its start and the time of
+// its last column), and follow a new window; on a single motor unit of smr/motor_units.smr the
+// automatic clustering finds one cluster: the page says what to change, and Next refuses with the
+// page's message.
+TEST_F(SpikeSorterWizardTest, PcaPageWindowEditsAndOneClusterHint)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDocument* opened = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/smr/motor_units.smr");
+    ASSERT_NE(opened, nullptr);
+    QApplication::processEvents();
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    QString dispStart, dispSpan, analStart, analSpan, dispStart2, dispSpan2, hint, count;
+    bool readOnly = false, hintShown = false;
+    int page = -1;
+    std::string refusal;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CFindShapesChooseSource* src = w->m_pSource;
+        src->m_pRead->click();   // the first WaveMark channel, 3 ms from -1.5 ms at 0.04 ms a sample
+        w->next();
+        CFindShapesPCA* pca = w->m_pPCA;
+        dispStart = pca->m_pDispStartEdit->text();
+        dispSpan = pca->m_pDispSpanEdit->text();
+        analStart = pca->m_pStartEdit->text();
+        analSpan = pca->m_pDurationEdit->text();
+        readOnly = pca->m_pDispStartEdit->isReadOnly() && pca->m_pDispSpanEdit->isReadOnly();
+        pca->m_pCluster->click();
+        count = pca->m_pClusterCount->text();
+        hint = pca->m_pClusterHint->text();
+        hintShown = !pca->m_pClusterHint->isHidden();
+        w->next();
+        page = w->currentId();
+        refusal = m_Host->LastMessage();
+        // A window of 2 ms from -1 ms: the display edits follow.
+        w->back();
+        src->m_pPreTrigEdit->setText(QStringLiteral("-1"));
+        src->m_pDurationEdit->setText(QStringLiteral("2"));
+        emit src->m_pDurationEdit->KillFocus(0);
+        w->next();
+        dispStart2 = pca->m_pDispStartEdit->text();
+        dispSpan2 = pca->m_pDispSpanEdit->text();
+        w->reject();
+    });
+    item->trigger();
+    // -1.5 ms is 37.5 samples: TimeToSample's nearest sample, -38 (-1.52 ms); 3 ms is 75 samples.
+    EXPECT_EQ(dispStart, "-1.52");
+    EXPECT_EQ(dispSpan, "3");
+    EXPECT_TRUE(readOnly);
+    // The middle third: 75 / 3 + 1 = 26 samples from column 25 (-38 + 25 = -13: -0.52 ms).
+    EXPECT_EQ(analStart, "-0.52");
+    EXPECT_EQ(analSpan, "1");
+    EXPECT_EQ(count, "1");
+    EXPECT_TRUE(hintShown);
+    EXPECT_NE(hint.indexOf(QStringLiteral("Target cluster count")), -1) << hint.toStdString();
+    EXPECT_EQ(page, int(CFindShapes::kPcaPage));
+    EXPECT_EQ(refusal, "You have not got any clusters yet. Click Cluster.");
+    EXPECT_EQ(dispStart2, "-1");
+    EXPECT_EQ(dispSpan2, "2");
+}
+
+// The template page names the templates that are not acceptable and the threshold that would accept
+// a mixed one; typing that threshold accepts it. With fewer than two acceptable templates Next is
+// refused and the note says so.
+TEST_F(SpikeSorterWizardTest, TemplatePageSaysWhatToChange)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    QString note, refusedNote, acceptedNote;
+    std::string refusal;
+    bool mixedBefore = false, mixedAfter = true;
+    int page = -1;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        w->m_pSource->m_pRead->click();
+        w->m_pSource->m_pDestEdit->SetChan(1, false);
+        w->next();
+        w->m_pPCA->m_pTarget->SetValue(3, false);
+        w->m_pPCA->m_pCluster->click();
+        w->next();
+        CFindShapesSelectTemplates* tp = w->m_pTemplates;
+        // Templates 1 and 2 at a threshold of 0.05: almost none of their spikes fit, both mixed.
+        for (int t : {2, 1}) {
+            tp->m_pClusterID->SetValue(t, false);
+            tp->OnClusterIDChanged(true);
+            tp->m_pThreshEdit->setText(QStringLiteral("0.05"));
+            tp->OnThresholdEdited();
+        }
+        mixedBefore = w->m_State.m_Clusters[0].m_bMixedTmpl;
+        note = tp->m_pMixedNote->text();
+        w->next();
+        page = w->currentId();
+        refusal = m_Host->LastMessage();
+        refusedNote = tp->m_pMixedNote->text();
+        // The threshold the note gives for template 1, typed into its Thresh edit.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("template 1 is mixed: .*? a threshold \\(Thresh\\) of ([0-9.]+)"))
+                .match(note);
+        if (m.hasMatch()) {
+            tp->m_pThreshEdit->setText(m.captured(1));
+            tp->OnThresholdEdited();
+        }
+        mixedAfter = w->m_State.m_Clusters[0].m_bMixedTmpl;
+        acceptedNote = tp->m_pMixedNote->text();
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_TRUE(mixedBefore);
+    EXPECT_NE(note.indexOf(QStringLiteral("template 1 is mixed")), -1) << note.toStdString();
+    EXPECT_NE(note.indexOf(QStringLiteral("template 2 is mixed")), -1) << note.toStdString();
+    EXPECT_EQ(page, int(CFindShapes::kTemplatePage));
+    EXPECT_EQ(refusal, "You have fewer than 2 acceptable clusters, no point in looking at mixtures.");
+    EXPECT_TRUE(refusedNote.startsWith(QStringLiteral("Next needs at least 2 acceptable templates (1 now)")))
+        << refusedNote.toStdString();
+    EXPECT_FALSE(mixedAfter);
+    EXPECT_EQ(acceptedNote.indexOf(QStringLiteral("template 1 ")), -1) << acceptedNote.toStdString();
 }
