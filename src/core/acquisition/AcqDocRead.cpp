@@ -332,7 +332,8 @@ std::unique_ptr<cFileDetails> CAcqDoc::MakeFileDetails()
     d->m_Duration = duration;
     d->m_BoardType = m_strDeviceName;
     std::copy(m_dChanGain.begin(), m_dChanGain.end(), d->m_BoardGains.begin());
-    d->m_NumGainsShown = kSlots;
+    // The gains of the recorded channels show; the other boxes stay empty.
+    d->m_NumGainsShown = std::clamp(GetNumTraces(), 0, kSlots);
     d->m_Resolution = unsigned(std::max(m_nADCBits, 0));
     d->m_RangeMax = m_fADCMax;
     d->m_RangeMin = m_fADCMin;

@@ -172,6 +172,10 @@ private:
     // Queues total interleaved samples of n channels, sample (frame, ch) from value.
     bool QueueOutput(std::uint64_t total, int n, const std::function<int(std::uint64_t, int)>& code, bool askEvery500);
     bool SetDACChannelList(int n);
+    // A new output buffer of samples 16-bit codes and its data (0 after the message); queued on the
+    // D/A with its valid count (freed after the message when that fails). Under m_csBuffers.
+    DTHandle NewOutputBuffer(unsigned samples, std::uint16_t*& data);
+    bool QueueOutputBuffer(DTHandle b, unsigned valid);
 
     IDTBoardLib* m_pLib = nullptr;
     std::string m_strBoardName;

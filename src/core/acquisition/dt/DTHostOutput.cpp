@@ -39,6 +39,39 @@ bool CDTHost::SetDACChannelList(int n)
     return true;
 }
 
+DTHandle CDTHost::NewOutputBuffer(unsigned samples, std::uint16_t*& data)
+{
+    data = nullptr;
+    DTHandle b = 0;
+    if (m_pLib->AllocBuffer(samples, 2, b) != kDTOk || !b) {
+        Report("Error allocating output buffer.", MB_OK);
+        return 0;
+    }
+    void* bytes = nullptr;
+    if (m_pLib->GetBufferData(b, bytes) != kDTOk || !bytes) {
+        m_pLib->FreeBuffer(b);
+        Report("Error accessing allocated output buffer.", MB_OK);
+        return 0;
+    }
+    data = static_cast<std::uint16_t*>(bytes);
+    return b;
+}
+
+bool CDTHost::QueueOutputBuffer(DTHandle b, unsigned valid)
+{
+    if (m_pLib->SetValidSamples(b, valid) != kDTOk) {
+        m_pLib->FreeBuffer(b);
+        Report("Error setting valid sample size in output buffer.", MB_OK);
+        return false;
+    }
+    if (CheckDTError(m_pLib->PutBuffer(m_DAC, b), 74)) {
+        m_pLib->FreeBuffer(b);
+        return false;
+    }
+    ++m_nDACBuffers;
+    return true;
+}
+
 bool CDTHost::QueueOutput(std::uint64_t total, int n, const std::function<int(std::uint64_t, int)>& code,
                           bool askEvery500)
 {
@@ -50,30 +83,12 @@ bool CDTHost::QueueOutput(std::uint64_t total, int n, const std::function<int(st
         while (left > 0) {
             const unsigned k =
                 unsigned(std::min<std::uint64_t>(left, kOutputBufferSamples / unsigned(n) * unsigned(n)));
-            DTHandle b = 0;
-            if (m_pLib->AllocBuffer(k, 2, b) != kDTOk || !b) {
-                Report("Error allocating output buffer.", MB_OK);
-                return false;
-            }
-            void* data = nullptr;
-            if (m_pLib->GetBufferData(b, data) != kDTOk || !data) {
-                m_pLib->FreeBuffer(b);
-                Report("Error accessing allocated output buffer.", MB_OK);
-                return false;
-            }
-            auto* out = static_cast<std::uint16_t*>(data);
+            std::uint16_t* out = nullptr;
+            const DTHandle b = NewOutputBuffer(k, out);
+            if (!b) return false;
             for (unsigned i = 0; i < k; i += unsigned(n), ++frame)
                 for (int ch = 0; ch < n; ++ch) out[i + unsigned(ch)] = std::uint16_t(code(frame, ch));
-            if (m_pLib->SetValidSamples(b, k) != kDTOk) {
-                m_pLib->FreeBuffer(b);
-                Report("Error setting valid sample size in output buffer.", MB_OK);
-                return false;
-            }
-            if (CheckDTError(m_pLib->PutBuffer(m_DAC, b), 74)) {
-                m_pLib->FreeBuffer(b);
-                return false;
-            }
-            ++m_nDACBuffers;
+            if (!QueueOutputBuffer(b, k)) return false;
             left -= k;
             if (askEvery500 && ++buffers % 500 == 0 && left > 0 &&
                 Host().MessageBox(StrFormat("You have allocated %d MB of output buffer. Continue?", int(buffers / 50)),
@@ -183,33 +198,16 @@ bool CDTHost::LoadOutputBuffer(CArchive& ar, int n)
     if (!SetDACChannelList(n)) return false;
     {
         std::lock_guard<std::mutex> hold(m_csBuffers);
-        DTHandle b = 0;
-        if (m_pLib->AllocBuffer(count, 2, b) != kDTOk || !b) {
-            Report("Error allocating output buffer.", MB_OK);
-            return false;
-        }
-        void* data = nullptr;
-        if (m_pLib->GetBufferData(b, data) != kDTOk || !data) {
-            m_pLib->FreeBuffer(b);
-            Report("Error accessing allocated output buffer.", MB_OK);
-            return false;
-        }
+        std::uint16_t* data = nullptr;
+        const DTHandle b = NewOutputBuffer(count, data);
+        if (!b) return false;
         try {
             ar.Read(data, std::size_t(count) * 2);
         } catch (...) {
             m_pLib->FreeBuffer(b);
             throw;
         }
-        if (m_pLib->SetValidSamples(b, count) != kDTOk) {
-            m_pLib->FreeBuffer(b);
-            Report("Error setting valid sample size in output buffer.", MB_OK);
-            return false;
-        }
-        if (CheckDTError(m_pLib->PutBuffer(m_DAC, b), 75)) {
-            m_pLib->FreeBuffer(b);
-            return false;
-        }
-        m_nDACBuffers = 1;
+        if (!QueueOutputBuffer(b, count)) return false;
     }
     return ConfigureDAC();
 }
