@@ -264,7 +264,9 @@ TEST_F(ArdAcqViewTest, BarFollowsTheStateAndFourInputsHaveAnAxisEach)
         ASSERT_EQ(view->GetAcqDocument().GetNumTraces(), 4);
         for (int t = 0; t < 4; ++t) {
             EXPECT_TRUE(view->IsTraceVisible(t)) << t;
-            if (t > 0) EXPECT_GT(view->GetAxisTop(t), view->GetAxisTop(t - 1)) << t;
+            if (t > 0) {
+                EXPECT_GT(view->GetAxisTop(t), view->GetAxisTop(t - 1)) << t;
+            }
         }
     };
     ownAxes("after Apply");

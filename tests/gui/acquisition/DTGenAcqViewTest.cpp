@@ -77,14 +77,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     // The train on the Output page: count 3, delay 10, interval 20, duration 5, amplitude 2 V.
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);
-    page->m_pChannels->setValue(1);
-    page->m_pClock->setValue(10.0);
-    cAcqPropPageStimSimple* train = page->m_pSimple;
-    train->m_pDelay->setValue(10.0);
-    train->m_pInterval->setValue(20.0);
-    train->m_pDuration->setValue(5.0);
-    train->m_pAmplitude->setValue(2.0);
-    train->m_pCount->setValue(3);
+    SetOutputTrain(*page, 10.0, 20.0, 5.0, 2.0, 3);
     ASSERT_EQ(doc.m_nDACsInUse, 1);
     ASSERT_EQ(doc.m_arOutputPulses[0].size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -129,7 +122,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     EXPECT_EQ(m_Lib.GetDALevel(0), 32768);
 
     // Count 0 removes the channel's pulses.
-    train->m_pCount->setValue(0);
+    page->m_pSimple->m_pCount->setValue(0);
     EXPECT_TRUE(doc.m_arOutputPulses[0].empty());
 }
 

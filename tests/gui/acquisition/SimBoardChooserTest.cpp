@@ -261,14 +261,7 @@ TEST_F(SimBoardChooserTest, SimulatedBoardFromTheChooserLoopsAPulseTrainBack)
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);
     view->GetSheetBar()->SetActivePage(page);
-    page->m_pChannels->setValue(1);
-    page->m_pClock->setValue(10.0);
-    cAcqPropPageStimSimple* train = page->m_pSimple;
-    train->m_pDelay->setValue(10.0);
-    train->m_pInterval->setValue(20.0);
-    train->m_pDuration->setValue(5.0);
-    train->m_pAmplitude->setValue(1.5);
-    train->m_pCount->setValue(3);
+    SetOutputTrain(*page, 10.0, 20.0, 5.0, 1.5, 3);
     CAcqDoc& doc = view->GetAcqDocument();
     ASSERT_EQ(doc.m_nDACsInUse, 1);
     Click(view, CAcqGenDlgBar::IDC_START);
@@ -300,6 +293,23 @@ TEST_F(SimBoardChooserTest, EveryRecordingKindReopensWithItsTracesShown)
     const auto record = [](CAcqView* view) {
         Click(view, CAcqGenDlgBar::IDC_START);
         return g_eAcqState != eAcqIdle && PumpFor([] { return g_eAcqState == eAcqIdle; });
+    };
+    // 0.5 s from the sound input, mono or stereo.
+    const auto recordSound = [&](bool stereo) -> CAcqView* {
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                           QStringLiteral("Microphone input")});
+        m_Shell.Commands().UpdateAll();
+        item->trigger();
+        auto* view = m_Shell.MainFrame()->GetActiveChildFrame()->GetView()->findChild<CMicAcqView*>();
+        if (!view) return nullptr;
+        if (stereo) {
+            view->GetQualityPage()->m_pStereo[1]->setChecked(true);
+            view->GetQualityPage()->Apply();
+        }
+        view->GetAcqDocument().m_nSweepMode = 1;
+        view->GetAcqDocument().m_dRecordSecs = 0.5;
+        view->GetRecPage()->InitFromDoc();
+        return record(view) ? view : nullptr;
     };
     struct SKind {
         const char* name;
@@ -333,36 +343,8 @@ TEST_F(SimBoardChooserTest, EveryRecordingKindReopensWithItsTracesShown)
              page->m_pTimeLimit->setText(QStringLiteral("0.3"));
              return page->Apply() && record(view) ? view : nullptr;
          }},
-        {"sound, stereo", 2,
-         [&]() -> CAcqView* {
-             QAction* item =
-                 FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
-                                                    QStringLiteral("Microphone input")});
-             m_Shell.Commands().UpdateAll();
-             item->trigger();
-             auto* view = m_Shell.MainFrame()->GetActiveChildFrame()->GetView()->findChild<CMicAcqView*>();
-             if (!view) return nullptr;
-             view->GetQualityPage()->m_pStereo[1]->setChecked(true);
-             view->GetQualityPage()->Apply();
-             view->GetAcqDocument().m_nSweepMode = 1;
-             view->GetAcqDocument().m_dRecordSecs = 0.5;
-             view->GetRecPage()->InitFromDoc();
-             return record(view) ? view : nullptr;
-         }},
-        {"sound, mono", 1,
-         [&]() -> CAcqView* {
-             QAction* item =
-                 FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
-                                                    QStringLiteral("Microphone input")});
-             m_Shell.Commands().UpdateAll();
-             item->trigger();
-             auto* view = m_Shell.MainFrame()->GetActiveChildFrame()->GetView()->findChild<CMicAcqView*>();
-             if (!view) return nullptr;
-             view->GetAcqDocument().m_nSweepMode = 1;
-             view->GetAcqDocument().m_dRecordSecs = 0.5;
-             view->GetRecPage()->InitFromDoc();
-             return record(view) ? view : nullptr;
-         }},
+        {"sound, stereo", 2, [&]() -> CAcqView* { return recordSound(true); }},
+        {"sound, mono", 1, [&]() -> CAcqView* { return recordSound(false); }},
         {"refractory", 2,
          [&]() -> CAcqView* {
              auto* view = OpenThroughChooser<CDTRefrAcqView>("Refractory protocol");
