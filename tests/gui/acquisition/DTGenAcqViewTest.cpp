@@ -433,9 +433,9 @@ TEST_F(DTGenAcqViewTest, SavesVisibleThenAllAndNamesTheWindowHoldingTheBoard)
     EXPECT_EQ(topics, QStringList{QStringLiteral("acq-trigger")});
 }
 
-// Closing the window of an unsaved recording asks with Save offered; Yes saves it as the bar's
-// "Save all" does. A recording saved by File > Save is no longer unsaved: switching a channel off
-// then clears it without asking.
+// Closing the window of an unsaved recording (or exiting the program) asks with Save offered; Yes
+// saves it as the bar's "Save all" does. A recording saved by File > Save is no longer unsaved:
+// switching a channel off then clears it without asking.
 TEST_F(DTGenAcqViewTest, UnsavedRecordingIsOfferedForSavingAndSavedOneGoesWithoutAsking)
 {
     CDTGenAcqView* view = OpenView();
@@ -473,6 +473,22 @@ TEST_F(DTGenAcqViewTest, UnsavedRecordingIsOfferedForSavingAndSavedOneGoesWithou
     ClickBar(view, CAcqGenDlgBar::IDC_START);
     ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
     m_Lib.SetPaced(false);
+    const auto askedWithSave = [this](std::size_t from) {
+        bool asked = false;
+        for (std::size_t i = from; i < m_Host->messages.size(); ++i)
+            asked = asked || (m_Host->messages[i].text ==
+                                  "You have made changes to \"DT data acquisition\" which have not been saved." &&
+                              (m_Host->messages[i].type & 0xF) == MB_YESNOCANCEL);
+        return asked;
+    };
+    // Exiting the program asks the same; Cancel keeps the program and the recording.
+    const std::size_t beforeExit = m_Host->messages.size();
+    m_Host->answers.push_back(IDCANCEL);
+    EXPECT_FALSE(m_Shell.CanCloseAllDocuments());
+    EXPECT_TRUE(askedWithSave(beforeExit));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.HasNoData());
+    const std::size_t beforeClose = m_Host->messages.size();
     m_Host->answers.push_back(IDYES);
     m_Host->fileChoices.push_back({dir + "/onclose.skmr-rec"});
     OnNextModal([](QWidget* w) {
@@ -482,11 +498,7 @@ TEST_F(DTGenAcqViewTest, UnsavedRecordingIsOfferedForSavingAndSavedOneGoesWithou
     ASSERT_NE(frame, nullptr);
     frame->close();
     Pump(20);
-    bool asked = false;
-    for (const auto& m : m_Host->messages)
-        asked = asked || (m.text == "You have made changes to \"DT data acquisition\" which have not been saved." &&
-                          (m.type & 0xF) == MB_YESNOCANCEL);
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(askedWithSave(beforeClose));
     auto* saved = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(dir + "/onclose.skmr-rec"));
     ASSERT_NE(saved, nullptr) << m_Host->LastMessage();
     EXPECT_EQ(saved->GetNumTraces(), 1);
