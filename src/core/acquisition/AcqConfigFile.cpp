@@ -78,7 +78,9 @@ bool CAcqDoc::SaveAcqConfig()
     TracesToChannels();
     cAcqFileCommentRequest notes;
     notes.m_strTitle = "Protocol notes";
+    notes.m_strComment = m_strProtocolNotes;
     AskUser(notes);
+    m_strProtocolNotes = notes.m_strComment;
     return WriteAcqConfig(*chosen, notes.m_strComment);
 }
 
@@ -270,6 +272,7 @@ bool CAcqDoc::ReadAcqConfigBody(CArchive& ar)
         return false;
     }
     const std::string notes = ar.ReadString();
+    m_strProtocolNotes = notes;
     if (!notes.empty() && !m_bCfgQuiet) {
         cAcqFileCommentRequest show;
         show.m_strComment = notes;

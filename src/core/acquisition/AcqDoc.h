@@ -66,8 +66,16 @@ public:
     int GetFileType() const override { return kFileTypeAcq; }
     bool OnOpenDocument(const std::string& path) override;
     void FillCacheBlock() override;
-    // The raw file does not hold the settings a side-car header keeps: File > Save writes one.
-    bool CanFileSave() const override { return !GetPathName().empty(); }
+    // A recording file from disk: File > Save writes a side-car header (the raw file does not hold
+    // the settings one keeps). A recording window: File > Save saves the recording as the bar's
+    // "Save all" does, while nothing records and something was recorded; so does the question on
+    // closing it unsaved.
+    bool CanFileSave() const override;
+    bool OnFileSave() override;
+    // A recording window's document (it has its temporary file).
+    bool IsRecordingWindowDoc() const { return m_TempFile.IsOpen(); }
+    // Recorded data that no save holds yet (asked about before they are cleared).
+    bool HoldsUnsavedData() const { return !HasNoData() && IsModified(); }
 
     // The folder for recordings in progress: "skelmora-<uid>" in the system's temporary folder, made
     // with access for the user only. Empty, with the reason in *why, when it cannot be made or is not
@@ -247,6 +255,8 @@ public:
     int m_nCfgVersionArd = 1;
     // A configuration file to load without asking (set by Record/Stimulate > Load from config).
     std::string m_strPendingConfig;
+    // The protocol notes of the configuration loaded or saved last, offered again at the next save.
+    std::string m_strProtocolNotes;
     // Asks for a file and the protocol notes and writes the set-up (the whole file or nothing).
     bool SaveAcqConfig();
     // Reads a configuration file (m_strPendingConfig, or one the user chooses) into the set-up; true

@@ -106,7 +106,8 @@ bool CAcqDoc::ReadRecording(CArchive& ar)
             return false;
         }
         SetNumTraces(channels);
-        if (channels == 2) SetTraceFlag(1, 1);
+        // The sound layout keeps no show flags: every trace shows.
+        for (int t = 0; t < channels; ++t) SetTraceFlag(t, 1);
         SetSampleRateHz(double(rate));
         m_nBytesPerSample = std::uint16_t(bits / 8);
         m_nBytesPerFrame = channels * m_nBytesPerSample;
@@ -158,6 +159,8 @@ bool CAcqDoc::ReadRecording(CArchive& ar)
     m_RecStartTime = h.m_Time;
     SetADCConverter(h.m_fADCMax, h.m_fADCMin, h.m_nBits, h.m_nEncoding, m_nBoardADCChans, m_nAdcInputMode);
     SetNumTraces(h.m_nChannels);
+    // Every trace shows unless the trailer says otherwise (a recording never completed has none).
+    for (int t = 0; t < h.m_nChannels; ++t) SetTraceFlag(t, 1);
     SetSampleInterval(h.m_dInterval);
     for (int c = 0; c < h.m_nChannels; ++c) m_dChanGain[std::size_t(c)] = h.m_dGains[std::size_t(c)];
     m_nBytesPerSample = std::uint16_t(h.BytesPerSample());
@@ -329,7 +332,8 @@ std::unique_ptr<cFileDetails> CAcqDoc::MakeFileDetails()
     d->m_Duration = duration;
     d->m_BoardType = m_strDeviceName;
     std::copy(m_dChanGain.begin(), m_dChanGain.end(), d->m_BoardGains.begin());
-    d->m_NumGainsShown = kSlots;
+    // The gains of the recorded channels show; the other boxes stay empty.
+    d->m_NumGainsShown = std::clamp(GetNumTraces(), 0, kSlots);
     d->m_Resolution = unsigned(std::max(m_nADCBits, 0));
     d->m_RangeMax = m_fADCMax;
     d->m_RangeMin = m_fADCMin;

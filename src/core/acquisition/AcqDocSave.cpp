@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/AcqDoc.h"
+#include "acquisition/AcqState.h"
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "doc/DataDocNativeFile.h"
@@ -264,6 +265,18 @@ void CAcqDoc::SetAppendDoc(CAcqDoc* doc)
 {
     m_pAppendDoc = doc;
     m_strAppendPath = doc ? doc->GetPathName() : std::string();
+}
+
+bool CAcqDoc::CanFileSave() const
+{
+    if (!IsRecordingWindowDoc()) return !GetPathName().empty();
+    return g_eAcqState == eAcqIdle && !HasNoData();
+}
+
+bool CAcqDoc::OnFileSave()
+{
+    if (!IsRecordingWindowDoc()) return CReaderDoc::OnFileSave();
+    return CanFileSave() && SaveRecording(kSaveAllCommand) != 0;
 }
 
 int CAcqDoc::SaveRecording(int command)

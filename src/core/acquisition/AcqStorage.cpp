@@ -52,9 +52,13 @@ void CAcqStorage::Storage()
     const std::uint32_t blockBytes = m_nBlockBytes;
     bool doneReported = false;
     int idle = 0;   // passes that found the ring empty
-    while (!m_bStopStorage.load()) {
+    for (;;) {
+        // The stop comes after the device has stopped: what it pushed before is in the ring and is
+        // written before the thread ends, so that a stop (an overrun's too) loses nothing stored.
+        const bool stopping = m_bStopStorage.load() != 0;
         const std::uint8_t* item = nullptr;
         if (!m_pStorageRing->Front(item)) {
+            if (stopping) break;
             // Give up the time slice; a ring that stays empty is looked at every millisecond, so that
             // waiting for the device costs no processor.
             if (++idle < kIdlePasses)

@@ -2,8 +2,8 @@
 // CAcqStorage: the storage thread of one recording. It is the only consumer of the storage ring and
 // appends each block, in arrival order, to the end of the recording's raw file under the file's lock,
 // counts the bytes stored and posts kDone once, when the first block arrives after the wanted
-// amount was stored; later blocks are consumed silently until it is stopped. A monitor run (no save)
-// counts without writing.
+// amount was stored; later blocks are consumed silently until it is stopped. A stop writes what the
+// ring still holds before the thread ends. A monitor run (no save) counts without writing.
 //
 // Counts are 64-bit, so that any time limit at any rate fits. After every write the file's frame
 // count field (when the file has one) is brought up to the frames stored, so that a recording whose
@@ -42,8 +42,8 @@ public:
     // block size). wantedBytes is fixed for the run.
     void StartStorageThread(SampleRingBuffer& ring, const cAcqStorageTarget& target, std::uint64_t wantedBytes,
                             bool noSave, AcqPostFn post);
-    // Asks the thread to end and waits for it (within one pass of its loop). Blocks still in the
-    // ring are neither written nor counted.
+    // Asks the thread to end and waits for it: called once the producer has stopped, it writes the
+    // blocks still in the ring (up to the wanted amount), then ends.
     void StopStorageThread();
     bool IsRunning() const { return m_Thread.joinable(); }
 

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "acquisition/AcqDoc.h"
+#include "acquisition/AcqState.h"
 #include "acquisition/AcqView.h"
 
 CAcqGenDlgBar::CAcqGenDlgBar(CAcqView& view, QWidget* parent) : QWidget(parent), m_View(view)
@@ -62,24 +63,21 @@ CAcqGenDlgBar::CAcqGenDlgBar(CAcqView& view, QWidget* parent) : QWidget(parent),
     connect(monitor, &QPushButton::clicked, this, [this] { m_View.StartRecording(true); });
     connect(stop, &QPushButton::clicked, this, [this] { m_View.StopRecording(); });
     connect(clear, &QPushButton::clicked, this, [this] {
-        if (IsAcqBrowseMode(g_eAcqState)) m_View.ClearAcquiredData();
+        if (g_eAcqState == eAcqIdle) m_View.ClearAcquiredData();
     });
     connect(m_pPause, &QCheckBox::clicked, this, [this] {
         m_View.OnCommand(CAcqView::kPauseCommand);
-        RefreshPause();
+        RefreshState();
     });
-    connect(m_pSaveMenu, &QToolButton::clicked, this, [this] { Save(kSaveAllCommand); });
-    connect(all, &QAction::triggered, this, [this] { Save(kSaveAllCommand); });
-    connect(visible, &QAction::triggered, this, [this] { Save(kSaveVisibleCommand); });
-    connect(save, &QPushButton::clicked, this, [this] {
-        CAcqDoc& doc = m_View.GetAcqDocument();
-        if (doc.m_pAppendDoc)
-            doc.AppendRecording();
-        else
-            Save(kSaveAllCommand);
+    connect(m_pSaveMenu, &QToolButton::clicked, this, [this] { m_View.SaveFromBar(kSaveAllCommand); });
+    connect(all, &QAction::triggered, this, [this] { m_View.SaveFromBar(kSaveAllCommand); });
+    connect(visible, &QAction::triggered, this, [this] { m_View.SaveFromBar(kSaveVisibleCommand); });
+    connect(save, &QPushButton::clicked, this, [this] { m_View.SaveFromBar(kSaveAllCommand); });
+    connect(done, &QPushButton::clicked, this, [this] {
+        m_View.GetAcqDocument().SetAppendDoc(nullptr);
+        RefreshState();
     });
-    connect(done, &QPushButton::clicked, this, [this] { m_View.GetAcqDocument().SetAppendDoc(nullptr); });
-    RefreshPause();
+    RefreshState();
 }
 
 QWidget* CAcqGenDlgBar::Control(int id) const
@@ -88,24 +86,42 @@ QWidget* CAcqGenDlgBar::Control(int id) const
     return it == m_Controls.end() ? nullptr : it->second;
 }
 
-void CAcqGenDlgBar::Save(int command)
-{
-    // A recording is saved once it has stopped.
-    if (g_eAcqState != eAcqIdle) return;
-    m_View.GetAcqDocument().SaveRecording(command);
-}
-
 void CAcqGenDlgBar::SetArmText(const QString& text)
 {
     if (auto* arm = qobject_cast<QPushButton*>(Control(IDC_ARM))) arm->setText(text);
 }
 
-void CAcqGenDlgBar::RefreshPause()
+void CAcqGenDlgBar::RefreshState()
 {
     CCmdState s;
     m_View.GetCommandState(CAcqView::kPauseCommand, s);
     m_pPause->setChecked(s.checked);
     m_pPause->setEnabled(s.enabled);
+    const CAcqDoc& doc = m_View.GetAcqDocument();
+    const int state = g_eAcqState;
+    const bool idle = state == eAcqIdle, recorded = !doc.HasNoData();
+    const auto enable = [this](int id, bool on) {
+        if (QWidget* w = Control(id)) w->setEnabled(on);
+    };
+    switch (doc.m_eInterface) {
+    case eIfDTGeneral:
+        enable(IDC_START, idle);
+        enable(IDC_STOP, !idle && state != eAcqArmed);
+        enable(IDC_ARM, idle || state == eAcqArmed);
+        enable(IDC_MONITOR, idle);
+        enable(IDC_SAVE_MENU, idle && recorded);
+        enable(IDC_SAVE, idle && recorded);
+        enable(IDC_DONE, true);
+        break;
+    case eIfMicrophone:
+    case eIfArduino:
+        enable(IDC_START, idle);
+        enable(IDC_STOP, !idle);
+        enable(IDC_MONITOR, idle);
+        for (const int id : {IDC_CLEAR, IDC_PLAY, IDC_SAVE_MENU, IDC_SAVE}) enable(id, idle && recorded);
+        break;
+    default: break;
+    }
 }
 
 void CAcqGenDlgBar::UpdateControls()
@@ -141,4 +157,5 @@ void CAcqGenDlgBar::UpdateControls()
         break;
     default: break;
     }
+    RefreshState();
 }

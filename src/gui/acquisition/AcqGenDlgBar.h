@@ -40,16 +40,17 @@ public:
 
     // Shows and hides the controls for the document's interface, save mode and trigger mode.
     void UpdateControls();
-    // The Pause box follows the view's state (checked while paused; enabled as its rule says).
-    void RefreshPause();
+    // The buttons follow the recording state: Start while idle, Stop while something runs (on the
+    // board not while armed), Arm while idle or armed, Monitor while idle, Save and Clear while idle
+    // with recorded data; the Pause box is checked while paused and enabled as its rule says. The
+    // refractory protocol's view enables its own.
+    void RefreshState();
     void SetArmText(const QString& text);
     QWidget* Control(int id) const;
     QToolButton* GetSaveButton() const { return m_pSaveMenu; }
     QMenu* GetSaveMenu() const { return m_pMenu; }
 
 private:
-    void Save(int command);
-
     CAcqView& m_View;
     std::map<int, QWidget*> m_Controls;
     QToolButton* m_pSaveMenu = nullptr;

@@ -163,7 +163,8 @@ bool CAcqPropPage16Chan::UpdateChannelControls()
 bool CAcqPropPage16Chan::ConfirmClear(const char* question)
 {
     if (m_Doc.HasNoData()) return true;
-    if (Host().MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    // Data already saved go without a question.
+    if (m_Doc.HoldsUnsavedData() && Host().MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     m_View.ClearAcquiredData();
     return true;
 }

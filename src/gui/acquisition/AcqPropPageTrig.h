@@ -24,6 +24,7 @@ public:
     bool Apply() override;
     void EnableControls(bool enable) override;
     void InitFromDoc() override;
+    QString HelpTopic() const override { return QStringLiteral("acq-trigger"); }
     void OnTrigMode(int mode);
     void OnCountLostFocus();
     void OnAutoRearm();

@@ -155,7 +155,7 @@ bool CAcqView::StartRecording(bool monitor)
     g_eAcqState = monitor ? eAcqMonitor : eAcqRecording;
     doc.m_RecStartTime = std::int64_t(std::time(nullptr));
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
-    RefreshBarPause();
+    RefreshBarState();
     OnAcqStateChanged();
     OnRecordingStarted();
     return true;
@@ -181,19 +181,20 @@ void CAcqView::StopRecording()
     if (m_bNoSave) {
         m_bNoSave = 0;
         m_AcqDoc.m_dRecordSecs = m_dSavedRecordSecs;
-    } else if (m_bDataSkipped && m_AcqDoc.m_nSaveMode != 2 && m_AcqDoc.m_nSaveMode != 3) {
+    } else if (m_bDataSkipped && !m_bStoppingOnOverrun && m_AcqDoc.m_nSaveMode != 2 && m_AcqDoc.m_nSaveMode != 3) {
+        // (After an overrun the overrun's message is the one that holds.)
         Host().MessageBox("Some data were skipped in the real-time display but all data were stored successfully.",
                           MB_ICONEXCLAMATION);
     }
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
-    RefreshBarPause();
+    RefreshBarState();
     OnAcqStateChanged();
     InvalidateView();
 }
 
-void CAcqView::RefreshBarPause()
+void CAcqView::RefreshBarState()
 {
-    if (m_pDlgBar) m_pDlgBar->RefreshPause();
+    if (m_pDlgBar) m_pDlgBar->RefreshState();
 }
 
 void CAcqView::ResetDisplayCounters()
@@ -231,6 +232,7 @@ void CAcqView::ClearAcquiredData()
     ForgetEnvelope();
     InvalidateView();
     doc.SetModifiedFlag(false);
+    RefreshBarState();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -267,7 +269,9 @@ void CAcqView::HandleRecorderMessages()
 void CAcqView::OnAcqOverrun()
 {
     if (g_eAcqState == eAcqIdle) return;
+    m_bStoppingOnOverrun = true;
     StopRecording();
+    m_bStoppingOnOverrun = false;
     m_Recorder.ReportStop(EAcqMessage::kOverrun);
 }
 
@@ -286,7 +290,7 @@ void CAcqView::OnAcqDataReady()
         g_eAcqState = eAcqTriggered;
         if (m_pDlgBar) m_pDlgBar->SetArmText(QStringLiteral("Arm"));
     }
-    RefreshBarPause();   // Pause depends on the state and, scrolling, on the time shown
+    RefreshBarState();   // Pause depends on the state and, scrolling, on the time shown
     IAcqDevice* device = m_Recorder.GetDevice();
     if (device && device->TakeDisplayResync()) {
         // The display fell a whole ring behind: skip to what is stored instead of catching up.
@@ -352,7 +356,7 @@ void CAcqView::SetPaused(bool on)
         UpdateTraceLengths();
         InvalidateDisplayCache();
         EnsureEnvelope();
-        RefreshBarPause();
+        RefreshBarState();
         return;
     }
     m_nSweepFrame = 0;
@@ -368,7 +372,7 @@ void CAcqView::SetPaused(bool on)
     g_eAcqState = eAcqRecording;
     // The next block starts a fresh sweep or scroll image.
     if (!m_bmpImage.isNull()) m_bmpImage.fill(Qt::white);
-    RefreshBarPause();
+    RefreshBarState();
     InvalidateView();
 }
 

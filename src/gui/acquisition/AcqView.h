@@ -129,6 +129,17 @@ public:
     void ScopeDlgGone() { m_pScopeDlg = nullptr; }
     CAcqGenDlgBar* GetDlgBar() const;
 
+    // The bar's buttons follow the recording state (CAcqGenDlgBar::RefreshState).
+    void RefreshBarState();
+    // The bar's Save (its drop-down's choice, or the face: all): the recording saved while idle;
+    // "Could not save file." when it is not (the board and the Arduino); a whole save clears what
+    // was recorded. True when saved.
+    bool SaveFromBar(int command);
+    // File > Save Data > All and Visible: the recording saved as the bar does, the data kept.
+    bool SaveFromMenu(int command);
+    // Whether the save commands can run: idle, with recorded data.
+    bool CanSaveRecording() const;
+
     // ---- Live drawing (AcqViewDraw.cpp) ----
     void ComputePixelsPerFrame();
     void ComputeChannelScales();
@@ -165,8 +176,6 @@ protected:
 
 private:
     bool IsRecordingLive() const;
-    // The bar's Pause box follows the command's state (checked, enabled).
-    void RefreshBarPause();
 
     CAcqDoc& m_AcqDoc;
     CAcqRecorder m_Recorder;
@@ -195,6 +204,7 @@ private:
     std::uint64_t m_nBlocksShown = 0;
     QImage m_bmpImage, m_bmpGrid;
     int m_bDataSkipped = 0;
+    bool m_bStoppingOnOverrun = false;
     int m_bNoSave = 0;
     double m_dSavedRecordSecs = 0.0;
     bool m_bSkipQueuedReady = false;

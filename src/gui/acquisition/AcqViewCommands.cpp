@@ -13,6 +13,7 @@
 #include "doc/Marker.h"
 #include "formats/FormatRegistry.h"
 #include "platform/Document.h"
+#include "platform/Host.h"
 #include "view/TimeWindow.h"
 #include "view/VertAxis.h"
 
@@ -230,6 +231,38 @@ void CAcqView::ApplyChannelLayout()
 void CAcqView::ScopeFollowChannels()
 {
     if (m_pScopeDlg) m_pScopeDlg->OnChannelsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saving
+
+bool CAcqView::CanSaveRecording() const
+{
+    return g_eAcqState == eAcqIdle && !m_AcqDoc.HasNoData();
+}
+
+bool CAcqView::SaveFromBar(int command)
+{
+    if (!CanSaveRecording()) return false;
+    CAcqDoc& doc = m_AcqDoc;
+    // The Save push button of an append series appends once the first recording is saved.
+    const bool saved = command != kSaveVisibleCommand && doc.m_pAppendDoc ? doc.AppendRecording() != 0
+                                                                          : doc.SaveRecording(command) != 0;
+    if (!saved) {
+        if (doc.m_eInterface != eIfMicrophone) Host().MessageBox("Could not save file.", MB_ICONSTOP);
+    } else if (command != kSaveVisibleCommand) {
+        ClearAcquiredData();
+    }
+    RefreshBarState();
+    return saved;
+}
+
+bool CAcqView::SaveFromMenu(int command)
+{
+    if (!CanSaveRecording()) return false;
+    const bool saved = m_AcqDoc.SaveRecording(command) != 0;
+    RefreshBarState();
+    return saved;
 }
 
 CDocument* CAcqView::OpenSavedFile(const std::string& path)

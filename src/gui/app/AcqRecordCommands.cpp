@@ -224,6 +224,18 @@ void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
                 [&shell](SCommandContext&, QAction& action) {
                     action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
                 }}});
+    // File > Save Data > All and Visible: a recording window's recording, saved while nothing records
+    // and something was recorded (File > Save, the recording document's own, saves all).
+    for (const int id : {ID_SAVE_DATA_ALL, ID_SAVE_DATA_VISIBLE})
+        table.Add({{id, ECommandRule::Document,
+                    [&shell, id](SCommandContext&) {
+                        if (CAcqView* view = ActiveAcqView(shell))
+                            view->SaveFromMenu(id == ID_SAVE_DATA_ALL ? kSaveAllCommand : kSaveVisibleCommand);
+                    },
+                    [&shell](SCommandContext&, QAction& action) {
+                        const CAcqView* view = ActiveAcqView(shell);
+                        action.setEnabled(view && view->CanSaveRecording());
+                    }}});
     // File > Hardware capabilities: what the board of the active board recording can do, or what the
     // sound input is.
     table.Add({{ID_HARDWARE_CAPS, ECommandRule::Always,

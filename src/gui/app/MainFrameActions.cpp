@@ -35,6 +35,8 @@ const SItem kMenu[] = {
     {kBoth, "File/Open...", ID_FILE_OPEN},
     {kDoc, "File/Close", ID_FILE_CLOSE},
     {kDoc, "File/Save", ID_FILE_SAVE},
+    {kDoc, "File/Save Data/All", ID_SAVE_DATA_ALL},
+    {kDoc, "File/Save Data/Visible", ID_SAVE_DATA_VISIBLE},
     {kDoc, "File/Save As...", ID_FILE_SAVE_AS},
     {kDoc, "File/Save As Legacy (v10.0)", ID_FILE_SAVE_LEGACY},
     {kDoc, "File/Save all", ID_FILE_SAVE_ALL},

@@ -55,6 +55,8 @@
     X(ID_HARDWARE_CAPS, 33383)                                                                                         \
     X(ID_FILE_SAVE_CONFIG, 33572)                                                                                      \
     X(ID_FILE_LOAD_ACQ_CONFIG, 33573)                                                                                  \
+    X(ID_SAVE_DATA_ALL, 33587)                                                                                         \
+    X(ID_SAVE_DATA_VISIBLE, 33590)                                                                                     \
     /* Analyse (external data). */                                                                                     \
     X(ID_EXT_3D_GRAPH, 33595)                                                                                          \
     X(ID_EXT_HISTOGRAM, 33726)                                                                                         \

@@ -254,9 +254,13 @@ void CSkelmora::OnUpdate(IDocView*, long hint)
         // The content or layout changed: traces added since the last update get their buffers and
         // axes before the reload writes to them.
         EnsureEnvelopeBuffers();
-        for (int t = 0; t < std::min(GetNumTraces(), kViewMaxTraces); ++t) {
-            if (m_pVertAxis[t]) continue;
-            CreateAxes();
+        const int n = std::min(GetNumTraces(), kViewMaxTraces);
+        std::array<bool, kViewMaxTraces> added{};
+        for (int t = 0; t < n; ++t) added[std::size_t(t)] = !m_pVertAxis[t];
+        CreateAxes();
+        // Every trace added gets its own axis (CreateAxes makes them all at once).
+        for (int t = 0; t < n; ++t) {
+            if (!added[std::size_t(t)]) continue;
             m_AxisVisible[t] = m_Doc.GetTraceFlag(t);
             m_TraceAxis[t] = t;
             m_pVertAxis[t]->m_Max = m_Doc.GetTraceMax(t);

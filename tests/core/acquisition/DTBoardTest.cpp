@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <thread>
 
 #include "AcqTestUtil.h"
@@ -13,6 +15,9 @@
 #include "acquisition/dt/ComediBoardLib.h"
 #include "acquisition/dt/DTThread.h"
 #include "acquisition/dt/SimBoardLib.h"
+#include "acquisition/stimulus/OutputPulse.h"
+#include "platform/Archive.h"
+#include "platform/File.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -352,4 +357,138 @@ TEST_F(DTBoardTest, ComediWithoutADeviceFailsClearly)
         {&comedi}, [](const std::vector<std::string>&) { return std::optional<std::string>(); },
         [&told] { told = true; }));
     EXPECT_TRUE(told);
+}
+
+// An output stored in an archive: six codes of two channels load as one buffer on outputs 1 and 2,
+// a peek shows them and leaves the queue whole, and the board plays them; a count beyond what the
+// archive holds, or channels the board lacks, load nothing.
+TEST_F(DTBoardTest, StoredOutputLoadsPeeksAndPlays)
+{
+    ASSERT_TRUE(Open());
+    m_pHost->SetDocument(&m_Doc);
+    double hz = 1000.0;
+    ASSERT_TRUE(m_pHost->SetDACFrequency(hz));
+    unsigned valid = 7;
+    EXPECT_EQ(m_pHost->PeekOutputBuffer(valid), nullptr);
+    EXPECT_EQ(valid, 0u);
+
+    const std::vector<std::uint16_t> codes = {100, 200, 101, 201, 102, 202};
+    const auto store = [](CMemFile& file, const std::vector<std::uint16_t>& c, std::uint32_t count) {
+        {
+            CArchive ar(file, CArchive::store);
+            ar << count;
+            for (std::uint16_t v : c) ar << v;
+            ar.Close();
+        }
+        file.SeekToBegin();
+    };
+    {
+        CMemFile file;
+        store(file, codes, 6);
+        CArchive ar(file, CArchive::load);
+        ASSERT_TRUE(m_pHost->LoadOutputBuffer(ar, 2));
+    }
+    EXPECT_EQ(m_pHost->GetDACBufferCount(), 1u);
+    for (int twice = 0; twice < 2; ++twice) {
+        const std::uint16_t* peeked = m_pHost->PeekOutputBuffer(valid);
+        ASSERT_NE(peeked, nullptr);
+        ASSERT_EQ(valid, 6u);
+        EXPECT_EQ(std::vector<std::uint16_t>(peeked, peeked + 6), codes);
+    }
+    const unsigned chans[] = {0};
+    ASSERT_TRUE(m_pHost->SetADCChannelList(1, chans, nullptr));
+    hz = 1000.0;
+    ASSERT_TRUE(m_pHost->SetADCFrequency(hz));
+    SampleRingBuffer storage(64, m_pHost->GetADCBufferBytes());
+    m_pHost->SetRecording(&storage, nullptr, {});
+    m_pHost->StartADCandDAC();
+    m_pLib->Advance(3);
+    const auto played = m_pLib->GetPlayedCodes();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0], (std::vector<std::int32_t>{100, 101, 102}));
+    EXPECT_EQ(played[1], (std::vector<std::int32_t>{200, 201, 202}));
+    m_pHost->Stop();
+
+    {
+        CMemFile file;
+        store(file, codes, 7);   // one code short
+        CArchive ar(file, CArchive::load);
+        EXPECT_THROW(m_pHost->LoadOutputBuffer(ar, 2), CArchiveException);
+    }
+    EXPECT_EQ(m_pHost->GetDACBufferCount(), 0u);
+    {
+        CMemFile file;
+        store(file, codes, 6);
+        CArchive ar(file, CArchive::load);
+        EXPECT_FALSE(m_pHost->LoadOutputBuffer(ar, 3));
+    }
+    EXPECT_EQ(m_Host.LastMessage(), "An output of 3 channels cannot be played on this board's 2 outputs.");
+    EXPECT_EQ(m_pHost->GetDACBufferCount(), 0u);
+}
+
+// The demonstration board, advanced by hand: output 2 is read on input 2 and output 1 on input 1,
+// each within the board's noise (200 codes); the nerve on output 1 answers the 3 V pre-pulse and a
+// trial of 2.5 V 14 ms later (2.5 x (1 - exp(-13 / 4)) = 2.40 > 2 V) with a half-sine of 2 V from
+// 2 ms after each onset, and does not answer a trial of 2 V (1.92 V); input 3, wired to nothing,
+// gives its sine of 15 Hz and 2.5 V.
+TEST_F(DTBoardTest, DemonstrationWiresOutputsToInputsAndDrivesTheNerve)
+{
+    cSimDemonstration demo;
+    demo.m_bRealTime = false;
+    CSimBoardLib lib(CSimBoardLib::DemoBoard(), demo);
+    CDTHost host;
+    host.SetBoard(&lib, lib.Spec().m_strName);
+    ASSERT_TRUE(host.InitBoard());
+    m_Doc.SetDACConverter(10.0, -10.0, 16, 0, 2);
+    host.SetDocument(&m_Doc);
+    m_Doc.m_nDACsInUse = 2;
+    m_Doc.m_dOutputClockKHz = 10.0;
+    const unsigned chans[] = {0, 1, 2};
+    ASSERT_TRUE(host.SetADCChannelList(3, chans, nullptr));
+    double hz = 30000.0;   // 10 kHz frames
+    ASSERT_TRUE(host.SetADCFrequency(hz));
+    ASSERT_TRUE(host.SetADCBufferSize(3 * 400));
+    const auto adCode = [](double volts) { return std::lround((volts + 10.0) * 65536.0 / 20.0); };
+    for (const float trial : {2.5f, 2.0f}) {
+        SCOPED_TRACE(trial);
+        for (auto& pulses : m_Doc.m_arOutputPulses) pulses.clear();
+        m_Doc.m_arOutputPulses[0].push_back(std::make_unique<COutputPulse>(1.0f, 0.0f, 0.0f, 0.5f, 3.0f));
+        m_Doc.m_arOutputPulses[0].push_back(std::make_unique<COutputPulse>(15.0f, 0.0f, 0.0f, 0.5f, trial));
+        m_Doc.m_arOutputPulses[1].push_back(std::make_unique<COutputPulse>(5.0f, 0.0f, 0.0f, 2.0f, 1.0f));
+        hz = 10000.0;
+        ASSERT_TRUE(host.SetDACFrequency(hz));
+        ASSERT_TRUE(host.BuildPulseOutput());
+        SampleRingBuffer storage(4, host.GetADCBufferBytes());
+        host.SetRecording(&storage, nullptr, {});
+        host.StartADCandDAC();
+        lib.Advance(400);
+        host.Stop();
+        host.SetRecording(nullptr, nullptr, {});
+        const std::uint8_t* block = nullptr;
+        ASSERT_EQ(storage.Front(block), 1);
+        const auto code = [block](int frame, int ch) {
+            std::uint16_t v = 0;
+            std::memcpy(&v, block + (std::size_t(frame) * 3 + std::size_t(ch)) * 2, 2);
+            return long(v);
+        };
+        const auto nerve = [trial](int frame) {
+            double v = 0.0;
+            for (const double onset : {10.0, trial > 2.0f ? 150.0 : -1e9}) {
+                const double since = frame - (onset + 20.0);
+                if (since >= 0.0 && since < 30.0) v += 2.0 * std::sin(std::numbers::pi * since / 30.0);
+            }
+            return v;
+        };
+        for (int f = 0; f < 400; ++f) {
+            const double out1 = (f >= 10 && f < 15) ? 3.0 : (f >= 150 && f < 155) ? double(trial) : 0.0;
+            const double out2 = f >= 50 && f < 70 ? 1.0 : 0.0;
+            // The D/A's codes of those volts are a code below them at most (truncation).
+            EXPECT_NEAR(code(f, 0), adCode(out1 + nerve(f)), 201) << "input 1, frame " << f;
+            EXPECT_NEAR(code(f, 1), adCode(out2), 201) << "input 2, frame " << f;
+            EXPECT_NEAR(code(f, 2), adCode(2.5 * std::sin(2.0 * std::numbers::pi * 15.0 * f / 10000.0)), 201)
+                << "input 3, frame " << f;
+        }
+        ASSERT_FALSE(lib.GetStimuliSeen().empty());
+        EXPECT_EQ(lib.GetStimuliSeen().back().m_bSpike, trial > 2.0f);
+    }
 }

@@ -99,6 +99,36 @@ TEST(Storage, StoresWantedAmountAndReportsDoneOnce)
     }
 }
 
+// A stop comes after the producer has stopped: the blocks still in the ring are written before the
+// thread ends, also when the thread had not yet taken the first of them (an overrun that stops a
+// recording whose storage thread had not yet run kept nothing before).
+TEST(Storage, StopWritesWhatTheRingStillHolds)
+{
+    TempDir dir;
+    CFile file(dir.File("raw"), CFile::modeCreate | CFile::modeReadWrite);
+    std::mutex lock;
+    constexpr std::uint32_t kBlock = 100;
+    SampleRingBuffer ring(64, kBlock);
+    for (int b = 1; b <= 63; ++b) ASSERT_EQ(ring.Push(Block(kBlock, std::uint8_t(b)).data()), 1);
+    CPosted posted;
+    CAcqStorage storage;
+    const cAcqStorageTarget target{&file, &lock, 0, 0};
+    {
+        // The thread waits for the file until the stop has been asked for.
+        std::unique_lock<std::mutex> held(lock);
+        storage.StartStorageThread(ring, target, 50 * kBlock + 30, false, posted.Fn());
+        std::thread stopper([&storage] { storage.StopStorageThread(); });
+        held.unlock();
+        stopper.join();
+    }
+    EXPECT_EQ(storage.GetStoredBytes(), 50u * kBlock + 30u);
+    EXPECT_EQ(posted.Get(), std::vector<EAcqMessage>{EAcqMessage::kDone});
+    const std::string bytes = TempDir::ReadAll(dir.File("raw"));
+    ASSERT_EQ(bytes.size(), 51u * kBlock);   // whole blocks, the last one counted in part
+    for (int b = 0; b < 51; ++b) EXPECT_EQ(bytes[std::size_t(b) * kBlock], char(b + 1)) << b;
+    EXPECT_EQ(ring.GetReadIndex(), ring.GetWriteIndex());
+}
+
 // The test source at full speed through a whole run: every frame stored in order, one kDone,
 // the run stopped by it, the document holding the frames wanted.
 TEST(Storage, RecordingRunAtFullSpeed)

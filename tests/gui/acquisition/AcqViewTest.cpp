@@ -246,8 +246,10 @@ TEST_F(AcqViewTest, PauseCountsBlocksAndResumeStartsAtTheStoredTime)
     m_Doc.m_nTrigMode = 0;
 }
 
-// The storage ring overruns (the disk stalls until the device has found it full): the recording
-// stops with the message and the file holds, unbroken, every block stored up to then.
+// The storage ring overruns (the disk stalls until the device has found it full) while the window
+// is busy, so that the display has skipped too: the recording stops with the overrun's message only,
+// and the file holds, unbroken, every block the ring took before the overrun: the one written before
+// the stall and those that filled the ring behind it.
 TEST_F(AcqViewTest, OverrunStopsWithAMessageAndKeepsWhatWasStored)
 {
     SetUp1to1(m_Doc, 1, 2, 100.0);
@@ -256,12 +258,18 @@ TEST_F(AcqViewTest, OverrunStopsWithAMessageAndKeepsWhatWasStored)
     view->GetRecorder().GetStorage().SetWrittenHook([&source](std::uint64_t block) {
         if (block == 0) WaitUntil([&] { return source.IsOverrun(); });
     });
+    std::atomic<std::uint64_t> pushed{0};   // blocks the storage ring took
+    source.SetPushedHook([&pushed](std::uint64_t n) { pushed = n + 1; });
+    m_Host.messages.clear();
     ASSERT_TRUE(view->StartRecording(false));
+    ASSERT_TRUE(WaitUntil([&] { return source.IsOverrun(); }));
     ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    ASSERT_EQ(m_Host.messages.size(), 1u) << m_Host.messages.front().text;
     EXPECT_EQ(m_Host.LastMessage(), "Buffer overrun in attempting to save data to disk. Recording stopped.");
+    EXPECT_TRUE(view->WasDataSkipped());
     const std::int64_t frames = m_Doc.GetNumSamples(0);
-    EXPECT_GE(frames, 256);   // at least the block written before the stall
-    EXPECT_EQ(frames % 256, 0);
+    EXPECT_GE(pushed.load(), 63u);   // the ring's 63 places, and more as the disk came back
+    EXPECT_EQ(frames, std::int64_t(pushed.load()) * 256);
     EXPECT_EQ(RecordedBytes(std::uint64_t(frames)), SourceBytes(source, std::uint64_t(frames / 256)));
 }
 

@@ -240,3 +240,95 @@ TEST_F(ArdAcqViewTest, LoadFromConfigChoosesThePortFirst)
     EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 1.0);
     EXPECT_EQ(view->GetRecPage()->m_pRate->currentText(), QStringLiteral("1000"));
 }
+
+// Four inputs at 1 kHz: after the page's Apply each has an axis of its own (live too); the bar follows
+// the state (idle without a recording, monitoring, recording, idle with one); a configuration saved
+// with notes and loaded back keeps the four axes and offers its notes again at the next save.
+TEST_F(ArdAcqViewTest, BarFollowsTheStateAndFourInputsHaveAnAxisEach)
+{
+    CFakeArduino::cScript script;
+    script.m_bPaced = true;
+    CFakeArduino board(script);
+    CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    CAcqPropPageArdRec* page = view->GetRecPage();
+    page->m_pRate->setCurrentIndex(9);   // 1 kHz
+    page->m_pNumChan->setCurrentIndex(3);
+    page->OnNumChanChosen(3);
+    page->m_pSweep[1]->setChecked(true);
+    page->m_pTimeLimit->setText(QStringLiteral("0.3"));
+    ASSERT_TRUE(page->Apply());
+    const auto ownAxes = [view](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(view->GetAcqDocument().GetNumTraces(), 4);
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_TRUE(view->IsTraceVisible(t)) << t;
+            if (t > 0) {
+                EXPECT_GT(view->GetAxisTop(t), view->GetAxisTop(t - 1)) << t;
+            }
+        }
+    };
+    ownAxes("after Apply");
+
+    const auto state = [view](const char* what, bool start, bool stop, bool monitor, bool data) {
+        SCOPED_TRACE(what);
+        const auto on = [view](int id) { return view->GetDlgBar()->Control(id)->isEnabled(); };
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_START), start);
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_STOP), stop);
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_MONITOR), monitor);
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_CLEAR), data);
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_SAVE_MENU), data);
+    };
+    EXPECT_FALSE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_CLEAR)->isHidden());
+    state("idle, nothing recorded", true, false, true, false);
+    qobject_cast<QPushButton*>(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_MONITOR))->click();
+    ASSERT_EQ(g_eAcqState, eAcqMonitor) << m_Host->LastMessage();
+    state("monitoring", false, true, false, false);
+    qobject_cast<QPushButton*>(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_STOP))->click();
+    ASSERT_EQ(g_eAcqState, eAcqIdle);
+    state("after monitoring", true, false, true, false);
+    Start(view);
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    state("recording", false, true, false, false);
+    ownAxes("recording");
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }, 5000));
+    EXPECT_EQ(doc.GetNumSamples(0), 301);
+    state("idle with a recording", true, false, true, true);
+
+    // The configuration: saved with notes, four inputs again after one, notes offered again.
+    const std::string path = (m_Dir.path() + QStringLiteral("/four.skmr-cfg")).toStdString();
+    const auto menu = [this](const char* item) {
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QString::fromLatin1(item)});
+        m_Shell.Commands().UpdateAll();
+        return a;
+    };
+    m_Host->fileChoices.push_back({path});
+    WhenShown<CFileComment>([](CFileComment* d) {
+        d->Edit()->SetWindowText(QStringLiteral("four inputs"));
+        d->accept();
+    });
+    menu("Save config")->trigger();
+    ASSERT_TRUE(FileExists(path)) << m_Host->LastMessage();
+    page->m_pNumChan->setCurrentIndex(0);
+    page->OnNumChanChosen(0);   // the recording is saved nowhere: asked (Yes by default)
+    EXPECT_EQ(m_Host->LastMessage(), "Changing the number of active channels will delete unsaved data. Continue?");
+    ASSERT_EQ(doc.GetNumTraces(), 1);
+    m_Host->fileChoices.push_back({path});
+    QString shown;
+    WhenShown<CFileComment>([&shown](CFileComment* d) {
+        shown = d->Edit()->GetWindowText();
+        d->accept();
+    });
+    menu("Load config")->trigger();
+    EXPECT_EQ(shown, QStringLiteral("four inputs"));
+    ownAxes("after Load config");
+    m_Host->fileChoices.push_back({path});
+    QString offered;
+    WhenShown<CFileComment>([&offered](CFileComment* d) {
+        offered = d->Edit()->GetWindowText();
+        d->accept();
+    });
+    menu("Save config")->trigger();
+    EXPECT_EQ(offered, QStringLiteral("four inputs"));
+}

@@ -17,12 +17,28 @@
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/dt/SimBoardLib.h"
+#include "acquisition/stimulus/AcqPropPageStim.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 
 inline std::int32_t GenViewCode(int ch, std::uint64_t frame)
 {
     return std::int32_t((std::uint64_t(ch) * 4096u + frame) & 0xFFFFu);
+}
+
+// A train of count pulses on output 1 set on the Output page (clock 10 kHz): from delay ms, interval
+// ms apart, each duration ms long at amplitude V.
+inline void SetOutputTrain(CAcqPropPageStim& page, double delay, double interval, double duration, double amplitude,
+                           int count)
+{
+    page.m_pChannels->setValue(1);
+    page.m_pClock->setValue(10.0);
+    cAcqPropPageStimSimple* train = page.m_pSimple;
+    train->m_pDelay->setValue(delay);
+    train->m_pInterval->setValue(interval);
+    train->m_pDuration->setValue(duration);
+    train->m_pAmplitude->setValue(amplitude);
+    train->m_pCount->setValue(count);
 }
 
 inline void ClickDialogButton(QDialog* d, QDialogButtonBox::StandardButton which)

@@ -3,7 +3,9 @@
 // train whose codes the board played, the outputs at rest afterwards; a cancelled choice leaves no
 // window.
 #include "DTGenAcqFixture.h"
+#include "HelpTopicTestUtil.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -11,13 +13,16 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <cstring>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqPropPage16Chan.h"
 #include "acquisition/AcqPropPageRecGen.h"
+#include "acquisition/AcqPropPageTrig.h"
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/dt/SimBoardLib.h"
@@ -26,7 +31,10 @@
 #include "acquisition/stimulus/PulseSequencer.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "kit/FileComment.h"
 #include "kit/NumericEditWithSpin.h"
+#include "kit/PropSheetBar.h"
+#include "view/TimeWindow.h"
 
 // 4 channels at 0.1 ms for 0.3 s with a train on output 1 (pulses of 5 ms at 2 V from 10 ms, 20 ms
 // apart): 3,001 frames of the board's codes are stored; the board played 32,768 (0 V) and 39,321
@@ -69,14 +77,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     // The train on the Output page: count 3, delay 10, interval 20, duration 5, amplitude 2 V.
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);
-    page->m_pChannels->setValue(1);
-    page->m_pClock->setValue(10.0);
-    cAcqPropPageStimSimple* train = page->m_pSimple;
-    train->m_pDelay->setValue(10.0);
-    train->m_pInterval->setValue(20.0);
-    train->m_pDuration->setValue(5.0);
-    train->m_pAmplitude->setValue(2.0);
-    train->m_pCount->setValue(3);
+    SetOutputTrain(*page, 10.0, 20.0, 5.0, 2.0, 3);
     ASSERT_EQ(doc.m_nDACsInUse, 1);
     ASSERT_EQ(doc.m_arOutputPulses[0].size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -121,7 +122,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     EXPECT_EQ(m_Lib.GetDALevel(0), 32768);
 
     // Count 0 removes the channel's pulses.
-    train->m_pCount->setValue(0);
+    page->m_pSimple->m_pCount->setValue(0);
     EXPECT_TRUE(doc.m_arOutputPulses[0].empty());
 }
 
@@ -300,4 +301,206 @@ TEST_F(DTGenAcqViewTest, SequencedPulseStepsFromOneRecordingToTheNext)
     EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_SEQ_COUNT), QStringLiteral("2"));
     // The editor shows the pulse as the next recording will play it.
     EXPECT_FLOAT_EQ(editor->m_pAmplitude->GetFloatValue(), 3.0f);
+}
+
+// The bar and the File menu's saves follow the recording: idle without a recording, Start, Monitor
+// and Arm's place only; recording and monitoring, Stop only; idle with a recording, its saves too;
+// armed, Disarm only. A greyed button's click does nothing. "Time done (s)" counts the seconds shown.
+TEST_F(DTGenAcqViewTest, BarAndSaveCommandsFollowTheRecordingState)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    const auto menu = [this](const char* item) {
+        QAction* a = FindMenuItem(m_Shell.MainFrame(),
+                                  {QStringLiteral("File"), QStringLiteral("Save Data"), QString::fromLatin1(item)});
+        m_Shell.Commands().UpdateAll();
+        return a && a->isEnabled();
+    };
+    const auto state = [&](const char* what, bool start, bool stop, bool monitor, bool save) {
+        SCOPED_TRACE(what);
+        const auto on = [view](int id) { return view->GetDlgBar()->Control(id)->isEnabled(); };
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_START), start);
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_STOP), stop);
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_MONITOR), monitor);
+        EXPECT_EQ(on(CAcqGenDlgBar::IDC_SAVE_MENU), save);
+        EXPECT_EQ(menu("All"), save);
+        EXPECT_EQ(menu("Visible"), save);
+    };
+    state("idle, nothing recorded", true, false, true, false);
+    ClickBar(view, CAcqGenDlgBar::IDC_STOP);   // greyed: nothing happens
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+    EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();
+
+    doc.m_dRecordSecs = 1.2;
+    view->GetRecGenPage()->InitFromDoc();
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    EXPECT_EQ(view->GetRecGenPage()->m_pTimeDone->text(), QStringLiteral("0"));
+    state("recording", false, true, false, false);
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    EXPECT_EQ(view->GetRecGenPage()->m_pTimeDone->text(), QStringLiteral("1"));
+    state("idle with a recording", true, false, true, true);
+
+    ClickBar(view, CAcqGenDlgBar::IDC_MONITOR);
+    ASSERT_EQ(g_eAcqState, eAcqMonitor) << m_Host->LastMessage();
+    state("monitoring", false, true, false, false);
+    ClickBar(view, CAcqGenDlgBar::IDC_STOP);
+    state("after monitoring", true, false, true, false);
+
+    doc.m_nTrigMode = 2;
+    view->GetDlgBar()->UpdateControls();
+    EXPECT_TRUE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_ARM)->isEnabled());
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);
+    ASSERT_EQ(g_eAcqState, eAcqArmed) << m_Host->LastMessage();
+    state("armed", false, false, false, false);
+    EXPECT_TRUE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_ARM)->isEnabled());
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);   // Disarm
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+    m_Lib.SetPaced(false);
+}
+
+// File > Save Data > Visible saves the window shown (the recording stays); the bar's Save all saves
+// it whole and clears the window; a window of this program holding the board is named when another
+// asks for it; F1 on the Trigger page opens its own topic; the status text starts empty.
+TEST_F(DTGenAcqViewTest, SavesVisibleThenAllAndNamesTheWindowHoldingTheBoard)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_nSaveMode = 1;
+    view->GetDlgBar()->UpdateControls();
+    EXPECT_FALSE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_MSG)->isHidden());
+    EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QString());
+    doc.m_nSaveMode = 0;
+    view->GetDlgBar()->UpdateControls();
+
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    m_Lib.SetPaced(false);
+    ASSERT_EQ(doc.GetNumSamples(0), 501);
+    view->SetTimeWindow(CTimeWindow{10.0, 30.0});   // frames 100 to 300
+    doc.GetDisplaySettingsFromView(view);           // the window of the user's active view
+
+    const std::string dir = m_Dir.path().toStdString();
+    m_Host->fileChoices.push_back({dir + "/visible.skmr-rec"});
+    OnNextModal([](QWidget* w) {
+        if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+    });
+    QAction* visible = FindMenuItem(m_Shell.MainFrame(),
+                                    {QStringLiteral("File"), QStringLiteral("Save Data"), QStringLiteral("Visible")});
+    ASSERT_NE(visible, nullptr);
+    m_Shell.Commands().UpdateAll();
+    ASSERT_TRUE(visible->isEnabled());
+    visible->trigger();
+    Pump(20);
+    auto* part = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(dir + "/visible.skmr-rec"));
+    ASSERT_NE(part, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(part->GetNumSamples(0), 201);
+    EXPECT_FLOAT_EQ(part->GetSampleValue(1, 0), doc.GetSampleValue(1, 100));
+    EXPECT_EQ(doc.GetNumSamples(0), 501);   // the recording stays
+
+    m_Host->fileChoices.push_back({dir + "/all.skmr-rec"});
+    OnNextModal([](QWidget* w) {
+        if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+    });
+    view->GetDlgBar()->GetSaveButton()->click();
+    Pump(20);
+    auto* all = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(dir + "/all.skmr-rec"));
+    ASSERT_NE(all, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(all->GetNumSamples(0), 501);
+    EXPECT_TRUE(doc.HasNoData());   // the bar's whole save clears the window
+    EXPECT_FALSE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SAVE_MENU)->isEnabled());
+
+    // The refractory protocol asks for the same board: the window that holds it is named.
+    const std::size_t shown = m_Host->messages.size();
+    WhenShown<CDTBoard>([](CDTBoard* d) { ClickDialogButton(d, QDialogButtonBox::Ok); });
+    QAction* refr = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                       QStringLiteral("Refractory protocol")});
+    ASSERT_NE(refr, nullptr);
+    refr->trigger();
+    Pump(20);
+    ASSERT_GT(m_Host->messages.size(), shown);
+    EXPECT_EQ(m_Host->messages[shown].text,
+              "The board " + m_Lib.Spec().m_strName +
+                  " is in use by the recording window \"DT data acquisition\" of this program.\nClose that window "
+                  "to use the board here.");
+
+    view->GetSheetBar()->SetActivePage(view->GetTrigPage());
+    const QStringList topics = HelpTopicsOfF1([&] { QTest::keyClick(view->GetTrigPage(), Qt::Key_F1); });
+    EXPECT_EQ(topics, QStringList{QStringLiteral("acq-trigger")});
+}
+
+// Closing the window of an unsaved recording (or exiting the program) asks with Save offered; Yes
+// saves it as the bar's "Save all" does. A recording saved by File > Save is no longer unsaved:
+// switching a channel off then clears it without asking.
+TEST_F(DTGenAcqViewTest, UnsavedRecordingIsOfferedForSavingAndSavedOneGoesWithoutAsking)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    m_Lib.SetPaced(false);
+    ASSERT_TRUE(doc.IsModified());
+
+    // Save through File > Save, then switch channel 2 off: no question, the recording goes.
+    const std::string dir = m_Dir.path().toStdString();
+    m_Host->fileChoices.push_back({dir + "/kept.skmr-rec"});
+    OnNextModal([](QWidget* w) {
+        if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+    });
+    QAction* save = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Save")});
+    m_Shell.Commands().UpdateAll();
+    ASSERT_TRUE(save && save->isEnabled());
+    save->trigger();
+    Pump(20);
+    ASSERT_FALSE(doc.IsModified()) << m_Host->LastMessage();
+    ASSERT_FALSE(doc.HasNoData());
+    CAcqPropPage16Chan* chans = view->GetChanPage();
+    view->GetSheetBar()->SetActivePage(chans);
+    const std::size_t before = m_Host->messages.size();
+    chans->m_pOn[1]->click();
+    EXPECT_EQ(m_Host->messages.size(), before) << m_Host->LastMessage();
+    EXPECT_TRUE(doc.HasNoData());
+
+    // A new recording, unsaved: closing its window asks, with Save offered; Yes saves it.
+    view->GetSheetBar()->SetActivePage(view->GetRecGenPage());
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    m_Lib.SetPaced(false);
+    const auto askedWithSave = [this](std::size_t from) {
+        bool asked = false;
+        for (std::size_t i = from; i < m_Host->messages.size(); ++i)
+            asked = asked || (m_Host->messages[i].text ==
+                                  "You have made changes to \"DT data acquisition\" which have not been saved." &&
+                              (m_Host->messages[i].type & 0xF) == MB_YESNOCANCEL);
+        return asked;
+    };
+    // Exiting the program asks the same; Cancel keeps the program and the recording.
+    const std::size_t beforeExit = m_Host->messages.size();
+    m_Host->answers.push_back(IDCANCEL);
+    EXPECT_FALSE(m_Shell.CanCloseAllDocuments());
+    EXPECT_TRUE(askedWithSave(beforeExit));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.HasNoData());
+    const std::size_t beforeClose = m_Host->messages.size();
+    m_Host->answers.push_back(IDYES);
+    m_Host->fileChoices.push_back({dir + "/onclose.skmr-rec"});
+    OnNextModal([](QWidget* w) {
+        if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+    });
+    CChildFrame* frame = m_Shell.MainFrame()->GetChildFrames(&doc).value(0);
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    Pump(20);
+    EXPECT_TRUE(askedWithSave(beforeClose));
+    auto* saved = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(dir + "/onclose.skmr-rec"));
+    ASSERT_NE(saved, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(saved->GetNumTraces(), 1);
+    EXPECT_EQ(saved->GetNumSamples(0), 501);
 }

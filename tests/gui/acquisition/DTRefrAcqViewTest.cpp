@@ -1,16 +1,18 @@
 // The refractory-protocol window opened through File > Record/Stimulate > Refractory protocol on the
 // simulated board: its bar in both searches, a manual Try and Accept and an automatic search saved
 // to files, navigation within the sweep (commands, the slider's box and the pan), autoscale, the
-// cursor lines of the monitored window, the review of stored sweeps, the frames' layout on opening
-// and F1 on the protocol's pages.
+// cursor lines of the monitored window, the review of stored sweeps, the frames' layout on opening,
+// F1 on the protocol's pages and the details of a saved recording.
 #include "DTGenAcqFixture.h"
 #include "HelpTopicTestUtil.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "acquisition/AcqPropPage16Chan.h"
 #include "acquisition/AcqState.h"
 #include "acquisition/dt/AcqPropPageRefrAutoMon.h"
 #include "acquisition/dt/DTRefrAcqView.h"
@@ -25,6 +28,7 @@
 #include "acquisition/stimulus/AcqPropPageRefrStim.h"
 #include "commands/CommandIds.h"
 #include "doc/EventChan.h"
+#include "formats/RefrDetails.h"
 #include "kit/DragLine.h"
 #include "kit/FileComment.h"
 #include "kit/HelpTopic.h"
@@ -512,4 +516,65 @@ TEST_F(DTRefrAcqViewTest, F1OnTheRefractoryPagesOpensTheirHelpTopics)
         QTest::keyClick(monitor->m_pThreshold, Qt::Key_F1);
     });
     EXPECT_EQ(topics, (QStringList{QStringLiteral("acq-refr-stim"), QStringLiteral("acq-refr-monitor")}));
+}
+
+// A refractory recording of two channels with two accepted sweeps opens with its details: the board,
+// the two sweeps and no spike, the sweep duration as the time of the sample before the second sweep
+// (800 x 0.05 ms), the gains of channels 1 and 2 (3 decimals) and the other fourteen boxes empty;
+// File > Info shows them again.
+TEST_F(DTRefrAcqViewTest, RecordingDetailsShowTheSweepsSpikesAndGains)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    view->GetSheetBar()->SetActivePage(view->GetChanPage());
+    view->GetChanPage()->m_pOn[1]->click();
+    ASSERT_EQ(view->GetAcqDocument().GetNumTraces(), 2);
+    m_Lib.SetPaced(true);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+        ClickBar(view, CAcqGenDlgBar::IDC_STOP);   // Accept
+    }
+    m_Lib.SetPaced(false);
+    ASSERT_EQ(view->GetNumAcceptedSweeps(), 2);
+    const std::string path = SaveThroughBar(view, "details.skmr-rec");
+    for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(m_Shell.DocManager().FindDocumentExact(path)))
+        f->CloseQuietly();
+    Pump(20);
+
+    struct SSeen {
+        QString title, board, duration, sweeps, spikes;
+        QStringList gains;
+    };
+    const auto read = [](CRefrDetails* d, SSeen& seen) {
+        seen.title = d->windowTitle();
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("Simulated"))) seen.board = l->text();
+        seen.duration = d->SweepDurEdit()->text();
+        seen.sweeps = d->SweepsEdit()->text();
+        seen.spikes = d->SpikesEdit()->text();
+        for (int k = 0; k < 16; ++k) seen.gains << d->GainEdit(k)->text();
+        d->OkButton()->click();
+    };
+    SSeen opened;
+    WhenShown<CRefrDetails>([&](CRefrDetails* d) { read(d, opened); });
+    CDocument* doc = m_Shell.OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(opened.title, QStringLiteral("Details of Skelmora Refratory Protocol"));
+    EXPECT_EQ(opened.board.toStdString(), m_Lib.Spec().m_strName);
+    EXPECT_EQ(opened.sweeps, QStringLiteral("2"));
+    EXPECT_EQ(opened.spikes, QStringLiteral("0"));
+    EXPECT_EQ(opened.duration, QStringLiteral("40"));
+    ASSERT_EQ(opened.gains.size(), 16);
+    EXPECT_EQ(opened.gains.mid(0, 2), (QStringList{QStringLiteral("1.000"), QStringLiteral("1.000")}));
+    for (int k = 2; k < 16; ++k) EXPECT_TRUE(opened.gains[k].isEmpty()) << k;
+
+    SSeen info;
+    WhenShown<CRefrDetails>([&](CRefrDetails* d) { read(d, info); });
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Info")});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(info.sweeps, QStringLiteral("2"));
+    EXPECT_EQ(info.gains, opened.gains);
 }

@@ -63,6 +63,8 @@ const char* const kDocumentTree[] = {
     "File > Open...",
     "File > Close",
     "File > Save",
+    "File > Save Data > All",
+    "File > Save Data > Visible",
     "File > Save As...",
     "File > Save As Legacy (v10.0)",
     "File > Save all",

@@ -93,7 +93,9 @@ void SetDTSimBoard(CSimBoardLib* lib)
 
 CSimBoardLib& DTSimBoard()
 {
-    static CSimBoardLib demo{CSimBoardLib::DemoBoard()};
+    // The demonstration: it runs by itself while a window holds it, its outputs wired to its inputs,
+    // a nerve on output 1 and a trigger every two seconds.
+    static CSimBoardLib demo{CSimBoardLib::DemoBoard(), cSimDemonstration{}};
     return g_pTestSimBoard ? *g_pTestSimBoard : demo;
 }
 

@@ -104,6 +104,13 @@ public:
     // view shows when the recording document asks for the visible data only.
     bool BuildFileOutput(CDataDoc& source);
     void FreeOutputBuffers();
+    // An output stored in an archive (u32 sample count, then that many 16-bit codes, n channels
+    // interleaved) queued as one buffer on outputs 1 to n; false after a message. The count is
+    // checked against what the archive holds.
+    bool LoadOutputBuffer(class CArchive& ar, int n);
+    // The first queued output buffer's codes and valid count (null, valid 0, when there is none or
+    // after a message); the queue stays as it was.
+    const std::uint16_t* PeekOutputBuffer(unsigned& valid);
     float GetOutputValue(const std::vector<std::unique_ptr<class COutputPulse>>& copies, int ch, int s) const;
     // Puts every output at its resting level: the document's DC level, 0 V without a document.
     void SetOutputsToRest();
@@ -165,6 +172,10 @@ private:
     // Queues total interleaved samples of n channels, sample (frame, ch) from value.
     bool QueueOutput(std::uint64_t total, int n, const std::function<int(std::uint64_t, int)>& code, bool askEvery500);
     bool SetDACChannelList(int n);
+    // A new output buffer of samples 16-bit codes and its data (0 after the message); queued on the
+    // D/A with its valid count (freed after the message when that fails). Under m_csBuffers.
+    DTHandle NewOutputBuffer(unsigned samples, std::uint16_t*& data);
+    bool QueueOutputBuffer(DTHandle b, unsigned valid);
 
     IDTBoardLib* m_pLib = nullptr;
     std::string m_strBoardName;

@@ -7,6 +7,7 @@
 #include "acquisition/dt/DTHost.h"
 #include "acquisition/stimulus/OutputPulse.h"
 #include "doc/DataDoc.h"
+#include "platform/Archive.h"
 #include "platform/Host.h"
 
 void CDTHost::FreeOutputBuffers()
@@ -38,6 +39,39 @@ bool CDTHost::SetDACChannelList(int n)
     return true;
 }
 
+DTHandle CDTHost::NewOutputBuffer(unsigned samples, std::uint16_t*& data)
+{
+    data = nullptr;
+    DTHandle b = 0;
+    if (m_pLib->AllocBuffer(samples, 2, b) != kDTOk || !b) {
+        Report("Error allocating output buffer.", MB_OK);
+        return 0;
+    }
+    void* bytes = nullptr;
+    if (m_pLib->GetBufferData(b, bytes) != kDTOk || !bytes) {
+        m_pLib->FreeBuffer(b);
+        Report("Error accessing allocated output buffer.", MB_OK);
+        return 0;
+    }
+    data = static_cast<std::uint16_t*>(bytes);
+    return b;
+}
+
+bool CDTHost::QueueOutputBuffer(DTHandle b, unsigned valid)
+{
+    if (m_pLib->SetValidSamples(b, valid) != kDTOk) {
+        m_pLib->FreeBuffer(b);
+        Report("Error setting valid sample size in output buffer.", MB_OK);
+        return false;
+    }
+    if (CheckDTError(m_pLib->PutBuffer(m_DAC, b), 74)) {
+        m_pLib->FreeBuffer(b);
+        return false;
+    }
+    ++m_nDACBuffers;
+    return true;
+}
+
 bool CDTHost::QueueOutput(std::uint64_t total, int n, const std::function<int(std::uint64_t, int)>& code,
                           bool askEvery500)
 {
@@ -49,30 +83,12 @@ bool CDTHost::QueueOutput(std::uint64_t total, int n, const std::function<int(st
         while (left > 0) {
             const unsigned k =
                 unsigned(std::min<std::uint64_t>(left, kOutputBufferSamples / unsigned(n) * unsigned(n)));
-            DTHandle b = 0;
-            if (m_pLib->AllocBuffer(k, 2, b) != kDTOk || !b) {
-                Report("Error allocating output buffer.", MB_OK);
-                return false;
-            }
-            void* data = nullptr;
-            if (m_pLib->GetBufferData(b, data) != kDTOk || !data) {
-                m_pLib->FreeBuffer(b);
-                Report("Error accessing allocated output buffer.", MB_OK);
-                return false;
-            }
-            auto* out = static_cast<std::uint16_t*>(data);
+            std::uint16_t* out = nullptr;
+            const DTHandle b = NewOutputBuffer(k, out);
+            if (!b) return false;
             for (unsigned i = 0; i < k; i += unsigned(n), ++frame)
                 for (int ch = 0; ch < n; ++ch) out[i + unsigned(ch)] = std::uint16_t(code(frame, ch));
-            if (m_pLib->SetValidSamples(b, k) != kDTOk) {
-                m_pLib->FreeBuffer(b);
-                Report("Error setting valid sample size in output buffer.", MB_OK);
-                return false;
-            }
-            if (CheckDTError(m_pLib->PutBuffer(m_DAC, b), 74)) {
-                m_pLib->FreeBuffer(b);
-                return false;
-            }
-            ++m_nDACBuffers;
+            if (!QueueOutputBuffer(b, k)) return false;
             left -= k;
             if (askEvery500 && ++buffers % 500 == 0 && left > 0 &&
                 Host().MessageBox(StrFormat("You have allocated %d MB of output buffer. Continue?", int(buffers / 50)),
@@ -160,4 +176,71 @@ bool CDTHost::BuildFileOutput(CDataDoc& source)
             return m_pDoc->VoltsToDACCode(std::isfinite(mv) ? mv / 1000.0f : 0.0f);
         },
         false);
+}
+
+bool CDTHost::LoadOutputBuffer(CArchive& ar, int n)
+{
+    FreeOutputBuffers();
+    if (!m_pLib || !m_DAC) return false;
+    if (n < 1 || n > int(m_nDACChannels)) {
+        Report(StrFormat("An output of %d channels cannot be played on this board's %u outputs.", n, m_nDACChannels),
+               MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The count read is checked against what the archive holds before any buffer is made.
+    const auto count = ar.Get<std::uint32_t>();
+    ar.CheckAvailable(count, 2);
+    if (count == 0 || count % unsigned(n) != 0) {
+        Report(StrFormat("An output of %u samples does not hold whole frames of %d channels.", unsigned(count), n),
+               MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!SetDACChannelList(n)) return false;
+    {
+        std::lock_guard<std::mutex> hold(m_csBuffers);
+        std::uint16_t* data = nullptr;
+        const DTHandle b = NewOutputBuffer(count, data);
+        if (!b) return false;
+        try {
+            ar.Read(data, std::size_t(count) * 2);
+        } catch (...) {
+            m_pLib->FreeBuffer(b);
+            throw;
+        }
+        if (!QueueOutputBuffer(b, count)) return false;
+    }
+    return ConfigureDAC();
+}
+
+const std::uint16_t* CDTHost::PeekOutputBuffer(unsigned& valid)
+{
+    valid = 0;
+    if (!m_pLib || !m_DAC) return nullptr;
+    std::lock_guard<std::mutex> hold(m_csBuffers);
+    if (CheckDTError(m_pLib->FlushBuffers(m_DAC), 76)) return nullptr;
+    // Every buffer goes back on the ready queue in its order, so that the output plays whole again.
+    std::vector<DTHandle> queued;
+    for (DTHandle b = 0; m_pLib->GetBuffer(m_DAC, b) == kDTOk && b;) queued.push_back(b);
+    const std::uint16_t* first = nullptr;
+    bool ok = !queued.empty();
+    if (ok) {
+        void* data = nullptr;
+        if (m_pLib->GetBufferData(queued.front(), data) != kDTOk || !data) {
+            Report("Error accessing pointer to allocated output buffer.", MB_OK);
+            ok = false;
+        } else if (m_pLib->GetValidSamples(queued.front(), valid) != kDTOk) {
+            Report("Error determining size of output buffer.", MB_OK);
+            valid = 0;
+            ok = false;
+        } else {
+            first = static_cast<const std::uint16_t*>(data);
+        }
+    }
+    for (DTHandle b : queued)
+        if (m_pLib->PutBuffer(m_DAC, b) != kDTOk) {
+            Report("Error putting output buffer back on q.", MB_OK);
+            ok = false;
+        }
+    if (!ok) valid = 0;
+    return ok ? first : nullptr;
 }

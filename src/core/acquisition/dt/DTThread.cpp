@@ -7,6 +7,9 @@
 CDTThread::~CDTThread()
 {
     Quit();
+    // The host goes while this thread's queue still exists: a board that runs by itself may still
+    // hand it a notice until the host has closed the board.
+    m_pHost.reset();
 }
 
 bool CDTThread::Start()

@@ -28,6 +28,7 @@ public:
     CDTThread& operator=(const CDTThread&) = delete;
 
     CDTHost& GetHost() { return *m_pHost; }
+    const CDTHost& GetHost() const { return *m_pHost; }
     // Starts the thread, which sets the board up; waits for the end of the set-up. False when the
     // set-up failed (the thread has ended).
     bool Start();

@@ -46,6 +46,13 @@ CSimBoardLib::CSimBoardLib(cSimBoardSpec spec) : m_Spec(std::move(spec))
     };
 }
 
+CSimBoardLib::CSimBoardLib(cSimBoardSpec spec, const cSimDemonstration& demo) : CSimBoardLib(std::move(spec))
+{
+    m_bDemo = true;
+    m_Demo = demo;
+    m_LoopSlot.fill(-1);
+}
+
 CSimBoardLib::~CSimBoardLib()
 {
     SetPaced(false);
@@ -92,6 +99,14 @@ int CSimBoardLib::EnumBoards(std::vector<std::string>& names)
 
 int CSimBoardLib::OpenBoard(const std::string& name, DTHandle& board)
 {
+    const int status = OpenLocked(name, board);
+    // The demonstration runs by itself from its opening.
+    if (status == kDTOk && m_bDemo && m_Demo.m_bRealTime) SetPaced(true);
+    return status;
+}
+
+int CSimBoardLib::OpenLocked(const std::string& name, DTHandle& board)
+{
     std::lock_guard<std::mutex> hold(m_Lock);
     board = 0;
     if (name != m_Spec.m_strName) return kDTNoSuchBoard;
@@ -101,14 +116,19 @@ int CSimBoardLib::OpenBoard(const std::string& name, DTHandle& board)
     m_Subs[1].m_pCaps = &m_Spec.m_DA;
     m_Subs[2].m_pCaps = &m_Spec.m_DOut;
     board = kSimBoardHandle;
+    m_OpenTime = std::chrono::steady_clock::now();
     return kDTOk;
 }
 
 int CSimBoardLib::CloseBoard(DTHandle board)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    if (board != kSimBoardHandle || !m_bOpen) return kDTBadHandle;
-    m_bOpen = false;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (board != kSimBoardHandle || !m_bOpen) return kDTBadHandle;
+        m_bOpen = false;
+    }
+    // The demonstration's clock stops with it.
+    if (m_bDemo) SetPaced(false);
     return kDTOk;
 }
 
@@ -357,7 +377,16 @@ int CSimBoardLib::StartLocked(cSubsys& s)
     s.m_nFill = 0;
     s.m_nSamples = 0;
     s.m_dOwed = 0.0;
-    if (m_bRefractory && s.m_nKind == kDTSubsysAD) ReadStimulusLocked();
+    if (s.m_nKind == kDTSubsysAD) {
+        ++m_nADStarts;
+        if (m_bDemo && !m_Subs[1].m_bRunning) {
+            m_LoopSlot.fill(-1);
+            m_NerveFrames.clear();
+        }
+        if (m_bRefractory && !m_bDemo) ReadStimulusLocked();
+    } else if (s.m_nKind == kDTSubsysDA && m_bDemo) {
+        WireOutputsLocked();
+    }
     return kDTOk;
 }
 
@@ -394,6 +423,7 @@ int CSimBoardLib::Abort(DTHandle ss)
     s->m_bRunning = false;
     // A partly filled input buffer is given up; its samples are lost as on a real board.
     s->m_nFill = 0;
+    m_PaceWake.notify_all();
     return kDTOk;
 }
 
@@ -456,8 +486,30 @@ std::string CSimBoardLib::ErrorText(int status) const
 
 void CSimBoardLib::FireTrigger()
 {
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Subs[0].m_bWaitTrigger = false;
+        m_LastTrigger = std::chrono::steady_clock::now();
+    }
+    m_PaceWake.notify_all();
+}
+
+std::uint64_t CSimBoardLib::GetADStarts() const
+{
     std::lock_guard<std::mutex> hold(m_Lock);
-    m_Subs[0].m_bWaitTrigger = false;
+    return m_nADStarts;
+}
+
+std::uint64_t CSimBoardLib::GetSkippedFrames() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_nSkippedFrames;
+}
+
+std::chrono::steady_clock::time_point CSimBoardLib::GetLastTriggerTime() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return m_LastTrigger;
 }
 
 std::vector<std::vector<std::int32_t>> CSimBoardLib::GetPlayedCodes() const
@@ -507,45 +559,18 @@ void CSimBoardLib::AdvanceLocked(std::uint64_t frames, Notices& out)
     const DTHandle adHandle = reinterpret_cast<DTHandle>(&ad);
     const DTHandle daHandle = reinterpret_cast<DTHandle>(&da);
     const double adFrameHz = FrameRate(ad);
-    if (ad.m_bRunning && !ad.m_bWaitTrigger) {
-        const std::uint64_t n = ad.m_List.size();
-        std::uint64_t samples = frames * n;
-        while (samples > 0) {
-            if (ad.m_Ready.empty()) {
-                ad.m_bRunning = false;
-                if (ad.m_Notify) out.push_back({ad.m_Notify, {kDTInputOverrun, adHandle}});
-                break;
-            }
-            cDTBuffer* b = ad.m_Ready.front();
-            const std::uint64_t k = std::min<std::uint64_t>(samples, b->m_nSamples - ad.m_nFill);
-            for (std::uint64_t j = 0; j < k; ++j, ++ad.m_nSamples) {
-                const int ch = int(ad.m_List[std::size_t(ad.m_nSamples % n)]);
-                const std::int32_t code =
-                    m_bRefractory ? RefractoryCode(ch, ad.m_nSamples / n) : m_Gen(ch, ad.m_nSamples / n);
-                const std::size_t at = (ad.m_nFill + j) * b->m_nBytes;
-                if (b->m_nBytes == 2) {
-                    const auto v = std::uint16_t(code);
-                    std::memcpy(b->m_Data.data() + at, &v, 2);
-                } else {
-                    std::memcpy(b->m_Data.data() + at, &code, 4);
-                }
-            }
-            ad.m_nFill += unsigned(k);
-            samples -= k;
-            if (ad.m_nFill == b->m_nSamples) {
-                b->m_nValid = b->m_nSamples;
-                ad.m_Ready.pop_front();
-                ad.m_Done.push_back(b);
-                ad.m_nFill = 0;
-                if (ad.m_Notify) out.push_back({ad.m_Notify, {kDTBufferDone, adHandle}});
-            }
-        }
+    const bool adRuns = ad.m_bRunning && !ad.m_bWaitTrigger;
+    // The D/A first: what it plays in this span is what a wired input reads in it.
+    for (std::size_t slot = 0; slot < m_SpanCodes.size(); ++slot) {
+        m_SpanCodes[slot].clear();
+        m_SpanBefore[slot] =
+            da.m_List.size() > slot && da.m_List[slot] < m_DALevel.size() ? m_DALevel[da.m_List[slot]] : 0;
     }
-    if (da.m_bRunning && adFrameHz > 0.0) {
+    if (da.m_bRunning && adFrameHz > 0.0 && (adRuns || !m_bDemo)) {
         // The D/A plays its own samples (one per channel of its list) for the same span of time.
         const std::size_t n = da.m_List.size();
         da.m_dOwed += double(frames) * (da.m_dActualHz / adFrameHz) * double(n);
-        if (m_Played.size() < n) m_Played.resize(n);
+        if (!m_bDemo && m_Played.size() < n) m_Played.resize(n);
         while (da.m_dOwed >= 1.0) {
             if (da.m_Ready.empty()) {
                 da.m_bRunning = false;
@@ -564,7 +589,14 @@ void CSimBoardLib::AdvanceLocked(std::uint64_t frames, Notices& out)
             }
             const std::size_t slot = std::size_t(da.m_nSamples % n);
             const unsigned chan = da.m_List[slot];
-            m_Played[slot].push_back(code);
+            if (m_bDemo) {
+                if (slot < m_SpanCodes.size()) {
+                    if (m_SpanCodes[slot].empty()) m_SpanFirst[slot] = da.m_nSamples / n;
+                    m_SpanCodes[slot].push_back(code);
+                }
+            } else {
+                m_Played[slot].push_back(code);
+            }
             if (chan < m_DALevel.size()) m_DALevel[chan] = code;
             ++da.m_nSamples;
             da.m_dOwed -= 1.0;
@@ -573,6 +605,43 @@ void CSimBoardLib::AdvanceLocked(std::uint64_t frames, Notices& out)
                 da.m_Done.push_back(b);
                 da.m_nFill = 0;
                 if (da.m_Notify) out.push_back({da.m_Notify, {kDTBufferDone, daHandle}});
+            }
+        }
+    }
+    if (adRuns) {
+        const std::uint64_t n = ad.m_List.size();
+        std::uint64_t samples = frames * n;
+        while (samples > 0) {
+            if (ad.m_Ready.empty()) {
+                ad.m_bRunning = false;
+                if (ad.m_Notify) out.push_back({ad.m_Notify, {kDTInputOverrun, adHandle}});
+                break;
+            }
+            cDTBuffer* b = ad.m_Ready.front();
+            const std::uint64_t k = std::min<std::uint64_t>(samples, b->m_nSamples - ad.m_nFill);
+            for (std::uint64_t j = 0; j < k; ++j, ++ad.m_nSamples) {
+                const std::size_t slot = std::size_t(ad.m_nSamples % n);
+                const int ch = int(ad.m_List[slot]);
+                const std::uint64_t frame = ad.m_nSamples / n;
+                const std::int32_t code = m_bDemo         ? DemoInputCode(ch, slot, frame)
+                                          : m_bRefractory ? RefractoryCode(ch, frame)
+                                                          : m_Gen(ch, frame);
+                const std::size_t at = (ad.m_nFill + j) * b->m_nBytes;
+                if (b->m_nBytes == 2) {
+                    const auto v = std::uint16_t(code);
+                    std::memcpy(b->m_Data.data() + at, &v, 2);
+                } else {
+                    std::memcpy(b->m_Data.data() + at, &code, 4);
+                }
+            }
+            ad.m_nFill += unsigned(k);
+            samples -= k;
+            if (ad.m_nFill == b->m_nSamples) {
+                b->m_nValid = b->m_nSamples;
+                ad.m_Ready.pop_front();
+                ad.m_Done.push_back(b);
+                ad.m_nFill = 0;
+                if (ad.m_Notify) out.push_back({ad.m_Notify, {kDTBufferDone, adHandle}});
             }
         }
     }
@@ -596,32 +665,76 @@ void CSimBoardLib::SetPaced(bool paced)
 void CSimBoardLib::Pace()
 {
     using Clock = std::chrono::steady_clock;
+    using Secs = std::chrono::duration<double>;
     std::unique_lock<std::mutex> hold(m_Lock);
-    Clock::time_point start{};
-    std::uint64_t made = 0;
-    bool was = false;
+    std::uint64_t run = 0;       // the A/D start being paced
+    Clock::time_point start{};   // when frame 0 of that run was due
+    std::uint64_t made = 0;      // frames made since
+    std::uint64_t edgeRun = 0;   // the A/D start that waits for the trigger pulse at edge
+    Clock::time_point edge{};
     while (!m_bQuit) {
-        const bool running = m_Subs[0].m_bRunning && !m_Subs[0].m_bWaitTrigger;
-        if (!running) {
-            was = false;
-            m_PaceWake.wait_for(hold, std::chrono::milliseconds(5));
+        cSubsys& ad = m_Subs[0];
+        if (!ad.m_bRunning) {
+            m_PaceWake.wait(hold);
             continue;
         }
-        if (!was) {
+        if (ad.m_bWaitTrigger) {
+            if (!m_bDemo || m_Demo.m_dTriggerPeriodS <= 0.0) {
+                m_PaceWake.wait(hold);   // FireTrigger, Abort or the end wake it
+                continue;
+            }
+            // The demonstration's trigger input pulses on a fixed grid of the wall clock: the A/D
+            // starts at the first pulse after it was armed.
+            if (edgeRun != m_nADStarts) {
+                edgeRun = m_nADStarts;
+                edge = NextTriggerEdge(Clock::now());
+            }
+            if (Clock::now() < edge) {
+                m_PaceWake.wait_until(hold, edge);
+                continue;
+            }
+            ad.m_bWaitTrigger = false;
+            m_LastTrigger = edge;
+            run = m_nADStarts;
+            start = edge;
+            made = 0;
+        }
+        if (run != m_nADStarts) {
+            run = m_nADStarts;
             start = Clock::now();
             made = 0;
-            was = true;
         }
-        m_PaceWake.wait_for(hold, std::chrono::milliseconds(1));
-        const double secs = std::chrono::duration<double>(Clock::now() - start).count();
-        const auto due = std::uint64_t(secs * FrameRate(m_Subs[0]));
-        if (due > made) {
-            Notices notices;
-            AdvanceLocked(due - made, notices);
-            made = due;
-            hold.unlock();
-            for (auto& [fn, what] : notices) fn(what.first, what.second);
-            hold.lock();
+        const double rate = FrameRate(ad);
+        if (!(rate > 0.0)) {
+            m_PaceWake.wait(hold);
+            continue;
         }
+        // The frames that fill the buffer being filled (or, with none, the one frame that overruns).
+        const std::uint64_t n = std::max<std::size_t>(1, ad.m_List.size());
+        std::uint64_t k = 1;
+        if (!ad.m_Ready.empty()) {
+            const std::uint64_t left = ad.m_Ready.front()->m_nSamples - ad.m_nFill;
+            k = std::max<std::uint64_t>(1, (left + n - 1) / n);
+        }
+        const Clock::time_point due =
+            start + std::chrono::duration_cast<Clock::duration>(Secs(double(made + k) / rate));
+        const Clock::time_point now = Clock::now();
+        if (now < due) {
+            m_PaceWake.wait_until(hold, due);
+            continue;   // the board may have stopped or started again meanwhile
+        }
+        // A stall longer than a buffer: the time lost is skipped instead of delivered in a burst.
+        const auto late = now - due;
+        const auto buffer = std::chrono::duration_cast<Clock::duration>(Secs(double(k) / rate));
+        if (late > std::max<Clock::duration>(buffer, std::chrono::milliseconds(50))) {
+            start += late;
+            m_nSkippedFrames += std::uint64_t(Secs(late).count() * rate);
+        }
+        Notices notices;
+        AdvanceLocked(k, notices);
+        made += k;
+        hold.unlock();
+        for (auto& [fn, what] : notices) fn(what.first, what.second);
+        hold.lock();
     }
 }

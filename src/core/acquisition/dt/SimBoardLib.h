@@ -3,10 +3,17 @@
 // capability codes, rates, gains, resolution and range), per-channel generators for the A/D, and a
 // D/A that records every code it plays. Its clock is advanced by the caller (Advance: a number of
 // A/D frames, the D/A in proportion to its own clock) or paced in real time by a thread of its own
-// (SetPaced). A full buffer goes to the done queue with kDTBufferDone; an A/D with no ready buffer
-// left stops with kDTInputOverrun. One board; opening it twice reports it busy.
+// (SetPaced): from the wall clock, one whole A/D buffer when it is due; after a stall longer than
+// a buffer (and 50 ms) the time lost is skipped, not made up in a burst. A full buffer goes to the
+// done queue with kDTBufferDone; an A/D with no ready buffer left stops with kDTInputOverrun. One
+// board; opening it twice reports it busy.
+//
+// The demonstration (the board the chooser offers, cSimDemonstration) runs by itself in real time
+// from its opening to its closing, wires output k to input k, lets output 1 drive a nerve read on
+// input 1, and pulses its external trigger input periodically.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -49,6 +56,21 @@ struct cSimRefractory {
     }
 };
 
+// The demonstration's wiring. Input k reads output k (the channel's gain applied) while the D/A runs
+// with k in its list, from the D/A's start to the end of that A/D run; any other input gives a sine
+// of (k + 1) x 5 Hz and 2.5 V. Every input has uniform noise of m_nNoiseCodes codes, new at each
+// A/D start. The nerve (m_Nerve) answers each pulse of output 1 that reaches its threshold (the
+// pulse's volts x Recovery(time since the last pulse that fired it) > threshold) with a half-sine
+// of m_dSpikeVolts lasting m_dSpikeMs, m_dLatencyMs after the pulse's onset, on input
+// m_Nerve.m_nChannel. The external trigger fires every m_dTriggerPeriodS seconds of the wall clock.
+struct cSimDemonstration {
+    cSimRefractory m_Nerve;
+    double m_dSpikeVolts = 2.0, m_dSpikeMs = 3.0;
+    std::int32_t m_nNoiseCodes = 200;
+    double m_dTriggerPeriodS = 2.0;
+    bool m_bRealTime = true;   // false: advanced by the caller, as any simulated board (tests)
+};
+
 // A stimulus the refractory answer saw at an A/D start: its pulses and whether it evoked a spike.
 struct cSimStimulusSeen {
     int m_nPulses = 0;
@@ -61,6 +83,8 @@ public:
     using Generator = std::function<std::int32_t(int channel, std::uint64_t frame)>;
 
     explicit CSimBoardLib(cSimBoardSpec spec);
+    // The demonstration board: paced by itself while open, wired as demo says.
+    CSimBoardLib(cSimBoardSpec spec, const cSimDemonstration& demo);
     ~CSimBoardLib() override;
     // 16 single-ended or 8 differential inputs and 2 outputs of 16 bits over +-10 V, 250 kHz,
     // gains 1, 2, 4 and 8, a digital output: every capability the recording uses.
@@ -76,6 +100,15 @@ public:
     void SetPaced(bool paced);
     // An A/D set to an external trigger waits for it.
     void FireTrigger();
+    // The demonstration: its wiring; the code input channel gave at a frame of the last A/D run when
+    // no output was wired to it; the A/D starts so far; the frames its clock skipped after stalls;
+    // the wall-clock time of the last trigger that started the A/D (epoch 0 when none).
+    bool IsDemonstration() const { return m_bDemo; }
+    const cSimDemonstration& GetDemonstration() const { return m_Demo; }
+    std::int32_t DemoSineCode(int channel, std::uint64_t frame) const;
+    std::uint64_t GetADStarts() const;
+    std::uint64_t GetSkippedFrames() const;
+    std::chrono::steady_clock::time_point GetLastTriggerTime() const;
     // The refractory answer replaces the generator from the next A/D start.
     void SetRefractoryResponse(const cSimRefractory& r);
     std::vector<cSimStimulusSeen> GetStimuliSeen() const;
@@ -145,6 +178,7 @@ private:
         DTNotifyFn m_Notify;
     };
     cSubsys* Sub(DTHandle ss) const;
+    int OpenLocked(const std::string& name, DTHandle& board);
     double FrameRate(const cSubsys& s) const;
     int StartLocked(cSubsys& s);
     using Notices = std::vector<std::pair<DTNotifyFn, std::pair<int, DTHandle>>>;
@@ -154,6 +188,20 @@ private:
     // input code of a channel at a frame of the sweep.
     void ReadStimulusLocked();
     std::int32_t RefractoryCode(int channel, std::uint64_t frame) const;
+    // The volts of one slot of the D/A's list, sample after sample, from its queued buffers; the
+    // pulses in them (where a run away from 0 V begins, and its volts).
+    std::vector<double> QueuedOutputVolts(unsigned slot) const;
+    static std::vector<std::pair<std::size_t, double>> PulseOnsets(const std::vector<double>& volts);
+    // The demonstration (SimBoardDemo.cpp): the wiring at a D/A start, and an input's code.
+    void WireOutputsLocked();
+    std::int32_t DemoInputCode(int channel, std::size_t slot, std::uint64_t frame) const;
+    double DemoSineVolts(int channel, std::uint64_t frame) const;
+    std::int32_t DemoNoise(int channel, std::uint64_t frame) const;
+    double DemoNerveVolts(std::uint64_t frame) const;
+    // The A/D code of volts with noise codes added, within the converter's codes.
+    std::int32_t VoltsToADCode(double volts, std::int32_t noise) const;
+    double DACodeToVolts(std::int32_t code) const;
+    std::chrono::steady_clock::time_point NextTriggerEdge(std::chrono::steady_clock::time_point now) const;
 
     cSimBoardSpec m_Spec;
     mutable std::mutex m_Lock;
@@ -169,8 +217,22 @@ private:
     std::int64_t m_nSpikeFrame = -1;   // the step's first A/D frame in this sweep (-1: none)
     std::uint64_t m_nSweepNo = 0;
     std::vector<cSimStimulusSeen> m_Seen;
+    std::uint64_t m_nADStarts = 0;
+    // The demonstration: its wiring, the input fed by each output slot (-1: none), the A/D frame at
+    // the D/A's start, the D/A codes of the span being advanced per slot (with the D/A frame of the
+    // first) and each slot's level before it, and the nerve's firing frames in this run.
+    bool m_bDemo = false;
+    cSimDemonstration m_Demo;
+    std::array<int, 16> m_LoopSlot{};
+    std::uint64_t m_nDAStartFrame = 0;
+    std::array<std::vector<std::int32_t>, 2> m_SpanCodes;
+    std::array<std::uint64_t, 2> m_SpanFirst{};
+    std::array<std::int32_t, 2> m_SpanBefore{};
+    std::vector<std::uint64_t> m_NerveFrames;
     // Pacing.
     std::thread m_PaceThread;
     std::condition_variable m_PaceWake;
     bool m_bPaced = false, m_bQuit = false;
+    std::uint64_t m_nSkippedFrames = 0;
+    std::chrono::steady_clock::time_point m_OpenTime{}, m_LastTrigger{};
 };

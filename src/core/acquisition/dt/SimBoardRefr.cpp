@@ -18,21 +18,26 @@ std::vector<cSimStimulusSeen> CSimBoardLib::GetStimuliSeen() const
     return m_Seen;
 }
 
-void CSimBoardLib::ReadStimulusLocked()
+double CSimBoardLib::DACodeToVolts(std::int32_t code) const
 {
-    const cSubsys& ad = m_Subs[0];
-    const cSubsys& da = m_Subs[1];
     const cSimSubsysCaps& caps = m_Spec.m_DA;
-    const bool twos = caps.m_Caps.count(kCapTwosComplement) != 0;
     const double codes = std::ldexp(1.0, int(caps.m_nBits));
     const double span = caps.m_dMaxVolts - caps.m_dMinVolts;
+    return caps.m_Caps.count(kCapTwosComplement) != 0
+               ? double(code) * span / codes + (caps.m_dMaxVolts + caps.m_dMinVolts) / 2.0
+               : caps.m_dMinVolts + double(code) * span / codes;
+}
+
+std::vector<double> CSimBoardLib::QueuedOutputVolts(unsigned slot) const
+{
+    const cSubsys& da = m_Subs[1];
+    const bool twos = m_Spec.m_DA.m_Caps.count(kCapTwosComplement) != 0;
     const std::size_t n = std::max<std::size_t>(da.m_List.size(), 1);
-    // Output 0's volts, sample after sample, from the queued buffers.
     std::vector<double> volts;
     std::size_t at = 0;
     for (const cDTBuffer* b : da.m_Ready)
         for (unsigned i = 0; i < b->m_nValid; ++i, ++at) {
-            if (at % n) continue;
+            if (at % n != slot) continue;
             std::int32_t code = 0;
             if (b->m_nBytes == 2) {
                 std::uint16_t v = 0;
@@ -41,9 +46,13 @@ void CSimBoardLib::ReadStimulusLocked()
             } else {
                 std::memcpy(&code, b->m_Data.data() + std::size_t(i) * 4, 4);
             }
-            volts.push_back(twos ? double(code) * span / codes + (caps.m_dMaxVolts + caps.m_dMinVolts) / 2.0
-                                 : caps.m_dMinVolts + double(code) * span / codes);
+            volts.push_back(DACodeToVolts(code));
         }
+    return volts;
+}
+
+std::vector<std::pair<std::size_t, double>> CSimBoardLib::PulseOnsets(const std::vector<double>& volts)
+{
     // The pulses: runs away from 0 V.
     std::vector<std::pair<std::size_t, double>> onsets;
     bool on = false;
@@ -52,6 +61,14 @@ void CSimBoardLib::ReadStimulusLocked()
         if (now && !on) onsets.emplace_back(i, volts[i]);
         on = now;
     }
+    return onsets;
+}
+
+void CSimBoardLib::ReadStimulusLocked()
+{
+    const cSubsys& ad = m_Subs[0];
+    const cSubsys& da = m_Subs[1];
+    const std::vector<std::pair<std::size_t, double>> onsets = PulseOnsets(QueuedOutputVolts(0));
     cSimStimulusSeen seen;
     seen.m_nPulses = int(onsets.size());
     m_nSpikeFrame = -1;

@@ -49,7 +49,9 @@ void CAcqPropPageArdRec::OnNumChanChosen(int index)
 {
     const int n = index + 1;
     if (n != m_nNumChan && !m_Doc.HasNoData()) {
-        if (Host().MessageBox("Changing the number of active channels will delete unsaved data. Continue?",
+        // Data already saved go without a question.
+        if (m_Doc.HoldsUnsavedData() &&
+            Host().MessageBox("Changing the number of active channels will delete unsaved data. Continue?",
                               MB_YESNO | MB_ICONQUESTION) != IDYES) {
             m_pNumChan->setCurrentIndex(m_nNumChan - 1);
             return;
@@ -86,10 +88,9 @@ bool CAcqPropPageArdRec::Apply()
         m_Doc.SetTraceMax(t, 5000.0);
         m_Doc.SetTraceMin(t, 0.0);
     }
-    m_Doc.UpdateAllViews(nullptr, 1);
-    m_View.ComputeChannelScales();
+    // Each trace on an axis of its own, live and in what is saved.
+    m_View.ApplyChannelLayout();
     m_View.UpdateTimeRange(false);
-    if (m_Doc.GetNumTraces() != before) m_View.ScopeFollowChannels();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "acquisition/AcqDoc.h"
+#include "acquisition/AcqGenDlgBar.h"
 #include "acquisition/AcqPropPageBase.h"
 #include "acquisition/arduino/AcqPropPageArdRec.h"
 #include "kit/PropSheetBar.h"
@@ -66,6 +67,13 @@ QWidget* CArdAcqView::CreateWindow(CDocument& doc, QWidget* parent)
     view->m_pRecPage = new CAcqPropPageArdRec(*view);
     view->m_pSheetBar->AddPage(view->m_pRecPage);
     view->m_pRecPage->UpdateStateControls();
+    // Clear stands on the bar in Done's place.
+    if (CAcqGenDlgBar* bar = view->GetDlgBar())
+        if (QWidget* clear = bar->Control(CAcqGenDlgBar::IDC_CLEAR)) {
+            clear->setToolTip(QStringLiteral("Clear recorded data without saving."));
+            clear->show();
+        }
+    view->RefreshBarState();
     acq->UpdateAllViews(nullptr, 1);
     view->ComputeChannelScales();
     return outer;

@@ -27,10 +27,22 @@
 #include "platform/Host.h"
 #include "transforms/TransformRun.h"
 
+namespace {
+
+// The boards this program's board windows hold, with the window that holds each.
+std::vector<CDTAcqView*>& BoardWindows()
+{
+    static std::vector<CDTAcqView*> views;
+    return views;
+}
+
+}   // namespace
+
 CDTAcqView::CDTAcqView(CAcqDoc& doc, QWidget* parent) : CAcqView(doc, parent), m_Device(m_DTThread, doc) {}
 
 CDTAcqView::~CDTAcqView()
 {
+    std::erase(BoardWindows(), this);
     // The recording first (its device is the board), then the board thread.
     GetRecorder().Stop();
     m_DTThread.Quit();
@@ -53,10 +65,21 @@ bool CDTAcqView::OpenBoard()
         },
         [] { Host().MessageBox("No acquisition board was found.", MB_ICONEXCLAMATION); });
     if (!chosen) return false;
+    // A board one of this program's windows holds: that window is named (the board would only say
+    // that it is in use).
+    for (const CDTAcqView* other : BoardWindows())
+        if (other->GetHost().GetLib() == host.GetLib() && other->GetHost().GetBoardName() == host.GetBoardName()) {
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "The board %s is in use by the recording window \"%s\" of this program.\nClose that window "
+                        "to use the board here.",
+                        host.GetBoardName().c_str(), other->GetAcqDocument().GetTitle().c_str());
+            return false;
+        }
     CAcqDoc& doc = GetAcqDocument();
     host.SetDocument(&doc);
     if (!m_DTThread.Start()) return false;
     m_bBoardOpen = true;
+    BoardWindows().push_back(this);
     doc.m_strDeviceName = host.GetBoardName();
     doc.SetADCConverter(host.m_dADCMaxVolts, host.m_dADCMinVolts, int(host.m_nADCResolution), host.m_nADCEncodingIndex,
                         int(host.GetMaxInputChannels()), host.IsDifferential() ? 1 : 0);
@@ -302,6 +325,8 @@ QWidget* CDTGenAcqView::CreateWindow(CDocument& doc, QWidget* parent)
     if (CAcqGenDlgBar* dlgBar = view->GetDlgBar()) {
         if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setVisible(dac);
         if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)) w->setVisible(dac);
+        // The status text starts empty; the series and the append count write it.
+        if (auto* msg = qobject_cast<QLabel*>(dlgBar->Control(CAcqGenDlgBar::IDC_MSG))) msg->clear();
     }
     return outer;
 }
@@ -310,7 +335,11 @@ bool CDTGenAcqView::PrepareStart(bool monitor)
 {
     (void)monitor;
     CAcqDoc& doc = GetAcqDocument();
-    SyncTracesToChannels();
+    // Channels switched on or off since the last layout each get (or lose) an axis of their own.
+    if (doc.GetNumTraces() != std::max(1, doc.GetNumChanOn()))
+        ApplyChannelLayout();
+    else
+        SyncTracesToChannels();
     if (!CheckBeforeStart()) return false;
     if (!ConfigureBoard()) return false;
     if (GetHost().HasDAC()) {
@@ -360,6 +389,20 @@ void CDTGenAcqView::OnAcqStateChanged()
         m_pPageRecGen->UpdateStateControls();
         m_pPageRecGen->m_pMonitor->setVisible(g_eAcqState == eAcqMonitor || IsSeriesMonitored());
     }
+    RefreshBarState();
+}
+
+void CDTGenAcqView::OnRecordingStarted()
+{
+    // The time done counts from 0 in the timed sweep modes; a single sweep shows none.
+    if (m_pPageRecGen) m_pPageRecGen->m_pTimeDone->setText(GetSweepMode() == 0 ? QString() : QStringLiteral("0"));
+}
+
+void CDTGenAcqView::ShowTimeDone()
+{
+    if (!m_pPageRecGen) return;
+    const double secs = double(GetFramesShown()) * GetAcqDocument().GetSampleInterval() / 1000.0;
+    m_pPageRecGen->m_pTimeDone->setText(QString::number(int(secs)));
 }
 
 CAcqPropPageBase* CDTGenAcqView::GetActiveSetupPage() const

@@ -26,9 +26,9 @@ public:
     explicit CDTAcqView(CAcqDoc& doc, QWidget* parent = nullptr);
     ~CDTAcqView() override;
 
-    // Lets the user choose a board (false: none found or none chosen), starts the board thread,
-    // copies the board's description into the document and shows its capabilities. False when no
-    // board can be used.
+    // Lets the user choose a board (false: none found or none chosen, or another window of this
+    // program holds it, which is named), starts the board thread, copies the board's description
+    // into the document and shows its capabilities. False when no board can be used.
     bool OpenBoard();
     // The board libraries offered (comedi's devices and the simulated board).
     static std::function<std::vector<IDTBoardLib*>()>& BoardLibs();
@@ -48,6 +48,7 @@ public:
 
     CDTThread& GetThread() { return m_DTThread; }
     CDTHost& GetHost() { return m_DTThread.GetHost(); }
+    const CDTHost& GetHost() const { return m_DTThread.GetHost(); }
     bool IsBoardOpen() const { return m_bBoardOpen; }
 
 protected:
@@ -97,8 +98,11 @@ public:
     bool IsSeriesMonitored() const { return m_bSeries && m_bSeriesMonitor; }
     QTimer* GetSeriesTimer() const { return m_pSeriesTimer; }
 
-    // The set-up pages are greyed while a recording runs.
+    // The set-up pages are greyed while a recording runs; the bar follows the state.
     void OnAcqStateChanged() override;
+    // The general recording page's "Time done (s)": 0 at the start, then the seconds shown.
+    void OnRecordingStarted() override;
+    void ShowTimeDone() override;
     CAcqPropPageBase* GetActiveSetupPage() const override;
 
     CAcqPropPageRecGen* GetRecGenPage() const { return m_pPageRecGen; }

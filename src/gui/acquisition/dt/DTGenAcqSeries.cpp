@@ -175,7 +175,7 @@ void CDTGenAcqView::OnArm()
     // The board waits for its trigger; the first block turns the state to triggered.
     g_eAcqState = eAcqArmed;
     SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_ARM, QStringLiteral("Disarm"));
-    if (CAcqGenDlgBar* bar = GetDlgBar()) bar->RefreshPause();
+    if (CAcqGenDlgBar* bar = GetDlgBar()) bar->RefreshState();
 }
 
 void CDTGenAcqView::AbortArm()
@@ -186,7 +186,7 @@ void CDTGenAcqView::AbortArm()
     g_eAcqState = eAcqIdle;
     if (CAcqGenDlgBar* bar = GetDlgBar()) {
         bar->UpdateControls();
-        bar->RefreshPause();
+        bar->RefreshState();
     }
 }
 

@@ -75,7 +75,7 @@ QWidget* CMicAcqView::CreateWindow(CDocument& doc, QWidget* parent)
             QObject::connect(play, &QPushButton::clicked, view, [view] { view->OnPlayVisible(); });
         }
     }
-    view->UpdateBarButtons();
+    view->RefreshBarState();
     return outer;
 }
 
@@ -161,7 +161,7 @@ void CMicAcqView::OnRecordingStarted()
         m_pRecPage->UpdateStateControls();
     }
     if (m_pQualityPage) m_pQualityPage->UpdateStateControls();
-    UpdateBarButtons();
+    RefreshBarState();
     setFocus();
 }
 
@@ -187,26 +187,12 @@ void CMicAcqView::StopRecording()
         m_pRecPage->UpdateStateControls();
     }
     if (m_pQualityPage) m_pQualityPage->UpdateStateControls();
-    UpdateBarButtons();
+    RefreshBarState();
 }
 
 bool CMicAcqView::CanClearOrPlay() const
 {
     return g_eAcqState == eAcqIdle && !GetAcqDocument().HasNoData();
-}
-
-void CMicAcqView::UpdateBarButtons()
-{
-    CAcqGenDlgBar* bar = GetDlgBar();
-    if (!bar) return;
-    for (const int id : {CAcqGenDlgBar::IDC_CLEAR, CAcqGenDlgBar::IDC_PLAY})
-        if (QWidget* w = bar->Control(id)) w->setEnabled(CanClearOrPlay());
-}
-
-void CMicAcqView::ClearAcquiredData()
-{
-    CAcqView::ClearAcquiredData();
-    UpdateBarButtons();
 }
 
 void CMicAcqView::OnHardwareCaps()

@@ -36,7 +36,6 @@ public:
     void OnScopeClosed() override;
     void OnAcqDeviceMessage(EAcqMessage m) override;
     float GetSampleValue(const std::uint8_t* block, int ch, int frame) const override;
-    void ClearAcquiredData() override;
 
     // File > Hardware capabilities: what the sound input is.
     void OnHardwareCaps();
@@ -62,8 +61,6 @@ public:
 
 private:
     void ApplyLayout();
-    // The bar's Clear and Play follow CanClearOrPlay.
-    void UpdateBarButtons();
 
     std::unique_ptr<IAudioInput> m_pInput;
     CRecordAudioThread m_Audio;
