@@ -299,6 +299,6 @@ void BM_TemplateFixed(benchmark::State& state)
         state.counters["same_matches"] = events == g_OldFixed.events && r.histogram == g_OldFixed.hist ? 1.0 : 0.0;
     }
 }
-BENCHMARK(BM_TemplateFixed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TemplateFixed)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }   // namespace

@@ -202,9 +202,9 @@ TEST_F(TemplateMenuTest, MultiTraceScaledSecondaryWithLargeSlackAndMultiplier)
         doc->GetEventChan(c)->SetParentTrace(0);
     }
     dlg->m_pRegion[2]->click();
-    dlg->m_pStartEdit->setText(QStringLiteral("5600"));
+    dlg->m_pStartEdit->setText(QStringLiteral("5650"));
     emit static_cast<CEditEnter*>(dlg->m_pStartEdit)->KillFocus(0);
-    dlg->m_pEndEdit->setText(QStringLiteral("5900"));
+    dlg->m_pEndEdit->setText(QStringLiteral("5800"));
     emit static_cast<CEditEnter*>(dlg->m_pEndEdit)->KillFocus(0);
     dlg->m_pScaled->click();
     dlg->m_pGoodness->setText(QStringLiteral("7"));

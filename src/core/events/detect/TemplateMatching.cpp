@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -387,7 +388,7 @@ cTemplateScanResult ScanTemplate(CDataDoc& doc, int trace, std::pair<int, int> r
         return res;
     }
     CUpsampledTraceReader reader(doc, trace, m, s);
-    CUpsampledTraceReader rangeReader(doc, trace, m, s);
+    std::optional<CUpsampledTraceReader> rangeReader;   // the matched windows, made at the first match
     const cTplNormal tn(scaled ? templ : std::vector<float>{});
     std::unique_ptr<CTplCorrelator> corr;
     if (scaled) corr = std::make_unique<CTplCorrelator>(tn.t);
@@ -425,7 +426,10 @@ cTemplateScanResult ScanTemplate(CDataDoc& doc, int trace, std::pair<int, int> r
             replaced = o == ETplOverlap::Replace;
         }
         std::vector<float> wave;
-        if (!scaled && (spec.records || adaptive)) wave = rangeReader.GetRange(origin + q, n);
+        if (!scaled && (spec.records || adaptive)) {
+            if (!rangeReader) rangeReader.emplace(doc, trace, m, s);
+            wave = rangeReader->GetRange(origin + q, n);
+        }
         if (!scaled && spec.records) {
             if (replaced) res.records.pop_back();
             res.records.push_back({int(q), v, wave});
@@ -466,9 +470,10 @@ cTemplateScanResult ScanTemplate(CDataDoc& doc, int trace, std::pair<int, int> r
     const int threads = adaptive || scaled ? 1 : TplErrorThreads(spec.threads, n);
     std::unique_ptr<CTplHelpers> helpers;
     if (threads > 1) helpers = std::make_unique<CTplHelpers>(threads - 1);
-    // About 2^24 differences a thread between polls for Cancel.
+    // About 2^26 differences a thread between polls for Cancel (a few ms), and few hand-overs to the
+    // helpers.
     const int batch =
-        adaptive ? 128 : std::max(256, int(std::min<long long>(65536, (1LL << 24) * threads / n)) / 256 * 256);
+        adaptive ? 128 : std::max(256, int(std::min<long long>(65536, (1LL << 26) * threads / n)) / 256 * 256);
     int errEnd = 0;
     double sy = 0.0, sy2 = 0.0;
     int have = 1;   // values in y
