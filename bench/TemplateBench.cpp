@@ -71,6 +71,13 @@ STplFile& TplFile()
     return file;
 }
 
+std::unique_ptr<CDataDoc> OpenTplFile(benchmark::State& state)
+{
+    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(TplFile().path);
+    if (!doc) state.SkipWithError("the file did not open");
+    return doc;
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     STplFile& f = TplFile();
@@ -91,11 +98,8 @@ void BM_Template(benchmark::State& state)
 {
     STplFile& f = TplFile();
     CScriptedHost host;
-    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(f.path);
-    if (!doc) {
-        state.SkipWithError("the file did not open");
-        return;
-    }
+    std::unique_ptr<CDataDoc> doc = OpenTplFile(state);
+    if (!doc) return;
     const int len = int(state.range(0)), m = int(state.range(1)), type = int(state.range(2));
     std::vector<float> t(static_cast<std::size_t>(len * m));
     for (int j = 0; j < len * m; ++j) t[std::size_t(j)] = 5.0f * TplBenchShape(j, len * m);
@@ -255,11 +259,8 @@ cTemplateScanSpec FixedSpec(CDataDoc& doc, const std::vector<float>& t, int thre
 void BM_TemplateFixedOld(benchmark::State& state)
 {
     CScriptedHost host;
-    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(TplFile().path);
-    if (!doc) {
-        state.SkipWithError("the file did not open");
-        return;
-    }
+    std::unique_ptr<CDataDoc> doc = OpenTplFile(state);
+    if (!doc) return;
     const std::vector<float> t = FixedTemplate();
     const cTemplateScanSpec spec = FixedSpec(*doc, t);
     for (auto _ : state) {
@@ -276,11 +277,8 @@ BENCHMARK(BM_TemplateFixedOld)->Unit(benchmark::kMillisecond)->Iterations(1)->Us
 void BM_TemplateFixed(benchmark::State& state)
 {
     CScriptedHost host;
-    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(TplFile().path);
-    if (!doc) {
-        state.SkipWithError("the file did not open");
-        return;
-    }
+    std::unique_ptr<CDataDoc> doc = OpenTplFile(state);
+    if (!doc) return;
     const std::vector<float> t = FixedTemplate();
     const cTemplateScanSpec spec = FixedSpec(*doc, t, int(state.range(0)));
     double seconds = 0.0;

@@ -64,6 +64,10 @@ protected:
         Pump();
         return qobject_cast<D*>(m_Shell.Commands().Host().OwnedWindow(slot));
     }
+    CMultiTracePatternRecognition* OpenMultiTrace()
+    {
+        return Open<CMultiTracePatternRecognition>("Multi-Trace Template", kMultiTracePatternRecognition);
+    }
     std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
 };
 
@@ -151,7 +155,7 @@ TEST_F(TemplateMenuTest, MultiTraceTemplateFromAnEventChannel)
     SKM_REQUIRE_FIXTURES();
     CDataDoc* doc = OpenFixture();
     ASSERT_NE(doc, nullptr);
-    auto* dlg = Open<CMultiTracePatternRecognition>("Multi-Trace Template", kMultiTracePatternRecognition);
+    auto* dlg = OpenMultiTrace();
     ASSERT_NE(dlg, nullptr);
     dlg->m_pCaptureButton->click();
     EXPECT_EQ(m_Host->messages.back().text, "No event channels specified to define templates");
@@ -194,7 +198,7 @@ TEST_F(TemplateMenuTest, MultiTraceScaledSecondaryWithLargeSlackAndMultiplier)
     SKM_REQUIRE_FIXTURES();
     CDataDoc* doc = OpenFixture();
     ASSERT_NE(doc, nullptr);
-    auto* dlg = Open<CMultiTracePatternRecognition>("Multi-Trace Template", kMultiTracePatternRecognition);
+    auto* dlg = OpenMultiTrace();
     ASSERT_NE(dlg, nullptr);
     // The largest spike of the recording, marked in two channels of trace 1.
     for (int c : {0, 1}) {
