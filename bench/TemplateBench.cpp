@@ -14,6 +14,8 @@
 // scaled to 10,000,000 samples, x_old the ratio to the old routine in the same run, same_matches 1
 // when the events (starts and values) and the histogram are the old routine's to the bit; the
 // argument is the number of threads (1: vector lanes only; 0: the processor's threads as well).
+// cpu_s_per_1e7 is the processor time of all the run's threads, scaled the same way: with threads it
+// stays near the one-thread figure, and the time falls as far as the machine has free cores.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -281,17 +284,20 @@ void BM_TemplateFixed(benchmark::State& state)
     if (!doc) return;
     const std::vector<float> t = FixedTemplate();
     const cTemplateScanSpec spec = FixedSpec(*doc, t, int(state.range(0)));
-    double seconds = 0.0;
+    double seconds = 0.0, cpuSeconds = 0.0;
     cTemplateScanResult r;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
         r = ScanTemplate(*doc, 0, {0, kFixedSamples}, t, spec);
+        cpuSeconds = double(std::clock() - c0) / CLOCKS_PER_SEC;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     std::vector<std::pair<int, float>> events;
     for (const cTemplateScanEvent& e : r.events) events.emplace_back(e.start, e.value);
     state.counters["events"] = double(events.size());
     state.counters["s_per_1e7"] = seconds * double(kSamples) / kFixedSamples;
+    state.counters["cpu_s_per_1e7"] = cpuSeconds * double(kSamples) / kFixedSamples;
     if (g_OldFixed.seconds > 0.0) {
         state.counters["x_old"] = seconds / g_OldFixed.seconds;
         state.counters["same_matches"] = events == g_OldFixed.events && r.histogram == g_OldFixed.hist ? 1.0 : 0.0;
