@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "events/detect/PatternRecognitionSettings.h"
 #include "events/detect/TemplateMatching.h"
 #include "support/Fixtures.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 
@@ -225,6 +227,43 @@ TEST(TemplateScan, FixedErrorsSharedAmongThreads)
             EXPECT_EQ(r.events[i].value, one.events[i].value);
         }
         EXPECT_EQ(r.histogram, one.histogram) << threads;
+    }
+}
+
+// Cancel at the first poll stops the scan where it is and says so (the caller then keeps nothing):
+// the fixed and adaptive errors before any position is measured, the scaled fit after its first
+// block; with the errors shared among threads too.
+TEST(TemplateScan, CancelStopsTheRun)
+{
+    const std::vector<float> x = RepeatedWaveform();
+    struct SCase {
+        int type, n, threads;
+    };
+    for (const SCase& c : {SCase{PRS::kFixed, 30, 1}, SCase{PRS::kFixed, 600, 3}, SCase{PRS::kAdaptive, 64, 1},
+                           SCase{PRS::kScaled, 200, 1}}) {
+        const std::string what = "type " + std::to_string(c.type) + " n " + std::to_string(c.n);
+        CArrayDoc doc({x}, 0.1);
+        const std::vector<float> t(x.begin() + 90, x.begin() + 90 + c.n);
+        cTemplateScanSpec spec;
+        spec.type = c.type;
+        spec.allowedError = 20.0f;
+        spec.goodness = 7.0f;
+        spec.eventLength = c.n;
+        spec.threads = c.threads;
+        const cTemplateScanResult whole = ScanTemplate(doc, 0, {0, int(x.size())}, t, spec);
+        ASSERT_GT(whole.events.size(), 100u) << what;   // a match in every period
+        CScriptedHost host;
+        host.cancelAfterPolls = 1;
+        const std::unique_ptr<IProgress> progress = host.BeginProgress("Template recognition", true);
+        const cTemplateScanResult r =
+            ScanTemplate(doc, 0, {0, int(x.size())}, t, spec, nullptr, nullptr, progress.get());
+        EXPECT_TRUE(r.cancelled) << what;
+        if (c.type == PRS::kScaled) {
+            ASSERT_FALSE(r.events.empty()) << what;
+            EXPECT_LT(r.events.back().start, 65536) << what;
+        } else {
+            EXPECT_TRUE(r.events.empty()) << what;
+        }
     }
 }
 
