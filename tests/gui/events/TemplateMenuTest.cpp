@@ -1,10 +1,12 @@
 // Template recognition and multi-trace template recognition through their Event edit menu items
 // on the fixture recording (cockroach nerve, 10 kHz), and the error histogram dialog.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 #include "app/MainFrame.h"
@@ -61,6 +63,10 @@ protected:
         a->trigger();
         Pump();
         return qobject_cast<D*>(m_Shell.Commands().Host().OwnedWindow(slot));
+    }
+    CMultiTracePatternRecognition* OpenMultiTrace()
+    {
+        return Open<CMultiTracePatternRecognition>("Multi-Trace Template", kMultiTracePatternRecognition);
     }
     std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
 };
@@ -149,7 +155,7 @@ TEST_F(TemplateMenuTest, MultiTraceTemplateFromAnEventChannel)
     SKM_REQUIRE_FIXTURES();
     CDataDoc* doc = OpenFixture();
     ASSERT_NE(doc, nullptr);
-    auto* dlg = Open<CMultiTracePatternRecognition>("Multi-Trace Template", kMultiTracePatternRecognition);
+    auto* dlg = OpenMultiTrace();
     ASSERT_NE(dlg, nullptr);
     dlg->m_pCaptureButton->click();
     EXPECT_EQ(m_Host->messages.back().text, "No event channels specified to define templates");
@@ -179,6 +185,64 @@ TEST_F(TemplateMenuTest, MultiTraceTemplateFromAnEventChannel)
     dlg->m_pSourceChans->setText(QStringLiteral("ab"));
     emit static_cast<CEditEnter*>(dlg->m_pSourceChans)->KillFocus(0);
     EXPECT_FALSE(dlg->m_pAnalyseButton->isEnabled());
+    dlg->close();
+}
+
+// The scaled secondary search with a slack of 30 ms at 32 times the rate (search data of 20,000
+// values, longer than one correlation): a secondary template equal to the primary's (same first
+// event, so no offset) finds each primary match within the slack, so the run keeps the matches of a
+// run without secondaries (those clearly above the goodness: the secondary's own upsampling differs
+// a little from the scan's), and nothing else.
+TEST_F(TemplateMenuTest, MultiTraceScaledSecondaryWithLargeSlackAndMultiplier)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenFixture();
+    ASSERT_NE(doc, nullptr);
+    auto* dlg = OpenMultiTrace();
+    ASSERT_NE(dlg, nullptr);
+    // The largest spike of the recording, marked in two channels of trace 1.
+    for (int c : {0, 1}) {
+        doc->GetEventChan(c)->AddEvent(std::make_unique<CEventSK>(57213, 57243, 0.0f, 0, 0));
+        doc->GetEventChan(c)->SetParentTrace(0);
+    }
+    dlg->m_pRegion[2]->click();
+    dlg->m_pStartEdit->setText(QStringLiteral("5650"));
+    emit static_cast<CEditEnter*>(dlg->m_pStartEdit)->KillFocus(0);
+    dlg->m_pEndEdit->setText(QStringLiteral("5800"));
+    emit static_cast<CEditEnter*>(dlg->m_pEndEdit)->KillFocus(0);
+    dlg->m_pScaled->click();
+    dlg->m_pGoodness->setText(QStringLiteral("7"));
+    emit static_cast<CEditEnter*>(dlg->m_pGoodness)->KillFocus(0);
+    dlg->m_pSlack->setText(QStringLiteral("30"));
+    dlg->m_pDestEdit->SetChan(5, true);
+    Pump();
+    const auto analyse = [&](const char* sources) {
+        dlg->m_pSourceChans->setText(QString::fromLatin1(sources));
+        emit static_cast<CEditEnter*>(dlg->m_pSourceChans)->KillFocus(0);
+        dlg->m_pCaptureButton->click();
+        // 32 times the rate: the last entry of the multiplier list.
+        dlg->m_pFreqMult->setFocus();
+        QTest::keyClick(dlg->m_pFreqMult, Qt::Key_End);
+        EXPECT_EQ(dlg->m_pFreqMult->currentIndex(), 5);
+        EXPECT_EQ(dlg->Settings().m_nFreqMult, 32);
+        EXPECT_EQ(dlg->Settings().m_fTemplate.size(), 30u * 32u);
+        dlg->m_pAnalyseButton->click();
+        Pump();
+        std::vector<std::pair<int, float>> events;
+        const CEventChan* chan = doc->GetEventChan(5);
+        for (int i = 0; i < chan->GetNumEvents(); ++i)
+            events.emplace_back(chan->GetEventStart(i), chan->GetEvent(i)->GetValue());
+        return events;
+    };
+    const std::vector<std::pair<int, float>> primary = analyse("a");
+    ASSERT_GE(primary.size(), 3u);
+    EXPECT_EQ(doc->GetEventChan(5)->GetType(), 17);
+    const std::vector<std::pair<int, float>> both = analyse("ab");
+    EXPECT_EQ(dlg->m_pPrimaryCount->text().toInt(), int(primary.size()));
+    for (const auto& e : both) EXPECT_NE(std::find(primary.begin(), primary.end(), e), primary.end()) << e.first;
+    for (const auto& e : primary)
+        if (e.second > 7.0f * 1.01f)
+            EXPECT_NE(std::find(both.begin(), both.end(), e), both.end()) << e.first << " " << e.second;
     dlg->close();
 }
 

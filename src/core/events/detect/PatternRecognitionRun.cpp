@@ -2,6 +2,7 @@
 // and match-only files, and the multi-trace run with its secondary tests.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -320,24 +321,33 @@ bool TplSecondaryFixed(CDataDoc& doc, const cTplSecondary& c, int eventStart, in
     const int x = eventStart + c.offset;
     const int a = std::max(0, x - slack);
     CUpsampledTraceReader reader(doc, c.trace, m, a);
-    const long long moves = (long long)(c.length + 2 * slack) * m - q;
-    std::vector<float> w(std::size_t(q) + std::size_t(std::max(0LL, moves)));
-    for (int i = 0; i < q; ++i) w[std::size_t(i)] = reader.GetNext();
-    for (long long p = 0;; ++p) {
-        if (TemplateMatchError(w.data() + p, c.templ.data(), q) / scale < allowed) return true;
-        if (p >= moves) return false;
-        w[std::size_t(p + q)] = reader.GetNext();
+    const long long positions = 1 + std::max(0LL, (c.length + 2LL * slack) * m - q);
+    // The positions a batch at a time, the first alone (most events match where expected); the
+    // first that matches ends the search. w holds the values from position p on.
+    constexpr int kBatch = 256;
+    std::vector<float> w(std::size_t(q - 1 + kBatch)), e(static_cast<std::size_t>(kBatch));
+    int held = 0;
+    for (long long p = 0; p < positions;) {
+        const int count = int(std::min<long long>(p == 0 ? 1 : kBatch, positions - p));
+        for (; held < count + q - 1; ++held) w[std::size_t(held)] = reader.GetNext();
+        TemplateMatchErrors(w.data(), c.templ.data(), q, count, e.data());
+        for (int k = 0; k < count; ++k)
+            if (e[std::size_t(k)] / scale < allowed) return true;
+        held -= count;
+        std::memmove(w.data(), w.data() + count, sizeof(float) * std::size_t(held));
+        p += count;
     }
+    return false;
 }
 
 bool TplSecondaryScaled(CDataDoc& doc, const cTplSecondary& c, int eventStart, int slack, int spare, int m,
                         float goodness, float minPk2Pk)
 {
-    const int b0 = eventStart + c.offset - spare - slack;
-    const int count = c.length + 2 * slack + 2 * spare;
+    const long long b0 = (long long)eventStart + c.offset - spare - slack;
+    const long long count = c.length + 2LL * slack + 2LL * spare;
     if (b0 < 0 || b0 + count > doc.GetNumSamples(c.trace)) return false;
     std::valarray<float> raw(static_cast<std::size_t>(count));
-    doc.ReadSamples(c.trace, b0, count, std::begin(raw));
+    doc.ReadSamples(c.trace, int(b0), int(count), std::begin(raw));
     const std::valarray<float> yv = UpsampleTrimmed(raw, spare, m);
     const std::vector<float> y(std::begin(yv), std::end(yv));
     if (y.empty()) return false;
@@ -434,7 +444,14 @@ bool AnalyseMultiTracePattern(CDataDoc& doc, CMultiTracePatternSettings& s)
         }
     }
     s.m_nPrimaryCount = int(ev.size());
-    const int slack = doc.TimeToSample(s.m_fSearchSlack);
+    // A slack longer than the recording finds nothing that one of its length does not (and its
+    // sample count would overflow).
+    int longest = 0;
+    for (int t = 0; t < doc.GetNumTraces(); ++t) longest = std::max(longest, doc.GetNumSamples(t));
+    const double slackSamples = double(s.m_fSearchSlack) / doc.GetSampleInterval();
+    const int slack = !(slackSamples > 0.0)             ? 0
+                      : slackSamples >= double(longest) ? longest
+                                                        : std::max(0, doc.TimeToSample(s.m_fSearchSlack));
     for (const cTplSecondary& sec : secondaries) {
         for (int i = int(ev.size()) - 1; i >= 0; --i) {
             const int start = ev[std::size_t(i)].start;

@@ -9,8 +9,9 @@
 //   over its range); the goodness G = b / sqrt(R / (n - 1)), R the residual sum of squares (at least
 //   1e-6); a position matches while G > the goodness-of-fit.
 //
-// The fixed error is summed directly (eight lanes at a time); the scaled fit takes sum T y for a
-// block of positions from one FFT correlation when the template is long, and directly otherwise.
+// The fixed error is summed directly, many positions at once (one per vector lane, the widest the
+// processor has; a long template's positions shared among the processor's threads); the scaled fit takes sum T y for a block of positions from one FFT correlation
+// when the template is long, and directly otherwise.
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ struct cTemplateScanSpec {
     bool markWindow = false;
     bool histogram = false;   // fill the error histogram (fixed, adaptive)
     bool records = false;     // keep the matched waveforms
+    int threads = 0;          // fixed errors of long templates: threads to share them (0 the processor's)
 };
 
 // One accepted event with what the diagnostic traces need of it.
@@ -65,7 +67,13 @@ enum class ETplOverlap { Add, Replace, Drop };
 ETplOverlap TemplateOverlap(int lastEnd, float lastValue, int start, float value, bool scaled);
 
 // Measures of one window (exposed for the tests and the secondary searches).
+// The match error sum |window[i] - templ[i]| in float: eight partial sums (of the terms i, i + 8,
+// i + 16, ... for i < 8, over the first n - n mod 8 terms) added in order, then the last n mod 8 terms.
 float TemplateMatchError(const float* window, const float* templ, int n);
+// The match errors of count consecutive positions of y (which holds count + n - 1 values), each
+// equal to TemplateMatchError of its window to the last bit. lanes > 0 limits the vector width
+// (16, 8, 4 or 1 values at a time); by default the widest the processor has.
+void TemplateMatchErrors(const float* y, const float* templ, int n, int count, float* out, int lanes = 0);
 // The goodness of the scaled fit of y to the normalised template T (sums of T given).
 double ScaledGoodness(double sumT, double sumT2, double sumTy, double sumY, double sumY2, int n, double* b = nullptr,
                       double* a = nullptr);
