@@ -99,20 +99,26 @@ unsigned RasterHelpers()
 
 }   // namespace
 
-CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
+bool CLineRaster::PainterFits(const QPainter& dc)
 {
-    QPaintEngine* engine = dc.paintEngine();
+    const QPaintEngine* engine = dc.paintEngine();
     if (!g_bLineRasterOn || !dc.isActive() || !engine || engine->type() != QPaintEngine::Raster ||
         !engine->paintDevice())
-        return;
+        return false;
     if (dc.testRenderHint(QPainter::Antialiasing) || dc.compositionMode() != QPainter::CompositionMode_SourceOver ||
         dc.opacity() != 1.0)
-        return;
+        return false;
     const QTransform t = dc.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy())) return;
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+}
+
+CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
+{
+    if (!PainterFits(dc)) return;
+    const QTransform t = dc.deviceTransform();
     m_nDx = int(t.dx());
     m_nDy = int(t.dy());
-    const QPaintDevice* device = engine->paintDevice();
+    const QPaintDevice* device = dc.paintEngine()->paintDevice();
     const QRect deviceRect(0, 0, device->width(), device->height());
     CLineStepper& s = m_Stepper;
     s.m_Clip = clip.translated(m_nDx, m_nDy) & deviceRect;
