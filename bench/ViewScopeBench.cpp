@@ -23,8 +23,11 @@
 #include "doc/EventChan.h"
 #include "doc/EventSK.h"
 #include "doc/TraceView.h"
+#include "graphs/LineRaster.h"
 #include "graphs/PaintArea.h"
+#include "numerics/Rounding.h"
 #include "scopes/DrawStack.h"
+#include "scopes/ScopeSweeps.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -186,6 +189,22 @@ void BM_ScopeViewRedrawSweeps(benchmark::State& state)
 }
 BENCHMARK(BM_ScopeViewRedrawSweeps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The previous redraw, for comparison: every sweep drawn through the painter as a path through all
+// of its samples (the line raster, and with it the kept layer, switched off).
+void BM_ScopeViewRedrawLineByLine(benchmark::State& state)
+{
+    SScopeViewBench& s = ScopeViewBench();
+    if (!s.Ready()) return state.SkipWithError("sweeps not gathered");
+    s.scope->m_bAverage = 0;
+    CLineRaster::SetEnabled(false);
+    const double plain = PlainPassMs(s);
+    const auto start = BenchClock::now();
+    for (auto _ : state) s.Redraw();
+    ScopeViewReport(state, start, plain);
+    CLineRaster::SetEnabled(true);
+}
+BENCHMARK(BM_ScopeViewRedrawLineByLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 // A redraw after the window was resized: every sweep is laid out anew (the width changes by a
 // pixel each time).
 void BM_ScopeViewRedrawResized(benchmark::State& state)
@@ -247,12 +266,54 @@ void BM_ScopeViewHitTest(benchmark::State& state)
 }
 BENCHMARK(BM_ScopeViewHitTest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The previous hit test, for comparison: a look at every drawn point (the sweeps are not aligned).
+void BM_ScopeViewHitTestEveryPoint(benchmark::State& state)
+{
+    SScopeViewBench& s = ScopeViewBench();
+    if (!s.Ready()) return state.SkipWithError("sweeps not gathered");
+    s.scope->m_bAverage = 0;
+    s.scope->m_bAlign = 0;
+    const CDrawStack& v = *s.scope;
+    const CScopeSweeps& sweeps = v.Sweeps();
+    const QRect a = v.DrawArea();
+    int step = 0;
+    const double plain = PlainPassMs(s);
+    const auto start = BenchClock::now();
+    for (auto _ : state) {
+        const QPoint p(a.left() + (step * 37) % a.width(), a.top() + (step * 53) % a.height());
+        ++step;
+        long long best = -1;
+        int found = -1;
+        for (int t = 0; t < sweeps.NumTraces(); ++t) {
+            int top = 0;
+            float max = 0.0f, scale = 0.0f;
+            if (!v.TraceMapping(t, top, max, scale)) continue;
+            for (int k = 0; k < sweeps.NumSweeps(); ++k) {
+                if (!ScopeSweepInLayers(sweeps, k, v.m_ColourMode, v.m_Layering, v.m_LayerColours)) continue;
+                const float* y = sweeps.Sweep(k, t);
+                for (int j = 0; j < sweeps.NumSamples(); ++j) {
+                    if (!std::isfinite(y[j])) continue;
+                    const long long dx = v.SampleX(j) - p.x();
+                    const long long dy = numerics::RoundFloatToInt((max - y[j]) * scale) + top - p.y();
+                    if (best < 0 || dx * dx + dy * dy <= best) best = dx * dx + dy * dy, found = k;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    ScopeViewReport(state, start, plain);
+}
+BENCHMARK(BM_ScopeViewHitTestEveryPoint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
 // The baseline: one plain pass summing every gathered sample.
 void BM_ScopeViewPlainPass(benchmark::State& state)
 {
     SScopeViewBench& s = ScopeViewBench();
     if (!s.Ready()) return state.SkipWithError("sweeps not gathered");
+    const double plain = PlainPassMs(s);
+    const auto start = BenchClock::now();
     for (auto _ : state) benchmark::DoNotOptimize(s.PlainPass());
+    ScopeViewReport(state, start, plain);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kScopeViewSweeps) * kScopeViewTraces * kScopeViewSamples);
 }
 BENCHMARK(BM_ScopeViewPlainPass)->Unit(benchmark::kMillisecond)->UseRealTime();
