@@ -16,17 +16,20 @@ class CSweepPolylines {
 public:
     using Draw = std::function<void(const QPoint* points, int count)>;
     // inside: the points whose segments the device never cuts (the device widened by a pixel).
-    CSweepPolylines(const QRect& inside, Draw draw) : m_Inside(inside), m_Draw(std::move(draw)) {}
+    CSweepPolylines(const QRect& inside, Draw draw)
+        : m_nLeft(inside.left()), m_nTop(inside.top()), m_nRight(inside.right()), m_nBottom(inside.bottom()),
+          m_Draw(std::move(draw))
+    {}
 
     void Add(QPoint p)
     {
         const std::size_t size = m_Points.size();
         if (size > 0 && p == m_Points.back()) return;
-        if (size >= 2 && m_Inside.contains(p)) {
+        if (size >= 2 && Inside(p)) {
             const QPoint a = m_Points[size - 2], b = m_Points[size - 1];
             const bool alongRow = a.y() == b.y() && b.y() == p.y() && (b.x() > a.x()) == (p.x() > b.x());
             const bool alongColumn = a.x() == b.x() && b.x() == p.x() && (b.y() > a.y()) == (p.y() > b.y());
-            if ((alongRow || alongColumn) && m_Inside.contains(a) && m_Inside.contains(b)) {
+            if ((alongRow || alongColumn) && Inside(a) && Inside(b)) {
                 m_JoinedAt = b;
                 m_bJoined = true;
                 m_Points.back() = p;
@@ -44,7 +47,13 @@ public:
     bool End();
 
 private:
-    QRect m_Inside;
+    // Inline: this runs for every sample of every sweep.
+    bool Inside(QPoint p) const
+    {
+        return p.x() >= m_nLeft && p.x() <= m_nRight && p.y() >= m_nTop && p.y() <= m_nBottom;
+    }
+
+    int m_nLeft, m_nTop, m_nRight, m_nBottom;   // the points whose segments the device never cuts
     Draw m_Draw;
     std::vector<QPoint> m_Points;   // the subpath so far
     bool m_bJoined = false;         // its last segment joined to one that ended at m_JoinedAt
