@@ -10,6 +10,20 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 
+// Writes doc's header, samples and tail as the native recording name.skmr-dat in dir; its path.
+inline std::string WriteNativeRecording(const QTemporaryDir& dir, CDataDoc& doc, const std::string& name)
+{
+    const std::string path = (std::filesystem::path(dir.path().toStdString()) / (name + ".skmr-dat")).string();
+    CAtomicFile file(path);
+    CArchive ar(file, CArchive::store);
+    doc.WriteFloatHeader(ar);
+    doc.WriteAllTraceSamples(ar);
+    doc.WriteFloatTailAll(ar);
+    ar.Close();
+    file.Commit();
+    return path;
+}
+
 inline std::string WriteTwoTraceRecording(const QTemporaryDir& dir, int n = 2, const std::string& name = "two")
 {
     class CTwoTraceDoc : public CDataDoc {
@@ -36,13 +50,5 @@ inline std::string WriteTwoTraceRecording(const QTemporaryDir& dir, int n = 2, c
         }
         int m_N;
     } doc(n);
-    const std::string path = (std::filesystem::path(dir.path().toStdString()) / (name + ".skmr-dat")).string();
-    CAtomicFile file(path);
-    CArchive ar(file, CArchive::store);
-    doc.WriteFloatHeader(ar);
-    doc.WriteAllTraceSamples(ar);
-    doc.WriteFloatTailAll(ar);
-    ar.Close();
-    file.Commit();
-    return path;
+    return WriteNativeRecording(dir, doc, name);
 }

@@ -46,6 +46,13 @@ bool g_bLineRasterOn = true;
 constexpr std::size_t kRasterBatchPoints = 1u << 17;
 constexpr unsigned kRasterMaxHelpers = 4;
 
+// A batch's block is cleared and laid over the image pixel by pixel: on a large image a batch holds
+// at least half as many points as the image has pixels, so that this stays a small part of the work.
+std::size_t BatchPoints(std::size_t pixels)
+{
+    return std::max(kRasterBatchPoints, pixels / 2);
+}
+
 }   // namespace
 
 // Kept lines, and the block of pixels a helper steps them into.
@@ -99,20 +106,26 @@ unsigned RasterHelpers()
 
 }   // namespace
 
-CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
+bool CLineRaster::PainterFits(const QPainter& dc)
 {
-    QPaintEngine* engine = dc.paintEngine();
+    const QPaintEngine* engine = dc.paintEngine();
     if (!g_bLineRasterOn || !dc.isActive() || !engine || engine->type() != QPaintEngine::Raster ||
         !engine->paintDevice())
-        return;
+        return false;
     if (dc.testRenderHint(QPainter::Antialiasing) || dc.compositionMode() != QPainter::CompositionMode_SourceOver ||
         dc.opacity() != 1.0)
-        return;
+        return false;
     const QTransform t = dc.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy())) return;
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+}
+
+CLineRaster::CLineRaster(QPainter& dc, const QRect& clip) : m_dc(dc)
+{
+    if (!PainterFits(dc)) return;
+    const QTransform t = dc.deviceTransform();
     m_nDx = int(t.dx());
     m_nDy = int(t.dy());
-    const QPaintDevice* device = engine->paintDevice();
+    const QPaintDevice* device = dc.paintEngine()->paintDevice();
     const QRect deviceRect(0, 0, device->width(), device->height());
     CLineStepper& s = m_Stepper;
     s.m_Clip = clip.translated(m_nDx, m_nDy) & deviceRect;
@@ -190,7 +203,7 @@ void CLineRaster::Polyline(const QPoint* points, int count)
     QPoint* to = b.points.data() + first;
     const QPoint offset(m_nDx, m_nDy);
     for (int i = 0; i < count; ++i) to[i] = points[i] + offset;
-    if (b.points.size() + b.ends.size() >= kRasterBatchPoints) Dispatch();
+    if (b.points.size() + b.ends.size() >= BatchPoints(m_nPixels)) Dispatch();
 }
 
 void CLineRaster::Line(const QPointF& a, const QPointF& b)
@@ -205,7 +218,7 @@ void CLineRaster::Line(const QPointF& a, const QPointF& b)
     batch.kept.push_back(SKeptLine{m_Colour, int(batch.ends.size()), 0});
     batch.ends.push_back(a + offset);
     batch.ends.push_back(b + offset);
-    if (batch.points.size() + batch.ends.size() >= kRasterBatchPoints) Dispatch();
+    if (batch.points.size() + batch.ends.size() >= BatchPoints(m_nPixels)) Dispatch();
 }
 
 void CLineRaster::Point(int x, int y)

@@ -74,6 +74,9 @@ public:
     CLineRaster& operator=(const CLineRaster&) = delete;
 
     bool Active() const { return m_bActive; }
+    // Whether lines drawn on dc can go to a raster: raster painting, no antialiasing, plain
+    // source-over at full opacity, whole-pixel offsets and no scaling; the raster is switched on.
+    static bool PainterFits(const QPainter& dc);
     // Whether lines of this pen can go to the raster: solid, at most one pixel wide, opaque colour.
     static bool PenFits(const QPen& pen);
     // Off: every raster stays inactive and lines go through the painter (a test or benchmark

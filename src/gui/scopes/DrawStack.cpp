@@ -38,6 +38,7 @@
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 #include "scopes/EventScopeVals.h"
+#include "scopes/SweepLayer.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -518,6 +519,8 @@ void CDrawStack::ShowSweepSelectionControls()
 void CDrawStack::FreeDataMemory()
 {
     m_Sweeps.Clear();
+    m_pSweepLayer.reset();
+    m_pHitBounds.reset();
 }
 
 void CDrawStack::Redraw()

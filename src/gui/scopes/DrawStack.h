@@ -31,6 +31,8 @@ class QRadioButton;
 class WriteVectorPlot;
 
 class CEventScopeVals;
+struct SHitBounds;
+struct SSweepLayer;
 
 class CDrawStack : public CBase2EvChanAnalRgn, public ISweepSource {
     Q_OBJECT
@@ -199,6 +201,9 @@ public:
     COLORREF m_crT1 = 0x0000FF;
     COLORREF m_crT2 = 0xFF0000;
 
+    // Whether the last sweep pass painted the sweeps as one rasterized layer (not line by line).
+    bool SweepLayerDrawn() const { return m_bLayerDrawn; }
+
     // Results of the last paint: sweeps drawn and sweeps per averaged group.
     int m_nSweepsDrawn = 0;
     std::vector<int> m_GroupCount;
@@ -229,6 +234,13 @@ private:
     void DrawAverages(QPainter& dc, std::vector<float>& firstAvg);
     void DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg);
     void DrawSweepPass(QPainter& dc);
+    // The sweep pass as one layer rasterized at the device's resolution; false when dc cannot take it
+    // that way (a vector picture, antialiasing, a scaled device), so that the lines must be drawn.
+    bool DrawSweepLayer(QPainter& dc, const std::vector<int>& order, const std::vector<double>& ref, int alignN);
+    bool DrawSweepImage(SSweepLayer& layer, const std::vector<double>& ref) const;
+    // The value ranges of the hit test, made when the sweeps or the alignment changed.
+    const SHitBounds& HitBounds() const;
+    int FindNearestSweepPoint(QPoint p, QPoint* node, CEventScopeVals* measure) const;
     void DrawScaleBars(QPainter& dc);
     // Drags cursor T1 (0) or T2 (1) from p; false when p is not on it.
     bool DragCursor(int which, QPoint p);
@@ -243,6 +255,9 @@ private:
     bool m_bPicture = false;   // drawing a vector picture: the time edits' values go into the labels
     WriteVectorPlot* m_pVectorWriter = nullptr;   // set only while "Save Hi-Def" draws once
     SScopeAverages m_Averages;
+    std::unique_ptr<SSweepLayer> m_pSweepLayer;
+    mutable std::unique_ptr<SHitBounds> m_pHitBounds;
+    bool m_bLayerDrawn = false;
     QPointer<C2DRaster> m_p2DRaster;
     QPointer<CHeatPlot> m_pHeatPlot;
     QPointer<CEventScopeVals> m_pScopeVals;

@@ -2,15 +2,20 @@
 // their averages (with s.d. lines), the +/- average, the highlighted sweep and the time cursors.
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 
 #include "app/ProgramColourMap.h"
 #include "doc/DataDoc.h"
 #include "graphs/GraphPaint.h"
+#include "graphs/LineRaster.h"
 #include "graphs/PaintArea.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
@@ -18,6 +23,8 @@
 #include "numerics/Rounding.h"
 #include "scopes/DrawStack.h"
 #include "scopes/EventScopeVals.h"
+#include "scopes/SweepLayer.h"
+#include "scopes/SweepPolylines.h"
 #include "view/Skelmora.h"
 #include "view/WriteVectorPlot.h"
 
@@ -136,75 +143,165 @@ int CDrawStack::FindNearestPoint(QPoint p, QPoint* node, CEventScopeVals* measur
 {
     if (node) *node = QPoint(-1, 0);
     if (!HasSweeps()) return -1;
-    const int n = m_Sweeps.NumSamples(), alignN = m_bAlign ? AlignSamples() : 0;
-    const double timeStep = n > 1 ? double(m_SweepDur) / double(n - 1) : 0.0;
-    std::vector<int> xs(std::size_t(std::max(0, n)));
-    for (int j = 0; j < n; ++j) xs[std::size_t(j)] = SampleX(j);
+    if (!m_bAverage) return FindNearestSweepPoint(p, node, measure);
+    // The average points as the last paint drew them.
+    if (!m_Averages.valid) return -1;
+    const int n = m_Sweeps.NumSamples(), traces = m_Sweeps.NumTraces();
     long long best = -1;
-    int found = -1, bestT = -1, bestJ = -1, bestK = -1;
+    int bestT = -1, bestJ = -1, bestG = -1;
     QPoint bestPt;
-    auto consider = [&](int x, int y, int t, int j, int k) {
-        const long long dx = x - p.x(), dy = y - p.y();
-        const long long d = dx * dx + dy * dy;
-        // Among equal distances the point visited last wins.
-        if (best < 0 || d <= best) {
-            best = d;
-            bestT = t, bestJ = j, bestK = k;
-            bestPt = QPoint(x, y);
-        }
-    };
-    if (m_bAverage) {
-        // The average points as the last paint drew them.
-        if (!m_Averages.valid) return -1;
-        const int traces = m_Sweeps.NumTraces();
-        for (std::size_t g = 0; g < m_Averages.groups.size(); ++g)
-            for (int t = 0; t < traces; ++t) {
-                const std::size_t c = g * std::size_t(traces) + std::size_t(t);
-                int top = 0;
-                float max = 0.0f, scale = 0.0f;
-                if (m_Averages.counts[c] == 0 || !TraceMapping(t, top, max, scale)) continue;
-                const std::vector<float>& mean = m_Averages.mean[c];
-                for (int j = 0; j < n; ++j)
-                    if (std::isfinite(mean[std::size_t(j)]))
-                        consider(xs[std::size_t(j)],
-                                 numerics::RoundFloatToInt((max - mean[std::size_t(j)]) * scale) + top, t, j, int(g));
+    for (std::size_t g = 0; g < m_Averages.groups.size(); ++g)
+        for (int t = 0; t < traces; ++t) {
+            const std::size_t c = g * std::size_t(traces) + std::size_t(t);
+            int top = 0;
+            float max = 0.0f, scale = 0.0f;
+            if (m_Averages.counts[c] == 0 || !TraceMapping(t, top, max, scale)) continue;
+            const std::vector<float>& mean = m_Averages.mean[c];
+            for (int j = 0; j < n; ++j) {
+                if (!std::isfinite(mean[std::size_t(j)])) continue;
+                const int x = SampleX(j), y = numerics::RoundFloatToInt((max - mean[std::size_t(j)]) * scale) + top;
+                const long long dx = x - p.x(), dy = y - p.y(), d = dx * dx + dy * dy;
+                // Among equal distances the point visited last wins.
+                if (best < 0 || d <= best) {
+                    best = d;
+                    bestT = t, bestJ = j, bestG = int(g);
+                    bestPt = QPoint(x, y);
+                }
             }
-        if (best < 0) return -1;
-        if (node) *node = bestPt;
-        if (measure) {
-            const std::size_t c = std::size_t(bestK) * std::size_t(traces) + std::size_t(bestT);
-            measure->m_TimeReScope = float(bestJ * timeStep);
-            measure->m_TraceValue = m_Averages.mean[c][std::size_t(bestJ)];
-            measure->m_TraceSD = m_Averages.sd[c][std::size_t(bestJ)];
-            measure->m_TraceID = bestT + 1;
-            measure->m_EventID = bestK + 1;
-            measure->ShowValues();
         }
-        return -1;
+    if (best < 0) return -1;
+    if (node) *node = bestPt;
+    if (measure) {
+        const std::size_t c = std::size_t(bestG) * std::size_t(traces) + std::size_t(bestT);
+        measure->m_TimeReScope = float(bestJ * (n > 1 ? double(m_SweepDur) / double(n - 1) : 0.0));
+        measure->m_TraceValue = m_Averages.mean[c][std::size_t(bestJ)];
+        measure->m_TraceSD = m_Averages.sd[c][std::size_t(bestJ)];
+        measure->m_TraceID = bestT + 1;
+        measure->m_EventID = bestG + 1;
+        measure->ShowValues();
     }
-    for (int t = 0; t < m_Sweeps.NumTraces(); ++t) {
-        int top = 0;
-        float max = 0.0f, scale = 0.0f;
-        if (!TraceMapping(t, top, max, scale)) continue;
+    return -1;
+}
+
+const SHitBounds& CDrawStack::HitBounds() const
+{
+    const int sweeps = m_Sweeps.NumSweeps(), traces = m_Sweeps.NumTraces(), n = m_Sweeps.NumSamples();
+    const bool align = m_bAlign != 0;
+    const int alignN = align ? AlignSamples() : 0;
+    std::vector<char> inLayers(static_cast<std::size_t>(sweeps));
+    for (int k = 0; k < sweeps; ++k)
+        inLayers[std::size_t(k)] = ScopeSweepInLayers(m_Sweeps, k, m_ColourMode, m_Layering, m_LayerColours) ? 1 : 0;
+    if (!m_pHitBounds) m_pHitBounds = std::make_unique<SHitBounds>();
+    SHitBounds& b = *m_pHitBounds;
+    if (b.valid && b.generation == m_Sweeps.Generation() && b.align == align && b.alignSamples == alignN &&
+        b.inLayers == inLayers)
+        return b;
+    b.valid = false;
+    b.generation = m_Sweeps.Generation();
+    b.align = align;
+    b.alignSamples = alignN;
+    b.inLayers = std::move(inLayers);
+    b.shift.assign(std::size_t(sweeps) * std::size_t(traces), 0.0f);
+    b.lo.assign(std::size_t(traces), std::vector<float>(std::size_t(n), INFINITY));
+    b.hi.assign(std::size_t(traces), std::vector<float>(std::size_t(n), -INFINITY));
+    for (int t = 0; t < traces; ++t) {
         // Aligned sweeps are drawn shifted as DrawSweepPass shifts them.
-        const double ref = m_bAlign ? ScopeInitialMean(m_Sweeps.Sweep(0, t), alignN) : 0.0;
-        for (int k = 0; k < m_Sweeps.NumSweeps(); ++k) {
-            if (!ScopeSweepInLayers(m_Sweeps, k, m_ColourMode, m_Layering, m_LayerColours)) continue;
+        const double ref = align ? ScopeInitialMean(m_Sweeps.Sweep(0, t), alignN) : 0.0;
+        float* lo = b.lo[std::size_t(t)].data();
+        float* hi = b.hi[std::size_t(t)].data();
+        for (int k = 0; k < sweeps; ++k) {
+            if (!b.inLayers[std::size_t(k)]) continue;
             const float* v = m_Sweeps.Sweep(k, t);
-            const float shift = m_bAlign ? float(ref - ScopeInitialMean(v, alignN)) : 0.0f;
+            const float shift = align ? float(ref - ScopeInitialMean(v, alignN)) : 0.0f;
+            b.shift[std::size_t(k) * std::size_t(traces) + std::size_t(t)] = shift;
             for (int j = 0; j < n; ++j) {
                 const float value = v[j] + shift;
                 if (!std::isfinite(value)) continue;
-                const int y = numerics::RoundFloatToInt((max - value) * scale) + top;
-                if (y < 0) continue;
-                consider(xs[std::size_t(j)], y, t, j, k);
+                lo[j] = std::min(lo[j], value);
+                hi[j] = std::max(hi[j], value);
             }
         }
     }
+    b.valid = true;
+    return b;
+}
+
+// The nearest drawn sweep point: the same point as a look at every point of every sweep, trace and
+// sample position would find (among equal distances the one looked at last, in trace, sweep, sample
+// order), but only sample positions near enough in x are looked at, and of those only the traces whose
+// values there can come near enough in y.
+int CDrawStack::FindNearestSweepPoint(QPoint p, QPoint* node, CEventScopeVals* measure) const
+{
+    const int n = m_Sweeps.NumSamples(), traces = m_Sweeps.NumTraces(), sweeps = m_Sweeps.NumSweeps();
+    const SHitBounds& bounds = HitBounds();
+    struct SMapping {
+        bool shown = false;
+        int top = 0;
+        float max = 0.0f, scale = 0.0f;
+    };
+    std::vector<SMapping> maps(static_cast<std::size_t>(traces));
+    for (int t = 0; t < traces; ++t) {
+        SMapping& m = maps[std::size_t(t)];
+        m.shown = TraceMapping(t, m.top, m.max, m.scale);
+    }
+    const auto rowOf = [](const SMapping& m, float value) {
+        return numerics::RoundFloatToInt((m.max - value) * m.scale) + m.top;
+    };
+    long long best = -1;
+    int bestT = -1, bestK = -1, bestJ = -1, bestY = 0;
+    // Every point of trace t at sample position j (pixel x) that can come as near as the best so far.
+    const auto look = [&](int j, int x) {
+        const long long dx = x - p.x();
+        for (int t = 0; t < traces; ++t) {
+            const SMapping& m = maps[std::size_t(t)];
+            const float lo = bounds.lo[std::size_t(t)][std::size_t(j)], hi = bounds.hi[std::size_t(t)][std::size_t(j)];
+            if (!m.shown || !(lo <= hi)) continue;
+            // Rows grow or fall with the value; a row out of int's range is never a candidate.
+            const auto bound = [&](float value) {
+                const float f = std::clamp((m.max - value) * m.scale, -1.0e9f, 1.0e9f);
+                return (long long)numerics::RoundFloatToInt(f) + m.top;
+            };
+            const long long y1 = bound(lo), y2 = bound(hi);
+            const long long gap = std::max({0LL, std::min(y1, y2) - p.y(), p.y() - std::max(y1, y2)});
+            if (best >= 0 && dx * dx + gap * gap > best) continue;
+            for (int k = 0; k < sweeps; ++k) {
+                if (!bounds.inLayers[std::size_t(k)]) continue;
+                const float value =
+                    m_Sweeps.Sweep(k, t)[j] + bounds.shift[std::size_t(k) * std::size_t(traces) + std::size_t(t)];
+                if (!std::isfinite(value)) continue;
+                const int y = rowOf(m, value);
+                if (y < 0) continue;
+                const long long dy = y - p.y(), d = dx * dx + dy * dy;
+                if (best < 0 || d < best || (d == best && std::tie(t, k, j) > std::tie(bestT, bestK, bestJ))) {
+                    best = d;
+                    bestT = t, bestK = k, bestJ = j, bestY = y;
+                }
+            }
+        }
+    };
+    // Outwards from p.x on both sides (sample positions run left to right), nearer side first, while
+    // the horizontal distance alone can still match the best.
+    std::vector<int> xs(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) xs[std::size_t(j)] = SampleX(j);
+    int right = int(std::lower_bound(xs.begin(), xs.end(), p.x()) - xs.begin()), left = right - 1;
+    const auto reach = [&](int j) { return (long long)(xs[std::size_t(j)] - p.x()) * (xs[std::size_t(j)] - p.x()); };
+    while (true) {
+        const bool canLeft = left >= 0 && (best < 0 || reach(left) <= best);
+        const bool canRight = right < n && (best < 0 || reach(right) <= best);
+        if (!canLeft && !canRight) break;
+        if (canRight && (!canLeft || reach(right) <= reach(left))) {
+            look(right, xs[std::size_t(right)]);
+            ++right;
+        } else {
+            look(left, xs[std::size_t(left)]);
+            --left;
+        }
+    }
     if (best < 0) return -1;
-    found = m_Sweeps.EventIndex(bestK);
-    if (node) *node = bestPt;
+    const int found = m_Sweeps.EventIndex(bestK);
+    if (node) *node = QPoint(xs[std::size_t(bestJ)], bestY);
     if (measure) {
+        const double timeStep = n > 1 ? double(m_SweepDur) / double(n - 1) : 0.0;
         measure->m_TimeReScope = float(bestJ * timeStep);
         measure->m_AbsTime = float(bestJ * timeStep + m_pDoc->GetEventStartTime(GetChan1(), found));
         measure->m_TraceValue = m_Sweeps.Sweep(bestK, bestT)[bestJ];
@@ -242,18 +339,110 @@ void CDrawStack::DrawSweepPass(QPainter& dc)
         }
         for (int t = 0; t < nTraces; ++t) ref[std::size_t(t)] = ScopeInitialMean(m_Sweeps.Sweep(0, t), n);
     }
-    m_nSweepsDrawn = 0;
-    for (int s : ScopeLayerOrder(m_Sweeps, m_ColourMode, m_Layering, m_LayerColours)) {
-        ++m_nSweepsDrawn;
-        for (int t = 0; t < nTraces; ++t) {
-            if (!m_pView->IsTraceVisible(t)) continue;
-            const float* v = m_Sweeps.Sweep(s, t);
-            const float offset = m_bAlign ? float(ref[std::size_t(t)] - ScopeInitialMean(v, n)) : 0.0f;
-            dc.setPen(QPen(SweepColour(s, t), 0));
-            DrawTraceLine(dc, t, v, offset);
-        }
-    }
+    const std::vector<int> order = ScopeLayerOrder(m_Sweeps, m_ColourMode, m_Layering, m_LayerColours);
+    m_nSweepsDrawn = int(order.size());
+    m_bLayerDrawn = DrawSweepLayer(dc, order, ref, n);
+    if (!m_bLayerDrawn)
+        for (int s : order)
+            for (int t = 0; t < nTraces; ++t) {
+                if (!m_pView->IsTraceVisible(t)) continue;
+                const float* v = m_Sweeps.Sweep(s, t);
+                const float offset = m_bAlign ? float(ref[std::size_t(t)] - ScopeInitialMean(v, n)) : 0.0f;
+                dc.setPen(QPen(SweepColour(s, t), 0));
+                DrawTraceLine(dc, t, v, offset);
+            }
     m_pNVisible->setText(QString::number(m_nSweepsDrawn));
+}
+
+bool CDrawStack::DrawSweepLayer(QPainter& dc, const std::vector<int>& order, const std::vector<double>& ref, int alignN)
+{
+    // Only where the lines would land pixel for pixel on the device (see CLineRaster); a vector
+    // writer needs every point.
+    const int n = m_Sweeps.NumSamples(), traces = m_Sweeps.NumTraces();
+    if (m_pVectorWriter || n < 2 || !CLineRaster::PainterFits(dc)) return false;
+    const QPaintDevice* device = dc.paintEngine()->paintDevice();
+    const QPoint shift(int(dc.deviceTransform().dx()), int(dc.deviceTransform().dy()));
+    const QRect clip(m_rDrawArea.left(), m_rDrawArea.top(), m_rDrawArea.width() + 1, m_rDrawArea.height() + 1);
+    std::vector<SSweepMapping> mappings(static_cast<std::size_t>(traces));
+    for (int t = 0; t < traces; ++t) {
+        SSweepMapping& m = mappings[std::size_t(t)];
+        m.shown = m_pView->IsTraceVisible(t) && TraceMapping(t, m.top, m.max, m.scale);
+    }
+    std::vector<QRgb> colours(order.size() * std::size_t(traces), 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (int t = 0; t < traces; ++t)
+            if (mappings[std::size_t(t)].shown)
+                colours[i * std::size_t(traces) + std::size_t(t)] = SweepColour(order[i], t).rgb();
+    if (!m_pSweepLayer) m_pSweepLayer = std::make_unique<SSweepLayer>();
+    SSweepLayer& layer = *m_pSweepLayer;
+    const bool align = m_bAlign != 0;
+    const QSize deviceSize(device->width(), device->height());
+    if (!layer.valid || layer.generation != m_Sweeps.Generation() || layer.area != clip.translated(shift) ||
+        layer.device != deviceSize || layer.shift != shift || layer.left != m_rDrawArea.left() ||
+        layer.width != m_rDrawArea.width() || layer.order != order || layer.mappings != mappings ||
+        layer.colours != colours || layer.align != align || layer.alignSamples != (align ? alignN : 0)) {
+        layer.valid = false;
+        layer.generation = m_Sweeps.Generation();
+        layer.area = clip.translated(shift);
+        layer.device = deviceSize;
+        layer.shift = shift;
+        layer.left = m_rDrawArea.left();
+        layer.width = m_rDrawArea.width();
+        layer.order = order;
+        layer.mappings = std::move(mappings);
+        layer.colours = std::move(colours);
+        layer.align = align;
+        layer.alignSamples = align ? alignN : 0;
+        if (!DrawSweepImage(layer, ref)) {
+            layer.image = QImage();
+            return false;
+        }
+        layer.valid = true;
+    }
+    dc.drawImage(clip, layer.image, layer.area);
+    return true;
+}
+
+// The sweeps' lines stepped into a transparent image as large as the device, so that lines are cut
+// where the device cuts them, in device coordinates.
+bool CDrawStack::DrawSweepImage(SSweepLayer& layer, const std::vector<double>& ref) const
+{
+    const int n = m_Sweeps.NumSamples(), traces = m_Sweeps.NumTraces();
+    if (layer.image.size() != layer.device) {
+        layer.image = QImage(layer.device, QImage::Format_ARGB32_Premultiplied);
+        if (layer.image.isNull()) return false;
+    }
+    layer.image.fill(Qt::transparent);
+    QPainter dc(&layer.image);
+    CLineRaster lines(dc, layer.area);
+    if (!lines.Active()) return false;
+    std::vector<int> xs(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) xs[std::size_t(j)] = SampleX(j) + layer.shift.x();
+    // Points whose segments the device never cuts: those within a pixel of it.
+    CSweepPolylines line(QRect(QPoint(0, 0), layer.device).adjusted(-1, -1, 1, 1),
+                         [&lines](const QPoint* points, int count) { lines.Polyline(points, count); });
+    for (std::size_t i = 0; i < layer.order.size(); ++i)
+        for (int t = 0; t < traces; ++t) {
+            const SSweepMapping& m = layer.mappings[std::size_t(t)];
+            if (!m.shown) continue;
+            const float* v = m_Sweeps.Sweep(layer.order[i], t);
+            const float offset =
+                layer.align ? float(ref[std::size_t(t)] - ScopeInitialMean(v, layer.alignSamples)) : 0.0f;
+            const long long top = (long long)m.top + layer.shift.y();
+            lines.SetColour(layer.colours[i * std::size_t(traces) + std::size_t(t)]);
+            // The points DrawTraceLine draws the sweep through.
+            for (int j = 0; j < n; ++j) {
+                const float value = v[j] + offset;
+                if (!std::isfinite(value)) {
+                    line.Break();
+                    continue;
+                }
+                const long long row = numerics::RoundFloatToInt((m.max - value) * m.scale) + top;
+                line.Add(QPoint(xs[std::size_t(j)], int(std::clamp(row, -(1LL << 30), 1LL << 30))));
+            }
+            if (!line.End()) return false;
+        }
+    return true;
 }
 
 void CDrawStack::DrawAverages(QPainter& dc, std::vector<float>& firstAvg)

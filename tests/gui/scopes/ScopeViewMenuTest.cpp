@@ -1,7 +1,11 @@
 // View > Event-triggered scope view on a two-trace recording opened by the shell offscreen, with
 // four trigger events: the sweeps cut around them (samples against the recording's own sine), the
 // selection by list and by sequence step, the redraw of superimposed and averaged sweeps, the time
-// steps, and the 2-D raster and density windows reading the view's sweeps.
+// steps, and the 2-D raster and density windows reading the view's sweeps. With many sweeps (60 of a
+// three-trace recording): the sweeps painted as one layer are, pixel for pixel, every sweep drawn as
+// a line through all of its samples (as the view drew them before), under every colouring, layering,
+// alignment and averaging and with sweeps reaching far past the plot, and the point the mouse marks
+// is the nearest of all drawn points.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +20,8 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/ChildFrame.h"
 #include "app/Globals.h"
@@ -24,6 +30,7 @@
 #include "doc/EventSK.h"
 #include "graphs/AnalysisRgn.h"
 #include "graphs/HeatPlot.h"
+#include "graphs/LineRaster.h"
 #include "graphs/PaintArea.h"
 #include "graphs/PhasePlane.h"
 #include "graphs/TwoDRaster.h"
@@ -59,6 +66,122 @@ void ScopeMouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton but
     QMouseEvent e(type, local, w->mapToGlobal(local), b, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
+
+constexpr int kPictureSamples = 30000;
+constexpr int kPictureEvents = 60;
+constexpr COLORREF kEventColours[3] = {0x0000FF, 0x00FF00, 0xFF0000};
+
+// Three traces at 0.1 ms: spikes rising and falling within a sample on a slow wave (+/-2 shown),
+// white noise (+/-2 shown) and a sine twenty times taller than its shown range of +/-0.05, whose
+// sweeps run far past the plot and the window.
+std::string WritePictureRecording(const QTemporaryDir& dir)
+{
+    class CPictureDoc : public CDataDoc {
+    public:
+        CPictureDoc()
+        {
+            SetNumTraces(3);
+            SetSampleInterval(0.1);
+            SetNumSamples(kPictureSamples);
+            const double range[3] = {2.0, 2.0, 0.05};
+            for (int t = 0; t < 3; ++t) {
+                SetTraceMax(t, range[t]);
+                SetTraceMin(t, -range[t]);
+                SetTraceFlag(t, 1);
+                SetTraceNumber(t, t);
+            }
+        }
+        void FillCacheBlock() override
+        {
+            cBlockRange r;
+            if (!BeginCacheBlock(r)) return;
+            for (int k = 0; k < r.count; ++k) {
+                const int i = r.start + k;
+                unsigned h = unsigned(i) * 2654435761u;
+                h ^= h >> 13;
+                h *= 0x5bd1e995u;
+                h ^= h >> 15;
+                const float noise = float(h % 2001u) / 1000.0f - 1.0f;   // -1 .. 1
+                CacheRow(0)[k] = float(0.5 * std::sin(i / 300.0)) + (i % 37 == 0 ? 1.6f : 0.0f) + 0.05f * noise;
+                CacheRow(1)[k] = 1.5f * noise;
+                CacheRow(2)[k] = float(std::sin(i / 25.0));
+            }
+            EndCacheBlock();
+        }
+    } doc;
+    return WriteNativeRecording(dir, doc, "picture");
+}
+
+// The plot as the window paints it with the sweeps as one layer, and with every sweep drawn through
+// the painter as a line through all of its samples (the line raster switched off).
+struct SScopePictures {
+    QImage layered, lines;
+    bool layerDrawn = false, layerDrawnWhenOff = false;
+};
+
+SScopePictures PaintBothWays(CDrawStack* scope)
+{
+    SScopePictures out;
+    CLineRaster::SetEnabled(false);
+    out.lines = scope->PlotArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    out.layerDrawnWhenOff = scope->SweepLayerDrawn();
+    CLineRaster::SetEnabled(true);
+    out.layered = scope->PlotArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    out.layerDrawn = scope->SweepLayerDrawn();
+    return out;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return differ;
+}
+
+// The nearest drawn sweep point to p by a look at every point: trace by trace, sweep by sweep, sample
+// by sample, the later of two at the same distance; points above the window left out.
+struct SNearest {
+    int event = -1;
+    QPoint node{-1, 0};
+};
+
+SNearest NearestByEveryPoint(CDrawStack* scope, QPoint p)
+{
+    const CScopeSweeps& sweeps = scope->Sweeps();
+    const int n = sweeps.NumSamples(), alignN = scope->m_bAlign ? scope->AlignSamples() : 0;
+    long long best = -1;
+    SNearest out;
+    for (int t = 0; t < sweeps.NumTraces(); ++t) {
+        int top = 0;
+        float max = 0.0f, scale = 0.0f;
+        if (!scope->TraceMapping(t, top, max, scale)) continue;
+        const double ref = scope->m_bAlign ? ScopeInitialMean(sweeps.Sweep(0, t), alignN) : 0.0;
+        for (int k = 0; k < sweeps.NumSweeps(); ++k) {
+            if (!ScopeSweepInLayers(sweeps, k, scope->m_ColourMode, scope->m_Layering, scope->m_LayerColours)) continue;
+            const float* v = sweeps.Sweep(k, t);
+            const float shift = scope->m_bAlign ? float(ref - ScopeInitialMean(v, alignN)) : 0.0f;
+            for (int j = 0; j < n; ++j) {
+                const float value = v[j] + shift;
+                if (!std::isfinite(value)) continue;
+                const int y = numerics::RoundFloatToInt((max - value) * scale) + top;
+                if (y < 0) continue;
+                const long long dx = scope->SampleX(j) - p.x(), dy = y - p.y(), d = dx * dx + dy * dy;
+                if (best < 0 || d <= best) {
+                    best = d;
+                    out.event = sweeps.EventIndex(k);
+                    out.node = QPoint(scope->SampleX(j), y);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+struct SPictureCase {
+    const char* name;
+    std::function<void(CDrawStack*)> set;
+};
 
 class ScopeViewMenuTest : public ShellTest {
 protected:
@@ -608,4 +731,108 @@ TEST_F(ScopeViewMenuTest, CursorsScaleBarsSizeThreeDAndZoomBand)
     EXPECT_NEAR(scope->m_StartReTrig, 0.0, 3.0 / b.width());
     EXPECT_NEAR(scope->m_SweepDur, 1.0, 3.0 / b.width());
     scope->close();
+}
+
+TEST_F(ScopeViewMenuTest, ManySweepsPaintedAsTheirLinesAndTheMarkedPointIsTheNearest)
+{
+    // The picture recording, active: 60 events 45 ms apart, coloured red, green and blue in turn,
+    // every seventh tagged; the last one's sweeps of 30 ms and more run past the recording's end.
+    CDocument* d = m_Shell.OpenDocumentFile(WritePictureRecording(m_Dir));
+    QApplication::processEvents();
+    ASSERT_NE(d, nullptr);
+    CDataDoc* pictureDoc = d->AsDataDoc();
+    CSkelmora* pictureView = CSkelmora::FromWidget(m_Shell.MainFrame()->GetChildFrames(pictureDoc).front()->GetView());
+    ASSERT_NE(pictureView, nullptr);
+    for (int k = 0; k < kPictureEvents; ++k) {
+        const int start = k < kPictureEvents - 1 ? 400 + 450 * k : kPictureSamples - 100;
+        pictureDoc->GetEventChan(0)->AddEvent(
+            std::make_unique<CEventSK>(start, start + 5, 0.0f, k % 7 == 0 ? 1 : 0, kEventColours[k % 3]));
+    }
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    scope->resize(900, 700);
+    QApplication::processEvents();
+    const SPictureCase cases[] = {
+        // Fewer samples than pixel columns (40 ms: 401 samples), in the traces' colours.
+        {"trace colours",
+         [](CDrawStack* s) {
+             s->m_SweepSelMode = 0;
+             s->m_StartSweep = 1;
+             s->m_SweepCount = -1;   // every event
+             s->m_SweepDur = 40.0f;
+         }},
+        // More samples than columns (200 ms), by sequence, the last sweep drawn first.
+        {"sequence colours in reverse",
+         [](CDrawStack* s) {
+             s->m_SweepDur = 200.0f;
+             s->m_ColourMode = 1;
+             s->m_Layering = 1;
+         }},
+        // Event colours with the blue sweeps on top, tagged sweeps marked, one sweep highlighted,
+        // sweeps aligned on their first 2 ms, the grid and both cursors.
+        {"event colours layered, tags, highlight, align, grid, cursors",
+         [](CDrawStack* s) {
+             s->m_SweepDur = 30.0f;
+             s->m_ColourMode = 2;
+             s->m_Layering = 2;
+             s->m_LayerColours = {0xFF0000};
+             s->m_bHighlightTags = 1;
+             s->m_HighlightSweep = 5;
+             s->m_bAlign = 1;
+             s->m_AlignDur = 2.0f;
+             s->m_bShowT1 = s->m_bShowT2 = 1;
+             s->m_T1 = 3.0f;
+             s->m_T2 = 20.0f;
+         }},
+        // Only the red sweeps.
+        {"one colour only",
+         [](CDrawStack* s) {
+             s->m_Layering = 3;
+             s->m_LayerColours = {0x0000FF};
+             s->m_bAlign = 0;
+             s->m_HighlightSweep = 0;
+         }},
+        // The sweeps in grey behind their averages and s.d. lines.
+        {"raw behind averages",
+         [](CDrawStack* s) {
+             s->m_ColourMode = 0;
+             s->m_Layering = 0;
+             s->m_LayerColours.clear();
+             s->m_bAverage = 1;
+             s->m_bShowRaw = 1;
+             s->m_bShowSD = 1;
+         }},
+    };
+    CViewDisplaySettings display = pictureView->GetViewDisplaySettings();
+    display.m_bShowGrid = true;
+    pictureView->SetViewDisplaySettings(display);
+    for (const SPictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(scope);
+        scope->UpdateData(false);
+        scope->RetrieveData();
+        ASSERT_GT(scope->NumSweeps(), 1);
+        const SScopePictures p = PaintBothWays(scope);
+        EXPECT_TRUE(p.layerDrawn);
+        EXPECT_FALSE(p.layerDrawnWhenOff);
+        ASSERT_EQ(p.layered.size(), p.lines.size());
+        EXPECT_EQ(DifferingPixels(p.layered, p.lines), 0);
+        // The sweeps are there: the plot is not just its background.
+        const QRect clip = scope->DrawArea().adjusted(0, 0, 1, 1);
+        const QRgb background = p.layered.pixel(clip.left() + 1, clip.bottom());
+        int painted = 0;
+        for (int y = clip.top(); y <= clip.bottom(); ++y)
+            for (int x = clip.left(); x <= clip.right(); ++x) painted += p.layered.pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(painted, clip.width() * 3);
+        if (scope->m_bAverage) continue;
+        // The marked point, on a grid over the plot and on points of the sweeps themselves.
+        for (int gy = 0; gy < 12; ++gy)
+            for (int gx = 0; gx < 12; ++gx) {
+                const QPoint at(clip.left() + gx * clip.width() / 11, clip.top() + gy * clip.height() / 11);
+                const SNearest expected = NearestByEveryPoint(scope, at);
+                QPoint node;
+                EXPECT_EQ(scope->FindNearestPoint(at, &node), expected.event) << at.x() << "," << at.y();
+                EXPECT_EQ(node, expected.node) << at.x() << "," << at.y();
+            }
+    }
 }
