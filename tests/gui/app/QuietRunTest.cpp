@@ -33,6 +33,8 @@ std::vector<std::string>& QtMessages()
 
 void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
 {
+    // The offscreen platform the tests run on says this of every window it sizes; a display does not.
+    if (text == QLatin1String("This plugin does not support propagateSizeHints()")) return;
     QtMessages().push_back(text.toStdString());
 }
 
@@ -94,6 +96,10 @@ protected:
                 samples[std::size_t(200 * (k + 1) + d)] += float(a[u] * std::exp(-d * d / (2 * w[u] * w[u])));
             }
         CMemDoc source(1, 40000, 0.05, [&samples](int, int t) { return samples[std::size_t(t)]; });
+        // Its trace shown from -1 to 3, as a recording saved by the program is.
+        source.SetTraceFlag(0, 1);
+        source.SetTraceMax(0, 3.0);
+        source.SetTraceMin(0, -1.0);
         const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "units.skmr-dat").string();
         WriteNativeCopy(source, path);
         CDocument* d = m_Shell.OpenDocumentFile(path);
@@ -114,6 +120,10 @@ TEST_F(QuietRunTest, OpeningSortingAndRecordingPrintNothing)
     // answered with OK so that the test cannot hang.
     m_Host.reset();
     ASSERT_EQ(&Host(), static_cast<IHost*>(m_Shell.QtHost()));
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    // The file's details dialog on opening stays away, as after its "do not show again" box.
+    QuietOpen = 1;
+    GapsNoticeSuppressed = 1;
     std::vector<std::string> boxes;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&boxes] {
@@ -143,6 +153,7 @@ TEST_F(QuietRunTest, OpeningSortingAndRecordingPrintNothing)
     m_Shell.Commands().UpdateAll();
     QAction* sorter = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "Spike sorter wizard"});
     ASSERT_NE(sorter, nullptr);
+    ASSERT_TRUE(sorter->isEnabled());
     sorter->trigger();
     QApplication::processEvents();
 
