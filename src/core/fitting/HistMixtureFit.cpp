@@ -128,6 +128,13 @@ std::string HistMixtureLine(const SHistMixture& mix, const SHistBinsView& bins, 
     return {};
 }
 
+std::pair<double, double> RawMomentsFromLog10(double mean, double sd)
+{
+    const double s = sd * std::log(10.0);
+    const double m = std::pow(10.0, mean) * std::exp(0.5 * s * s);
+    return {m, m * std::sqrt(std::expm1(s * s))};
+}
+
 namespace {
 CHistMixtureLikelihood MakeLikelihood(const SHistMixture& mix, const SHistBinsView& bins)
 {

@@ -55,6 +55,11 @@ struct SHistMixtureFigures {
     double m_NegLL = 0.0, m_NegRelLL = 0.0, m_BIC = 0.0;
 };
 SHistMixtureFigures HistMixtureFigures(const SHistMixture& mix, const SHistBinsView& bins);
+// The mean and S.D. of 10^v where v is normal with the given mean and S.D. (log-normal moments): a
+// cluster found in log10 values turned into the units of the raw values, in which the mixture's
+// parameters are kept whether or not x shows logs.
+std::pair<double, double> RawMomentsFromLog10(double mean, double sd);
+
 // Powell's method on -LL from the current parameters (fractional tolerance 3e-8); throws
 // CNumericError when the minimiser gives up or the result is not a finite likelihood.
 void FitHistMixture(SHistMixture& mix, const SHistBinsView& bins);

@@ -75,16 +75,16 @@ bool CHistMixtureLikelihood::SplitParameters(const std::vector<double>& p, std::
     return !means.empty();
 }
 
-double CHistMixtureLikelihood::BinProb(double a, double b, const std::vector<double>& means, const std::vector<double>& sds,
-                                       const std::vector<double>& weights) const
+double CHistMixtureLikelihood::LogBinProb(double a, double b, const std::vector<double>& means,
+                                          const std::vector<double>& sds, const std::vector<double>& weights) const
 {
     switch (m_Kind) {
     case 0:
-    case 1: return numerics::GaussMixtureBinProb(a, b, weights, means, sds);
+    case 1: return numerics::GaussMixtureBinLogProb(a, b, weights, means, sds);
     case 2:
-    case 3: return numerics::GammaMixtureBinProb(a, b, weights, means, sds);
-    case 4: return numerics::ExponentialMixtureBinProb(a, b, weights, means);
-    default: return numerics::PoissonMixtureBinProb(a, b, weights, means);
+    case 3: return std::log(numerics::GammaMixtureBinProb(a, b, weights, means, sds));
+    case 4: return std::log(numerics::ExponentialMixtureBinProb(a, b, weights, means));
+    default: return std::log(numerics::PoissonMixtureBinProb(a, b, weights, means));
     }
 }
 
@@ -94,20 +94,20 @@ double CHistMixtureLikelihood::LogLikelihood(const std::vector<double>& p) const
     if (!SplitParameters(p, means, sds, weights)) return std::numeric_limits<double>::lowest();
     const double n = m_nCounted;
     if (m_Kind == 5) {
-        double lnL = -n * std::log(BinProb(m_XMin, m_XMax - 1.0, means, sds, weights));
+        double lnL = -n * LogBinProb(m_XMin, m_XMax - 1.0, means, sds, weights);
         for (std::size_t i = 0; i < m_Counts.size(); ++i) {
             const int r = numerics::RoundFloatToInt(m_Counts[i]);
             if (r <= 0) continue;
             const double lo = m_XMin + double(i) * m_BinWidth;
-            lnL += r * std::log(BinProb(lo, lo + m_BinWidth - 1.0, means, sds, weights));
+            lnL += r * LogBinProb(lo, lo + m_BinWidth - 1.0, means, sds, weights);
         }
         return lnL;
     }
-    double lnL = -n * std::log(BinProb(m_XMin, m_XMax, means, sds, weights));
+    double lnL = -n * LogBinProb(m_XMin, m_XMax, means, sds, weights);
     for (std::size_t i = 0; i < m_Counts.size(); ++i) {
         const int r = numerics::RoundFloatToInt(m_Counts[i]);
         if (r <= 0) continue;
-        lnL += r * std::log(BinProb(m_BinEdges[i].first, m_BinEdges[i].second, means, sds, weights));
+        lnL += r * LogBinProb(m_BinEdges[i].first, m_BinEdges[i].second, means, sds, weights);
     }
     return lnL;
 }

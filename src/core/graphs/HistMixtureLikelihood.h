@@ -43,9 +43,10 @@ public:
     double GetXMax() const { return m_XMax; }
 
 private:
-    // Probability of [a, b] under the split mixture.
-    double BinProb(double a, double b, const std::vector<double>& means, const std::vector<double>& sds,
-                   const std::vector<double>& weights) const;
+    // ln of the probability of [a, b] under the split mixture (normal kinds in log space, so that a bin
+    // far out in a tail keeps a finite value).
+    double LogBinProb(double a, double b, const std::vector<double>& means, const std::vector<double>& sds,
+                      const std::vector<double>& weights) const;
 
     unsigned m_Kind;
     std::valarray<float> m_Counts;

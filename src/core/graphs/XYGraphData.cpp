@@ -131,7 +131,7 @@ std::pair<double, double> CXYGraphData::GetXDataRange() const
     for (const auto& s : m_Series)
         for (int j = 0; j < s.m_nPoints; ++j) {
             const double x = s.X(j), y = s.Y(j);
-            if (std::isnan(x) || std::isnan(y)) continue;
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
             mx = std::max(mx, x);
             mn = std::min(mn, x);
         }
@@ -145,7 +145,7 @@ std::pair<double, double> CXYGraphData::GetYDataRange() const
         if (s.m_bSecondAxis) continue;
         for (int j = 0; j < s.m_nPoints; ++j) {
             const double x = s.X(j), y = s.Y(j);
-            if (std::isnan(x) || std::isnan(y)) continue;
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
             mx = std::max(mx, y);
             mn = std::min(mn, y);
         }
@@ -173,7 +173,7 @@ std::pair<double, double> CXYGraphData::AutoScaleAxisLimits(int axis, bool xAuto
                 if (x < xmin || x > xmax) continue;
             }
             const double y = s.Y(j);
-            if (std::isnan(y)) continue;
+            if (!std::isfinite(y)) continue;
             lo = std::min(lo, y);
             hi = std::max(hi, y);
             found = true;
@@ -192,7 +192,7 @@ std::pair<double, double> CXYGraphData::AutoScaleXToVisibleYLimits(bool yAutoSca
         const double amax = s.m_bSecondAxis ? axes.GetY2Max() : axes.GetYMax();
         for (int j = 0; j < s.m_nPoints; ++j) {
             const double x = s.X(j), y = s.Y(j);
-            if (std::isnan(x) || std::isnan(y)) continue;
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
             if (!yAutoScale && (y < amin || y > amax)) continue;
             lo = std::min(lo, x);
             hi = std::max(hi, x);

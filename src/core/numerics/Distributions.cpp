@@ -3,12 +3,13 @@
 #include <boost/math/distributions/exponential.hpp>
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/poisson.hpp>
-#include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <stdexcept>
+#include <vector>
 
 #include "numerics/Allocators.h"
 #include "numerics/Rounding.h"
@@ -68,7 +69,8 @@ double ReportDistributionError(const std::exception& e)
 }
 
 // Sum over the components of weight x (CDF(hi) - CDF(lo)), the distribution of component i made by
-// makeDist(i); 0 when the library refuses a distribution.
+// makeDist(i); 0 when the library refuses a distribution. A bin in the upper half takes the
+// difference of the upper tails, which does not cancel to 0 far out as that of the CDFs does.
 template <class MakeDist>
 double MixtureCdfSum(double lo, double hi, std::span<const double> weights, MakeDist makeDist)
 {
@@ -76,7 +78,10 @@ double MixtureCdfSum(double lo, double hi, std::span<const double> weights, Make
         double sum = 0.0;
         for (std::size_t i = 0; i < weights.size(); ++i) {
             const auto dist = makeDist(i);
-            sum += weights[i] * (boost::math::cdf(dist, hi) - boost::math::cdf(dist, lo));
+            const double below = boost::math::cdf(dist, lo);
+            sum += weights[i] * (below > 0.5 ? boost::math::cdf(boost::math::complement(dist, lo)) -
+                                                   boost::math::cdf(boost::math::complement(dist, hi))
+                                             : boost::math::cdf(dist, hi) - below);
         }
         return sum;
     } catch (const std::exception& e) {
@@ -315,21 +320,71 @@ unsigned BinomialCoefficient(unsigned n, int k)
     return static_cast<unsigned>(r);
 }
 
+namespace {
+
+// ln Q(z), Q the upper tail of the standard normal. erfc keeps its relative accuracy out to where it
+// underflows (z near 37.5); beyond 35 the asymptotic series phi(z)/z (1 - 1/z^2 + 3/z^4 - 15/z^6 +
+// 105/z^8) is good to 1e-12.
+double LogNormalUpperTail(double z)
+{
+    if (z < 35.0) return std::log(0.5 * std::erfc(z / std::sqrt(2.0)));
+    const double r = 1.0 / (z * z);
+    return -0.5 * z * z - std::log(z * std::sqrt(2.0 * kPi)) +
+           std::log1p(r * (-1.0 + r * (3.0 + r * (-15.0 + r * 105.0))));
+}
+
+// ln(exp(a) - exp(b)) for a >= b.
+double LogDiffExp(double a, double b)
+{
+    if (b == -std::numeric_limits<double>::infinity()) return a;
+    return a + std::log1p(-std::exp(b - a));
+}
+
+// ln of the standard normal's probability of [zlo, zhi]. A bin on one side of the mean is the
+// difference of the two tails on that side, which stay apart however far out the bin lies (the
+// difference of the two CDFs there is 1 - 1 = 0 in doubles); a bin across the mean adds two parts of
+// opposite sign, which cannot cancel.
+double LogNormalBinProb(double zlo, double zhi)
+{
+    if (!(zlo < zhi)) return zlo == zhi ? -std::numeric_limits<double>::infinity() : std::nan("");
+    if (zlo >= 0.0) return LogDiffExp(LogNormalUpperTail(zlo), LogNormalUpperTail(zhi));
+    if (zhi <= 0.0) return LogDiffExp(LogNormalUpperTail(-zhi), LogNormalUpperTail(-zlo));
+    return std::log(0.5 * (std::erf(zhi / std::sqrt(2.0)) - std::erf(zlo / std::sqrt(2.0))));
+}
+
+}   // namespace
+
+double GaussMixtureBinLogProb(double lo, double hi, std::span<const double> weights, std::span<const double> means,
+                              std::span<const double> sds)
+{
+    CheckLengths(weights, means, sds);
+    // log-sum-exp over the components, scaled by the largest term.
+    std::vector<double> terms;
+    terms.reserve(weights.size());
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (!(weights[i] >= 0.0) || !(sds[i] > 0.0)) return std::nan("");
+        if (weights[i] == 0.0) continue;
+        terms.push_back(std::log(weights[i]) + LogNormalBinProb((lo - means[i]) / sds[i], (hi - means[i]) / sds[i]));
+    }
+    double top = -std::numeric_limits<double>::infinity();
+    for (double t : terms) top = std::max(top, t);
+    if (!std::isfinite(top)) return top;   // no probability at all, or a NaN
+    double sum = 0.0;
+    for (double t : terms) sum += std::exp(t - top);
+    return top + std::log(sum);
+}
+
 double GaussMixtureBinProb(double lo, double hi, std::span<const double> weights,
                            std::span<const double> means, std::span<const double> sds)
 {
     CheckLengths(weights, means, sds);
-    try {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < weights.size(); ++i) {
-            const double scale = sds[i] * std::sqrt(2.0);
-            sum += weights[i] / 2.0 *
-                   (boost::math::erf((hi - means[i]) / scale) - boost::math::erf((lo - means[i]) / scale));
-        }
-        return sum;
-    } catch (const std::exception& e) {
-        return ReportDistributionError(e);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (weights[i] == 0.0) continue;
+        if (!(sds[i] > 0.0)) return ReportDistributionError(std::domain_error("The standard deviation must be > 0"));
+        sum += weights[i] * std::exp(LogNormalBinProb((lo - means[i]) / sds[i], (hi - means[i]) / sds[i]));
     }
+    return sum;
 }
 
 double GammaMixtureBinProb(double lo, double hi, std::span<const double> weights,

@@ -56,9 +56,14 @@ unsigned BinomialCoefficient(unsigned n, int k);
 // Probability of the bin [lo, hi] under a mixture. The sums run over the weights; the other
 // arrays must be at least as long (CNumericError otherwise). A distribution the library refuses
 // (zero or negative mean or standard deviation) gives 0 and a diagnostic trace.
-// Normal: sum w/2 (erf((hi - mu)/(sd sqrt 2)) - erf((lo - mu)/(sd sqrt 2))).
+// Normal: sum w (Phi((hi - mu)/sd) - Phi((lo - mu)/sd)), each term taken from the tail on the bin's
+// side of mu, so that a bin far out in a tail keeps its small probability instead of cancelling to 0.
 double GaussMixtureBinProb(double lo, double hi, std::span<const double> weights,
                            std::span<const double> means, std::span<const double> sds);
+// The natural log of the same, computed in log space: finite for a bin any number of S.D.s out.
+// NaN for a negative weight or an S.D. that is not above 0; minus infinity when every weight is 0.
+double GaussMixtureBinLogProb(double lo, double hi, std::span<const double> weights, std::span<const double> means,
+                              std::span<const double> sds);
 // Gamma with shape mu^2/sd^2 and scale mu/shape.
 double GammaMixtureBinProb(double lo, double hi, std::span<const double> weights,
                            std::span<const double> means, std::span<const double> sds);

@@ -101,8 +101,13 @@ public:
     virtual std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable = true) = 0;
     // A text log with Skip and Cancel for one long operation; the default collects nothing.
     virtual std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title);
-    // Shows a text report (such as "Process errors") in a window the user reads and closes.
-    virtual void ShowReport(const std::string& title, const std::string& text) { MessageBox(text, MB_OK, title); }
+    // Shows a text report (such as "Process errors") in a window the user reads and closes; tabWidth
+    // sets its tab stops in dialog units (a quarter of the average character width), 0 the window's own.
+    virtual void ShowReport(const std::string& title, const std::string& text, int tabWidth = 0)
+    {
+        (void)tabWidth;
+        MessageBox(text, MB_OK, title);
+    }
 };
 
 // The installed host. Never null: a silent default stands in until one is installed.

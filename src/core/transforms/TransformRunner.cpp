@@ -315,6 +315,12 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
                 if (outOpened) Host().CloseTempDocument(outDoc);
             }
         }
+        // A result that could not replace its recording (a format only read) went to a file the user
+        // did not name: say which and where.
+        if (!batch && !settings.m_WriteNewFile && options.outputs.empty() && output != path)
+            Host().MessageBox(StrFormat(kForeignOutputText, GetPathFileName(path).c_str(),
+                                        GetPathFileName(output).c_str(), GetPathFolder(output).c_str()),
+                              MB_ICONINFORMATION);
     }
     // The documents of the run may be gone: point the settings at the command's own, if still open.
     settings.SetDoc(commandPath.empty() ? nullptr : Host().FindOpenDocument(commandPath));

@@ -46,4 +46,9 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
 inline constexpr const char* kTempFileErrorText =
     "Unable to open temporary output file for transform. Aborting transform. Please inform author.";
 inline constexpr const char* kSaveTransformedTitle = "Save transformed file as ...";
+// Shown after a single-file run with "Write new file" off on a recording of a format that is only
+// read: the recording's name, the output's name and its folder.
+inline constexpr const char* kForeignOutputText =
+    "%s is in a format that Skelmora only reads, so the result could not replace it: it was written to "
+    "a new file,\n%s\nin the folder\n%s\nIt is open in a window of its own; the recording itself is unchanged.";
 inline constexpr const char* kNativeFilter = "Skelmora (*.skmr-dat)|*.skmr-dat||";

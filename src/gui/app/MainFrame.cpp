@@ -7,7 +7,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
@@ -51,6 +54,8 @@ CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
 
     setAcceptDrops(true);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    if (QMenu* window = m_Actions.FindMenu(QStringLiteral("Window")))
+        connect(window, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
     m_Actions.ShowDocumentMenus(false);
     resize(1200, 800);
 }
@@ -69,6 +74,7 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     connect(frame, &CChildFrame::FrameClosed, &m_Shell, &CShell::OnFrameClosed);
     connect(frame, &CChildFrame::TitleChanged, this, [this](CChildFrame* f) {
         if (f == GetActiveChildFrame()) UpdateTitle();
+        UpdateWindowMenu();
     });
     // Later windows follow the active one (the area maximises them on activation when it is).
     if (m_bKeepWindowState && !m_bFirstChildShown && m_bChildMaximised) frame->showMaximized();
@@ -132,10 +138,36 @@ void CMainFrame::UpdateTitle()
     setWindowTitle(active ? QStringLiteral("Skelmora - ") + active->windowTitle() : QStringLiteral("Skelmora"));
 }
 
+void CMainFrame::UpdateWindowMenu()
+{
+    QMenu* menu = m_Actions.FindMenu(QStringLiteral("Window"));
+    if (!menu) return;
+    qDeleteAll(m_WindowListActions);
+    m_WindowListActions.clear();
+    if (!m_pWindowListSeparator) m_pWindowListSeparator = menu->addSeparator();
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
+    m_pWindowListSeparator->setVisible(!windows.isEmpty());
+    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    for (int i = 0; i < windows.size(); ++i) {
+        const QString title = QString(windows[i]->windowTitle()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = menu->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);
+        a->setCheckable(true);
+        a->setChecked(windows[i] == active);
+        connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(windows[i])] {
+            if (!w) return;
+            if (w->isMinimized()) w->showNormal();
+            m_pMdiArea->setActiveSubWindow(w);
+            UpdateWindowMenu();
+        });
+        m_WindowListActions.append(a);
+    }
+}
+
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
 {
     CChildFrame* active = GetActiveChildFrame();
     m_Actions.ShowDocumentMenus(active != nullptr || !GetChildFrames().isEmpty());
+    UpdateWindowMenu();
     UpdateTitle();
     m_Shell.Commands().UpdateAll();
     emit ActiveChildChanged(active);

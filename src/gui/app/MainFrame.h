@@ -18,6 +18,7 @@ class CChildFrame;
 class CDocTemplate;
 class CDocument;
 class CShell;
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -75,6 +76,10 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* w);
     // "Skelmora - " and the active document window's title, or "Skelmora".
     void UpdateTitle();
+    // The Window menu's list of the open windows after its commands: "&1 title" .. "&9 title", then
+    // the titles alone; the active one checked; choosing one brings it to the front (restored when
+    // minimised).
+    void UpdateWindowMenu();
 
     CShell& m_Shell;
     QMdiArea* m_pMdiArea;
@@ -85,4 +90,6 @@ private:
     bool m_bKeepWindowState = false;
     bool m_bChildMaximised = true;    // the state the next session's first document window takes
     bool m_bFirstChildShown = false;
+    QAction* m_pWindowListSeparator = nullptr;
+    QList<QAction*> m_WindowListActions;
 };

@@ -70,8 +70,6 @@ bool CQtHost::ShowNotice(const std::string& id, const std::string& text)
     });
 }
 
-void CQtHost::Trace(const std::string& text) { qDebug().noquote() << QString::fromStdString(text); }
-
 std::optional<std::string> CQtHost::ChooseSaveFile(const FileDialogSpec& spec)
 {
     std::optional<std::pair<std::string, int>> chosen = ChooseSaveFileAndFilter(spec);
@@ -260,10 +258,11 @@ std::unique_ptr<IProgressLog> CQtHost::BeginProgressLog(const std::string& title
     return std::make_unique<CWorkerProgressLog>(make);
 }
 
-void CQtHost::ShowReport(const std::string& title, const std::string& text)
+void CQtHost::ShowReport(const std::string& title, const std::string& text, int tabWidth)
 {
     CallOnGuiThread([&] {
         COutput output(Parent());
+        if (tabWidth > 0) output.m_TabWidth = tabWidth;
         output.m_Title = QString::fromStdString(title);
         output.m_OutputText = QString::fromStdString(text);
         output.DoModal();

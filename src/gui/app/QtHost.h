@@ -1,7 +1,8 @@
 #pragma once
 // CQtHost: what core code shows and asks, in windows: message boxes (QMessageBox), show-again
 // notices (CNotifyNoShowAgain), progress (CInterruptProg), progress logs (CInterruptOutput), text
-// reports (COutput), file choosers (QFileDialog) and the document factory of the shell.
+// reports (COutput), file choosers (QFileDialog) and the document factory of the shell. Debug traces
+// (Trace) are dropped, as the base does: the program writes nothing on its standard output or error.
 #include <QMessageBox>
 #include <QString>
 
@@ -19,7 +20,6 @@ public:
     int MessageBox(const std::string& text, unsigned type, const std::string& caption) override;
     int AskSaveChanges(const std::string& text, bool canSave) override;
     bool ShowNotice(const std::string& id, const std::string& text) override;
-    void Trace(const std::string& text) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
     std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override;
     std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
@@ -28,7 +28,7 @@ public:
     void CloseTempDocument(CDataDoc* doc) override;
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable) override;
     std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title) override;
-    void ShowReport(const std::string& title, const std::string& text) override;
+    void ShowReport(const std::string& title, const std::string& text, int tabWidth = 0) override;
 
     // "text (*.txt)|*.txt|all|*.*||" as the file dialog's filter list.
     static QString ToQtFilter(const std::string& filter);

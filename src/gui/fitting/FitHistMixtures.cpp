@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 #include "fitting/TraceValueHist.h"
 #include "graphs/ClusterCtrl.h"
@@ -20,6 +21,8 @@
 #include "kit/ClrButton.h"
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/SpinButton.h"
 #include "platform/Host.h"
 
 const char* const kMixFitFailed = "Failed to fit parameters. Try to get closer starting values.";
@@ -52,11 +55,16 @@ CFitHistMixtures::CFitHistMixtures(SOwner owner, QWidget* parent) : CExTooltipDi
             ++kind;
         }
     }
-    m_pNum = new CEditEnter(this);
+    m_pNum = new CNumericEditWithSpin(this);
+    m_pNum->InitInt(1, 4, 1, QStringLiteral("%1d"), 1);
     AddToolTip(m_pNum, QStringLiteral("Set the number of mixtures you want to fit/show"));
+    AddToolTip(m_pNum->GetSpin(), QStringLiteral("Increment or decrement adjacent parameter value."));
     m_pEqualSD = new QCheckBox(QStringLiteral("equal SDs"), this);
     grid->addWidget(new QLabel(QStringLiteral("Number"), this), 5, 0);
-    grid->addWidget(m_pNum, 5, 1);
+    auto* number = new QHBoxLayout;
+    number->addWidget(m_pNum);
+    number->addWidget(m_pNum->GetSpin());
+    grid->addLayout(number, 5, 1);
     grid->addWidget(m_pEqualSD, 5, 2);
     auto* types = new QHBoxLayout;
     top->addLayout(types);
@@ -100,13 +108,13 @@ CFitHistMixtures::CFitHistMixtures(SOwner owner, QWidget* parent) : CExTooltipDi
     AddToolTip(m_pBIC, QStringLiteral("BIC = Bayesian (Schwartz) information criterion"));
 
     for (int t = 0; t < 4; ++t) connect(m_pType[t], &QRadioButton::clicked, this, [this, t] { SetType(t); });
-    connect(m_pNum, &CEditEnter::KillFocus, this, [this] {
+    // The number takes effect as soon as it is a valid count (typed, stepped by the spin, or left by
+    // Tab, Enter or a click), so that "Fit" is enabled before the user reaches for it.
+    connect(m_pNum, &CNumericEditWithSpin::NumericEditChanged, this, [this] { SetNumMixtures(m_pNum->GetIntValue()); });
+    connect(m_pNum, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
-        const int n = m_pNum->text().toInt(&ok);
-        if (ok && n >= 1 && n <= 4)
-            SetNumMixtures(n);
-        else
-            m_pNum->setText(QString::number(m_Mix.m_n));
+        const int n = text.trimmed().toInt(&ok);
+        if (ok && n >= 1 && n <= 4) SetNumMixtures(n);
     });
     connect(m_pEqualSD, &QCheckBox::clicked, this, [this](bool on) {
         m_Mix.m_bEqualSD = on;
@@ -161,7 +169,7 @@ SHistBinsView CFitHistMixtures::Bins() const
 
 void CFitHistMixtures::ShowParams()
 {
-    m_pNum->setText(QString::asprintf("%1d", m_Mix.m_n));
+    m_pNum->SetIntValue(m_Mix.m_n, false);
     m_pEqualSD->setChecked(m_Mix.m_bEqualSD);
     for (int t = 0; t < 4; ++t) m_pType[t]->setChecked(t == m_Mix.m_Type);
     for (int k = 0; k < 4; ++k) {
@@ -379,6 +387,8 @@ void CFitHistMixtures::OnCluster()
         m_Mix.m_p[k] = c.m_Prop;
         m_Mix.m_m[k] = c.m_Mean[0];
         m_Mix.m_s[k] = std::sqrt(c.m_Covar.At(0, 0));
+        // The values clustered are the histogram's log10 values; the mixture is in raw units.
+        if (Bins().m_bLog) std::tie(m_Mix.m_m[k], m_Mix.m_s[k]) = RawMomentsFromLog10(m_Mix.m_m[k], m_Mix.m_s[k]);
     }
     if (m > 4) m_Mix.m_p[3] = 1.0 - (m_Mix.m_p[0] + m_Mix.m_p[1] + m_Mix.m_p[2]);
     ShowParams();

@@ -16,6 +16,7 @@
 
 class CClrButton;
 class CEditEnter;
+class CNumericEditWithSpin;
 class CHistCursorsCurves;
 class QCheckBox;
 class QLineEdit;
@@ -60,7 +61,7 @@ public:
     CEditEnter* m_pProp[4] = {};
     CEditEnter* m_pMean[4] = {};
     CEditEnter* m_pSD[4] = {};
-    CEditEnter* m_pNum = nullptr;
+    CNumericEditWithSpin* m_pNum = nullptr;
     QCheckBox* m_pEqualSD = nullptr;
     QRadioButton* m_pType[4] = {};
     QPushButton* m_pUpdate1 = nullptr;

@@ -116,6 +116,10 @@ private:
     void Recompute();
     void ShowReadout(const QPoint& p);
     float SliceX() const;
+    // The frequency, time and colour scales around the displays.
+    void DrawScales(QPainter& p) const;
+    // The row of the spectrogram where a frequency (Hz) lies: the centre of its band.
+    double FreqToY(double hz) const;
     void OnCopyCommand(int id);
 
     QWidget* m_pDisplay = nullptr;

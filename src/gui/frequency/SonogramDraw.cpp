@@ -1,8 +1,10 @@
 // CSonogram's drawing, mouse, exports, 3-D view, colour table and sound.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
+#include <limits>
 
 #include "app/ProgramColourMap.h"
 #include "doc/DataDoc.h"
@@ -31,11 +33,62 @@ const char* const kMissingRowsText =
 
 }   // namespace
 
+namespace {
+
+// The label of tick v of a scale whose ticks are step apart and reach top: as many decimals as the
+// step needs, or three significant digits for numbers too small or large to write out.
+QString ScaleNumber(double v, double step, double top)
+{
+    if (std::fabs(v) < step * 1e-6) v = 0.0;
+    const double a = std::max(std::fabs(top), std::fabs(v));
+    if (a > 0.0 && (a < 1e-3 || a >= 1e6)) return QString::number(v, 'g', 3);
+    const int decimals = step > 0.0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 0;
+    return QString::number(v, 'f', decimals);
+}
+
+// A step of 1, 2 or 5 times a power of ten that divides range into at most n parts.
+double TickStep(double range, int n)
+{
+    if (!(range > 0.0) || n < 1) return 0.0;
+    const double raw = range / n;
+    const double unit = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * unit >= raw) return m * unit;
+    return 10.0 * unit;
+}
+
+// The multiples of step from lo to hi.
+std::vector<double> Ticks(double lo, double hi, double step)
+{
+    std::vector<double> t;
+    if (!(step > 0.0) || !(hi >= lo)) return t;
+    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9 && t.size() < 200; k += 1.0)
+        t.push_back(k * step);
+    return t;
+}
+
+// The text widths the scales need beside the displays.
+struct SScaleRoom {
+    int left, right, top, bottom;
+};
+SScaleRoom ScaleRoom(const QFontMetrics& fm)
+{
+    return {fm.height() + 6 + fm.horizontalAdvance(QStringLiteral("000000")) + 6,
+            8 + 12 + 5 + fm.horizontalAdvance(QStringLiteral("-0.000e-00")) + 4 + fm.height(), fm.height() / 2 + 2,
+            fm.height() + 6};
+}
+
+}   // namespace
+
 void CSonogram::DisplayResized()
 {
+    // The spectrogram in the upper two thirds, the samples below it; around them the frequency scale
+    // (left), the colour scale (right) and the time scale (under the samples).
     const int cx = m_pDisplay->width(), cy = m_pDisplay->height();
-    m_SpecRect = QRect(QPoint(1, 1), QPoint(cx - 3, 1 + (2 * (cy - 1)) / 3));
-    m_RawRect = QRect(QPoint(1, m_SpecRect.bottom() + 20), QPoint(cx - 3, cy - 3));
+    const SScaleRoom room = ScaleRoom(QFontMetrics(m_pDisplay->font()));
+    const int top = room.top, bottom = cy - room.bottom;
+    m_SpecRect = QRect(QPoint(room.left, top), QPoint(cx - room.right, top + (2 * (bottom - top)) / 3));
+    m_RawRect = QRect(QPoint(room.left, m_SpecRect.bottom() + 20), QPoint(cx - room.right, bottom));
     GetRawData();
 }
 
@@ -140,15 +193,22 @@ void CSonogram::Draw(QPainter& p) const
             }
         }
     }
-    // The samples' envelope on the view's vertical scale of the trace.
+    DrawScales(p);
+    // The samples' envelope in the trace's colour on white, on the view's vertical scale of the trace
+    // widened where the samples go beyond it, so that none is cut off.
+    p.fillRect(m_RawRect, Qt::white);
     p.setPen(Qt::black);
     p.drawRect(m_RawRect.adjusted(-1, -1, 0, 0));
-    const double ymax = m_pView->GetTraceAxisMax(m_Ana.m_nTrace), ymin = m_pView->GetTraceAxisMin(m_Ana.m_nTrace);
-    const double scale = ymax > ymin ? m_RawRect.height() / (ymax - ymin) : 1.0;
+    double ymax = m_pView->GetTraceAxisMax(m_Ana.m_nTrace), ymin = m_pView->GetTraceAxisMin(m_Ana.m_nTrace);
+    for (std::size_t i = 0; i < m_EnvMax.size(); ++i)
+        if (m_EnvMax[i] >= m_EnvMin[i])
+            ymax = std::max(ymax, double(m_EnvMax[i])), ymin = std::min(ymin, double(m_EnvMin[i]));
+    const double scale = ymax > ymin ? (m_RawRect.height() - 1) / (ymax - ymin) : 1.0;
     const auto y = [&](float v) { return m_RawRect.top() + numerics::RoundFloatToInt(float((ymax - v) * scale)); };
     p.save();
     p.setClipRect(m_RawRect.adjusted(-1, -1, 0, 0));
-    for (std::size_t i = 1; i < m_EnvMax.size(); ++i) {
+    p.setPen(CClrButton::ToQColor(m_pView->GetDocument()->GetTraceColour(m_Ana.m_nTrace)));
+    for (std::size_t i = 0; i < m_EnvMax.size(); ++i) {
         if (m_EnvMax[i] < m_EnvMin[i]) continue;
         const int x = m_RawRect.left() + int(i);
         p.drawLine(x, y(m_EnvMax[i]), x, y(m_EnvMin[i]));
@@ -162,6 +222,96 @@ void CSonogram::Draw(QPainter& p) const
         p.drawLine(x, r.top(), x, m_RawRect.bottom());
     else
         p.drawLine(x, r.bottom() + 1, x, m_RawRect.top() - 1);
+}
+
+double CSonogram::FreqToY(double hz) const
+{
+    // Band k (from the lowest shown) fills rows from bottom + 1 - (k + 1) rh to bottom + 1 - k rh; its
+    // frequency is its centre.
+    const int b0 = LowBand(), nb = HighBand() - b0 + 1;
+    const double rh = double(m_SpecRect.height()) / std::max(nb, 1);
+    const double res = std::max(double(m_Ana.m_FreqRes), 1e-30);
+    return m_SpecRect.bottom() + 1 - (hz / res - b0 + 0.5) * rh;
+}
+
+void CSonogram::DrawScales(QPainter& p) const
+{
+    const QFontMetrics fm = p.fontMetrics();
+    const QRect& r = m_SpecRect;
+    p.setPen(Qt::black);
+    // Frequency: labels at round frequencies beside the spectrogram, the unit turned up the side.
+    const int b0 = LowBand(), b1 = HighBand();
+    const double res = m_Ana.m_FreqRes;
+    if (b1 >= b0 && res > 0.0) {
+        const double lo = b0 * res, hi = b1 * res;
+        const int maxTicks = std::max(1, r.height() / (2 * fm.height()));
+        const double step = TickStep(hi - lo, maxTicks);
+        for (const double f : Ticks(lo, hi, step)) {
+            const int y = int(std::lround(FreqToY(f)));
+            if (y < r.top() - 1 || y > r.bottom() + 1) continue;
+            p.drawLine(r.left() - 5, y, r.left() - 2, y);
+            const QString text = ScaleNumber(f, step, hi);
+            p.drawText(r.left() - 7 - fm.horizontalAdvance(text), y + fm.ascent() / 2 - 1, text);
+        }
+        p.save();
+        p.translate(fm.ascent(), r.center().y());
+        p.rotate(-90);
+        p.drawText(-fm.horizontalAdvance(QStringLiteral("Hz")) / 2, 0, QStringLiteral("Hz"));
+        p.restore();
+    }
+    // Time: ms from the recording's start, ticks under both displays, labels under the samples and
+    // the unit at the right end.
+    const double t0 = m_Ana.m_StartTime, t1 = m_Ana.m_EndTime;
+    if (t1 > t0) {
+        const QString unit = QStringLiteral("ms");
+        const int unitLeft = m_RawRect.right() - fm.horizontalAdvance(unit);
+        const int labelTop = m_RawRect.bottom() + 4 + fm.ascent();
+        const int maxTicks =
+            std::max(1, r.width() / (fm.horizontalAdvance(QString::number(t1, 'f', 1)) + 2 * fm.averageCharWidth()));
+        const double step = TickStep(t1 - t0, maxTicks);
+        int lastRight = std::numeric_limits<int>::min();
+        for (const double t : Ticks(t0, t1, step)) {
+            const int x = r.left() + int(std::lround(r.width() * (t - t0) / (t1 - t0)));
+            p.drawLine(x, r.bottom() + 1, x, r.bottom() + 3);
+            p.drawLine(x, m_RawRect.bottom() + 1, x, m_RawRect.bottom() + 3);
+            const QString text = ScaleNumber(t, step, t1);
+            const int w = fm.horizontalAdvance(text);
+            const int left = std::max(x - w / 2, 0);
+            if (left <= lastRight + fm.averageCharWidth() || left + w >= unitLeft - fm.averageCharWidth()) continue;
+            p.drawText(left, labelTop, text);
+            lastRight = left + w;
+        }
+        p.drawText(unitLeft, labelTop, unit);
+    }
+    // Colour: the bar from the threshold level (bottom) to the saturate level (top), as the cells take
+    // their colours, with round values and the measure up the side.
+    const int barLeft = r.right() + 8, barRight = barLeft + 11;
+    const double lo = m_Threshold, hi = m_Saturate;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const double v = lo + (hi - lo) * double(r.bottom() - y) / std::max(r.height() - 1, 1);
+        p.setPen(CClrButton::ToQColor(CellColour(float(v))));
+        p.drawLine(barLeft, y, barRight, y);
+    }
+    p.setPen(Qt::black);
+    p.drawRect(QRect(QPoint(barLeft - 1, r.top() - 1), QPoint(barRight + 1, r.bottom() + 1)));
+    if (hi > lo) {
+        const int maxTicks = std::max(1, r.height() / (2 * fm.height()));
+        const double step = TickStep(hi - lo, maxTicks);
+        for (const double v : Ticks(lo, hi, step)) {
+            const int y = r.bottom() - int(std::lround((v - lo) / (hi - lo) * (r.height() - 1)));
+            p.drawLine(barRight + 2, y, barRight + 4, y);
+            p.drawText(barRight + 6, y + fm.ascent() / 2 - 1,
+                       ScaleNumber(v, step, std::max(std::fabs(lo), std::fabs(hi))));
+        }
+    } else {
+        p.drawText(barRight + 6, r.bottom() + fm.ascent() / 2 - 1, QString::number(lo, 'g', 3));
+    }
+    const QString measure = m_nLogDisplay == 1 ? QStringLiteral("log power") : QStringLiteral("power");
+    p.save();
+    p.translate(m_pDisplay->width() - fm.descent() - 2, r.center().y());
+    p.rotate(-90);
+    p.drawText(-fm.horizontalAdvance(measure) / 2, 0, measure);
+    p.restore();
 }
 
 void CSonogram::DisplayPaint(QPainter& p)

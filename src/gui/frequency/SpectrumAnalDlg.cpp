@@ -17,6 +17,7 @@
 #include "frequency/SpectrumAccumulator.h"
 #include "frequency/SpectrumGraphPanel.h"
 #include "graphs/XYGraph.h"
+#include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/MessageBox.h"
 #include "kit/TraceEdit.h"
@@ -337,8 +338,14 @@ void CSpectrumAnalDlg::Calculate()
     m_pAveraged->setText(QString::number(m_nAveraged));
     m_pPanel->SetData(m_Frequencies, m_Result, m_nMode == 2);
     const int best = m_pPanel->MaximumIndex();
-    m_pMaxFreq->setText(best >= 0 ? QString::number(m_Frequencies[std::size_t(best)], 'f', 3) : QString());
-    m_pMaxValue->setText(best >= 0 ? QString::number(m_Result[std::size_t(best)], 'f', 3) : QString());
+    // Significant digits rather than fixed decimals: powers are often far below 0.001 (a trace in
+    // volts), which three decimals would show as 0.000.
+    const auto show = [](QLineEdit* edit, const QString& text) {
+        FitEditToText(edit, text);
+        edit->setText(text);
+    };
+    show(m_pMaxFreq, best >= 0 ? QString::number(m_Frequencies[std::size_t(best)], 'g', 6) : QString());
+    show(m_pMaxValue, best >= 0 ? QString::number(m_Result[std::size_t(best)], 'g', 4) : QString());
 }
 
 void CSpectrumAnalDlg::ShowSignificance()

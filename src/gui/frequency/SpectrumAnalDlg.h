@@ -62,6 +62,8 @@ public:
     QCheckBox* SignificanceCheck() const { return m_pSignificance; }
     CTraceEdit* TraceEdit(int i) const { return m_pTrace[i]; }
     QLineEdit* CriticalEdit() const { return m_pCritical; }
+    QLineEdit* MaxFreqEdit() const { return m_pMaxFreq; }
+    QLineEdit* MaxValueEdit() const { return m_pMaxValue; }
     QPushButton* NavButton(int id) const;
     int GetSampleCount() const;
 

@@ -231,6 +231,9 @@ private:
     // toVector: the line also goes to the vector writer while one is attached.
     void DrawTraceLine(QPainter& dc, int t, const float* v, float offset, bool toVector = true) const;
     void DrawAxes(QPainter& dc) const;
+    // Trace t's axis label at the top (its maximum) or bottom (minimum), and the widest of them.
+    QString AxisLabel(int t, bool top) const;
+    int AxisLabelWidth() const;
     void DrawAverages(QPainter& dc, std::vector<float>& firstAvg);
     void DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg);
     void DrawSweepPass(QPainter& dc);

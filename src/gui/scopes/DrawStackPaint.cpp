@@ -34,8 +34,11 @@ void CDrawStack::SetVerticalAxesPositions()
     // at the bottom (time labels and edits), cut to a whole number of axis bands.
     const QRect area = m_pPlot->rect();
     m_rClient = QRect(area.left() + 1, area.top() + 1, std::max(0, area.width() - 2), std::max(0, area.height() - 2));
-    const int w = std::max(1, m_rClient.width() - 80), h = std::max(1, m_rClient.height() - 60);
-    m_rDrawArea = QRect(m_rClient.left() + 70, m_rClient.top() + 10, w, h);
+    // The axes' labels sit left of the axis line, 12 pixels left of the plot: the plot starts 70
+    // pixels in, or further when a label needs it.
+    const int axisX = std::max(58, AxisLabelWidth() + 8);
+    const int w = std::max(1, m_rClient.width() - axisX - 22), h = std::max(1, m_rClient.height() - 60);
+    m_rDrawArea = QRect(m_rClient.left() + axisX + 12, m_rClient.top() + 10, w, h);
     const int axes = m_pView ? m_pView->GetNumVisibleAxes() : 0;
     if (axes > 0) m_rDrawArea.setHeight(std::max(1, h / axes) * axes);
     const int bottom = m_rDrawArea.top() + m_rDrawArea.height();
@@ -119,12 +122,29 @@ void CDrawStack::DrawTraceLine(QPainter& dc, int t, const float* v, float offset
     dc.drawPath(path);
 }
 
+QString CDrawStack::AxisLabel(int t, bool top) const
+{
+    return QString::number(top ? m_pView->GetTraceAxisMax(t) : m_pView->GetTraceAxisMin(t), 'g', 4);
+}
+
+int CDrawStack::AxisLabelWidth() const
+{
+    if (!m_pView) return 0;
+    const QFontMetrics fm(QApplication::font());
+    int widest = 0;
+    for (int t = 0; t < m_pView->GetNumTraces(); ++t)
+        if (m_pView->IsTraceVisible(t))
+            widest =
+                std::max({widest, fm.horizontalAdvance(AxisLabel(t, true)), fm.horizontalAdvance(AxisLabel(t, false))});
+    return widest;
+}
+
 void CDrawStack::DrawAxes(QPainter& dc) const
 {
     if (!m_pView) return;
     dc.setFont(QApplication::font());
     const QFontMetrics fm(dc.font());
-    const int x = m_rClient.left() + 58;
+    const int x = m_rDrawArea.left() - 12;
     for (int t = 0; t < m_pView->GetNumTraces(); ++t) {
         int top = 0, bottom = 0;
         if (!TraceBand(t, top, bottom)) continue;
@@ -132,8 +152,7 @@ void CDrawStack::DrawAxes(QPainter& dc) const
         dc.drawLine(x, top, x, bottom);
         dc.drawLine(x - 4, top, x, top);
         dc.drawLine(x - 4, bottom, x, bottom);
-        const QString max = QString::number(m_pView->GetTraceAxisMax(t), 'g', 4);
-        const QString min = QString::number(m_pView->GetTraceAxisMin(t), 'g', 4);
+        const QString max = AxisLabel(t, true), min = AxisLabel(t, false);
         dc.drawText(x - 6 - fm.horizontalAdvance(max), top + fm.ascent() / 2, max);
         dc.drawText(x - 6 - fm.horizontalAdvance(min), bottom + fm.ascent() / 2, min);
     }

@@ -5,7 +5,8 @@
 // P(a, b) = sum w/2 (erf((b - mu)/(sd sqrt 2)) - erf((a - mu)/(sd sqrt 2))) for the normal,
 // w (exp(-a/mu) - exp(-b/mu)) for the exponential and the Poisson probabilities of the whole numbers,
 // lnL = -n ln P(xmin, xmax) + sum r ln P(bin), AICc = 2k - 2 lnL + 2k(k + 1)/(B - k - 1),
-// BIC = -2 lnL + k ln B; and a fit by the Powell minimiser against scipy.
+// BIC = -2 lnL + k ln B; and fits by the Powell minimiser against scipy, two of them normal mixtures
+// with a value far out in a tail, one over log10 bins.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,4 +132,69 @@ TEST(HistMixtureLikelihood, PowellFitOfATwoExponentialMixtureMatchesScipy)
     EXPECT_NEAR(p[0], 2.0170810289078864, 2e-3);
     EXPECT_NEAR(p[2], 10.479151462133906, 1e-2);
     EXPECT_NEAR(p[1] / (p[1] + p[3]), 0.7071784663006153, 1e-3);
+}
+
+TEST(HistMixtureLikelihood, NormalFitsWithAFarOutlierMatchScipy)
+{
+    // scipy 1.10.1, scipy.optimize.minimize(-lnL, start, method='Powell', xtol=1e-10, ftol=1e-15),
+    // then Nelder-Mead from there (the same optimum to 1e-9), with ln P of each bin from log_ndtr of the
+    // tail on its side of the mean and logsumexp over the components.
+    struct Case {
+        const char* name;
+        std::valarray<float> counts;
+        double xmin, xmax;
+        bool log;
+        std::vector<double> start;
+        double startNegLL, negLL;
+        double m0, s0, m1, s1, p0;   // the fitted parameters, p0 = w0 / (w0 + w1)
+    };
+    const Case cases[] = {
+        // 60 values N(5, 1) and 40 N(12, 1.5) in 30 bins over [0, 30), and one in the last bin: 8.5
+        // S.D.s out from the start, where erf(hi) - erf(lo) is 1 - 1 = 0 in doubles.
+        {"outlier",
+         {0, 0, 1, 8, 20, 20, 8, 1, 1, 3, 6, 10, 10, 6, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         0.0,
+         30.0,
+         false,
+         {5, 1, 0.5, 12, 2, 0.5},
+         265.8901405180841,
+         250.2548049349667,
+         4.91654393692,
+         0.878796626546,
+         11.5724888527,
+         3.68390488362,
+         0.525913232679},
+        // log10 x from 0 to 3 (1 to 1000 in raw units, which the parameters are in): 50 N(10, 3), 40
+        // N(200, 50) and one value in the last bin, 794 - 1000, 12 S.D.s out from the start.
+        {"log data",
+         {0, 0, 0, 0, 0, 1, 1, 3, 7, 13, 15, 8, 1, 0, 0, 0, 0, 0, 0, 1, 2, 5, 12, 14, 6, 0, 0, 0, 0, 1},
+         0.0,
+         3.0,
+         true,
+         {10, 3, 0.5, 200, 50, 0.5},
+         281.81958795990096,
+         238.01733167803766,
+         9.9345401613,
+         2.81204190306,
+         196.045833565,
+         124.463049978,
+         0.520403219574},
+    };
+    for (const Case& c : cases) {
+        const int n = int(c.counts.sum());
+        const CHistMixtureLikelihood model(0, c.counts, c.xmin, c.xmax, n, c.log);
+        EXPECT_NEAR(model.NegLogLikelihood(c.start), c.startNegLL, 1e-8) << c.name;
+        numerics::PowellMinimiser<const CHistMixtureLikelihood> m(model, numerics::kMinimiserTolerance);
+        const std::vector<double> p = m.powell(c.start);
+        ASSERT_EQ(p.size(), 6u);
+        EXPECT_NEAR(m.GetValue(), c.negLL, 1e-6) << c.name;
+        EXPECT_NEAR(p[0], c.m0, 1e-3 * c.s0) << c.name;
+        EXPECT_NEAR(p[1], c.s0, 1e-3 * c.s0) << c.name;
+        EXPECT_NEAR(p[3], c.m1, 1e-3 * c.s1) << c.name;
+        EXPECT_NEAR(p[4], c.s1, 1e-3 * c.s1) << c.name;
+        EXPECT_NEAR(p[2] / (p[2] + p[5]), c.p0, 1e-4) << c.name;
+        double lnL = 0, aicc = 0, bic = 0;
+        model.CalcAICandBIC(p, lnL, aicc, bic);
+        EXPECT_TRUE(std::isfinite(bic)) << c.name;
+    }
 }

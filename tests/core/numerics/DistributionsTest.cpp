@@ -198,6 +198,31 @@ TEST(Distributions, MixtureBinProbabilities)
     EXPECT_NEAR(PoissonMixtureBinProb(1.6, 3.4, wp, mup), want, 1e-14);
 }
 
+TEST(Distributions, NormalBinsFarInATailKeepTheirProbability)
+{
+    // scipy 1.10.1: norm.sf(9.5) - norm.sf(9.6) = 6.497293869636372e-22, the same by symmetry below;
+    // the two CDFs there are both 1 (or 0) in doubles, so their difference would be 0.
+    const std::vector<double> w1 = {1.0}, mu0 = {0.0}, sd1 = {1.0};
+    EXPECT_NEAR(GaussMixtureBinProb(9.5, 9.6, w1, mu0, sd1) / 6.497293869636372e-22, 1.0, 1e-10);
+    EXPECT_NEAR(GaussMixtureBinProb(-9.6, -9.5, w1, mu0, sd1) / 6.497293869636372e-22, 1.0, 1e-10);
+    // In S.D. units of another scale and mean: the same bin.
+    const std::vector<double> mu = {100.0}, sd = {20.0};
+    EXPECT_NEAR(GaussMixtureBinProb(290.0, 292.0, w1, mu, sd) / 6.497293869636372e-22, 1.0, 1e-9);
+    // 0.3 of that bin plus 0.7 of a component centred on it: 0.3 6.497293869636372e-22 + 0.7 (norm.cdf(0.05)
+    // - norm.cdf(-0.05)) = 0.02791432817372148.
+    const std::vector<double> w2 = {0.3, 0.7}, mu2 = {0.0, 9.55}, sd2 = {1.0, 1.0};
+    EXPECT_NEAR(GaussMixtureBinProb(9.5, 9.6, w2, mu2, sd2), 0.02791432817372148, 1e-15);
+    EXPECT_NEAR(GaussMixtureBinLogProb(9.5, 9.6, w2, mu2, sd2), std::log(0.02791432817372148), 1e-13);
+    // 40 S.D. out, where even the tails underflow to 0 in doubles, the log stays finite: scipy's
+    // log_ndtr(-40) + log1p(-exp(log_ndtr(-40.5) - log_ndtr(-40))) = -804.6084420155504.
+    EXPECT_NEAR(GaussMixtureBinLogProb(40.0, 40.5, w1, mu0, sd1), -804.6084420155504, 1e-9);
+    EXPECT_EQ(GaussMixtureBinProb(40.0, 40.5, w1, mu0, sd1), 0.0);
+    // Refused parameters: a negative weight or an S.D. not above 0 give NaN; no weight at all, -inf.
+    EXPECT_TRUE(std::isnan(GaussMixtureBinLogProb(0, 1, std::vector<double>{-0.1}, mu0, sd1)));
+    EXPECT_TRUE(std::isnan(GaussMixtureBinLogProb(0, 1, w1, mu0, std::vector<double>{0.0})));
+    EXPECT_EQ(GaussMixtureBinLogProb(0, 1, std::vector<double>{0.0}, mu0, sd1), -INFINITY);
+}
+
 TEST(Distributions, MixtureBinRefusedParameters)
 {
     CScriptedHost host;

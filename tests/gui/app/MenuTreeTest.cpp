@@ -438,6 +438,8 @@ const char* const kDocumentTree[] = {
     "Analyse (external data) > Equation calculator",
     "Window > Cascade",
     "Window > Tile",
+    "Window > -",
+    "Window > 1 two.skmr-dat",   // the list of open windows: the one document
     "Help > Help Topics",
     "Help > Tutorial",
     "Help > -",

@@ -24,6 +24,7 @@
 #include "registry/MultiBatch.h"
 #include "support/Fixtures.h"
 #include "support/TransformShellFixture.h"
+#include "transforms/TransformRunner.h"
 
 namespace {
 
@@ -238,6 +239,13 @@ TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenu
         const std::string out = RemovePathExtension(in) + ".skmr-dat";
         CDataDoc* single = m_Shell.Commands().Host().ActiveDataDoc();
         ASSERT_TRUE(single && single->GetPathName() == out) << (single ? single->GetPathName() : "none");
+        // Without a new file, a recording of a format only read gets its result beside it, and the
+        // user is told which file and where.
+        auto& notes = m_Forward->messages;
+        ASSERT_EQ(notes.size(), 1u) << Messages();
+        EXPECT_EQ(notes[0].text, StrFormat(kForeignOutputText, GetPathFileName(in).c_str(),
+                                           GetPathFileName(out).c_str(), GetPathFolder(out).c_str()));
+        notes.clear();
 
         TriggerConfigured(ID_EVENT_THRESHOLD, m_Threshold);
         auto* threshold = qobject_cast<CEventThreshold*>(m_Shell.Commands().Host().OwnedWindow(kEventThreshold));

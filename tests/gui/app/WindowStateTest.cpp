@@ -1,8 +1,10 @@
 // The frame's size, position and toolbars and the document windows' maximised state outlive the
 // session (kept in a temporary settings folder here); the first document window of a session opens
-// maximised.
+// maximised. The Window menu lists the open windows and brings each to the front.
 #include "support/ShellFixture.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QToolBar>
 
 #include "support/SmallRecording.h"
@@ -70,4 +72,64 @@ TEST(WindowStateTest, FrameGeometryToolbarsAndMaximisedWindowsAreKeptAcrossRuns)
     ASSERT_TRUE(ShowActive(third.shell.MainFrame()));
     ASSERT_NE(third.shell.OpenDocumentFile(path), nullptr);
     EXPECT_TRUE(third.shell.MainFrame()->GetActiveChildFrame()->isMaximized());
+}
+
+TEST_F(ShellTest, WindowMenuListsEveryWindowChecksTheActiveOneAndSwitchesToEach)
+{
+    QuietOpen = 1;
+    CMainFrame* frame = m_Shell.MainFrame();
+    ASSERT_TRUE(ShowActive(frame));
+    std::vector<CDocument*> docs;
+    for (const char* name : {"alpha", "beta", "gamma"}) {
+        docs.push_back(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir, 2, name)));
+        ASSERT_NE(docs.back(), nullptr);
+    }
+    // The last opened is active and maximised: the others are behind it.
+    frame->GetActiveChildFrame()->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(frame->GetActiveDocument(), docs[2]);
+
+    QMenu* window = frame->Actions().FindMenu(QStringLiteral("Window"));
+    ASSERT_NE(window, nullptr);
+    // The window entries follow Cascade, Tile and a separator, numbered in the order of opening.
+    const auto entries = [window] {
+        emit window->aboutToShow();
+        QList<QAction*> list;
+        bool after = false;
+        for (QAction* a : window->actions()) {
+            if (a->isSeparator() && a->isVisible())
+                after = true;
+            else if (after)
+                list.append(a);
+        }
+        return list;
+    };
+    QList<QAction*> list = entries();
+    ASSERT_EQ(list.size(), 3);
+    const QStringList titles = {"&1 alpha.skmr-dat", "&2 beta.skmr-dat", "&3 gamma.skmr-dat"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list[i]->text(), titles[i]);
+        EXPECT_TRUE(list[i]->isCheckable());
+        EXPECT_EQ(list[i]->isChecked(), i == 2) << i;
+    }
+    // Each entry brings its window to the front, maximised like the one before, and then shows checked.
+    for (int i : {0, 1, 2, 0}) {
+        entries()[i]->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->GetActiveDocument(), docs[std::size_t(i)]) << i;
+        EXPECT_TRUE(frame->GetActiveChildFrame()->isMaximized()) << i;
+        list = entries();
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(list[k]->isChecked(), k == i) << i << ", " << k;
+    }
+    // A minimised window is restored when chosen.
+    frame->GetActiveChildFrame()->showMinimized();
+    entries()[1]->trigger();
+    entries()[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetActiveDocument(), docs[0]);
+    EXPECT_FALSE(frame->GetActiveChildFrame()->isMinimized());
+    // A closed window leaves the list.
+    m_Shell.CloseAllDocuments();
+    QApplication::processEvents();
+    EXPECT_TRUE(entries().isEmpty());
 }

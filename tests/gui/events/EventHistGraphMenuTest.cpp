@@ -1,6 +1,7 @@
 // Through their menu items on a native recording open in its view: the event parameter histogram
 // (interval bins and statistics, the partition by cursors written to new channels, the kernel
-// density window it opens), and the 2-D scatter graph of event measures (points, a lasso selection
+// density window it opens, a two-normal mixture fitted to intervals with a far outlier, on linear and
+// on log bins, against scipy), and the 2-D scatter graph of event measures (points, a lasso selection
 // and the edits of its events with their history, the measure read-out and the trend line).
 #include <QApplication>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <cmath>
 
 #include "../graphs/GraphTestSupport.h"
@@ -19,6 +21,7 @@
 #include "events/analysis/EventHist.h"
 #include "events/analysis/EventHistPartition.h"
 #include "events/edit/EventManualPartition.h"
+#include "fitting/FitHistMixtures.h"
 #include "fitting/KernelDensityEstimation.h"
 #include "graphs/HistCursorsCurves.h"
 #include "graphs/XYGraph.h"
@@ -31,17 +34,19 @@
 
 namespace {
 
-// One trace of zeros, 20,000 samples at 0.1 ms. Channel a: events of 10 samples at 100, 200, 350,
-// 600, 1000 and 1500 ms (intervals 100, 150, 250, 400, 500), all red, the second tagged.
-void WriteHistRecording(const std::string& path)
+// One trace of zeros at 0.1 ms, 20,000 samples unless said. Channel a: events of 10 samples at 100,
+// 200, 350, 600, 1000 and 1500 ms (intervals 100, 150, 250, 400, 500) unless other starts (in
+// samples) are given, all red, the second tagged.
+void WriteHistRecording(const std::string& path,
+                        const std::vector<int>& starts = {1000, 2000, 3500, 6000, 10000, 15000}, int samples = 20000)
 {
     class CZeroDoc : public CDataDoc {
     public:
-        CZeroDoc()
+        explicit CZeroDoc(int samples)
         {
             SetNumTraces(1);
             SetSampleInterval(0.1);
-            SetNumSamples(20000);
+            SetNumSamples(samples);
             SetTraceMax(0, 1.0);
             SetTraceMin(0, -1.0);
             SetTraceFlag(0, 1);
@@ -53,9 +58,9 @@ void WriteHistRecording(const std::string& path)
             for (int k = 0; k < r.count; ++k) CacheRow(0)[k] = 0.0f;
             EndCacheBlock();
         }
-    } doc;
+    } doc(samples);
     int i = 0;
-    for (const int s : {1000, 2000, 3500, 6000, 10000, 15000})
+    for (const int s : starts)
         doc.EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, i++ == 1 ? 1 : 0, 0x0000FF));
     doc.SetDisplayStartTime(0.0);
     doc.SetDisplayEndTime(2000.0);
@@ -226,6 +231,134 @@ TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
     EXPECT_NEAR(t->m_Fit.coefficients[1], 4.0983606557377e-05, 1e-10);
     EXPECT_NEAR(t->m_Fit.coefficients[0], 2.1434426229508, 1e-8);
     EXPECT_EQ(g->Data().GetNumPolyLines(), 1);
+    w->close();
+    QApplication::processEvents();
+}
+
+namespace {
+
+// Intervals in samples of 0.1 ms: 30 at the normal quantiles of 300 +- 60 ms, 20 of 800 +- 100 ms, and
+// one of 1800 ms, 10 S.D.s out from the second group.
+const std::vector<int> kMixIntervals = {1723, 2013, 2170, 2285, 2378, 2458, 2530, 2595, 2656, 2714, 2769, 2822, 2874,
+                                        2925, 2975, 3025, 3075, 3126, 3178, 3231, 3286, 3344, 3405, 3470, 3542, 3622,
+                                        3715, 3830, 3987, 4277, 6040, 6560, 6850, 7065, 7245, 7402, 7546, 7681, 7811,
+                                        7937, 8063, 8189, 8319, 8454, 8598, 8755, 8935, 9150, 9440, 9960, 18000};
+
+// Types text into the edit as a user does and leaves it with Tab.
+void TypeAndTab(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// A two-normal fit of the intervals by maximum likelihood of the bin counts, against scipy 1.10.1:
+// scipy.optimize.minimize(-lnL, start, method='Powell', xtol=1e-10, ftol=1e-15) and then Nelder-Mead
+// from there (the same optimum to 1e-9), lnL = -N ln P(range) + sum n_k ln P(bin k), ln P of a bin from
+// scipy.special.log_ndtr of the tail on its side of each mean and logsumexp over the components; the
+// counts and range are those the histogram shows (asserted below).
+struct SMixFitCase {
+    const char* name;
+    bool log;
+    double xmin, xmax;
+    std::vector<float> counts;
+    double startNegLL, negLL, m0, s0, m1, s1, p0;
+};
+
+void ExpectScipyFit(CFitHistMixtures* mix, CHistCursorsCurves* g, const SMixFitCase& c)
+{
+    EXPECT_NEAR(g->GetXMin(), c.xmin, 1e-9) << c.name;
+    EXPECT_NEAR(g->GetXMax(), c.xmax, 1e-9) << c.name;
+    const std::valarray<float> counts = g->GetCounts();
+    EXPECT_EQ(std::vector<float>(std::begin(counts), std::end(counts)), c.counts) << c.name;
+    // Two components typed as a user does (each left with Tab) from near the groups: the outlier is
+    // 10 S.D.s out of the second, where a difference of the two CDFs is 0 in doubles.
+    TypeAndTab(mix->m_pNum, QStringLiteral("2"));
+    EXPECT_EQ(mix->m_Mix.m_n, 2) << c.name;
+    EXPECT_TRUE(mix->m_pFit->isEnabled()) << c.name;
+    TypeAndTab(mix->m_pProp[0], QStringLiteral("0.6"));
+    TypeAndTab(mix->m_pMean[0], QStringLiteral("300"));
+    TypeAndTab(mix->m_pSD[0], QStringLiteral("60"));
+    TypeAndTab(mix->m_pMean[1], QStringLiteral("800"));
+    TypeAndTab(mix->m_pSD[1], QStringLiteral("100"));
+    EXPECT_NEAR(mix->m_Figures.m_NegLL, c.startNegLL, 1e-8) << c.name;
+    mix->m_pFit->click();
+    EXPECT_NEAR(mix->m_Figures.m_NegLL, c.negLL, 1e-6) << c.name;
+    EXPECT_TRUE(std::isfinite(mix->m_Figures.m_BIC)) << c.name;
+    EXPECT_NE(mix->m_pNegLL->text(), QStringLiteral("inf")) << c.name;
+    EXPECT_NEAR(mix->m_Mix.m_m[0], c.m0, 1e-3 * c.s0) << c.name;
+    EXPECT_NEAR(mix->m_Mix.m_s[0], c.s0, 1e-3 * c.s0) << c.name;
+    EXPECT_NEAR(mix->m_Mix.m_m[1], c.m1, 1e-3 * c.s1) << c.name;
+    EXPECT_NEAR(mix->m_Mix.m_s[1], c.s1, 1e-3 * c.s1) << c.name;
+    EXPECT_NEAR(mix->m_Mix.m_p[0], c.p0, 1e-3) << c.name;
+}
+
+}   // namespace
+
+TEST_F(EventHistGraphMenuTest, GaussianMixtureFitsIntervalsWithAFarOutlierLinearAndLog)
+{
+    std::vector<int> starts = {1000};
+    for (int d : kMixIntervals) starts.push_back(starts.back() + d);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "mix.skmr-dat").string();
+    WriteHistRecording(path, starts, starts.back() + 1000);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->MixtureCheck()->click();
+    CFitHistMixtures* mix = w->MixtureWindow();
+    ASSERT_NE(mix, nullptr);
+    ASSERT_TRUE(ShowActive(mix));
+    m_Host->messages.clear();
+
+    // One component at the intervals' mean and S.D. (numpy: 525.4901960784314, ddof=1
+    // 314.58426995315705), in single precision; a finite likelihood.
+    EXPECT_NEAR(mix->m_Mix.m_m[0], 525.4901960784314, 1e-4);
+    EXPECT_NEAR(mix->m_Mix.m_s[0], 314.58426995315705, 1e-3);
+    EXPECT_TRUE(std::isfinite(mix->m_Figures.m_NegLL));
+    EXPECT_FALSE(mix->m_pFit->isEnabled());
+    ExpectScipyFit(mix, w->Graph(),
+                   {"linear",
+                    false,
+                    172.0,
+                    1810.0,
+                    {2, 2, 5, 7, 6, 4, 3, 1, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 2, 3, 1, 2, 1, 0,
+                     1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                    194.79984190607294,
+                    163.01846897894478,
+                    294.76565834,
+                    56.8902868509,
+                    790.652164856,
+                    277.997552117,
+                    0.547414296787});
+
+    // Log data: the bins are in log10 units, the mixture stays in ms. "Update 1" takes the mean and
+    // S.D. of the intervals themselves, not of their logs (2.653 and 0.241).
+    w->LogCheck()->click();
+    QApplication::processEvents();
+    mix->m_pUpdate1->click();
+    EXPECT_EQ(mix->m_Mix.m_n, 1);
+    EXPECT_NEAR(mix->m_Mix.m_m[0], 525.4901960784314, 1e-4);
+    EXPECT_NEAR(mix->m_Mix.m_s[0], 314.58426995315705, 1e-3);
+    EXPECT_TRUE(std::isfinite(mix->m_Figures.m_NegLL));
+    ExpectScipyFit(mix, w->Graph(),
+                   {"log",
+                    true,
+                    2.23,
+                    3.27,
+                    {1, 0, 0, 1, 0, 1, 1, 2, 2, 2, 3, 2, 3, 3, 3, 2, 2, 1, 0, 1, 0, 0, 0, 0, 0,
+                     0, 1, 0, 1, 2, 2, 3, 3, 3, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                    216.38218586018476,
+                    184.7171205672978,
+                    294.215459382,
+                    56.3617715558,
+                    779.440407728,
+                    287.483808503,
+                    0.536306405068});
+    EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();   // no "Failed to fit parameters"
     w->close();
     QApplication::processEvents();
 }

@@ -1,13 +1,16 @@
 // The rhythm analysis helper from Event analyse > Rhythm analysis helper on a recording made for the
 // test: a 10 Hz rhythm of hills in trace 0 and the same cycles as events in channel 5, with planted
-// faults (a missed cycle, a cycle split in two, a spurious event, a gap of two cycles).
+// faults (a missed cycle, a cycle split in two, a spurious event, a gap of two cycles), and a second
+// cycle starting with another (an infinite frequency kept off the axes).
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -55,8 +58,8 @@ std::vector<std::pair<int, int>> RhythmTestCycles(bool faults)
 }
 
 // 8,000 samples at 1 ms: a half sine over each faulty cycle, 0 between (0.5 at the first sample and
-// the last ten).
-void WriteRhythmRecording(const std::string& path)
+// the last ten). Extra events go into the channel besides the cycles.
+void WriteRhythmRecording(const std::string& path, const std::vector<std::pair<int, int>>& extra = {})
 {
     class CRhythmTestDoc : public CDataDoc {
     public:
@@ -87,6 +90,8 @@ void WriteRhythmRecording(const std::string& path)
         std::vector<std::pair<int, int>> m_Cycles;
     } doc;
     for (const auto& [s, e] : doc.m_Cycles)
+        doc.EventChans().AddEvent(kRhythmTestChan, std::make_unique<CEventSK>(s, e, 0.0f, 0, 0));
+    for (const auto& [s, e] : extra)
         doc.EventChans().AddEvent(kRhythmTestChan, std::make_unique<CEventSK>(s, e, 0.0f, 0, 0));
     doc.SetDisplayStartTime(0.0);
     doc.SetDisplayEndTime(2000.0);
@@ -391,5 +396,68 @@ TEST_F(RhythmHelperMenuTest, GraphControlsZoomCopyReadoutsAndClicks)
     EXPECT_EQ(w->m_pAutoScale[2]->toolTip(), QStringLiteral("Autoscale the graph to show all points."));
     EXPECT_EQ(w->m_pRhythmChanEdit->GetSpin()->toolTip(),
               QStringLiteral("Increment or decrement adjacent event channel"));
+    w->close();
+}
+
+TEST_F(RhythmHelperMenuTest, TwoCyclesAtOneStartStayOffTheAxesAndTheInfoColumnsLineUp)
+{
+    // A second event starting with cycle 30 (3998 ms): its frequency is 1000 / 0 ms, infinite.
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "twice.skmr-dat").string();
+    WriteRhythmRecording(path, {{3998, 4010}});
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    m_Doc = m_Shell.GetActiveDocument()->AsDataDoc();
+    CEventRhythmHelper* w = OpenDirect();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(m_Doc->GetNumEvents(kRhythmTestChan), 60);
+    const CRhythmModel& m = w->Model();
+    ASSERT_TRUE(m.HasTrends());
+    int infinite = 0;
+    for (std::size_t i = 1; i < m.m_Freq.size(); ++i) infinite += std::isinf(m.m_Freq[i]) ? 1 : 0;
+    EXPECT_EQ(infinite, 1);
+    // The trend follows the finite points (about 10 Hz), and the infinite one is a tagged outlier.
+    for (std::size_t i = 0; i < m.m_FreqFit.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(m.m_FreqFit[i])) << i;
+        EXPECT_NEAR(m.m_FreqFit[i], 10.0, 3.0) << i;
+    }
+    const CEventChan& chan = *m_Doc->GetEventChan(kRhythmTestChan);
+    int tagged = 0;
+    for (int i = 0; i < chan.GetNumEvents(); ++i)
+        if (m_Doc->GetEventStart(kRhythmTestChan, i) == 3998 && chan.GetEventTag(i)) ++tagged;
+    EXPECT_EQ(tagged, 1);
+
+    // Both graphs start at 0 and end at the largest finite value shown (the split cycle's 45 Hz, the
+    // spurious 5 ms cycle's 70 ms): the 10 Hz rhythm lies well above the bottom line.
+    CXYGraph* freq = w->FreqGraph();
+    CXYGraph* dur = w->DurGraph();
+    EXPECT_EQ(freq->GetYMin(), 0.0);
+    EXPECT_EQ(dur->GetYMin(), 0.0);
+    EXPECT_GE(freq->GetXMin(), 0.0);
+    EXPECT_GT(freq->GetYMax(), 45.0);
+    EXPECT_LT(freq->GetYMax(), 100.0);
+    EXPECT_LT(dur->GetYMax(), 200.0);
+
+    // Info, in the program's own results window: the coefficients of each row sit under their
+    // headings, each cell within one tab stop.
+    m_Host.reset();
+    bool seen = false;
+    OnNextModal([&seen](QWidget* dlg) {
+        auto* out = dlg->findChild<QPlainTextEdit*>();
+        ASSERT_NE(out, nullptr);
+        seen = true;
+        const QStringList lines = out->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 5);   // heading, MAD, CC0 .. CC2
+        EXPECT_EQ(lines[0], QStringLiteral("\tFreq\tDur"));
+        const QFontMetricsF fm(out->font());
+        for (const QString& line : lines) {
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            EXPECT_EQ(cells.size(), 3) << line.toStdString();
+            for (const QString& cell : cells)
+                EXPECT_LT(fm.horizontalAdvance(cell), out->tabStopDistance()) << cell.toStdString();
+        }
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    w->m_pInfo->click();
+    EXPECT_TRUE(seen);
     w->close();
 }

@@ -1,22 +1,26 @@
 // Event edit > Spikes by threshold crossing: the window opens from its menu item, is filled and
-// analyses the open recording in place; a locked destination channel receives nothing.
+// analyses the open recording in place; a locked destination channel receives nothing; on a recording
+// of a format only read, without a new file, the user is told where the result went.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 
-#include "core/transforms/TransformTestUtil.h"
-#include "support/ShellFixture.h"
-#include "support/TransformShellFixture.h"
-#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
+#include "core/transforms/TransformTestUtil.h"
 #include "events/detect/SpikeDetectThresh.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "support/TestWav.h"
+#include "support/TransformShellFixture.h"
+#include "transforms/TransformRunner.h"
 
 namespace {
 
@@ -110,4 +114,44 @@ TEST_F(SpikeDetectThreshTest, MenuItemOpensTheWindowThatFillsTheChannel)
     QApplication::processEvents();
     EXPECT_EQ(m_Doc->GetNumEvents(2), 3);
     EXPECT_EQ(m_Doc->GetEventStart(2, 2), 1500);
+}
+
+TEST_F(SpikeDetectThreshTest, ForeignRecordingWithoutNewFileSaysWhereTheResultWent)
+{
+    // A WAV (a format only read) with "Write new file" off: the result cannot replace it, so it goes to
+    // bat.skmr-dat beside it, and the user is told its name and folder.
+    const std::filesystem::path folder = m_Dir.path().toStdString();
+    const std::string wav = (folder / "bat.wav").string();
+    WriteTestWav(wav, 2000);
+    const auto wavSize = std::filesystem::file_size(wav);
+    ASSERT_NE(m_Shell.OpenDocumentFile(wav), nullptr);
+    QApplication::processEvents();
+    m_Forward->messages.clear();
+
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    commands.Action(ID_SPIKE_DETECT_THRESHOLD)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CSpikeDetectThresh*>(commands.Host().OwnedWindow(kSpikeDetectThresh));
+    ASSERT_NE(w, nullptr);
+    w->m_pTransform[0]->click();
+    w->m_pSource[0]->click();
+    w->m_pDirection[1]->click();
+    w->m_pUpper->setText(QStringLiteral("0.001"));   // the sawtooth rises through it once per 200 samples
+    w->m_pReplace->click();
+    w->m_pWriteNewFile->setChecked(false);
+    w->m_pAnalyse->click();
+    QApplication::processEvents();
+
+    const std::string out = (folder / "bat.skmr-dat").string();
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(std::filesystem::file_size(wav), wavSize);
+    const auto info = std::find_if(m_Forward->messages.begin(), m_Forward->messages.end(),
+                                   [](const auto& m) { return m.text.find("only reads") != std::string::npos; });
+    ASSERT_NE(info, m_Forward->messages.end()) << Messages();
+    EXPECT_EQ(info->text, StrFormat(kForeignOutputText, "bat.wav", "bat.skmr-dat", folder.string().c_str()));
+    // The output is open in a window of its own and holds the detected events.
+    CDataDoc* result = m_Shell.QtHost()->FindOpenDocument(out);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetNumEvents(w->m_pChanEdit->GetChan()), 10);
 }

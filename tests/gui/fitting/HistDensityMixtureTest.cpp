@@ -13,6 +13,7 @@
 #include "fitting/KernelDensityEstimation.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/EditEnter.h"
+#include "kit/NumericEditWithSpin.h"
 #include "support/TransformShellFixture.h"
 
 namespace {

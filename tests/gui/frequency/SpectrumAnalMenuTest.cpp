@@ -1,6 +1,6 @@
 // The spectrum, cross-spectrum and coherence dialog from its menu item: the opening resolution, a
 // sine's peak power, coherence and its critical level, the resolution lowered for a short region,
-// and the view paged from the dialog.
+// the maximum with significant digits, and the view paged from the dialog.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,6 +14,7 @@
 #include "frequency/SpectrumGraphPanel.h"
 #include "graphs/XYGraph.h"
 #include "gui/graphs/GraphTestSupport.h"
+#include "kit/TraceEdit.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -27,9 +28,10 @@ protected:
         GapsNoticeSuppressed = 1;
         ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
         // 1 ms samples: trace 1 a sine of amplitude 2 at 125 Hz (bin 32 of 256-sample segments),
-        // trace 2 the same plus a slower sine.
-        CMemDoc source(2, 20000, 1.0, [](int t, int i) {
+        // trace 2 the same plus a slower sine, trace 3 the first at 1/256 of its size.
+        CMemDoc source(3, 20000, 1.0, [](int t, int i) {
             const double s = 2.0 * std::sin(2 * std::numbers::pi * 125.0 * i / 1000.0);
+            if (t == 2) return float(s / 256.0);
             return float(t == 0 ? s : s + std::sin(2 * std::numbers::pi * 0.0371 * i));
         });
         m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "spec.skmr-dat").string();
@@ -69,11 +71,24 @@ TEST_F(SpectrumAnalMenuTest, PowerCoherenceAndResolutionThroughTheMenu)
         EXPECT_NEAR(dlg->m_Frequencies[32], 125.0, 1e-9);
         EXPECT_NEAR(dlg->m_Result[32], 2.0, 1e-6);
         EXPECT_NEAR(dlg->m_Result[31], 0.0, 1e-9);
+        // The maximum with significant digits, never a bare 0.000.
+        EXPECT_EQ(dlg->MaxFreqEdit()->text(), "125");
+        EXPECT_EQ(dlg->MaxValueEdit()->text(), "2");
         const QString text = dlg->Panel()->Text();
         EXPECT_TRUE(text.startsWith("Bin\tHz\tPower (mean sq amp)\r\n  0\t0.00\t")) << text.toStdString();
         EXPECT_TRUE(text.contains("\r\n 32\t125.00\t2\r\n")) << text.toStdString();
         EXPECT_TRUE(dlg->Panel()->LogY()->isChecked());
         EXPECT_EQ(dlg->Panel()->LogValues()[31], -14.0);   // a zero shows at -14 on the log axis
+
+        // Trace 3, the sine at 1/256 of the size: a maximum of (2/256)^2 / 2 = 3.0517578125e-05 shows as
+        // such.
+        dlg->TraceEdit(0)->SetTrace(2, true, false);
+        QApplication::processEvents();
+        EXPECT_NEAR(dlg->m_Result[32], 3.0517578125e-05, 1e-11);
+        EXPECT_EQ(dlg->MaxValueEdit()->text(), "3.052e-05");
+        EXPECT_GE(dlg->MaxValueEdit()->width(), dlg->MaxValueEdit()->fontMetrics().horizontalAdvance("3.052e-05"));
+        dlg->TraceEdit(0)->SetTrace(0, true, false);
+        QApplication::processEvents();
 
         // Coherence of two traces without overlap: the critical level for 39 segments.
         EXPECT_FALSE(dlg->SignificanceCheck()->isEnabled());

@@ -1,5 +1,6 @@
 #include "events/analysis/RhythmModel.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <valarray>
@@ -15,14 +16,46 @@ const char* const kRhythmOutlierLabel = "outlier";
 namespace {
 
 // The robust fit of y against x by the chosen method (coefficients of a polynomial into coeffs).
-std::vector<double> RhythmRobustFit(const std::vector<double>& x, const std::vector<double>& y,
-                                    const cRhythmSettings& s, std::vector<double>* coeffs)
+std::vector<double> RhythmRobustFitFinite(const std::vector<double>& x, const std::vector<double>& y,
+                                          const cRhythmSettings& s, std::vector<double>* coeffs)
 {
     if (s.trendMethod == 1)
         return numerics::LowessSmooth(x, y, 2 * s.halfWindow + 1, s.polyDegree, s.iterations, double(s.fitOutlierMad));
     std::vector<double> fit;
     std::vector<double> c = numerics::RobustPolyFit(x, y, fit, s.polyDegree, s.iterations, double(s.fitOutlierMad));
     if (coeffs) *coeffs = std::move(c);
+    return fit;
+}
+
+// The same over the points whose value is finite: a cycle that starts with the one before has an
+// infinite frequency, which no trend can follow. Such a point takes the trend at its time (the
+// polynomial there, or the smoothed line drawn straight between its neighbours).
+std::vector<double> RhythmRobustFit(const std::vector<double>& x, const std::vector<double>& y,
+                                    const cRhythmSettings& s, std::vector<double>* coeffs)
+{
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        if (std::isfinite(y[i])) kept.push_back(i);
+    if (kept.size() == y.size()) return RhythmRobustFitFinite(x, y, s, coeffs);
+    std::vector<double> fx, fy;
+    for (std::size_t i : kept) fx.push_back(x[i]), fy.push_back(y[i]);
+    std::vector<double> c;
+    const std::vector<double> f = kept.empty() ? std::vector<double>() : RhythmRobustFitFinite(fx, fy, s, &c);
+    std::vector<double> fit(y.size(), std::nan(""));
+    for (std::size_t k = 0; k < kept.size(); ++k) fit[kept[k]] = f[k];
+    for (std::size_t i = 0, k = 0; i < y.size() && !kept.empty(); ++i) {
+        while (k < kept.size() && kept[k] < i) ++k;   // kept[k] is the first kept point at or after i
+        if (k < kept.size() && kept[k] == i) continue;
+        if (s.trendMethod != 1) {
+            fit[i] = numerics::PolyEval(c, x[i]);
+        } else if (k == 0 || k == kept.size()) {
+            fit[i] = f[k == 0 ? 0 : k - 1];
+        } else {
+            const std::size_t a = kept[k - 1], b = kept[k];
+            fit[i] = x[b] == x[a] ? f[k - 1] : f[k - 1] + (f[k] - f[k - 1]) * (x[i] - x[a]) / (x[b] - x[a]);
+        }
+    }
+    if (coeffs && s.trendMethod != 1) *coeffs = std::move(c);
     return fit;
 }
 
@@ -70,13 +103,16 @@ bool CRhythmModel::FitTrend(const std::vector<double>& x, const std::vector<doub
                             std::vector<double>& coeffs)
 {
     const std::size_t m = x.size();
-    if (s.trendMethod == 1 && 2 * s.halfWindow + 1 >= int(m)) return false;
+    const auto finite = std::count_if(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+    if (s.trendMethod == 1 && 2 * s.halfWindow + 1 >= int(finite)) return false;
     std::vector<double> c;
     const std::vector<double> f = RhythmRobustFit(x, y, s, &c);
     if (s.trendMethod != 1) coeffs = std::move(c);
-    std::valarray<double> res(m);
-    for (std::size_t i = 0; i < m; ++i) res[i] = std::fabs(y[i] - f[i]);
-    mad = numerics::VectorMedian(res);
+    // The spread of the points the trend follows.
+    std::valarray<double> res(static_cast<std::size_t>(finite));
+    for (std::size_t i = 0, k = 0; i < m; ++i)
+        if (std::isfinite(y[i])) res[k++] = std::fabs(y[i] - f[i]);
+    mad = res.size() > 0 ? numerics::VectorMedian(res) : 0.0;
     const float band = float(s.outlierMad * mad);
     fit.resize(m);
     upper.resize(m);

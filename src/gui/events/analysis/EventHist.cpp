@@ -974,8 +974,13 @@ void CEventHist::OnShowFitMix()
     owner.graph = m_pGraph;
     owner.curve = kEvHistMixCurve;
     owner.logX = [this] { return m_bLogData != 0; };
+    // The mixture is kept in the units of the raw values, whose scale the likelihood turns log bin
+    // edges back to; with logs shown the values are log10 values.
     owner.meanVariance = [this] {
-        const numerics::MeanVariance mv = numerics::MeanAndVariance(std::span<const float>(m_Values));
+        std::vector<float> raw = m_Values;
+        if (m_bLogData)
+            for (float& v : raw) v = float(std::pow(10.0, double(v)));
+        const numerics::MeanVariance mv = numerics::MeanAndVariance(std::span<const float>(raw));
         return std::pair<double, double>(mv.mean, mv.variance);
     };
     owner.clusterValues = [this] { return std::vector<double>(m_Values.begin(), m_Values.end()); };

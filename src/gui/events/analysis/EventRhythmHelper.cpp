@@ -26,6 +26,9 @@
 namespace {
 
 const char* const kRhythmNoViewText = "No active view or document.";
+// Tab stops of the Info window, wide enough for a coefficient printed with %g ("-1.23457e-05"), so
+// that every column of numbers stays under its heading.
+constexpr int kRhythmInfoTabWidth = 64;
 
 QSpinBox* RhythmSpin(QWidget* parent, int lo, int hi, int value)
 {
@@ -42,6 +45,12 @@ CXYGraph* RhythmGraph(QWidget* parent, const char* yLabel)
     g->SetYLabel(QString::fromLatin1(yLabel));
     g->SetHitTestSeries(0);
     g->SetCaption(QStringLiteral("No events"));
+    // Times, frequencies and durations are never below 0: nor are the axes, whatever the limit lines;
+    // while auto-scaled the y axis starts at 0, so that the points show their size.
+    g->SetXLowerBound(0.0);
+    g->SetYLowerBound(0.0);
+    g->SetYMin(0.0);
+    g->LockYMin(1);
     g->SetAutoScaleX(1, 0);
     g->SetAutoScaleY(1);
     g->setMinimumSize(320, 160);
@@ -535,7 +544,7 @@ void CEventRhythmHelper::OnInfo()
         Host().MessageBox(kRhythmNoViewText);
         return;
     }
-    Host().ShowReport("Rhythm analysis helper", m_Model.InfoText(Settings()));
+    Host().ShowReport("Rhythm analysis helper", m_Model.InfoText(Settings()), kRhythmInfoTabWidth);
 }
 
 // ---- Cancel and OK ----

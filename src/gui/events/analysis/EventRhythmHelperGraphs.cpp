@@ -59,7 +59,15 @@ void CEventRhythmHelper::ConnectGraphControls()
 {
     for (int g = 0; g < 3; ++g) {
         CGraph* graph = GraphAt(g);
-        connect(m_pAutoScale[std::size_t(g)], &QCheckBox::toggled, this, [graph](bool on) {
+        connect(m_pAutoScale[std::size_t(g)], &QCheckBox::toggled, this, [graph, g](bool on) {
+            // The trend graphs' y axis starts at 0 while auto-scaled, and is free otherwise.
+            if (g < 2) {
+                graph->LockYMin(0);
+                if (on) {
+                    graph->SetYMin(0.0);
+                    graph->LockYMin(1);
+                }
+            }
             graph->SetAutoScaleX(on ? 1 : 0, 1);
             graph->SetAutoScaleY(on ? 1 : 0);
             graph->update();
@@ -95,6 +103,7 @@ void CEventRhythmHelper::OnGraphZoom(int graph)
     }
     g->SetAutoScaleX(0, 0);
     g->SetAutoScaleY(0);
+    g->LockYMin(0);
     g->ZoomByRect();
 }
 
