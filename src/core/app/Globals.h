@@ -20,6 +20,8 @@ extern int HitMargin;                    // pixels within which the mouse hits a
 extern int EventChannelNumber;           // 26: event channels shown as letters a to z; 999: as numbers
 inline bool EventChansAsLetters() { return EventChannelNumber == 26; }
 extern int BootstrapReps;                // bootstrap repetitions of the statistics that offer them
+// Bootstrap repetitions above this would ask for more memory than the statistics are worth.
+inline constexpr int kMaxBootstrapReps = 10000000;
 
 // Names of the options in the settings section "Options".
 inline constexpr const char* kOptionsSection = "Options";

@@ -245,7 +245,7 @@ TEST(MultiBatchRun, FilesThatFailAreReportedInFileOrderAndTheBatchGoesOn)
         std::string report;
         for (const auto& m : host.messages)
             if (m.text.find("broken.abf\r\n\tSmooth: ") != std::string::npos) report = m.text;
-        EXPECT_NE(report.find("no output was written"), std::string::npos) << report;
+        EXPECT_NE(report.find("No output was written"), std::string::npos) << report;
         const std::size_t at = report.find("broken.abf\r\n\tSmooth: ");
         const std::size_t alsoAt = report.find("also_broken.abf\r\n\tSmooth: ");
         EXPECT_TRUE(at != std::string::npos && alsoAt != std::string::npos && at < alsoAt) << report;
