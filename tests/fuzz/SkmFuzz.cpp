@@ -160,7 +160,8 @@ void WriteSmallRecording(const std::string& path)
 struct cTarget {
     std::string extension;
     std::function<std::vector<Bytes>(const fs::path& work)> seeds;
-    std::function<void(const std::string& path, const fs::path& work)> run;
+    // True when the input was read (and used), false when it was refused without an exception.
+    std::function<bool(const std::string& path, const fs::path& work)> run;
 };
 
 void ReadEverySample(CDataDoc& doc)
@@ -190,6 +191,7 @@ std::map<std::string, cTarget> MakeTargets()
                             [](const std::string& path, const fs::path&) {
                                 std::unique_ptr<CDataDoc> doc = OpenDataDocument(path);
                                 if (doc) ReadEverySample(*doc);
+                                return doc != nullptr;
                             }};
     targets["configuration"] = {".skmr-cfg",
                                 [](const fs::path& work) {
@@ -200,7 +202,7 @@ std::map<std::string, cTarget> MakeTargets()
                                 },
                                 [](const std::string& path, const fs::path&) {
                                     CAcqDoc doc;
-                                    doc.ReadAcqConfig(path);
+                                    return doc.ReadAcqConfig(path);
                                 }};
     targets["batch"] = {".skmr-batch",
                         [](const fs::path& work) {
@@ -229,13 +231,14 @@ std::map<std::string, cTarget> MakeTargets()
                             } catch (const std::exception&) {
                                 // The entries read before the problem are run as a user would after the message.
                             }
-                            if (list.m_Entries.empty()) return;
+                            if (list.m_Entries.empty()) return false;
                             const fs::path folder = work / "run";
                             fs::remove_all(folder);
                             fs::create_directories(folder);
                             const std::string input = (folder / "in.skmr-dat").string();
                             WriteSmallRecording(input);
                             RunMultiBatch(list.Entries(), {input}, true, 1);
+                            return true;
                         }};
     targets["settings"] = {".skmr-cfg",
                            [](const fs::path&) {
@@ -249,7 +252,7 @@ std::map<std::string, cTarget> MakeTargets()
                            [](const std::string& path, const fs::path&) {
                                const std::string name = ReadSettingsClassName(path);
                                std::unique_ptr<CBatchBaseSettings> s = CSettingsRegistry::Instance().Create(name);
-                               if (s) LoadSettingsFile(*s, path);
+                               return s && LoadSettingsFile(*s, path) && !s->m_LoadMismatch;
                            }};
     targets["template"] = {".skmr-tpl",
                            [](const fs::path& work) {
@@ -260,7 +263,7 @@ std::map<std::string, cTarget> MakeTargets()
                                    clusters[k].m_iTmplStartRelDisp = 4;
                                    clusters[k].m_nTmplSamp = 20;
                                    clusters[k].m_fErrThresh = 2.5f;
-                                   std::valarray<float> m(float(k), std::size_t(samples));
+                                   std::valarray<float> m(static_cast<float>(k), static_cast<std::size_t>(samples));
                                    for (int j = 0; j < samples; ++j)
                                        m[std::size_t(j)] += float(std::sin(j * 0.3 + double(k)));
                                    clusters[k].m_vfFullTmpl = m;
@@ -279,7 +282,7 @@ std::map<std::string, cTarget> MakeTargets()
                                    WriteSmallRecording(input);
                                    doc = OpenDataDocument(input);
                                }
-                               if (!doc) return;
+                               if (!doc) return false;
                                cSpikeReadSettings s;
                                s.preTrig = f.m_PreTrig;
                                s.duration = f.m_Samples;
@@ -287,6 +290,7 @@ std::map<std::string, cTarget> MakeTargets()
                                std::vector<int> peaks;
                                float minPeak = 0.0f;
                                ReadSpikes(*doc, *doc->GetEventChan(0), s, peaks, minPeak);
+                               return true;
                            }};
     targets["pattern"] = {".pat",
                           [](const fs::path&) {
@@ -301,7 +305,7 @@ std::map<std::string, cTarget> MakeTargets()
                               // As the recognition window loads one, then the recognition run on a recording with it.
                               CPatternRecognitionSettings s;
                               if (IsTemplateSettingsFile(path)) {
-                                  if (!LoadSettingsFile(s, path) || s.m_LoadMismatch) return;
+                                  if (!LoadSettingsFile(s, path) || s.m_LoadMismatch) return false;
                               } else {
                                   s.LoadPatternFile(path);
                               }
@@ -311,9 +315,10 @@ std::map<std::string, cTarget> MakeTargets()
                                   WriteSmallRecording(input);
                                   doc = OpenDataDocument(input);
                               }
-                              if (!doc) return;
+                              if (!doc) return false;
                               s.m_DestChan = 5;
                               AnalysePatternRecognition(*doc, s);
+                              return true;
                           }};
     return targets;
 }
@@ -466,7 +471,7 @@ int main(int argc, char** argv)
         ::alarm(10);
         std::string outcome = "read";
         try {
-            target.run(input, work);
+            if (!target.run(input, work)) outcome = "refused";
         } catch (const CArchiveException&) {
             outcome = "archive error";
         } catch (const CFileException&) {
