@@ -161,11 +161,10 @@ int InjectedFileError(eFileCall call, const std::string& path)
     return hook ? hook(call, path) : 0;
 }
 
-cFileStamp StampOfPath(const std::string& path)
+namespace {
+cFileStamp StampOfStat(const struct stat& st)
 {
     cFileStamp s;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return s;
     s.exists = true;
     s.device = std::uint64_t(st.st_dev);
     s.inode = std::uint64_t(st.st_ino);
@@ -173,18 +172,20 @@ cFileStamp StampOfPath(const std::string& path)
     s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return s;
 }
+}   // namespace
+
+cFileStamp StampOfPath(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return StampOfStat(st);
+}
 
 cFileStamp StampOfOpenFile(const CFile& file)
 {
-    cFileStamp s;
     struct stat st {};
-    if (!file.IsOpen() || file.GetDescriptor() < 0 || ::fstat(file.GetDescriptor(), &st) != 0) return s;
-    s.exists = true;
-    s.device = std::uint64_t(st.st_dev);
-    s.inode = std::uint64_t(st.st_ino);
-    s.size = std::uint64_t(st.st_size);
-    s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return s;
+    if (!file.IsOpen() || file.GetDescriptor() < 0 || ::fstat(file.GetDescriptor(), &st) != 0) return {};
+    return StampOfStat(st);
 }
 
 std::string DescribeFileChange(const cFileStamp& was, const cFileStamp& now)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MultiBatchOps.h"
 #include "TransformTestUtil.h"
 #include "app/FileUtils.h"
 #include "doc/EventChan.h"
@@ -27,29 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Smooth trace 1 in place, threshold at mean + 2 SD into channel c, NOT of c into d.
-struct cFaultBatchOps {
-    CGenSmoothSettings smooth;
-    CEventThresholdSettings threshold;
-    CEventLogicSettings invert{CEventLogicSettings::kNot};
-    cFaultBatchOps()
-    {
-        smooth.m_HalfWindowTime = 0.3f;
-        smooth.m_Iterations = 2;
-        smooth.m_AddMode = 0;
-        threshold.m_SourceChan = 0;
-        threshold.m_DestChan = 2;
-        threshold.m_ParentTrace = 0;
-        threshold.m_nThreshSource = CEventThresholdSettings::kMeanSD;
-        threshold.m_nStatsSource = CEventThresholdSettings::kStatsWholeFile;
-        threshold.m_fMultOn = 2.0f;
-        threshold.m_fMultOff = 2.0f;
-        invert.m_SourceChan = 2;
-        invert.m_DestChan = 3;
-        for (CBatchBaseSettings* s : All()) s->m_Batch = 1;
-    }
-    std::vector<CBatchBaseSettings*> All() { return {&smooth, &threshold, &invert}; }
-};
+// A shorter moving average than the other batch tests' (0.3 ms).
+constexpr float kFaultHalfWindowMs = 0.3f;
 
 // A native recording of one trace: a slow wave with a spike every 200 samples.
 std::string WriteBatchInput(const TempDir& dir, const std::string& name)
@@ -99,7 +79,7 @@ TEST(MultiBatchFaults, EveryFailedFileCallGivesASummaryThatMatchesTheOutputs)
     {
         CTransformTestHost host;
         CTestDocShell shell(host);
-        cFaultBatchOps ops;
+        cBatchOps ops(kFaultHalfWindowMs);
         const cMultiBatchSummary s = RunMultiBatch(ops.All(), {input}, true, 1);
         ASSERT_EQ(s.written, 1) << host.LastMessage();
         expected = ReadResult(output);
@@ -114,7 +94,7 @@ TEST(MultiBatchFaults, EveryFailedFileCallGivesASummaryThatMatchesTheOutputs)
             ASSERT_LT(k, 3000) << "the batch never ended";
             CTransformTestHost host;
             CTestDocShell shell(host);
-            cFaultBatchOps ops;
+            cBatchOps ops(kFaultHalfWindowMs);
             cMultiBatchSummary s;
             bool injected = false;
             std::string call;
@@ -173,7 +153,7 @@ TEST(MultiBatchFaults, AnEventOperationWhoseSaveFailsMakesItsFileFailedWithOnePr
         const std::string a = WriteBatchInput(dir, "a.skmr-dat"), b = WriteBatchInput(dir, "b.skmr-dat");
         CTransformTestHost host;
         CTestDocShell shell(host);
-        cFaultBatchOps ops;
+        cBatchOps ops(kFaultHalfWindowMs);
         // Only b's working file: its save in place cannot create its journal.
         const auto journalOfB = [](eFileCall call, const std::string& path) {
             return call == eFileCall::open && path.find("/.skmr-batch-") != std::string::npos &&
@@ -212,7 +192,7 @@ TEST(MultiBatchFaults, TheBatchEndsWithWhatItWroteWhereAndWhatFailed)
     std::ofstream(broken, std::ios::binary) << "not a recording";
     CTransformTestHost host;
     CTestDocShell shell(host);
-    cFaultBatchOps ops;
+    cBatchOps ops(kFaultHalfWindowMs);
     const cMultiBatchSummary s = RunMultiBatch(ops.All(), {first, broken}, true, 1);
     EXPECT_EQ(s.written, 1);
     EXPECT_EQ(s.failed, 1);
@@ -266,7 +246,7 @@ TEST(MultiBatchFaults, TheNextBatchRemovesTheWorkFoldersOfAKilledBatch)
 
     CTransformTestHost host;
     CTestDocShell shell(host);
-    cFaultBatchOps ops;
+    cBatchOps ops(kFaultHalfWindowMs);
     EXPECT_EQ(RunMultiBatch(ops.All(), {input}, true, 1).written, 1);
     std::vector<std::string> left = WorkFolders(dir.Path());
     std::sort(left.begin(), left.end());
