@@ -476,6 +476,8 @@ int main(int argc, char** argv)
             outcome = "archive error";
         } catch (const CFileException&) {
             outcome = "file error";
+        } catch (const CTemplateFileError&) {
+            outcome = "template file error";
         } catch (const std::exception&) {
             outcome = "other error";
         }
