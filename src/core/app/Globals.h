@@ -39,7 +39,8 @@ extern int GapsNoticeSuppressed;    // non-zero: readers do not warn about gaps 
 extern int QuietUnsupportedChans;   // non-zero: Spike2 readers do not list the channel kinds they skip
 
 // Per trace: rewritten by a transform; the native open frees stale per-event values and clears it.
-extern std::array<int, 128> TraceRewrittenFlags;
+// One set per thread: a batch's workers each transform and open their own files.
+extern thread_local std::array<int, 128> TraceRewrittenFlags;
 
 // Which settings of the active view the template open mode carries into the next file opened,
 // one flag per check box of the retain dialog, in its order.
