@@ -8,8 +8,8 @@
 
 #include "app/Globals.h"
 #include "doc/Annotation.h"
-#include "doc/DataDocNativeFile.h"
 #include "doc/AnnotationOld.h"
+#include "doc/DataDocNativeFile.h"
 #include "doc/DocTailSettings.h"
 #include "doc/Marker.h"
 #include "doc/NativeFileHeader.h"
@@ -157,8 +157,7 @@ void CFloatDoc::Serialize(CArchive& ar)
     s.ResetUnusedEntries(n);
     ApplyDocTailSettings(*this, s);
     // A program-wide option: a document opened by a worker thread (a batch's) leaves it alone.
-    if (s.m_ExpandContractFocus && !ThreadHasOwnHost())
-        ExpandContractFocus = *s.m_ExpandContractFocus;
+    if (s.m_ExpandContractFocus && !ThreadHasOwnHost()) ExpandContractFocus = *s.m_ExpandContractFocus;
 
     if (version >= 7) {
         SerializeMarkers(ar);
