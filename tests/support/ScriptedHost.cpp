@@ -1,8 +1,8 @@
 #include "support/ScriptedHost.h"
 
-int CScriptedHost::MessageBox(const std::string& text, unsigned type, const std::string&)
+int CScriptedHost::MessageBox(const std::string& text, unsigned type, const std::string& caption)
 {
-    messages.push_back({text, type});
+    messages.push_back({text, type, caption});
     if (!answers.empty()) {
         const int a = answers.front();
         answers.pop_front();

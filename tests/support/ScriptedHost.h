@@ -12,6 +12,7 @@ public:
     struct Message {
         std::string text;
         unsigned type;
+        std::string caption = {};   // a report's title
     };
 
     CScriptedHost() { m_previous = SetHost(this); }

@@ -12,7 +12,7 @@ std::string DecimalSeparator = ".";
 int QuietOpen = 0;
 int GapsNoticeSuppressed = 0;
 int QuietUnsupportedChans = 0;
-std::array<int, 128> TraceRewrittenFlags{};
+thread_local std::array<int, 128> TraceRewrittenFlags{};
 
 namespace {
 constexpr std::array<int, kRetainFlagCount> InitialRetainFlags()

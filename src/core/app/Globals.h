@@ -20,6 +20,8 @@ extern int HitMargin;                    // pixels within which the mouse hits a
 extern int EventChannelNumber;           // 26: event channels shown as letters a to z; 999: as numbers
 inline bool EventChansAsLetters() { return EventChannelNumber == 26; }
 extern int BootstrapReps;                // bootstrap repetitions of the statistics that offer them
+// Bootstrap repetitions above this would ask for more memory than the statistics are worth.
+inline constexpr int kMaxBootstrapReps = 10000000;
 
 // Names of the options in the settings section "Options".
 inline constexpr const char* kOptionsSection = "Options";
@@ -37,7 +39,8 @@ extern int GapsNoticeSuppressed;    // non-zero: readers do not warn about gaps 
 extern int QuietUnsupportedChans;   // non-zero: Spike2 readers do not list the channel kinds they skip
 
 // Per trace: rewritten by a transform; the native open frees stale per-event values and clears it.
-extern std::array<int, 128> TraceRewrittenFlags;
+// One set per thread: a batch's workers each transform and open their own files.
+extern thread_local std::array<int, 128> TraceRewrittenFlags;
 
 // Which settings of the active view the template open mode carries into the next file opened,
 // one flag per check box of the retain dialog, in its order.

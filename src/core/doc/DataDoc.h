@@ -114,6 +114,10 @@ public:
     // clause, when a copy would take its samples from the changed bytes (it was changed in place);
     // empty otherwise.
     virtual std::string DescribeSampleSourceChange() const { return {}; }
+    // For a copy of the samples that has read them all and is about to keep what it wrote: throws a
+    // runtime error saying so when the file changed in place while they were read (the copy would mix
+    // two files' samples).
+    void CheckSampleSourceAfterCopy() const;
 
     // Views (listeners).
     using CDocument::UpdateAllViews;

@@ -83,6 +83,15 @@ private:
 
 }  // namespace
 
+void CDataDoc::CheckSampleSourceAfterCopy() const
+{
+    const std::string change = DescribeSampleSourceChange();
+    if (change.empty()) return;
+    throw std::runtime_error("The samples were being copied from " + GetDataFilePath() + ", and " + change +
+                             " while they were read, so the copy would hold another file's samples. Nothing was "
+                             "written; put the file back as it was (from a copy) to save the whole recording.");
+}
+
 void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
 {
     GetDisplaySettingsFromView();
@@ -93,6 +102,7 @@ void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text
         copy.WriteFloatHeader(ar);
         WriteAllTraceSamples(ar);
         copy.WriteFloatTail(ar, text, -1, -1);
+        CheckSampleSourceAfterCopy();
     });
     if (!written)
         return;
@@ -145,6 +155,7 @@ bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::strin
         doc.SerializeTraceSegments(ar);
         doc.WriteAllTraceSamples(ar);
         WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
+        doc.CheckSampleSourceAfterCopy();
     });
     if (!written)
         return false;

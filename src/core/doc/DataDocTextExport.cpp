@@ -93,6 +93,7 @@ bool CDataDoc::ExportText(const std::string& path, const std::string& comment, b
             line += "\r\n";
             file.WriteString(line);
         }
+        CheckSampleSourceAfterCopy();
         file.Close();
     } catch (const std::exception& e) {
         file.Abort();

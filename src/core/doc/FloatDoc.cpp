@@ -8,14 +8,15 @@
 
 #include "app/Globals.h"
 #include "doc/Annotation.h"
-#include "doc/DataDocNativeFile.h"
 #include "doc/AnnotationOld.h"
+#include "doc/DataDocNativeFile.h"
 #include "doc/DocTailSettings.h"
 #include "doc/Marker.h"
 #include "doc/NativeFileHeader.h"
 #include "doc/NativeTailSettings.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
+#include "platform/ThreadHost.h"
 #include "platform/UiRequests.h"
 
 namespace {
@@ -155,8 +156,8 @@ void CFloatDoc::Serialize(CArchive& ar)
     s.SerializeSettings(ar, version);
     s.ResetUnusedEntries(n);
     ApplyDocTailSettings(*this, s);
-    if (s.m_ExpandContractFocus)
-        ExpandContractFocus = *s.m_ExpandContractFocus;
+    // A program-wide option: a document opened by a worker thread (a batch's) leaves it alone.
+    if (s.m_ExpandContractFocus && !ThreadHasOwnHost()) ExpandContractFocus = *s.m_ExpandContractFocus;
 
     if (version >= 7) {
         SerializeMarkers(ar);

@@ -64,6 +64,8 @@ public:
 
     // File > Save. False when nothing was saved (a message says why).
     bool OnFileSave() override;
+    // Why the last File > Save failed, in a few words (empty after a success).
+    const std::string& GetSaveFailure() const { return m_SaveFailure; }
     // The document keeps its file open to write into.
     bool CanFileSave() const override { return !GetDataFilePath().empty() && GetDataFile().IsOpen(); }
     // A file deleted or replaced by another (renamed over it) leaves the open one as it was: only a
@@ -104,6 +106,7 @@ private:
     bool m_ReadErrorShown = false;      // a failed sample read is reported once
     bool m_ShortReadShown = false;      // so is a file that became shorter while open
     cFileStamp m_OpenedStamp;           // the file as it was opened or last saved here
+    std::string m_SaveFailure;          // why the last save failed
     bool m_DetailsCancelled = false;
 };
 

@@ -211,7 +211,9 @@ std::string CFloatDoc::DescribeSampleSourceChange() const
 bool CFloatDoc::OnFileSave()
 {
     const std::string path = GetDataFilePath();
+    m_SaveFailure.clear();
     if (m_ReadOnly || (!path.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)) {
+        m_SaveFailure = "the file is read-only.";
         Host().MessageBox(kReadOnlyText, MB_ICONSTOP);
         return false;
     }
@@ -220,6 +222,7 @@ bool CFloatDoc::OnFileSave()
     if (m_OpenedStamp.exists) {
         const std::string change = DescribeFileChange(m_OpenedStamp, StampOfPath(path));
         if (!change.empty()) {
+            m_SaveFailure = change + " since it was opened.";
             // Deleted or renamed over: the file open here is still the one opened, and Save As copies
             // it. Changed in place: its samples are gone from under the document.
             if (DescribeSampleSourceChange().empty())
@@ -379,6 +382,10 @@ bool CFloatDoc::SaveInPlace()
     try {
         if (!file.IsOpen())
             throw CFileException(CFileException::generic, path, "the file is not open.");
+        // A journal that an earlier save here could neither remove nor replay is replayed first: the
+        // file is then as this document last had it on disk, and the new journal records that state.
+        CSaveJournal::RecoverInterruptedSave(path);
+        m_OpenedStamp = StampOfPath(path);
         const std::uint64_t oldLength = file.GetLength();
         CSaveJournal journal(path);
         journal.SetOldLength(oldLength);
@@ -416,6 +423,7 @@ bool CFloatDoc::SaveInPlace()
         } catch (const CFileException& e) {
             // Nothing was written: the folder takes no journal (a folder the user cannot write, a
             // full disk).
+            m_SaveFailure = e.what();
             MessageBoxF(MB_ICONEXCLAMATION,
                         "Couldn't save file %s: a save in place first keeps a record of what it changes beside the "
                         "file, and that could not be written:\n%s\nThe file is unchanged and your changes are kept: "
@@ -424,6 +432,25 @@ bool CFloatDoc::SaveInPlace()
             return false;
         }
 
+        // After a failure once the journal is in place: the old bytes go back at once (true), or at the
+        // next opening when that cannot be done now (the journal stays). Either way the file is taken as
+        // this document's again, so that a later save is not refused as a change by another program.
+        const auto putBack = [&] {
+            bool done = false;
+            try {
+                CSaveJournal::RecoverInterruptedSave(path);
+                done = true;
+            } catch (...) {
+                // The first error is the one reported; the journal stays for the next opening.
+            }
+            m_OpenedStamp = StampOfPath(path);
+            return done;
+        };
+        const auto failedText = [](bool done) {
+            return done ? "The file is as it was before this save, and your changes are kept here."
+                        : "The file will be put back as it was before this save when it is next opened; your "
+                          "changes are kept here.";
+        };
         try {
             // The tail's runs first, the header's last; one sync makes them all durable, and until the
             // journal is gone an interruption puts the old bytes back.
@@ -443,17 +470,26 @@ bool CFloatDoc::SaveInPlace()
                 }
             }
             file.Flush();
-        } catch (...) {
-            try {
-                CSaveJournal::RecoverInterruptedSave(path);
-            } catch (...) {
-                // The first error is the one reported; the journal stays for the next opening.
-            }
-            throw;
+        } catch (const std::exception& e) {
+            const bool done = putBack();
+            m_SaveFailure = e.what();
+            MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s\n%s", path.c_str(), e.what(), failedText(done));
+            return false;
         }
-        journal.Remove();
+        // The save is done only once its journal cannot undo it at the next opening.
+        std::string why;
+        if (!journal.Remove(&why)) {
+            const bool done = putBack();
+            m_SaveFailure = "the record of the save kept beside the file could not be removed: " + why;
+            MessageBoxF(MB_ICONEXCLAMATION,
+                        "Couldn't save file %s: the record of the save kept beside it (%s) could not be removed: "
+                        "%s\nWhile it is there, the next opening of the file would undo the save.\n%s",
+                        path.c_str(), CSaveJournal::PathFor(path).c_str(), why.c_str(), failedText(done));
+            return false;
+        }
         m_OpenedStamp = StampOfPath(path);
     } catch (const std::exception& e) {
+        m_SaveFailure = e.what();
         MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
         return false;
     }
@@ -468,7 +504,8 @@ bool CFloatDoc::SaveWhole()
     std::unique_ptr<CAtomicFile> out;
     try {
         out = std::make_unique<CAtomicFile>(path);
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        m_SaveFailure = e.what();
         Host().MessageBox("Couldn't allocate unique temporary file name", MB_ICONEXCLAMATION);
         return false;
     }
@@ -483,6 +520,7 @@ bool CFloatDoc::SaveWhole()
         temp = out->Release();   // synced; renamed into place by the shell once the document is closed
     } catch (const std::exception& e) {
         out->Abort();
+        m_SaveFailure = e.what();
         MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
         return false;
     }

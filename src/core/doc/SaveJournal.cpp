@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,11 +125,49 @@ void JournalFolderSync(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (InjectedFileError(eFileCall::syncFolder, folder)) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Removes the journal at path; true once it is gone. A removal that fails is tried again (a passing
+// fault), and one that reports a failure but took place counts as done. err: the last failure.
+bool RemoveJournalFile(const std::string& path, int& err)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        err = InjectedFileError(eFileCall::remove, path);
+        if (!err) {
+            if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+            err = errno;
+        }
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+    }
+    return false;
+}
+
+// Cuts the journal at path to no bytes and syncs it: a journal that does not check was never
+// complete, so no opening replays it (the next one removes it). True once it is cut.
+bool EmptyJournalFile(const std::string& path, int& err)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        err = InjectedFileError(eFileCall::open, path);
+        if (err) continue;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            err = errno;
+            continue;
+        }
+        err = InjectedFileError(eFileCall::truncate, path);
+        if (!err && ::ftruncate(fd, 0) != 0) err = errno;
+        if (!err && !InjectedFileError(eFileCall::sync, path)) ::fsync(fd);
+        ::close(fd);
+        if (!err) return true;
+    }
+    return false;
 }
 
 // "datXXXX.tmp" (four hex digits): the name earlier versions gave the temporary files of whole-file
@@ -177,7 +216,7 @@ std::string SetJournalAside(const std::string& journalPath, const std::string& d
         const std::string target = stem + (i == 1 ? std::string() : "-" + std::to_string(i)) + ".skmr-journal";
         struct stat st {};
         if (::lstat(target.c_str(), &st) == 0) continue;
-        if (::rename(journalPath.c_str(), target.c_str()) != 0) break;
+        if (InjectedFileError(eFileCall::rename, target) || ::rename(journalPath.c_str(), target.c_str()) != 0) break;
         JournalFolderSync(target);
         return target;
     }
@@ -405,10 +444,22 @@ void CSaveJournal::RollBack(CFile& file) const
     file.Flush();
 }
 
-void CSaveJournal::Remove() const
+bool CSaveJournal::Remove(std::string* why) const
 {
-    ::unlink(PathFor(m_DataPath).c_str());
-    JournalFolderSync(m_DataPath);
+    const std::string path = PathFor(m_DataPath);
+    int err = 0;
+    if (RemoveJournalFile(path, err)) {
+        JournalFolderSync(path);
+        return true;
+    }
+    // It stays: emptied, no opening replays it.
+    int emptyErr = 0;
+    if (EmptyJournalFile(path, emptyErr)) {
+        RemoveJournalFile(path, emptyErr);
+        return true;
+    }
+    if (why) *why = std::strerror(err);
+    return false;
 }
 
 void CSaveJournal::RemoveOrphanTemporaries(const std::string& dataPath)
@@ -497,8 +548,15 @@ bool CSaveJournal::Load(const std::string& journalPath)
     bool complete = false;
     if (std::uint64_t(st.st_size) <= kJournalMaxBytes) {
         std::vector<std::uint8_t> data(std::size_t(st.st_size));
+        // A journal that cannot be read now is not a damaged one: the error goes to the caller, and
+        // the journal stays for an opening that can read it.
         CFile in;
-        if (in.Open(journalPath, CFile::modeRead | CFile::typeBinary) && in.Read(data.data(), data.size()) == data.size()) {
+        CFileException error;
+        if (!in.Open(journalPath, CFile::modeRead | CFile::typeBinary, &error)) {
+            if (error.m_cause == CFileException::fileNotFound) return false;
+            throw error;
+        }
+        if (in.Read(data.data(), data.size()) == data.size()) {
             cJournalReader r{data};
             std::uint64_t version = 0, count = 0, sum = 0;
             r.pos = sizeof kJournalMagic;
@@ -548,17 +606,22 @@ CSaveJournal::cRecovery CSaveJournal::RecoverInterruptedSave(const std::string& 
     CSaveJournal journal(dataPath);
     const bool complete = journal.Load(journalPath);
     if (!complete) {
-        // Journals are renamed into place whole: one that does not check was never complete, and the
-        // save touches nothing before its journal is.
-        ::unlink(journalPath.c_str());
+        // Journals are renamed into place whole: one that does not check was never complete (or was
+        // emptied once its save was done), and the save touches nothing before its journal is.
+        int err = 0;
+        RemoveJournalFile(journalPath, err);
         JournalFolderSync(journalPath);
         return {};
     }
 
-    eMatch match = eMatch::foreign;
+    eMatch match = eMatch::foreign;   // a file that is gone is not the one the journal was written for
     {
         CFile file;
-        if (file.Open(dataPath, CFile::modeRead | CFile::typeBinary)) match = journal.MatchFile(file);
+        CFileException error;
+        if (file.Open(dataPath, CFile::modeRead | CFile::typeBinary, &error))
+            match = journal.MatchFile(file);
+        else if (error.m_cause != CFileException::fileNotFound)
+            throw error;   // it cannot be told now: the journal stays for an opening that can read the file
     }
     if (match == eMatch::foreign) return {eRecovery::setAside, SetJournalAside(journalPath, dataPath)};
     if (match == eMatch::belongs) {
@@ -569,7 +632,9 @@ CSaveJournal::cRecovery CSaveJournal::RecoverInterruptedSave(const std::string& 
         journal.RollBack(file);
         file.Close();
     }
-    ::unlink(journalPath.c_str());
-    JournalFolderSync(journalPath);
+    // The file is as it was before that save; a journal that stays (it cannot be removed now) finds it
+    // so at the next opening and changes nothing.
+    int err = 0;
+    if (RemoveJournalFile(journalPath, err)) JournalFolderSync(journalPath);
     return {eRecovery::putBack, {}};
 }

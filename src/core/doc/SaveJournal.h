@@ -46,8 +46,11 @@ public:
     void Commit(CFile* dataFile = nullptr);
     // Puts the old bytes and length back into file (open for writing) and syncs it.
     void RollBack(CFile& file) const;
-    // Removes the journal (after the save is on disk, or rolled back).
-    void Remove() const;
+    // Removes the journal (after the save is on disk): true once no opening can replay it. A removal
+    // that fails is tried again; a journal that still cannot be removed is emptied instead (an empty
+    // journal is never replayed, and the next opening removes it). False, with the system's reason in
+    // *why, when it stays whole: the next opening would undo the save.
+    bool Remove(std::string* why = nullptr) const;
 
     // Removes the temporary files that a save of dataPath (or of its journal) cut short left beside it
     // (and beside the file a symbolic link dataPath points at), once their process is gone.
@@ -73,8 +76,8 @@ public:
         std::string detail;
     };
     // First removes those orphans. Then, when a journal lies beside dataPath (or beside the file a link
-    // dataPath points at), does what the eRecovery values say. Throws CFileException when replaying
-    // fails part way (the journal then stays).
+    // dataPath points at), does what the eRecovery values say. Throws CFileException when the journal
+    // or the file cannot be read, or replaying fails part way (the journal then stays).
     static cRecovery RecoverInterruptedSave(const std::string& dataPath);
     // The file at dataPath read as it was before the interrupted save its journal records (old bytes
     // and length laid over it; nothing is written), for opening a file that cannot be written. Null
@@ -95,6 +98,7 @@ private:
     };
     enum class eMatch { before, belongs, foreign };
     eMatch MatchFile(CFile& file) const;
+    // False for a journal that is gone or does not check; throws CFileException when it cannot be read.
     bool Load(const std::string& journalPath);
     static std::string FindFor(const std::string& dataPath);
     void CloseChunk();

@@ -148,7 +148,16 @@ void CReaderDoc::StartCache()
 bool CReaderDoc::EndOpen()
 {
     SetOpening(false);
+    m_SourceStamp = StampOfOpenFile(GetDataFile());
     return true;
+}
+
+std::string CReaderDoc::DescribeSampleSourceChange() const
+{
+    if (!m_SourceStamp.exists) return {};
+    const cFileStamp now = StampOfOpenFile(GetDataFile());
+    if (!now.exists) return {};
+    return DescribeFileChange(m_SourceStamp, now);
 }
 
 bool CReaderDoc::FailOpen()

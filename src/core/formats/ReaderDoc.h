@@ -39,6 +39,11 @@ public:
     // then the abort-open flag takes its Cancel and QuietOpen its do-not-show-again box.
     virtual void OnFileInfo();
 
+    // The samples' file changed in place since the open (same file, another size or modification
+    // time): its samples are another program's now. A file deleted or renamed over is still the one
+    // open here.
+    std::string DescribeSampleSourceChange() const override;
+
     // Whether path's extension is ext (".wav"), ignoring case. The path itself is never changed.
     static bool HasExtension(const std::string& path, const char* ext);
     // Whether text contains part, ignoring ASCII case.
@@ -101,4 +106,5 @@ protected:
 private:
     bool m_ReadErrorShown = false;
     std::vector<std::uint8_t> m_BlockFrames;
+    cFileStamp m_SourceStamp;   // the data file as the open left it
 };

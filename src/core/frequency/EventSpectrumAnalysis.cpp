@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
@@ -23,20 +24,20 @@ void CEventSpectrumSettings::Serialize(CArchive& ar)
     }
     if (m_LoadMismatch) return;
     (void)ar.Get<std::int32_t>();
-    m_nChan = std::clamp(int(ar.Get<std::int32_t>()), 0, 998);
-    m_nTrace = std::clamp(int(ar.Get<std::int32_t>()), 0, 127);
+    m_nChan = ar.GetInRange<std::int32_t>("the event channel", 0, CEventChanSet::kNumEventChans - 1, 1);
+    m_nTrace = ar.GetInRange<std::int32_t>("the trace", 0, kMaxTraces - 1, 1);
     const unsigned bins = ar.Get<std::uint32_t>();
     // A power of two 8 .. 65536; anything else is rounded down into that range.
     unsigned b = 8;
     while (b < 65536 && b * 2 <= bins) b *= 2;
     m_nFreqBins = b;
-    m_nWindowType = std::clamp(int(ar.Get<std::int32_t>()), 0, 7);
+    m_nWindowType = ar.GetInRange<std::int32_t>("the window type", 0, 7);
     m_bPadFragments = ar.Get<std::int32_t>();
     m_bCarrierOnly = ar.Get<std::int32_t>();
-    m_nOverlap = std::clamp(int(ar.Get<std::int32_t>()), 0, 3);
+    m_nOverlap = ar.GetInRange<std::int32_t>("the overlap", 0, 3);   // the step is the segment >> overlap
     m_bStoreCarrier = ar.Get<std::int32_t>();
-    m_nCount = ar.Get<std::int32_t>();
-    m_nStartId = std::max(1, int(ar.Get<std::int32_t>()));
+    m_nCount = ar.Get<std::int32_t>();   // any: 0 or less for all the events from the first
+    m_nStartId = ar.GetInRange<std::int32_t>("the first event's number", 1, INT32_MAX);
 }
 
 std::pair<double, double> SEventSpectrum::GetCarrier() const
@@ -125,10 +126,11 @@ SEventSpectrum AnalyseEventSpectrum(CDataDoc& doc, const CEventSpectrumSettings&
 {
     CPowerSpectrumSum sum(int(s.m_nFreqBins));
     if (ValidChannel(doc, s)) {
-        const int e0 = std::max(s.m_nStartId - 1, 0);
-        int e1 = doc.GetNumEvents(s.m_nChan);
+        // In 64 bits: a first number and a count near the largest int add up beyond it.
+        const std::int64_t e0 = std::max<std::int64_t>(std::int64_t(s.m_nStartId) - 1, 0);
+        std::int64_t e1 = doc.GetNumEvents(s.m_nChan);
         if (s.m_nCount > 0) e1 = std::min(e0 + s.m_nCount, e1);
-        for (int e = e0; e < e1; ++e)
+        for (int e = int(std::min(e0, e1)); e < e1; ++e)
             AddEventSegments(sum, EventData(doc, s.m_nChan, e, s.m_nTrace), s.m_nWindowType, s.m_nOverlap,
                              s.m_bPadFragments != 0);
     }

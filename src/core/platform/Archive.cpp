@@ -161,6 +161,12 @@ std::string CArchive::Damaged() const
     return s;
 }
 
+void CArchive::ThrowOutOfRange(const char* field, const std::string& value, const std::string& range) const
+{
+    throw CArchiveException(CArchiveException::badIndex,
+                            Damaged() + field + " is " + value + (range.empty() ? "." : ", outside " + range + "."));
+}
+
 void CArchive::CheckUsable(Mode wanted) const
 {
     if (m_closed)

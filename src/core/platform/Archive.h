@@ -9,7 +9,9 @@
 // Loading checks every length and count against the bytes left before allocating, and throws
 // CArchiveException. The version of the file being loaded is carried by the archive (SetLoadVersion).
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -67,6 +69,15 @@ public:
     CArchive& operator>>(T& v) { v = LoadScalar<T>(); return *this; }
     template <typename T> requires std::is_arithmetic_v<T>
     T Get() { return LoadScalar<T>(); }
+    // A count, index, position or other bounded number, checked where it is read: outside lo .. hi
+    // (or, for a floating-point value, not a finite number) the file is refused with badIndex and a
+    // text naming the field ("The file "x" is damaged: the parent trace is 500, outside 1 .. 128.").
+    // shown: added to the value and the bounds in that text (1 for an index shown counted from 1).
+    template <typename T>
+    requires std::is_arithmetic_v<T> T GetInRange(const char* field, T lo, T hi, T shown = T(0));
+    // A floating-point value field: NaN and infinities are refused as above.
+    template <typename T>
+    requires std::is_floating_point_v<T> T GetFinite(const char* field);
 
     // Strings.
     void WriteString(const std::string& utf8);
@@ -100,6 +111,7 @@ private:
     std::string Damaged() const;                // "The file "<path>" is damaged: "
     void CheckUsable(Mode wanted) const;        // open and in the wanted direction, or throws
     [[noreturn]] void ThrowEndOfFile(std::uint64_t need) const;
+    [[noreturn]] void ThrowOutOfRange(const char* field, const std::string& value, const std::string& range) const;
     void WriteStringLength(std::uint64_t n);
     std::uint64_t ReadStringLength(bool& wide);
 
@@ -130,6 +142,28 @@ template <typename T> void CArchive::StoreScalar(T v)
     } else {
         Write(&v, sizeof v);
     }
+}
+
+template <typename T>
+requires std::is_arithmetic_v<T> T CArchive::GetInRange(const char* field, T lo, T hi, T shown)
+{
+    const T v = LoadScalar<T>();
+    if (v >= lo && v <= hi) return v;   // false for NaN
+    const auto text = [](long double x) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, std::is_floating_point_v<T> ? "%Lg" : "%.0Lf", x);
+        return std::string(buf);
+    };
+    ThrowOutOfRange(field, text((long double)v + (long double)shown),
+                    text((long double)lo + (long double)shown) + " .. " + text((long double)hi + (long double)shown));
+}
+
+template <typename T>
+requires std::is_floating_point_v<T> T CArchive::GetFinite(const char* field)
+{
+    const T v = LoadScalar<T>();
+    if (std::isfinite(v)) return v;
+    ThrowOutOfRange(field, std::isnan(v) ? "not a number" : "infinite", {});
 }
 
 template <typename T> T CArchive::LoadScalar()

@@ -25,6 +25,7 @@ std::string FolderOf(const std::string& path)
 
 void AtomicSyncFolder(const std::string& folder)
 {
+    if (InjectedFileError(eFileCall::syncFolder, folder)) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);   // makes the rename durable; failure here loses nothing already renamed
@@ -61,6 +62,10 @@ int CreateTempFileBeside(const std::string& targetPath, std::string& tempPath)
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%012llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFFFFFull));
         const std::string candidate = prefix + suffix;
+        if (const int injected = InjectedFileError(eFileCall::open, candidate)) {
+            errno = injected;
+            return -1;
+        }
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             tempPath = candidate;
@@ -165,7 +170,12 @@ void CAtomicFile::Abort()
 {
     CFile::Abort();
     if (!m_committed && !m_path.empty()) {
-        ::unlink(m_path.c_str());
+        // A second try when the first fails: a temporary of this process is not cleared away by
+        // others while it runs.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int injected = InjectedFileError(eFileCall::remove, m_path);
+            if (!injected && (::unlink(m_path.c_str()) == 0 || errno == ENOENT)) break;
+        }
         m_path.clear();
     }
 }
@@ -177,6 +187,8 @@ void CAtomicFile::Commit()
     if (m_path.empty())
         throw CFileException(CFileException::generic, m_target, "Cannot write the file \"" + m_target + "\": it was abandoned.");
     Close();
+    if (const int injected = InjectedFileError(eFileCall::rename, m_target))
+        throw CFileException::FromErrno(injected, "Cannot replace the file", m_target);
     if (::rename(m_path.c_str(), m_target.c_str()) != 0)
         throw CFileException::FromErrno(errno, "Cannot replace the file", m_target);
     m_committed = true;

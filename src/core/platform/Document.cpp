@@ -134,7 +134,10 @@ bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std
         if (!ec) place = resolved;
         ec.clear();
     }
-    fs::rename(tempPath, place, ec);   // atomic on one file system; the target is replaced, never deleted first
+    if (const int injected = InjectedFileError(eFileCall::rename, place.string()))
+        ec = std::error_code(injected, std::generic_category());
+    else
+        fs::rename(tempPath, place, ec);   // atomic on one file system; the target is replaced, never deleted first
     if (ec && error) *error = ec.message();
     if (!ec) SyncFolderOf(place.string());
     return !ec;

@@ -3,6 +3,7 @@
 #include "platform/FileWriteQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -90,11 +91,14 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
         if (!(flags & modeNoTruncate) && (flags & 3u) != modeRead)
             oflags |= O_TRUNC;
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), oflags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    int err = fd < 0 ? errno : 0;
+    int fd = -1;
+    int err = InjectedFileError(eFileCall::open, path);
+    if (!err) {
+        do {
+            fd = ::open(path.c_str(), oflags, 0666);
+        } while (fd < 0 && errno == EINTR);
+        err = fd < 0 ? errno : 0;
+    }
     if (fd >= 0) {
         // A folder opens for reading on POSIX but is no file.
         struct stat st {};
@@ -122,6 +126,7 @@ void CFile::CheckOpen() const
 
 namespace {
 FileFaultHook gFileFaultHook = nullptr;
+std::atomic<FileCallHook> gFileCallHook{nullptr};
 
 // Where a seek by offset from the beginning, the position or the length goes; none before the
 // beginning or past what a file offset can hold.
@@ -145,17 +150,42 @@ std::size_t AllowedByFaultHook(std::size_t count)
 
 void SetFileFaultHook(FileFaultHook hook) { gFileFaultHook = hook; }
 
-cFileStamp StampOfPath(const std::string& path)
+void SetFileCallHook(FileCallHook hook)
+{
+    gFileCallHook.store(hook);
+}
+
+int InjectedFileError(eFileCall call, const std::string& path)
+{
+    const FileCallHook hook = gFileCallHook.load();
+    return hook ? hook(call, path) : 0;
+}
+
+namespace {
+cFileStamp StampOfStat(const struct stat& st)
 {
     cFileStamp s;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return s;
     s.exists = true;
     s.device = std::uint64_t(st.st_dev);
     s.inode = std::uint64_t(st.st_ino);
     s.size = std::uint64_t(st.st_size);
     s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return s;
+}
+}   // namespace
+
+cFileStamp StampOfPath(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return StampOfStat(st);
+}
+
+cFileStamp StampOfOpenFile(const CFile& file)
+{
+    struct stat st {};
+    if (!file.IsOpen() || file.GetDescriptor() < 0 || ::fstat(file.GetDescriptor(), &st) != 0) return {};
+    return StampOfStat(st);
 }
 
 std::string DescribeFileChange(const cFileStamp& was, const cFileStamp& now)
@@ -179,8 +209,10 @@ void CFile::Close()
     }
     const int fd = m_fd;
     m_fd = -1;
+    const int injected = InjectedFileError(eFileCall::close, m_path);
     if (::close(fd) != 0 && errno != EINTR)
         throw CFileException::FromErrno(errno, "Cannot close the file", m_path);
+    if (injected) throw CFileException::FromErrno(injected, "Cannot close the file", m_path);
 }
 
 void CFile::Abort()
@@ -198,6 +230,8 @@ void CFile::Abort()
 std::size_t CFile::Read(void* buffer, std::size_t count)
 {
     CheckOpen();
+    if (const int err = InjectedFileError(eFileCall::read, m_path))
+        throw CFileException::FromErrno(err, "Cannot read the file", m_path);
     if (m_queue) return m_queue->Read(buffer, count);
     auto* p = static_cast<std::uint8_t*>(buffer);
     std::size_t done = 0;
@@ -218,6 +252,8 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
 void CFile::Write(const void* buffer, std::size_t count)
 {
     CheckOpen();
+    if (const int err = InjectedFileError(eFileCall::write, m_path))
+        throw CFileException::FromErrno(err, "Cannot write the file", m_path);
     const auto* p = static_cast<const std::uint8_t*>(buffer);
     const std::size_t allowed = AllowedByFaultHook(count);
     if (m_queue) {
@@ -279,6 +315,8 @@ void CFile::SetLength(std::uint64_t length)
 {
     CheckOpen();
     if (AllowedByFaultHook(1) < 1) throw CFileException::FromErrno(EIO, "Cannot set the length of the file", m_path);
+    if (const int err = InjectedFileError(eFileCall::truncate, m_path))
+        throw CFileException::FromErrno(err, "Cannot set the length of the file", m_path);
     if (length > std::uint64_t(std::numeric_limits<off_t>::max()))
         throw CFileException::FromErrno(EFBIG, "Cannot set the length of the file", m_path);
     if (m_queue) {
@@ -297,6 +335,8 @@ void CFile::Flush()
 {
     CheckOpen();
     if (AllowedByFaultHook(1) < 1) throw CFileException::FromErrno(EIO, "Cannot flush the file", m_path);
+    if (const int err = InjectedFileError(eFileCall::sync, m_path))
+        throw CFileException::FromErrno(err, "Cannot flush the file", m_path);
     if (m_queue) {
         m_queue->Sync();
         return;

@@ -25,6 +25,17 @@ public:
 using FileFaultHook = std::size_t (*)(std::size_t count);
 void SetFileFaultHook(FileFaultHook hook);
 
+// Test seam for error injection on every system call the program's file code makes on a file or a
+// folder: when set, it is called before each such call with what it is about to do and the path, and
+// returns 0 to let the call go on or an errno value (ENOSPC, EIO ...) that the call then fails with,
+// as if the system had reported it. It may be called from several threads. Null in use.
+enum class eFileCall { open, read, write, truncate, sync, close, rename, remove, syncFolder, makeFolder };
+using FileCallHook = int (*)(eFileCall call, const std::string& path);
+void SetFileCallHook(FileCallHook hook);
+// The errno the hook injects into call on path; 0 without a hook or a fault. For file code that makes
+// a system call itself.
+int InjectedFileError(eFileCall call, const std::string& path);
+
 // The poll of the long operation running on this thread: while a file written behind waits for its
 // disk, it calls the poll every few milliseconds (the poll may throw to stop the operation). Returns
 // the one it replaces; an empty one stops the calls.
@@ -36,6 +47,8 @@ void SetFileWriteBehindHook(void (*hook)());
 
 class CFileWriteQueue;
 
+class CFile;
+
 // What tells one state of a file on disk from another: which file (device, inode), its size and
 // its modification time.
 struct cFileStamp {
@@ -45,6 +58,9 @@ struct cFileStamp {
 };
 // The stamp of the file at path (through symbolic links); exists false when there is none.
 cFileStamp StampOfPath(const std::string& path);
+// The stamp of the file open in file (the one it reads, whatever path now names); exists false when
+// none is open.
+cFileStamp StampOfOpenFile(const CFile& file);
 // Empty when now is the same file in the same state as was; else what happened to it, as a clause
 // ("it was deleted", "it was replaced by another file", "its size changed from 10 to 4 bytes",
 // "it was changed by another program").
@@ -89,6 +105,8 @@ public:
     void SetWriteBehind(bool on);
 
     const std::string& GetFilePath() const { return m_path; }
+    // The system's descriptor of a disk file; -1 when none is open (or in memory).
+    int GetDescriptor() const { return m_fd; }
 
 protected:
     void CheckOpen() const;   // throws when no file is open

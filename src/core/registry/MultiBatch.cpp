@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,9 +22,9 @@
 #include "app/BatchBaseSettings.h"
 #include "app/FileUtils.h"
 #include "app/OperationAborted.h"
-#include "app/ProcessErrorReport.h"
 #include "app/SettingsRegistry.h"
 #include "doc/DataDoc.h"
+#include "doc/SaveJournal.h"
 #include "events/edit/EventOperationRunner.h"
 #include "filters/UnitaryTransformSettings.h"
 #include "formats/FormatRegistry.h"
@@ -33,6 +37,8 @@
 #include "platform/ThreadHost.h"
 #include "transforms/TransformRunner.h"
 #include "transforms/TransformSettings.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,10 +69,16 @@ void MultiBatchProblem(const std::string& path, const std::string& batchName, co
     numerics::ProcessErrorText() += GetPathFileName(path) + "\r\n\t" + batchName + ": " + problem + "\r\n";
 }
 
+// Work folders are named after the process that made them, ".skmr-batch-<pid>-XXXXXX"; earlier
+// versions named them ".skmr-batch-XXXXXX".
+constexpr const char* kWorkFolderPrefix = ".skmr-batch-";
+
 // A private folder beside target for one file's chain; empty when none can be made.
 std::string MakeMultiBatchWorkFolder(const std::string& target)
 {
-    std::string pattern = CombinePath(GetPathFolder(target), ".skmr-batch-XXXXXX");
+    std::string pattern =
+        CombinePath(GetPathFolder(target), kWorkFolderPrefix + std::to_string(::getpid()) + "-XXXXXX");
+    if (InjectedFileError(eFileCall::makeFolder, pattern)) return {};
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }
@@ -74,22 +86,185 @@ std::string MakeMultiBatchWorkFolder(const std::string& target)
 void RemoveMultiBatchWorkFolder(const std::string& folder)
 {
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    if (ec) Host().Trace("In RunMultiBatch: " + ec.message());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ec.clear();
+        if (const int injected = InjectedFileError(eFileCall::remove, folder))
+            ec = std::error_code(injected, std::generic_category());
+        else
+            fs::remove_all(folder, ec);
+        if (!ec) return;
+    }
+    Host().Trace("In RunMultiBatch: " + ec.message());
+}
+
+// The newest time anything in folder (or the folder itself) was written.
+fs::file_time_type MultiBatchLastWrite(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::file_time_type last = fs::last_write_time(folder, ec);
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_time_type t = fs::last_write_time(it->path(), ec);
+        if (!ec && t > last) last = t;
+        ec.clear();
+    }
+    return last;
+}
+
+// Whether name, a folder beside outputs, is the work folder of a batch that no longer runs: one whose
+// process is gone, or one of the earlier form in which nothing was written for a long time.
+bool IsLeftOverWorkFolder(const fs::path& folder)
+{
+    const std::string name = folder.filename().string();
+    const std::size_t prefix = std::string(kWorkFolderPrefix).size();
+    if (name.compare(0, prefix, kWorkFolderPrefix) != 0) return false;
+    const std::string rest = name.substr(prefix);
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos) {
+        if (rest.size() != 6) return false;
+        return fs::file_time_type::clock::now() - MultiBatchLastWrite(folder) >=
+               std::chrono::seconds(CSaveJournal::kLeftOverIdleSeconds);
+    }
+    if (dash == 0 || dash > 10 || rest.size() != dash + 7) return false;
+    long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return false;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    if (pid <= 0 || pid == long(::getpid())) return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the work folders that batches killed part way left in the folders of outputs.
+void RemoveLeftOverWorkFolders(const std::vector<std::string>& outputs)
+{
+    std::set<std::string> folders;
+    for (const std::string& o : outputs) folders.insert(GetPathFolder(o));
+    for (const std::string& folder : folders) {
+        std::vector<fs::path> leftOver;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            if (it->symlink_status(typeError).type() == fs::file_type::directory && IsLeftOverWorkFolder(it->path()))
+                leftOver.push_back(it->path());
+        }
+        for (const fs::path& p : leftOver) RemoveMultiBatchWorkFolder(p.string());
+    }
+}
+
+// Whether a file the chain left in its work folder is a result to keep beside the output: not a save's
+// journal nor a temporary file (their names begin with a dot), nor a journal set aside.
+bool IsMultiBatchSideFile(const std::string& name)
+{
+    const std::string journal = ".skmr-journal";
+    return !name.empty() && name[0] != '.' &&
+           !(name.size() >= journal.size() && name.compare(name.size() - journal.size(), journal.size(), journal) == 0);
 }
 
 // Moves what the chain wrote beside its file (event lists, spectra) into the output's folder, under a
-// new name where that name is taken.
-void MoveMultiBatchSideFiles(const std::string& folder, const std::string& outputFolder)
+// new name where that name is taken. False, with those moved taken away again, when one cannot be
+// moved; placed: the new paths.
+bool MoveMultiBatchSideFiles(const std::string& folder, const std::string& work, const std::string& outputFolder,
+                             std::vector<std::string>& placed, std::string& why)
 {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        std::string target = CombinePath(outputFolder, e.path().filename().string());
+        const std::string name = e.path().filename().string();
+        if (e.path().string() == work || !IsMultiBatchSideFile(name)) continue;
+        std::string target = CombinePath(outputFolder, name);
         if (FileExists(target)) target = MakeUniqueFileName(target);
-        if (target.empty() || !ReplaceFileWith(target, e.path().string()))
-            Host().Trace("In RunMultiBatch: could not move " + e.path().string());
+        if (target.empty() || !ReplaceFileWith(target, e.path().string(), &why)) {
+            if (why.empty()) why = "no free name for " + name;
+            why = "the file " + name + " it wrote could not be put beside the output (" + why + ")";
+            for (const std::string& p : placed) {
+                std::error_code removeError;
+                fs::remove(p, removeError);
+            }
+            placed.clear();
+            return false;
+        }
+        placed.push_back(target);
     }
+    return true;
 }
+
+// Every occurrence of from in text replaced by to.
+std::string MultiBatchReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The host of one file's chain on the window's thread: the messages the chain's operations and saves
+// show become the file's problems (they would name its private working file), questions and the rest
+// go to the program's host as before. Installed for the chain's time; other threads pass through.
+class CMultiBatchChainHost final : public IHost {
+public:
+    CMultiBatchChainHost(IHost& outer, std::vector<std::string>& said)
+        : m_Outer(outer), m_Said(said), m_Thread(std::this_thread::get_id())
+    {}
+    int MessageBox(const std::string& text, unsigned type, const std::string& caption) override
+    {
+        if ((type & 0xF) != MB_OK || std::this_thread::get_id() != m_Thread)
+            return m_Outer.MessageBox(text, type, caption);
+        m_Said.push_back(text);
+        return IDOK;
+    }
+    bool ShowNotice(const std::string& id, const std::string& text) override { return m_Outer.ShowNotice(id, text); }
+    void Trace(const std::string& text) override { m_Outer.Trace(text); }
+    int AskSaveChanges(const std::string& text, bool canSave) override { return m_Outer.AskSaveChanges(text, canSave); }
+    std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override
+    {
+        return m_Outer.ChooseSaveFile(spec);
+    }
+    std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override
+    {
+        return m_Outer.ChooseSaveFileAndFilter(spec);
+    }
+    std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override
+    {
+        return m_Outer.ChooseOpenFiles(spec);
+    }
+    CDataDoc* FindOpenDocument(const std::string& path) override { return m_Outer.FindOpenDocument(path); }
+    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
+    {
+        return m_Outer.FindOrCreateDocument(path, opened);
+    }
+    void CloseTempDocument(CDataDoc* doc) override { m_Outer.CloseTempDocument(doc); }
+    std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable) override
+    {
+        return m_Outer.BeginProgress(title, cancellable);
+    }
+    std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title) override
+    {
+        return m_Outer.BeginProgressLog(title);
+    }
+    void ShowReport(const std::string& title, const std::string& text, int tabWidth) override
+    {
+        m_Outer.ShowReport(title, text, tabWidth);
+    }
+
+private:
+    IHost& m_Outer;
+    std::vector<std::string>& m_Said;
+    std::thread::id m_Thread;
+};
+
+// Installs a chain's host as the program's for its lifetime.
+class CMultiBatchChainHostScope {
+public:
+    explicit CMultiBatchChainHostScope(std::vector<std::string>& said)
+        : m_Host(Host(), said), m_Previous(SetHost(&m_Host))
+    {}
+    ~CMultiBatchChainHostScope() { SetHost(m_Previous); }
+    CMultiBatchChainHostScope(const CMultiBatchChainHostScope&) = delete;
+    CMultiBatchChainHostScope& operator=(const CMultiBatchChainHostScope&) = delete;
+
+private:
+    CMultiBatchChainHost m_Host;
+    IHost* m_Previous;
+};
 
 }   // namespace
 
@@ -204,65 +379,141 @@ cMultiBatchChain MakeMultiBatchChain(const std::vector<CBatchBaseSettings*>& ent
     return chain;
 }
 
-// Applies the chain to path, writing work (in the file's private folder). False, with the problem
-// in the process-error text, when the file gave no complete result.
-bool RunMultiBatchChain(const cMultiBatchChain& chain, const std::string& path, const std::string& work,
-                        IProgress& progress)
+// One file of the batch: its input, its output, and the private folder and working file its chain is
+// worked in.
+struct cMultiBatchFile {
+    std::string path, output, folder, work;
+};
+
+// The problems an operation appended to the process-error text ("NAME\r\n\tSTEP: PROBLEM\r\n"
+// each), without the names: the problems alone, joined.
+std::string MultiBatchProblemsAlone(const std::string& text)
 {
-    try {
-        cTransformRunOptions options;
-        options.outputs = {work};
-        options.progress = &progress;
-        options.showProcessErrors = false;
-        if (RunTransform(nullptr, *chain.first, {path}, options) != 1) {
-            MultiBatchProblem(path, chain.first->GetBatchName(),
-                              "The file could not be read or the operation refused it; no output was written.");
-            return false;
-        }
-        options.outputs.clear();
-        for (CBatchBaseSettings* op : chain.rest) {
-            if (auto* transform = dynamic_cast<CTransformSettings*>(op)) {
-                if (RunTransform(nullptr, *transform, {work}, options) != 1) {
-                    MultiBatchProblem(path, op->GetBatchName(),
-                                      "The operation refused the file; no output was written.");
-                    return false;
-                }
-            } else {
-                RunEventOperation(*op, {work}, nullptr, CEventOperationTable::Instance(), &progress);
-            }
-        }
-        return true;
-    } catch (const COperationAborted&) {
-        throw;
-    } catch (const std::exception& e) {
-        MultiBatchProblem(path, kMultiBatchTitle, std::string(e.what()) + " No output was written.");
-        return false;
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        if (line.empty() || line[0] != '\t') continue;
+        const std::size_t colon = line.find(": ");
+        const std::string problem = colon == std::string::npos ? line.substr(1) : line.substr(colon + 2);
+        if (!problem.empty()) out += (out.empty() ? "" : " ") + problem;
     }
+    return out;
 }
 
-// Puts a completed work file in place of its output, with what the chain wrote beside it. False,
-// with the problem noted, when it cannot.
-bool PlaceMultiBatchOutput(const std::string& path, const std::string& output, const std::string& folder,
-                           const std::string& work)
+// Applies the chain to the file, writing its working file. False when the file gave no complete
+// result: one problem then names the file and the step that failed, with what that step said (its
+// paths in the private folder made the output's). What steps that succeed say stays as problems too.
+// Messages shown while the chain runs are in said (taken from there).
+bool RunMultiBatchChain(const cMultiBatchChain& chain, const cMultiBatchFile& f, IProgress& progress,
+                        std::vector<std::string>& said)
 {
-    CDataDoc* onOutput = Host().FindOpenDocument(output);
-    if (!DocShell().ReplaceFileNow(onOutput, output, work, onOutput != nullptr)) {
-        MultiBatchProblem(path, kMultiBatchTitle, "The output could not be put in place; it is unchanged.");
+    const auto own = [&f](const std::string& text) {
+        return MultiBatchReplaceAll(MultiBatchReplaceAll(text, f.work, f.output), f.folder, GetPathFolder(f.output));
+    };
+    // Runs one step with its problems and messages kept apart; false (and the one problem) when it
+    // failed.
+    const auto step = [&](CBatchBaseSettings& op, const std::function<const char*()>& run) {
+        std::string problems;
+        const char* failure = nullptr;
+        said.clear();
+        {
+            numerics::CProcessErrorCapture capture(problems);
+            try {
+                failure = run();
+            } catch (const COperationAborted&) {
+                throw;
+            } catch (const std::exception& e) {
+                said.insert(said.begin(), e.what());
+                failure = "The operation stopped.";
+            }
+        }
+        if (!failure) {
+            numerics::ProcessErrorText() += own(problems);
+            for (const std::string& text : said) MultiBatchProblem(f.path, op.GetBatchName(), own(text));
+            said.clear();
+            return true;
+        }
+        // What the step said of it: its problems, else its messages (on one line each).
+        std::string reason = own(MultiBatchProblemsAlone(problems));
+        if (reason.empty())
+            for (const std::string& text : said) {
+                std::string line = own(text);
+                std::replace(line.begin(), line.end(), '\n', ' ');
+                reason += (reason.empty() ? "" : " ") + line;
+            }
+        said.clear();
+        if (reason.empty()) reason = failure;
+        if (reason.back() != '.') reason += '.';
+        MultiBatchProblem(f.path, op.GetBatchName(),
+                          reason + " No output was written" +
+                              (FileExists(f.output) ? "; " + GetPathFileName(f.output) + " is unchanged." : "."));
+        return false;
+    };
+
+    cTransformRunOptions options;
+    options.outputs = {f.work};
+    options.progress = &progress;
+    options.showProcessErrors = false;
+    if (!step(*chain.first, [&]() -> const char* {
+            return RunTransform(nullptr, *chain.first, {f.path}, options) == 1
+                       ? nullptr
+                       : "The file could not be read or the operation refused it.";
+        }))
+        return false;
+    options.outputs.clear();
+    for (CBatchBaseSettings* op : chain.rest) {
+        const bool ok = step(*op, [&]() -> const char* {
+            if (auto* transform = dynamic_cast<CTransformSettings*>(op))
+                return RunTransform(nullptr, *transform, {f.work}, options) == 1 ? nullptr
+                                                                                 : "The operation refused the file.";
+            const cEventRunSummary r =
+                RunEventOperation(*op, {f.work}, nullptr, CEventOperationTable::Instance(), &progress);
+            if (r.files != 1) return "The working copy of the file could not be opened.";
+            return r.failed ? "The operation's results could not be saved." : nullptr;
+        });
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Puts a completed work file in place of its output, with what the chain wrote beside it: all of it or
+// nothing. False, with the problem noted, when it cannot.
+bool PlaceMultiBatchOutput(const cMultiBatchFile& f)
+{
+    std::vector<std::string> sideFiles;
+    std::string why;
+    if (!MoveMultiBatchSideFiles(f.folder, f.work, GetPathFolder(f.output), sideFiles, why)) {
+        MultiBatchProblem(f.path, kMultiBatchTitle,
+                          "The results could not be put in place: " + why + ". No output was written.");
         return false;
     }
-    MoveMultiBatchSideFiles(folder, GetPathFolder(output));
+    CDataDoc* onOutput = Host().FindOpenDocument(f.output);
+    if (!DocShell().ReplaceFileNow(onOutput, f.output, f.work, onOutput != nullptr)) {
+        for (const std::string& p : sideFiles) {
+            std::error_code ec;
+            fs::remove(p, ec);
+        }
+        MultiBatchProblem(f.path, kMultiBatchTitle,
+                          "The output could not be put in place" +
+                              (FileExists(f.output) ? "; " + GetPathFileName(f.output) + " is unchanged." : "."));
+        return false;
+    }
     return true;
 }
 
 // The host of a worker: its documents are its own, opened quietly and never shown; its messages
-// become the file's problems in the process-error text; it asks nothing and is never cancelled (the
+// go to said (the chain makes them the file's problems); it asks nothing and is never cancelled (the
 // batch stops between files).
 class CMultiBatchWorkerHost final : public IHost {
 public:
-    explicit CMultiBatchWorkerHost(std::string path) : m_Path(std::move(path)) {}
+    explicit CMultiBatchWorkerHost(std::vector<std::string>& said) : m_Said(said) {}
     int MessageBox(const std::string& text, unsigned type, const std::string&) override
     {
-        MultiBatchProblem(m_Path, kMultiBatchTitle, text);
+        m_Said.push_back(text);
         return DefaultMessageBoxAnswer(type);
     }
     bool ShowNotice(const std::string&, const std::string&) override { return false; }
@@ -299,7 +550,7 @@ public:
     };
 
 private:
-    std::string m_Path;
+    std::vector<std::string>& m_Said;
     std::vector<std::unique_ptr<CDataDoc>> m_Docs;
 };
 
@@ -347,18 +598,18 @@ std::vector<std::uint8_t> MultiBatchEntryBytes(const std::vector<CBatchBaseSetti
 
 // One file of a parallel run, as its worker leaves it for the calling thread.
 struct cMultiBatchFileJob {
-    std::string folder;     // the private folder (empty: none could be made)
-    std::string work;       // the completed file in it
+    cMultiBatchFile file;   // folder empty: none could be made
     std::string problems;   // the file's share of the process-error text
     bool ok = false;
 };
 
 // Runs one file's chain on a worker: its own copy of the entries, its own host and documents.
-void RunMultiBatchJob(const std::vector<std::uint8_t>& entryBytes, bool writeNewFile, const std::string& path,
-                      cMultiBatchFileJob& job)
+void RunMultiBatchJob(const std::vector<std::uint8_t>& entryBytes, bool writeNewFile, cMultiBatchFileJob& job)
 {
+    const std::string& path = job.file.path;
     numerics::CProcessErrorCapture capture(job.problems);
-    CMultiBatchWorkerHost host(path);
+    std::vector<std::string> said;
+    CMultiBatchWorkerHost host(said);
     CThreadHostScope scope(host);
     try {
         CMultiBatchSettingsList entries;
@@ -370,7 +621,7 @@ void RunMultiBatchJob(const std::vector<std::uint8_t>& entryBytes, bool writeNew
         CUnitaryTransformSettings copy;
         const cMultiBatchChain chain = MakeMultiBatchChain(entries.Entries(), copy, writeNewFile);
         CMultiBatchWorkerHost::CMultiBatchQuietProgress progress;
-        job.ok = RunMultiBatchChain(chain, path, job.work, progress);
+        job.ok = RunMultiBatchChain(chain, job.file, progress, said);
     } catch (const std::exception& e) {
         MultiBatchProblem(path, kMultiBatchTitle, std::string(e.what()) + " No output was written.");
         job.ok = false;
@@ -378,6 +629,34 @@ void RunMultiBatchJob(const std::vector<std::uint8_t>& entryBytes, bool writeNew
         MultiBatchProblem(path, kMultiBatchTitle, "The batch stopped on this file. No output was written.");
         job.ok = false;
     }
+}
+
+std::string MultiBatchReport(const cMultiBatchSummary& summary, std::size_t files, const std::string& problems)
+{
+    std::string text =
+        StrFormat("%s of %zu file%s: %d written, %d failed%s.\r\n", kMultiBatchTitle, files, files == 1 ? "" : "s",
+                  summary.written, summary.failed, summary.cancelled ? ", cancelled" : "");
+    // The outputs by folder, in the order of the files.
+    std::vector<std::string> folders;
+    for (const std::string& o : summary.outputs)
+        if (std::find(folders.begin(), folders.end(), GetPathFolder(o)) == folders.end())
+            folders.push_back(GetPathFolder(o));
+    for (const std::string& folder : folders) {
+        text += "\r\nWritten in " + folder + ":\r\n";
+        for (const std::string& o : summary.outputs)
+            if (GetPathFolder(o) == folder) text += "\t" + GetPathFileName(o) + "\r\n";
+    }
+    const auto list = [&text](const char* heading, const std::vector<std::string>& paths) {
+        if (paths.empty()) return;
+        text += std::string("\r\n") + heading + ":\r\n";
+        for (const std::string& p : paths) text += "\t" + p + "\r\n";
+    };
+    list("Failed, nothing written for them (see below)", summary.failures);
+    list(summary.cancelled ? "Not processed (cancelled, or their outputs exist and were kept)"
+                           : "Not processed (their outputs exist and were kept)",
+         summary.notDone);
+    if (!problems.empty()) text += "\r\nProcess errors:\r\n" + problems;
+    return text;
 }
 
 }   // namespace
@@ -393,6 +672,8 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
     const cMultiBatchChain chain = MakeMultiBatchChain(entries, copy, writeNewFile);
 
     const std::vector<std::string> outputs = TransformOutputPaths(paths, writeNewFile, true);
+    // What batches killed part way left beside these outputs goes first.
+    RemoveLeftOverWorkFolders(outputs);
     // Outputs that exist already (other than a native input rewritten) are replaced only when the user
     // agrees.
     std::vector<bool> skip(paths.size(), false);
@@ -428,6 +709,15 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
     parallel = parallel && !entryBytes.empty();
     summary.workers = parallel ? workers : 1;
 
+    // How each file ended: 0 not worked on, 1 written, 2 failed.
+    std::vector<int> outcome(paths.size(), 0);
+    const auto note = [&](std::size_t i, bool written) {
+        outcome[i] = written ? 1 : 2;
+        ++(written ? summary.written : summary.failed);
+    };
+    const char* const kNoWorkFolderText =
+        "No working file could be made beside the output; nothing was written for this file.";
+
     std::unique_ptr<IProgress> progress = Host().BeginProgress(kMultiBatchTitle, true);
     progress->SetRange(0, std::int64_t(paths.size()));
     auto showFile = [&](std::size_t i) {
@@ -444,28 +734,28 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
                 break;
             }
             showFile(i);
-            const std::string folder = MakeMultiBatchWorkFolder(outputs[i]);
-            if (folder.empty()) {
-                MultiBatchProblem(
-                    paths[i], kMultiBatchTitle,
-                    "No working file could be made beside the output; nothing was written for this file.");
-                ++summary.failed;
+            cMultiBatchFile f{paths[i], outputs[i], MakeMultiBatchWorkFolder(outputs[i]), {}};
+            if (f.folder.empty()) {
+                MultiBatchProblem(paths[i], kMultiBatchTitle, kNoWorkFolderText);
+                note(i, false);
                 continue;
             }
-            const std::string work = CombinePath(folder, GetPathFileName(outputs[i]));
+            f.work = CombinePath(f.folder, GetPathFileName(outputs[i]));
             bool ok = false;
             try {
-                ok = RunMultiBatchChain(chain, paths[i], work, fileProgress) &&
-                     PlaceMultiBatchOutput(paths[i], outputs[i], folder, work);
+                std::vector<std::string> said;
+                bool chained = false;
+                {
+                    CMultiBatchChainHostScope host(said);
+                    chained = RunMultiBatchChain(chain, f, fileProgress, said);
+                }
+                ok = chained && PlaceMultiBatchOutput(f);
             } catch (const COperationAborted&) {
-                RemoveMultiBatchWorkFolder(folder);
+                RemoveMultiBatchWorkFolder(f.folder);
                 throw;
             }
-            if (ok)
-                ++summary.written;
-            else
-                ++summary.failed;
-            RemoveMultiBatchWorkFolder(folder);
+            note(i, ok);
+            RemoveMultiBatchWorkFolder(f.folder);
         }
         if (fileProgress.StopRequested()) summary.cancelled = true;
     } else {
@@ -475,8 +765,9 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
         // problems are joined in file order at the end.
         std::vector<cMultiBatchFileJob> jobs(paths.size());
         for (std::size_t i : todo) {
-            jobs[i].folder = MakeMultiBatchWorkFolder(outputs[i]);
-            if (!jobs[i].folder.empty()) jobs[i].work = CombinePath(jobs[i].folder, GetPathFileName(outputs[i]));
+            cMultiBatchFile& f = jobs[i].file;
+            f = {paths[i], outputs[i], MakeMultiBatchWorkFolder(outputs[i]), {}};
+            if (!f.folder.empty()) f.work = CombinePath(f.folder, GetPathFileName(outputs[i]));
         }
         std::mutex mutex;
         std::condition_variable doneSignal;
@@ -495,7 +786,7 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
                 }
                 const std::size_t i = todo[k];
                 lastTaken.store(i);
-                if (!jobs[i].folder.empty()) RunMultiBatchJob(entryBytes, writeNewFile, paths[i], jobs[i]);
+                if (!jobs[i].file.folder.empty()) RunMultiBatchJob(entryBytes, writeNewFile, jobs[i]);
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
                     finished.push_back(i);
@@ -514,15 +805,9 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
                 cMultiBatchFileJob& job = jobs[i];
                 placed[i] = true;
                 numerics::CProcessErrorCapture capture(job.problems);
-                if (job.folder.empty())
-                    MultiBatchProblem(paths[i], kMultiBatchTitle,
-                                      "No working file could be made beside the output; nothing was written for "
-                                      "this file.");
-                if (job.ok && PlaceMultiBatchOutput(paths[i], outputs[i], job.folder, job.work))
-                    ++summary.written;
-                else
-                    ++summary.failed;
-                if (!job.folder.empty()) RemoveMultiBatchWorkFolder(job.folder);
+                if (job.file.folder.empty()) MultiBatchProblem(paths[i], kMultiBatchTitle, kNoWorkFolderText);
+                note(i, job.ok && PlaceMultiBatchOutput(job.file));
+                if (!job.file.folder.empty()) RemoveMultiBatchWorkFolder(job.file.folder);
             }
         };
         std::vector<std::thread> threads;
@@ -549,10 +834,22 @@ cMultiBatchSummary RunMultiBatch(const std::vector<CBatchBaseSettings*>& entries
         for (std::thread& t : threads) t.join();
         placeFinished();
         for (std::size_t i : todo)
-            if (!placed[i] && !jobs[i].folder.empty()) RemoveMultiBatchWorkFolder(jobs[i].folder);
+            if (!placed[i] && !jobs[i].file.folder.empty()) RemoveMultiBatchWorkFolder(jobs[i].file.folder);
         for (std::size_t i : todo) numerics::ProcessErrorText() += jobs[i].problems;
     }
     progress.reset();
-    ShowProcessErrors();
+
+    // The end: what was written and where, what failed and why, and what was not worked on.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (outcome[i] == 1)
+            summary.outputs.push_back(outputs[i]);
+        else if (outcome[i] == 2)
+            summary.failures.push_back(paths[i]);
+        else
+            summary.notDone.push_back(paths[i]);
+    }
+    const std::string problems = numerics::TakeProcessErrors();
+    summary.report = MultiBatchReport(summary, paths.size(), problems);
+    Host().ShowReport(problems.empty() ? kMultiBatchTitle : "Process errors", summary.report);
     return summary;
 }

@@ -63,10 +63,14 @@ private:
 
 // How a batch went.
 struct cMultiBatchSummary {
-    int written = 0;          // outputs put in place
-    int failed = 0;           // files that gave no output (named in the process-error text)
-    bool cancelled = false;   // the user stopped the batch after the file in hand
-    unsigned workers = 1;     // files worked on at once
+    int written = 0;                     // outputs put in place
+    int failed = 0;                      // files that gave no output (named in the process-error text)
+    bool cancelled = false;              // the user stopped the batch after the file in hand
+    unsigned workers = 1;                // files worked on at once
+    std::vector<std::string> outputs;    // the outputs written, in the order of the files
+    std::vector<std::string> failures;   // the files that gave no output
+    std::vector<std::string> notDone;    // the files not worked on (outputs kept, or cancelled before)
+    std::string report;                  // what the batch showed at its end
 };
 
 // Applies the entries, in order, to each file. Every file is first written as a native data file (the
@@ -76,7 +80,12 @@ struct cMultiBatchSummary {
 // private folder beside its output and put in place only when it completes, so an output is written
 // with every operation or not at all. A file that cannot be read or that a transform refuses is
 // named in the process-error text (in file order) and the batch goes on; Cancel stops after the files
-// in hand. The process errors are shown once at the end. Every entry's batch flag is set.
+// in hand. A file counts as written only when every entry succeeded on it and its output (with what
+// the entries wrote beside it) is in place; a failed entry gives the file one problem naming the file
+// and the entry. At the end one report says what was written and in which folder, what failed, what
+// was not worked on, and the process errors (titled "Process errors" when there are any). Every
+// entry's batch flag is set. Work folders that a batch killed part way left beside the outputs (their
+// process gone) are removed first.
 //
 // workers files are worked on at once (0: one per core of the machine), each by a thread with its
 // own copy of the entries (as the batch file stores them), its own documents and no window. The

@@ -427,6 +427,11 @@ cTemplateFile ReadTemplateFile(const std::string& path)
     f.m_PreTrig = GetI32(head + 12);
     const std::int64_t T = GetI32(head + 16), S = GetI32(head + 20);
     if (S < 3 || S > kMaxTemplateSamples || T < 0) throw CTemplateFileError(bad + "impossible template size.");
+    // The window starts at most its own length before or after the spike: a start further out would
+    // run sample positions past what an int holds.
+    if (std::int64_t(f.m_PreTrig) < -S || std::int64_t(f.m_PreTrig) > S)
+        throw CTemplateFileError(bad + "its pre-trigger (" + std::to_string(f.m_PreTrig) + " samples) lies outside -" +
+                                 std::to_string(S) + " .. " + std::to_string(S) + ", the spike window's length.");
     const std::int64_t record = 4 * S + 14;
     if (size != 24 + T * record)
         throw CTemplateFileError(bad + "its length does not match its " + std::to_string(T) + " templates of " +

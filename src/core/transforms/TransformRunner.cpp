@@ -221,7 +221,8 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         // Detection in place: nothing to write when the file is its own output.
         if (detect && detect->detectsInPlace && detect->detectsInPlace(settings) && path == output) {
             detect->detect(*doc, Host().FindOpenDocument(commandPath), settings, false);
-            if (auto* native = dynamic_cast<CFloatDoc*>(doc)) native->OnFileSave();
+            // Counted once the events found are on disk (the save has said why not).
+            if (auto* native = dynamic_cast<CFloatDoc*>(doc); native && native->OnFileSave()) ++written;
             closeIfOpened();
             continue;
         }
@@ -311,7 +312,8 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             CDataDoc* outDoc = Host().FindOrCreateDocument(output, &outOpened);
             if (outDoc) {
                 detect->detect(*outDoc, Host().FindOpenDocument(commandPath), settings, true);
-                if (auto* native = dynamic_cast<CFloatDoc*>(outDoc)) native->OnFileSave();
+                // An output without the events found is not what was asked for (the save has said why).
+                if (auto* native = dynamic_cast<CFloatDoc*>(outDoc); native && !native->OnFileSave()) --written;
                 if (outOpened) Host().CloseTempDocument(outDoc);
             }
         }

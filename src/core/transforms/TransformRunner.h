@@ -30,7 +30,8 @@ std::vector<std::string> GetFilesToProcess(const CDataDoc& doc, bool batch);
 
 // Runs the transform over paths. commandDoc is the document of the command (its view's display
 // settings go into the outputs); it may be closed and reopened by the run when its file is an output,
-// so the caller must not use it afterwards. Returns the number of outputs written.
+// so the caller must not use it afterwards. Returns the number of outputs written whole (of a
+// transform that also detects events, with the events saved; detected in place, the files saved).
 int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::vector<std::string>& paths);
 
 // How a caller that chains several runs (the multi-process batch) drives one.

@@ -21,8 +21,8 @@ void CTransformTraceWindowSettings::Serialize(CArchive& ar)
     }
     if (m_LoadMismatch) return;
     (void)ar.Get<std::int32_t>();
-    m_HalfWindowTime = ar.Get<float>();
-    m_Iterations = ar.Get<std::int32_t>();
+    m_HalfWindowTime = ar.GetFinite<float>("the half-window time");
+    m_Iterations = ar.GetInRange<std::int32_t>("the iteration count", 0, kMaxIterations);
 }
 
 std::string CTransformTraceWindowSettings::GetWindowLogText() const

@@ -27,7 +27,9 @@ public:
     int GetHalfWindowSamples() const;
 
     float m_HalfWindowTime = 1.0f;     // ms
-    int m_Iterations = 1;              // 1 to 10
+    // The dialogs allow 1 to 10 (0 where smoothing can be off); a file's value outside 0 .. 10 is refused.
+    static constexpr int kMaxIterations = 10;
+    int m_Iterations = 1;
     float m_SampleInterval = 0.0001f;  // the document's, taken when the dialog opens
     bool m_HasIterations = true;       // the dialog shows the iterations edit
 };

@@ -17,14 +17,17 @@ bool AnyInt(int) { return true; }
 bool ZeroOne(int v) { return v == 0 || v == 1; }
 bool Margin(int v) { return v >= 0 && v <= 20; }   // the Options dialog's range
 bool ChannelNaming(int v) { return v == 26 || v == 999; }
-bool Positive(int v) { return v > 0; }
+bool BootstrapRange(int v)
+{
+    return v > 0 && v <= kMaxBootstrapReps;
+}
 
 const COptionSpec kOptions[] = {
     {kOptExpandContractFocus, &ExpandContractFocus, 1, ZeroOne},
     {kOptCancelSelectionAfterAction, &CancelSelectionAfterAction, 0, AnyInt},
     {kOptHitMargin, &HitMargin, 3, Margin},
     {kOptEventChannelNumber, &EventChannelNumber, 26, ChannelNaming},
-    {kOptBootstrapReps, &BootstrapReps, 1000, Positive},
+    {kOptBootstrapReps, &BootstrapReps, 1000, BootstrapRange},
 };
 
 } // namespace

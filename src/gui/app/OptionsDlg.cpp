@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/Globals.h"
 #include "platform/Host.h"
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent)
@@ -60,9 +61,13 @@ void COptionsDlg::accept()
         return;
     }
     const int reps = m_pBootstrap->text().trimmed().toInt(&ok);
-    if (!ok || reps < 1) {   // a repetition count below 1 leaves the statistics nothing to divide by
-        Host().MessageBox(ok ? "Please enter an integer between 1 and 2147483647." : "Please enter an integer.",
-                          MB_ICONEXCLAMATION);
+    // A repetition count below 1 leaves the statistics nothing to divide by; each repetition keeps two
+    // numbers until the end.
+    if (!ok || reps < 1 || reps > kMaxBootstrapReps) {
+        Host().MessageBox(
+            ok ? StrFormat("Please enter a number of bootstrap repetitions between 1 and %d.", kMaxBootstrapReps)
+               : std::string("Please enter an integer."),
+            MB_ICONEXCLAMATION);
         m_pBootstrap->setFocus();
         m_pBootstrap->selectAll();
         return;

@@ -1,6 +1,8 @@
 #include "kit/DataExchange.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -106,6 +108,10 @@ void ExchangeNumber(CDataExchange* pDX, QLineEdit* edit, T& value, int maxChars,
     if (pDX->m_bSaveAndValidate) {
         T v{};
         if (!scan(Text(edit, maxChars), v)) Refuse(pDX, edit, message);
+        // "nan" and "inf" scan as numbers but are no value a setting can take (a float field also
+        // refuses what is too large for it).
+        if constexpr (std::is_floating_point_v<T>)
+            if (!std::isfinite(v)) Refuse(pDX, edit, kFiniteRealMessage);
         value = v;
     } else {
         Show(edit, format(value));

@@ -37,6 +37,7 @@ bool RunDataExchange(QWidget* dialog, bool saveAndValidate, const std::function<
 // The class library's parse messages.
 inline constexpr const char* kParseIntMessage = "Please enter an integer.";
 inline constexpr const char* kParseRealMessage = "Please enter a number.";
+inline constexpr const char* kFiniteRealMessage = "Please enter a finite number (not NaN or infinity).";
 
 // Check boxes: 0 or 1 (a third state reads as 2).
 void DDX_Check(CDataExchange* pDX, QAbstractButton* button, int& value);

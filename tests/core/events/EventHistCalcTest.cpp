@@ -8,6 +8,7 @@
 #include <random>
 
 #include "EventTestDoc.h"
+#include "app/Globals.h"
 #include "doc/EventBlock.h"
 #include "doc/EventCollation.h"
 #include "events/analysis/EventGraphOps.h"
@@ -176,6 +177,16 @@ TEST(EventHistCalc, ExpectedLevelsAndBootstrap)
     EXPECT_EQ(none.runs, 0);
     EXPECT_EQ(none.upper, 0);
     EXPECT_EQ(EventBootstrapText(few, true).substr(0, 22), "Bootstrap (50 runs):\r\n");
+
+    // The largest count the options allow polls Cancel as it goes: stopped at once, it returns
+    // without having run them (nor held a number per run it did not make).
+    CScriptedHost host;
+    host.cancelAfterPolls = 1;
+    const std::unique_ptr<IProgress> progress = host.BeginProgress("Bootstrap", true);
+    const SEventBootstrap stopped = EventPsthBootstrap(block, -50.0, 200.0, 50, kMaxBootstrapReps, c, progress.get());
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.runs, 0);
+    EXPECT_EQ(host.progressPolls, 1);
 }
 
 TEST(EventHistCalc, PartitionColoursTheRegionsEventsByClass)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MultiBatchOps.h"
 #include "TransformTestUtil.h"
 #include "app/FileUtils.h"
 #include "doc/EventChan.h"
@@ -23,31 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The three operations of the tests: a moving average of trace 1 in place, a threshold detection
-// at mean + 2 SD of the whole of trace 1 into channel c, and the inversion (NOT) of c into d.
-struct cBatchOps {
-    CGenSmoothSettings smooth;
-    CEventThresholdSettings threshold;
-    CEventLogicSettings invert{CEventLogicSettings::kNot};
-    cBatchOps()
-    {
-        smooth.m_HalfWindowTime = 0.5f;
-        smooth.m_Iterations = 2;
-        smooth.m_AddMode = 0;
-        threshold.m_SourceChan = 0;
-        threshold.m_DestChan = 2;
-        threshold.m_ParentTrace = 0;
-        threshold.m_nThreshSource = CEventThresholdSettings::kMeanSD;
-        threshold.m_nStatsSource = CEventThresholdSettings::kStatsWholeFile;
-        threshold.m_fMultOn = 2.0f;
-        threshold.m_fMultOff = 2.0f;
-        invert.m_SourceChan = 2;
-        invert.m_DestChan = 3;
-        for (CBatchBaseSettings* s : All()) s->m_Batch = 1;
-    }
-    std::vector<CBatchBaseSettings*> All() { return {&smooth, &threshold, &invert}; }
-};
 
 std::vector<std::uint8_t> MultiBatchFileBytes(const std::string& path)
 {
@@ -245,7 +221,7 @@ TEST(MultiBatchRun, FilesThatFailAreReportedInFileOrderAndTheBatchGoesOn)
         std::string report;
         for (const auto& m : host.messages)
             if (m.text.find("broken.abf\r\n\tSmooth: ") != std::string::npos) report = m.text;
-        EXPECT_NE(report.find("no output was written"), std::string::npos) << report;
+        EXPECT_NE(report.find("No output was written"), std::string::npos) << report;
         const std::size_t at = report.find("broken.abf\r\n\tSmooth: ");
         const std::size_t alsoAt = report.find("also_broken.abf\r\n\tSmooth: ");
         EXPECT_TRUE(at != std::string::npos && alsoAt != std::string::npos && at < alsoAt) << report;

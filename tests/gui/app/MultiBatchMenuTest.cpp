@@ -216,7 +216,14 @@ TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenu
     Trigger(ID_BATCH_MULTI_PROCESS);
     ASSERT_TRUE(batchShown);
     EXPECT_EQ(entryDialogs, 3);
-    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+    // The batch ends with its report: what it wrote and in which folder, nothing failed.
+    ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
+    EXPECT_EQ(m_Forward->messages[0].caption, kMultiBatchTitle);
+    std::string written;
+    for (const char* f : kMenuBatchFixtures) written += "\t" + fs::path(f).stem().string() + "_tr.skmr-dat\r\n";
+    EXPECT_EQ(m_Forward->messages[0].text, "Multi-process batch of 3 files: 3 written, 0 failed.\r\n\r\nWritten in " +
+                                               (m_Root / "batch").string() + ":\r\n" + written);
+    m_Forward->messages.clear();
 
     // The same three, one at a time, each through its own menu item on the active document: the
     // moving average into a new native file (which opens), the threshold window's Analyse on it, and

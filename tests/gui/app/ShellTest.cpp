@@ -123,7 +123,7 @@ TEST(AppSettings, OptionsRoundTripThroughTheSettingsAndBadValuesGiveDefaults)
         QSettings s;
         s.setValue("Options/Hit margin", 500);
         s.setValue("Options/Event channel number", 27);
-        s.setValue("Options/Bootstrap reps", "many");
+        s.setValue("Options/Bootstrap reps", 268435456);   // beyond what the options take
         s.remove("Options/Expand-Contract focus");
         CAppSettings::LoadOptions(s);
     }

@@ -260,6 +260,36 @@ TEST(OptionsDlg, HitMarginMustBeZeroToTwentyAndNamingMapsToChannelCount)
     }
 }
 
+// The bootstrap repetitions: each one keeps two numbers until the statistics are made, so the count is
+// bounded; at the bound it is taken, beyond it refused with a message naming the field.
+TEST(OptionsDlg, BootstrapRepetitionsAreBounded)
+{
+    CScriptedHost host;
+    COptionsDlg dlg;
+    dlg.m_HitMargin = 3;
+    dlg.m_BootstrapReps = 1000;
+    const std::string range = "Please enter a number of bootstrap repetitions between 1 and 10000000.";
+    const struct {
+        const char* reps;
+        bool accepted;
+        std::string message;
+    } cases[] = {{"1", true, ""},     {"10000000", true, ""}, {"10000001", false, range}, {"2147483647", false, range},
+                 {"0", false, range}, {"-3", false, range}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reps);
+        host.messages.clear();
+        OnNextModal([&](QWidget* w) {
+            auto* d = static_cast<COptionsDlg*>(w);
+            d->BootstrapEdit()->setText(QString::fromLatin1(c.reps));
+            d->accept();
+            if (d->isVisible()) d->reject();
+        });
+        EXPECT_EQ(dlg.DoModal(), c.accepted ? IDOK : IDCANCEL);
+        if (c.accepted) EXPECT_EQ(dlg.m_BootstrapReps, QString::fromLatin1(c.reps).toInt());
+        EXPECT_EQ(host.LastMessage(), c.message);
+    }
+}
+
 TEST_F(ShellTest, GeneralOptionsWriteTheChosenNamingBack)
 {
     EventChannelNumber = 999;

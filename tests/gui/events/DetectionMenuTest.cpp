@@ -15,6 +15,7 @@
 #include "events/detect/EventThresholdSettings.h"
 #include "events/detect/OutlierDetection.h"
 #include "events/detect/SpikeDetectPk2Pk.h"
+#include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
@@ -215,4 +216,32 @@ TEST_F(DetectionMenuTest, PeakToPeakSpikesAndOutlierThreshold)
     EXPECT_EQ(m_Host->LastMessage(), "Routine not written yet");
     EXPECT_FALSE(m_Doc->IsModified());
     out->close();
+}
+
+// "nan" and "inf" typed into a level scan as numbers but are no level: refused with a message, the
+// level keeps its value, and Analyse writes what the last good levels find.
+TEST_F(DetectionMenuTest, ThresholdLevelsRefuseNaNAndInfinity)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({0.0, 2000.0});
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(3, true);
+    Pump();
+    Type(dlg->m_pLevel[0], "1");
+    Type(dlg->m_pLevel[1], "0.5");
+    for (const char* text : {"nan", "inf", "-Infinity", "1e39"}) {
+        SCOPED_TRACE(text);
+        CMessageCatcher catcher;
+        Type(dlg->m_pLevel[0], text);
+        ASSERT_TRUE(catcher.WaitFor(1));
+        EXPECT_EQ(catcher.Last().toStdString(), kFiniteRealMessage);
+        EXPECT_EQ(dlg->Settings().m_fOnPos, 1.0f);
+    }
+    Type(dlg->m_pLevel[0], "1");
+    dlg->m_pAnalyseButton->click();
+    EXPECT_EQ(DetectedEvents(*m_Doc, 3), (CDetTable{{1000, 1010}, {5000, 5020}}));
+    m_Doc->SetModifiedFlag(false);
+    dlg->m_pOkButton->click();
 }

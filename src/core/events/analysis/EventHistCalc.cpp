@@ -14,6 +14,7 @@
 #include "numerics/RunningStats.h"
 #include "numerics/Statistics.h"
 #include "platform/Host.h"
+#include "platform/ProgressPoll.h"
 
 namespace {
 
@@ -348,7 +349,7 @@ std::string EventHistCorrelStatsText(int code, const CEventBlock& block, int cou
 }
 
 SEventBootstrap EventPsthBootstrap(const CEventBlock& block, double xmin, double xmax, int nBins, int runs,
-                                   std::mt19937& engine)
+                                   std::mt19937& engine, IProgress* progress)
 {
     SEventBootstrap out;
     if (runs < 1 || nBins < 1) return out;
@@ -367,11 +368,13 @@ SEventBootstrap EventPsthBootstrap(const CEventBlock& block, double xmin, double
         for (int& s : t.resp) s -= start;
         if (!t.stims.empty() && !t.resp.empty()) blocks.push_back(std::move(t));
     }
-    std::vector<int> maxima(static_cast<std::size_t>(runs)), minima(static_cast<std::size_t>(runs));
+    std::vector<int> maxima, minima;   // grown run by run: a run stopped early holds only what it made
     std::vector<int> hist(static_cast<std::size_t>(nBins));
     std::vector<int> u;
     double meanSum = 0.0;
+    CProgressPoll poll(progress);
     for (int r = 0; r < runs; ++r) {
+        if (poll.Poll(r)) return SEventBootstrap{0, 0.0, 0, 0, true};
         std::fill(hist.begin(), hist.end(), 0);
         for (const SBlockTrains& t : blocks) {
             const std::vector<int>& tr = t.resp;
@@ -393,8 +396,8 @@ SEventBootstrap EventPsthBootstrap(const CEventBlock& block, double xmin, double
             });
         }
         const auto [mn, mx] = std::minmax_element(hist.begin(), hist.end());
-        minima[std::size_t(r)] = *mn;
-        maxima[std::size_t(r)] = *mx;
+        minima.push_back(*mn);
+        maxima.push_back(*mx);
         double sum = 0.0;
         for (const int h : hist) sum += h;
         meanSum += sum / nBins;

@@ -11,6 +11,8 @@
 
 #include "graphs/HistData.h"
 
+class IProgress;
+
 class CEventBlock;
 class CEventChan;
 
@@ -108,13 +110,15 @@ struct SEventBootstrap {
     int runs = 0;
     double mean = 0.0;
     int lower = 0, upper = 0;
+    bool cancelled = false;   // the user stopped it (the rest is as for no runs)
 };
 // Bootstrap of the PSTH: runs surrogate response trains built from each block's own inter-response
 // intervals drawn with replacement; the limits bound the whole histogram (entry runs / 200 of the
 // sorted run minima, entry runs - runs / 200 of the sorted maxima, the last one for fewer than 200
-// runs). A block with one response keeps it. No runs: all 0.
+// runs). A block with one response keeps it. No runs: all 0. progress (optional) is polled for
+// Cancel by elapsed time.
 SEventBootstrap EventPsthBootstrap(const CEventBlock& block, double xmin, double xmax, int nBins, int runs,
-                                   std::mt19937& engine);
+                                   std::mt19937& engine, IProgress* progress = nullptr);
 std::string EventBootstrapText(const SEventBootstrap& b, bool twoDecimals);
 
 // ---- Partition by histogram cursors ----

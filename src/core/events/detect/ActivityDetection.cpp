@@ -34,7 +34,7 @@ void CEventActivitySettings::Serialize(CArchive& ar)
     }
     if (m_LoadMismatch) return;
     (void)ar.Get<std::int32_t>();
-    m_fActivityWindow = ar.Get<float>();
+    m_fActivityWindow = ar.GetFinite<float>("the time window");
     const int type = ar.Get<std::int32_t>();
     m_nActivityType = type >= kLowAndHigh && type <= kHigh ? type : kLowAndHigh;
 }
@@ -57,7 +57,16 @@ bool AnalyseActivity(CDataDoc& doc, CEventActivitySettings& s)
     if (dest < 0 || dest >= kMaxEventChans || trace < 0 || trace >= doc.GetNumTraces()) return false;
     CEventChan& chan = *doc.GetEventChan(dest);
     if (chan.IsLocked()) return false;
-    // A search that cannot run, or is cancelled, leaves the channel as it was.
+    // A search that cannot run, or is cancelled, leaves the channel as it was. The window is measured
+    // in samples before it is made an int: one longer than the data is refused as such.
+    const double samples = double(s.m_fActivityWindow) / doc.GetSampleInterval();
+    const double dataSamples = double(doc.GetNumSamples(trace));
+    if (!(samples <= dataSamples)) {
+        AppendProcessError(doc, s.GetBatchName(),
+                           StrFormat("The time window (%g ms) is longer than the data (%g ms). Abandoned analysis.",
+                                     double(s.m_fActivityWindow), dataSamples * doc.GetSampleInterval()));
+        return false;
+    }
     const int w = doc.TimeToSample(s.m_fActivityWindow);
     if (w < kMinWindowSamples) {
         AppendProcessError(doc, s.GetBatchName(), "Time window contains fewer than 5 samples. Abandoned analysis.");

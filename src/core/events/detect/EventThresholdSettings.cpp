@@ -40,8 +40,11 @@ void CEventThresholdSettings::Serialize(CArchive& ar)
     }
     if (m_LoadMismatch) return;
     const int version = ar.Get<std::int32_t>();
+    const char* const levels[] = {"the positive on level", "the positive off level", "the positive limit",
+                                  "the negative on level", "the negative off level", "the negative limit"};
+    int k = 0;
     for (float* level : {&m_fOnPos, &m_fOffPos, &m_fLimitPos, &m_fOnNeg, &m_fOffNeg, &m_fLimitNeg})
-        *level = ar.Get<float>();
+        *level = ar.GetFinite<float>(levels[k++]);
     // Choices out of their range fall back to their defaults rather than select nothing.
     const auto choice = [&ar](int hi, int fallback) {
         const int v = ar.Get<std::int32_t>();
@@ -49,20 +52,24 @@ void CEventThresholdSettings::Serialize(CArchive& ar)
     };
     m_nThreshSource = choice(kPercentile, kUserValue);
     m_nStatsSource = choice(kStatsLeastActive, kStatsUserTime);
-    m_dStatsStart = ar.Get<double>();
-    m_dStatsEnd = ar.Get<double>();
+    m_dStatsStart = ar.GetFinite<double>("the statistics' start");
+    m_dStatsEnd = ar.GetFinite<double>("the statistics' end");
     const int tagChan = ar.Get<std::int32_t>();
     if (tagChan >= 0 && tagChan < kMaxEventChans) m_nTagChan = tagChan;
     m_strTag = ar.ReadString();
-    m_fMinOff = ar.Get<float>();
-    m_fMinOn = ar.Get<float>();
-    m_fMaxOn = ar.Get<float>();
+    m_fMinOff = ar.GetFinite<float>("the shortest time off");
+    m_fMinOn = ar.GetFinite<float>("the shortest time on");
+    m_fMaxOn = ar.GetFinite<float>("the longest time on");
     m_nDirection = choice(kBoth, kPositive);
     m_nLimitMode = choice(kMustCross, kMustNotCross);
     m_bApplyLimit = ar.Get<std::int32_t>() != 0;
-    for (float* v : {&m_fMultOn, &m_fMultOff, &m_fMultLimit, &m_fPctOn, &m_fPctOff, &m_fPctLimit}) *v = ar.Get<float>();
+    const char* const factors[] = {"the on multiplier", "the off multiplier", "the limit multiplier",
+                                   "the on percentile", "the off percentile", "the limit percentile"};
+    k = 0;
+    for (float* v : {&m_fMultOn, &m_fMultOff, &m_fMultLimit, &m_fPctOn, &m_fPctOff, &m_fPctLimit})
+        *v = ar.GetFinite<float>(factors[k++]);
     m_bOffEqualsOn = ar.Get<std::int32_t>() != 0;
-    if (version > 1) m_fWindowDur = ar.Get<float>();
+    if (version > 1) m_fWindowDur = ar.GetFinite<float>("the least-active window");
     if (version > 2) m_bOnlyClear = ar.Get<std::int32_t>() != 0;
     InvalidateStats();
 }

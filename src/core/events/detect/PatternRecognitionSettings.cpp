@@ -147,6 +147,7 @@ void CPatternRecognitionSettings::LoadPatternFile(const std::string& path)
     const float win0 = ar.Get<float>(), win1 = ar.Get<float>();
     if (type < kFixed || type > kScaled) throw bad("unknown template type.");
     if (!(error > 0.0f) || !std::isfinite(error)) throw bad("the allowed error is not a positive number.");
+    if (!std::isfinite(win0) || !std::isfinite(win1)) throw bad("the capture window's times are not numbers.");
     if (length < 1 || ar.BytesLeft() < std::uint64_t(length) * 4)
         throw bad("its template length does not fit the file.");
     std::vector<float> values(static_cast<std::size_t>(length));

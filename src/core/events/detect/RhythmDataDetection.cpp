@@ -45,25 +45,26 @@ void CEventOscSettings::Serialize(CArchive& ar)
     }
     if (m_LoadMismatch) return;
     const int version = ar.Get<std::int32_t>();
-    m_fWindow = ar.Get<float>();
-    m_fStep = ar.Get<float>();
-    m_fThresh = ar.Get<float>();
-    m_fMaxLag = ar.Get<float>();
-    m_ParentTrace = std::max(0, int(ar.Get<std::int32_t>()));
+    m_fWindow = ar.GetFinite<float>("the sliding window");
+    m_fStep = ar.GetFinite<float>("the step");
+    m_fThresh = ar.GetFinite<float>("the threshold");
+    m_fMaxLag = ar.GetFinite<float>("the maximum lag");
+    // -1 (none chosen) reads as the first trace.
+    m_ParentTrace = std::max(0, int(ar.GetInRange<std::int32_t>("the parent trace", -1, kMaxTraces - 1)));
     m_nCoeffType = ar.Get<std::int32_t>() == kDSP ? kDSP : kAutocovariance;
     m_bStorePeriod = ar.Get<std::int32_t>() != 0;
-    m_fMinPeriod = ar.Get<float>();
+    m_fMinPeriod = ar.GetFinite<float>("the minimum period");
     (void)ar.Get<std::int32_t>();
     m_bRectify = 0;
     m_fSmoothHalf = 0.0f;
     m_nReduce = 1;
     if (version < 2) return;
     m_bRectify = ar.Get<std::int32_t>() != 0;
-    m_fSmoothHalf = ar.Get<float>();
+    m_fSmoothHalf = ar.GetFinite<float>("the smoothing half window");
     m_nReduce = std::clamp(int(ar.Get<std::int32_t>()), 1, 1000);
     if (version < 3) return;
-    m_fMinAmp = ar.Get<float>();
-    m_fMinDur = ar.Get<float>();
+    m_fMinAmp = ar.GetFinite<float>("the minimum amplitude");
+    m_fMinDur = ar.GetFinite<float>("the minimum duration");
 }
 
 std::string CEventOscSettings::GetLogHeader() const

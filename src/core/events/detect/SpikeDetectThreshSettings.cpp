@@ -32,23 +32,26 @@ void CSpikeDetectThreshSettings::Serialize(CArchive& ar)
     }
     if (m_LoadMismatch) return;
     (void)ar.Get<std::int32_t>();   // level version: never compared
-    for (float* f : {&m_fRobustSD, &m_fMedian, &m_fSD, &m_fMean, &m_fPctLow, &m_fPctHigh, &m_fUpper, &m_fLower,
-                     &m_fRefrac, &m_fSpikeWnd})
-        *f = ar.Get<float>();
-    m_nDetectType = ar.Get<std::int32_t>();
-    m_nThreshSource = ar.Get<std::int32_t>();
-    m_nDirection = ar.Get<std::int32_t>();
-    m_fMult = ar.Get<float>();
-    m_fAlpha = ar.Get<float>();
+    // The statistics are what the window last found (not values the detection takes as they are).
+    for (float* f : {&m_fRobustSD, &m_fMedian, &m_fSD, &m_fMean, &m_fPctLow, &m_fPctHigh}) *f = ar.Get<float>();
+    m_fUpper = ar.GetFinite<float>("the upper threshold");
+    m_fLower = ar.GetFinite<float>("the lower threshold");
+    m_fRefrac = ar.GetFinite<float>("the refractory time");
+    m_fSpikeWnd = ar.GetFinite<float>("the spike window");
+    m_nDetectType = ar.GetInRange<std::int32_t>("the detection type", 0, 1);
+    m_nThreshSource = ar.GetInRange<std::int32_t>("the threshold source", kUser, kPercentile);
+    m_nDirection = ar.GetInRange<std::int32_t>("the direction", kBoth, kNegative);
+    m_fMult = ar.GetFinite<float>("the S.D. multiplier");
+    m_fAlpha = ar.GetFinite<float>("Alpha");
     m_bPostFilter = ar.Get<std::int32_t>();
-    m_fCutOff = ar.Get<float>();
-    m_nTransform = ar.Get<std::int32_t>();
-    m_fChartStart = ar.Get<float>();
-    m_fChartDur = ar.Get<float>();
+    m_fCutOff = ar.GetFinite<float>("the post filter's cut-off");
+    m_nTransform = ar.GetInRange<std::int32_t>("the transform", kNone, kTeager);
+    m_fChartStart = ar.GetFinite<float>("the statistics window's start");
+    m_fChartDur = ar.GetFinite<float>("the statistics window's duration");
     m_strChanLabel = ar.ReadString();
     m_strChanDescr = ar.ReadString();
-    m_Trace = ar.Get<std::int32_t>();
-    m_EventChan = ar.Get<std::int32_t>();
+    m_Trace = ar.GetInRange<std::int32_t>("the trace", 0, 127, 1);
+    m_EventChan = ar.GetInRange<std::int32_t>("the event channel", 0, 998, 1);
 }
 
 bool CSpikeDetectThreshSettings::IsKindOf(std::string_view dialogClass) const

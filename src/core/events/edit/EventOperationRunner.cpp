@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/BatchBaseSettings.h"
 #include "app/FileTypes.h"
@@ -38,16 +39,18 @@ CDataDoc* RunnerDocumentFor(const std::string& path, CDataDoc* current, bool& op
 }
 
 // A changed document of a batch run is saved: the native file in place, any other file's side-car
-// header. False after a failure.
-bool RunnerSaveDocument(CDataDoc& doc)
+// header. Empty after success, else why it failed (empty reason: "").
+std::optional<std::string> RunnerSaveDocument(CDataDoc& doc)
 {
     try {
-        if (auto* native = dynamic_cast<CFloatDoc*>(&doc); native && doc.GetFileType() == kFileTypeFloat)
-            return native->OnFileSave();
-        return doc.WriteHeaderFile(false);
+        if (auto* native = dynamic_cast<CFloatDoc*>(&doc); native && doc.GetFileType() == kFileTypeFloat) {
+            if (native->OnFileSave()) return std::nullopt;
+            return native->GetSaveFailure();
+        }
+        if (doc.WriteHeaderFile(false)) return std::nullopt;
+        return std::string();
     } catch (const std::exception& e) {
-        Host().Trace(std::string("In RunEventOperation: ") + e.what());
-        return false;
+        return std::string(e.what());
     }
 }
 
@@ -132,18 +135,21 @@ bool RunEventListRow(const CEventOperationTable::cRow& row, CDataDoc& doc, CBatc
     return true;
 }
 
-// Row 25: the event spectrum and, in batch mode, its side files. Never changes the document.
-void RunSpectrumRow(const CEventOperationTable::cRow& row, CDataDoc& doc, CBatchBaseSettings& s,
+// Row 25: the event spectrum and, in batch mode, its side files. Never changes the document. False when
+// a side file could not be written.
+bool RunSpectrumRow(const CEventOperationTable::cRow& row, CDataDoc& doc, CBatchBaseSettings& s,
                     CCarrierSummary& carrier, const std::string& firstPath)
 {
     const cEventSpectrumResult r = row.spectrum(doc, s);
-    if (!s.IsBatchMode()) return;
+    if (!s.IsBatchMode()) return true;
     const std::string fileName = GetPathFileName(doc.GetPathName());
     if (r.carrierOnly) {
         if (!carrier.IsOpen() && !carrier.Failed()) carrier.Open(firstPath);
-        if (carrier.IsOpen() && !carrier.AddLine(fileName, r))
+        if (carrier.IsOpen() && !carrier.AddLine(fileName, r)) {
             AppendProcessError(doc, s.GetBatchName(), "The carrier frequency file could not be written.");
-        return;
+            return false;
+        }
+        return !carrier.Failed();
     }
     const std::string path =
         RemovePathExtension(doc.GetPathName()) + StrFormat("_%c%d.txt", char('a' + r.sourceChan), r.trace + 1);
@@ -153,6 +159,7 @@ void RunSpectrumRow(const CEventOperationTable::cRow& row, CDataDoc& doc, CBatch
         return true;
     });
     if (!written) AppendProcessError(doc, s.GetBatchName(), "The spectrum file could not be written.");
+    return written;
 }
 
 }  // namespace
@@ -200,6 +207,7 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
             // The opener has said why; the batch report names the file too.
             numerics::ProcessErrorText() += GetPathFileName(paths[std::size_t(i)]) + "\r\n\t" + settings.GetBatchName() +
                                   ": The file could not be opened.\r\n";
+            ++summary.failed;
             continue;
         }
         if (progress) {
@@ -216,28 +224,40 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
         IDocView* view = doc->GetFirstView();
         for (const CEventOperationTable::Prepare& prepare : table.GetPrepare()) prepare(settings, *doc, view);
 
-        bool result = false;
+        bool result = false, failed = false;
         const CEventOperationTable::cRow* row = table.Find(settings);
         if (!row) {
             Host().MessageBox(kUnrecognisedOperationText, MB_OK | MB_ICONERROR);
+            failed = true;
         } else if (!row->IsAvailable()) {
             AppendProcessError(*doc, settings.GetBatchName(), "This event operation is not available yet.");
+            failed = true;
         } else if (row->row == EEventOpRow::EventList) {
             result = RunEventListRow(*row, *doc, settings);
+            failed = !result;
         } else if (row->row == EEventOpRow::Spectrum) {
-            RunSpectrumRow(*row, *doc, settings, carrier, paths.front());
+            failed = !RunSpectrumRow(*row, *doc, settings, carrier, paths.front());
         } else {
             result = row->run(*doc, settings);
         }
         ++summary.files;
         if (result) ++summary.changed;
         if (result && batch) {
-            if (RunnerSaveDocument(*doc)) ++summary.saved;
-            else AppendProcessError(*doc, settings.GetBatchName(), "The changes could not be saved.");
+            if (const std::optional<std::string> why = RunnerSaveDocument(*doc)) {
+                AppendProcessError(*doc, settings.GetBatchName(),
+                                   why->empty() ? std::string("The changes could not be saved.")
+                                                : "The changes could not be saved: " + *why);
+                failed = true;
+            } else {
+                ++summary.saved;
+            }
         }
+        if (failed) ++summary.failed;
         if (opened) Host().CloseTempDocument(doc);
     }
-    if (!carrier.Close())
+    if (!carrier.Close()) {
         numerics::ProcessErrorText() += "carrier_freq.txt\r\n\t" + settings.GetBatchName() + ": The file could not be written.\r\n";
+        ++summary.failed;
+    }
     return summary;
 }

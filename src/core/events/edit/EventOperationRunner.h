@@ -121,6 +121,9 @@ struct cEventRunSummary {
     int files = 0;       // documents the operation was run on
     int changed = 0;     // of which it changed
     int saved = 0;       // saved after the change (batch mode)
+    // Documents whose result is not all on disk: not opened, no such operation, the changes not saved
+    // or a file the operation writes not written (each named in the process-error text).
+    int failed = 0;
     bool cancelled = false;
 };
 

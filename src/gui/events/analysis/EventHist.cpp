@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
@@ -589,8 +591,7 @@ void CEventHist::PsthHistogram()
         QString::asprintf("Analysis dur: %.4lf s, counts: %d\r\nPoisson:\r\nExpected counts/bin if no "
                           "stimulus effect: %.2lf\r\n99%% confidence limits:\r\n\tlower: %.2lf\tupper: %.2lf\r\n",
                           dur, m_nValues, e.expected, e.lower, e.upper);
-    if (m_bDrawExpected && m_bBootstrap) {
-        m_LastBootstrap = EventPsthBootstrap(block, xmin, xmax, m_nBins, BootstrapReps, numerics::g_RandomEngine);
+    if (m_bDrawExpected && m_bBootstrap && !(m_LastBootstrap = RunBootstrap(block, xmin, xmax)).cancelled) {
         m_strStats += QString::fromStdString(EventBootstrapText(m_LastBootstrap, false));
         SetExpectedLines(m_LastBootstrap.mean, m_LastBootstrap.lower, m_LastBootstrap.upper);
     } else {
@@ -656,13 +657,49 @@ void CEventHist::OnUsePreStim()
     if (GetView()) DrawExpectedLines();
 }
 
+namespace {
+
+// A progress window that opens only once the work has gone on for half a second: most bootstraps end
+// sooner, and a window flashing up for them would only distract.
+class CLateProgress final : public IProgress {
+public:
+    CLateProgress(std::string title, std::int64_t steps) : m_Title(std::move(title)), m_Steps(steps) {}
+    void SetText(const std::string&) override {}
+    void SetRange(std::int64_t, std::int64_t) override {}
+    void SetPos(std::int64_t pos) override { m_Pos = pos; }
+    bool Cancelled() override
+    {
+        if (!m_Window && std::chrono::steady_clock::now() - m_Start < std::chrono::milliseconds(500)) return false;
+        if (!m_Window) {
+            m_Window = Host().BeginProgress(m_Title, true);
+            m_Window->SetRange(0, m_Steps);
+        }
+        m_Window->SetPos(m_Pos);
+        return m_Window->Cancelled();
+    }
+
+private:
+    std::string m_Title;
+    std::int64_t m_Steps, m_Pos = 0;
+    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+    std::unique_ptr<IProgress> m_Window;
+};
+
+}   // namespace
+
+SEventBootstrap CEventHist::RunBootstrap(const CEventBlock& block, double xmin, double xmax)
+{
+    CLateProgress progress("Bootstrap", BootstrapReps);
+    return EventPsthBootstrap(block, xmin, xmax, m_nBins, BootstrapReps, numerics::g_RandomEngine, &progress);
+}
+
 void CEventHist::OnBootstrap()
 {
     UpdateData(true);
     if (!GetView()) return;
     if (!m_bBootstrap) return DrawExpectedLines();
-    m_LastBootstrap = EventPsthBootstrap(GetEventBlock(), m_pGraph->GetXMin(), m_pGraph->GetXMax(), m_nBins,
-                                         BootstrapReps, numerics::g_RandomEngine);
+    m_LastBootstrap = RunBootstrap(GetEventBlock(), m_pGraph->GetXMin(), m_pGraph->GetXMax());
+    if (m_LastBootstrap.cancelled) return DrawExpectedLines();
     m_strStats += QString::fromStdString(EventBootstrapText(m_LastBootstrap, true));
     m_pStats->setPlainText(m_strStats);
     SetExpectedLines(m_LastBootstrap.mean, m_LastBootstrap.lower, m_LastBootstrap.upper);

@@ -104,6 +104,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The bootstrap of the PSTH with BootstrapReps runs, with a progress window and Cancel.
+    SEventBootstrap RunBootstrap(const CEventBlock& block, double xmin, double xmax);
     void ShowProblem(const QString& caption);
     void TimeBinHistogram();
     void ValueHistogram();
