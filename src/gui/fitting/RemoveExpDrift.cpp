@@ -378,9 +378,10 @@ void CRemoveExpDrift::TransformBatch(const std::vector<int>& traces)
     log->WaitForClose();
     log.reset();
     if (done.empty()) return;
-    Write(std::move(done), StrFormat("Remove Exponential Drift: %s\r\nFit Start time\t%f\tFit End time\t%f\r\n",
-                                     DriftModeText(m_nTraceMode), m_Fit.fitStart, m_Fit.fitEnd) +
-                               report,
+    Write(std::move(done),
+          StrFormat("Remove Exponential Drift: %s\r\nFit Start time\t%f\tFit End time\t%f\r\n",
+                    DriftModeText(m_nTraceMode), m_Fit.fitStart, m_Fit.fitEnd) +
+              report,
           true);
     accept();
 }

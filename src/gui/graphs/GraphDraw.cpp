@@ -27,8 +27,7 @@ static void GraphDrawYLabel(QPainter& dc, CPoint a, const QString& s)
     // A word wider than that: the margin left of the axis' ticks (the anchor lies 45 pixels left of
     // the plot), broken within the word only where it must be.
     const QRect r(2, a.y, a.x + 45 - 14 - 2, 200);
-    dc.drawText(r, Qt::AlignHCenter | Qt::AlignTop | (widest > r.width() ? Qt::TextWrapAnywhere : Qt::TextWordWrap),
-                s);
+    dc.drawText(r, Qt::AlignHCenter | Qt::AlignTop | (widest > r.width() ? Qt::TextWrapAnywhere : Qt::TextWordWrap), s);
 }
 
 void CGraph::DrawGraph(QPainter& dc)

@@ -84,7 +84,8 @@ void CXYGraph::DrawGraph(QPainter& dc)
             const int margin = size + m_Data.m_nHighlightPenWidth;
             // A symbol whose point lies on the plot is drawn whole, over the frame at the plot's
             // edges (the extreme points of an autoscaled graph sit there).
-            dc.setClipRect(ToQRect(CRect(clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin)));
+            dc.setClipRect(
+                ToQRect(CRect(clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin)));
             const int left0 = clip.left - margin, top0 = clip.top - margin;
             const int stampWidth = clip.right - clip.left + 2 * margin + 1;
             stamps.assign(std::size_t(stampWidth) * std::size_t(clip.bottom - clip.top + 2 * margin + 1), 0u);

@@ -101,7 +101,8 @@ CArrayView::CArrayView(CSkelmora* ownerView, QWidget* parent) : QDialog(parent)
     AnalysisWindows().Register(EAnalysisWnd::ArrayView, this);
     // A layout never set (one cell) asks for one as soon as the window shows.
     if (m_pDoc && m_pDoc->GetMatrixRows() <= 1 && m_pDoc->GetMatrixCols() <= 1)
-        QMetaObject::invokeMethod(this, [this] { OnConfig(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnConfig(); }, Qt::QueuedConnection);
 }
 
 CArrayView::~CArrayView()
@@ -136,8 +137,7 @@ void CArrayView::CheckChangeDoc()
         if (m_pOwner) EmptyCells();
         return;
     }
-    if (active == m_pOwner.data())
-        return;
+    if (active == m_pOwner.data()) return;
     if (m_pOwner && active->GetDocument() == m_pDoc) {
         m_pOwner = active;   // the same document in another view: the same cells
         RefreshEvents();

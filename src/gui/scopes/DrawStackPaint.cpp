@@ -315,7 +315,8 @@ void CDrawStack::DrawTimeLabels(QPainter& dc)
     // Each label ends just before its edit; a picture has no edits, so their values follow the labels.
     const QString startText = m_bPicture ? startLabel + m_pStartEdit->text() : startLabel;
     const QString durText = m_bPicture ? durLabel + m_pDurEdit->text() : durLabel;
-    dc.drawText(std::max(m_rClient.left() + 2, L + 5 - fm.horizontalAdvance(startLabel)), B + 24 + fm.ascent(), startText);
+    dc.drawText(std::max(m_rClient.left() + 2, L + 5 - fm.horizontalAdvance(startLabel)), B + 24 + fm.ascent(),
+                startText);
     dc.drawText(L + m_rDrawArea.width() / 2 - 5 - fm.horizontalAdvance(durLabel), B + 24 + fm.ascent(), durText);
 }
 

@@ -210,7 +210,8 @@ void CScopeWnd::resizeEvent(QResizeEvent* e)
 
 int CScopeWnd::StartLabelEnd() const
 {
-    return std::max(m_rDrawArea.left - 5, 2 + QFontMetrics(UiFont()).horizontalAdvance(QStringLiteral("Start (re trig)")));
+    return std::max(m_rDrawArea.left - 5,
+                    2 + QFontMetrics(UiFont()).horizontalAdvance(QStringLiteral("Start (re trig)")));
 }
 
 void CScopeWnd::SetVerticalAxesPositions()

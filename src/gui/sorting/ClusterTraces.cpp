@@ -56,13 +56,13 @@ CClusterTraces::CClusterTraces(CSkelmora* view, QWidget* parent) : CGeneric3DSel
                dims);
     auto* buttons = new QHBoxLayout;
     MainLayout()->addLayout(buttons);
-    FormButtonRow(*this, this, buttons,
-                  {FormButton(
-                       "Calculate", "Calculate principle components of traces", [this] { OnBnClickedCalculate(); },
-                       &m_pCalculate),
-                   FormButton("test", "Copy the scatter graph's data to the clipboard as text",
-                              [this] { OnBnClickedTest(); }),
-                   FormButton("OK", nullptr, [this] { accept(); })});
+    FormButtonRow(
+        *this, this, buttons,
+        {FormButton(
+             "Calculate", "Calculate principle components of traces", [this] { OnBnClickedCalculate(); },
+             &m_pCalculate),
+         FormButton("test", "Copy the scatter graph's data to the clipboard as text", [this] { OnBnClickedTest(); }),
+         FormButton("OK", nullptr, [this] { accept(); })});
     // Cluster and Colour sel act on the traces too.
     ClusterButton()->disconnect();
     connect(ClusterButton(), &QPushButton::clicked, this, &CClusterTraces::OnBnClickedCluster);

@@ -16,13 +16,13 @@
 #include "events/detect/EventThreshold.h"
 #include "events/detect/EventThresholdSettings.h"
 #include "events/detect/HillDetection.h"
-#include "events/detect/RhythmDataDetection.h"
-#include "events/detect/SpikePk2PkDetection.h"
 #include "events/detect/OutlierDetection.h"
 #include "events/detect/PatternRecognition.h"
 #include "events/detect/PatternRecognitionSettings.h"
+#include "events/detect/RhythmDataDetection.h"
 #include "events/detect/SpikeDetectPk2Pk.h"
 #include "events/detect/SpikeDetectThresh.h"
+#include "events/detect/SpikePk2PkDetection.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
@@ -282,7 +282,8 @@ TEST_F(DetectionMenuTest, EachRadioGroupShowsItsStoredValueAtOpening)
         {"Rhythm in data", kEventOsc,
          [&](QWidget* w) {
              auto* d = qobject_cast<CEventOsc*>(w);
-             return std::vector<SChoice>{region(d), Choice("coefficients", d->m_pCoeffType, d->Settings().m_nCoeffType)};
+             return std::vector<SChoice>{region(d),
+                                         Choice("coefficients", d->m_pCoeffType, d->Settings().m_nCoeffType)};
          }},
         {"Outlier detection", kEventOutlierDetect,
          [&](QWidget* w) {
@@ -308,8 +309,7 @@ TEST_F(DetectionMenuTest, EachRadioGroupShowsItsStoredValueAtOpening)
         {"Template recognition", kPatternRecognition,
          [&](QWidget* w) {
              auto* d = qobject_cast<CPatternRecognition*>(w);
-             return std::vector<SChoice>{region(d),
-                                         Choice("template type", d->m_pType, d->Settings().m_nTemplateType)};
+             return std::vector<SChoice>{region(d), Choice("template type", d->m_pType, d->Settings().m_nTemplateType)};
          }},
     };
     for (const SRow& row : rows) {
@@ -357,9 +357,10 @@ TEST_F(DetectionMenuTest, ThresholdChoicesStayTickedAfterClicks)
     EXPECT_EQ(s.m_nLimitMode, 1);
     EXPECT_EQ(s.m_nThreshSource, 2);
     EXPECT_EQ(s.m_nStatsSource, 0);
-    ExpectChoicesShown("Threshold", {Choice("direction", dlg->m_pDirection, 2), Choice("limit rule", dlg->m_pLimitMode, 1),
-                                     Choice("level source", dlg->m_pThreshSource, 2),
-                                     Choice("statistics source", dlg->m_pStatsSource, 0)});
+    ExpectChoicesShown("Threshold",
+                       {Choice("direction", dlg->m_pDirection, 2), Choice("limit rule", dlg->m_pLimitMode, 1),
+                        Choice("level source", dlg->m_pThreshSource, 2),
+                        Choice("statistics source", dlg->m_pStatsSource, 0)});
     // The level lines follow the median +/- robust s.d. of the whole file (the levels are no longer typed).
     EXPECT_FALSE(dlg->m_pLocCur->isEnabled());
     dlg->close();

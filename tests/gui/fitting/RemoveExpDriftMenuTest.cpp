@@ -147,7 +147,7 @@ TEST_F(RemoveExpDriftMenuTest, BatchSkipAndCancelReachARunningFit)
     std::unique_ptr<CFloatDoc> out = OpenNativeDataFile(m_Path);
     ASSERT_NE(out, nullptr);
     EXPECT_NEAR(out->GetSampleValue(0, 1000), SourceSample(0, 1000), 1e-6f);   // skipped: as it was
-    EXPECT_NEAR(out->GetSampleValue(1, 1000), 8.0f, 1e-2f);                     // flattened
+    EXPECT_NEAR(out->GetSampleValue(1, 1000), 8.0f, 1e-2f);                    // flattened
 
     const auto before = std::filesystem::last_write_time(m_Path);
     m_Forward->logPolls = 0;

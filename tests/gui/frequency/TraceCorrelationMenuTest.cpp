@@ -16,11 +16,11 @@
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
-#include "gui/acquisition/HelpTopicTestUtil.h"
 #include "frequency/TraceAutocorr.h"
 #include "frequency/TraceCrosscorr.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
+#include "gui/acquisition/HelpTopicTestUtil.h"
 #include "kit/EditEnter.h"
 #include "kit/TraceEdit.h"
 #include "support/KitTestSupport.h"
@@ -177,7 +177,8 @@ TEST_F(TraceCorrelationMenuTest, CrossCorrelationFindsThePlantedLag)
         QFile page(QStringLiteral(":/help/Skelmora.html"));
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(page.readAll());
-        const QString section = html.section(QStringLiteral("name=\"crosscorrelation\""), 1).section(QStringLiteral("<h2>"), 0, 0);
+        const QString section =
+            html.section(QStringLiteral("name=\"crosscorrelation\""), 1).section(QStringLiteral("<h2>"), 0, 0);
         EXPECT_TRUE(section.contains(QStringLiteral("(n + 1) s1 s2"))) << section.toStdString();
         EXPECT_TRUE(section.contains(QStringLiteral("(n - 1) / (n + 1)"))) << section.toStdString();
         // p beyond what the quantile takes is refused by the edit, and nothing throws.

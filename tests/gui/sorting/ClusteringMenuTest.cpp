@@ -264,7 +264,8 @@ TEST_F(ClusteringMenuTest, ClusterTracesTestCopiesTheScatterData)
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 41);   // the header and one row per trace
     EXPECT_EQ(lines[0], QStringLiteral("X\tY\tZ"));
-    for (int t : {0, 19, 39}) EXPECT_NEAR(lines[t + 1].section(QLatin1Char('\t'), 0, 0).toDouble(), pc1[std::size_t(t)], 1e-6) << t;
+    for (int t : {0, 19, 39})
+        EXPECT_NEAR(lines[t + 1].section(QLatin1Char('\t'), 0, 0).toDouble(), pc1[std::size_t(t)], 1e-6) << t;
 }
 
 TEST_F(ClusteringMenuTest, ClusterTracesRefusals)

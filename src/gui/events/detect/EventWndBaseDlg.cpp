@@ -148,8 +148,7 @@ void CEventWndBaseDlg::EnableTimeEdits()
 void CEventWndBaseDlg::RunDetection(CBatchBaseSettings& settings, const std::vector<std::string>& files, CDataDoc* doc)
 {
     CEventWndBaseSettings& s = RegionSettings();
-    if (s.m_nAnalysisRgn == CEventWndBaseSettings::kUserTime && s.CorrectUserTimes() && m_pEndEdit)
-        UpdateData(false);
+    if (s.m_nAnalysisRgn == CEventWndBaseSettings::kUserTime && s.CorrectUserTimes() && m_pEndEdit) UpdateData(false);
     RunEventOperation(settings, files, doc);
 }
 
