@@ -61,6 +61,22 @@ CDataDoc* CScriptedHost::FindOrCreateDocument(const std::string&, bool* opened)
     return nullptr;
 }
 
+std::unique_ptr<IProgressLog> CScriptedHost::BeginProgressLog(const std::string& title)
+{
+    struct CScriptedLog final : IProgressLog {
+        explicit CScriptedLog(CScriptedHost& h) : host(h) {}
+        void AddText(const std::string& t) override { host.logTexts.push_back(t); }
+        int CheckSkipOrCancel() override
+        {
+            ++host.logPolls;
+            return host.logPress ? host.logPress(host.logPolls) : 0;
+        }
+        CScriptedHost& host;
+    };
+    logTexts.push_back(title);
+    return std::make_unique<CScriptedLog>(*this);
+}
+
 std::unique_ptr<IProgress> CScriptedHost::BeginProgress(const std::string& title, bool)
 {
     struct CScriptedProgress final : IProgress {

@@ -50,6 +50,12 @@ public:
     CDataDoc* FindOrCreateDocument(const std::string&, bool* opened) override;
     void CloseTempDocument(CDataDoc*) override {}
     std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable) override;
+    // A text log: its texts go to logTexts; each poll of Skip and Cancel (counted in logPolls)
+    // answers logPress(poll number from 1) when given, else 0.
+    std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title) override;
+    std::function<int(long)> logPress;
+    std::vector<std::string> logTexts;
+    long logPolls = 0;
 
     // The last message's text, or empty.
     std::string LastMessage() const { return messages.empty() ? std::string() : messages.back().text; }

@@ -459,6 +459,8 @@ int CAcqDoc::SetAutoSaveFileName()
     spec.filter = kRecFilter;
     spec.defaultExt = "skmr-rec";
     spec.initialName = m_strAutoSaveBase.empty() ? "dat0001" : m_strAutoSaveBase;
+    // The names the recordings will take are checked afterwards, each existing one listed.
+    spec.confirmOverwrite = false;
     const auto chosen = Host().ChooseSaveFile(spec);
     if (chosen && !chosen->empty()) m_strAutoSaveBase = *chosen;
     return m_strAutoSaveBase.empty() ? 0 : 1;

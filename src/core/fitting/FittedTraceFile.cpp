@@ -31,6 +31,16 @@ std::string CFittedTracesSettings::GetLogHeader() const
     return CTransformSettings::GetLogHeader() + m_History;
 }
 
+bool CheckFittedTraceCount(int numTraces, int added, bool addMode)
+{
+    if (!addMode || numTraces + added <= 128) return true;
+    Host().MessageBox(StrFormat("The final trace count will exceed the maximum allowed (%d).\r\nTry copying file and "
+                                "then select Replace rather than Add Trace.",
+                                128),
+                      MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool WriteFittedTraces(CDataTransform& transform, CFile& out, CFittedTracesSettings& settings)
 {
     CDataDoc& doc = transform.GetDoc();
@@ -48,14 +58,8 @@ bool WriteFittedTraces(CDataTransform& transform, CFile& out, CFittedTracesSetti
         }
         selected[std::size_t(t)] = 1;
     }
+    if (!CheckFittedTraceCount(numTraces, int(settings.m_Traces.size()), settings.m_AddMode)) return false;
     const int outCount = numTraces + (settings.m_AddMode ? int(settings.m_Traces.size()) : 0);
-    if (outCount > 128) {
-        Host().MessageBox(StrFormat("The final trace count will exceed the maximum allowed (%d).\r\nTry copying file "
-                                    "and then select Replace rather than Add Trace.",
-                                    128),
-                          MB_ICONEXCLAMATION);
-        return false;
-    }
     CFloatDoc& output = transform.MakeOutputDoc();
     struct SRelease {
         CDataTransform& t;

@@ -34,6 +34,10 @@ private:
     std::string m_DialogClass;
 };
 
+// Whether adding added traces to a document of numTraces (add mode; replace mode always fits) stays
+// within the 128 traces a document holds; else says so ("The final trace count will exceed ...").
+bool CheckFittedTraceCount(int numTraces, int added, bool addMode);
+
 // The file routine of both rows. False (said why) for a document with gaps or a trace of another
 // length, or more than 128 traces in add mode.
 bool WriteFittedTraces(CDataTransform& transform, CFile& out, CFittedTracesSettings& settings);

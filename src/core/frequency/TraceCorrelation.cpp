@@ -205,7 +205,8 @@ bool TraceCrosscorrelation(std::span<const double> x1, std::span<const double> x
         message = kCancelled;
         return false;
     }
-    const double D = std::sqrt(ss[0] * ss[1]);
+    // (n + 1) s1 s2 with s^2 = SS / (n - 1).
+    const double D = double(n + 1) * std::sqrt(ss[0] * ss[1]) / double(n - 1);
     coefs.resize(sums.size());
     for (std::size_t i = 0; i < sums.size(); ++i) coefs[i] = float(sums[i] / D);
     return true;

@@ -41,9 +41,10 @@ bool LaggedProductSums(const double* a, const double* b, std::size_t n, int L, s
 bool TraceAutocorrelation(std::span<const double> x, int L, int type, std::vector<float>& coefs, std::string& message,
                           IProgress* progress);
 
-// Cross-correlation at lags -L .. L: coefs[k + L] = sum_t (x1[t] - m1)(x2[t + k] - m2) / sqrt(SS1 SS2),
-// SS the sums of squared deviations, so that a trace with itself gives exactly 1 at lag 0. A peak at
-// a positive lag k means x2 follows x1 by k samples. False with message on zero variance, fewer
+// Cross-correlation at lags -L .. L: coefs[k + L] = sum_t (x1[t] - m1)(x2[t + k] - m2) / ((n + 1) s1 s2),
+// s the standard deviations (divisor n - 1), over the n samples of the window; a trace with itself
+// gives (n - 1) / (n + 1) at lag 0, just below 1. A peak at a positive lag k means x2 follows x1 by k
+// samples. False with message on zero variance, fewer
 // than 2 samples, or cancel ("User cancelled.").
 bool TraceCrosscorrelation(std::span<const double> x1, std::span<const double> x2, int L, std::vector<float>& coefs,
                            std::string& message, IProgress* progress);

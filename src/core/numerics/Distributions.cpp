@@ -1,5 +1,6 @@
 #include "numerics/Distributions.h"
 
+#include <algorithm>
 #include <boost/math/distributions/exponential.hpp>
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/poisson.hpp>
@@ -262,8 +263,9 @@ double StudentT(double t, int n)
     if (n == 1) return 1.0 - theta / kHalfPi;
     const double s = std::sin(theta);
     const double c = std::cos(theta);
-    if (n % 2 == 1) return 1.0 - (theta + s * c * FiniteSeries(c * c, 2, n - 3, -1)) / kHalfPi;
-    return 1.0 - s * FiniteSeries(c * c, 1, n - 3, -1);
+    // The series reaches 1 to within rounding far in the tail: the difference is kept from below 0.
+    if (n % 2 == 1) return std::max(0.0, 1.0 - (theta + s * c * FiniteSeries(c * c, 2, n - 3, -1)) / kHalfPi);
+    return std::max(0.0, 1.0 - s * FiniteSeries(c * c, 1, n - 3, -1));
 }
 
 double FisherF(double f, int df1, int df2)

@@ -537,3 +537,22 @@ private:
 
 using CSharedFloatMatrix = CSharedMatrix<float>;
 using CSharedIntMatrix = CSharedMatrix<std::int32_t>;
+
+// The outer product: size(u) rows by size(v) columns, element [i][j] = u[i] x v[j].
+template <typename T>
+CSharedMatrix<T> OuterProduct(const std::vector<T>& u, const std::vector<T>& v)
+{
+    CSharedMatrix<T> m(std::uint32_t(u.size()), std::uint32_t(v.size()));
+    for (std::uint32_t i = 0; i < m.GetNumRows(); ++i)
+        for (std::uint32_t j = 0; j < m.GetNumCols(); ++j) m[i][j] = u[i] * v[j];
+    return m;
+}
+
+// a - b element by element in a new handle (sharing a's block until it is written); a is unchanged.
+template <typename T>
+CSharedMatrix<T> SubtractMatrices(const CSharedMatrix<T>& a, const CSharedMatrix<T>& b)
+{
+    CSharedMatrix<T> d(a);
+    d -= b;
+    return d;
+}

@@ -56,6 +56,7 @@ struct FileDialogSpec {
     std::string defaultExt;      // without dot
     std::string initialName;
     bool multiSelect = false;
+    bool confirmOverwrite = true;   // a save dialog asks before an existing file is chosen
 };
 
 class IFileChooser {

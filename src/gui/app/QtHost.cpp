@@ -81,6 +81,7 @@ std::optional<std::pair<std::string, int>> CQtHost::ChooseSaveFileAndFilter(cons
 {
     QFileDialog dlg(Parent(), QString::fromStdString(spec.title));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
     const QString filters = ToQtFilter(spec.filter);
     dlg.setNameFilter(filters);
     dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));

@@ -92,6 +92,7 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
          FormButton("1s", "Set all parameters to 1", [this] { OnSetParamsToOne(); }),
          FormButton("Revert", "Restore parameter values to those before the most recent attempted Fit",
                     [this] { OnRevert(); })});
+    ShowSortButton();
     connect(m_pEquation, &CEditEnter::KillFocus, this, [this] { OnEquationChanged(); });
     for (CEditEnter* e : m_pParams)
         connect(e, &CEditEnter::KillFocus, this, [this] {
@@ -109,6 +110,20 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
 }
 
 CCurveFitGen::~CCurveFitGen() = default;
+
+bool CCurveFitGen::OnInitDialog()
+{
+    CXYGraphDlgBase::OnInitDialog();
+    ShowFitCurve();
+    m_pBIC->setText(QString::number(CalcBIC(), 'f', 0));
+    return true;
+}
+
+void CCurveFitGen::OnBnClickedSort()
+{
+    SortByX();
+    ShowFitCurve();
+}
 
 void CCurveFitGen::DoDataExchange(CDataExchange* pDX)
 {

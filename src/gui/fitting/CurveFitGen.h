@@ -36,6 +36,8 @@ public:
     void OnBnClickedPaste() override;
     void OnBnClickedLoad() override;
     void OnDropFiles(const QStringList& paths) override;
+    // "Sort": the points by ascending x, then the fitted values again.
+    void OnBnClickedSort() override;
 
     // The continuous curve's colour button.
     void OnFitCurveColour();
@@ -64,6 +66,8 @@ public:
     CClrButton* m_pFitCurveColour = nullptr;
 
 protected:
+    // The fitted values of the first point (0, 0) and their criterion.
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     // The base's colour button colours the fitted values only.
     void OnBnClickedColour() override;

@@ -20,6 +20,7 @@
 #include "graphs/GraphExportFiles.h"
 #include "kit/EditEnter.h"
 #include "numerics/Rounding.h"
+#include "platform/Host.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -29,7 +30,7 @@ class CFitTimeConstArea : public QWidget {
 public:
     CFitTimeConstArea(CFitTimeConstBase& dlg, bool log) : QWidget(&dlg), m_Dlg(dlg), m_bLog(log)
     {
-        setMinimumSize(420, 140);
+        setMinimumSize(420, 100);   // the whole dialog fits a screen 800 pixels high
     }
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -282,9 +283,10 @@ void CFitTimeConstBase::keyPressEvent(QKeyEvent* e)
     CExTooltipDialog::keyPressEvent(e);
 }
 
-SFitOutcome CFitTimeConstBase::RunFit(bool interactive)
+SFitOutcome CFitTimeConstBase::RunFit(bool interactive, IProgressLog* log)
 {
     m_bStopped = false;
+    m_nLogPress = 0;
     m_bFitting = true;
     QElapsedTimer polled;
     polled.start();
@@ -294,7 +296,8 @@ SFitOutcome CFitTimeConstBase::RunFit(bool interactive)
             if (interactive) ShowResults();
             QApplication::processEvents();
         }
-        return m_bStopped;
+        if (log) m_nLogPress = log->CheckSkipOrCancel();
+        return m_bStopped || m_nLogPress != 0;
     });
     m_bFitting = false;
     if (out.result == EFitResult::Failed) m_State.Reset();

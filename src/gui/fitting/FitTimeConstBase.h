@@ -21,6 +21,7 @@
 
 class CDataDoc;
 class CEditEnter;
+class IProgressLog;
 class CSkelmora;
 class QHBoxLayout;
 class QLabel;
@@ -43,8 +44,9 @@ public:
     // Clears the fit's results and shows them.
     void ResetIterStuff();
     // The fit over the region with Escape and the progress; a failed fit puts the parameters back
-    // and resets the results (the caller reports it).
-    SFitOutcome RunFit(bool interactive);
+    // and resets the results (the caller reports it). With log, its Skip and Cancel are read after
+    // every iteration: a press stops the fit and is kept in m_nLogPress (1 Skip, 2 Cancel; else 0).
+    SFitOutcome RunFit(bool interactive, IProgressLog* log = nullptr);
     double CalcBIC() const;
     SExpFitBuffer Buffer() const;
     double SampleInterval() const;
@@ -80,6 +82,7 @@ public:
     float m_Wt1 = 0.3f;
     int m_bMarks = 1;
     bool m_bStopped = false;    // the last fit was ended by Escape
+    int m_nLogPress = 0;        // the log's press that ended the last fit
     float m_FitEndAvg = 0.0f;   // ms averaged before the fit end for V(inf) (drift removal)
     // The averaging marks at the start and end of a stretch after an event (null: none).
     SRelaxationGuess* m_pAveraging = nullptr;

@@ -205,13 +205,27 @@ void CRemoveExpDrift::OnGuess()
     UpdatePreview();
 }
 
-SFitOutcome CRemoveExpDrift::FitWithRetries()
+SFitOutcome CRemoveExpDrift::RunDriftFit(bool interactive, IProgressLog* log)
+{
+    const SFitOutcome out = RunFit(interactive, log);
+    // Component 0 is the slower one, whichever model was fitted.
+    if (out.result != EFitResult::Failed && m_Params.tau1 > m_Params.tau0) {
+        std::swap(m_Params.tau0, m_Params.tau1);
+        m_Params.wt0 = 1.0f - m_Params.wt0;
+        UpdateData(false);
+        Redraw();
+        UpdatePreview();
+    }
+    return out;
+}
+
+SFitOutcome CRemoveExpDrift::FitWithRetries(IProgressLog* log)
 {
     const double step = m_Fit.step;
     SFitOutcome out;
     out.result = EFitResult::Failed;
     while (out.result == EFitResult::Failed && float(m_Fit.step) > 0.001f) {
-        out = RunFit(false);
+        out = RunDriftFit(false, log);
         m_Fit.step = double(float(m_Fit.step) * 0.1f);
     }
     m_Fit.step = step;
@@ -221,7 +235,7 @@ SFitOutcome CRemoveExpDrift::FitWithRetries()
 void CRemoveExpDrift::OnCurveFit()
 {
     if (!UpdateData(true)) return;
-    const SFitOutcome out = RunFit(true);
+    const SFitOutcome out = RunDriftFit(true, nullptr);
     if (out.result == EFitResult::Failed) Host().MessageBox(out.error, MB_ICONEXCLAMATION);
 }
 
@@ -246,16 +260,19 @@ void CRemoveExpDrift::OnTransform()
         Host().MessageBox("The trace list is empty or its contents are out of range", MB_ICONEXCLAMATION);
         return;
     }
+    // Before any fit runs: the added traces must fit in the document.
+    if (!CheckFittedTraceCount(m_pDoc->GetNumTraces(), int(traces.size()), m_nTraceMode == 1)) return;
     TransformBatch(traces);
 }
 
-void CRemoveExpDrift::Write(std::map<int, std::vector<float>> traces, const std::string& history)
+void CRemoveExpDrift::Write(std::map<int, std::vector<float>> traces, const std::string& history, bool batch)
 {
     CFittedTracesSettings settings("CRemoveExpDrift", "Remove exponential drift");
     settings.m_Traces = std::move(traces);
     settings.m_AddMode = m_nTraceMode == 1;
     settings.m_WriteNewFile = m_bWriteNewFile;
-    settings.m_LabelSuffix = " minus exp drift";
+    // A batch that replaces its traces appends the words without a space.
+    settings.m_LabelSuffix = batch && !settings.m_AddMode ? "minus exp drift" : " minus exp drift";
     settings.m_SetDisplayRange = true;
     settings.m_History = history;
     CDataDoc* doc = m_pDoc;
@@ -269,6 +286,7 @@ void CRemoveExpDrift::Write(std::map<int, std::vector<float>> traces, const std:
 
 void CRemoveExpDrift::TransformSelectedTrace()
 {
+    if (!CheckFittedTraceCount(m_pDoc->GetNumTraces(), 1, m_nTraceMode == 1)) return;
     const int t = std::clamp(m_Trace - 1, 0, m_pDoc->GetNumTraces() - 1);
     std::string history = StrFormat("Remove Exponential Drift: trace %d, %s\r\n", t + 1, DriftModeText(m_nTraceMode));
     history += m_Params.model == 0
@@ -276,7 +294,7 @@ void CRemoveExpDrift::TransformSelectedTrace()
                                m_Params.tau0)
                    : StrFormat("Double exponential. V0 =%f, Vinf = %f, tau1 = %f, w1 = %f, tau2 = %f\r\n", m_Params.v0,
                                m_Params.vinf, m_Params.tau0, m_Params.wt0, m_Params.tau1);
-    Write({{t, MakeDriftFreeTrace()}}, history);
+    Write({{t, MakeDriftFreeTrace()}}, history, false);
     if (!m_pDoc) {
         reject();
         return;
@@ -309,16 +327,15 @@ void CRemoveExpDrift::TransformBatch(const std::vector<int>& traces)
                          m_FitEndAvg);
         if (m_Params.fixV0) m_Params.v0 = fixedV0;
         if (m_Params.fixVinf) m_Params.vinf = fixedVinf;
-        const int press = log->CheckSkipOrCancel();
-        if (press == 2) {
+        const SFitOutcome single = FitWithRetries(log.get());
+        if (m_nLogPress == 2) {
             cancelled = true;
             break;
         }
-        if (press == 1) {
+        if (m_nLogPress == 1) {
             add("user skipped\r\n");
             continue;
         }
-        SFitOutcome single = FitWithRetries();
         if (single.result == EFitResult::Failed) {
             add("failed to converge\r\n");
             continue;
@@ -329,7 +346,15 @@ void CRemoveExpDrift::TransformBatch(const std::vector<int>& traces)
         m_Params.model = 1;
         m_Params.tau1 = float(SampleInterval());
         m_Params.wt0 = 0.7f;
-        const SFitOutcome two = FitWithRetries();
+        const SFitOutcome two = FitWithRetries(log.get());
+        if (m_nLogPress == 2) {
+            cancelled = true;
+            break;
+        }
+        if (m_nLogPress == 1) {   // the trace is left as it is
+            add("user skipped\r\n");
+            continue;
+        }
         double bic2 = 0.0;
         if (two.result == EFitResult::Failed) {
             add("failed to converge\t\t");
@@ -353,8 +378,10 @@ void CRemoveExpDrift::TransformBatch(const std::vector<int>& traces)
     log->WaitForClose();
     log.reset();
     if (done.empty()) return;
-    Write(std::move(done), StrFormat("Remove Exponential Drift: %s\r\nFit Start time\t%f\tFit End time\t%f\r\n",
-                                     DriftModeText(m_nTraceMode), m_Fit.fitStart, m_Fit.fitEnd) +
-                               report);
+    Write(std::move(done),
+          StrFormat("Remove Exponential Drift: %s\r\nFit Start time\t%f\tFit End time\t%f\r\n",
+                    DriftModeText(m_nTraceMode), m_Fit.fitStart, m_Fit.fitEnd) +
+              report,
+          true);
     accept();
 }

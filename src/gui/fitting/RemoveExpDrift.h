@@ -54,9 +54,13 @@ protected:
 private:
     void TransformSelectedTrace();
     void TransformBatch(const std::vector<int>& traces);
-    // Fits with the step size cut tenfold after each failure, down to 0.001.
-    SFitOutcome FitWithRetries();
-    void Write(std::map<int, std::vector<float>> traces, const std::string& history);
+    // The fit, then tau 0 made the slower time constant (swapped with tau 1, and the weights).
+    SFitOutcome RunDriftFit(bool interactive, IProgressLog* log);
+    // Fits with the step size cut tenfold after each failure, down to 0.001; log's Skip and Cancel
+    // stop it (m_nLogPress).
+    SFitOutcome FitWithRetries(IProgressLog* log);
+    // batch: the fitted list's run (its replace mode appends "minus exp drift" without a space).
+    void Write(std::map<int, std::vector<float>> traces, const std::string& history, bool batch);
     void EnableBatchControls();
 
     bool m_bPreviewBusy = false;

@@ -70,6 +70,7 @@ CTimeConstLog::CTimeConstLog(QWidget* parent) : CFitTimeConstBase(false, parent)
         *this, this, ButtonRow(),
         {FormButton("Guess param", "Estimate the start values from the stretch", [this] { OnGuess(); }),
          FormButton("Curve fit", "Click to start curve fitting process.", [this] { OnCurveFit(); }),
+         FormButton("Prev", "Restore the parameter values from before the most recent fit", [this] { OnPrev(); }),
          FormButton("Details", "Show the report of the last fit",
                     [this] { Host().ShowReport("Results", m_State.report); }),
          FormButton("Add", "Add the current parameters to the text accumulator", [this] { OnAdd(); }),
@@ -155,6 +156,7 @@ bool CTimeConstLog::OnInitDialog()
     EnableAverages();
     RetrieveData();
     if (!m_Waveform.empty()) OnGuess();
+    m_PrevParams = m_Params;
     m_Accumulator = RelaxationHeader(m_Params.model);
     return true;
 }
@@ -239,6 +241,7 @@ void CTimeConstLog::OnCurveFit()
     }
     if (!UpdateData(true)) return;
     if (m_nMode == 0) {
+        m_PrevParams = m_Params;
         const SFitOutcome out = RunFit(true);
         if (out.result == EFitResult::Failed) Host().MessageBox(out.error, MB_ICONEXCLAMATION);
         return;
@@ -247,6 +250,7 @@ void CTimeConstLog::OnCurveFit()
     m_ScanTable = ScanRelaxations(
         m_StartId, last, m_Params, m_Fit,
         [this](int id, std::vector<float>& w, double& startRel) {
+            m_PrevParams = m_Params;   // the parameters this waveform's fit starts from
             Retrieve(id, 1, false);
             w = m_Waveform;
             startRel = m_StartRel;
@@ -255,4 +259,16 @@ void CTimeConstLog::OnCurveFit()
     UpdateData(false);
     Redraw();
     Host().ShowReport("Results", m_ScanTable);
+}
+
+void CTimeConstLog::OnPrev()
+{
+    m_Params.v0 = m_PrevParams.v0;
+    m_Params.vinf = m_PrevParams.vinf;
+    m_Params.tau0 = m_PrevParams.tau0;
+    m_Params.tau1 = m_PrevParams.tau1;
+    m_Params.wt0 = m_PrevParams.wt0;
+    ResetIterStuff();
+    UpdateData(false);
+    Redraw();
 }

@@ -26,6 +26,8 @@ public:
     void OnCurveFit();
     // Appends the current parameters to the accumulator.
     void OnAdd();
+    // "Prev": start V, end V, tau 0, tau 1 and wt 0 as they were before the last fit.
+    void OnPrev();
     // "On time" / "Off time": every level and S.D. free again and the single exponential.
     void OnReference();
     // Centres the main view on the start event and highlights it, or clears the highlight.
@@ -46,6 +48,7 @@ public:
     std::string m_ScanTable;   // the last scan's table
     int m_NumEvents = 0;
     int m_bCentreEvent = 0;
+    SExpParams m_PrevParams;   // the parameters before the last fit
 
     CEventChanEdit* m_pChan = nullptr;
     CEditEnter *m_pStartId = nullptr, *m_pCount = nullptr, *m_pStartRel = nullptr, *m_pWidth = nullptr,

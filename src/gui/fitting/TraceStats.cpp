@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -57,7 +58,12 @@ CTraceStats::CTraceStats(QWidget* parent) : CExTooltipDialog(parent)
     m_pReport = new QPlainTextEdit(this);
     m_pReport->setReadOnly(true);
     m_pReport->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_pReport->setMinimumSize(560, 200);
+    // Nine columns of numbers (a tab stop each) show without scrolling, Median and MAD included.
+    const QFontMetrics fm = m_pReport->fontMetrics();
+    m_pReport->setTabStopDistance(fm.horizontalAdvance(QStringLiteral("-0000.000000  ")));
+    m_pReport->setMinimumSize(int(9 * m_pReport->tabStopDistance()) + 2 * m_pReport->frameWidth() +
+                                  int(2 * m_pReport->document()->documentMargin()) + 4,
+                              200);
     top->addWidget(m_pReport, 1);
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);

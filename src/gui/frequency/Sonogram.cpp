@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -82,6 +83,17 @@ CSonogram::CSonogram(QWidget* parent) : CResizableDlg(parent)
 
 CSonogram::~CSonogram() = default;
 
+void CSonogram::keyPressEvent(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && qobject_cast<QLineEdit*>(focusWidget())) {
+        focusNextChild();
+        e->accept();
+        return;
+    }
+    CResizableDlg::keyPressEvent(e);
+}
+
 QPushButton* CSonogram::Button(const char* name) const
 {
     for (const auto& [n, b] : m_Buttons)
@@ -93,6 +105,7 @@ void CSonogram::BuildControls()
 {
     auto* top = new QHBoxLayout(this);
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(1);   // thirty rows that fit a screen 800 pixels high
     top->addLayout(grid);
     auto* right = new QVBoxLayout;
     top->addLayout(right, 1);

@@ -106,8 +106,12 @@ public:
     void DisplayMove(const QPoint& p);
     void DisplayRelease(const QPoint& p);
 
+    QLineEdit* EndEdit() const { return m_pEnd; }
+
 protected:
     bool OnInitDialog() override;
+    // Enter in a read-only box moves on like Tab instead of pressing the first button (Col table).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void BuildControls();

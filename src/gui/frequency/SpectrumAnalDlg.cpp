@@ -101,6 +101,7 @@ void CSpectrumAnalDlg::BuildControls()
 
     QWidget* box = this;
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(1);   // its rows fit a screen 800 pixels high
     m_pPanel->ControlsLayout()->addLayout(grid);
     int row = 0;
     const auto add = [&](const char* label, QWidget* w) {

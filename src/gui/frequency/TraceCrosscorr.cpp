@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "doc/DataDoc.h"
 #include "frequency/TraceCorrelation.h"
 #include "graphs/XYGraph.h"
+#include "kit/HelpTopic.h"
 #include "kit/TraceEdit.h"
 #include "platform/Host.h"
 
@@ -33,6 +35,26 @@ CTraceCrosscorr::CTraceCrosscorr(CSkelmora* view, QWidget* parent) : CTraceCorrB
     connect(m_pAutoCorrect, &QCheckBox::clicked, this, [this] {
         if (UpdateData(true) && m_bShowConfidence) DrawConfidenceLimits();
     });
+}
+
+bool CTraceCrosscorr::event(QEvent* e)
+{
+    // F1 is this window's, not a shortcut of the main window.
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+        e->accept();
+        return true;
+    }
+    return CTraceCorrBase::event(e);
+}
+
+void CTraceCrosscorr::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        ShowHelpTopic(this, QStringLiteral("crosscorrelation"));
+        e->accept();
+        return;
+    }
+    CTraceCorrBase::keyPressEvent(e);
 }
 
 bool CTraceCrosscorr::OnInitDialog()

@@ -1,7 +1,9 @@
 #pragma once
 // CTraceCrosscorr ("Trace Cross-Correlation"): the cross-correlation of two traces over the analysis
 // window at lags -L .. L (a peak at a positive lag k: Trace 2 follows Trace 1 by k samples), with
-// confidence lines that "Auto correct" widens for the lag-1 auto-correlations of the two traces.
+// confidence lines that "Auto correct" widens for the lag-1 auto-correlations of the two traces. The
+// coefficients are divided by (n + 1) s1 s2, so a trace with itself gives (n - 1) / (n + 1) at lag 0;
+// F1 opens the help's section on it.
 #include "frequency/TraceCorrBase.h"
 
 class CTraceEdit;
@@ -24,6 +26,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     const char* Kind() const override { return "Cross-correlation"; }
     // p needs a normal quantile of 1 - p / 2 above 0: p stays below 1.
     double MaxP() const override { return 0.5; }

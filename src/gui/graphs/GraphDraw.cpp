@@ -1,21 +1,33 @@
 // CGraph: drawing the frame of a graph into any painter (the window, an image, a vector export).
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "graphs/Graph.h"
 #include "graphs/GraphPaint.h"
 #include "kit/DoubleEdit.h"
 
-// The y-axis label, centred in the margin left of the plot; a label wider than the margin is broken
-// at its spaces over several lines so that it stays inside the window.
+// The y-axis label, centred in the margin left of the plot; a label wider than that takes the whole
+// margin and is broken over several lines so that it stays inside the window.
 static void GraphDrawYLabel(QPainter& dc, CPoint a, const QString& s)
 {
     const int half = a.x - 2;
-    if (half <= 0 || dc.fontMetrics().horizontalAdvance(s) <= 2 * half) {
+    const QFontMetrics fm = dc.fontMetrics();
+    if (half <= 0 || fm.horizontalAdvance(s) <= 2 * half) {
         GraphTextCentreTop(dc, a.x, a.y, s);
         return;
     }
-    dc.drawText(QRect(a.x - half, a.y, 2 * half, 200), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, s);
+    int widest = 0;
+    for (const QString& word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    if (widest <= 2 * half) {   // broken between words around the anchor
+        dc.drawText(QRect(a.x - half, a.y, 2 * half, 200), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, s);
+        return;
+    }
+    // A word wider than that: the margin left of the axis' ticks (the anchor lies 45 pixels left of
+    // the plot), broken within the word only where it must be.
+    const QRect r(2, a.y, a.x + 45 - 14 - 2, 200);
+    dc.drawText(r, Qt::AlignHCenter | Qt::AlignTop | (widest > r.width() ? Qt::TextWrapAnywhere : Qt::TextWordWrap), s);
 }
 
 void CGraph::DrawGraph(QPainter& dc)

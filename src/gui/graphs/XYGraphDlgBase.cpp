@@ -43,6 +43,7 @@ CXYGraphDlgBase::CXYGraphDlgBase(QWidget* parent) : CResizableDlg(parent)
     layout->addLayout(m_pControls);
 
     auto* dataRow = new QHBoxLayout;
+    m_pDataRow = dataRow;
     layout->addLayout(dataRow);
     auto edit = [this](QHBoxLayout* row, const char* name, int width, bool readOnly) {
         auto* e = new CEditEnter(this);
@@ -113,6 +114,17 @@ CXYGraphDlgBase::~CXYGraphDlgBase()
     m_pGraph->RemoveAllSeries();
 }
 
+void CXYGraphDlgBase::ShowSortButton()
+{
+    if (m_pSort) return;
+    m_pSort = new QPushButton(tr("Sort"), this);
+    m_pSort->setObjectName(QStringLiteral("sort"));
+    m_pDataRow->insertWidget(m_pDataRow->indexOf(m_pPaste) + 1, m_pSort);
+    setTabOrder(m_pPaste, m_pSort);
+    AddToolTip(m_pSort, tr("Sort the X, Y values by ascending X order"));
+    connect(m_pSort, &QPushButton::clicked, this, [this] { OnBnClickedSort(); });
+}
+
 bool CXYGraphDlgBase::OnInitDialog()
 {
     CResizableDlg::OnInitDialog();
@@ -129,6 +141,7 @@ bool CXYGraphDlgBase::OnInitDialog()
     AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
     AddToolTip(m_pColourBtn, tr("Symbol and line colour"));
     m_pColourBtn->SetColour(0, m_Colour);
+    m_pNumPoints->setText(QString::number(m_X.size()));
     UpdateData(false);
     ApplyXYGraphDisplay(*m_pGraph, DisplayFlags());
     return true;

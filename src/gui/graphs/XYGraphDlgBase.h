@@ -36,16 +36,20 @@ public:
     bool DropFiles(const QStringList& paths);   // the first file only, .txt or .csv in lower case
     // Sorts the points by x, equal x by y.
     void SortByX();
+    // Puts "Sort" after "Paste" (a dialog whose points may be sorted by hand).
+    void ShowSortButton();
 
     // The buttons' handlers; the subclasses load, then draw.
     virtual void OnBnClickedPaste() { PasteData(); }
     virtual void OnBnClickedLoad() { LoadData(); }
     virtual void OnDropFiles(const QStringList& paths) { DropFiles(paths); }
+    virtual void OnBnClickedSort() { SortByX(); }
 
     const std::vector<double>& X() const { return m_X; }
     const std::vector<double>& Y() const { return m_Y; }
     CXYGraph* Graph() const { return m_pGraph; }
     QLineEdit* NumPointsEdit() const { return m_pNumPoints; }
+    QPushButton* SortButton() const { return m_pSort; }
     QLabel* SourceLabel() const { return m_pSource; }
     QLineEdit* XRead() const { return m_pXRead; }
     QLineEdit* YRead() const { return m_pYRead; }
@@ -96,6 +100,8 @@ private:
     QPushButton* m_pOK = nullptr;
     QPushButton* m_pLoad = nullptr;
     QPushButton* m_pPaste = nullptr;
+    QPushButton* m_pSort = nullptr;
+    QHBoxLayout* m_pDataRow = nullptr;
     QLineEdit* m_pXRead = nullptr;
     QLineEdit* m_pYRead = nullptr;
     QCheckBox* m_pAutoX = nullptr;

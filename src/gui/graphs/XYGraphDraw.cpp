@@ -82,6 +82,10 @@ void CXYGraph::DrawGraph(QPainter& dc)
             // each pixel's last run of the pen (a new run at every change of pen) is kept, and
             // repeats are skipped, so that dense series cost what the screen shows.
             const int margin = size + m_Data.m_nHighlightPenWidth;
+            // A symbol whose point lies on the plot is drawn whole, over the frame at the plot's
+            // edges (the extreme points of an autoscaled graph sit there).
+            dc.setClipRect(
+                ToQRect(CRect(clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin)));
             const int left0 = clip.left - margin, top0 = clip.top - margin;
             const int stampWidth = clip.right - clip.left + 2 * margin + 1;
             stamps.assign(std::size_t(stampWidth) * std::size_t(clip.bottom - clip.top + 2 * margin + 1), 0u);
@@ -96,7 +100,7 @@ void CXYGraph::DrawGraph(QPainter& dc)
                 const double x = s.X(j), y = s.Y(j);
                 if (std::isnan(x) || std::isnan(y) || !m_Data.PassesFilter(s, j)) continue;
                 const int px = map.PixelX(x), py = map.PixelY(y);
-                if (!XYVisible(px, py, clip, size + m_Data.m_nHighlightPenWidth)) continue;
+                if (!XYVisible(px, py, clip, 0)) continue;
                 const COLORREF colour = s.PointColour(j);
                 const bool highlight = s.m_bHighlightFlagged && m_Data.m_nPointFilter == 0 && s.Flag(j) != 0;
                 const int width = highlight ? m_Data.m_nHighlightPenWidth : 1;
@@ -135,6 +139,7 @@ void CXYGraph::DrawGraph(QPainter& dc)
                 if (lines.size() >= 4096 || points.size() >= 4096) flush();
             }
             flush();
+            dc.setClipRect(ToQRect(clip));
         }
 
         // Tags.

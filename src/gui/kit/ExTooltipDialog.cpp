@@ -1,5 +1,6 @@
 #include "kit/ExTooltipDialog.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -8,6 +9,15 @@
 #include "platform/Host.h"
 
 CExTooltipDialog::CExTooltipDialog(QWidget* parent) : QDialog(parent) {}
+
+void FitCaption(QWidget* window)
+{
+    // The title bar's font is the desktop's: the dialog font, bold, stands in for it.
+    QFont font = window->font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 140;
+    if (window->minimumWidth() < width) window->setMinimumWidth(width);
+}
 
 CExTooltipDialog::~CExTooltipDialog() = default;
 
@@ -51,10 +61,27 @@ void CExTooltipDialog::setVisible(bool visible)
     if (visible && !m_bInitDone) {
         m_bInitDone = true;
         ensurePolished();
-        if (!testAttribute(Qt::WA_Resized)) adjustSize();
+        const bool sized = testAttribute(Qt::WA_Resized);
+        if (!sized) {
+            adjustSize();
+            GrowToSizeHint();
+        }
         OnInitDialog();
+        if (!sized) GrowToSizeHint();   // the controls as filled (lists, texts) may ask for more
     }
     QDialog::setVisible(visible);
+}
+
+void CExTooltipDialog::GrowToSizeHint()
+{
+    // adjustSize keeps a window within two thirds of the screen, squeezing rows of controls (and
+    // cutting the numbers of their boxes) that would fit: the dialog takes the room its controls ask
+    // for, up to the screen's less the frame.
+    const QScreen* s = screen();
+    if (!s || !sizeHint().isValid()) return;
+    const QSize room = s->availableGeometry().size() - QSize(16, 40);
+    const QSize wanted = sizeHint().boundedTo(room).expandedTo(size());
+    if (wanted != size()) resize(wanted);
 }
 
 bool CExTooltipDialog::OnInitDialog()

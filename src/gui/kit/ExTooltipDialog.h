@@ -49,5 +49,11 @@ protected:
     bool IsInitialised() const { return m_bInitDone; }
 
 private:
+    // Widens and heightens the window up to its size hint, within the screen.
+    void GrowToSizeHint();
     bool m_bInitDone = false;
 };
+
+// Widens window (a top-level window with a title bar) so that its whole caption shows beside the
+// title bar's icon and buttons.
+void FitCaption(QWidget* window);

@@ -99,6 +99,10 @@ CArrayView::CArrayView(CSkelmora* ownerView, QWidget* parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     Bind(ownerView);
     AnalysisWindows().Register(EAnalysisWnd::ArrayView, this);
+    // A layout never set (one cell) asks for one as soon as the window shows.
+    if (m_pDoc && m_pDoc->GetMatrixRows() <= 1 && m_pDoc->GetMatrixCols() <= 1)
+        QMetaObject::invokeMethod(
+            this, [this] { OnConfig(); }, Qt::QueuedConnection);
 }
 
 CArrayView::~CArrayView()
@@ -108,17 +112,32 @@ CArrayView::~CArrayView()
 
 void CArrayView::Bind(CSkelmora* view)
 {
+    if (m_pOwner) disconnect(m_pOwner.data(), &QObject::destroyed, this, nullptr);
     m_pOwner = view;
     m_pDoc = view ? view->GetDocument() : nullptr;
-    m_bShowEvents = m_bShowEventsBox && view && view->HasShownEvents();
+    // The view going (its recording closed) empties the cells.
+    if (view) connect(view, &QObject::destroyed, this, [this] { EmptyCells(); });
+    m_bShowEvents = m_bShowEventsBox;
     RebuildCells();
+}
+
+void CArrayView::EmptyCells()
+{
+    m_pOwner = nullptr;
+    m_pDoc = nullptr;
+    std::fill(m_Cells.begin(), m_Cells.end(), -1);
+    for (SCellControls& c : m_Controls) c.edit->SetTrace(-1, false, false);
+    RefreshCellStates();
 }
 
 void CArrayView::CheckChangeDoc()
 {
     CSkelmora* active = GetActiveSkelmora();
-    if (!active || active == m_pOwner.data())
+    if (!active) {
+        if (m_pOwner) EmptyCells();
         return;
+    }
+    if (active == m_pOwner.data()) return;
     if (m_pOwner && active->GetDocument() == m_pDoc) {
         m_pOwner = active;   // the same document in another view: the same cells
         RefreshEvents();
@@ -306,7 +325,7 @@ void CArrayView::RedrawCells()
 
 void CArrayView::RefreshEvents()
 {
-    m_bShowEvents = m_bShowEventsBox && m_pOwner && m_pOwner->HasShownEvents();
+    m_bShowEvents = m_bShowEventsBox;
     RedrawCells();
 }
 

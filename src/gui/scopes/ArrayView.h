@@ -1,11 +1,12 @@
 #pragma once
 // CArrayView ("Trace Matrix View"): a modeless window whose cells, rows x columns by the document's
-// stored layout, each draw one trace of its view over the view's time window, with the view's
-// events when the view shows them. Config edits the layout (CSkelmora::ConfigureMatrixView) and
-// rebuilds the cells. In layout mode each cell carries its trace number (changeable) and "Sel" and
+// stored layout, each draw one trace of its view over the view's time window, with the events of
+// the first channel whose parent is that trace ("Show events"). Config edits the layout (CSkelmora::ConfigureMatrixView) and
+// rebuilds the cells; a document whose layout is one cell opens it as the window shows. In layout mode each cell carries its trace number (changeable) and "Sel" and
 // "Show" boxes for the trace's axis in the main view; a cell draws the events of the first channel
 // whose parent is its trace. It is bound to the view that opened it and follows the active view when
-// another view is activated; the view's time-window, vertical-display and event broadcasts redraw
+// another view is activated, and empties every cell when no view is active or its view closes; the
+// view's time-window, vertical-display and event broadcasts redraw
 // it. At most one is open (the frame's slot).
 #include <QDialog>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
     void CheckChangeDoc();
     // Redraws every cell.
     void RedrawCells();
-    // Takes the view's event setting into every cell and redraws.
+    // Takes the "Show events" setting into every cell and redraws.
     void RefreshEvents();
     // Reads the cell-to-trace map of the document's layout.
     void RebuildCells();
@@ -83,6 +84,8 @@ protected:
 
 private:
     void Bind(CSkelmora* view);
+    // No view: every cell shows trace -1 with its boxes cleared and disabled.
+    void EmptyCells();
     void BuildControls();
     void LayoutControls();
     struct SCellControls {

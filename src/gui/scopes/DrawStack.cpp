@@ -231,6 +231,9 @@ void CDrawStack::BuildControls()
     m_pMeasureBtn = DrawStackButton(this, tr("Measure"), "measure");
     m_p3DBtn = DrawStackButton(this, tr("3D"), "view3D");
     form.Row({{nullptr, m_pMeasureBtn}, {nullptr, m_p3DBtn, nullptr, {}, 2}});
+    auto* measureHint = new QLabel(tr("Right-click to measure at mouse"), this);
+    measureHint->setObjectName(QStringLiteral("measureHint"));
+    form.Span(measureHint, 0, 3);
     m_pScaleBarsBtn = DrawStackButton(this, tr("Scale bars"), "scaleBars");
     m_pSetSizeBtn = DrawStackButton(this, tr("Set size"), "setSize");
     m_pZoomBandBtn = DrawStackButton(this, tr("Zoom"), "zoomBand");

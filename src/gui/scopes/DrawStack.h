@@ -88,6 +88,8 @@ public:
     int CursorX(int which) const { return which == 0 ? m_CursorX[0] : m_CursorX[1]; }
     // Draws the scope into dc (the plot area's own coordinates).
     void DrawSweeps(QPainter& dc);
+    // The labels of the start and duration edits under the plot (with their values in a picture).
+    void DrawTimeLabels(QPainter& dc);
 
     // Commands.
     void OnSelMode(int mode);

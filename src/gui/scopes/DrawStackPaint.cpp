@@ -514,6 +514,20 @@ void CDrawStack::DrawPlusMinus(QPainter& dc, std::vector<float>& firstAvg)
     }
 }
 
+void CDrawStack::DrawTimeLabels(QPainter& dc)
+{
+    const int L = m_rDrawArea.left(), B = m_rDrawArea.top() + m_rDrawArea.height();
+    dc.setPen(Qt::black);
+    const QFontMetrics fm(dc.font());
+    const QString startLabel = tr("Start (re trig): "), durLabel = tr("Sweep dur: ");
+    // Each label ends just before its edit; a picture has no edits, so their values follow the labels.
+    const QString startText = m_bPicture ? startLabel + m_pStartEdit->text() : startLabel;
+    const QString durText = m_bPicture ? durLabel + m_pDurEdit->text() : durLabel;
+    dc.drawText(std::max(m_rClient.left() + 2, L + 5 - fm.horizontalAdvance(startLabel)), B + 24 + fm.ascent(),
+                startText);
+    dc.drawText(L + m_rDrawArea.width() / 2 - 5 - fm.horizontalAdvance(durLabel), B + 24 + fm.ascent(), durText);
+}
+
 void CDrawStack::DrawSweeps(QPainter& dc)
 {
     SetVerticalAxesPositions();
@@ -523,6 +537,7 @@ void CDrawStack::DrawSweeps(QPainter& dc)
     dc.drawRect(m_rClient.adjusted(-1, -1, 0, 0));
     if (!HasSweeps()) {
         m_pNVisible->clear();
+        DrawTimeLabels(dc);   // the two time edits keep their labels
         return;
     }
     const QBrush back = m_pView->GetBackBrush();
@@ -536,13 +551,7 @@ void CDrawStack::DrawSweeps(QPainter& dc)
     // The duration bracket and the labels of the two time edits.
     dc.setPen(Qt::black);
     dc.drawPolyline(QPolygon({QPoint(L, B + 20), QPoint(L, B + 10), QPoint(R, B + 10), QPoint(R, B + 20)}));
-    const QFontMetrics fm(dc.font());
-    const QString startLabel = tr("Start (re trig): "), durLabel = tr("Sweep dur: ");
-    // Each label ends just before its edit; a picture has no edits, so their values follow the labels.
-    const QString startText = m_bPicture ? startLabel + m_pStartEdit->text() : startLabel;
-    const QString durText = m_bPicture ? durLabel + m_pDurEdit->text() : durLabel;
-    dc.drawText(std::max(m_rClient.left() + 2, L + 5 - fm.horizontalAdvance(startLabel)), B + 24 + fm.ascent(), startText);
-    dc.drawText(L + m_rDrawArea.width() / 2 - 5 - fm.horizontalAdvance(durLabel), B + 24 + fm.ascent(), durText);
+    DrawTimeLabels(dc);
     dc.setClipRect(QRect(L, T, m_rDrawArea.width() + 1, m_rDrawArea.height() + 1));
 
     const double dt = m_pDoc->GetSampleInterval();

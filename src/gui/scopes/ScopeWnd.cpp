@@ -1,5 +1,6 @@
 #include "scopes/ScopeWnd.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -207,11 +208,18 @@ void CScopeWnd::resizeEvent(QResizeEvent* e)
     SetVerticalAxesPositions();
 }
 
+int CScopeWnd::StartLabelEnd() const
+{
+    return std::max(m_rDrawArea.left - 5,
+                    2 + QFontMetrics(UiFont()).horizontalAdvance(QStringLiteral("Start (re trig)")));
+}
+
 void CScopeWnd::SetVerticalAxesPositions()
 {
     m_rDrawArea = CRect(70, 10, width() - 10, height() - 50);
     const int cx = (m_rDrawArea.left + m_rDrawArea.right) / 2;
-    m_pStartEdit->move(m_rDrawArea.left + 5, m_rDrawArea.bottom + 25);
+    // The start label ends 5 pixels left of the plot unless that would cut it; its edit follows it.
+    m_pStartEdit->move(std::max(m_rDrawArea.left + 5, StartLabelEnd() + 10), m_rDrawArea.bottom + 25);
     m_pDurEdit->move(cx + 5, m_rDrawArea.bottom + 25);
     if (m_AxisCount < 1) return;
     const int h = m_rDrawArea.Height() / m_AxisCount;
@@ -468,7 +476,7 @@ void CScopeWnd::Draw(QPainter& dc)
                               QPoint(a.right, a.bottom + 10), QPoint(a.right, a.bottom + 20)}));
     dc.setFont(UiFont());
     const int cx = (a.left + a.right) / 2;
-    GraphTextRightTop(dc, a.left - 5, a.bottom + 24, QStringLiteral("Start (re trig)"));
+    GraphTextRightTop(dc, StartLabelEnd(), a.bottom + 24, QStringLiteral("Start (re trig)"));
     GraphTextRightTop(dc, cx - 5, a.bottom + 24, QStringLiteral("Sweep dur"));
 
     dc.save();

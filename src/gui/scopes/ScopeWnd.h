@@ -145,6 +145,9 @@ private:
     void ClearSweeps();
     void CreateAxes();
     void SetVerticalAxesPositions();
+    // The right end of the "Start (re trig)" label: 5 pixels left of the plot, or further right when
+    // the label would not fit there.
+    int StartLabelEnd() const;
     void UpdateEdits();
     void OnEditLostFocus();
     void OnTabInEdit(int backwards, int id);

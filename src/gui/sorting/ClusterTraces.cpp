@@ -20,6 +20,7 @@
 #include "kit/TraceListEdit.h"
 #include "numerics/Nipals.h"
 #include "numerics/Rounding.h"
+#include "platform/Host.h"
 #include "view/Skelmora.h"
 
 const char* const kClusterTracesTooFewText = "You need at least as many traces as your requested number of PCs.";
@@ -55,11 +56,13 @@ CClusterTraces::CClusterTraces(CSkelmora* view, QWidget* parent) : CGeneric3DSel
                dims);
     auto* buttons = new QHBoxLayout;
     MainLayout()->addLayout(buttons);
-    FormButtonRow(*this, this, buttons,
-                  {FormButton(
-                       "Calculate", "Calculate principle components of traces", [this] { OnBnClickedCalculate(); },
-                       &m_pCalculate),
-                   FormButton("OK", nullptr, [this] { accept(); })});
+    FormButtonRow(
+        *this, this, buttons,
+        {FormButton(
+             "Calculate", "Calculate principle components of traces", [this] { OnBnClickedCalculate(); },
+             &m_pCalculate),
+         FormButton("test", "Copy the scatter graph's data to the clipboard as text", [this] { OnBnClickedTest(); }),
+         FormButton("OK", nullptr, [this] { accept(); })});
     // Cluster and Colour sel act on the traces too.
     ClusterButton()->disconnect();
     connect(ClusterButton(), &QPushButton::clicked, this, &CClusterTraces::OnBnClickedCluster);
@@ -115,6 +118,12 @@ void CClusterTraces::DoDataExchange(CDataExchange* pDX)
     } else {
         m_pDims[m_nDims]->setChecked(true);
     }
+}
+
+void CClusterTraces::OnBnClickedTest()
+{
+    Host().Trace(StrFormat("CClusterTraces::OnBnClickedTest(); point count = %d\n", GetNumPoints()));
+    Graph()->CopyDataToClipboard();
 }
 
 void CClusterTraces::OnBnClickedCalculate()

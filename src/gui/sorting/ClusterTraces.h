@@ -28,6 +28,8 @@ public:
     void OnBnClickedCalculate();
     void OnBnClickedCluster();
     void OnBnClickedColourSel();
+    // "test": a diagnostic trace with the point count, then the scatter data as text on the clipboard.
+    void OnBnClickedTest();
     void OnKillFocusTime();
     void RestoreTraceColours();
     void ColourTracesByCluster();

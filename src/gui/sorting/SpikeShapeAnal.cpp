@@ -152,12 +152,16 @@ void CSpikeShapeAnal::BuildLayout()
     auto* cancel = new QPushButton(tr("Cancel"), this);
     analyse->setObjectName(QStringLiteral("analyse"));
     list->setObjectName(QStringLiteral("list"));
+    // Two rows of three, and rows of measures and methods close together: the window fits a
+    // screen 800 pixels high.
     buttons->addWidget(analyse, 0, 0);
     buttons->addWidget(list, 0, 1);
-    buttons->addWidget(save, 1, 0);
-    buttons->addWidget(load, 1, 1);
-    buttons->addWidget(ok, 2, 0);
-    buttons->addWidget(cancel, 2, 1);
+    buttons->addWidget(save, 0, 2);
+    buttons->addWidget(load, 1, 0);
+    buttons->addWidget(ok, 1, 1);
+    buttons->addWidget(cancel, 1, 2);
+    mg->setVerticalSpacing(2);
+    tg->setVerticalSpacing(2);
     left->addLayout(buttons);
     left->addStretch(1);
     connect(analyse, &QPushButton::clicked, this, &CSpikeShapeAnal::OnBnClickedAnalyse);

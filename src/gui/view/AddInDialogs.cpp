@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "kit/DlgForm.h"
 #include "kit/ValueSpinBox.h"
 #include "view/TraceRenderer.h"
 
@@ -294,17 +296,21 @@ void CVertScaleBarDlg::accept()
 
 // ---- Scale bar options ----------------------------------------------------------------------------
 
-CScaleBarOptions::CScaleBarOptions(QWidget* parent) : QDialog(parent)
+CScaleBarOptions::CScaleBarOptions(QWidget* parent) : CExTooltipDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select Scale Bar Options"));
     setObjectName(QStringLiteral("CScaleBarOptions"));
+    FitCaption(this);
     auto* form = new QFormLayout(this);
-    const char* const texts[] = {"Add vertical scale bar", "Delete all vertical scale bars", "Add horizontal scale bar",
-                                 "Delete horizontal scale bar"};
-    for (std::size_t i = 0; i < m_pChoices.size(); ++i) {
-        m_pChoices[i] = new QRadioButton(QString::fromLatin1(texts[i]), this);
-        form->addRow(m_pChoices[i]);
-    }
+    auto* choices = new QVBoxLayout;
+    FormRadios(*this, this, m_pChoices.data(),
+               {"Add vertical scale bar", "Delete all vertical scale bars", "Add horizontal scale bar",
+                "Delete horizontal scale bar"},
+               {"Add a vertical scale bar to the scope view.", "Delete every vertical scale bar of the scope view.",
+                "Add a horizontal scale bar to the scope view (in place of the one there is).",
+                "Delete the horizontal scale bar of the scope view."},
+               choices);
+    form->addRow(choices);
     AddInButtons(this, form);
 }
 

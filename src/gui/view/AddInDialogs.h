@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 
+#include "kit/ExTooltipDialog.h"
 #include "platform/GdiTypes.h"
 
 class QCheckBox;
@@ -125,7 +126,7 @@ private:
 // CScaleBarOptions ("Select Scale Bar Options"): the scope view's choice of what its scale-bar
 // command does: 0 add a vertical bar, 1 delete all vertical bars, 2 add a horizontal bar, 3 delete
 // the horizontal bar.
-class CScaleBarOptions : public QDialog {
+class CScaleBarOptions : public CExTooltipDialog {
     Q_OBJECT
 public:
     enum { kAddVert, kDelAllVert, kAddHorz, kDelHorz };

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -11,13 +10,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "view/ViewAnalysisOps.h"
+#include "kit/ExTooltipDialog.h"
 
-CArrayViewConfig::CArrayViewConfig(int numTraces, QWidget* parent) : QDialog(parent), m_NumTraces(numTraces)
+CArrayViewConfig::CArrayViewConfig(int numTraces, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Configure Trace Matrix View"));
     setObjectName(QStringLiteral("CArrayViewConfig"));
-    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + 140);   // the whole title shows
+    FitCaption(this);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     const auto spin = [this] {
@@ -39,18 +38,25 @@ CArrayViewConfig::CArrayViewConfig(int numTraces, QWidget* parent) : QDialog(par
     form->addRow(QStringLiteral("Starting cell"), m_pStart);
     m_pCorners = new QCheckBox(QStringLiteral("Blank corners"), this);
     form->addRow(QString(), m_pCorners);
-    m_pShown = new QLineEdit(this);
+    m_pShown = new QLineEdit(QString::number(numTraces), this);
     m_pShown->setReadOnly(true);
-    form->addRow(QStringLiteral("Traces shown"), m_pShown);
+    form->addRow(QStringLiteral("Number of traces"), m_pShown);
+    m_pRows->setToolTip(QStringLiteral("The number of rows in the array view"));
+    m_pCols->setToolTip(QStringLiteral("The number of columns in the array view"));
+    m_pShown->setToolTip(QStringLiteral("The number of traces in the recording"));
+    m_pByRows->setToolTip(QStringLiteral("Order the traces from left to right by row"));
+    m_pByCols->setToolTip(QStringLiteral("Order the traces from top to bottom by column"));
+    m_pStart->setToolTip(QStringLiteral("Identify the cell number to hold the first trace"));
+    m_pCorners->setToolTip(QStringLiteral("Make corner cells in the rectangle empty"));
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CArrayViewConfig::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CArrayViewConfig::reject);
-    for (QSpinBox* s : {m_pRows, m_pCols, m_pStart})
-        connect(s, &QSpinBox::valueChanged, this, [this] { UpdateTracesShown(); });
-    connect(m_pByCols, &QRadioButton::toggled, this, [this] { UpdateTracesShown(); });
-    connect(m_pCorners, &QCheckBox::toggled, this, [this] { UpdateTracesShown(); });
+    // Blank corners set with the first trace in the top-left cell: that corner stays free too.
+    connect(m_pCorners, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && m_pStart->value() == 1) m_pStart->setValue(2);
+    });
 }
 
 int CArrayViewConfig::DoModal()
@@ -60,7 +66,6 @@ int CArrayViewConfig::DoModal()
     (m_Order == 1 ? m_pByCols : m_pByRows)->setChecked(true);
     m_pStart->setValue(std::clamp(m_StartCell, 1, 100));
     m_pCorners->setChecked(m_BlankCorners);
-    UpdateTracesShown();
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
@@ -72,11 +77,4 @@ void CArrayViewConfig::accept()
     m_StartCell = m_pStart->value();
     m_BlankCorners = m_pCorners->isChecked();
     QDialog::accept();
-}
-
-void CArrayViewConfig::UpdateTracesShown()
-{
-    const std::vector<int> cells = MatrixViewCells(m_pRows->value(), m_pCols->value(), m_pByCols->isChecked(),
-                                                   m_pStart->value() - 1, m_pCorners->isChecked(), m_NumTraces);
-    m_pShown->setText(QString::number(std::count_if(cells.begin(), cells.end(), [](int t) { return t >= 0; })));
 }

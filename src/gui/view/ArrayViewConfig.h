@@ -1,7 +1,8 @@
 #pragma once
 // CArrayViewConfig ("Configure Trace Matrix View"): the matrix view's layout: rows and columns (1 to
-// 100), trace order (by rows or by columns), the starting cell (1 to 100), blank corners, and the
-// number of traces the layout shows (read only, follows the other fields).
+// 100), trace order (by rows or by columns), the starting cell (1 to 100) and blank corners, beside
+// the number of traces of the recording (read only). Setting blank corners moves a starting cell of 1
+// to 2.
 #include <QDialog>
 
 class QCheckBox;
@@ -30,12 +31,9 @@ public:
     QRadioButton* ByColumnsButton() const { return m_pByCols; }
     QSpinBox* StartCellEdit() const { return m_pStart; }
     QCheckBox* BlankCornersCheck() const { return m_pCorners; }
-    QLineEdit* TracesShownEdit() const { return m_pShown; }
+    QLineEdit* TraceCountEdit() const { return m_pShown; }
 
 private:
-    void UpdateTracesShown();
-
-    int m_NumTraces;
     QSpinBox* m_pRows = nullptr;
     QSpinBox* m_pCols = nullptr;
     QRadioButton* m_pByRows = nullptr;

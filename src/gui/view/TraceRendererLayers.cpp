@@ -249,13 +249,16 @@ void CTraceRenderer::DrawEventsInCell(QPainter& dc, const QRect& cell, int onlyC
     const CDataDoc& doc = *m_View.GetDocument();
     const CTimeWindow w = m_View.GetTimeWindow();
     const CRect area(cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1);
-    const int chans = std::clamp(EventChannelNumber, 0, kMaxEventChans);
+    // One channel named is drawn whether or not the view shows it; otherwise the channels it shows.
+    const bool one = onlyChan >= 0 && onlyChan < kMaxEventChans;
+    const int first = one ? onlyChan : 0;
+    const int chans = one ? onlyChan + 1 : std::clamp(EventChannelNumber, 0, kMaxEventChans);
     dc.save();
     dc.setClipRect(cell, Qt::IntersectClip);
     int y = cell.bottom() - 2;
-    for (int c = 0; c < chans && y - 10 > cell.top(); ++c) {
+    for (int c = first; c < chans && y - 10 > cell.top(); ++c) {
         const CEventChan& ch = *doc.GetEventChan(c);
-        if (ch.GetNumEvents() == 0 || !ch.IsShown() || (onlyChan >= 0 && c != onlyChan)) continue;
+        if (ch.GetNumEvents() == 0 || (!one && !ch.IsShown())) continue;
         DrawEventGlyphs(dc, ch, BuildEventChanGlyphs(ch, y, area, w, m_View.GetSampleInterval(), 0, -1));
         y -= 12;
     }

@@ -109,7 +109,8 @@ TEST(TraceCorrelation, AutocorrelationRefusesTooLittleDataAndZeroVariance)
 
 // numpy 1.24.2: np.correlate(y - y.mean(), x - x.mean(), 'full') / sqrt(SSx SSy), lags -3 .. 10,
 // equal to statsmodels ccf(y, x, adjusted=False) at lags 0 .. 10; x = CorrSignal(200, 0.37, 0.5),
-// y = 0.8 x delayed by 7 samples (zeros first) + 0.3 CorrSignal(200, 1.1, 0).
+// y = 0.8 x delayed by 7 samples (zeros first) + 0.3 CorrSignal(200, 1.1, 0). The program divides by
+// (n + 1) s1 s2 instead, s with divisor n - 1: numpy's values times (n - 1) / (n + 1).
 TEST(TraceCorrelation, CrosscorrelationMatchesNumpyAndFindsThePlantedLag)
 {
     const std::vector<double> x = CorrSignal(200, 0.37, 0.5), other = CorrSignal(200, 1.1, 0.0);
@@ -119,18 +120,19 @@ TEST(TraceCorrelation, CrosscorrelationMatchesNumpyAndFindsThePlantedLag)
                             0.45132683,  0.69743329,  0.84673026,  0.91416335,  0.84368256,  0.68979541, 0.45789494};
     std::vector<float> r;
     std::string message;
+    const double scale = 199.0 / 201.0;
     ASSERT_TRUE(TraceCrosscorrelation(x, y, 20, r, message, nullptr)) << message;
     ASSERT_EQ(r.size(), 41u);
-    for (int k = -3; k <= 10; ++k) EXPECT_NEAR(r[std::size_t(k + 20)], ref[k + 3], 2e-7) << "lag " << k;
+    for (int k = -3; k <= 10; ++k) EXPECT_NEAR(r[std::size_t(k + 20)], ref[k + 3] * scale, 2e-7) << "lag " << k;
     EXPECT_EQ(std::max_element(r.begin(), r.end()) - r.begin() - 20, 7);
-    // A trace with itself: exactly 1 at lag 0 and symmetric.
+    // A trace with itself: (n - 1) / (n + 1) at lag 0, and symmetric.
     ASSERT_TRUE(TraceCrosscorrelation(x, x, 20, r, message, nullptr));
-    EXPECT_FLOAT_EQ(r[20], 1.0f);
+    EXPECT_FLOAT_EQ(r[20], float(scale));
     for (int k = 1; k <= 20; ++k) EXPECT_FLOAT_EQ(r[std::size_t(20 + k)], r[std::size_t(20 - k)]);
     // Maximum lag 0: one coefficient.
     ASSERT_TRUE(TraceCrosscorrelation(x, y, 0, r, message, nullptr));
     EXPECT_EQ(r.size(), 1u);
-    EXPECT_NEAR(r[0], ref[3], 2e-7);
+    EXPECT_NEAR(r[0], ref[3] * scale, 2e-7);
     const std::vector<double> flat(200, 1.0);
     EXPECT_FALSE(TraceCrosscorrelation(x, flat, 5, r, message, nullptr));
     EXPECT_EQ(message, "Data have zero variance: cannot calculate cross-correlation.");
@@ -138,7 +140,8 @@ TEST(TraceCorrelation, CrosscorrelationMatchesNumpyAndFindsThePlantedLag)
 
 // The FFT blocks (20,000 samples over +-100 lags) against numpy 1.24.2: X = CorrSignal(20000,
 // 0.05, 1), Y = np.roll(X, 37) + CorrSignal(20000, 0.031, 0.2), np.correlate(Y - mean, X - mean,
-// 'full') normalised as above; acf(X, nlags=100, fft=False) at lags 1, 50, 100.
+// 'full') normalised as above (numpy's value times 19999 / 20001); acf(X, nlags=100, fft=False) at
+// lags 1, 50, 100.
 TEST(TraceCorrelation, LongRunsThroughFftBlocksMatchNumpy)
 {
     const std::vector<double> X = CorrSignal(20000, 0.05, 1.0), other = CorrSignal(20000, 0.031, 0.2);
@@ -150,7 +153,7 @@ TEST(TraceCorrelation, LongRunsThroughFftBlocksMatchNumpy)
     const std::pair<int, double> ref[] = {{-100, 0.3702860001719521}, {-37, 0.016593400776881845},
                                           {0, 0.3301745114604606},    {1, 0.33929441034343083},
                                           {37, 0.8354496388888883},   {100, -0.06031099968080651}};
-    for (const auto& [k, v] : ref) EXPECT_NEAR(r[std::size_t(k + 100)], v, 2e-7) << "lag " << k;
+    for (const auto& [k, v] : ref) EXPECT_NEAR(r[std::size_t(k + 100)], v * 19999.0 / 20001.0, 2e-7) << "lag " << k;
     EXPECT_EQ(std::max_element(r.begin(), r.end()) - r.begin() - 100, 37);
     ASSERT_TRUE(TraceAutocorrelation(X, 100, 0, r, message, nullptr));
     EXPECT_NEAR(r[0], 0.99176055, 2e-7);

@@ -131,6 +131,10 @@ TEST(Distributions, StudentAndFisherTails)
     };
     for (const auto& c : tcases) EXPECT_NEAR(StudentT(c.t, c.n), c.p, 1e-12) << c.t << ", " << c.n;
     for (int n = 1; n <= 9; ++n) EXPECT_DOUBLE_EQ(StudentT(0, n), 1.0) << n;
+    // Far in the tail the series rounds past 1 (t 20 with 100 d.f., t 10 with 1001): the probability
+    // is 0, never below (a fit report printed "p = -0.000000").
+    for (const auto& [t, n] : {std::pair{20.0, 100}, std::pair{10.0, 1001}, std::pair{50.0, 1000}})
+        EXPECT_EQ(StudentT(t, n), 0.0) << t << ", " << n;
 
     // Every parity combination of the degrees of freedom.
     struct FCase { double f; int d1, d2; double p; } fcases[] = {

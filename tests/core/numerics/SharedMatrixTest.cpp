@@ -317,6 +317,17 @@ TEST_F(SharedMatrixTest, ValuesAndProducts)
     EXPECT_EQ(sub.GetNumRows(), 1u);
     EXPECT_EQ(sub[0][0], 5.0f);
     EXPECT_EQ(sub[0][1], 6.0f);
+
+    // The outer product of sizes 3 and 2 is 3 x 2, [i][j] = u[i] v[j].
+    const CSharedFloatMatrix outer = OuterProduct(std::vector<float>{1, 2, 3}, std::vector<float>{10, -1});
+    ASSERT_EQ(outer.GetNumRows(), 3u);
+    ASSERT_EQ(outer.GetNumCols(), 2u);
+    EXPECT_EQ(std::vector<float>(outer.Row(0)), (std::vector<float>{10, -1}));
+    EXPECT_EQ(std::vector<float>(outer.Row(2)), (std::vector<float>{30, -3}));
+    // a minus a matrix of ones: a new matrix; a keeps its values.
+    const CSharedFloatMatrix diff = SubtractMatrices(a, CSharedFloatMatrix(2, 3, 1.0f));
+    EXPECT_EQ(std::vector<float>(diff.Row(1)), (std::vector<float>{3, 4, 5}));
+    EXPECT_EQ(a.Sum(), 21.0f);
 }
 
 TEST(SharedMatrixDouble, ColumnsAndRows)

@@ -13,6 +13,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
+#include "acquisition/AcqOverwriteWarning.h"
 #include "acquisition/AcqPropPage16Chan.h"
 #include "acquisition/AcqPropPageRecGen.h"
 #include "acquisition/AcqPropPageTrig.h"
@@ -218,4 +219,28 @@ TEST_F(DTGenAcqViewTest, SaveConfigAndLoadFromConfigThroughTheMenus)
     CAcqPropPageTrig* trig = view->GetTrigPage();
     EXPECT_TRUE(trig->m_pMode[2]->isChecked());
     EXPECT_EQ(trig->m_pCount->text(), QStringLiteral("9"));
+}
+
+// "Use pre-set" with no name yet runs Set name: its save dialog does not ask whether to replace an
+// existing file (the names the recordings will take are checked next), and the overwrite warning
+// that follows lists the chosen file, which exists.
+TEST_F(DTGenAcqViewTest, SetNameLeavesTheReplaceQuestionToTheOverwriteWarning)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqPropPageRecGen* gen = view->GetRecGenPage();
+    const std::string existing = WriteFile(m_Dir, "taken.skmr-rec", "x");
+    m_Host->fileChoices.push_back({existing});
+    QString listed;
+    WhenShown<CAcqOverwriteWarning>([&listed](CAcqOverwriteWarning* w) {
+        listed = w->m_strFiles;
+        w->reject();
+    });
+    gen->m_pUsePreset->click();
+    Pump(5);
+    ASSERT_FALSE(m_Host->fileDialogs.empty());
+    EXPECT_EQ(m_Host->fileDialogs.back().title, "Set filename for next auto-save after acquisition ");
+    EXPECT_FALSE(m_Host->fileDialogs.back().confirmOverwrite);
+    EXPECT_EQ(view->GetAcqDocument().m_strAutoSaveBase, existing);
+    EXPECT_TRUE(listed.contains(QStringLiteral("taken.skmr-rec"))) << listed.toStdString();
 }

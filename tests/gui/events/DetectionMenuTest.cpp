@@ -10,11 +10,19 @@
 #include "doc/EventChan.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/EventActivity.h"
+#include "events/detect/EventHillAnalysis.h"
+#include "events/detect/EventOsc.h"
 #include "events/detect/EventOutlierDetect.h"
 #include "events/detect/EventThreshold.h"
 #include "events/detect/EventThresholdSettings.h"
+#include "events/detect/HillDetection.h"
 #include "events/detect/OutlierDetection.h"
+#include "events/detect/PatternRecognition.h"
+#include "events/detect/PatternRecognitionSettings.h"
+#include "events/detect/RhythmDataDetection.h"
 #include "events/detect/SpikeDetectPk2Pk.h"
+#include "events/detect/SpikeDetectThresh.h"
+#include "events/detect/SpikePk2PkDetection.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
@@ -32,6 +40,27 @@ CDetTable DetectedEvents(const CDataDoc& doc, int chan)
     for (int i = 0; i < doc.GetNumEvents(chan); ++i)
         t.emplace_back(doc.GetEventStart(chan, i), doc.GetEventEnd(chan, i));
     return t;
+}
+
+// One exclusive choice of a dialog: its radios in index order and the index its settings hold.
+struct SChoice {
+    const char* name;
+    std::vector<QRadioButton*> radios;
+    int stored;
+};
+template <std::size_t N>
+SChoice Choice(const char* name, QRadioButton* (&radios)[N], int stored)
+{
+    return {name, std::vector<QRadioButton*>(radios, radios + N), stored};
+}
+
+// Each choice shows its stored value, and only that.
+void ExpectChoicesShown(const char* dialog, const std::vector<SChoice>& choices)
+{
+    for (const SChoice& c : choices)
+        for (std::size_t i = 0; i < c.radios.size(); ++i)
+            EXPECT_EQ(c.radios[i]->isChecked(), int(i) == c.stored)
+                << dialog << ": " << c.name << " radio " << i << " (stored " << c.stored << ")";
 }
 
 float DetectSample(int t, int i)
@@ -244,4 +273,151 @@ TEST_F(DetectionMenuTest, ThresholdLevelsRefuseNaNAndInfinity)
     EXPECT_EQ(DetectedEvents(*m_Doc, 3), (CDetTable{{1000, 1010}, {5000, 5020}}));
     m_Doc->SetModifiedFlag(false);
     dlg->m_pOkButton->click();
+}
+
+// Every radio group of every detection dialog, opened from its menu item, shows the value its
+// settings hold (several groups sharing one box once made Qt treat them as one group, so that only
+// the last group exchanged showed a tick).
+TEST_F(DetectionMenuTest, EachRadioGroupShowsItsStoredValueAtOpening)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    struct SRow {
+        const char* item;
+        EOwnedWnd slot;
+        std::function<std::vector<SChoice>(QWidget*)> choices;
+    };
+    const auto region = [](CEventWndBaseDlg* d) {
+        return Choice("analysis region", d->m_pRegion, d->RegionSettings().m_nAnalysisRgn);
+    };
+    const std::vector<SRow> rows = {
+        {"Threshold", kEventThreshold,
+         [&](QWidget* w) {
+             auto* d = qobject_cast<CEventThreshold*>(w);
+             const CEventThresholdSettings& s = d->Settings();
+             return std::vector<SChoice>{region(d), Choice("direction", d->m_pDirection, s.m_nDirection),
+                                         Choice("level source", d->m_pThreshSource, s.m_nThreshSource),
+                                         Choice("statistics source", d->m_pStatsSource, s.m_nStatsSource),
+                                         Choice("limit rule", d->m_pLimitMode, s.m_nLimitMode)};
+         }},
+        {"Hill-valley analysis", kEventHillAnalysis,
+         [&](QWidget* w) {
+             auto* d = qobject_cast<CEventHillAnalysis*>(w);
+             // Hills (the only direction offered) and the histogram of raw relative heights.
+             return std::vector<SChoice>{region(d), Choice("direction", d->m_pDirection, 0),
+                                         Choice("measure from", d->m_pMeasureFrom, d->Settings().m_nMeasureFrom),
+                                         Choice("histogram", d->m_pHistShow, 0)};
+         }},
+        {"Rhythm in data", kEventOsc,
+         [&](QWidget* w) {
+             auto* d = qobject_cast<CEventOsc*>(w);
+             return std::vector<SChoice>{region(d),
+                                         Choice("coefficients", d->m_pCoeffType, d->Settings().m_nCoeffType)};
+         }},
+        {"Outlier detection", kEventOutlierDetect,
+         [&](QWidget* w) {
+             auto* d = qobject_cast<CEventOutlierDetect*>(w);
+             const CEventOutlierSettings& s = d->Settings();
+             return std::vector<SChoice>{Choice("direction", d->m_pDirection, s.m_nOutlierDirection),
+                                         Choice("method", d->m_pMethod, s.m_nOutlierMethod)};
+         }},
+        {"Spikes by peak-to-peak difference", kSpikeDetectPk2Pk,
+         [&](QWidget* w) {
+             auto* d = qobject_cast<CSpikeDetectPk2Pk*>(w);
+             return std::vector<SChoice>{Choice("threshold source", d->m_pSource, d->Settings().m_nSource)};
+         }},
+        {"Spikes by threshold crossing", kSpikeDetectThresh,
+         [&](QWidget* w) {
+             auto* d = qobject_cast<CSpikeDetectThresh*>(w);
+             const CSpikeDetectThreshSettings& s = d->m_Settings;
+             return std::vector<SChoice>{Choice("transform", d->m_pTransform, s.m_nTransform),
+                                         Choice("threshold source", d->m_pSource, s.m_nThreshSource),
+                                         Choice("direction", d->m_pDirection, s.m_nDirection),
+                                         Choice("count rule", d->m_pDetectType, s.m_nDetectType)};
+         }},
+        {"Template recognition", kPatternRecognition,
+         [&](QWidget* w) {
+             auto* d = qobject_cast<CPatternRecognition*>(w);
+             return std::vector<SChoice>{region(d), Choice("template type", d->m_pType, d->Settings().m_nTemplateType)};
+         }},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.item);
+        QAction* a = Item(row.item);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        Pump();
+        QWidget* w = m_Shell.Commands().Host().OwnedWindow(row.slot);
+        ASSERT_NE(w, nullptr);
+        ExpectChoicesShown(row.item, row.choices(w));
+        w->close();
+        Pump();
+    }
+    // The modal activity-level dialog.
+    QAction* a = Item("Activity level");
+    ASSERT_NE(a, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<CEventActivity*>(w);
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        ExpectChoicesShown("Activity level", {region(d), Choice("type", d->m_pType, d->Settings().m_nActivityType),
+                                              Choice("measure", d->m_pMeasure, d->Settings().m_nActivityMeasure)});
+        d->reject();
+    });
+    a->trigger();
+    EXPECT_TRUE(seen);
+}
+
+// The threshold dialog's choices stay shown as the user makes them: a click on "+/-ve" stays ticked
+// through the refresh that follows, beside the level source and limit rule; a statistics source
+// chosen shows with them.
+TEST_F(DetectionMenuTest, ThresholdChoicesStayTickedAfterClicks)
+{
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDirection[2]->click();
+    dlg->m_pApplyLimit->click();
+    dlg->m_pLimitMode[1]->click();
+    dlg->m_pThreshSource[2]->click();
+    dlg->m_pStatsSource[0]->click();
+    const CEventThresholdSettings& s = dlg->Settings();
+    EXPECT_EQ(s.m_nDirection, 2);
+    EXPECT_EQ(s.m_nLimitMode, 1);
+    EXPECT_EQ(s.m_nThreshSource, 2);
+    EXPECT_EQ(s.m_nStatsSource, 0);
+    ExpectChoicesShown("Threshold",
+                       {Choice("direction", dlg->m_pDirection, 2), Choice("limit rule", dlg->m_pLimitMode, 1),
+                        Choice("level source", dlg->m_pThreshSource, 2),
+                        Choice("statistics source", dlg->m_pStatsSource, 0)});
+    // The level lines follow the median +/- robust s.d. of the whole file (the levels are no longer typed).
+    EXPECT_FALSE(dlg->m_pLocCur->isEnabled());
+    dlg->close();
+}
+
+// "User time" with Start 5 and End 5: Analyse says that the start must be before the end, runs over
+// 5 - 15 ms and shows End 15, so that the next Analyse runs without the message.
+TEST_F(DetectionMenuTest, CorrectedUserTimeIsShownInTheDialog)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({0.0, 2000.0});
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(3, true);
+    Pump();
+    dlg->m_pRegion[2]->click();
+    Type(dlg->m_pStartEdit, "5");
+    Type(dlg->m_pEndEdit, "5");
+    Type(dlg->m_pLevel[0], "1");
+    dlg->m_pAnalyseButton->click();
+    ASSERT_EQ(m_Host->messages.size(), 1u) << Shown();
+    EXPECT_EQ(m_Host->LastMessage(), "The start time must be before the end time.");
+    EXPECT_EQ(dlg->m_pEndEdit->text().toDouble(), 15.0);
+    EXPECT_DOUBLE_EQ(dlg->RegionSettings().m_dAnalEnd, 15.0);
+    EXPECT_NE(m_Doc->GetHistoryText().find("Start = 5.000000, End = 15.000000"), std::string::npos);
+    dlg->m_pAnalyseButton->click();
+    EXPECT_EQ(m_Host->messages.size(), 1u) << Shown();
+    EXPECT_EQ(dlg->m_pEndEdit->text().toDouble(), 15.0);
+    dlg->close();
 }

@@ -168,6 +168,10 @@ TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
     EXPECT_FLOAT_EQ(w->YValues()[1], 1000.0f / 150.0f);
     EXPECT_TRUE(std::isnan(w->YValues()[5]));
     EXPECT_EQ(w->NumPointsEdit()->text(), QStringLiteral("5"));
+    // The box has room for seven digits however crowded its row (2,970 once showed as "297").
+    ShowExposed(w);
+    const QLineEdit* n = w->NumPointsEdit();
+    EXPECT_GE(n->width(), n->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
 
     // A lasso around the points at 200 and 350 ms selects exactly their events.
     CXYGraph* g = w->Graph();

@@ -20,12 +20,13 @@
 #include "events/edit/EventFreqFilter.h"
 #include "events/edit/EventInsertRandomPointProcess.h"
 #include "events/edit/EventPartition.h"
+#include "events/edit/EventPointProcessSettings.h"
 #include "events/edit/EventShuffleResample.h"
 #include "events/edit/EventValueFilter.h"
-#include "events/edit/PCANipals.h"
-#include "kit/EvParamCombo.h"
 #include "events/edit/MakePointProcess.h"
+#include "events/edit/PCANipals.h"
 #include "kit/EditEnter.h"
+#include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
@@ -150,6 +151,13 @@ TEST_F(EventOpsCommandsTest, PointProcessesAndShuffle)
 
     ASSERT_TRUE(RunModal(QStringLiteral("Event edit/Insert"), QStringLiteral("Regular/random point process"),
                          std::function<void(CEventInsertRandomPointProcess&)>([](CEventInsertRandomPointProcess& d) {
+                             // Window, first event and distribution each show their stored choice
+                             // (the three share one parent).
+                             const auto& s = d.Settings();
+                             for (int i = 0; i < 4; ++i) EXPECT_EQ(d.m_pWindow[i]->isChecked(), i == s.m_Window) << i;
+                             for (int i = 0; i < 3; ++i) EXPECT_EQ(d.m_pFirst[i]->isChecked(), i == s.m_FirstRule) << i;
+                             for (int i = 0; i < 5; ++i)
+                                 EXPECT_EQ(d.m_pDistribution[i]->isChecked(), i == s.m_Distribution) << i;
                              d.m_pDistribution[4]->click();
                              d.m_pWindow[3]->click();
                              d.m_pCountEdit->setText(QStringLiteral("3"));

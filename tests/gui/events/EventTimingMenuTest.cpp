@@ -182,9 +182,14 @@ TEST_F(EventTimingMenuTest, SojournAnalysisOfAMotorUnit)
     OnNextModal([&](QWidget* w) {
         auto* dlg = qobject_cast<CEventSojournAnalysis*>(w);
         ASSERT_NE(dlg, nullptr);
+        // The display and the sojourn type each show their choice (they share one parent).
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(dlg->DisplayButton(i)->isChecked(), i == dlg->m_nDisplay) << i;
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(dlg->TypeButton(i)->isChecked(), i == dlg->m_nType) << i;
         dlg->ChanEdit()->SetChan(m_Chans[0], true);
         dlg->TypeButton(1)->click();
         QApplication::processEvents();
+        EXPECT_TRUE(dlg->TypeButton(1)->isChecked());
+        EXPECT_TRUE(dlg->DisplayButton(dlg->m_nDisplay)->isChecked());
         dlg->OneExponentialReset();
         mean = dlg->MeanSojournMs();
         fitEnabledWithOne = dlg->FitButton()->isEnabled();

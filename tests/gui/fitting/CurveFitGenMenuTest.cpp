@@ -2,6 +2,8 @@
 // and a fit that fails without changing the parameters.
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "app/MainFrame.h"
 #include "commands/CommandHost.h"
@@ -27,10 +29,24 @@ TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
     QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "Non_Linear Curve Fit");
+    // It opens on its one point (0, 0) with "a + x" at a = 1: one residual of 1, so
+    // BIC = 1 ln(1 / 1) + 1 ln 1 = 0.
+    EXPECT_EQ(dlg->NumPointsEdit()->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg->m_pBIC->text(), QStringLiteral("0"));
+    ASSERT_EQ(dlg->FittedY().size(), 1u);
+    EXPECT_EQ(dlg->FittedY()[0], 1.0);
 
-    QApplication::clipboard()->setText(QStringLiteral("0\t1.1\n1\t2.9\n2\t5.2\n3\t6.8\n4\t9.1\n"));
-    dlg->OnBnClickedPaste();
+    // Points pasted out of order; "Sort" puts them in ascending x, each y with its x, and the fitted
+    // values follow.
+    QApplication::clipboard()->setText(QStringLiteral("3\t6.8\n0\t1.1\n4\t9.1\n2\t5.2\n1\t2.9\n"));
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Paste")) b->click();
     ASSERT_EQ(dlg->X().size(), 5u);
+    ASSERT_NE(dlg->SortButton(), nullptr);
+    dlg->SortButton()->click();
+    EXPECT_EQ(dlg->X(), (std::vector<double>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(dlg->Y(), (std::vector<double>{1.1, 2.9, 5.2, 6.8, 9.1}));
+    EXPECT_EQ(dlg->FittedY(), (std::vector<double>{1, 2, 3, 4, 5}));   // a + x with a = 1
 
     dlg->m_pEquation->setText(QStringLiteral("a + c * x"));
     emit dlg->m_pEquation->KillFocus(0);

@@ -1,6 +1,7 @@
 // Transform > Remove exponential drop: a synthetic drift fitted and removed leaves a flat trace; a
 // batch keeps the better of one and two exponentials per trace; cancelling the save leaves nothing.
 #include <QApplication>
+#include <QPushButton>
 #include <cmath>
 #include <filesystem>
 
@@ -21,6 +22,13 @@ protected:
                       : float(3.0 + 5.0 * (0.4 * std::exp(-ms / 60.0) + 0.6 * std::exp(-ms / 6.0)));
     }
 
+    // The dialog's button with this text.
+    static QPushButton* Button(CRemoveExpDrift& dlg, const char* text)
+    {
+        for (QPushButton* b : dlg.findChildren<QPushButton*>())
+            if (b->text() == QLatin1String(text)) return b;
+        return nullptr;
+    }
     // Runs the command with act on the dialog (which closes it).
     void RunDrift(const std::function<void(CRemoveExpDrift&)>& act)
     {
@@ -95,6 +103,7 @@ TEST_F(RemoveExpDriftMenuTest, BatchKeepsTheBetterModelAndCancelWritesNothing)
                             std::filesystem::directory_iterator()),
               1);   // no temporary file left beside it
 
+    const std::string info0 = m_Doc->GetTraceInfo(0);
     std::string table;
     RunDrift([&table](CRemoveExpDrift& dlg) {
         dlg.m_pBatchList->setText(QStringLiteral("2 1"));
@@ -111,8 +120,86 @@ TEST_F(RemoveExpDriftMenuTest, BatchKeepsTheBetterModelAndCancelWritesNothing)
     const std::unique_ptr<CFloatDoc> out = OpenNativeDataFile(m_Path);
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->GetNumTraces(), 2);
+    // A batch that replaces its traces appends the words without a space.
+    EXPECT_EQ(out->GetTraceInfo(0), info0 + "minus exp drift");
     for (int i = 0; i < 2000; i += 173) {
         EXPECT_NEAR(out->GetSampleValue(0, i), 15.0f, 1e-2f) << i;
         EXPECT_NEAR(out->GetSampleValue(1, i), 8.0f, 1e-2f) << i;
     }
+}
+
+// Skip and Cancel are read while a fit runs, not only between traces: a Skip pressed at the third
+// look (inside trace 1's first fit) leaves trace 1 as it is and the batch goes on with trace 2; a
+// Cancel inside a fit writes nothing.
+TEST_F(RemoveExpDriftMenuTest, BatchSkipAndCancelReachARunningFit)
+{
+    m_Forward->logPress = [](long poll) { return poll == 3 ? 1 : 0; };
+    std::string table;
+    RunDrift([&table](CRemoveExpDrift& dlg) {
+        dlg.m_pBatchList->setText(QStringLiteral("1 2"));
+        dlg.m_pReplace->click();
+        dlg.m_pWriteNew->setChecked(false);
+        Button(dlg, "Transform")->click();
+        table = dlg.m_BatchTable;
+    });
+    EXPECT_NE(table.find("\r\n1\tuser skipped\r\n2\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("exp 2\r\n"), std::string::npos) << table;
+    std::unique_ptr<CFloatDoc> out = OpenNativeDataFile(m_Path);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NEAR(out->GetSampleValue(0, 1000), SourceSample(0, 1000), 1e-6f);   // skipped: as it was
+    EXPECT_NEAR(out->GetSampleValue(1, 1000), 8.0f, 1e-2f);                    // flattened
+
+    const auto before = std::filesystem::last_write_time(m_Path);
+    m_Forward->logPolls = 0;
+    m_Forward->logPress = [](long poll) { return poll == 2 ? 2 : 0; };
+    RunDrift([&table](CRemoveExpDrift& dlg) {
+        dlg.m_pBatchList->setText(QStringLiteral("1 2"));
+        dlg.m_pWriteNew->setChecked(false);
+        Button(dlg, "Transform")->click();
+        table = dlg.m_BatchTable;
+    });
+    EXPECT_EQ(table, "Trace\tBIC 1\titer\tBIC 2\titer\ttransform\r\n1\t");
+    EXPECT_EQ(std::filesystem::last_write_time(m_Path), before);
+}
+
+// Component 0 is the slower one after any fit: with tau 1 typed above the time constant of the
+// drift (50 ms) and one exponential fitted, the two time constants change places.
+TEST_F(RemoveExpDriftMenuTest, CurveFitLeavesTheSlowerTimeConstantFirst)
+{
+    RunDrift([](CRemoveExpDrift& dlg) {
+        dlg.m_pModel[1]->click();
+        dlg.m_pTau1->setText(QStringLiteral("500"));
+        emit dlg.m_pTau1->KillFocus(0);
+        dlg.m_pModel[0]->click();
+        dlg.m_pStep->setText(QStringLiteral("1"));
+        Button(dlg, "Curve fit")->click();
+        EXPECT_NEAR(dlg.m_Params.tau0, 500.0, 1e-3);
+        EXPECT_NEAR(dlg.m_Params.tau1, 50.0, 1e-3);
+        EXPECT_EQ(dlg.m_pTau0->text().toDouble(), double(dlg.m_Params.tau0));
+    });
+}
+
+class RemoveExpDriftFullTest : public RemoveExpDriftMenuTest {
+protected:
+    int SourceTraces() const override { return 127; }
+};
+
+// Adding two traces to a recording of 127 would pass the 128 a document holds: the message comes
+// before any fit runs, and the file stays as it was.
+TEST_F(RemoveExpDriftFullTest, TraceLimitIsCheckedBeforeTheFits)
+{
+    const auto before = std::filesystem::last_write_time(m_Path);
+    std::string table = "not run";
+    RunDrift([&table](CRemoveExpDrift& dlg) {
+        dlg.m_pBatchList->setText(QStringLiteral("1-2"));
+        dlg.m_pAdd->click();
+        dlg.m_pWriteNew->setChecked(false);
+        Button(dlg, "Transform")->click();
+        table = dlg.m_BatchTable;
+    });
+    EXPECT_EQ(Messages(), "The final trace count will exceed the maximum allowed (128).\r\nTry copying file and then "
+                          "select Replace rather than Add Trace. | ");
+    EXPECT_EQ(table, "");   // no fit ran
+    EXPECT_EQ(m_Forward->logPolls, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(m_Path), before);
 }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
@@ -157,5 +158,43 @@ TEST_F(TimeConstLogMenuTest, CentreEventReferenceResetDragsAndCopies)
         EXPECT_EQ(QApplication::clipboard()->image().size(),
                   (std::string(name) == "copyUpper" ? dlg->m_pFitArea : dlg->m_pLogArea)->size());
     }
+    dlg->close();
+}
+
+// "Prev" puts back start V, end V and the time constants from before the last fit (the guess of
+// the averaged stretch with tau 0 typed as 5 ms here), and clears the fit's results.
+TEST_F(TimeConstLogMenuTest, PrevRestoresTheParametersBeforeTheLastFit)
+{
+    for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CTimeConstLog> dlg = qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    ASSERT_NE(dlg, nullptr);
+    QPushButton* prev = nullptr;
+    QPushButton* fit = nullptr;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Prev")) prev = b;
+        if (b->text() == QStringLiteral("Curve fit")) fit = b;
+    }
+    ASSERT_NE(prev, nullptr);
+    ASSERT_NE(fit, nullptr);
+    TimeConstEnter(dlg->m_pTau0, QStringLiteral("5"));
+    TimeConstEnter(dlg->m_pStep, QStringLiteral("1"));
+    const SExpParams guessed = dlg->m_Params;
+    ASSERT_EQ(guessed.tau0, 5.0f);
+    fit->click();
+    EXPECT_NEAR(dlg->m_Params.tau0, 3.0, 1e-3);
+    EXPECT_GT(dlg->m_State.iterDone, 0);
+    prev->click();
+    EXPECT_EQ(dlg->m_Params.v0, guessed.v0);
+    EXPECT_EQ(dlg->m_Params.vinf, guessed.vinf);
+    EXPECT_EQ(dlg->m_Params.tau0, guessed.tau0);
+    EXPECT_EQ(dlg->m_Params.tau1, guessed.tau1);
+    EXPECT_EQ(dlg->m_Params.wt0, guessed.wt0);
+    EXPECT_NEAR(dlg->m_pTau0->text().toDouble(), guessed.tau0, 1e-4);
+    EXPECT_EQ(dlg->m_State.iterDone, 0);
     dlg->close();
 }

@@ -2,7 +2,10 @@
 // spectrum of the segments under the slice time, the sound of the analysed stretch (its written
 // samples), the 3-D column graph, paging and the text export.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "export/AudioOutput.h"
@@ -11,6 +14,7 @@
 #include "frequency/SpectrumGraphPanel.h"
 #include "frequency/SpectrumResults.h"
 #include "graphs/gl/ColumnGraphDlg.h"
+#include "kit/ColourMap.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -120,6 +124,21 @@ TEST_F(SonogramMenuTest, SliceSoundAndThreeDThroughTheMenu)
             dlg->m_Saturate = dlg->m_Threshold = 1.0f;
             EXPECT_EQ(dlg->ColourIndex(5.0f), 0);
             dlg->m_bAutoscale = 1;
+
+            // Enter in the read-only end-time box moves on like Tab; it does not open the colour map.
+            bool colourMap = false;
+            QTimer::singleShot(200, [&colourMap] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* map = qobject_cast<CColourMap*>(w); map && map->isVisible()) {
+                        colourMap = true;
+                        map->reject();
+                    }
+            });
+            dlg->EndEdit()->setFocus();
+            QTest::keyClick(dlg->EndEdit(), Qt::Key_Return);
+            QTest::qWait(300);
+            EXPECT_FALSE(colourMap);
+            EXPECT_NE(dlg->focusWidget(), dlg->EndEdit());
 
             // The text export leaves out the top band.
             const std::string text = dlg->GetDataAsText();

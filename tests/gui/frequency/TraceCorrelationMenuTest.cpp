@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "frequency/TraceCrosscorr.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
+#include "gui/acquisition/HelpTopicTestUtil.h"
 #include "kit/EditEnter.h"
 #include "kit/TraceEdit.h"
 #include "support/KitTestSupport.h"
@@ -139,7 +141,8 @@ TEST_F(TraceCorrelationMenuTest, AutoCorrelationOfTheUserWindow)
 
 // numpy 1.24.2 np.correlate(y - y.mean(), x - x.mean(), 'full') / sqrt(SSx SSy) of the recording's
 // float samples: over 0 - 50 ms lag 0 -0.5807254 and lag +25 0.9137871 (the peak); over the whole
-// file lag 0 -0.5542743 and lag +25 0.9472604 (the peak). The lag-1 acf of the two traces over
+// file lag 0 -0.5542743 and lag +25 0.9472604 (the peak). The window divides by (n + 1) s1 s2 (s
+// with divisor n - 1): numpy's values times (n - 1) / (n + 1). The lag-1 acf of the two traces over
 // 0 - 50 ms (statsmodels) widen the limits by 3.1548978, to 0.3634272 for p = 0.01.
 TEST_F(TraceCorrelationMenuTest, CrossCorrelationFindsThePlantedLag)
 {
@@ -148,8 +151,10 @@ TEST_F(TraceCorrelationMenuTest, CrossCorrelationFindsThePlantedLag)
         dlg->Trace2Edit()->SetTrace(1, true, false);
         QApplication::processEvents();
         ASSERT_EQ(dlg->Coefs().size(), 201u);
-        EXPECT_NEAR(dlg->Coefs()[100], -0.5807253883993959, 2e-6);
-        EXPECT_NEAR(dlg->Coefs()[125], 0.9137870601627718, 2e-6);
+        ASSERT_EQ(dlg->GetNumSamples(), 500u);
+        const double part = 499.0 / 501.0, whole = 19999.0 / 20001.0;
+        EXPECT_NEAR(dlg->Coefs()[100], -0.5807253883993959 * part, 2e-6);
+        EXPECT_NEAR(dlg->Coefs()[125], 0.9137870601627718 * part, 2e-6);
         const auto peak = std::max_element(dlg->Coefs().begin(), dlg->Coefs().end()) - dlg->Coefs().begin();
         EXPECT_FLOAT_EQ(dlg->LagTimes()[std::size_t(peak)], 2.5f);
         EXPECT_FLOAT_EQ(dlg->LagTimes()[0], -10.0f);
@@ -160,12 +165,22 @@ TEST_F(TraceCorrelationMenuTest, CrossCorrelationFindsThePlantedLag)
 
         dlg->WindowRadio(0)->click();
         EXPECT_EQ(dlg->GetNumSamples(), 20000u);
-        EXPECT_NEAR(dlg->Coefs()[100], -0.5542743320831949, 2e-6);
-        EXPECT_NEAR(dlg->Coefs()[125], 0.9472604050929919, 2e-6);
-        // The same trace twice: exactly 1 at lag 0.
+        EXPECT_NEAR(dlg->Coefs()[100], -0.5542743320831949 * whole, 2e-6);
+        EXPECT_NEAR(dlg->Coefs()[125], 0.9472604050929919 * whole, 2e-6);
+        // The same trace twice: (n - 1) / (n + 1) at lag 0.
         dlg->Trace2Edit()->SetTrace(0, true, false);
         QApplication::processEvents();
-        EXPECT_FLOAT_EQ(dlg->Coefs()[100], 1.0f);
+        EXPECT_FLOAT_EQ(dlg->Coefs()[100], float(whole));
+        // F1 opens the help's section, which states the convention.
+        const QStringList topics = HelpTopicsOfF1([dlg] { QTest::keyClick(dlg, Qt::Key_F1); });
+        EXPECT_EQ(topics, QStringList{QStringLiteral("crosscorrelation")});
+        QFile page(QStringLiteral(":/help/Skelmora.html"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        const QString section =
+            html.section(QStringLiteral("name=\"crosscorrelation\""), 1).section(QStringLiteral("<h2>"), 0, 0);
+        EXPECT_TRUE(section.contains(QStringLiteral("(n + 1) s1 s2"))) << section.toStdString();
+        EXPECT_TRUE(section.contains(QStringLiteral("(n - 1) / (n + 1)"))) << section.toStdString();
         // p beyond what the quantile takes is refused by the edit, and nothing throws.
         CMessageCatcher messages;
         dlg->PEdit()->setText("2.5");

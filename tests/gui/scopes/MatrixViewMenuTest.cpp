@@ -1,6 +1,7 @@
 // View > Matrix view on a five-trace recording opened by the shell offscreen: one window however
-// often the command runs, the cells' traces for several layouts set with Config, Cancel keeping the
-// cells, the traces and events drawn in their cells, and the window following the active view.
+// often the command runs, the layout dialog opening by itself for a one-cell layout, the cells' traces
+// for several layouts set with Config, Cancel keeping the cells, the traces and events drawn in their
+// cells, the window following the active view and emptying its cells when the last one closes.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -57,8 +58,11 @@ protected:
     {
         return CSkelmora::FromWidget(m_Shell.MainFrame()->GetChildFrames(d).front()->GetView());
     }
+    // The command; a window opened on a one-cell layout shows the layout dialog at once, which is
+    // cancelled unless the test answers it first (AnswerLayout).
     bool MatrixViewCommand()
     {
+        if (!Matrix() && !m_bAnswerPending) WhenShown<CArrayViewConfig>([](CArrayViewConfig* dlg) { dlg->reject(); });
         m_Shell.Commands().UpdateAll();
         QAction* a = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("View"), QStringLiteral("Matrix view")});
         if (!a || !a->isEnabled()) return false;
@@ -82,26 +86,33 @@ protected:
     struct SDialogSeen {
         int rows = 0, cols = 0, start = 0;
         bool byColumns = false, corners = false;
-        QString shown;
+        QString traceCount;
     };
-    // Config: the dialog gets the layout (or is cancelled); returns what it started with.
-    SDialogSeen Configure(int rows, int cols, bool byColumns, int start, bool corners, bool ok = true)
+    // The next layout dialog gets the layout (or is cancelled); seen receives what it started with.
+    void AnswerLayout(SDialogSeen& seen, int rows, int cols, bool byColumns, int start, bool corners, bool ok = true)
     {
-        SDialogSeen seen;
-        WhenShown<CArrayViewConfig>([&](CArrayViewConfig* dlg) {
+        m_bAnswerPending = true;
+        WhenShown<CArrayViewConfig>([this, &seen, rows, cols, byColumns, start, corners, ok](CArrayViewConfig* dlg) {
+            m_bAnswerPending = false;
             seen.rows = dlg->RowsEdit()->value();
             seen.cols = dlg->ColsEdit()->value();
             seen.start = dlg->StartCellEdit()->value();
             seen.byColumns = dlg->ByColumnsButton()->isChecked();
             seen.corners = dlg->BlankCornersCheck()->isChecked();
+            seen.traceCount = dlg->TraceCountEdit()->text();
             dlg->RowsEdit()->setValue(rows);
             dlg->ColsEdit()->setValue(cols);
             (byColumns ? dlg->ByColumnsButton() : dlg->ByRowsButton())->setChecked(true);
             dlg->StartCellEdit()->setValue(start);
             dlg->BlankCornersCheck()->setChecked(corners);
-            seen.shown = dlg->TracesShownEdit()->text();
             ok ? dlg->accept() : dlg->reject();
         });
+    }
+    // Config: the dialog gets the layout (or is cancelled); returns what it started with.
+    SDialogSeen Configure(int rows, int cols, bool byColumns, int start, bool corners, bool ok = true)
+    {
+        SDialogSeen seen;
+        AnswerLayout(seen, rows, cols, byColumns, start, corners, ok);
         Matrix()->ConfigButton()->click();
         QApplication::processEvents();
         return seen;
@@ -109,16 +120,23 @@ protected:
 
     CDataDoc* doc = nullptr;
     CSkelmora* view = nullptr;
+    bool m_bAnswerPending = false;
 };
 
 TEST_F(MatrixViewMenuTest, OneWindowWhoseConfigLaysOutTheCells)
 {
+    // A new recording's layout is one cell: the layout dialog opens with the window, offering
+    // ceil(sqrt(5)) = 3 rows and columns; cancelled, the window shows the one cell with trace 1.
+    SDialogSeen opened;
+    AnswerLayout(opened, 3, 3, false, 1, false, false);
     ASSERT_TRUE(MatrixViewCommand());
     ASSERT_NE(Matrix(), nullptr);
     CArrayView* matrix = Matrix();
+    EXPECT_EQ(opened.rows, 3);
+    EXPECT_EQ(opened.cols, 3);
+    EXPECT_EQ(opened.traceCount, QStringLiteral("5"));   // the recording's traces
     EXPECT_EQ(matrix->windowTitle(), QStringLiteral("Trace Matrix View"));
     EXPECT_EQ(matrix->OwnerView(), view);
-    // A new recording's layout: one cell with trace 1.
     EXPECT_EQ(matrix->GetRows(), 1);
     EXPECT_EQ(matrix->GetCols(), 1);
     EXPECT_EQ(matrix->GetCellTraces(), std::vector<int>{0});
@@ -139,30 +157,29 @@ TEST_F(MatrixViewMenuTest, OneWindowWhoseConfigLaysOutTheCells)
     EXPECT_FALSE(first.byColumns);
     EXPECT_FALSE(first.corners);
 
-    // Layouts of the five traces: cells row after row, -1 empty; the dialog's count of traces shown.
+    // Layouts of the five traces: cells row after row, -1 empty.
     struct SCase {
         int rows, cols;
         bool byColumns;
         int start;
         bool corners;
         std::vector<int> cells;
-        const char* shown;
     };
     const SCase cases[] = {
         // Corners 2, 3 and 5 of 2 x 3 stay empty; cell 0 is skipped.
-        {2, 3, false, 2, true, {-1, 0, -1, -1, 1, -1}, "2"},
-        {2, 3, true, 1, false, {0, 2, 4, 1, 3, -1}, "5"},
+        {2, 3, false, 2, true, {-1, 0, -1, -1, 1, -1}},
+        {2, 3, true, 1, false, {0, 2, 4, 1, 3, -1}},
         // 3 x 2 by rows: corners 1, 4 and 5.
-        {3, 2, false, 1, true, {0, -1, 1, 2, -1, -1}, "3"},
+        {3, 2, false, 1, true, {0, -1, 1, 2, -1, -1}},
         // Trace 5 does not fit.
-        {2, 2, false, 1, false, {0, 1, 2, 3}, "4"},
-        {1, 5, true, 1, false, {0, 1, 2, 3, 4}, "5"},
+        {2, 2, false, 1, false, {0, 1, 2, 3}},
+        {1, 5, true, 1, false, {0, 1, 2, 3, 4}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " x " << c.cols << (c.byColumns ? " by columns" : " by rows")
                                         << " from " << c.start << (c.corners ? " blank corners" : ""));
         const SDialogSeen seen = Configure(c.rows, c.cols, c.byColumns, c.start, c.corners);
-        EXPECT_EQ(seen.shown, QString::fromLatin1(c.shown));
+        EXPECT_EQ(seen.traceCount, QStringLiteral("5"));
         EXPECT_EQ(matrix->GetRows(), c.rows);
         EXPECT_EQ(matrix->GetCols(), c.cols);
         EXPECT_EQ(matrix->GetCellTraces(), c.cells);
@@ -179,6 +196,24 @@ TEST_F(MatrixViewMenuTest, OneWindowWhoseConfigLaysOutTheCells)
     EXPECT_EQ(cancelled.start, 2);
     EXPECT_TRUE(cancelled.corners);
     EXPECT_EQ(matrix->GetCellTraces(), (std::vector<int>{-1, 0, -1, -1, 1, -1}));
+
+    // "Blank corners" clicked with the first trace in cell 1 moves it to cell 2 (the corner stays
+    // free); every field carries its tip.
+    bool clicked = false;
+    WhenShown<CArrayViewConfig>([&clicked](CArrayViewConfig* dlg) {
+        dlg->StartCellEdit()->setValue(1);
+        dlg->BlankCornersCheck()->setChecked(false);
+        dlg->BlankCornersCheck()->click();
+        clicked = dlg->StartCellEdit()->value() == 2;
+        for (QWidget* w : std::initializer_list<QWidget*>{dlg->RowsEdit(), dlg->ColsEdit(), dlg->TraceCountEdit(),
+                                                          dlg->ByRowsButton(), dlg->ByColumnsButton(),
+                                                          dlg->StartCellEdit(), dlg->BlankCornersCheck()})
+            EXPECT_FALSE(w->toolTip().isEmpty()) << w->metaObject()->className();
+        dlg->reject();
+    });
+    matrix->ConfigButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(clicked);
 }
 
 TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView)
@@ -211,15 +246,16 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
         EXPECT_GT(countIn(cell, colour), cell.width() / 2);
     }
 
-    // Events in channels a (parent trace 3) and b (parent trace 0) while the view shows events: the
-    // cell of trace 0 draws channel b's line along its foot, the cell of trace 3 channel a's (the
-    // boxes of samples 500 to 700 rise from it), each only its own.
-    EXPECT_FALSE(matrix->ShowsEvents());
+    // Events in channels a (parent trace 3) and b (parent trace 0), channel b hidden in the main
+    // view: the cell of trace 0 draws channel b's line along its foot all the same, the cell of trace
+    // 3 channel a's (the boxes of samples 500 to 700 rise from it), each only its own.
+    EXPECT_TRUE(matrix->ShowsEvents());
     doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(500, 700, 0.0f, 0, 0));
     doc->EventChans().AddEvent(1, std::make_unique<CEventSK>(500, 700, 0.0f, 0, 0));
     doc->GetEventChan(0)->SetParentTrace(3);
     doc->GetEventChan(1)->SetParentTrace(0);
     doc->GetEventChan(1)->SetColour(RGB(0, 160, 0));
+    doc->GetEventChan(1)->SetShown(false);
     view->UpdateEventWindows();
     EXPECT_TRUE(matrix->ShowsEvents());
     EXPECT_EQ(matrix->CellEventChan(0), 1);
@@ -256,6 +292,24 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
     EXPECT_EQ(matrix->OwnerView(), view);
     EXPECT_EQ(matrix->GetCellTraces(), (std::vector<int>{0, 2, 4, 1, 3, -1}));
     EXPECT_EQ(OpenMatrixViews(), 1);
+
+    // The second recording closed, then the first, whose six cells the window shows: the cells stay,
+    // each empty, its number cleared and its boxes cleared and disabled.
+    m_Shell.CloseDocument(other);
+    QApplication::processEvents();
+    ASSERT_EQ(matrix->GetCellTraces().size(), 6u);
+    m_Shell.CloseDocument(doc);
+    QApplication::processEvents();
+    ASSERT_EQ(Matrix(), matrix);
+    EXPECT_EQ(matrix->OwnerView(), nullptr);
+    EXPECT_EQ(matrix->GetCellTraces(), (std::vector<int>(6, -1)));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(matrix->CellTraceEdit(i)->GetTrace(), -1) << i;
+        EXPECT_FALSE(matrix->CellSelBox(i)->isChecked()) << i;
+        EXPECT_FALSE(matrix->CellSelBox(i)->isEnabled()) << i;
+        EXPECT_FALSE(matrix->CellShowBox(i)->isChecked()) << i;
+        EXPECT_FALSE(matrix->CellShowBox(i)->isEnabled()) << i;
+    }
 }
 
 // The cells' controls: the layout rule of the cell rectangles, each cell's trace number, "Sel" and

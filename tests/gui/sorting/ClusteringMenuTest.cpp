@@ -3,6 +3,7 @@
 // the quick NIPALS calculation, the trace clustering and the n-trode window.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -272,6 +273,38 @@ TEST_F(ClusteringMenuTest, ClusterTracesColoursAndCancelRestores)
     for (int t = 21; t < 40; ++t) EXPECT_EQ(during[std::size_t(t)], during[20]) << t;
     EXPECT_NE(during[0], during[20]);
     for (int t = 0; t < 40; ++t) EXPECT_EQ(doc->GetTraceColour(t), before[std::size_t(t)]) << t;
+}
+
+// "test": a trace line with the point count, and the scatter graph's points (PC 1 to 3 of each
+// trace) as text on the clipboard.
+TEST_F(ClusteringMenuTest, ClusterTracesTestCopiesTheScatterData)
+{
+    CDataDoc* doc = OpenTraces();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item({"Analyse", "Cluster traces"});
+    ASSERT_NE(item, nullptr);
+    QString text;
+    std::vector<float> pc1;
+    WhenShown<CClusterTraces>([&](CClusterTraces* dlg) {
+        dlg->m_pCalculate->click();
+        ASSERT_EQ(dlg->m_DataSets.size(), 3u);
+        pc1.assign(dlg->m_DataSets[0], dlg->m_DataSets[0] + dlg->GetNumPoints());
+        QApplication::clipboard()->clear();
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("test")) b->click();
+        text = QApplication::clipboard()->text();
+        dlg->reject();
+    });
+    item->trigger();
+    ASSERT_EQ(pc1.size(), 40u);
+    EXPECT_NE(std::find(m_Host->traces.begin(), m_Host->traces.end(),
+                        "CClusterTraces::OnBnClickedTest(); point count = 40\n"),
+              m_Host->traces.end());
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 41);   // the header and one row per trace
+    EXPECT_EQ(lines[0], QStringLiteral("X\tY\tZ"));
+    for (int t : {0, 19, 39})
+        EXPECT_NEAR(lines[t + 1].section(QLatin1Char('\t'), 0, 0).toDouble(), pc1[std::size_t(t)], 1e-6) << t;
 }
 
 TEST_F(ClusteringMenuTest, ClusterTracesRefusals)

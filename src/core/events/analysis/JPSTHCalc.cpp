@@ -146,13 +146,14 @@ bool CJPSTHCalc::CalcMatrices(const CDataDoc& doc, const SJPSTHSettings& s)
         for (float& v : m_PsthTarget) v /= fn;
         for (float& v : m_PsthRef) v /= fn;
     }
-    std::vector<float> pred(NN * NN), corr(NN * NN), norm(NN * NN), surp(NN * NN);
+    // The expected joint count of each cell.
+    CSharedFloatMatrix predictor = OuterProduct(m_PsthRef, m_PsthTarget);
+    if (!s.normByStim) predictor /= fn;
+    std::vector<float> corr(NN * NN), norm(NN * NN), surp(NN * NN);
     for (std::size_t r = 0; r < NN; ++r)
         for (std::size_t c = 0; c < NN; ++c) {
             const std::size_t k = r * NN + c;
-            float p = m_PsthRef[r] * m_PsthTarget[c];
-            if (!s.normByStim) p /= fn;
-            pred[k] = p;
+            const float p = predictor.At(std::uint32_t(r), std::uint32_t(c));
             corr[k] = raw[k] - p;
             norm[k] = corr[k] / (m_SdRef[r] * m_SdTarget[c]);
             // In double, with the upper tail computed as such: in single precision P(X <= k) rounds
@@ -169,7 +170,7 @@ bool CJPSTHCalc::CalcMatrices(const CDataDoc& doc, const SJPSTHSettings& s)
             surp[k] = float(std::log(cdf) - std::log(rest));
         }
     m_Matrices[kRaw] = JpsthFromCells(raw, N);
-    m_Matrices[kPredictor] = JpsthFromCells(pred, N);
+    m_Matrices[kPredictor] = predictor;
     m_Matrices[kCorrected] = JpsthFromCells(corr, N);
     m_Matrices[kNormalized] = JpsthFromCells(norm, N);
     m_Matrices[kSurprise] = JpsthFromCells(surp, N);

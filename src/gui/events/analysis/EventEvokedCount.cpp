@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -44,6 +45,9 @@ CEventEvokedCount::CEventEvokedCount(CDataDoc& doc, QWidget* parent) : CExToolti
     layout->addWidget(new QLabel(QStringLiteral("Evoked response counts"), this));
     m_pResult = new QPlainTextEdit(this);
     m_pResult->setReadOnly(true);
+    // The heading and twenty rows of counts show without scrolling.
+    m_pResult->setMinimumHeight(21 * m_pResult->fontMetrics().lineSpacing() + 2 * m_pResult->frameWidth() +
+                                int(2 * m_pResult->document()->documentMargin()));
     AddToolTip(m_pResult, QStringLiteral("List of counts of responses evoked by each stimulus."));
     layout->addWidget(m_pResult, 1);
     auto* buttons = new QHBoxLayout;

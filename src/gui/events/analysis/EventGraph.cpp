@@ -32,6 +32,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
+#include "kit/DlgForm.h"
 #include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
 #include "kit/MessageBox.h"
@@ -152,7 +153,7 @@ CEventGraph::CEventGraph(QWidget* parent)
     top->addWidget(CreateRegionBox());
     layout->addLayout(top);
 
-    auto* axes = new QHBoxLayout;
+    auto* axes = new QWidget(this);
     m_pXCombo = new CEvParamCombo(this);
     m_pXCombo->setObjectName(QStringLiteral("xParam"));
     m_pYCombo = new CEvParamCombo(this);
@@ -168,20 +169,20 @@ CEventGraph::CEventGraph(QWidget* parent)
     m_pTrendCheck = new QCheckBox(tr("Robust/smooth trendline"), this);
     m_pNumPoints = new QLineEdit(this);
     m_pNumPoints->setReadOnly(true);
-    m_pNumPoints->setMaximumWidth(70);
-    axes->addWidget(new QLabel(tr("X"), this));
-    axes->addWidget(m_pXCombo);
-    axes->addWidget(new QLabel(tr("Y"), this));
-    axes->addWidget(m_pYCombo);
-    axes->addWidget(new QLabel(tr("Show:"), this));
-    axes->addWidget(m_pShow);
-    axes->addWidget(new QLabel(tr("On click ..."), this));
-    axes->addWidget(m_pOnClick);
-    axes->addWidget(m_pTrendCheck);
-    axes->addWidget(new QLabel(tr("n Points"), this));
-    axes->addWidget(m_pNumPoints);
-    axes->addStretch(1);
-    layout->addLayout(axes);
+    // Room for seven digits however crowded the row is.
+    m_pNumPoints->setMinimumWidth(m_pNumPoints->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    m_pNumPoints->setMaximumWidth(m_pNumPoints->minimumWidth());
+    CDlgForm form(*this, axes);
+    form.Row({{"X", m_pXCombo, "Select/show parameter displayed on X axis."},
+              {"Y", m_pYCombo, "Select/show parameter displayed on Y axis."},
+              {"Show:", m_pShow, "Select to show all, tagged, or non-tagged events."},
+              {"On click ...", m_pOnClick, "Show/select what happens when graph clicked."},
+              {nullptr, m_pTrendCheck, "Fit a trendline to the scatterplot"},
+              {"n Points", m_pNumPoints,
+               "The number of data points available for display (fewer may be shown if the graph is zoomed in)"}});
+    form.Grid()->setColumnStretch(form.Grid()->columnCount(), 1);
+    form.Grid()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(axes);
     layout->addWidget(CreateGraphBox(), 1);
 
     auto* sel = new QHBoxLayout;
@@ -296,20 +297,13 @@ CEventGraph::~CEventGraph()
 bool CEventGraph::OnInitDialog()
 {
     CEventAnalRgnGraphBase::OnInitDialog();
-    AddToolTip(m_pXCombo, tr("Select/show parameter displayed on X axis."));
-    AddToolTip(m_pYCombo, tr("Select/show parameter displayed on Y axis."));
     AddToolTip(m_SelButtons[0], tr("Delete selected events."));
     AddToolTip(m_SelButtons[1], tr("Crop to selected events (delete all non-selected events)."));
     AddToolTip(m_SelButtons[2], tr("Copy selected events to another channel."));
     AddToolTip(m_SelButtons[3], tr("Tag selected events."));
     AddToolTip(m_SelButtons[4], tr("Colour selected data with target colour."));
     AddToolTip(m_pTargetColour, tr("Shows target colour. Click to change."));
-    AddToolTip(m_pShow, tr("Select to show all, tagged, or non-tagged events."));
-    AddToolTip(m_pOnClick, tr("Show/select what happens when graph clicked."));
-    AddToolTip(m_pTrendCheck, tr("Fit a trendline to the scatterplot"));
     AddToolTip(ZoomButton(), tr("Adjusts scale to zoom in on selected points. Deselects autoscale."));
-    AddToolTip(m_pNumPoints, tr("The number of data points available for display (fewer may be shown if the graph is "
-                                "zoomed in)"));
     AddToolTip(m_pVCheck, tr("Show/hide a draggable vertical cursor"));
     AddToolTip(m_pVPos, tr("Show/set the location value of the vertical cursor"));
     AddToolTip(m_pHCheck, tr("Show/hide a draggable horizontal cursor"));

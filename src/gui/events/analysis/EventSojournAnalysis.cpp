@@ -14,6 +14,7 @@
 #include "events/analysis/SojournCalc.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/DataExchange.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
@@ -59,16 +60,13 @@ CEventSojournAnalysis::CEventSojournAnalysis(CDataDoc* doc, QWidget* parent) : C
     m_pBinsEdit->setObjectName(QStringLiteral("bins"));
     grid->addWidget(new QLabel(tr("Bin number"), this), row, 0);
     grid->addWidget(m_pBinsEdit, row++, 1);
-    const char* displays[3] = {"Normal", "Ln Y", "Log X"};
+    // The display and the sojourn type share the dialog: each is a button group of its own.
+    FormRadios(*this, this, m_pDisplay, {"Normal", "Ln Y", "Log X"});
+    FormRadios(*this, this, m_pType, {"Open time", "Closed time"});
     grid->addWidget(new QLabel(tr("Display"), this), row, 0);
-    for (int i = 0; i < 3; ++i) {
-        m_pDisplay[i] = new QRadioButton(tr(displays[i]), this);
-        grid->addWidget(m_pDisplay[i], row, i + 1);
-    }
+    for (int i = 0; i < 3; ++i) grid->addWidget(m_pDisplay[i], row, i + 1);
     ++row;
     grid->addWidget(new QLabel(tr("Sojourn type"), this), row, 0);
-    m_pType[0] = new QRadioButton(tr("Open time"), this);
-    m_pType[1] = new QRadioButton(tr("Closed time"), this);
     grid->addWidget(m_pType[0], row, 1);
     grid->addWidget(m_pType[1], row++, 2);
     grid->addWidget(new QLabel(tr("Autoscale"), this), row, 0);

@@ -17,6 +17,7 @@
 #include "events/detect/EventHillPreviewWnd.h"
 #include "events/edit/EventOperationRunner.h"
 #include "graphs/HistWithCursors.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/TraceEdit.h"
@@ -98,8 +99,10 @@ QWidget* CEventHillAnalysis::CreateSettingsBox()
         e->setObjectName(QStringLiteral("edit%1").arg(id));
         return e;
     };
+    // Direction and measuring point share the box: each is a button group of its own.
+    FormRadios(*this, box, m_pDirection, {"detect Hills", "detect Valleys"});
+    FormRadios(*this, box, m_pMeasureFrom, {"centre", "edges"});
     for (int i = 0; i < 2; ++i) {
-        m_pDirection[i] = new QRadioButton(i == 0 ? tr("detect Hills") : tr("detect Valleys"), box);
         grid->addWidget(m_pDirection[i], 0, i * 2, 1, 2);
         connect(m_pDirection[i], &QRadioButton::clicked, this, [this] { OnDirectionClicked(); });
     }
@@ -110,7 +113,6 @@ QWidget* CEventHillAnalysis::CreateSettingsBox()
     grid->addWidget(new QLabel(tr("down"), box), 1, 2);
     grid->addWidget(m_pDown, 1, 3);
     for (int i = 0; i < 2; ++i) {
-        m_pMeasureFrom[i] = new QRadioButton(i == 0 ? tr("centre") : tr("edges"), box);
         grid->addWidget(m_pMeasureFrom[i], 2, i * 2, 1, 2);
         connect(m_pMeasureFrom[i], &QRadioButton::clicked, this, [this] {
             if (Read()) UpdatePreview();
@@ -599,7 +601,7 @@ void CEventHillAnalysis::OnBnClickedAnalyse()
     CDataDoc* doc = GetDoc();
     ResetResults();
     numerics::ProcessErrorText().clear();
-    RunEventOperation(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
+    RunDetection(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
     ShowProcessErrors();
     InitFromDoc();
     UpdatePreview();

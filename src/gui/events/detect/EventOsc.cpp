@@ -495,7 +495,7 @@ void CEventOsc::OnBnClickedAnalyse()
     if (!Read() || !CheckDoc(true) || IsDestChanLocked()) return;
     CDataDoc* doc = GetDoc();
     numerics::ProcessErrorText().clear();
-    RunEventOperation(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
+    RunDetection(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
     ShowProcessErrors();
     InitFromDoc();
 }

@@ -297,7 +297,7 @@ void CEventRhythmDetect::OnBnClickedAnalyse()
     if (!Read() || !CheckDoc(true) || IsDestChanLocked()) return;
     CDataDoc* doc = GetDoc();
     numerics::ProcessErrorText().clear();
-    RunEventOperation(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
+    RunDetection(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
     ShowProcessErrors();
     InitFromDoc();
     CEventRhythmDetectSettings& s = Settings();

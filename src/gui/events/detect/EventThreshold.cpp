@@ -17,6 +17,7 @@
 #include "events/detect/ThresholdDetection.h"
 #include "events/edit/EventOperationRunner.h"
 #include "graphs/GraphPaint.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
@@ -104,13 +105,14 @@ QWidget* CEventThreshold::CreateLevelBox()
 {
     auto* box = new QGroupBox(tr("Thresholds"), this);
     auto* grid = new QGridLayout(box);
-    const QString dirTexts[3] = {tr("+ve"), tr("-ve"), tr("+/-ve")};
+    // Direction, limit rule and level source share the box: each is a button group of its own.
     auto* dirRow = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        m_pDirection[i] = new QRadioButton(dirTexts[i], box);
-        dirRow->addWidget(m_pDirection[i]);
-        connect(m_pDirection[i], &QRadioButton::clicked, this, [this] { OnSettingChanged(false); });
-    }
+    FormRadios(*this, box, m_pDirection, {"+ve", "-ve", "+/-ve"},
+               {"Detect onset with positive slope threshold crossing.",
+                "Detect onset with negative slope threshold crossing.",
+                "Detect onset with either positive or negative slope threshold crossing."},
+               dirRow);
+    for (QRadioButton* r : m_pDirection) connect(r, &QRadioButton::clicked, this, [this] { OnSettingChanged(false); });
     grid->addWidget(new QLabel(tr("Onset direction"), box), 0, 0);
     grid->addLayout(dirRow, 0, 1, 1, 4);
     const QString rowTexts[3] = {tr("On"), tr("Off"), tr("Limit")};
@@ -144,8 +146,9 @@ QWidget* CEventThreshold::CreateLevelBox()
     }
     m_pOffEqualsOn = new QCheckBox(tr("Off = On"), box);
     m_pApplyLimit = new QCheckBox(tr("Apply limit"), box);
-    m_pLimitMode[0] = new QRadioButton(tr("must NOT cross"), box);
-    m_pLimitMode[1] = new QRadioButton(tr("MUST cross"), box);
+    FormRadios(*this, box, m_pLimitMode, {"must NOT cross", "MUST cross"},
+               {"Keep only events whose signal does not cross the limit level.",
+                "Keep only events whose signal crosses the limit level."});
     m_pLocCur = new QPushButton(tr("Loc cur"), box);
     grid->addWidget(m_pOffEqualsOn, 5, 0, 1, 2);
     grid->addWidget(m_pApplyLimit, 5, 2, 1, 2);
@@ -167,10 +170,13 @@ QWidget* CEventThreshold::CreateLevelBox()
         SetLevelsFromView();
         UpdatePreview();
     });
-    const QString srcTexts[4] = {tr("User value"), tr("Mean +/- sd x mult"), tr("Med +/- rob sd x mult"),
-                                 tr("Trace percentile")};
+    FormRadios(*this, box, m_pThreshSource,
+               {"User value", "Mean +/- sd x mult", "Med +/- rob sd x mult", "Trace percentile"},
+               {"Set the threshold levels directly, by typing them or dragging their lines.",
+                "Set the levels at the mean plus or minus the standard deviation times the multiplier.",
+                "Set the levels at the median plus or minus the robust standard deviation times the multiplier.",
+                "Set the levels at percentiles of the trace values (upper and lower)."});
     for (int i = 0; i < 4; ++i) {
-        m_pThreshSource[i] = new QRadioButton(srcTexts[i], box);
         grid->addWidget(m_pThreshSource[i], 7 + i / 2, 3 * (i % 2), 1, 3);
         connect(m_pThreshSource[i], &QRadioButton::clicked, this, [this, i] {
             if (!Read()) return;
@@ -186,10 +192,12 @@ QWidget* CEventThreshold::CreateStatsBox()
 {
     auto* box = new QGroupBox(tr("Statistics from"), this);
     auto* grid = new QGridLayout(box);
-    const QString texts[5] = {tr("Whole file"), tr("Visible screen"), tr("User time"), tr("Tagged ev"),
-                              tr("Least active")};
+    FormRadios(*this, box, m_pStatsSource, {"Whole file", "Visible screen", "User time", "Tagged ev", "Least active"},
+               {"Take the statistics from the whole trace.", "Take the statistics from the data visible on screen.",
+                "Take the statistics between the start and end times set here.",
+                "Take the statistics from the first event with this label in the chosen event channel.",
+                "Take the statistics from the least active window of the visible data."});
     for (int i = 0; i < 5; ++i) {
-        m_pStatsSource[i] = new QRadioButton(texts[i], box);
         grid->addWidget(m_pStatsSource[i], i, 0);
         connect(m_pStatsSource[i], &QRadioButton::clicked, this, [this] { OnStatsSourceChanged(); });
     }
@@ -253,9 +261,6 @@ bool CEventThreshold::OnInitDialog()
 {
     CEventWndBaseDlg::OnInitDialog();
     CEventThresholdSettings& s = Settings();
-    AddToolTip(m_pDirection[0], tr("Detect onset with positive slope threshold crossing."));
-    AddToolTip(m_pDirection[1], tr("Detect onset with negative slope threshold crossing."));
-    AddToolTip(m_pDirection[2], tr("Detect onset with either positive or negative slope threshold crossing."));
     AddToolTip(m_pOffEqualsOn, tr("Set the event offset threshold equal to the onset threshold."));
     AddToolTip(m_pApplyLimit, tr("Apply a limit level that events must, or must not, cross."));
     AddToolTip(m_pAllTraces, tr("Find threshold in all traces using current settings. Store events in separate "
@@ -267,6 +272,33 @@ bool CEventThreshold::OnInitDialog()
     AddToolTip(m_pMaxOn, tr("Events longer than this are deleted."));
     AddToolTip(m_pLocCur, tr("Place the levels from the view's axis."));
     AddToolTip(m_pWindow, tr("Duration of the window searched for the least active region."));
+    const char* const levelTips[6] = {
+        "Onset level for positive-going events: an event starts when the trace rises above it.",
+        "Offset level for positive-going events: the event ends when the trace falls below it.",
+        "Limit level for positive-going events (see Apply limit).",
+        "Onset level for negative-going events: an event starts when the trace falls below it.",
+        "Offset level for negative-going events: the event ends when the trace rises above it.",
+        "Limit level for negative-going events (see Apply limit)."};
+    const char* const multTips[3] = {"Multiplier of the (robust) s.d. for the onset levels.",
+                                     "Multiplier of the (robust) s.d. for the offset levels.",
+                                     "Multiplier of the (robust) s.d. for the limit levels."};
+    const char* const pctTips[3] = {"Percentile of the trace values for the onset levels (0 to 100).",
+                                    "Percentile of the trace values for the offset levels (0 to 100).",
+                                    "Percentile of the trace values for the limit levels (0 to 100)."};
+    for (int i = 0; i < 6; ++i) AddToolTip(m_pLevel[i], QString::fromLatin1(levelTips[i]));
+    for (int i = 0; i < 3; ++i) {
+        AddToolTip(m_pMult[i], QString::fromLatin1(multTips[i]));
+        AddToolTip(m_pPct[i], QString::fromLatin1(pctTips[i]));
+    }
+    AddToolTip(m_pStatsStart, tr("Start time of the statistics region (ms)."));
+    AddToolTip(m_pStatsEnd, tr("End time of the statistics region (ms)."));
+    AddToolTip(m_pTagChanEdit, tr("Event channel holding the tagged event."));
+    AddToolTip(m_pTag, tr("Label of the tagged event whose data give the statistics."));
+    AddToolTip(m_pLeastActive, tr("Start time of the least active window found (ms)."));
+    const char* const statTips[4] = {"Mean of the statistics region.", "Standard deviation of the statistics region.",
+                                     "Median of the statistics region.",
+                                     "Robust standard deviation (1.4826 x MAD) of the statistics region."};
+    for (int i = 0; i < 4; ++i) AddToolTip(m_pStat[i], QString::fromLatin1(statTips[i]));
     CDataDoc* doc = GetDoc();
     if (doc && s.m_ParentTrace >= doc->GetNumTraces() && !IsConfigureOnly()) s.m_ParentTrace = 0;
     if (doc && s.m_ParentTrace < 0) s.m_ParentTrace = 0;
@@ -620,7 +652,7 @@ void CEventThreshold::OnBnClickedAnalyse()
                                                            MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     numerics::ProcessErrorText().clear();
-    RunEventOperation(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
+    RunDetection(Settings(), doc->GetFilesToProcess(IsBatchMode()), doc);
     ShowProcessErrors();
     InitFromDoc();
 }

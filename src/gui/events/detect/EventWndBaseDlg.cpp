@@ -1,14 +1,14 @@
 #include "events/detect/EventWndBaseDlg.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
 
 #include "doc/DataDoc.h"
 #include "events/detect/EventWndBaseSettings.h"
+#include "events/edit/EventOperationRunner.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "view/RadioIndex.h"
 #include "view/Skelmora.h"
@@ -30,21 +30,24 @@ CEventWndBaseSettings& CEventWndBaseDlg::RegionSettings() const
 QGroupBox* CEventWndBaseDlg::CreateRegionBox()
 {
     auto* box = new QGroupBox(tr("Analysis region"), this);
-    auto* grid = new QGridLayout(box);
-    const QString texts[3] = {tr("Whole file"), tr("Visible screen"), tr("User time")};
-    for (int i = 0; i < 3; ++i) {
-        m_pRegion[i] = new QRadioButton(texts[i], box);
-        grid->addWidget(m_pRegion[i], i, 0);
-        connect(m_pRegion[i], &QRadioButton::clicked, this, &CEventWndBaseDlg::OnBnClickedAnalysisRgn);
-    }
+    FormRadios(*this, box, m_pRegion, {"Whole file", "Visible screen", "User time"},
+               {"Analyse data in whole file.", "Analyse data visible on screen.",
+                "Analyse data between user-defined start/end times."});
+    for (QRadioButton* r : m_pRegion)
+        connect(r, &QRadioButton::clicked, this, &CEventWndBaseDlg::OnBnClickedAnalysisRgn);
     m_pStartEdit = new CEditEnter(box);
     m_pStartEdit->SetDlgCtrlID(kStartItem);
     m_pEndEdit = new CEditEnter(box);
     m_pEndEdit->SetDlgCtrlID(kEndItem);
-    grid->addWidget(new QLabel(tr("Start"), box), 2, 1);
-    grid->addWidget(m_pStartEdit, 2, 2);
-    grid->addWidget(new QLabel(tr("End"), box), 2, 3);
-    grid->addWidget(m_pEndEdit, 2, 4);
+    // Times of eight digits show however narrow the window.
+    for (CEditEnter* e : {m_pStartEdit, m_pEndEdit})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")) + 12);
+    CDlgForm(*this, box)
+        .Row({{nullptr, m_pRegion[0]}})
+        .Row({{nullptr, m_pRegion[1]}})
+        .Row({{nullptr, m_pRegion[2]},
+              {"Start", m_pStartEdit, "Enter analysis start time."},
+              {"End", m_pEndEdit, "Enter analysis end time."}});
     connect(m_pStartEdit, &CEditEnter::KillFocus, this, &CEventWndBaseDlg::OnEnKillfocusRgnStart);
     connect(m_pEndEdit, &CEditEnter::KillFocus, this, &CEventWndBaseDlg::OnEnKillfocusRgnEnd);
     return box;
@@ -53,13 +56,6 @@ QGroupBox* CEventWndBaseDlg::CreateRegionBox()
 bool CEventWndBaseDlg::OnInitDialog()
 {
     CEventBaseDlg::OnInitDialog();
-    if (m_pRegion[0]) {
-        AddToolTip(m_pRegion[0], tr("Analyse data in whole file."));
-        AddToolTip(m_pRegion[1], tr("Analyse data visible on screen."));
-        AddToolTip(m_pRegion[2], tr("Analyse data between user-defined start/end times."));
-        AddToolTip(m_pStartEdit, tr("Enter analysis start time."));
-        AddToolTip(m_pEndEdit, tr("Enter analysis end time."));
-    }
     if (m_pAnalyseButton) AddToolTip(m_pAnalyseButton, tr("Analyse data with current settings."));
     if (m_bConfigureOnly) {
         if (m_pAnalyseButton) m_pAnalyseButton->setEnabled(false);
@@ -147,6 +143,13 @@ void CEventWndBaseDlg::EnableTimeEdits()
     const bool user = RegionSettings().m_nAnalysisRgn == CEventWndBaseSettings::kUserTime;
     if (m_pStartEdit) m_pStartEdit->setEnabled(user);
     if (m_pEndEdit) m_pEndEdit->setEnabled(user);
+}
+
+void CEventWndBaseDlg::RunDetection(CBatchBaseSettings& settings, const std::vector<std::string>& files, CDataDoc* doc)
+{
+    CEventWndBaseSettings& s = RegionSettings();
+    if (s.m_nAnalysisRgn == CEventWndBaseSettings::kUserTime && s.CorrectUserTimes() && m_pEndEdit) UpdateData(false);
+    RunEventOperation(settings, files, doc);
 }
 
 void CEventWndBaseDlg::OnBnClickedAnalysisRgn()

@@ -16,7 +16,9 @@
 // calls GetAnalysisRgnSamples at the start of every analysis and preview.
 #include <QPointer>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "events/edit/EventBaseDlg.h"
 #include "view/AnalysisWindowHub.h"
@@ -87,6 +89,11 @@ protected:
     virtual void OnAnalysisRegionChanged() {}
     // Another view or document is now followed; by default the region's display is refreshed.
     virtual void OnActiveViewChanged() { OnAnalysisRegionChanged(); }
+
+    // Runs the detection over files (RunEventOperation). A user start not before the end is corrected
+    // first, with its message, and the controls show the corrected times, so that the next run and
+    // every refill of the controls start from them.
+    void RunDetection(CBatchBaseSettings& settings, const std::vector<std::string>& files, CDataDoc* doc);
 
     void OnBnClickedAnalysisRgn();
     void OnEnKillfocusRgnStart();

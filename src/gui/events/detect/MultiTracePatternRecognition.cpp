@@ -209,7 +209,7 @@ void CMultiTracePatternRecognition::OnAnalyse()
     }
     CDataDoc* doc = GetDoc();
     numerics::ProcessErrorText().clear();
-    RunEventOperation(s, doc->GetFilesToProcess(IsBatchMode()), doc);
+    RunDetection(s, doc->GetFilesToProcess(IsBatchMode()), doc);
     m_pPrimaryCount->setText(QString::number(s.m_nPrimaryCount));
     m_pPrimaryCount->repaint();
     InitFromDoc();

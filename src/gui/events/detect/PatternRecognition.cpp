@@ -288,7 +288,7 @@ void CPatternRecognition::OnAnalyse()
     CDataDoc* doc = GetDoc();
     s.m_bInteractive = true;
     numerics::ProcessErrorText().clear();
-    RunEventOperation(s, doc->GetFilesToProcess(IsBatchMode()), doc);
+    RunDetection(s, doc->GetFilesToProcess(IsBatchMode()), doc);
     s.m_bInteractive = false;
     ShowProcessErrors();
     InitFromDoc();

@@ -21,6 +21,8 @@ QLineEdit* EventCountItem(QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);
     e->setMaximumWidth(80);
+    // Six digits show however narrow the window.
+    e->setMinimumWidth(std::min(80, e->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12));
     return e;
 }
 

@@ -1,5 +1,6 @@
 #include "events/edit/EventInsertRandomPointProcess.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,10 +38,13 @@ CEventInsertRandomPointProcess::CEventInsertRandomPointProcess(QWidget* parent)
     edit(m_pUserEndEdit, tr("End"), 2, 2);
     edit(m_pCountEdit, tr("Count"), 3, 2);
     layout->addLayout(grid);
+    // The three choices share the dialog: each is a button group of its own.
     auto radios = [&](QRadioButton** r, const QStringList& texts) {
         auto* row = new QHBoxLayout;
+        auto* group = new QButtonGroup(this);
         for (int i = 0; i < texts.size(); ++i) {
             r[i] = new QRadioButton(texts[i], this);
+            group->addButton(r[i], i);
             row->addWidget(r[i]);
             connect(r[i], &QRadioButton::clicked, this, [this] {
                 UpdateData(true);

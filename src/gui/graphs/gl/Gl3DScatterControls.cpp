@@ -26,7 +26,7 @@ CGl3DScatterControls::CGl3DScatterControls(CExTooltipDialog& dlg, QVBoxLayout* l
     m_DoneSelecting = [this] { OnDoneSelecting(); };
     m_pGraph = new CGLSelectableScatterGraph(&m_Dlg);
     m_pGraph->setObjectName(QStringLiteral("GraphWnd"));
-    m_pGraph->setMinimumSize(420, 320);
+    m_pGraph->setMinimumSize(420, 240);   // the event windows around it fit a screen 800 pixels high
     layout->addWidget(m_pGraph, 1);
 
     auto* row1 = new QHBoxLayout;
