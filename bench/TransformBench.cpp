@@ -6,13 +6,16 @@
 // transform within 2x of the copy. The filters run on all 16 traces in place (each trace streamed):
 // moving average and moving median of 51 samples, the RC high-pass (100 Hz), the Teager energy
 // (k = 1, no smoothing) and the wavelet de-noise (Daub - 6, soft, quantile 20), each next to the
-// plain read. The recording is generated in a temporary folder at the first
+// plain read; the wavelet de-noise also set against the moving average run before it (x_baseline in
+// wall time, x_baseline_cpu in the process's processor time; goal under 3). The recording is generated in a temporary folder at the first
 // use and removed at exit; the figures are for a warm page cache. Needs about 14 GB of free disk.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,21 +94,39 @@ void PlainCopy(benchmark::State& state, bool sync)
 void BM_PlainCopy(benchmark::State& state) { PlainCopy(state, false); }
 void BM_PlainCopySynced(benchmark::State& state) { PlainCopy(state, true); }
 
-// Runs the settings that make() gives on the recording, into a new native file.
-void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr<CTransformSettings>()>& make)
+// The wall seconds of each filter's last run in this run of the program, by its case's name.
+std::map<std::string, double> g_Seconds;
+
+// Runs the settings that make() gives on the recording, into a new native file. The wall and
+// processor seconds of the last run are kept under the case's name; with baseline, they are set
+// against that case's (x_baseline, x_baseline_cpu).
+void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr<CTransformSettings>()>& make,
+                    const std::string& baseline = {})
 {
     CRecording& rec = Recording();
     CBenchHost host;
     QuietOpen = 1;
     GapsNoticeSuppressed = 1;
+    double wall = 0.0, cpu = 0.0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
         std::unique_ptr<CTransformSettings> s = make();
         s->m_Batch = 1;
         s->m_WriteNewFile = 1;
         if (RunTransform(nullptr, *s, {rec.Path()}) != 1) state.SkipWithError("the transform wrote nothing");
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
         state.PauseTiming();
         std::filesystem::remove(rec.File("hour_tr.skmr-dat"));
         state.ResumeTiming();
+    }
+    const std::string name = state.name();
+    g_Seconds[name] = wall;
+    g_Seconds[name + "/cpu"] = cpu;
+    if (!baseline.empty() && g_Seconds.count(baseline)) {
+        state.counters["x_baseline"] = wall / g_Seconds[baseline];
+        state.counters["x_baseline_cpu"] = cpu / g_Seconds[baseline + "/cpu"];
     }
     state.SetBytesProcessed(state.iterations() * rec.Bytes());
 }
@@ -193,9 +214,11 @@ void BM_FilterTeagerEnergy(benchmark::State& state)
     });
 }
 
+// Set against the moving average of 51 run before it (x_baseline; goal under 3).
 void BM_FilterWaveletDenoise(benchmark::State& state)
 {
-    RunOnRecording(state, [] { return AllTraces<CWaveletDenoiseSettings>(); });
+    RunOnRecording(
+        state, [] { return AllTraces<CWaveletDenoiseSettings>(); }, "BM_FilterMovingAverage51/iterations:1/real_time");
 }
 
 }  // namespace

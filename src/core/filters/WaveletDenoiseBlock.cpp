@@ -55,39 +55,47 @@ CWaveletTransform::ProgressFn WaveletShare(const CWaveletTransform::ProgressFn& 
 }
 
 // The value at rank k (from 0, ascending) of count values, under the order of their 64-bit keys
-// (which sort as the values do): two counting passes over the keys' top bits narrow the search to
-// the few values that share the rank-k one's top 32 bits, then a selection among those. The same
-// value a full nth_element puts at k.
+// (which sort as the values do): a counting pass over the keys' top 20 bits finds the bin that holds
+// rank k, and a second pass gathers that bin's values for a selection among them. A bin too full to
+// gather (many equal values) is narrowed first by a count of its next 12 bits. The same value a full
+// nth_element puts at k.
 template <class Key, class Value>
 double KthByKey(std::size_t count, std::size_t k, Key&& keyOf, Value&& valueOf, std::vector<double>& candidates,
                 const CWaveletTransform::ProgressFn& progress)
 {
-    std::vector<std::uint32_t> counts(std::size_t(1) << 16);
-    // Walks the counts from the lowest bin up to the one that holds rank k; k becomes the rank in it.
-    const auto binOfRank = [&counts](std::size_t& rank) {
+    std::vector<std::uint32_t> counts(std::size_t(1) << 20);
+    // Walks counts from the lowest bin up to the one that holds rank k; k becomes the rank in it.
+    const auto binOfRank = [&counts](std::size_t bins, std::size_t& rank) {
         std::size_t bin = 0;
-        for (; bin + 1 < counts.size(); ++bin) {
+        for (; bin + 1 < bins; ++bin) {
             if (rank < counts[bin]) break;
             rank -= counts[bin];
         }
         return std::uint64_t(bin);
     };
-    WaveletPieces(count, WaveletShare(progress, 0.0, 0.4), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i) ++counts[keyOf(i) >> 48];
+    WaveletPieces(count, WaveletShare(progress, 0.0, 0.5), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) ++counts[keyOf(i) >> 44];
     });
-    const std::uint64_t top = binOfRank(k);
-    std::fill(counts.begin(), counts.end(), 0);
-    WaveletPieces(count, WaveletShare(progress, 0.4, 0.8), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i) {
-            const std::uint64_t u = keyOf(i);
-            if (u >> 48 == top) ++counts[(u >> 32) & 0xffff];
-        }
-    });
-    const std::uint64_t high = top << 16 | binOfRank(k);
+    const std::uint64_t top = binOfRank(counts.size(), k);
+    // At most a sixteenth of the values (or 2^16) are gathered.
+    const std::size_t gatherLimit = std::max(count / 16, std::size_t(1) << 16);
+    int shift = 44;
+    std::uint64_t bin = top;
+    if (counts[top] > gatherLimit) {
+        std::fill(counts.begin(), counts.begin() + 4096, 0);
+        WaveletPieces(count, WaveletShare(progress, 0.5, 0.75), [&](std::size_t a, std::size_t b) {
+            for (std::size_t i = a; i < b; ++i) {
+                const std::uint64_t u = keyOf(i);
+                if (u >> 44 == top) ++counts[(u >> 32) & 0xfff];
+            }
+        });
+        shift = 32;
+        bin = top << 12 | binOfRank(4096, k);
+    }
     candidates.clear();
-    WaveletPieces(count, WaveletShare(progress, 0.8, 1.0), [&](std::size_t a, std::size_t b) {
+    WaveletPieces(count, WaveletShare(progress, shift == 44 ? 0.5 : 0.75, 1.0), [&](std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i)
-            if (keyOf(i) >> 32 == high) candidates.push_back(valueOf(i));
+            if (keyOf(i) >> shift == bin) candidates.push_back(valueOf(i));
     });
     std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(k), candidates.end());
     return candidates[k];
