@@ -240,7 +240,9 @@ void CDataDoc::SelectBlock(int p)
     // first (least recently used). A current block with traces not yet read (a caller walking one
     // trace through the file, who will want the others next) is kept in new memory while the shared
     // budget allows; beyond it, the held block refilled last is given up, so that the blocks held
-    // from the start of the file stay for the next trace's pass.
+    // from the start of the file stay for the next trace's pass. A pass that visits every trace once
+    // wants no block it has read through again: it refills one rather than take fresh memory, whose
+    // first touch costs more than the refill.
     if (m_BlockStart != std::numeric_limits<int>::min() && HoldsAllRows(m_SampleCache, m_ValidCache)) {
         const auto spent = [this](const cHeldBlock& h) {
             return !HoldsAllRows(h.samples, h.valid) || RowsAllRead(h.rowsRead, h.allRowsRead);
@@ -249,7 +251,7 @@ void CDataDoc::SelectBlock(int p)
         for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks)
             if (spent(*h) && (!place || h->used < place->used)) place = h.get();
         const std::int64_t bytes = BlockBytes();
-        if (int(m_HeldBlocks.size()) + 1 < HeldBlockCount() ||
+        if ((int(m_HeldBlocks.size()) + 1 < HeldBlockCount() && !(m_OneVisitPass && place)) ||
             (!place && !AllRowsRead() && !m_OneVisitPass && g_HeldBytes.load() + bytes <= GetCacheMemoryBudget())) {
             m_HeldBlocks.push_back(std::make_unique<cHeldBlock>(bytes));
             makeCurrent(*m_HeldBlocks.back());
