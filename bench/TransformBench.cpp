@@ -94,14 +94,14 @@ void PlainCopy(benchmark::State& state, bool sync)
 void BM_PlainCopy(benchmark::State& state) { PlainCopy(state, false); }
 void BM_PlainCopySynced(benchmark::State& state) { PlainCopy(state, true); }
 
-// The wall seconds of each filter's last run in this run of the program, by its case's name.
+// The wall and processor seconds of the last run of the cases that keep them, by name.
 std::map<std::string, double> g_Seconds;
 
-// Runs the settings that make() gives on the recording, into a new native file. The wall and
-// processor seconds of the last run are kept under the case's name; with baseline, they are set
-// against that case's (x_baseline, x_baseline_cpu).
+// Runs the settings that make() gives on the recording, into a new native file. With a name, the
+// wall and processor seconds of the last run are kept under it; with baseline, they are set against
+// that case's (x_baseline, x_baseline_cpu).
 void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr<CTransformSettings>()>& make,
-                    const std::string& baseline = {})
+                    const std::string& name = {}, const std::string& baseline = {})
 {
     CRecording& rec = Recording();
     CBenchHost host;
@@ -121,9 +121,10 @@ void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr
         std::filesystem::remove(rec.File("hour_tr.skmr-dat"));
         state.ResumeTiming();
     }
-    const std::string name = state.name();
-    g_Seconds[name] = wall;
-    g_Seconds[name + "/cpu"] = cpu;
+    if (!name.empty()) {
+        g_Seconds[name] = wall;
+        g_Seconds[name + "/cpu"] = cpu;
+    }
     if (!baseline.empty() && g_Seconds.count(baseline)) {
         state.counters["x_baseline"] = wall / g_Seconds[baseline];
         state.counters["x_baseline_cpu"] = cpu / g_Seconds[baseline + "/cpu"];
@@ -176,19 +177,23 @@ template <class S> std::unique_ptr<S> AllTraces()
     return s;
 }
 
-void Smooth51(benchmark::State& state, int type)
+void Smooth51(benchmark::State& state, int type, const std::string& name = {})
 {
-    RunOnRecording(state, [type] {
+    const auto make = [type] {
         auto s = AllTraces<CGenSmoothSettings>();
         s->m_SmoothType = type;
         s->m_SampleInterval = 0.05f;
         s->m_HalfWindowTime = 1.25f;   // 25 samples each side
         s->m_Iterations = 1;
         return s;
-    });
+    };
+    RunOnRecording(state, make, name);
 }
 
-void BM_FilterMovingAverage51(benchmark::State& state) { Smooth51(state, CGenSmoothSettings::kMovingAverage); }
+void BM_FilterMovingAverage51(benchmark::State& state)
+{
+    Smooth51(state, CGenSmoothSettings::kMovingAverage, "moving average");
+}
 void BM_FilterMovingMedian51(benchmark::State& state) { Smooth51(state, CGenSmoothSettings::kMovingMedian); }
 
 void BM_FilterRCHighPass(benchmark::State& state)
@@ -218,7 +223,7 @@ void BM_FilterTeagerEnergy(benchmark::State& state)
 void BM_FilterWaveletDenoise(benchmark::State& state)
 {
     RunOnRecording(
-        state, [] { return AllTraces<CWaveletDenoiseSettings>(); }, "BM_FilterMovingAverage51/iterations:1/real_time");
+        state, [] { return AllTraces<CWaveletDenoiseSettings>(); }, "wavelet de-noise", "moving average");
 }
 
 }  // namespace

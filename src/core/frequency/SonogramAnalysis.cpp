@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -74,9 +75,11 @@ void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
     m_nColumns = std::max(m_nTimeBins, 0);
     const std::size_t rows = std::size_t(m_nRows), columns = std::size_t(m_nColumns);
     const std::size_t bytes = std::max<std::size_t>(rows * columns, 1) * sizeof(float);
+    std::unique_ptr<CPagePrefault> prefault;
     if (m_Matrix.Size() < bytes) {
         m_Matrix = CPageMemory();
         m_Matrix = CPageMemory(bytes, CPageMemory::EContent::kAny);
+        prefault = std::make_unique<CPagePrefault>(m_Matrix.Data(), bytes);
     }
     float* matrix = static_cast<float*>(m_Matrix.Data());
     m_BandFreqs.resize(rows);
@@ -108,18 +111,11 @@ void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
         }
         return std::span<const float>(buffer.data() + begin, std::size_t(l));
     };
-    // The bins are gathered a few at a time and stored row by row: one bin's column alone would
-    // touch a fresh memory page for every band.
-    constexpr std::size_t kBins = 16;
-    std::vector<float> bins(kBins * rows);
-    for (std::size_t t0 = 0; t0 < columns; t0 += kBins) {
-        const std::size_t count = std::min(kBins, columns - t0);
-        for (std::size_t b = 0; b < count; ++b) {
-            sum.Restart();
-            for (int a = 0; a < average; ++a) sum.Add(nextSegment(t0 + b == 0 && a == 0), window);
-            for (std::size_t f = 0; f < rows; ++f) bins[f * kBins + b] = float(sum.Average(int(f)));
-        }
-        for (std::size_t f = 0; f < rows; ++f) std::copy_n(bins.data() + f * kBins, count, matrix + f * columns + t0);
+    for (std::size_t t = 0; t < columns; ++t) {
+        sum.Restart();
+        for (int a = 0; a < average; ++a) sum.Add(nextSegment(t == 0 && a == 0), window);
+        float* column = matrix + t * rows;
+        for (std::size_t f = 0; f < rows; ++f) column[f] = float(sum.Average(int(f)));
     }
 }
 
