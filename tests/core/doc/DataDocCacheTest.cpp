@@ -335,6 +335,42 @@ TEST(DataDocCache, AOneVisitPassHoldsOneBlockItHasReadThrough)
     EXPECT_EQ(12, doc.refills);
 }
 
+// A document whose format reads a run of one trace straight from its file.
+class CDirectDoc : public CGeneratedDoc {
+public:
+    using CGeneratedDoc::CGeneratedDoc;
+    bool ReadTraceRunDirect(int trace, int start, int count, float* out) override
+    {
+        ++directRuns;
+        for (int i = 0; i < count; ++i) out[i] = Expected(trace, std::int64_t(start) + i);
+        return true;
+    }
+    int directRuns = 0;
+};
+
+// A pass that visits every trace once, reading each trace in pieces of the shortest direct run: the
+// short piece that ends the trace at the file's end is read straight too, and no block of all traces
+// is filled for it. Outside such a pass, that piece still comes through the cache.
+TEST(DataDocCache, AOneVisitPassReadsTheShortTailOfATraceStraight)
+{
+    const int n = 3 * 4096 + 1000;
+    for (const bool oneVisit : {true, false}) {
+        CDirectDoc doc(8, {n});
+        doc.SetOneVisitPass(oneVisit);
+        std::vector<float> got(4096);
+        doc.SetReadPosition(0);
+        for (int start = 0; start < n; start += 4096) {
+            const int count = std::min(4096, n - start);
+            doc.GetNextSamples(3, count, got.data());
+            for (int i = 0; i < count; i += 211)
+                ASSERT_EQ(doc.Expected(3, start + i), got[std::size_t(i)]) << start + i;
+        }
+        EXPECT_EQ(doc.GetReadPosition(), n);
+        EXPECT_EQ(oneVisit ? 4 : 3, doc.directRuns) << oneVisit;
+        EXPECT_EQ(oneVisit ? 0 : 1, doc.refills) << oneVisit;
+    }
+}
+
 // Cache memory one document gave up is reused by the next without being cleared: what the new
 // document's format leaves alone (the columns past the end of its data) must read 0, not the samples
 // of the document before; and a document's held blocks are no longer counted once it is gone.
