@@ -37,10 +37,10 @@ private:
 // The transform's buffers, kept from one block to the next.
 struct cWaveletDenoiseWork {
     CWaveletTransform wavelet;
-    cWaveletBuffer<double> coefficients;   // first the leading power-of-two part's, for the threshold
-    std::vector<double> candidates;        // the magnitudes near the quantile threshold
+    cWaveletBuffer<double> coefficients;    // first the leading power-of-two part's, for the threshold
+    std::vector<double> candidates;         // the magnitudes near the quantile threshold
     cWaveletBuffer<std::uint32_t> counts;   // the selection's counts of the keys' top bits
-    cWaveletBuffer<float> samples;         // a streamed block's samples, de-noised in place
+    cWaveletBuffer<float> samples;          // a streamed block's samples, de-noised in place
 };
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
                     cWaveletDenoiseWork& work, float* lambda = nullptr,
