@@ -6,13 +6,16 @@
 // transform within 2x of the copy. The filters run on all 16 traces in place (each trace streamed):
 // moving average and moving median of 51 samples, the RC high-pass (100 Hz), the Teager energy
 // (k = 1, no smoothing) and the wavelet de-noise (Daub - 6, soft, quantile 20), each next to the
-// plain read. The recording is generated in a temporary folder at the first
+// plain read; the wavelet de-noise also set against the moving average run before it (x_baseline in
+// wall time, x_baseline_cpu in the process's processor time; goal under 3). The recording is generated in a temporary folder at the first
 // use and removed at exit; the figures are for a warm page cache. Needs about 14 GB of free disk.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,21 +94,40 @@ void PlainCopy(benchmark::State& state, bool sync)
 void BM_PlainCopy(benchmark::State& state) { PlainCopy(state, false); }
 void BM_PlainCopySynced(benchmark::State& state) { PlainCopy(state, true); }
 
-// Runs the settings that make() gives on the recording, into a new native file.
-void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr<CTransformSettings>()>& make)
+// The wall and processor seconds of the last run of the cases that keep them, by name.
+std::map<std::string, double> g_Seconds;
+
+// Runs the settings that make() gives on the recording, into a new native file. With a name, the
+// wall and processor seconds of the last run are kept under it; with baseline, they are set against
+// that case's (x_baseline, x_baseline_cpu).
+void RunOnRecording(benchmark::State& state, const std::function<std::unique_ptr<CTransformSettings>()>& make,
+                    const std::string& name = {}, const std::string& baseline = {})
 {
     CRecording& rec = Recording();
     CBenchHost host;
     QuietOpen = 1;
     GapsNoticeSuppressed = 1;
+    double wall = 0.0, cpu = 0.0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
         std::unique_ptr<CTransformSettings> s = make();
         s->m_Batch = 1;
         s->m_WriteNewFile = 1;
         if (RunTransform(nullptr, *s, {rec.Path()}) != 1) state.SkipWithError("the transform wrote nothing");
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
         state.PauseTiming();
         std::filesystem::remove(rec.File("hour_tr.skmr-dat"));
         state.ResumeTiming();
+    }
+    if (!name.empty()) {
+        g_Seconds[name] = wall;
+        g_Seconds[name + "/cpu"] = cpu;
+    }
+    if (!baseline.empty() && g_Seconds.count(baseline)) {
+        state.counters["x_baseline"] = wall / g_Seconds[baseline];
+        state.counters["x_baseline_cpu"] = cpu / g_Seconds[baseline + "/cpu"];
     }
     state.SetBytesProcessed(state.iterations() * rec.Bytes());
 }
@@ -155,19 +177,23 @@ template <class S> std::unique_ptr<S> AllTraces()
     return s;
 }
 
-void Smooth51(benchmark::State& state, int type)
+void Smooth51(benchmark::State& state, int type, const std::string& name = {})
 {
-    RunOnRecording(state, [type] {
+    const auto make = [type] {
         auto s = AllTraces<CGenSmoothSettings>();
         s->m_SmoothType = type;
         s->m_SampleInterval = 0.05f;
         s->m_HalfWindowTime = 1.25f;   // 25 samples each side
         s->m_Iterations = 1;
         return s;
-    });
+    };
+    RunOnRecording(state, make, name);
 }
 
-void BM_FilterMovingAverage51(benchmark::State& state) { Smooth51(state, CGenSmoothSettings::kMovingAverage); }
+void BM_FilterMovingAverage51(benchmark::State& state)
+{
+    Smooth51(state, CGenSmoothSettings::kMovingAverage, "moving average");
+}
 void BM_FilterMovingMedian51(benchmark::State& state) { Smooth51(state, CGenSmoothSettings::kMovingMedian); }
 
 void BM_FilterRCHighPass(benchmark::State& state)
@@ -193,9 +219,11 @@ void BM_FilterTeagerEnergy(benchmark::State& state)
     });
 }
 
+// Set against the moving average of 51 run before it (x_baseline; goal under 3).
 void BM_FilterWaveletDenoise(benchmark::State& state)
 {
-    RunOnRecording(state, [] { return AllTraces<CWaveletDenoiseSettings>(); });
+    RunOnRecording(
+        state, [] { return AllTraces<CWaveletDenoiseSettings>(); }, "wavelet de-noise", "moving average");
 }
 
 }  // namespace

@@ -198,7 +198,9 @@ std::vector<cTraceStats> TraceStatistics(CDataDoc& doc)
         }
         return stats;
     }
-    // Every trace's samples straight from the cached block, all traces of a block together.
+    // Every trace's samples straight from the cached block, all traces of a block together: a pass
+    // that visits every trace once, so the document refills blocks it has passed.
+    const bool oneVisit = doc.SetOneVisitPass(true);
     std::vector<const float*> rows(stats.size());
     int p = 0;
     for (int start; p < n && (start = doc.HoldBlockAt(p)) != INT_MIN;) {
@@ -215,6 +217,7 @@ std::vector<cTraceStats> TraceStatistics(CDataDoc& doc)
             stats[std::size_t(t)].AddAll(block.data(), count);
         }
     }
+    doc.SetOneVisitPass(oneVisit);
     return stats;
 }
 

@@ -34,6 +34,14 @@ numerics::MeanVariance DocRunMeanVariance(CDataDoc& doc, int t, int start, int c
 // Runs of one trace at least this long may be read straight from the file (see ReadSamples).
 constexpr int kDirectReadMin = 4096;
 
+// Whether a run of one trace is long enough to read straight from the file: in a pass that visits
+// every trace once, so is the short run that ends a trace at the file's end (through the cache it
+// would fill every trace's rows of the last block for it).
+bool LongRun(bool oneVisitPass, std::int64_t start, int count, std::int64_t total)
+{
+    return count >= kDirectReadMin || (oneVisitPass && count > 0 && start + count == total);
+}
+
 // Bytes of samples all documents' held blocks take, and what they may take before a document keeps
 // more than its few blocks (-1: not worked out yet).
 std::atomic<std::int64_t> g_HeldBytes{0};
@@ -240,7 +248,9 @@ void CDataDoc::SelectBlock(int p)
     // first (least recently used). A current block with traces not yet read (a caller walking one
     // trace through the file, who will want the others next) is kept in new memory while the shared
     // budget allows; beyond it, the held block refilled last is given up, so that the blocks held
-    // from the start of the file stay for the next trace's pass.
+    // from the start of the file stay for the next trace's pass. A pass that visits every trace once
+    // wants no block it has read through again: it refills one rather than take fresh memory, whose
+    // first touch costs more than the refill.
     if (m_BlockStart != std::numeric_limits<int>::min() && HoldsAllRows(m_SampleCache, m_ValidCache)) {
         const auto spent = [this](const cHeldBlock& h) {
             return !HoldsAllRows(h.samples, h.valid) || RowsAllRead(h.rowsRead, h.allRowsRead);
@@ -249,7 +259,7 @@ void CDataDoc::SelectBlock(int p)
         for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks)
             if (spent(*h) && (!place || h->used < place->used)) place = h.get();
         const std::int64_t bytes = BlockBytes();
-        if (int(m_HeldBlocks.size()) + 1 < HeldBlockCount() ||
+        if ((int(m_HeldBlocks.size()) + 1 < HeldBlockCount() && !(m_OneVisitPass && place)) ||
             (!place && !AllRowsRead() && !m_OneVisitPass && g_HeldBytes.load() + bytes <= GetCacheMemoryBudget())) {
             m_HeldBlocks.push_back(std::make_unique<cHeldBlock>(bytes));
             makeCurrent(*m_HeldBlocks.back());
@@ -397,7 +407,8 @@ void CDataDoc::GetNextSamples(int t, int count, float* out)
     // trace) is read straight from the file where the format stores each trace apart: refilling
     // blocks of all traces for it would refill every block once per trace. What the held blocks hold
     // (a span read trace after trace) still comes from the cache, and so do short reads.
-    bool direct = count >= kDirectReadMin && !m_NoData && !m_HasGaps && t >= 0 && t < m_NumTraces;
+    bool direct = LongRun(m_OneVisitPass, m_ReadPosition, count, m_NumSamples) && !m_NoData && !m_HasGaps && t >= 0 &&
+                  t < m_NumTraces;
     while (count > 0) {
         const int p = m_ReadPosition;
         if (InData(p) && !m_NoData && InBlock(p)) {
@@ -459,8 +470,9 @@ void CDataDoc::ReadSamples(int trace, int start, int count, float* out)
 {
     // A trace read run by run (every whole-file transform does) would otherwise fill every trace's
     // rows of each block once per trace: a file that stores each trace in one piece is read straight.
-    if (count >= kDirectReadMin && !m_NoData && !m_HasGaps && trace >= 0 && trace < m_NumTraces && start >= 0 &&
-        std::int64_t(start) + count <= m_NumSamples && ReadTraceRunDirect(trace, start, count, out)) {
+    if (LongRun(m_OneVisitPass, start, count, m_NumSamples) && !m_NoData && !m_HasGaps && trace >= 0 &&
+        trace < m_NumTraces && start >= 0 && std::int64_t(start) + count <= m_NumSamples &&
+        ReadTraceRunDirect(trace, start, count, out)) {
         DivideRunByGain(out, count, m_Gains[trace]);
         SetReadPosition(start + count);
         return;

@@ -55,39 +55,55 @@ CWaveletTransform::ProgressFn WaveletShare(const CWaveletTransform::ProgressFn& 
 }
 
 // The value at rank k (from 0, ascending) of count values, under the order of their 64-bit keys
-// (which sort as the values do): two counting passes over the keys' top bits narrow the search to
-// the few values that share the rank-k one's top 32 bits, then a selection among those. The same
-// value a full nth_element puts at k.
+// (which sort as the values do): a counting pass over the keys' top 20 bits finds the bin that holds
+// rank k, and a second pass gathers that bin's values for a selection among them. A bin too full to
+// gather (many equal values) is narrowed first by a count of its next 12 bits. The same value a full
+// nth_element puts at k.
 template <class Key, class Value>
-double KthByKey(std::size_t count, std::size_t k, Key&& keyOf, Value&& valueOf, std::vector<double>& candidates,
+double KthByKey(std::size_t count, std::size_t k, Key&& keyOf, Value&& valueOf, cWaveletDenoiseWork& work,
                 const CWaveletTransform::ProgressFn& progress)
 {
-    std::vector<std::uint32_t> counts(std::size_t(1) << 16);
-    // Walks the counts from the lowest bin up to the one that holds rank k; k becomes the rank in it.
-    const auto binOfRank = [&counts](std::size_t& rank) {
+    // The counts are kept from one selection to the next: fresh, their 4 MB cost more to touch first
+    // than a count pass.
+    constexpr std::size_t kBins = std::size_t(1) << 20;
+    std::uint32_t* counts = work.counts.Reserve(kBins, WaveletShare(progress, 0.0, 0.0));
+    std::fill_n(counts, kBins, 0u);
+    std::vector<double>& candidates = work.candidates;
+    // Walks counts from the lowest bin up to the one that holds rank k; k becomes the rank in it.
+    const auto binOfRank = [counts](std::size_t bins, std::size_t& rank) {
         std::size_t bin = 0;
-        for (; bin + 1 < counts.size(); ++bin) {
+        for (; bin + 1 < bins; ++bin) {
             if (rank < counts[bin]) break;
             rank -= counts[bin];
         }
         return std::uint64_t(bin);
     };
-    WaveletPieces(count, WaveletShare(progress, 0.0, 0.4), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i) ++counts[keyOf(i) >> 48];
+    WaveletPieces(count, WaveletShare(progress, 0.0, 0.5), [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) ++counts[keyOf(i) >> 44];
     });
-    const std::uint64_t top = binOfRank(k);
-    std::fill(counts.begin(), counts.end(), 0);
-    WaveletPieces(count, WaveletShare(progress, 0.4, 0.8), [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i) {
-            const std::uint64_t u = keyOf(i);
-            if (u >> 48 == top) ++counts[(u >> 32) & 0xffff];
-        }
-    });
-    const std::uint64_t high = top << 16 | binOfRank(k);
+    const std::uint64_t top = binOfRank(kBins, k);
+    // At most a sixteenth of the values (or 2^16) are gathered.
+    const std::size_t gatherLimit = std::max(count / 16, std::size_t(1) << 16);
+    int shift = 44;
+    std::uint64_t bin = top;
+    if (counts[top] > gatherLimit) {
+        std::fill_n(counts, 4096, 0u);
+        WaveletPieces(count, WaveletShare(progress, 0.5, 0.75), [&](std::size_t a, std::size_t b) {
+            for (std::size_t i = a; i < b; ++i) {
+                const std::uint64_t u = keyOf(i);
+                if (u >> 44 == top) ++counts[(u >> 32) & 0xfff];
+            }
+        });
+        shift = 32;
+        bin = top << 12 | binOfRank(4096, k);
+    }
     candidates.clear();
-    WaveletPieces(count, WaveletShare(progress, 0.8, 1.0), [&](std::size_t a, std::size_t b) {
+    // Room for the most a bin may hold, taken once: growing as it fills would take fresh memory
+    // for many blocks, unpolled.
+    candidates.reserve(std::max(gatherLimit, std::size_t(counts[shift == 44 ? top : bin & 0xfff])));
+    WaveletPieces(count, WaveletShare(progress, shift == 44 ? 0.5 : 0.75, 1.0), [&](std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i)
-            if (keyOf(i) >> 32 == high) candidates.push_back(valueOf(i));
+            if (keyOf(i) >> shift == bin) candidates.push_back(valueOf(i));
     });
     std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(k), candidates.end());
     return candidates[k];
@@ -114,9 +130,10 @@ std::uint64_t SignedKey(double d)
 
 // The k-th largest (from 0) of the magnitudes of v: the value a descending nth_element of |v| puts
 // at k.
-double KthLargestMagnitude(std::span<const double> v, std::size_t k, std::vector<double>& candidates,
+double KthLargestMagnitude(std::span<const double> v, std::size_t k, cWaveletDenoiseWork& work,
                            const CWaveletTransform::ProgressFn& progress)
 {
+    std::vector<double>& candidates = work.candidates;
     if (v.size() < (std::size_t(1) << 18)) {   // short: the counts would cost more than they save
         candidates.resize(v.size());
         std::transform(v.begin(), v.end(), candidates.begin(), [](double d) { return std::fabs(d); });
@@ -126,12 +143,12 @@ double KthLargestMagnitude(std::span<const double> v, std::size_t k, std::vector
     }
     return KthByKey(
         v.size(), v.size() - 1 - k, [v](std::size_t i) { return MagnitudeKey(v[i]); },
-        [v](std::size_t i) { return std::fabs(v[i]); }, candidates, progress);
+        [v](std::size_t i) { return std::fabs(v[i]); }, work, progress);
 }
 
 // numerics::MedianAndMAD(v).spread of an even number of values: the mean of the two middle values
 // of v, then of their distances from it; found by counting, so that Cancel is polled as it goes.
-double MedianAbsoluteDeviation(std::span<const double> v, std::vector<double>& candidates,
+double MedianAbsoluteDeviation(std::span<const double> v, cWaveletDenoiseWork& work,
                                const CWaveletTransform::ProgressFn& progress)
 {
     const std::size_t count = v.size();
@@ -144,14 +161,14 @@ double MedianAbsoluteDeviation(std::span<const double> v, std::vector<double>& c
     const std::size_t h = count / 2;
     const auto signedKey = [v](std::size_t i) { return SignedKey(v[i]); };
     const auto value = [v](std::size_t i) { return v[i]; };
-    const double lower = KthByKey(count, h - 1, signedKey, value, candidates, WaveletShare(progress, 0.1, 0.3));
-    const double upper = KthByKey(count, h, signedKey, value, candidates, WaveletShare(progress, 0.3, 0.5));
+    const double lower = KthByKey(count, h - 1, signedKey, value, work, WaveletShare(progress, 0.1, 0.3));
+    const double upper = KthByKey(count, h, signedKey, value, work, WaveletShare(progress, 0.3, 0.5));
     const double median = (lower + upper) / 2.0;
     if (!std::isfinite(median)) return numerics::MedianAndMAD(v).spread;   // infinite distances
     const auto distance = [v, median](std::size_t i) { return std::fabs(v[i] - median); };
     const auto distanceKey = [&distance](std::size_t i) { return MagnitudeKey(distance(i)); };
-    const double a = KthByKey(count, h - 1, distanceKey, distance, candidates, WaveletShare(progress, 0.5, 0.75));
-    const double b = KthByKey(count, h, distanceKey, distance, candidates, WaveletShare(progress, 0.75, 1.0));
+    const double a = KthByKey(count, h - 1, distanceKey, distance, work, WaveletShare(progress, 0.5, 0.75));
+    const double b = KthByKey(count, h, distanceKey, distance, work, WaveletShare(progress, 0.75, 1.0));
     return (a + b) / 2.0;
 }
 
@@ -183,12 +200,13 @@ T* cWaveletBuffer<T>::Reserve(std::size_t n, const CWaveletTransform::ProgressFn
         const CWaveletTransform::ProgressFn still = WaveletShare(progress, 0.0, 0.0);
         WaveletPieces(
             m_Memory.Size(), still, [bytes](std::size_t a, std::size_t b) { std::fill(bytes + a, bytes + b, 0); },
-            std::size_t(1) << 21);
+            std::size_t(1) << 19);
     }
     return static_cast<T*>(m_Memory.Data());
 }
 template class cWaveletBuffer<double>;
 template class cWaveletBuffer<float>;
+template class cWaveletBuffer<std::uint32_t>;
 
 float ThresholdCoefficient(float c, float lambda, int method) { return ThresholdOne(c, lambda, method); }
 double ThresholdCoefficient(double c, double lambda, int method) { return ThresholdOne(c, lambda, method); }
@@ -240,10 +258,10 @@ void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWavelet
         const std::span<const double> leading(A, M);
         if (origin == CWaveletDenoiseSettings::kQuantile) {
             const std::size_t k = std::min(M - 1, std::size_t(std::max(0, s.m_Quantile)) * M / 100);
-            lambda = KthLargestMagnitude(leading, k, work.candidates, phase(selectFrom, selectFrom + 0.1));
+            lambda = KthLargestMagnitude(leading, k, work, phase(selectFrom, selectFrom + 0.1));
         } else {
             const double mad =
-                MedianAbsoluteDeviation(leading.subspan(M / 2), work.candidates, phase(selectFrom, selectFrom + 0.1));
+                MedianAbsoluteDeviation(leading.subspan(M / 2), work, phase(selectFrom, selectFrom + 0.1));
             const double sigma = mad / 0.6745;
             lambda = std::sqrt(2.0 * std::log(double(M))) * sigma;
         }

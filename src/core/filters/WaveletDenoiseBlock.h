@@ -1,6 +1,7 @@
 #pragma once
 // Wavelet de-noising of one block: zero-padded to a power of two, transformed, its coefficients
 // thresholded, transformed back and cut to the block again.
+#include <cstdint>
 #include <span>
 #include <valarray>
 #include <vector>
@@ -36,9 +37,10 @@ private:
 // The transform's buffers, kept from one block to the next.
 struct cWaveletDenoiseWork {
     CWaveletTransform wavelet;
-    cWaveletBuffer<double> coefficients;   // first the leading power-of-two part's, for the threshold
-    std::vector<double> candidates;        // the magnitudes near the quantile threshold
-    cWaveletBuffer<float> samples;         // a streamed block's samples, de-noised in place
+    cWaveletBuffer<double> coefficients;    // first the leading power-of-two part's, for the threshold
+    std::vector<double> candidates;         // the magnitudes near the quantile threshold
+    cWaveletBuffer<std::uint32_t> counts;   // the selection's counts of the keys' top bits
+    cWaveletBuffer<float> samples;          // a streamed block's samples, de-noised in place
 };
 void WaveletDenoise(std::span<const float> x, std::span<float> y, const CWaveletDenoiseSettings& s,
                     cWaveletDenoiseWork& work, float* lambda = nullptr,

@@ -18,6 +18,9 @@ namespace {
 // Bytes of whole records read at a time by a refill; records larger than this are read signal by
 // signal instead.
 constexpr std::int64_t kMaxRecordReadBytes = std::int64_t(4) << 20;
+// Records are read in groups of about this many bytes: fresh memory costs more to touch first than
+// the reads it would save.
+constexpr std::int64_t kRecordGroupBytes = std::int64_t(1) << 20;
 
 // Samples per flag of the pieces a refill has covered.
 constexpr int kEdfRefilledPiece = 4096;
@@ -260,12 +263,15 @@ void CEDFDoc::GatherFromRecords(std::int64_t p, int count)
     } else {
         // Whole records, read forward in one read per group of records, each trace taken from them.
         const std::int64_t firstRecord = p / m_Edf.GetCommonSamplesPerRecord();
-        const std::int64_t perRead = std::max<std::int64_t>(1, kMaxRecordReadBytes / recordBytes);
+        const std::int64_t perRead = std::max<std::int64_t>(1, kRecordGroupBytes / recordBytes);
         for (std::int64_t r0 = firstRecord; r0 < recordEnd; r0 += perRead) {
             const std::int64_t records = std::min(perRead, recordEnd - r0);
             const std::size_t bytes = std::size_t(records * recordBytes);
-            if (m_RecordBytes.size() < bytes) m_RecordBytes.resize(bytes);
-            ReadDataAt(m_Edf.GetDataOffset() + std::uint64_t(r0 * recordBytes), m_RecordBytes.data(), bytes);
+            if (m_RecordBytesSize < bytes) {   // read over at once: never filled with zeros first
+                m_RecordBytes = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+                m_RecordBytesSize = bytes;
+            }
+            ReadDataAt(m_Edf.GetDataOffset() + std::uint64_t(r0 * recordBytes), m_RecordBytes.get(), bytes);
             for (int t = 0; t < traces; ++t) {
                 const cSignal& s = m_Edf.GetSignal(signals[std::size_t(t)]);
                 const std::int64_t n = s.m_SamplesPerRecord;
@@ -274,7 +280,7 @@ void CEDFDoc::GatherFromRecords(std::int64_t p, int count)
                 for (std::int64_t r = rFrom; r < rTo; ++r) {
                     const std::int64_t lo = std::max(q, r * n), hi = std::min(qEnd, (r + 1) * n);
                     const std::uint8_t* src =
-                        m_RecordBytes.data() + (r - r0) * recordBytes + 2 * (s.m_RecordOffset + lo - r * n);
+                        m_RecordBytes.get() + (r - r0) * recordBytes + 2 * (s.m_RecordOffset + lo - r * n);
                     if (s.m_StretchFactor == 1) {
                         ConvertRaw(src, hi - lo, CacheRow(t) + (lo - q), s.m_DigMin, s.m_Gain, s.m_PhysMin);
                     } else {

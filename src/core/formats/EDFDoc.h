@@ -94,7 +94,8 @@ private:
     std::string m_AnnotListing;
     std::vector<double> m_RecordStartTimes;
     // Refill buffers, kept between refills.
-    std::vector<std::uint8_t> m_RecordBytes;
+    std::unique_ptr<std::uint8_t[]> m_RecordBytes;
+    std::size_t m_RecordBytesSize = 0;
     std::vector<std::vector<std::int16_t>> m_Native;   // per stretched trace: its raw samples for the block
     std::vector<std::int16_t> m_RunRaw;                // raw samples of a run read straight from the file
     // Per 4,096 samples: the trace whose run the last refill covering them was made for (-1: none).

@@ -95,6 +95,12 @@ void CPowerSpectrumSum::Add(std::span<const float> segment, const CFFTWindow& wi
     AddSegment(segment, window);
 }
 
+void CPowerSpectrumSum::Restart()
+{
+    std::fill(m_Sum.begin(), m_Sum.end(), 0.0);
+    m_Count = 0;
+}
+
 std::vector<double> CPowerSpectrumSum::Finish() const
 {
     std::vector<double> out(std::size_t(m_M + 1), 0.0);

@@ -40,6 +40,10 @@ public:
     void Add(std::span<const double> segment, const CFFTWindow& window);
     void Add(std::span<const float> segment, const CFFTWindow& window);
     int GetCount() const { return m_Count; }
+    // Empties the sum for the next average, keeping the buffers.
+    void Restart();
+    // Band k of the average of the spectra added (Finish()[k]).
+    double Average(int k) const { return m_Count == 0 ? 0.0 : m_Sum[std::size_t(k)] / m_Count; }
     int GetSegmentLength() const { return m_N; }
     // The average of the spectra added (m + 1 zeros before any).
     std::vector<double> Finish() const;

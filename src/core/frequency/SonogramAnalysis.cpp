@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "doc/DataDoc.h"
 #include "frequency/PowerAccumulator.h"
@@ -69,18 +72,50 @@ void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
     m_TimeBinDur = duration / float(std::max(m_nTimeBins, 1));
     m_Nyquist = 500.0 / si;
     m_nRows = m_nFreqBins + 1;
-    m_nColumns = m_nTimeBins;
-    m_Matrix.assign(std::size_t(m_nRows) * std::size_t(m_nColumns), 0.0f);
-    m_BandFreqs.resize(std::size_t(m_nRows));
+    m_nColumns = std::max(m_nTimeBins, 0);
+    const std::size_t rows = std::size_t(m_nRows), columns = std::size_t(m_nColumns);
+    const std::size_t bytes = std::max<std::size_t>(rows * columns, 1) * sizeof(float);
+    std::unique_ptr<CPagePrefault> prefault;
+    if (m_Matrix.Size() < bytes) {
+        m_Matrix = CPageMemory();
+        m_Matrix = CPageMemory(bytes, CPageMemory::EContent::kAny);
+        prefault = std::make_unique<CPagePrefault>(m_Matrix.Data(), bytes);
+    }
+    float* matrix = static_cast<float*>(m_Matrix.Data());
+    m_BandFreqs.resize(rows);
     for (int f = 0; f < m_nRows; ++f) m_BandFreqs[std::size_t(f)] = float((1000.0 / si) * f * 0.5 / m_nFreqBins);
     doc.SetReadPosition(doc.TimeToSample(m_StartTime));
+    const int average = m_nAverage;
+    if (average <= 0) {   // no segment in a bin: every power 0
+        std::fill(matrix, matrix + rows * columns, 0.0f);
+        return;
+    }
+    // Bin t averages segments tA .. tA + A - 1, each starting S samples after the one before: one walk
+    // along the trace reads every sample once, in long runs, into a buffer the segments slide over.
     const CFFTWindow window(l, m_nWindowType);
-    for (int t = 0; t < m_nTimeBins; ++t) {
-        int a = m_nAverage;
-        const std::vector<double> p = SegmentSpectrum(doc, m_nTrace, m_nFreqBins, window, a, m_nOverlap, nullptr);
-        doc.SetReadPosition(doc.GetReadPosition() - (l - s));
-        for (int f = 0; f < m_nRows; ++f)
-            m_Matrix[std::size_t(f) * std::size_t(m_nColumns) + std::size_t(t)] = float(p[std::size_t(f)]);
+    CPowerSpectrumSum sum(m_nFreqBins);
+    const std::size_t run = std::max<std::size_t>(std::size_t(l) * 4, std::size_t(1) << 16);
+    std::vector<float> buffer(std::size_t(l) + run);
+    std::size_t begin = 0, end = 0;   // the samples read and not yet passed: [begin, end)
+    long long left = m;               // the samples still to read
+    const auto nextSegment = [&](bool first) {
+        if (!first) begin += std::size_t(s);
+        if (end - begin < std::size_t(l)) {
+            std::copy(buffer.begin() + std::ptrdiff_t(begin), buffer.begin() + std::ptrdiff_t(end), buffer.begin());
+            end -= begin;
+            begin = 0;
+            const long long read = std::min(left, (long long)(buffer.size() - end));
+            doc.GetNextSamples(m_nTrace, int(read), buffer.data() + end);
+            end += std::size_t(read);
+            left -= read;
+        }
+        return std::span<const float>(buffer.data() + begin, std::size_t(l));
+    };
+    for (std::size_t t = 0; t < columns; ++t) {
+        sum.Restart();
+        for (int a = 0; a < average; ++a) sum.Add(nextSegment(t == 0 && a == 0), window);
+        float* column = matrix + t * rows;
+        for (std::size_t f = 0; f < rows; ++f) column[f] = float(sum.Average(int(f)));
     }
 }
 

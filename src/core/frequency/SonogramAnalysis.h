@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PageMemory.h"
+
 class CDataDoc;
 
 class CSonogramAnalysis {
@@ -42,7 +44,7 @@ public:
     int GetColumns() const { return m_nColumns; }
     float Power(int band, int column) const
     {
-        return m_Matrix[std::size_t(band) * std::size_t(m_nColumns) + std::size_t(column)];
+        return Matrix()[std::size_t(column) * std::size_t(m_nRows) + std::size_t(band)];
     }
     const std::vector<float>& BandFrequencies() const { return m_BandFreqs; }
     // Power, or log10 of it (at least -14) with logDisplay.
@@ -57,9 +59,14 @@ public:
     std::string GetDataAsText(int b0, int b1, bool logDisplay, bool smooth) const;
 
 private:
+    const float* Matrix() const { return static_cast<const float*>(m_Matrix.Data()); }
+
     int m_nRows = 0;
     int m_nColumns = 0;
-    std::vector<float> m_Matrix;
+    // Rows x columns band powers, column by column (time bin by time bin, the order they are
+    // worked out): memory taken straight from the system and faulted in ahead of the columns,
+    // because its first touch costs more than filling it (an hour's spectrogram holds hundreds of MB).
+    CPageMemory m_Matrix;
     std::vector<float> m_BandFreqs;
 };
 

@@ -161,21 +161,37 @@ constexpr SWaveletSet kWaveletSets[kWaveletTypes] = {
 #undef SKM_WAVELET_SET
 
 // Rows 0..m-1 (m <= kWaveletRowTile) of a forward level from x, where row r reads x[2r + k] for
-// taps k = 1..taps: each sum from 0 in the order of k, several rows at once.
+// taps k = 1..taps: each sum from 0 in the order of k, four rows at once in registers.
 constexpr long kWaveletRowTile = 64;
 template <typename T>
 void WaveletForwardRows(const T* x, long m, int taps, const T* low, const T* high, T* smoothOut, T* detailOut)
 {
-    T smooth[kWaveletRowTile] = {}, detail[kWaveletRowTile] = {};
-    for (int k = 1; k <= taps; ++k) {
-        const T lk = low[k], hk = high[k];
-        for (long r = 0; r < m; ++r) {
-            smooth[r] += lk * x[2 * r + k];
-            detail[r] += hk * x[2 * r + k];
+    constexpr long kRows = 4;
+    long r = 0;
+    for (; r + kRows <= m; r += kRows) {
+        T smooth[kRows] = {}, detail[kRows] = {};
+        const T* p = x + 2 * r;
+        for (int k = 1; k <= taps; ++k) {
+            const T lk = low[k], hk = high[k];
+            for (long j = 0; j < kRows; ++j) {
+                smooth[j] += lk * p[2 * j + k];
+                detail[j] += hk * p[2 * j + k];
+            }
+        }
+        for (long j = 0; j < kRows; ++j) {
+            smoothOut[r + j] = smooth[j];
+            detailOut[r + j] = detail[j];
         }
     }
-    std::copy(smooth, smooth + m, smoothOut);
-    std::copy(detail, detail + m, detailOut);
+    for (; r < m; ++r) {
+        T smooth = 0, detail = 0;
+        for (int k = 1; k <= taps; ++k) {
+            smooth += low[k] * x[2 * r + k];
+            detail += high[k] * x[2 * r + k];
+        }
+        smoothOut[r] = smooth;
+        detailOut[r] = detail;
+    }
 }
 
 }  // namespace
@@ -443,8 +459,18 @@ public:
     template <class F>
     void Push(const double* v, std::size_t count, F&& next)
     {
+        PushLoaded(
+            count, [v, count](double* to) { std::copy(v, v + count, to); }, next);
+    }
+    // The same with the inputs written by load(to) straight into the level's window.
+    template <class L, class F>
+    void PushLoaded(std::size_t count, L&& load, F&& next)
+    {
         const std::size_t taps = m_Taps.taps;
-        m_Window.insert(m_Window.end(), v, v + count);
+        const std::size_t from = m_Window.size();
+        m_Window.resize(from + count);
+        load(m_Window.data() + from);
+        const double* v = m_Window.data() + from;
         if (m_Head.size() < taps) m_Head.insert(m_Head.end(), v, v + std::min(count, taps - m_Head.size()));
         m_Received += count;
         if (m_Received == m_Len) m_Window.insert(m_Window.end(), m_Head.begin(), m_Head.end());
@@ -452,9 +478,12 @@ public:
         std::size_t rows = m_Half;
         if (m_Received < m_Len) rows = end >= m_E0 + taps ? std::min(m_Half, (end - m_E0 - taps) / 2 + 1) : 0;
         double* smooth = m_Smooth.data();
-        double* detail = m_DetailTile.data();
         while (m_Rows < rows) {
             const std::size_t m = std::min(kTiledTile, rows - m_Rows);
+            // The details go straight to their place unless the tile wraps round the level's end.
+            const std::size_t at = (m_FirstRow + m_Rows) % m_Half;
+            const std::size_t part = std::min(m, m_Half - at);
+            double* detail = part == m ? m_Detail + at : m_DetailTile.data();
             if (m_Rows >= m_ZeroLo && m_Rows + m <= m_ZeroHi) {
                 std::fill(smooth, smooth + m, 0.0);
                 std::fill(detail, detail + m, 0.0);
@@ -464,10 +493,10 @@ public:
                     WaveletForwardRows(x + 2 * r, long(std::min(m - r, std::size_t(kWaveletRowTile))), int(taps),
                                        m_Taps.low, m_Taps.high, smooth + r, detail + r);
             }
-            const std::size_t at = (m_FirstRow + m_Rows) % m_Half;
-            const std::size_t part = std::min(m, m_Half - at);
-            std::copy(detail, detail + part, m_Detail + at);
-            std::copy(detail + part, detail + m, m_Detail);
+            if (part < m) {
+                std::copy(detail, detail + part, m_Detail + at);
+                std::copy(detail + part, detail + m, m_Detail);
+            }
             m_Rows += m;
             next(smooth, m);
         }
@@ -513,8 +542,6 @@ public:
         m_HeadS.clear();
         m_HeadD.clear();
         m_Base = m_Received = m_Done = 0;
-        m_Even.resize(kTiledTile / 2);
-        m_Odd.resize(kTiledTile / 2);
         m_Out.resize(kTiledTile);
     }
     std::size_t FirstOutput() const { return m_First; }
@@ -599,22 +626,34 @@ private:
         const std::size_t e = o / 2, pairs = m / 2;
         const double* s = m_S.data() + (e - m_Base);
         const double* d = m_D.data() + (e - m_Base);
-        double* even = m_Even.data();
-        double* odd = m_Odd.data();
-        std::fill(even, even + pairs, 0.0);
-        std::fill(odd, odd + pairs, 0.0);
-        for (long j = 0; j < rowsPer; ++j) {
-            const double le = low[taps - 1 - 2 * j], he = high[taps - 1 - 2 * j];
-            const double lo = low[taps - 2 * j], ho = high[taps - 2 * j];
-            for (std::size_t r = 0; r < pairs; ++r) {
-                const double sv = s[r + std::size_t(j)], dv = d[r + std::size_t(j)];
-                even[r] += le * sv + he * dv;
-                odd[r] += lo * sv + ho * dv;
+        // Four output pairs at a time summed in registers, each from 0 in the order of the rows.
+        constexpr std::size_t kPairs = 4;
+        std::size_t r = 0;
+        for (; r + kPairs <= pairs; r += kPairs) {
+            double even[kPairs] = {}, odd[kPairs] = {};
+            for (long j = 0; j < rowsPer; ++j) {
+                const double le = low[taps - 1 - 2 * j], he = high[taps - 1 - 2 * j];
+                const double lo = low[taps - 2 * j], ho = high[taps - 2 * j];
+                for (std::size_t i = 0; i < kPairs; ++i) {
+                    const double sv = s[r + i + std::size_t(j)], dv = d[r + i + std::size_t(j)];
+                    even[i] += le * sv + he * dv;
+                    odd[i] += lo * sv + ho * dv;
+                }
+            }
+            for (std::size_t i = 0; i < kPairs; ++i) {
+                out[2 * (r + i)] = even[i];
+                out[2 * (r + i) + 1] = odd[i];
             }
         }
-        for (std::size_t r = 0; r < pairs; ++r) {
-            out[2 * r] = even[r];
-            out[2 * r + 1] = odd[r];
+        for (; r < pairs; ++r) {
+            double even = 0, odd = 0;
+            for (long j = 0; j < rowsPer; ++j) {
+                const double sv = s[r + std::size_t(j)], dv = d[r + std::size_t(j)];
+                even += low[taps - 1 - 2 * j] * sv + high[taps - 1 - 2 * j] * dv;
+                odd += low[taps - 2 * j] * sv + high[taps - 2 * j] * dv;
+            }
+            out[2 * r] = even;
+            out[2 * r + 1] = odd;
         }
         // Outputs whose rows run from row half - 1 on to row 0: their terms from row 0 on first.
         const long zero = long((m_Half - m_Start) % m_Half);   // the position of row 0
@@ -641,7 +680,7 @@ private:
     std::vector<double> m_S, m_D;           // rows from position m_Base on
     std::vector<double> m_HeadS, m_HeadD;   // the first taps rows, read again past the end
     std::size_t m_Base = 0, m_Received = 0, m_Done = 0;
-    std::vector<double> m_Even, m_Odd, m_Out;
+    std::vector<double> m_Out;
 };
 
 }   // namespace
@@ -687,11 +726,11 @@ void CWaveletTransform::ForwardPadded(std::span<const float> x, double divisor, 
     }
     run.bottom.assign(kTiledBottom, 0.0);
     run.bottomStart = start;
-    std::vector<double> chunk(2 * kTiledTile);
-    for (std::size_t p = 0; p < n; p += chunk.size()) {
-        const std::size_t c = std::min(chunk.size(), n - p);
-        load(p, c, chunk.data());
-        run.Push(0, chunk.data(), c);
+    // The inputs are loaded straight into the first level's window.
+    for (std::size_t p = 0; p < n; p += 2 * kTiledTile) {
+        const std::size_t c = std::min(2 * kTiledTile, n - p);
+        run.levels[0].PushLoaded(
+            c, [&](double* to) { load(p, c, to); }, [&run](const double* s, std::size_t m) { run.Push(1, s, m); });
         if (progress) progress(double(p + c) / double(n));
     }
     Transform(run.bottom.data(), unsigned(kTiledBottom), 1);

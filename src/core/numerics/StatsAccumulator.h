@@ -3,6 +3,7 @@
 // running statistics, and evaluates a product-kernel density estimate and its cumulative
 // distribution from them. Each variable has its own bandwidth, chosen by the rule of thumb or by
 // solving the Gaussian bandwidth equation (secant or bisection).
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -11,8 +12,13 @@ namespace numerics {
 // The Gaussian-kernel bandwidth equation over values on [a, b]:
 // g(h) = h - (2 sqrt(pi) n R(h))^-0.2, R(h) the integral of the squared second derivative of the
 // density estimate with bandwidth h (trapezoid halving to a relative 1e-4, at most 2,049 points).
-// The optimal (AMISE) bandwidth is its root.
-double GaussianBandwidthEquation(std::span<const double> values, double h, double a, double b);
+// The optimal (AMISE) bandwidth is its root. The sums at the points leave out the terms of values
+// more than 11 h away (each under 1e-24 of a value's largest term); where the points lie closer
+// than 2 h they are gathered from power moments of the values about cells of at most h / 2, to
+// about 1e-13 of the plain sums. poll, when given, is called every 65,536 values or so and may
+// throw to stop the work.
+double GaussianBandwidthEquation(std::span<const double> values, double h, double a, double b,
+                                 const std::function<void()>& poll = {});
 
 class StatsAccumulator {
 public:

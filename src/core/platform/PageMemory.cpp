@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <mutex>
@@ -150,4 +151,32 @@ void CPageMemory::Swap(CPageMemory& other) noexcept
     std::swap(m_data, other.m_data);
     std::swap(m_size, other.m_size);
     std::swap(m_reusable, other.m_reusable);
+}
+
+CPagePrefault::CPagePrefault(void* data, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (!data || bytes < kLargePage) return;
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(data) & ~std::uintptr_t(4095);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    try {
+        m_thread = std::thread([this, from, to] {
+            for (std::uintptr_t at = from; at < to && !m_stop.load(std::memory_order_relaxed); at += kLargePage) {
+                const std::size_t n = std::size_t(std::min<std::uintptr_t>(kLargePage, to - at));
+                if (madvise(reinterpret_cast<void*>(at), n, MADV_POPULATE_WRITE) != 0) break;
+            }
+        });
+    } catch (...) {
+        // No thread: the caller's own touches fault the pages in.
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+CPagePrefault::~CPagePrefault()
+{
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
 }

@@ -3,8 +3,10 @@
 // cache's blocks), in 2 MB pages where the system offers them. On a virtual machine the first touch
 // of each 4 KB page of fresh memory can cost tens of microseconds, while a 2 MB page costs about as
 // much as one of them; the blocks a whole-file pass fills are that fresh memory.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 // The machine's memory in bytes (0 when the system does not say).
@@ -48,6 +50,23 @@ private:
     std::size_t m_mapped = 0;
     void* m_data = nullptr;   // its first 2 MB boundary when the pages are large
     std::size_t m_size = 0;
+};
+
+// Faults in the pages of [data, data + bytes) on a thread of its own, from the start on, while the
+// caller fills them from the start: on a virtual machine the first touch of fresh memory costs more
+// than most work that fills it, and the two then overlap. The contents are never changed (pages
+// already there are passed over). Advice only: where the system cannot, it does nothing. The
+// destructor stops it and waits for it.
+class CPagePrefault {
+public:
+    CPagePrefault(void* data, std::size_t bytes);
+    ~CPagePrefault();
+    CPagePrefault(const CPagePrefault&) = delete;
+    CPagePrefault& operator=(const CPagePrefault&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 // Rows of equal length in one piece of CPageMemory, with the few calls of CMatrix the sample cache

@@ -261,7 +261,9 @@ private:
     bool m_PreviousOneVisit = false;
     std::int64_t m_ProgressBase = 0;   // samples of the pieces finished
     std::chrono::steady_clock::time_point m_LastPoll{};
-    std::chrono::milliseconds m_ProgressInterval{30};
+    // The least time between two polls: a poll comes this long plus one step of the work after the
+    // last, and a step can take 20-30 ms on a loaded machine, so Cancel still answers within 50 ms.
+    std::chrono::milliseconds m_ProgressInterval{20};
 
     // Trace arithmetic: the evaluator of the run and the trace values its expression reads.
     std::unique_ptr<numerics::EquationParser> m_pArithParser;

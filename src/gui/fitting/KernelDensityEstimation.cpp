@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "fitting/KernelDensity.h"
 #include "graphs/HistCursorsCurves.h"
@@ -29,6 +30,9 @@ const char* const kKdeFastFailed = "Fast algorithm failed with bandwidth <= 0. S
 const char* const kKdeSafeFailed = "'Safe' algorithm failed to bracket root. Setting to 1.";
 
 namespace {
+// From this many values the optimal solvers show progress and can be cancelled.
+constexpr std::size_t kKdeProgressValues = 10000;
+
 struct SKdeWaitCursor {
     SKdeWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~SKdeWaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -165,13 +169,18 @@ void CKernelDensityEstimation::LoadDataAndDraw()
         m_Owner.graph->ClearCurveData(m_Owner.curve);
         return;
     }
-    if (m_nMethod != 1) ComputeBandwidth();
+    // A cancelled optimal search leaves the bandwidth as it was, as the user's.
+    if (m_nMethod != 1 && !ComputeBandwidth()) {
+        m_nMethod = 1;
+        UpdateData(false);
+        EnableRadios();
+    }
     DrawEstimate();
 }
 
-void CKernelDensityEstimation::ComputeBandwidth()
+bool CKernelDensityEstimation::ComputeBandwidth()
 {
-    if (m_Values.empty()) return;
+    if (m_Values.empty()) return true;
     SKdeWaitCursor wait;
     try {
         const int method = m_nMethod;
@@ -181,27 +190,25 @@ void CKernelDensityEstimation::ComputeBandwidth()
             Host().MessageBox(kKdeZeroSD, MB_OK | MB_ICONWARNING);
             SetUser1();
             h0 = 1.0;
-            if (method < 2) return;
+            if (method < 2) return true;
         }
-        switch (method) {
-        case 0: m_Bandwidth = m_nDefaultRule == 0 ? h0 : KdeSilvermanBandwidth(m_Values); break;
-        case 2:
-            if (const auto h = KdeFastBandwidth(m_Values, h0)) {
+        if (method == 0) {
+            m_Bandwidth = m_nDefaultRule == 0 ? h0 : KdeSilvermanBandwidth(m_Values);
+        } else if (method >= 2) {
+            // The solvers take a while over many values: progress and Cancel.
+            std::unique_ptr<IProgress> progress;
+            if (m_Values.size() >= kKdeProgressValues) progress = Host().BeginProgress("Optimal bandwidth", true);
+            bool cancelled = false;
+            const auto h = method == 2 ? KdeFastBandwidth(m_Values, h0, progress.get(), &cancelled)
+                                       : KdeSafeBandwidth(m_Values, h0, progress.get(), &cancelled);
+            progress.reset();
+            if (cancelled) return false;
+            if (h) {
                 m_Bandwidth = *h;
             } else {
-                Host().MessageBox(kKdeFastFailed, MB_OK | MB_ICONSTOP);
+                Host().MessageBox(method == 2 ? kKdeFastFailed : kKdeSafeFailed, MB_OK | MB_ICONSTOP);
                 SetUser1();
             }
-            break;
-        case 3:
-            if (const auto h = KdeSafeBandwidth(m_Values, h0)) {
-                m_Bandwidth = *h;
-            } else {
-                Host().MessageBox(kKdeSafeFailed, MB_OK | MB_ICONSTOP);
-                SetUser1();
-            }
-            break;
-        default: break;
         }
     } catch (const std::exception&) {
         Host().MessageBox("Exception calculating bandwidth.", MB_OK | MB_ICONWARNING);
@@ -209,6 +216,7 @@ void CKernelDensityEstimation::ComputeBandwidth()
     }
     UpdateData(false);
     EnableRadios();
+    return true;
 }
 
 void CKernelDensityEstimation::DrawEstimate()
@@ -242,11 +250,17 @@ void CKernelDensityEstimation::SetMethod(int method)
         UpdateData(false);
         return;
     }
+    const int before = m_nMethod;
     m_nMethod = method;
     UpdateData(false);
     EnableRadios();
     if (method == 1) return;
-    ComputeBandwidth();
+    if (!ComputeBandwidth()) {   // cancelled: the method and bandwidth stay as they were
+        m_nMethod = before;
+        UpdateData(false);
+        EnableRadios();
+        return;
+    }
     DrawEstimate();
 }
 

@@ -36,7 +36,8 @@ public:
 
     void LoadDataAndDraw();
     void DrawEstimate();
-    void ComputeBandwidth();
+    // False when the user cancelled an optimal search (nothing changed).
+    bool ComputeBandwidth();
     void SetKernel(int kernel);
     void SetMethod(int method);
     void SetDefaultRule(int rule);

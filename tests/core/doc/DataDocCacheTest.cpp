@@ -311,6 +311,66 @@ TEST(DataDocCache, ReadingAllTracesOfEachBlockKeepsOnlyTheFewBlocks)
     }
 }
 
+// A pass that visits every trace once (a transform, a whole-file statistic) reads every trace of a
+// block before leaving it: the blocks it has read through are refilled, so it holds one block besides
+// the one in hand instead of the few.
+TEST(DataDocCache, AOneVisitPassHoldsOneBlockItHasReadThrough)
+{
+    CBudget budget(std::int64_t(256) << 20);
+    const std::int64_t block16 = std::int64_t(16) * B * 4;
+    CGeneratedDoc doc(16, {12 * B});
+    ASSERT_EQ(8, doc.HeldBlockCount());
+    doc.SetOneVisitPass(true);
+    std::vector<float> values(16);
+    doc.SetReadPosition(0);
+    for (int p = 0; p < 12 * B; ++p) {
+        doc.GetNextSampleAllTraces(values.data());
+        if (p % 4099 == 0) ASSERT_EQ(doc.Expected(5, p), values[5]) << p;
+    }
+    EXPECT_EQ(12, doc.refills);
+    EXPECT_EQ(block16, doc.GetHeldBytes());
+    // The block before the one in hand is still held: reading back into it refills nothing.
+    doc.SetReadPosition(10 * B + 3);
+    EXPECT_EQ(doc.Expected(2, 10 * B + 3), doc.GetSample(2));
+    EXPECT_EQ(12, doc.refills);
+}
+
+// A document whose format reads a run of one trace straight from its file.
+class CDirectDoc : public CGeneratedDoc {
+public:
+    using CGeneratedDoc::CGeneratedDoc;
+    bool ReadTraceRunDirect(int trace, int start, int count, float* out) override
+    {
+        ++directRuns;
+        for (int i = 0; i < count; ++i) out[i] = Expected(trace, std::int64_t(start) + i);
+        return true;
+    }
+    int directRuns = 0;
+};
+
+// A pass that visits every trace once, reading each trace in pieces of the shortest direct run: the
+// short piece that ends the trace at the file's end is read straight too, and no block of all traces
+// is filled for it. Outside such a pass, that piece still comes through the cache.
+TEST(DataDocCache, AOneVisitPassReadsTheShortTailOfATraceStraight)
+{
+    const int n = 3 * 4096 + 1000;
+    for (const bool oneVisit : {true, false}) {
+        CDirectDoc doc(8, {n});
+        doc.SetOneVisitPass(oneVisit);
+        std::vector<float> got(4096);
+        doc.SetReadPosition(0);
+        for (int start = 0; start < n; start += 4096) {
+            const int count = std::min(4096, n - start);
+            doc.GetNextSamples(3, count, got.data());
+            for (int i = 0; i < count; i += 211)
+                ASSERT_EQ(doc.Expected(3, start + i), got[std::size_t(i)]) << start + i;
+        }
+        EXPECT_EQ(doc.GetReadPosition(), n);
+        EXPECT_EQ(oneVisit ? 4 : 3, doc.directRuns) << oneVisit;
+        EXPECT_EQ(oneVisit ? 0 : 1, doc.refills) << oneVisit;
+    }
+}
+
 // Cache memory one document gave up is reused by the next without being cleared: what the new
 // document's format leaves alone (the columns past the end of its data) must read 0, not the samples
 // of the document before; and a document's held blocks are no longer counted once it is gone.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "filters/WaveletDenoiseBlock.h"
 #include "filters/WaveletDenoiseSettings.h"
 #include "frequency/WaveletTransform.h"
+#include "numerics/Statistics.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "support/TempDir.h"
@@ -185,4 +188,45 @@ TEST_F(WaveletDenoiseTest, SettingsFileAndHistory)
     EXPECT_NE(log.find("Threshold origin: universal, noise estimate = 0.250000\r\n"), std::string::npos);
     EXPECT_EQ(CWaveletDenoiseSettings::GetWaveletName(21), "Sym-16");
     EXPECT_EQ(CWaveletDenoiseSettings::GetWaveletName(9), "Daub-68");
+}
+
+// Long blocks pick their threshold by counting the coefficients' bits instead of sorting them; one
+// work kept from block to block (as the block routine keeps it) must give each block the threshold
+// a full selection over its own leading transform gives: the 80th percentile of the magnitudes
+// (quantile 20) and sqrt(2 ln M) * MAD / 0.6745 of the finer half (internal universal).
+TEST_F(WaveletDenoiseTest, LongBlocksThroughOneWorkGetTheirOwnThresholds)
+{
+    struct Block {
+        std::size_t n;
+        int origin;
+        double amplitude;
+    } blocks[] = {{std::size_t(1) << 19, CWaveletDenoiseSettings::kUniversalInternal, 1.0},
+                  {std::size_t(1) << 18, CWaveletDenoiseSettings::kQuantile, 3.0},
+                  {std::size_t(1) << 19, CWaveletDenoiseSettings::kUniversalInternal, 0.25}};
+    cWaveletDenoiseWork work;
+    for (const Block& b : blocks) {
+        std::vector<float> x(b.n), y(b.n);
+        for (std::size_t i = 0; i < b.n; ++i)
+            x[i] = float(b.amplitude * (std::sin(double(i) / 40.0) + double((i * 7919) % 1009) / 1009.0 - 0.5));
+        const CWaveletDenoiseSettings s = Denoise(CWaveletDenoiseSettings::kSoft, b.origin);
+        float lambda = -1.0f;
+        WaveletDenoise(x, y, s, work, &lambda);
+
+        CWaveletTransform wavelet;
+        wavelet.Set(s.m_WaveletType);
+        std::vector<double> a(b.n);
+        wavelet.ForwardPadded(x, 1.0, unsigned(b.n), a.data(), {});
+        double expected = 0.0;
+        if (b.origin == CWaveletDenoiseSettings::kQuantile) {
+            std::vector<double> m(b.n);
+            std::transform(a.begin(), a.end(), m.begin(), [](double v) { return std::fabs(v); });
+            const std::size_t k = std::size_t(s.m_Quantile) * b.n / 100;
+            std::nth_element(m.begin(), m.begin() + std::ptrdiff_t(k), m.end(), std::greater<double>());
+            expected = m[k];
+        } else {
+            const double mad = numerics::MedianAndMAD(std::span<const double>(a).subspan(b.n / 2)).spread;
+            expected = std::sqrt(2.0 * std::log(double(b.n))) * mad / 0.6745;
+        }
+        EXPECT_EQ(lambda, float(expected)) << b.n << " " << b.origin;
+    }
 }

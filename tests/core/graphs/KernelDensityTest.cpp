@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <boost/math/distributions/normal.hpp>
+#include <optional>
 #include <vector>
 
 #include "fitting/KernelDensity.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 
@@ -46,6 +48,31 @@ TEST(KernelDensity, BandwidthRulesAndSolvers)
     EXPECT_NEAR(*KdeSafeBandwidth(v, h0), 0.2829050151729333, 3e-3);
     // All values equal: no bracket.
     EXPECT_FALSE(KdeSafeBandwidth(std::vector<double>{2.0, 2.0, 2.0}, 1.0));
+}
+
+TEST(KernelDensity, OptimalSolversShowStepsAndStopOnCancel)
+{
+    const std::vector<double> v = KdeValues();
+    const double h0 = KdeStandardBandwidth(v);
+    for (const bool safe : {false, true}) {
+        const auto solve = [&](IProgress* progress, bool* cancelled) {
+            return safe ? KdeSafeBandwidth(v, h0, progress, cancelled) : KdeFastBandwidth(v, h0, progress, cancelled);
+        };
+        const std::optional<double> plain = solve(nullptr, nullptr);
+        ASSERT_TRUE(plain) << safe;
+        // With progress: the same bandwidth, a poll before each evaluation of the equation.
+        CScriptedHost host;
+        bool cancelled = true;
+        EXPECT_EQ(solve(host.BeginProgress("Optimal bandwidth", true).get(), &cancelled), plain) << safe;
+        EXPECT_FALSE(cancelled);
+        EXPECT_GE(host.progressPolls, 3) << safe;
+        // Cancel at the third poll: no bandwidth, and no further evaluation.
+        host.progressPolls = 0;
+        host.cancelAfterPolls = 3;
+        EXPECT_FALSE(solve(host.BeginProgress("Optimal bandwidth", true).get(), &cancelled)) << safe;
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(host.progressPolls, 3) << safe;
+    }
 }
 
 TEST(KernelDensity, CurveMatchesScipyAndKernelEdges)

@@ -59,7 +59,72 @@ double EquationResidual(const std::vector<double>& v, double h, double a, double
     return h - std::pow(2 * std::sqrt(M_PI) * v.size() * r, -0.2);
 }
 
+// The equation's own trapezoid halving with every value's term at every point (no term left out).
+double EveryTermEquation(const std::vector<double>& v, double h, double a, double b)
+{
+    auto f2 = [&](double x) {
+        double s = 0;
+        for (double xi : v) {
+            const double z = (x - xi) / h;
+            s += (z * z - 1) * std::exp(-z * z / 2) / std::sqrt(2 * M_PI) / (h * h * h);
+        }
+        s /= v.size();
+        return s * s;
+    };
+    double r = (f2(a) + f2(b)) / 2 * (b - a);
+    double step = b - a;
+    for (int m = 2; m <= std::min((b - a) / 0.01, 2048.0); m *= 2) {
+        step /= 2;
+        double t = 0;
+        for (int k = 1; k < m; k += 2) t += f2(a + k * step);
+        t *= step;
+        r = r / 2 + t;
+        if (m > 8 && std::abs(t - r / 2) < 0.0001 * r) break;
+    }
+    return h - std::pow(2 * std::sqrt(M_PI) * v.size() * r, -0.2);
+}
+
 }  // namespace
+
+TEST(StatsAccumulator, BandwidthEquationEqualsEveryTermAtEveryPoint)
+{
+    std::mt19937 rng(79);
+    std::normal_distribution<double> d(0.0, 1.0);
+    std::vector<double> normal(300), outliers(300), skewed(300);
+    for (size_t j = 0; j < normal.size(); ++j) {
+        normal[j] = 5.0 + 2.0 * d(rng);
+        outliers[j] = j == 0 ? 4e4 : j == 1 ? -1e4 : d(rng);
+        skewed[j] = 1000.0 + std::exp(1.5 * d(rng));
+    }
+    const struct {
+        const std::vector<double>* v;
+        double h, a, b;
+        const char* what;
+    } cases[] = {
+        // [-3, 13]: 1,024 intervals of 1/64 at the finest level.
+        {&normal, 0.4, -3.0, 13.0, "cells an interval wide"},
+        {&normal, 0.02, -3.0, 13.0, "two cells an interval"},
+        {&normal, 0.01, -3.0, 13.0, "four cells an interval"},
+        {&normal, 0.005, -3.0, 13.0, "points further apart than 2 h"},
+        {&normal, 30.0, 4.0, 6.0, "h far wider than the range, values outside it"},
+        {&outliers, 0.3, -1e4, 4e4, "outliers: points far apart"},
+        {&skewed, 0.05, 1000.0, 1060.0, "a long tail"},
+        {&skewed, 1.0, 990.0, 1010.0, "values beyond b"},
+    };
+    for (const auto& c : cases) {
+        const double every = EveryTermEquation(*c.v, c.h, c.a, c.b);
+        const double g = GaussianBandwidthEquation(*c.v, c.h, c.a, c.b);
+        // Compared through the integral's term (2 sqrt(pi) n R)^-0.2 = h - g.
+        EXPECT_NEAR(c.h - g, c.h - every, 1e-12 * std::abs(c.h - every)) << c.what;
+    }
+    // A value not a finite number makes it NaN; a poll that throws stops it.
+    std::vector<double> nan = normal;
+    nan[7] = std::nan("");
+    EXPECT_TRUE(std::isnan(GaussianBandwidthEquation(nan, 0.4, -3.0, 13.0)));
+    struct cStop {};
+    EXPECT_THROW(GaussianBandwidthEquation(std::vector<double>(70000, 1.0), 0.4, -3.0, 13.0, [] { throw cStop{}; }),
+                 cStop);
+}
 
 TEST(StatsAccumulator, RuleOfThumbRangeHandComputed)
 {

@@ -10,6 +10,7 @@
 
 #include "fitting/FitHistMixtures.h"
 #include "fitting/GeneralHist.h"
+#include "fitting/KernelDensity.h"
 #include "fitting/KernelDensityEstimation.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/EditEnter.h"
@@ -104,6 +105,58 @@ TEST_F(HistDensityMixtureTest, KernelDensityOverTheGeneralHistogram)
     EXPECT_EQ(window->KernelDensityWindow(), nullptr);
     EXPECT_FALSE(window->KernelDensityCheck()->isChecked());
     EXPECT_EQ(graph->GetCurve(1).m_X.size(), 0u);
+    window->close();
+}
+
+TEST_F(HistDensityMixtureTest, OptimalBandwidthOfManyValuesShowsProgressAndCancels)
+{
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Histogram"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CGeneralHist> window = qobject_cast<CGeneralHist*>(m_Shell.Commands().Host().OwnedWindow(kGeneralHist));
+    ASSERT_NE(window, nullptr);
+    // 12,000 values: enough for the progress window.
+    const boost::math::normal_distribution<double> z;
+    std::vector<double> values;
+    QString text;
+    for (int k = 0; k < 12000; ++k) {
+        const float v = float(((k * 37) % 12000 < 7000 ? 0.0 : 3.0) + boost::math::quantile(z, (k + 0.5) / 12000.0));
+        values.push_back(v);
+        text += QString::number(v, 'g', 9) + "\n";
+    }
+    QApplication::clipboard()->setText(text);
+    window->OnBnClickedPaste();
+    window->KernelDensityCheck()->click();
+    CKernelDensityEstimation* kde = window->KernelDensityWindow();
+    ASSERT_NE(kde, nullptr);
+    const double standard = kde->m_Bandwidth;
+    const std::valarray<float> curve = window->Graph()->GetCurve(1).m_Y;
+
+    // Cancelled at its first poll: the method and the curve stay as they were.
+    m_Forward->progressTexts.clear();
+    m_Forward->cancelAfterPolls = 1;
+    kde->m_pMethod[3]->click();
+    EXPECT_EQ(m_Forward->progressTexts, std::vector<std::string>{"Optimal bandwidth"});
+    EXPECT_EQ(kde->m_nMethod, 0);
+    EXPECT_TRUE(kde->m_pMethod[0]->isChecked());
+    EXPECT_FALSE(kde->m_pMethod[3]->isChecked());
+    EXPECT_EQ(kde->m_Bandwidth, standard);
+    EXPECT_TRUE((window->Graph()->GetCurve(1).m_Y == curve).min());
+
+    // Run to the end: the solver's bandwidth, shown and drawn. (The chord method of "Optimal (fast)"
+    // steps below 0 on these two groups.)
+    m_Forward->cancelAfterPolls = -1;
+    m_Forward->progressPolls = 0;
+    kde->m_pMethod[3]->click();
+    EXPECT_GE(m_Forward->progressPolls, 3);
+    EXPECT_EQ(kde->m_nMethod, 3);
+    const std::optional<double> safe = KdeSafeBandwidth(values, KdeStandardBandwidth(values));
+    ASSERT_TRUE(safe);
+    EXPECT_EQ(kde->m_Bandwidth, *safe);
+    EXPECT_LT(kde->m_Bandwidth, standard);   // two groups: narrower than the one-normal rule
+    EXPECT_FALSE((window->Graph()->GetCurve(1).m_Y == curve).min());
+    kde->reject();
     window->close();
 }
 

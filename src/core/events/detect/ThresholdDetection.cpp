@@ -276,9 +276,31 @@ namespace {
 typedef float v8f __attribute__((vector_size(32)));
 typedef int v8i __attribute__((vector_size(32)));
 
+// Whether any lane is set: its halves folded together three times. (The vectors go by reference:
+// a function not inlined would pass them in a way that differs between the clones.)
+__attribute__((always_inline)) inline bool AnyLane(const v8i& lanes)
+{
+    v8i v = lanes;
+    v |= __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+    v |= __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+    v |= __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    return v[0] != 0;
+}
+
+// Adds to hits the lanes of the 32 samples from x that hold a value above hi or below lo.
+__attribute__((always_inline)) inline void AddHits32(const float* x, const v8f& hi, const v8f& lo, v8i& hits)
+{
+    v8f v0, v1, v2, v3;
+    std::memcpy(&v0, x, sizeof v0);
+    std::memcpy(&v1, x + 8, sizeof v1);
+    std::memcpy(&v2, x + 16, sizeof v2);
+    std::memcpy(&v3, x + 24, sizeof v3);
+    hits |= (v0 > hi) | (v0 < lo) | (v1 > hi) | (v1 < lo) | (v2 > hi) | (v2 < lo) | (v3 > hi) | (v3 < lo);
+}
+
 // The start of the first block of 32 samples from i that holds a value above onP or below onN
 // (NaN is neither), or the start of the last part block. Quiet stretches are most of a trace, so
-// they are passed eight samples per instruction.
+// they are passed eight samples per instruction, 128 samples to a test of the lanes.
 #ifndef __SANITIZE_THREAD__
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -286,16 +308,15 @@ int SkipQuiet(const float* x, int i, int n, float onP, float onN)
 {
     const v8f hi = {onP, onP, onP, onP, onP, onP, onP, onP};
     const v8f lo = {onN, onN, onN, onN, onN, onN, onN, onN};
+    for (; n - i >= 128; i += 128) {
+        v8i hits = {};
+        for (int k = 0; k < 128; k += 32) AddHits32(x + i + k, hi, lo, hits);
+        if (AnyLane(hits)) break;
+    }
     for (; n - i >= 32; i += 32) {
-        v8f v0, v1, v2, v3;
-        std::memcpy(&v0, x + i, sizeof v0);
-        std::memcpy(&v1, x + i + 8, sizeof v1);
-        std::memcpy(&v2, x + i + 16, sizeof v2);
-        std::memcpy(&v3, x + i + 24, sizeof v3);
-        const v8i hits = (v0 > hi) | (v0 < lo) | (v1 > hi) | (v1 < lo) | (v2 > hi) | (v2 < lo) | (v3 > hi) | (v3 < lo);
-        int any = 0;
-        for (int k = 0; k < 8; ++k) any |= hits[k];
-        if (any) break;
+        v8i hits = {};
+        AddHits32(x + i, hi, lo, hits);
+        if (AnyLane(hits)) break;
     }
     return i;
 }
