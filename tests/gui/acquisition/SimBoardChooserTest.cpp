@@ -118,7 +118,7 @@ protected:
 };
 
 // 2 channels at 10 kHz from Start until Stop 2 s later: the frames stored are the board's clock over
-// the time between the clicks, within one buffer (100 ms), less what the board skipped after a
+// the time between the clicks, within two buffers (100 ms each), less what the board skipped after a
 // stall; each is the board's code for that channel and frame; File > Save writes the recording,
 // which opens with both traces shown and the same values.
 TEST_F(SimBoardChooserTest, SimulatedBoardFromTheChooserRecordsTwoSecondsAndSavesThroughFileSave)
@@ -147,7 +147,9 @@ TEST_F(SimBoardChooserTest, SimulatedBoardFromTheChooserRecordsTwoSecondsAndSave
     const double skipped = double(board.GetSkippedFrames() - skippedBefore);
     EXPECT_EQ(n % 1000, 0);   // whole buffers
     EXPECT_LE(double(n), rate * Seconds(t3 - t0));
-    EXPECT_GE(double(n) + skipped + buffer, rate * Seconds(t2 - t1));
+    // Short of the clock by at most the buffer being filled and one due but not yet handed over when
+    // Stop came (a late hand-over shorter than a buffer is not a stall, so it is not counted skipped).
+    EXPECT_GE(double(n) + skipped + 2 * buffer, rate * Seconds(t2 - t1));
     ASSERT_GT(n, 0);
     std::vector<float> expected[2];
     for (int ch = 0; ch < 2; ++ch)
