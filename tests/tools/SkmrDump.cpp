@@ -61,6 +61,7 @@ struct cTraceStats {
     double max = -std::numeric_limits<double>::infinity();
     double sum = 0.0;
     std::int64_t count = 0;
+    bool integral = true;   // every value so far a whole number, so sum holds their exact total
     void Add(float v)
     {
         if (std::isnan(v)) return;
@@ -148,27 +149,99 @@ void SumEightRows(const float* const* r, int n, double* s)
         for (int k = 0; k < 8; ++k) s[k] += r[k][i];
 }
 
+// Minimum, maximum and total of n values when every one is a whole number below 2^31 in size (the
+// raw counts of most recordings): false when one is not, or is NaN. The total is kept in several
+// chains at once; with whole numbers whose running totals stay below 2^53 every partial total is
+// exact, so any order of addition gives the one the values make in turn.
+bool WholeRowStats(const float* v, int n, float& lo, float& hi, double& total)
+{
+    lo = std::numeric_limits<float>::infinity();
+    hi = -lo;
+    total = 0.0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128 lo0 = _mm_set1_ps(lo), hi0 = _mm_set1_ps(hi), lo1 = lo0, hi1 = hi0, odd = _mm_setzero_ps();
+    __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a = _mm_loadu_ps(v + i), b = _mm_loadu_ps(v + i + 4);
+        lo0 = _mm_min_ps(a, lo0);
+        lo1 = _mm_min_ps(b, lo1);
+        hi0 = _mm_max_ps(a, hi0);
+        hi1 = _mm_max_ps(b, hi1);
+        // A value that does not survive the trip through a 32-bit integer (a fraction, NaN, too large).
+        odd = _mm_or_ps(odd, _mm_cmpneq_ps(a, _mm_cvtepi32_ps(_mm_cvttps_epi32(a))));
+        odd = _mm_or_ps(odd, _mm_cmpneq_ps(b, _mm_cvtepi32_ps(_mm_cvttps_epi32(b))));
+        s0 = _mm_add_pd(s0, _mm_cvtps_pd(a));
+        s1 = _mm_add_pd(s1, _mm_cvtps_pd(_mm_movehl_ps(a, a)));
+        s2 = _mm_add_pd(s2, _mm_cvtps_pd(b));
+        s3 = _mm_add_pd(s3, _mm_cvtps_pd(_mm_movehl_ps(b, b)));
+    }
+    if (_mm_movemask_ps(odd) != 0) return false;
+    alignas(16) float l[8], h[8];
+    _mm_store_ps(l, lo0);
+    _mm_store_ps(l + 4, lo1);
+    _mm_store_ps(h, hi0);
+    _mm_store_ps(h + 4, hi1);
+    for (int k = 0; k < 8; ++k) {
+        lo = std::min(lo, l[k]);
+        hi = std::max(hi, h[k]);
+    }
+    alignas(16) double t[2];
+    _mm_store_pd(t, _mm_add_pd(_mm_add_pd(s0, s1), _mm_add_pd(s2, s3)));
+    total = t[0] + t[1];
+#endif
+    for (; i < n; ++i) {
+        const float x = v[i];
+        if (!(std::fabs(x) < 2147483648.0f) || x != std::trunc(x)) return false;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+        total += x;
+    }
+    return true;
+}
+
 // Adds n values of every row to its trace's figures, with the same result as AddAll row by row: the
 // minimum and maximum are taken over the whole run (order does not matter, except between 0 and -0),
-// the sums in value order. A row whose run holds a NaN (its sum is then NaN) or whose extreme is 0 is
+// the sums in value order. Rows of whole numbers take their exact total at once; for the others eight
+// sums run side by side. A row whose run holds a NaN (its sum is then NaN) or whose extreme is 0 is
 // added again value by value from where it was.
 void AddRows(const std::vector<const float*>& rows, int n, std::vector<cTraceStats>& stats)
 {
     static const std::vector<float> zeros(std::size_t(kCacheBlockSize), 0.0f);
-    const std::size_t traces = rows.size();
-    for (std::size_t t0 = 0; t0 < traces; t0 += 8) {
+    constexpr double kExact = 9007199254740992.0;   // 2^53
+    std::vector<std::size_t> left;
+    left.reserve(rows.size());
+    for (std::size_t t = 0; t < rows.size(); ++t) {
+        cTraceStats& st = stats[t];
+        float lo, hi;
+        double total;
+        if (st.integral && WholeRowStats(rows[t], n, lo, hi, total) && lo != 0.0f && hi != 0.0f &&
+            std::fabs(st.sum) + double(n) * std::max(std::fabs(double(lo)), std::fabs(double(hi))) < kExact) {
+            st.min = std::min(st.min, double(lo));
+            st.max = std::max(st.max, double(hi));
+            st.sum += total;
+            st.count += n;
+            continue;
+        }
+        left.push_back(t);
+    }
+    for (std::size_t t0 = 0; t0 < left.size(); t0 += 8) {
         const float* r[8];
         double s[8];
         for (std::size_t k = 0; k < 8; ++k) {
-            const bool used = t0 + k < traces;
-            r[k] = used ? rows[t0 + k] : zeros.data();
-            s[k] = used ? stats[t0 + k].sum : 0.0;
+            const bool used = t0 + k < left.size();
+            r[k] = used ? rows[left[t0 + k]] : zeros.data();
+            s[k] = used ? stats[left[t0 + k]].sum : 0.0;
         }
         SumEightRows(r, n, s);
-        for (std::size_t k = 0; k < 8 && t0 + k < traces; ++k) {
-            cTraceStats& st = stats[t0 + k];
+        for (std::size_t k = 0; k < 8 && t0 + k < left.size(); ++k) {
+            cTraceStats& st = stats[left[t0 + k]];
             float lo, hi;
             RowMinMax(r[k], n, lo, hi);
+            // The total stays exact while whole numbers keep every running total below 2^53.
+            st.integral = st.integral &&
+                          std::fabs(st.sum) + double(n) * std::max(std::fabs(double(lo)), std::fabs(double(hi))) < kExact &&
+                          std::all_of(r[k], r[k] + n, [](float x) { return std::fabs(x) < 2147483648.0f && x == std::trunc(x); });
             if (std::isnan(s[k]) || lo == 0.0f || hi == 0.0f) {
                 st.AddAll(r[k], n);
                 continue;

@@ -1,11 +1,16 @@
 #include "formats/WavDoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "app/Globals.h"
 #include "formats/FormatBytes.h"
 #include "platform/Host.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -186,6 +191,29 @@ void CWavDoc::FillCacheBlock()
     if (!BeginCacheBlock(range, ERowFill::kAll)) return;
     const std::size_t align = std::size_t(m_BlockAlign);
     const std::uint8_t* frames = ReadBlockFrames(m_DataOffset, align, range);
+    int done = 0;
+#if defined(__SSE2__)
+    // 16-bit mono and stereo, the usual sound files: four frames at a time, each 32-bit lane of a
+    // stereo load holding left in its low half and right in its high half (little-endian data).
+    if constexpr (std::endian::native == std::endian::little) {
+        if (m_BitsPerSample == 16 && m_NumChannels == 2 && align == 4) {
+            float* left = CacheRow(0);
+            float* right = CacheRow(1);
+            for (; done + 4 <= range.count; done += 4) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 4 * std::size_t(done)));
+                _mm_storeu_ps(left + done, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(x, 16), 16)));
+                _mm_storeu_ps(right + done, _mm_cvtepi32_ps(_mm_srai_epi32(x, 16)));
+            }
+        } else if (m_BitsPerSample == 16 && m_NumChannels == 1 && align == 2) {
+            float* row = CacheRow(0);
+            for (; done + 8 <= range.count; done += 8) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 2 * std::size_t(done)));
+                _mm_storeu_ps(row + done, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)));
+                _mm_storeu_ps(row + done + 4, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)));
+            }
+        }
+    }
+#endif
     for (int c = 0; c < m_NumChannels; ++c) {
         float* row = CacheRow(c);
         if (m_BitsPerSample == 8) {
@@ -193,7 +221,7 @@ void CWavDoc::FillCacheBlock()
             for (int i = 0; i < range.count; ++i) row[i] = float(int(p[std::size_t(i) * align]) - 128);
         } else {
             const std::uint8_t* p = frames + 2 * c;
-            for (int i = 0; i < range.count; ++i) row[i] = float(GetI16LE(p + std::size_t(i) * align));
+            for (int i = done; i < range.count; ++i) row[i] = float(GetI16LE(p + std::size_t(i) * align));
         }
     }
     // The experimental gain is not applied to audio samples.

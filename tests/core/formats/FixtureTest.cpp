@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FormatFixtures.h"
+#include "FormatTestUtil.h"
 #include "../doc/GeneratedDoc.h"
 #include "doc/DataDocSaveAs.h"
 #include "support/ScriptedHost.h"
@@ -324,6 +325,38 @@ TEST(SkmrDumpTest, StatisticsOfAFileWithGapsCoverEveryValidSample)
         EXPECT_NEAR(tr["mean"].get<double>(), sum / 400.0, 1e-9 * std::max(1.0, std::fabs(sum / 400.0))) << t;
         EXPECT_EQ(tr["min"].get<double>(), lo) << t;
         EXPECT_EQ(tr["max"].get<double>(), hi) << t;
+    }
+}
+
+// Whole-number samples over several cache blocks: the minimum, maximum and mean equal the exact
+// integer totals (the right channel has 0 as its minimum in the first blocks, a negative one later).
+TEST(SkmrDumpTest, StatisticsOfWholeNumbersAreExactAcrossBlocks)
+{
+    TempDir dir;
+    const int frames = 100003;
+    CLeBytes data;
+    std::int64_t sum[2] = {0, 0};
+    int lo[2] = {1 << 20, 1 << 20}, hi[2] = {-(1 << 20), -(1 << 20)};
+    for (int i = 0; i < frames; ++i) {
+        const int v[2] = {int((std::int64_t(i) * 7919) % 65536) - 32768, i < 40000 ? i % 1000 : -(i % 777) - 1};
+        for (int c = 0; c < 2; ++c) {
+            data.put(std::int16_t(v[c]));
+            sum[c] += v[c];
+            lo[c] = std::min(lo[c], v[c]);
+            hi[c] = std::max(hi[c], v[c]);
+        }
+    }
+    const std::string path = dir.File("whole.wav");
+    std::ofstream(path, std::ios::binary) << MakeWav(2, 20000, 16, data.b);
+    const nlohmann::json dump = RunDump(path);
+    ASSERT_TRUE(dump.is_object());
+    ASSERT_EQ(dump["traces"].size(), 2u);
+    for (int c = 0; c < 2; ++c) {
+        const nlohmann::json& tr = dump["traces"][std::size_t(c)];
+        EXPECT_EQ(tr["n_samples"].get<int>(), frames) << c;
+        EXPECT_EQ(tr["min"].get<double>(), lo[c]) << c;
+        EXPECT_EQ(tr["max"].get<double>(), hi[c]) << c;
+        EXPECT_EQ(tr["mean"].get<double>(), double(sum[c]) / double(frames)) << c;
     }
 }
 

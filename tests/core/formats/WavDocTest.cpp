@@ -51,6 +51,28 @@ TEST_F(WavDocTest, StereoSixteenBit)
     EXPECT_EQ(dialogs.wavBits, std::vector<int>{16});
 }
 
+// 16-bit mono and stereo read in groups of frames: every value of two cache blocks and a short
+// tail, the extremes included, lands in its own trace at its own place.
+TEST_F(WavDocTest, SixteenBitMonoAndStereoReadEveryFrame)
+{
+    const int frames = 32768 + 13;
+    auto value = [](int i, int c) { return std::int16_t(((i * 7919 + c * 104729) % 65536) - 32768); };
+    for (int channels : {1, 2}) {
+        std::vector<std::int16_t> data;
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c) data.push_back(i == 3 ? std::int16_t(c ? 32767 : -32768) : value(i, c));
+        auto doc = Open(Write("s16_" + std::to_string(channels) + ".wav", MakeWav(channels, 8000, 16, Int16Frames(data))));
+        ASSERT_TRUE(doc) << channels;
+        ASSERT_EQ(doc->GetNumSamples(0), frames);
+        for (int c = 0; c < channels; ++c) {
+            const std::vector<float> got = Samples(*doc, c, 0, frames);
+            int wrong = 0;
+            for (int i = 0; i < frames; ++i) wrong += got[std::size_t(i)] != float(data[std::size_t(i * channels + c)]);
+            EXPECT_EQ(wrong, 0) << channels << " channels, channel " << c;
+        }
+    }
+}
+
 TEST_F(WavDocTest, EightBitMonoIsCentredOnZero)
 {
     auto doc = Open(Write("mono8.wav", MakeWav(1, 8000, 8, {0, 255, 128, 1})));
