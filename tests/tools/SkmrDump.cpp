@@ -239,9 +239,10 @@ void AddRows(const std::vector<const float*>& rows, int n, std::vector<cTraceSta
             float lo, hi;
             RowMinMax(r[k], n, lo, hi);
             // The total stays exact while whole numbers keep every running total below 2^53.
-            st.integral = st.integral &&
-                          std::fabs(st.sum) + double(n) * std::max(std::fabs(double(lo)), std::fabs(double(hi))) < kExact &&
-                          std::all_of(r[k], r[k] + n, [](float x) { return std::fabs(x) < 2147483648.0f && x == std::trunc(x); });
+            st.integral =
+                st.integral &&
+                std::fabs(st.sum) + double(n) * std::max(std::fabs(double(lo)), std::fabs(double(hi))) < kExact &&
+                std::all_of(r[k], r[k] + n, [](float x) { return std::fabs(x) < 2147483648.0f && x == std::trunc(x); });
             if (std::isnan(s[k]) || lo == 0.0f || hi == 0.0f) {
                 st.AddAll(r[k], n);
                 continue;

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../doc/GeneratedDoc.h"
 #include "FormatFixtures.h"
 #include "FormatTestUtil.h"
-#include "../doc/GeneratedDoc.h"
 #include "doc/DataDocSaveAs.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"

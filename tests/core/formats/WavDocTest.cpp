@@ -61,7 +61,8 @@ TEST_F(WavDocTest, SixteenBitMonoAndStereoReadEveryFrame)
         std::vector<std::int16_t> data;
         for (int i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c) data.push_back(i == 3 ? std::int16_t(c ? 32767 : -32768) : value(i, c));
-        auto doc = Open(Write("s16_" + std::to_string(channels) + ".wav", MakeWav(channels, 8000, 16, Int16Frames(data))));
+        auto doc =
+            Open(Write("s16_" + std::to_string(channels) + ".wav", MakeWav(channels, 8000, 16, Int16Frames(data))));
         ASSERT_TRUE(doc) << channels;
         ASSERT_EQ(doc->GetNumSamples(0), frames);
         for (int c = 0; c < channels; ++c) {
