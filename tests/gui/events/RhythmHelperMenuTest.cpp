@@ -436,6 +436,15 @@ TEST_F(RhythmHelperMenuTest, TwoCyclesAtOneStartStayOffTheAxesAndTheInfoColumnsL
     EXPECT_GT(freq->GetYMax(), 45.0);
     EXPECT_LT(freq->GetYMax(), 100.0);
     EXPECT_LT(dur->GetYMax(), 200.0);
+    // The graph keeps pointers to what it shows: the points are the model's own frequencies, each at
+    // the time of the second event of its interval, still there after the window has been drawn.
+    w->grab();
+    const CXYGraphData::cGraphTaggedDataSeries& points = freq->Data().Series(0);
+    ASSERT_EQ(points.m_nPoints, int(m.m_Freq.size()) - 1);
+    for (int j = 0; j < points.m_nPoints; ++j) {
+        ASSERT_EQ(points.X(j), double(m.m_Times[std::size_t(j) + 1])) << j;
+        ASSERT_EQ(points.Y(j), double(m.m_Freq[std::size_t(j) + 1])) << j;
+    }
 
     // Info, in the program's own results window: the coefficients of each row sit under their
     // headings, each cell within one tab stop.

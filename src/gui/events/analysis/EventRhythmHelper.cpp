@@ -57,13 +57,15 @@ CXYGraph* RhythmGraph(QWidget* parent, const char* yLabel)
     return g;
 }
 
-void RhythmAddSeries(CXYGraph* g, const std::vector<float>& x, const std::vector<float>& y, std::size_t from,
-                     COLORREF colour, bool line)
+// The graph keeps the pointers it is given, so x and y must outlive the series (the model's own
+// vectors, never a temporary). Points of x from xFrom on pair with those of y from yFrom on.
+void RhythmAddSeries(CXYGraph* g, const std::vector<float>& x, const std::vector<float>& y, std::size_t xFrom,
+                     std::size_t yFrom, COLORREF colour, bool line)
 {
-    const int n = int(std::min(x.size() - from, y.size()));
-    if (n <= 0) return;
-    g->AddSeriesFloat(x.data() + from, y.data(), n, nullptr, colour, 1, line ? 0 : 1, line ? 0 : 2, line ? 1 : 0,
-                      nullptr, 0, true, false);
+    if (x.size() <= xFrom || y.size() <= yFrom) return;
+    const int n = int(std::min(x.size() - xFrom, y.size() - yFrom));
+    g->AddSeriesFloat(x.data() + xFrom, y.data() + yFrom, n, nullptr, colour, 1, line ? 0 : 1, line ? 0 : 2,
+                      line ? 1 : 0, nullptr, 0, true, false);
 }
 
 }   // namespace
@@ -440,15 +442,17 @@ void CEventRhythmHelper::ShowSeries()
     m_pDurGraph->RemoveAllSeries();
     const CRhythmModel& m = m_Model;
     if (!m.HasData()) return;
-    RhythmAddSeries(m_pFreqGraph, m.m_Times, std::vector<float>(m.m_Freq.begin() + 1, m.m_Freq.end()), 1, 0, false);
-    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_Dur, 0, 0, false);
+    // A frequency belongs to the second event of its interval: times and frequencies from the second
+    // event on; the frequency trends hold one value per interval.
+    RhythmAddSeries(m_pFreqGraph, m.m_Times, m.m_Freq, 1, 1, 0, false);
+    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_Dur, 0, 0, 0, false);
     // Without a trend line (a refused fit) only the points are drawn.
-    RhythmAddSeries(m_pFreqGraph, m.m_Times, m.m_FreqFit, 1, 0x0000FF, true);
-    RhythmAddSeries(m_pFreqGraph, m.m_Times, m.m_FreqUpper, 1, 0xFF0000, true);
-    RhythmAddSeries(m_pFreqGraph, m.m_Times, m.m_FreqLower, 1, 0xFF0000, true);
-    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_DurFit, 0, 0x0000FF, true);
-    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_DurUpper, 0, 0xFF0000, true);
-    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_DurLower, 0, 0xFF0000, true);
+    RhythmAddSeries(m_pFreqGraph, m.m_Times, m.m_FreqFit, 1, 0, 0x0000FF, true);
+    RhythmAddSeries(m_pFreqGraph, m.m_Times, m.m_FreqUpper, 1, 0, 0xFF0000, true);
+    RhythmAddSeries(m_pFreqGraph, m.m_Times, m.m_FreqLower, 1, 0, 0xFF0000, true);
+    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_DurFit, 0, 0, 0x0000FF, true);
+    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_DurUpper, 0, 0, 0xFF0000, true);
+    RhythmAddSeries(m_pDurGraph, m.m_Times, m.m_DurLower, 0, 0, 0xFF0000, true);
     m_pFreqGraph->update();
     m_pDurGraph->update();
 }
