@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "kit/PropSheetBar.h"
 #include "platform/File.h"
 #include "support/FakeArduino.h"
+#include "support/SmallRecording.h"
 #include "support/TempDir.h"
 
 class ArdAcqViewTest : public ShellTest {
@@ -152,6 +154,29 @@ TEST_F(ArdAcqViewTest, HangUpWhileRecordingIsReported)
     EXPECT_EQ(g_eAcqState, eAcqRecording);
     view->StopRecording();
     EXPECT_EQ(g_eAcqState, eAcqIdle);
+}
+
+// A new recording window comes to the front over a maximised recording, active and maximised like it.
+TEST_F(ArdAcqViewTest, NewWindowComesToTheFrontOverAMaximisedDocument)
+{
+    QuietOpen = 1;
+    CMainFrame* main = m_Shell.MainFrame();
+    ASSERT_TRUE(ShowActive(main));
+    ASSERT_NE(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir)), nullptr);
+    CChildFrame* data = main->GetActiveChildFrame();
+    ASSERT_NE(data, nullptr);
+    data->showMaximized();
+    CFakeArduino board({});
+    CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    Pump(20);
+    const QList<CChildFrame*> frames = main->GetChildFrames(nullptr);
+    ASSERT_EQ(frames.size(), 2);
+    CChildFrame* rec = frames[0] == data ? frames[1] : frames[0];
+    EXPECT_TRUE(rec->isAncestorOf(view));
+    EXPECT_EQ(main->GetActiveChildFrame(), rec);
+    EXPECT_EQ(main->MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), rec);
+    EXPECT_TRUE(rec->isMaximized());
 }
 
 // 5 kHz is for one channel: with two it falls to 2 kHz, with three to 1 kHz, with a message each.

@@ -4,12 +4,14 @@
 // window.
 #include "DTGenAcqFixture.h"
 #include "HelpTopicTestUtil.h"
+#include "support/SmallRecording.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,6 +126,28 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     // Count 0 removes the channel's pulses.
     page->m_pSimple->m_pCount->setValue(0);
     EXPECT_TRUE(doc.m_arOutputPulses[0].empty());
+}
+
+// The board's window comes to the front over a maximised recording, active and maximised like it.
+TEST_F(DTGenAcqViewTest, NewWindowComesToTheFrontOverAMaximisedDocument)
+{
+    QuietOpen = 1;
+    CMainFrame* main = m_Shell.MainFrame();
+    ASSERT_TRUE(ShowActive(main));
+    ASSERT_NE(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir)), nullptr);
+    CChildFrame* data = main->GetActiveChildFrame();
+    ASSERT_NE(data, nullptr);
+    data->showMaximized();
+    CDTGenAcqView* view = OpenBoardWindow();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    Pump(20);
+    const QList<CChildFrame*> frames = main->GetChildFrames(nullptr);
+    ASSERT_EQ(frames.size(), 2);
+    CChildFrame* rec = frames[0] == data ? frames[1] : frames[0];
+    EXPECT_TRUE(rec->isAncestorOf(view));
+    EXPECT_EQ(main->GetActiveChildFrame(), rec);
+    EXPECT_EQ(main->MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), rec);
+    EXPECT_TRUE(rec->isMaximized());
 }
 
 // Cancel in the chooser: no window, no document left.
