@@ -83,8 +83,10 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     m_pMdiArea->setActiveSubWindow(frame);
     // The focus too: when a dialog of the opening (a chooser, a port) has just closed, the frame
     // gives the focus back to its focus widget, and the area activates the window holding it.
-    if (QWidget* w = frame->widget()) w->setFocus(Qt::OtherFocusReason);
-    else frame->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = frame->widget())
+        w->setFocus(Qt::OtherFocusReason);
+    else
+        frame->setFocus(Qt::OtherFocusReason);
     return frame;
 }
 
