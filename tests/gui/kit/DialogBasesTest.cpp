@@ -157,35 +157,34 @@ protected:
     }
 };
 
+// Opened, and then dragged as small as it goes when shrinkable, the dialog shows its list whole.
 template <typename D>
-void ExpectOpensWhole(D& dlg, const char* what)
+void ExpectOpensWhole(D& dlg, const char* what, bool shrink = false)
 {
     ASSERT_TRUE(ShowActive(&dlg)) << what;
     QTest::qWait(20);
     QApplication::processEvents();
     EXPECT_GE(dlg.list->width(), dlg.list->sizeHint().width()) << what;
     for (const std::string& c : CutControls(&dlg)) ADD_FAILURE() << what << ": " << c;
+    if (!shrink) return;
+    dlg.resize(10, 10);
+    QApplication::processEvents();
+    for (const std::string& c : CutControls(&dlg)) ADD_FAILURE() << what << " at its smallest: " << c;
 }
 }   // namespace
 
 TEST(DialogBases, OpenWideEnoughForAListFilledAtOpeningAndNeverNarrower)
 {
     CFilledAtOpening<CResizableDlg> resizable;
-    ExpectOpensWhole(resizable, "resizable");
     // Its smallest size, the opening size, holds the filled list.
-    resizable.resize(10, 10);
-    QApplication::processEvents();
-    for (const std::string& c : CutControls(&resizable)) ADD_FAILURE() << "resizable at its smallest: " << c;
+    ExpectOpensWhole(resizable, "resizable", true);
 
     CFilledAtOpening<CResizableDlg> fixed;
     fixed.SetSizingBorder(false);
     ExpectOpensWhole(fixed, "fixed size");
 
     CFilledAtOpening<CFixMinSizeDlg> fixMin;
-    ExpectOpensWhole(fixMin, "never smaller than at opening");
-    fixMin.resize(10, 10);
-    QApplication::processEvents();
-    for (const std::string& c : CutControls(&fixMin)) ADD_FAILURE() << "fix-min at its smallest: " << c;
+    ExpectOpensWhole(fixMin, "never smaller than at opening", true);
 
     // A smallest size the dialog gives itself is kept; it still opens whole.
     CFilledAtOpening<CResizableDlg> given;
