@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,16 +133,18 @@ TEST(ResizableDlg, MinimumSizeGripAndSizingBorder)
 }
 
 namespace {
-// A dialog that fills its list when it opens, after its base has taken its opening size (as the
-// analysis windows fill their measure lists).
+// A dialog that fills its list, in a box of its own, when it opens, after its base has taken its
+// opening size (as the analysis windows fill their measure lists).
 template <typename Base>
 class CFilledAtOpening : public Base {
 public:
     CFilledAtOpening()
     {
-        auto* row = new QHBoxLayout(this);
-        row->addWidget(new QLabel(QStringLiteral("Measure"), this));
-        list = new QComboBox(this);
+        auto* box = new QGroupBox(QStringLiteral("Axes"), this);
+        (new QVBoxLayout(this))->addWidget(box);
+        auto* row = new QHBoxLayout(box);
+        row->addWidget(new QLabel(QStringLiteral("Measure"), box));
+        list = new QComboBox(box);
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);   // never narrower than its items
         row->addWidget(list);
