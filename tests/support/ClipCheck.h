@@ -126,3 +126,41 @@ inline std::vector<std::string> OverlappingControls(QWidget* window)
                 overlaps.push_back(name(shown[i]) + " covers " + name(shown[j]));
     return overlaps;
 }
+
+// One line per control of the window that its layout cuts: a visible control placed by a layout
+// that is narrower or lower than its smallest size, or that reaches past the window's edge.
+inline std::vector<std::string> CutControls(QWidget* window)
+{
+    std::vector<std::string> cut;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QWidget* parent = w->parentWidget();
+        if (!w->isVisibleTo(window) || w->isWindow() || w->window() != window || !parent || !parent->layout() ||
+            parent->layout()->indexOf(w) < 0)
+            continue;
+        const QString what = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" '") +
+                             (w->objectName().isEmpty() ? w->toolTip().left(40) : w->objectName()) +
+                             QStringLiteral("'");
+        // As a layout reckons it: a control that may not shrink needs its size hint, another its
+        // minimum size hint; a minimum it was given comes first.
+        const QSizePolicy policy = w->sizePolicy();
+        const auto least1 = [](int given, QSizePolicy::Policy p, int hint, int minHint) {
+            if (given > 0) return given;
+            if (p == QSizePolicy::Ignored) return 0;
+            return std::max(0, (p & QSizePolicy::ShrinkFlag) ? minHint : hint);
+        };
+        const QSize hint = w->sizeHint(), minHint = w->minimumSizeHint();
+        QSize least(least1(w->minimumWidth(), policy.horizontalPolicy(), hint.width(), minHint.width()),
+                    least1(w->minimumHeight(), policy.verticalPolicy(), hint.height(), minHint.height()));
+        least = least.boundedTo(w->maximumSize());
+        if (w->width() < least.width() || w->height() < least.height())
+            cut.push_back(window->windowTitle().toStdString() + ": " + what.toStdString() + " is " +
+                          std::to_string(w->width()) + " x " + std::to_string(w->height()) + " px, needs " +
+                          std::to_string(least.width()) + " x " + std::to_string(least.height()));
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!window->rect().contains(inWindow))
+            cut.push_back(window->windowTitle().toStdString() + ": " + what.toStdString() + " reaches past the edge (" +
+                          std::to_string(inWindow.right()) + ", " + std::to_string(inWindow.bottom()) + ") of " +
+                          std::to_string(window->width()) + " x " + std::to_string(window->height()));
+    }
+    return cut;
+}

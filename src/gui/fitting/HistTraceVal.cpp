@@ -73,17 +73,37 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     m_pGraph->setObjectName(QStringLiteral("GraphWnd"));
     m_pGraph->setMinimumSize(420, 300);
     top->addWidget(m_pGraph, 1);
+    BuildDataBox(left);
+    BuildMixtureBox(left);
+    auto* readRow = new QHBoxLayout;
+    m_pXRead = ReadOnlyEdit(this);
+    m_pYRead = ReadOnlyEdit(this);
+    m_pCopy = new CGraphCopyButton(this);
+    AddToolTip(m_pCopy, QStringLiteral("Copy graph image to clipboard (drop-down offers copy as metafile, text or "
+                                       "save)."));
+    readRow->addWidget(new QLabel(QStringLiteral("X"), this));
+    readRow->addWidget(m_pXRead);
+    readRow->addWidget(new QLabel(QStringLiteral("Y"), this));
+    readRow->addWidget(m_pYRead);
+    readRow->addWidget(m_pCopy);
+    left->addLayout(readRow);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    left->addWidget(close);
+    connect(close, &QPushButton::clicked, this, [this] { reject(); });
+    ConnectDataControls();
+    ConnectMixtureControls();
+}
 
+void CHistTraceVal::BuildDataBox(QVBoxLayout* left)
+{
     auto* dataBox = new QGroupBox(QStringLiteral("Data"), this);
     left->addWidget(dataBox);
-    auto* grid = new QGridLayout(dataBox);
+    CDlgForm form(*this, dataBox);
     m_pTrace = new CTraceEdit(dataBox);
-    grid->addWidget(new QLabel(QStringLiteral("Data trace"), dataBox), 0, 0);
-    grid->addWidget(m_pTrace, 0, 1);
+    form.Row({{"Data trace", m_pTrace}});
     const char* names[4] = {"Whole file", "Visible screen", "User time", "Gate chan"};
     for (int i = 0; i < 4; ++i) {
         m_pRegion[i] = new QRadioButton(QString::fromLatin1(names[i]), dataBox);
-        grid->addWidget(m_pRegion[i], 1 + i / 2, i % 2);
         connect(m_pRegion[i], &QRadioButton::clicked, this, [this] {
             if (!UpdateData(true)) return;
             m_pStart->setEnabled(m_nRegion == 2);
@@ -93,15 +113,12 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
             Refresh();
         });
     }
+    form.Row({{nullptr, m_pRegion[0]}, {nullptr, m_pRegion[1]}})
+        .Row({{nullptr, m_pRegion[2]}, {nullptr, m_pRegion[3]}});
     m_pStart = new CEditEnter(dataBox);
     m_pEnd = new CEditEnter(dataBox);
     m_pGate = new CEventChanEdit(dataBox);
-    grid->addWidget(new QLabel(QStringLiteral("Start"), dataBox), 3, 0);
-    grid->addWidget(m_pStart, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("End"), dataBox), 4, 0);
-    grid->addWidget(m_pEnd, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Gate chan"), dataBox), 5, 0);
-    grid->addWidget(m_pGate, 5, 1);
+    form.Row({{"Start", m_pStart}}).Row({{"End", m_pEnd}}).Row({{"Gate chan", m_pGate}});
     m_pBins = new CEditEnter(dataBox);
     m_pAutoX = new QCheckBox(QStringLiteral("X"), dataBox);
     m_pAutoY = new QCheckBox(QStringLiteral("Y"), dataBox);
@@ -110,21 +127,18 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     AddToolTip(m_pOpt, QStringLiteral("Set histogram bin number to optimal value using Knuth's Bayesian algorithm"));
     m_pShowGraph = new QCheckBox(QStringLiteral("show graph"), dataBox);
     AddToolTip(m_pShowGraph, QStringLiteral("Show the log posterior probability of each bin number"));
-    grid->addWidget(new QLabel(QStringLiteral("Bin number"), dataBox), 6, 0);
-    grid->addWidget(m_pBins, 6, 1);
     auto* optRow = new QHBoxLayout;
     optRow->addWidget(m_pOpt);
     optRow->addWidget(m_pShowGraph);
-    grid->addLayout(optRow, 6, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Autoscale"), dataBox), 7, 0);
+    form.Beside(optRow, 2, 1, 1).Row({{"Bin number", m_pBins}});
     auto* autoRow = new QHBoxLayout;
     autoRow->addWidget(m_pAutoX);
     autoRow->addWidget(m_pAutoY);
-    grid->addLayout(autoRow, 7, 1);
     m_pScaling = new QComboBox(dataBox);
     for (const STraceValScaling& sc : kTraceValScalings) m_pScaling->addItem(QString::fromLatin1(sc.text));
-    grid->addWidget(new QLabel(QStringLiteral("Y axis scaling"), dataBox), 7, 2);
-    grid->addWidget(m_pScaling, 7, 3);
+    form.Beside(autoRow, 1, 1, 1).Row({{"Autoscale", nullptr}, {"Y axis scaling", m_pScaling}});
+    // Beside the counts: the histogram's and the curves' colours.
+    const int counts = form.NextRow();
     m_pShowHist = new QCheckBox(QStringLiteral("Show histogram"), dataBox);
     m_pRug = new QCheckBox(QStringLiteral("Rug plot"), dataBox);
     AddToolTip(m_pRug, QStringLiteral("Show a rug plot of raw histogram data"));
@@ -132,64 +146,48 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     m_pRugColour->setMaximumWidth(30);
     AddToolTip(m_pRugColour, QStringLiteral("Set the colour for the rug plot markers"));
     m_pBinColour = new CClrButton(QStringLiteral("Bin colour"), dataBox);
-    AddToolTip(m_pBinColour, QStringLiteral("Set the colour of the histogram bins"));
     m_pLineColour = new CClrButton(QStringLiteral("Line colour"), dataBox);
-    AddToolTip(m_pLineColour, QStringLiteral("Set the colour of the mixture curve"));
-    grid->addWidget(m_pShowHist, 8, 2);
-    grid->addWidget(m_pBinColour, 8, 3);
     auto* rugRow = new QHBoxLayout;
     rugRow->addWidget(m_pRug);
     rugRow->addWidget(m_pRugColour);
-    grid->addLayout(rugRow, 9, 2);
-    grid->addWidget(m_pLineColour, 9, 3);
+    form.RowAt(2, {{nullptr, m_pShowHist}, {nullptr, m_pBinColour, "Set the colour of the histogram bins"}})
+        .Beside(rugRow, 2, 1, 1)
+        .RowAt(3, {{nullptr, m_pLineColour, "Set the colour of the mixture curve"}});
     m_pAbove = ReadOnlyEdit(dataBox);
     m_pBelow = ReadOnlyEdit(dataBox);
     m_pTotal = ReadOnlyEdit(dataBox);
-    grid->addWidget(new QLabel(QStringLiteral("above:"), dataBox), 8, 0);
-    grid->addWidget(m_pAbove, 8, 1);
-    grid->addWidget(new QLabel(QStringLiteral("below:"), dataBox), 9, 0);
-    grid->addWidget(m_pBelow, 9, 1);
-    grid->addWidget(new QLabel(QStringLiteral("count     total:"), dataBox), 10, 0);
-    grid->addWidget(m_pTotal, 10, 1);
     m_pKde = new QCheckBox(QStringLiteral("Kernel density estimation"), dataBox);
-    AddToolTip(m_pKde, QStringLiteral("Show a kernel density estimate of the values over the histogram"));
-    grid->addWidget(m_pKde, 11, 0, 1, 2);
-    connect(m_pKde, &QCheckBox::clicked, this, [this] { OnKernelDensity(); });
+    form.At(counts)
+        .Row({{"above:", m_pAbove}})
+        .Row({{"below:", m_pBelow}})
+        .Row({{"count     total:", m_pTotal}})
+        .Row({{nullptr, m_pKde, "Show a kernel density estimate of the values over the histogram", {}, 2}});
+}
 
+void CHistTraceVal::BuildMixtureBox(QVBoxLayout* left)
+{
     auto* mix = new QGroupBox(QStringLiteral("Show/Fit PDF mix"), this);
     AddToolTip(mix, QStringLiteral("Show and optionally fit a mixture of up to 4 Gaussian (normal) distributions to "
                                    "histogram."));
     left->addWidget(mix);
-    auto* mg = new QGridLayout(mix);
+    CDlgForm form(*this, mix);
     m_pPdfMix = new QCheckBox(QStringLiteral("PDF (mix)"), mix);
     m_pNumGauss = new CNumericEditWithSpin(mix);
     m_pNumGauss->InitInt(1, 4, 1, QStringLiteral("%1d"), 1);
-    AddToolTip(m_pNumGauss, QStringLiteral("Set the number of mixtures you want to fit/show"));
     m_pEqualSD = new QCheckBox(QStringLiteral("equal SDs"), mix);
-    mg->addWidget(m_pPdfMix, 0, 0);
-    mg->addWidget(new QLabel(QStringLiteral("Num Gauss"), mix), 0, 1);
-    mg->addWidget(m_pNumGauss, 0, 2);
-    mg->addWidget(m_pEqualSD, 0, 3);
-    mg->addWidget(new QLabel(QStringLiteral("Prop"), mix), 1, 0);
-    mg->addWidget(new QLabel(QStringLiteral("Mean"), mix), 1, 1);
-    mg->addWidget(new QLabel(QStringLiteral("S.D."), mix), 1, 2);
+    form.Row({{nullptr, m_pPdfMix},
+              {"Num Gauss", m_pNumGauss, "Set the number of mixtures you want to fit/show"},
+              {nullptr, m_pEqualSD}})
+        .Headings(0, {"Prop", "Mean", "S.D."});
     for (int i = 0; i < 4; ++i) {
         m_pProp[i] = new CEditEnter(mix);
         m_pMean[i] = new CEditEnter(mix);
         m_pSD[i] = new CEditEnter(mix);
         for (CEditEnter* e : {m_pProp[i], m_pMean[i], m_pSD[i]}) e->setMinimumWidth(kNumberEditWidth);
-        mg->addWidget(m_pProp[i], 2 + i, 0);
-        mg->addWidget(m_pMean[i], 2 + i, 1);
-        mg->addWidget(m_pSD[i], 2 + i, 2);
-        int kind = 0;
-        for (CEditEnter* e : {m_pProp[i], m_pMean[i], m_pSD[i]}) {
-            connect(e, &QLineEdit::textEdited, this, [this] { m_bEdited = true; });
-            connect(e, &CEditEnter::KillFocus, this, [this, kind] { OnParamKillFocus(kind); });
-            ++kind;
-        }
+        form.Row({{nullptr, m_pProp[i]}, {nullptr, m_pMean[i]}, {nullptr, m_pSD[i]}});
     }
     auto* buttons = new QHBoxLayout;
-    mg->addLayout(buttons, 6, 0, 1, 4);
+    form.Span(buttons, 0, 4);
     FormButtonRow(*this, mix, buttons,
                   {FormButton(
                        "Update 1", "Set the number of mixtures to 1, and update parameters from data",
@@ -207,31 +205,28 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
     m_pNegLL = ReadOnlyEdit(mix);
     m_pNegRelLL = ReadOnlyEdit(mix);
     m_pBIC = ReadOnlyEdit(mix);
-    AddToolTip(m_pNegLL, QStringLiteral("-ve log of the likelihood of the model given these histogram data"));
-    AddToolTip(m_pNegRelLL, QStringLiteral("-ve log of the ratio of the likelihood of the chosen model vs a "
-                                           "\"perfect\" model for these histogram data"));
-    AddToolTip(m_pBIC, QStringLiteral("BIC = Bayesian (Schwartz) information criterion"));
-    mg->addWidget(new QLabel(QStringLiteral("-ve log likelihood"), mix), 7, 0, 1, 2);
-    mg->addWidget(m_pNegLL, 7, 2);
-    mg->addWidget(new QLabel(QStringLiteral("-ve log rel likelihood"), mix), 8, 0, 1, 2);
-    mg->addWidget(m_pNegRelLL, 8, 2);
-    mg->addWidget(new QLabel(QStringLiteral("BIC"), mix), 9, 0, 1, 2);
-    mg->addWidget(m_pBIC, 9, 2);
-    auto* readRow = new QHBoxLayout;
-    m_pXRead = ReadOnlyEdit(this);
-    m_pYRead = ReadOnlyEdit(this);
-    m_pCopy = new CGraphCopyButton(this);
-    AddToolTip(m_pCopy, QStringLiteral("Copy graph image to clipboard (drop-down offers copy as metafile, text or "
-                                       "save)."));
-    readRow->addWidget(new QLabel(QStringLiteral("X"), this));
-    readRow->addWidget(m_pXRead);
-    readRow->addWidget(new QLabel(QStringLiteral("Y"), this));
-    readRow->addWidget(m_pYRead);
-    readRow->addWidget(m_pCopy);
-    left->addLayout(readRow);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    left->addWidget(close);
-    connect(close, &QPushButton::clicked, this, [this] { reject(); });
+    const auto label = [mix](const char* text) { return new QLabel(QString::fromLatin1(text), mix); };
+    form.Row({{nullptr, label("-ve log likelihood"), nullptr, {}, 2},
+              {nullptr, m_pNegLL, "-ve log of the likelihood of the model given these histogram data"}})
+        .Row({{nullptr, label("-ve log rel likelihood"), nullptr, {}, 2},
+              {nullptr, m_pNegRelLL,
+               "-ve log of the ratio of the likelihood of the chosen model vs a \"perfect\" model for these "
+               "histogram data"}})
+        .Row({{nullptr, label("BIC"), nullptr, {}, 2},
+              {nullptr, m_pBIC, "BIC = Bayesian (Schwartz) information criterion"}});
+    for (int i = 0; i < 4; ++i) {
+        int kind = 0;
+        for (CEditEnter* e : {m_pProp[i], m_pMean[i], m_pSD[i]}) {
+            connect(e, &QLineEdit::textEdited, this, [this] { m_bEdited = true; });
+            connect(e, &CEditEnter::KillFocus, this, [this, kind] { OnParamKillFocus(kind); });
+            ++kind;
+        }
+    }
+}
+
+void CHistTraceVal::ConnectDataControls()
+{
+    connect(m_pKde, &QCheckBox::clicked, this, [this] { OnKernelDensity(); });
     connect(m_pOpt, &QPushButton::clicked, this, [this] { OnOptimiseBins(); });
     connect(m_pShowGraph, &QCheckBox::clicked, this, [this] { UpdateData(true); });
     connect(m_pAutoY, &QCheckBox::clicked, this, [this] {
@@ -284,6 +279,10 @@ CHistTraceVal::CHistTraceVal(CDataDoc& doc, QWidget* parent) : CExTooltipDialog(
         if (UpdateData(true)) Analyse();
     });
     connect(m_pGraph, &CHist::FeedHistogram, this, [this] { Analyse(); });
+}
+
+void CHistTraceVal::ConnectMixtureControls()
+{
     connect(m_pPdfMix, &QCheckBox::clicked, this, [this] {
         if (!UpdateData(true)) return;
         m_pGraph->SetCurveVisible(kMixCurve, m_bPdfMix);

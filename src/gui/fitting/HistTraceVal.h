@@ -27,6 +27,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 extern const char* const kHistTraceValNoVariability;
 
@@ -134,6 +135,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    // The data box (trace, region, bins, scaling, counts), the mixture box, and their handlers.
+    void BuildDataBox(QVBoxLayout* left);
+    void BuildMixtureBox(QVBoxLayout* left);
+    void ConnectDataControls();
+    void ConnectMixtureControls();
     void ShowMixture();
     bool ReadMixture();
 

@@ -21,6 +21,7 @@
 #include "frequency/SpectrumGraphPanel.h"
 #include "frequency/SpectrumResults.h"
 #include "graphs/GraphCopyButton.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/TraceEdit.h"
 #include "platform/Host.h"
@@ -101,6 +102,15 @@ QPushButton* CSonogram::Button(const char* name) const
     return nullptr;
 }
 
+QPushButton* CSonogram::AddButton(const char* text, const char* tip, void (CSonogram::*handler)())
+{
+    auto* b = new QPushButton(QString::fromLatin1(text), this);
+    if (tip) b->setToolTip(QString::fromLatin1(tip));
+    m_Buttons.push_back({text, b});
+    connect(b, &QPushButton::clicked, this, handler);
+    return b;
+}
+
 void CSonogram::BuildControls()
 {
     auto* top = new QHBoxLayout(this);
@@ -109,119 +119,108 @@ void CSonogram::BuildControls()
     top->addLayout(grid);
     auto* right = new QVBoxLayout;
     top->addLayout(right, 1);
-    int row = 0;
-    const auto add = [&](const char* label, QWidget* w) {
-        grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
-        grid->addWidget(w, row++, 1);
-    };
-    const auto button = [&](const char* text, const char* tip, void (CSonogram::*handler)()) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        if (tip) b->setToolTip(QString::fromLatin1(tip));
-        m_Buttons.push_back({text, b});
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
-    };
+    CDlgForm form(*this, grid, this);
+    BuildAnalysisRows(form);
+    BuildDisplayRows(form);
+    grid->setRowStretch(form.NextRow(), 1);
+    BuildDisplayPane(right);
+    ConnectAnalysisControls();
+    ConnectDisplayControls();
+}
+
+void CSonogram::BuildAnalysisRows(CDlgForm& form)
+{
     m_pTrace = new CTraceEdit(this);
     m_pTrace->setFixedWidth(50);
-    m_pTrace->setToolTip(tr("Enter ID of data trace."));
-    add("Trace ID", m_pTrace);
+    form.Row({{"Trace ID", m_pTrace, "Enter ID of data trace."}});
     m_pTraceInfo = SpectralReadOnlyEdit(this, "Text label for this trace.");
-    grid->addWidget(m_pTraceInfo, row++, 1);
+    form.RowAt(1, {{nullptr, m_pTraceInfo}});
     m_pNyquist = SpectralReadOnlyEdit(
         this, "Shows the Nyquist frequency (half the sample frequency). No signal frequency should "
               "exceed this.");
-    add("Nyquist frequency (Hz)", m_pNyquist);
+    form.Row({{"Nyquist frequency (Hz)", m_pNyquist}});
     m_pBins = Edit(this, "Edit the number of bins in available frequency range. Must be a power of 2.");
-    add("Bins (+1)", m_pBins);
+    form.Row({{"Bins (+1)", m_pBins}});
     m_pBinsSpin = new QSpinBox(this);
     m_pBinsSpin->setRange(3, 16);
-    m_pBinsSpin->setToolTip(tr("Adjust number of bins in available frequency range."));
-    add("log2 bins", m_pBinsSpin);
+    form.Row({{"log2 bins", m_pBinsSpin, "Adjust number of bins in available frequency range."}});
     m_pFreqRes = SpectralReadOnlyEdit(this, "Shows frequency resolution of spectral analysis.");
-    add("Hz", m_pFreqRes);
+    form.Row({{"Hz", m_pFreqRes}});
     m_pSegDur =
         SpectralReadOnlyEdit(this, "Shows the duration of the data segment passed for each FFT analysis episode");
-    add("FFT segment dur", m_pSegDur);
+    form.Row({{"FFT segment dur", m_pSegDur}});
     m_pWindow = new QComboBox(this);
     for (const char* name : CFFTWindow::kTypeNames) m_pWindow->addItem(QString::fromLatin1(name));
-    m_pWindow->setToolTip(tr("Select window function for FFT."));
-    add("FFT window", m_pWindow);
+    form.Row({{"FFT window", m_pWindow, "Select window function for FFT."}});
     m_pAverage = new QSpinBox(this);
     m_pAverage->setRange(1, 2147483647);
-    m_pAverage->setToolTip(tr("Enter number of FFT episodes to average per time bin."));
-    add("Number to average", m_pAverage);
+    form.Row({{"Number to average", m_pAverage, "Enter number of FFT episodes to average per time bin."}});
     m_pOverlap = new QComboBox(this);
     m_pOverlap->addItems({QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("75"), QStringLiteral("87.5")});
-    m_pOverlap->setToolTip(tr("Select percentage overlap between successive FFT episodes."));
-    add("Percentage overlap", m_pOverlap);
+    form.Row({{"Percentage overlap", m_pOverlap, "Select percentage overlap between successive FFT episodes."}});
     m_pBinDur = SpectralReadOnlyEdit(this, "Shows time resolution (duration of each time bin) in sonogram.");
-    add("Time bin dur (ms)", m_pBinDur);
+    form.Row({{"Time bin dur (ms)", m_pBinDur}});
     m_pTimeBins = new QSpinBox(this);
     m_pTimeBins->setRange(1, 2147483647);
-    m_pTimeBins->setToolTip(tr("Edit number of time bins in sonogram."));
-    add("Number of time bins", m_pTimeBins);
+    form.Row({{"Number of time bins", m_pTimeBins, "Edit number of time bins in sonogram."}});
+}
+
+void CSonogram::BuildDisplayRows(CDlgForm& form)
+{
     m_pLog = new QRadioButton(tr("Log"), this);
-    m_pLog->setToolTip(tr("Show result as logarithmic display."));
     m_pLinear = new QRadioButton(tr("Linear"), this);
-    m_pLinear->setToolTip(tr("Show result as linear display."));
-    grid->addWidget(m_pLog, row, 0);
-    grid->addWidget(m_pLinear, row++, 1);
+    form.Row({{nullptr, m_pLog, "Show result as logarithmic display."},
+              {nullptr, m_pLinear, "Show result as linear display."}});
     m_pGreyscale = new QCheckBox(tr("Greyscale"), this);
-    m_pGreyscale->setToolTip(tr("Use grayscale not colours in display."));
     m_pInvert = new QCheckBox(tr("Invert colours"), this);
-    m_pInvert->setToolTip(tr("Invert colour table mapping."));
-    grid->addWidget(m_pGreyscale, row, 0);
-    grid->addWidget(m_pInvert, row++, 1);
+    form.Row({{nullptr, m_pGreyscale, "Use grayscale not colours in display."},
+              {nullptr, m_pInvert, "Invert colour table mapping."}});
     m_pAutoscale = new QCheckBox(tr("Autoscale"), this);
-    grid->addWidget(m_pAutoscale, row, 0);
-    grid->addWidget(button("Col table", "Set colour table mapping.", &CSonogram::OnColTable), row++, 1);
+    form.Row({{nullptr, m_pAutoscale},
+              {nullptr, AddButton("Col table", "Set colour table mapping.", &CSonogram::OnColTable)}});
     m_pSaturate = Edit(this, "Enter saturation level for sonogram display. NOTE: only editable if Autoscale "
                              "de-selected.");
-    add("Saturate level", m_pSaturate);
+    form.Row({{"Saturate level", m_pSaturate}});
     m_pThresholdEdit = Edit(this, "Enter threshold level for sonogram display. NOTE: only editable if Autoscale "
                                   "de-selected.");
-    add("Threshold level", m_pThresholdEdit);
+    form.Row({{"Threshold level", m_pThresholdEdit}});
     m_pSmooth = new QCheckBox(tr("Smooth output"), this);
-    m_pSmooth->setToolTip(tr("Smooth display with moving average."));
     m_pGrid = new QCheckBox(tr("Show grid"), this);
-    m_pGrid->setToolTip(tr("Show grid on display."));
-    grid->addWidget(m_pSmooth, row, 0);
-    grid->addWidget(m_pGrid, row++, 1);
+    form.Row(
+        {{nullptr, m_pSmooth, "Smooth display with moving average."}, {nullptr, m_pGrid, "Show grid on display."}});
     m_pUpper = Edit(this, "Enter maximum frequency for sonogram display.");
-    add("Upper Hz", m_pUpper);
+    form.Row({{"Upper Hz", m_pUpper}});
     m_pLower = Edit(this, "Enter minimum frequency for sonogram display.");
-    add("Lower Hz", m_pLower);
-    grid->addWidget(button("Zoom", "Click and drag a box in the spectrogram display to zoom in (ESC = cancel)",
-                           &CSonogram::OnZoomButton),
-                    row, 0);
-    grid->addWidget(button("Full V scl", "Set frequency scale to full range.", &CSonogram::OnFullScale), row++, 1);
+    form.Row({{"Lower Hz", m_pLower}});
+    form.Row({{nullptr, AddButton("Zoom", "Click and drag a box in the spectrogram display to zoom in (ESC = cancel)",
+                                  &CSonogram::OnZoomButton)},
+              {nullptr, AddButton("Full V scl", "Set frequency scale to full range.", &CSonogram::OnFullScale)}});
     m_pSlice = Edit(this, "Enter slice time for spectrum (power vs frequency) display.");
-    add("Spectrum slice time", m_pSlice);
-    grid->addWidget(button("Play", "Play raw signal as sound.", &CSonogram::OnPlay), row, 0);
-    grid->addWidget(button("Stop", "Stop any sound currently playing.", &CSonogram::OnSoundStop), row++, 1);
-    grid->addWidget(
-        button("Spectrum", "Show spectrum (power vs frequency) display at slice time.", &CSonogram::OnSpectrum), row,
-        0);
-    grid->addWidget(button("3D", "Show sonogram as 3D surface map.", &CSonogram::On3D), row++, 1);
-    grid->addWidget(button("Reset", "Restore settings to starting values", &CSonogram::OnReset), row, 0);
+    form.Row({{"Spectrum slice time", m_pSlice}});
+    form.Row({{nullptr, AddButton("Play", "Play raw signal as sound.", &CSonogram::OnPlay)},
+              {nullptr, AddButton("Stop", "Stop any sound currently playing.", &CSonogram::OnSoundStop)}})
+        .Row({{nullptr, AddButton("Spectrum", "Show spectrum (power vs frequency) display at slice time.",
+                                  &CSonogram::OnSpectrum)},
+              {nullptr, AddButton("3D", "Show sonogram as 3D surface map.", &CSonogram::On3D)}});
+    QPushButton* reset = AddButton("Reset", "Restore settings to starting values", &CSonogram::OnReset);
     m_pCopy = new CGraphCopyButton(this);
     m_pCopy->setText(tr("Copy"));
-    m_pCopy->setToolTip(tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
-    grid->addWidget(m_pCopy, row++, 1);
+    form.Row({{nullptr, reset},
+              {nullptr, m_pCopy, "Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."}});
     m_pReadTime =
         SpectralReadOnlyEdit(this, "Shows time at mouse location in sonogram: click sonogram to freeze/unfreeze.");
     m_pReadFreq =
         SpectralReadOnlyEdit(this, "Shows frequency at mouse location in sonogram: click sonogram to freeze/unfreeze.");
     m_pReadPower =
         SpectralReadOnlyEdit(this, "Shows power at mouse location in sonogram: click sonogram to freeze/unfreeze.");
-    add("Time", m_pReadTime);
-    add("Freq", m_pReadFreq);
-    add("(log/lin) Power", m_pReadPower);
+    form.Row({{"Time", m_pReadTime}}).Row({{"Freq", m_pReadFreq}}).Row({{"(log/lin) Power", m_pReadPower}});
     auto* ok = new QPushButton(tr("OK"), this);
-    grid->addWidget(ok, row++, 1);
-    grid->setRowStretch(row, 1);
+    form.RowAt(1, {{nullptr, ok}});
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
 
+void CSonogram::BuildDisplayPane(QVBoxLayout* right)
+{
     m_pWarning = new QLabel(tr("WARNING: some rows are too compressed to show"), this);
     m_pWarning->setStyleSheet(QStringLiteral("color: red"));
     m_pWarning->hide();
@@ -250,7 +249,10 @@ void CSonogram::BuildControls()
     bottom->addStretch(1);
     bottom->addWidget(new QLabel(tr("end time"), this));
     bottom->addWidget(m_pEnd);
+}
 
+void CSonogram::ConnectAnalysisControls()
+{
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, [this](int id) { OnCopyCommand(id); });
     connect(m_pTrace, &CTraceEdit::TraceChanged, this, [this](int, int trace) {
         m_Ana.m_nTrace = trace;
@@ -295,6 +297,10 @@ void CSonogram::BuildControls()
         m_Ana.m_StartTime = std::max(0.0f, t);
         Recompute();
     });
+}
+
+void CSonogram::ConnectDisplayControls()
+{
     connect(m_pSlice, &CEditEnter::KillFocus, this, [this](int) {
         if (!m_bUpdating) SetSliceTime(m_pSlice->text().toFloat(), false);
     });

@@ -15,6 +15,7 @@
 #include "kit/ResizableDlg.h"
 #include "platform/GdiTypes.h"
 
+class CDlgForm;
 class CEditEnter;
 class CGraphCopyButton;
 class CSkelmora;
@@ -29,6 +30,7 @@ class QPainter;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 
 class CSonogram : public CResizableDlg {
     Q_OBJECT
@@ -114,7 +116,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The settings grid (analysis rows, then display rows), the spectrogram with its time row, and
+    // the handlers of their controls.
     void BuildControls();
+    void BuildAnalysisRows(CDlgForm& form);
+    void BuildDisplayRows(CDlgForm& form);
+    void BuildDisplayPane(QVBoxLayout* right);
+    void ConnectAnalysisControls();
+    void ConnectDisplayControls();
+    // A push button of the grid, known by its text to Button().
+    QPushButton* AddButton(const char* text, const char* tip, void (CSonogram::*handler)());
     void WriteControls();
     void ReadAnalysisControls();
     void Recompute();

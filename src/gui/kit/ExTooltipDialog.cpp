@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "kit/EditEnter.h"
@@ -67,9 +68,33 @@ void CExTooltipDialog::setVisible(bool visible)
             GrowToSizeHint();
         }
         OnInitDialog();
+        RefreshSizeHints();
         if (!sized) GrowToSizeHint();   // the controls as filled (lists, texts) may ask for more
     }
+    const bool first = visible && !isVisible() && !m_bShownOnce;
     QDialog::setVisible(visible);
+    if (first) {
+        m_bShownOnce = true;
+        // Shown, the controls take the platform's fonts and styles: their sizes are read once more.
+        QTimer::singleShot(0, this, [this] { RefreshSizeHints(); });
+    }
+}
+
+void CExTooltipDialog::RefreshSizeHints()
+{
+    // Controls filled while the window is hidden (combo boxes, texts) change their hints without
+    // telling the layouts that hold them: every kept hint is dropped, and a minimum size fixed at
+    // opening grows to what the filled controls need.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        w->updateGeometry();
+        if (w->layout()) w->layout()->invalidate();
+    }
+    if (!layout()) return;
+    layout()->invalidate();
+    QSize need = layout()->totalMinimumSize();
+    if (const QScreen* s = screen()) need = need.boundedTo(s->availableGeometry().size() - QSize(16, 40));
+    OnFilledSize(need);
+    if (width() < need.width() || height() < need.height()) resize(size().expandedTo(need));
 }
 
 void CExTooltipDialog::GrowToSizeHint()

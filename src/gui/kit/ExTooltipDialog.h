@@ -47,11 +47,18 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     // True once OnInitDialog has begun.
     bool IsInitialised() const { return m_bInitDone; }
+    // The controls have been filled (after OnInitDialog, and again once shown): need is the least
+    // size the layout asks for with them as they are, within the screen. Bases that fix a minimum
+    // or fixed size at opening widen it here; the window itself grows to need after.
+    virtual void OnFilledSize(const QSize& need) { (void)need; }
 
 private:
     // Widens and heightens the window up to its size hint, within the screen.
     void GrowToSizeHint();
+    // Drops the size hints the layouts keep, after the controls have been filled.
+    void RefreshSizeHints();
     bool m_bInitDone = false;
+    bool m_bShownOnce = false;
 };
 
 // Widens window (a top-level window with a title bar) so that its whole caption shows beside the

@@ -15,6 +15,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnFilledSize(const QSize& need) override;
 
     QSize m_MinSize{-1, -1};   // (-1, -1): not set
+    bool m_bMinFromOpening = false;
 };

@@ -7,7 +7,8 @@ CResizableDlg::CResizableDlg(QWidget* parent) : CExTooltipDialog(parent) {}
 bool CResizableDlg::OnInitDialog()
 {
     CExTooltipDialog::OnInitDialog();
-    if (m_MinSize == QSize(-1, -1)) m_MinSize = size();
+    m_bMinFromOpening = m_MinSize == QSize(-1, -1);
+    if (m_bMinFromOpening) m_MinSize = size();
     m_bBeforeInit = false;
     if (m_bSizingBorder) {
         setMinimumSize(m_MinSize);
@@ -17,6 +18,17 @@ bool CResizableDlg::OnInitDialog()
         setFixedSize(size());
     }
     return true;
+}
+
+void CResizableDlg::OnFilledSize(const QSize& need)
+{
+    // The opening size, and so the smallest, holds the controls as OnInitDialog filled them.
+    if (!m_bSizingBorder) {
+        if (need.width() > width() || need.height() > height()) setFixedSize(size().expandedTo(need));
+    } else if (m_bMinFromOpening) {
+        m_MinSize = m_MinSize.expandedTo(need);
+        setMinimumSize(m_MinSize);
+    }
 }
 
 void CResizableDlg::resizeEvent(QResizeEvent* e)

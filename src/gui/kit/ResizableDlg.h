@@ -21,6 +21,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnFilledSize(const QSize& need) override;
     void resizeEvent(QResizeEvent* e) override;
     // The client size changed (after initialisation only).
     virtual void OnSize(int cx, int cy) { (void)cx; (void)cy; }
@@ -28,4 +29,5 @@ protected:
     QSize m_MinSize{-1, -1};
     bool m_bBeforeInit = true;
     bool m_bSizingBorder = true;
+    bool m_bMinFromOpening = false;   // no minimum given: the opening size is the smallest
 };

@@ -78,6 +78,12 @@ bool CResizablePropSheet::OnInitDialog()
     return true;
 }
 
+void CResizablePropSheet::OnFilledSize(const QSize& need)
+{
+    m_MinSize = m_MinSize.expandedTo(need);
+    setMinimumSize(m_MinSize);
+}
+
 bool CResizablePropSheet::SetActivePage(int index)
 {
     CExTTPropertyPage* next = GetPage(index);

@@ -43,6 +43,8 @@ public:
     QPushButton* m_pCancelButton = nullptr;
 
 protected:
+    // The smallest size holds the first page as it was filled at opening.
+    void OnFilledSize(const QSize& need) override;
     bool OnInitDialog() override;
 
 private:

@@ -105,12 +105,23 @@ void CDrawStack::BuildControls()
     auto* side = new QGridLayout;
     body->addLayout(side);
     CDlgForm form(*this, side, this);
+    BuildSelectionRows(form);
+    BuildAverageRows(form);
+    BuildColourRows(form);
+    BuildButtonRows(form);
+    side->setRowStretch(form.NextRow(), 1);
+    ConnectButtons();
+    ConnectSettings();
+}
+
+// Which sweeps: by sequence, list or region.
+void CDrawStack::BuildSelectionRows(CDlgForm& form)
+{
     const char* selNames[3] = {"selSequence", "selList", "selRegion"};
     const QString selText[3] = {tr("Sequence"), tr("List"), tr("Region")};
     auto* selRow = new QHBoxLayout;
     // The selection and the colour radios are two separate groups.
     auto* selGroup = new QButtonGroup(this);
-    auto* colGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         m_pSelRadio[i] = new QRadioButton(selText[i], this);
         selGroup->addButton(m_pSelRadio[i]);
@@ -131,7 +142,12 @@ void CDrawStack::BuildControls()
     m_pListLabel = new QLabel(tr("Event numbers"), this);
     m_pListEdit = DrawStackEdit(this, "sweepList", 200);
     form.Row({{nullptr, m_pListLabel}, {nullptr, m_pListEdit, nullptr, {}, 2}});
+}
 
+// The highlighted sweep, the node grid, the alignment and the average with its spreads, each
+// setting's colour beside it.
+void CDrawStack::BuildAverageRows(CDlgForm& form)
+{
     m_pHighlightEdit = DrawStackEdit(this, "highlightSweep");
     auto* highlightLabel = new QLabel(tr("Highlight sweep"), this);
     m_pGoTo = DrawStackButton(this, tr("Go to"), "goTo");
@@ -173,9 +189,15 @@ void CDrawStack::BuildControls()
     m_pPlusMinus->setObjectName(QStringLiteral("plusMinus"));
     m_pAlignPlusMinus = new QCheckBox(tr("align"), this);
     form.Row({{nullptr, m_pPlusMinus, nullptr, {}, 2}, {nullptr, m_pAlignPlusMinus}, {nullptr, m_pColPlusMinus}});
+}
+
+// The sweep colours, the two time marks and the count of sweeps shown.
+void CDrawStack::BuildColourRows(CDlgForm& form)
+{
     form.Span(new QLabel(tr("Sweep Colours"), this), 0, 3);
     const QString colText[3] = {tr("from Trace"), tr("from Sequence"), tr("from Events")};
     auto* colRow = new QHBoxLayout;
+    auto* colGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         m_pColourRadio[i] = new QRadioButton(colText[i], this);
         colGroup->addButton(m_pColourRadio[i]);
@@ -190,7 +212,6 @@ void CDrawStack::BuildControls()
     m_pSeqMap = DrawStackButton(this, tr("Seq map"), "seqMap");
     m_pLayering = DrawStackButton(this, tr("Layering"), "layering");
     form.Beside(colRow, 0, 3, 1).RowAt(3, {{nullptr, m_pSeqMap}, {nullptr, m_pLayering}});
-    connect(m_pLayering, &QPushButton::clicked, this, &CDrawStack::OnLayering);
     m_pShowT1 = new QCheckBox(tr("Show T1"), this);
     m_pShowT2 = new QCheckBox(tr("Show T2"), this);
     m_pShowT1->setObjectName(QStringLiteral("showT1"));
@@ -204,7 +225,11 @@ void CDrawStack::BuildControls()
     m_pNVisible->setReadOnly(true);
     m_pNVisible->setMaximumWidth(70);
     form.Row({{nullptr, new QLabel(tr("n visible"), this), nullptr, {}, 2}, {nullptr, m_pNVisible}});
+}
 
+// The display's zoom and shift, the companion windows, copy, save and measure.
+void CDrawStack::BuildButtonRows(CDlgForm& form)
+{
     const QString zoomText[4] = {QStringLiteral("<"), QStringLiteral("><"), QStringLiteral("<>"), QStringLiteral(">")};
     const char* zoomNames[4] = {"shiftEarlier", "compress", "expand", "shiftLater"};
     auto* zoomRow = new QHBoxLayout;
@@ -221,7 +246,6 @@ void CDrawStack::BuildControls()
     m_pHeatBtn = DrawStackButton(this, tr("'Heat' plot"), "heatPlot");
     form.Row({{nullptr, m_pRasterBtn}, {nullptr, m_pHeatBtn, nullptr, {}, 2}});
     m_pPhaseBtn = DrawStackButton(this, tr("dY/dt v Y"), "phasePlane");
-    connect(m_pPhaseBtn, &QPushButton::clicked, this, &CDrawStack::OnPhasePlane);
     m_pCopy = new CGraphCopyButton(this);
     m_pCopy->setObjectName(QStringLiteral("copy"));
     form.Row({{nullptr, m_pCopy}, {nullptr, m_pPhaseBtn, nullptr, {}, 2}});
@@ -238,6 +262,15 @@ void CDrawStack::BuildControls()
     m_pSetSizeBtn = DrawStackButton(this, tr("Set size"), "setSize");
     m_pZoomBandBtn = DrawStackButton(this, tr("Zoom"), "zoomBand");
     form.Row({{nullptr, m_pScaleBarsBtn}, {nullptr, m_pSetSizeBtn}, {nullptr, m_pZoomBandBtn}});
+    m_pGapNote = new QLabel(tr("Note: gaps in parent trace report as 0-value"), this);
+    m_pGapNote->hide();
+    form.Span(m_pGapNote, 0, 3);
+}
+
+void CDrawStack::ConnectButtons()
+{
+    connect(m_pLayering, &QPushButton::clicked, this, &CDrawStack::OnLayering);
+    connect(m_pPhaseBtn, &QPushButton::clicked, this, &CDrawStack::OnPhasePlane);
     connect(m_pMeasureBtn, &QPushButton::clicked, this, &CDrawStack::OnMeasure);
     connect(m_p3DBtn, &QPushButton::clicked, this, &CDrawStack::On3D);
     connect(m_pScaleBarsBtn, &QPushButton::clicked, this, &CDrawStack::OnScaleBars);
@@ -246,11 +279,6 @@ void CDrawStack::BuildControls()
     connect(m_pSaveAvg, &QPushButton::clicked, this, &CDrawStack::OnSaveAverage);
     connect(m_pSaveHiDef, &QPushButton::clicked, this, &CDrawStack::OnSaveHiDef);
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CDrawStack::OnCopyMenu);
-    m_pGapNote = new QLabel(tr("Note: gaps in parent trace report as 0-value"), this);
-    m_pGapNote->hide();
-    form.Span(m_pGapNote, 0, 3);
-    side->setRowStretch(form.NextRow(), 1);
-
     connect(m_pZoom[0], &QPushButton::clicked, this, [this] { OnShiftStart(-1); });
     connect(m_pZoom[1], &QPushButton::clicked, this, [this] { OnScaleDuration(false); });
     connect(m_pZoom[2], &QPushButton::clicked, this, [this] { OnScaleDuration(true); });
@@ -270,7 +298,10 @@ void CDrawStack::BuildControls()
     connect(m_pHeatBtn, &QPushButton::clicked, this, &CDrawStack::OnHeatPlot);
     connect(m_pDurEdit, &CEditEnter::KillFocus, this, [this] { OnKillFocusDuration(); });
     connect(m_pStartEdit, &CEditEnter::KillFocus, this, [this] { OnKillFocusStart(); });
+}
 
+void CDrawStack::ConnectSettings()
+{
     // Edits and boxes that gather again when their value changed.
     auto regather = [this](auto getter) {
         return [this, getter] {

@@ -18,6 +18,7 @@
 
 class C2DRaster;
 class CClrButton;
+class CDlgForm;
 class CGraphCopyButton;
 class CEditEnter;
 class CHeatPlot;
@@ -216,7 +217,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The plot with its side grid of settings and buttons, row group by row group, and their handlers.
     void BuildControls();
+    void BuildSelectionRows(CDlgForm& form);
+    void BuildAverageRows(CDlgForm& form);
+    void BuildColourRows(CDlgForm& form);
+    void BuildButtonRows(CDlgForm& form);
+    void ConnectButtons();
+    void ConnectSettings();
     void EnableControls();
     void SetVerticalAxesPositions();
     void RefreshCompanions();

@@ -29,6 +29,7 @@
 #include "kit/EventChanEdit.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "support/ClipCheck.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -235,6 +236,28 @@ TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
     EXPECT_NEAR(t->m_Fit.coefficients[1], 4.0983606557377e-05, 1e-10);
     EXPECT_NEAR(t->m_Fit.coefficients[0], 2.1434426229508, 1e-8);
     EXPECT_EQ(g->Data().GetNumPolyLines(), 1);
+    w->close();
+    QApplication::processEvents();
+}
+
+// Opened from its menu item the scatter window is as wide as its controls, filled at opening, ask:
+// no control squeezed below its smallest size or cut by the window's edge, no text cut (the measure
+// boxes once took their width before their lists were filled, and the window was 66 px too narrow).
+TEST_F(EventHistGraphMenuTest, ScatterOpensWithEveryControlWhole)
+{
+    auto* w = qobject_cast<CEventGraph*>(Launch("2-D scatter graph", kEventGraph));
+    ASSERT_NE(w, nullptr);
+    ShowExposed(w);
+    Settle();
+    auto* x = w->findChild<QComboBox*>(QStringLiteral("xParam"));
+    ASSERT_NE(x, nullptr);
+    ASSERT_GT(x->count(), 1);
+    for (const std::string& c : CutControls(w)) ADD_FAILURE() << c;
+    for (const std::string& c : ClippedTexts(w)) ADD_FAILURE() << c;
+    // Its smallest size keeps them whole too.
+    w->resize(w->minimumSize());
+    Settle();
+    for (const std::string& c : CutControls(w)) ADD_FAILURE() << "at its smallest size: " << c;
     w->close();
     QApplication::processEvents();
 }

@@ -2,6 +2,9 @@
 // sheets and wizards, the sheet bar, data exchange failures.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -9,7 +12,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "support/KitTestSupport.h"
 #include "kit/DialogBarTT.h"
 #include "kit/ExTooltipDialog.h"
 #include "kit/FixMinSizeDlg.h"
@@ -18,6 +20,8 @@
 #include "kit/ResizablePropPage.h"
 #include "kit/ResizablePropSheet.h"
 #include "platform/Host.h"
+#include "support/ClipCheck.h"
+#include "support/KitTestSupport.h"
 
 namespace {
 QWidget* Filler(QWidget* parent, int w, int h)
@@ -126,6 +130,70 @@ TEST(ResizableDlg, MinimumSizeGripAndSizingBorder)
     const QSize opening = fixed.size();
     fixed.resize(opening + QSize(50, 50));
     EXPECT_EQ(fixed.size(), opening);
+}
+
+namespace {
+// A dialog that fills its list, in a box of its own, when it opens, after its base has taken its
+// opening size (as the analysis windows fill their measure lists).
+template <typename Base>
+class CFilledAtOpening : public Base {
+public:
+    CFilledAtOpening()
+    {
+        auto* box = new QGroupBox(QStringLiteral("Axes"), this);
+        (new QVBoxLayout(this))->addWidget(box);
+        auto* row = new QHBoxLayout(box);
+        row->addWidget(new QLabel(QStringLiteral("Measure"), box));
+        list = new QComboBox(box);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);   // never narrower than its items
+        row->addWidget(list);
+    }
+    QComboBox* list;
+
+protected:
+    bool OnInitDialog() override
+    {
+        Base::OnInitDialog();
+        list->addItem(QStringLiteral("Interval to the next event in the second channel (ms)"));
+        return true;
+    }
+};
+
+// Opened, and then dragged as small as it goes when shrinkable, the dialog shows its list whole.
+template <typename D>
+void ExpectOpensWhole(D& dlg, const char* what, bool shrink = false)
+{
+    ASSERT_TRUE(ShowActive(&dlg)) << what;
+    QTest::qWait(20);
+    QApplication::processEvents();
+    EXPECT_GE(dlg.list->width(), dlg.list->sizeHint().width()) << what;
+    for (const std::string& c : CutControls(&dlg)) ADD_FAILURE() << what << ": " << c;
+    if (!shrink) return;
+    dlg.resize(10, 10);
+    QApplication::processEvents();
+    for (const std::string& c : CutControls(&dlg)) ADD_FAILURE() << what << " at its smallest: " << c;
+}
+}   // namespace
+
+TEST(DialogBases, OpenWideEnoughForAListFilledAtOpeningAndNeverNarrower)
+{
+    CFilledAtOpening<CResizableDlg> resizable;
+    // Its smallest size, the opening size, holds the filled list.
+    ExpectOpensWhole(resizable, "resizable", true);
+
+    CFilledAtOpening<CResizableDlg> fixed;
+    fixed.SetSizingBorder(false);
+    ExpectOpensWhole(fixed, "fixed size");
+
+    CFilledAtOpening<CFixMinSizeDlg> fixMin;
+    ExpectOpensWhole(fixMin, "never smaller than at opening", true);
+
+    // A smallest size the dialog gives itself is kept; it still opens whole.
+    CFilledAtOpening<CResizableDlg> given;
+    given.SetMinSize(QSize(60, 30));
+    ExpectOpensWhole(given, "own minimum");
+    EXPECT_EQ(given.minimumSize(), QSize(60, 30));
 }
 
 namespace {

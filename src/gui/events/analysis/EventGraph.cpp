@@ -153,7 +153,9 @@ CEventGraph::CEventGraph(QWidget* parent)
     top->addWidget(CreateRegionBox());
     layout->addLayout(top);
 
-    auto* axes = new QWidget(this);
+    // A grid of the dialog's own layout (not a widget of its own), so that the measures filled in
+    // at opening widen the window.
+    auto* axes = new QGridLayout;
     m_pXCombo = new CEvParamCombo(this);
     m_pXCombo->setObjectName(QStringLiteral("xParam"));
     m_pYCombo = new CEvParamCombo(this);
@@ -172,7 +174,8 @@ CEventGraph::CEventGraph(QWidget* parent)
     // Room for seven digits however crowded the row is.
     m_pNumPoints->setMinimumWidth(m_pNumPoints->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     m_pNumPoints->setMaximumWidth(m_pNumPoints->minimumWidth());
-    CDlgForm form(*this, axes);
+    layout->addLayout(axes);
+    CDlgForm form(*this, axes, this);
     form.Row({{"X", m_pXCombo, "Select/show parameter displayed on X axis."},
               {"Y", m_pYCombo, "Select/show parameter displayed on Y axis."},
               {"Show:", m_pShow, "Select to show all, tagged, or non-tagged events."},
@@ -180,9 +183,7 @@ CEventGraph::CEventGraph(QWidget* parent)
               {nullptr, m_pTrendCheck, "Fit a trendline to the scatterplot"},
               {"n Points", m_pNumPoints,
                "The number of data points available for display (fewer may be shown if the graph is zoomed in)"}});
-    form.Grid()->setColumnStretch(form.Grid()->columnCount(), 1);
-    form.Grid()->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(axes);
+    axes->setColumnStretch(axes->columnCount(), 1);
     layout->addWidget(CreateGraphBox(), 1);
 
     auto* sel = new QHBoxLayout;
