@@ -389,15 +389,16 @@ TEST(EventThreshold, WavFixtureAgainstNumpy)
 }
 
 // Spikes of three samples planted at the edges of the 32-sample stretches the quiet scan passes at
-// once and of the 32,768-sample cache blocks, on a wave below the levels (even traces +ve, odd -ve):
+// once, of the 32,768-sample cache blocks and of the 131,072-sample runs read from a file of traces
+// stored apart, on a wave below the levels (even traces +ve, odd -ve):
 // each is one event of its three samples (the last one open at the end), found alike in memory and
 // in a native file, trace by trace and all traces at once.
 TEST(EventThreshold, PlantedSpikesAtScanAndBlockEdges)
 {
     CScriptedHost host;
     TempDir dir;
-    const int n = 70000;
-    const std::vector<int> at = {0, 30, 64, 95, 1000, 32766, 32772, 65535, 69997};
+    const int n = 140000;
+    const std::vector<int> at = {0, 30, 64, 95, 1000, 32766, 32772, 65535, 131070, 139997};
     std::vector<std::vector<float>> traces(3, std::vector<float>(std::size_t(n)));
     CTable expected;
     for (int p : at) expected.emplace_back(p, p + 3);
