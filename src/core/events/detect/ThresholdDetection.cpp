@@ -25,7 +25,8 @@ const char* const kThresholdChannelsPastEndText =
 namespace {
 
 constexpr int kDetectionTypeThreshold = 4;
-constexpr int kScanRun = 131072;   // samples of one trace read at a time: half a megabyte, read faster than smaller runs
+constexpr int kScanRun =
+    131072;   // samples of one trace read at a time: half a megabyte, read faster than smaller runs
 constexpr std::int64_t kProgressSamples = 4000000;   // scans longer than this (over all traces) show progress
 
 // A notice of the statistics: a message box interactively, a process-error line in batch mode.
