@@ -30,16 +30,6 @@ constexpr int kTraces = 16;
 constexpr int kBlockFrames = 1024;
 constexpr double kRateHz = 100000.0;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "ViewAcqLiveBench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class CBenchAcqView : public CAcqView {
 public:
     CBenchAcqView(CAcqDoc& doc, const CAcqTestSource::cSettings& s) : CAcqView(doc), m_Source(s) {}
@@ -65,7 +55,6 @@ public:
 
 void BM_LiveRecording(benchmark::State& state)
 {
-    App();
     CScriptedHost host;
     const int sweepMode = int(state.range(0));
     const char* env = std::getenv("SKM_LIVE_SECONDS");
@@ -126,3 +115,16 @@ void BM_LiveRecording(benchmark::State& state)
 }   // namespace
 
 BENCHMARK(BM_LiveRecording)->Arg(2)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The application lives in main(), so that it goes before the program's and Qt's own statics (a
+// function-local static one was destroyed after them and crashed the exit).
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
