@@ -8,7 +8,7 @@
 //   frames_lost        frames wanted but not stored (an overrun would show here);
 //   cpu_share          process CPU time over wall time (the source's generator included).
 // Runs offscreen (QT_QPA_PLATFORM=offscreen is set when unset).
-#include <benchmark/benchmark.h>
+#include "BenchQtMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,15 +116,4 @@ void BM_LiveRecording(benchmark::State& state)
 
 BENCHMARK(BM_LiveRecording)->Arg(2)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The application lives in main(), so that it goes before the program's and Qt's own statics (a
-// function-local static one was destroyed after them and crashed the exit).
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -9,7 +9,7 @@
 // the windows and their document go before it: a static QApplication would be destroyed after Qt's own
 // static objects made after it (the input device list, made at the first window event), and crash
 // the program at exit.
-#include <benchmark/benchmark.h>
+#include "BenchQtMain.h"
 
 #include <QApplication>
 #include <QImage>
@@ -322,12 +322,5 @@ BENCHMARK(BM_ScopeViewPlainPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_ScopeViewBench.reset();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, [] { g_ScopeViewBench.reset(); });
 }
