@@ -116,4 +116,7 @@ void BM_LiveRecording(benchmark::State& state)
 
 BENCHMARK(BM_LiveRecording)->Arg(2)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    return RunWindowBenchmarks(argc, argv);
+}
