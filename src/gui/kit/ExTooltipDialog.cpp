@@ -91,10 +91,16 @@ void CExTooltipDialog::RefreshSizeHints()
     }
     if (!layout()) return;
     layout()->invalidate();
-    QSize need = layout()->totalMinimumSize();
-    if (const QScreen* s = screen()) need = need.boundedTo(s->availableGeometry().size() - QSize(16, 40));
+    const QSize need = layout()->totalMinimumSize().boundedTo(ScreenRoom());
     OnFilledSize(need);
     if (width() < need.width() || height() < need.height()) resize(size().expandedTo(need));
+}
+
+QSize CExTooltipDialog::ScreenRoom() const
+{
+    // The screen less the window's frame; no bound without a screen.
+    const QScreen* s = screen();
+    return s ? s->availableGeometry().size() - QSize(16, 40) : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void CExTooltipDialog::GrowToSizeHint()
@@ -102,10 +108,8 @@ void CExTooltipDialog::GrowToSizeHint()
     // adjustSize keeps a window within two thirds of the screen, squeezing rows of controls (and
     // cutting the numbers of their boxes) that would fit: the dialog takes the room its controls ask
     // for, up to the screen's less the frame.
-    const QScreen* s = screen();
-    if (!s || !sizeHint().isValid()) return;
-    const QSize room = s->availableGeometry().size() - QSize(16, 40);
-    const QSize wanted = sizeHint().boundedTo(room).expandedTo(size());
+    if (!screen() || !sizeHint().isValid()) return;
+    const QSize wanted = sizeHint().boundedTo(ScreenRoom()).expandedTo(size());
     if (wanted != size()) resize(wanted);
 }
 

@@ -53,6 +53,8 @@ protected:
     virtual void OnFilledSize(const QSize& need) { (void)need; }
 
 private:
+    // The room a window has on its screen.
+    QSize ScreenRoom() const;
     // Widens and heightens the window up to its size hint, within the screen.
     void GrowToSizeHint();
     // Drops the size hints the layouts keep, after the controls have been filled.
