@@ -28,6 +28,7 @@
 #include "formats/ReaderDoc.h"
 
 class CAcqDoc;
+class CRefrProtocol;
 
 // The overwrite warning: the existing files that the next automatic saves would overwrite, one name
 // per line ("\r\n"). Shown only when the list is not empty; the answer changes nothing.
@@ -74,8 +75,14 @@ public:
     bool OnFileSave() override;
     // A recording window's document (it has its temporary file).
     bool IsRecordingWindowDoc() const { return m_TempFile.IsOpen(); }
-    // Recorded data that no save holds yet (asked about before they are cleared).
-    bool HoldsUnsavedData() const { return !HasNoData() && IsModified(); }
+    // Recorded frames (what Save and Save Data save; an armed recording stopped before its trigger
+    // has none).
+    bool HasFramesToSave() const { return !HasNoData() && GetNumSamples(0) > 0; }
+    // Recorded frames that no save holds yet (asked about before they are cleared).
+    bool HoldsUnsavedData() const { return HasFramesToSave() && IsModified(); }
+    // Closing a recording window asks only about frames (or refractory sweeps) that no save holds, and
+    // offers to save them; a recording file from disk asks as any document does.
+    bool SaveModified() override;
 
     // The folder for recordings in progress: "skelmora-<uid>" in the system's temporary folder, made
     // with access for the user only. Empty, with the reason in *why, when it cannot be made or is not
@@ -138,6 +145,8 @@ public:
     // The document later recordings are appended to (null: none), remembered with its path so that
     // a closed one is noticed without touching it.
     void SetAppendDoc(CAcqDoc* doc);
+    // Whether the document recordings are appended to is still open (as the same document).
+    bool IsAppendDocOpen() const;
     void ShowFromSample(int sample);
     // Writes a sound recording at path (a new file that replaces path when complete): the prefix,
     // the WAVE header and dataBytes of PCM data of file (a 44-byte WAVE header and its data), then
@@ -195,6 +204,7 @@ public:
     int m_bShowLatestEpisode = 1;
     CAcqDoc* m_pAppendDoc = nullptr;
     std::string m_strAppendPath;
+    int m_nAppendCount = 0;   // recordings saved into the current append series (general board)
     std::int64_t m_EpisodeTime = 0, m_FirstEpisodeTime = 0;
     int m_nTrigMode = 0;
     int m_nEpisodeInterval = 20;
@@ -240,7 +250,8 @@ public:
     float m_fMonitorStart = 15.0f, m_fMonitorEnd = 20.0f;
     int m_nMonitorTrace = 0;   // among the recorded traces, from 0
     COLORREF m_SpikeColour = 0x0000FF;
-    bool m_bHasAcqData = false;   // the refractory window holds acquired sweeps
+    bool m_bHasAcqData = false;                 // the refractory window holds acquired sweeps
+    CRefrProtocol* m_pRefrProtocol = nullptr;   // the refractory window's sweeps (set by its view)
     // The protocol's defaults, written each time a refractory window is made: the settings above,
     // time unit ms, one output in use, 0.05 ms sample interval, the maximum amplitude the D/A's.
     void SetRefractoryDefaults();
@@ -293,6 +304,10 @@ private:
     void MakeTempFile();
     bool ReadRecording(CArchive& ar);
     void ReadBoardTrailer(CArchive& ar);
+    // A recording never completed keeps no display ranges: each trace's axis spans the values
+    // recorded, with a tenth to spare.
+    void ScaleTracesToRecording();
+    bool m_bScaleToData = false;   // set while opening such a recording
     // The ten display switches of the sound trailer, in their stored order.
     static std::array<int*, 10> SoundDisplaySwitches(CViewDisplaySettings& d);
     // Copies bytes [from, from + count) of src to out's position (the kernel's copy where it can).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "acquisition/AcqDoc.h"
 #include "app/Globals.h"
@@ -70,6 +72,8 @@ bool CAcqDoc::OnOpenDocument(const std::string& path)
     ApplyTemplateIfWanted();
     if (!RunDetailsUnlessQuiet()) return FailOpen();
     StartCache();
+    if (m_bScaleToData) ScaleTracesToRecording();
+    m_bScaleToData = false;
     UpdateAllViews(0);
     SetEpisodic(GetNumEvents(0) > 0 ? 1 : 0);
     SetModifiedFlag(false);
@@ -190,10 +194,40 @@ bool CAcqDoc::ReadRecording(CArchive& ar)
                         "The recording %s was not completed (its program stopped while recording); its %llu "
                         "samples per trace are shown with the default display settings.",
                         file.GetFilePath().c_str(), static_cast<unsigned long long>(frames));
+        m_bScaleToData = true;
         return true;
     }
     ReadBoardTrailer(ar);
     return true;
+}
+
+void CAcqDoc::ScaleTracesToRecording()
+{
+    const int n = GetNumSamples(0);
+    if (n <= 0) return;
+    // Chunks at up to 64 places spread evenly from the first frame to the last: every frame of a
+    // recording of up to 262,144 frames, a sample of a longer one.
+    constexpr int kChunk = 4096, kPlaces = 64;
+    const int places = std::min(kPlaces, (n + kChunk - 1) / kChunk);
+    std::vector<float> values(std::size_t(std::min(n, kChunk)));
+    for (int t = 0; t < GetNumTraces(); ++t) {
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (int p = 0; p < places; ++p) {
+            const int start = places == 1 ? 0 : int(std::int64_t(std::max(n - kChunk, 0)) * p / (places - 1));
+            const int count = std::min(kChunk, n - start);
+            ReadSamples(t, start, count, values.data());
+            for (int i = 0; i < count; ++i)
+                if (std::isfinite(values[std::size_t(i)])) {
+                    lo = std::min(lo, values[std::size_t(i)]);
+                    hi = std::max(hi, values[std::size_t(i)]);
+                }
+        }
+        if (!(lo <= hi)) continue;
+        double spare = 0.1 * (double(hi) - double(lo));
+        if (spare <= 0.0) spare = std::max(0.1 * std::fabs(double(hi)), 1.0);
+        SetTraceMax(t, double(hi) + spare);
+        SetTraceMin(t, double(lo) - spare);
+    }
 }
 
 // After "end of data".

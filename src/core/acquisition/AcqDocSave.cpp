@@ -14,6 +14,7 @@
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqState.h"
+#include "acquisition/refr/RefrProtocol.h"
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "doc/DataDocNativeFile.h"
@@ -267,10 +268,31 @@ void CAcqDoc::SetAppendDoc(CAcqDoc* doc)
     m_strAppendPath = doc ? doc->GetPathName() : std::string();
 }
 
+bool CAcqDoc::IsAppendDocOpen() const
+{
+    return m_pAppendDoc && !m_strAppendPath.empty() && Host().FindOpenDocument(m_strAppendPath) == m_pAppendDoc;
+}
+
 bool CAcqDoc::CanFileSave() const
 {
     if (!IsRecordingWindowDoc()) return !GetPathName().empty();
-    return g_eAcqState == eAcqIdle && !HasNoData();
+    return g_eAcqState == eAcqIdle && HasFramesToSave();
+}
+
+bool CAcqDoc::SaveModified()
+{
+    if (m_pRefrProtocol) {
+        if (!m_pRefrProtocol->HasUnsavedSweeps()) return true;
+        const std::string name = GetTitle().empty() ? std::string("Untitled") : GetTitle();
+        switch (Host().AskSaveChanges(
+            StrFormat("You have made changes to \"%s\" which have not been saved.", name.c_str()), true)) {
+        case IDYES: return m_pRefrProtocol->SaveSweepsCommand();
+        case IDNO: return true;
+        default: return false;
+        }
+    }
+    if (IsRecordingWindowDoc() && !HoldsUnsavedData()) return true;
+    return CReaderDoc::SaveModified();
 }
 
 bool CAcqDoc::OnFileSave()
@@ -308,7 +330,16 @@ int CAcqDoc::SaveRecording(int command)
     }
     GetDisplaySettingsFromView();
     const bool saved = command == kSaveVisibleCommand ? SaveVisibleRecording(target) : SaveWholeRecording(target);
-    if (!saved) return 0;
+    if (!saved) {
+        // The recording stays as it was for another attempt: without the first episode's mark.
+        if (m_nSaveMode == 1 || m_nSaveMode == 2) {
+            CEventChan* chan = GetEventChan(0);
+            chan->SetLocked(false);
+            chan->DeleteEventsWhere([](int, const CEventSK& ev) { return ev.GetStart() == 0 && ev.GetTag() == 1; });
+            chan->SetLocked(IsEpisodic() != 0);
+        }
+        return 0;
+    }
     if (m_bAutoLoad) {
         CQuietOpenFlags quiet(false);
         CDocument* opened = DocShell().OpenDocumentFile(target);
@@ -320,7 +351,7 @@ int CAcqDoc::SaveRecording(int command)
 int CAcqDoc::AppendRecording()
 {
     CAcqDoc* a = m_pAppendDoc;
-    if (!a || m_strAppendPath.empty() || Host().FindOpenDocument(m_strAppendPath) != a) {
+    if (!IsAppendDocOpen()) {
         Host().MessageBox(
             "Unable to find open Append file.\nIf you want to keep these data, please switch to Manual save "
             "and Save to a new file.\nIf you closed the Append file intentionally, to avoid this message in "

@@ -22,8 +22,8 @@ bool CAcqRecorder::Start(std::uint64_t wantedFrames, bool monitor)
     }
     const std::uint32_t blockBytes = m_pDevice->GetBlockBytes();
     m_Doc.SetNumSamples(0);
-    m_pStorageRing = std::make_unique<SampleRingBuffer>(kStorageSlots, blockBytes);
-    m_pDisplayRing = std::make_unique<SampleRingBuffer>(kDisplaySlots, blockBytes);
+    m_pStorageRing = std::make_unique<SampleRingBuffer>(m_pDevice->GetStorageSlots(), blockBytes);
+    m_pDisplayRing = std::make_unique<SampleRingBuffer>(m_pDevice->GetDisplaySlots(), blockBytes);
     if (!monitor && !m_Doc.StartRecordingFile(0)) return false;
     const std::uint64_t frameBytes =
         monitor ? std::uint64_t(m_Doc.RecordedBytesPerSample()) * std::uint64_t(m_Doc.GetNumTraces())
@@ -64,9 +64,12 @@ void CAcqRecorder::Post(EAcqMessage m)
 
 void CAcqRecorder::ReportStop(EAcqMessage m) const
 {
-    if (m == EAcqMessage::kOverrun)
-        Host().MessageBox("Buffer overrun in attempting to save data to disk. Recording stopped.", MB_ICONERROR);
-    else if (m == EAcqMessage::kWriteFailed)
+    if (m == EAcqMessage::kOverrun) {
+        std::string text = "Buffer overrun in attempting to save data to disk. Recording stopped.";
+        const std::string why = m_pDevice ? m_pDevice->GetOverrunReason() : std::string();
+        if (!why.empty()) text += "\n" + why;
+        Host().MessageBox(text, MB_ICONERROR);
+    } else if (m == EAcqMessage::kWriteFailed)
         MessageBoxF(MB_ICONERROR,
                     "The recording could not be written to disk, so it was stopped.\n%s\nWhat was recorded "
                     "before is kept and can be saved.",

@@ -22,9 +22,6 @@ class IAcqDevice;
 
 class CAcqRecorder {
 public:
-    static constexpr std::uint32_t kStorageSlots = 64;
-    static constexpr std::uint32_t kDisplaySlots = 32;
-
     CAcqRecorder(CAcqDoc& doc, IAcqDevice& device) : m_Doc(doc), m_pDevice(&device) {}
     // A recorder whose device is given later (SetDevice, before the first start).
     explicit CAcqRecorder(CAcqDoc& doc) : m_Doc(doc) {}

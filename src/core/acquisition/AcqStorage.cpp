@@ -4,14 +4,24 @@
 #include <chrono>
 #include <exception>
 
+#include "acquisition/AcqDevice.h"
 #include "acquisition/SampleRingBuffer.h"
 #include "platform/File.h"
+#include "platform/Host.h"
 
 namespace {
 
-constexpr int kIdlePasses = 64;
+// How long the thread sleeps on an empty ring before it looks again by itself (a block or a stop
+// wakes it at once).
+constexpr std::chrono::milliseconds kIdleWait{100};
 
 }   // namespace
+
+std::string StorageFellBehind(const char* device, double heldSeconds)
+{
+    return StrFormat("Writing to disk did not keep up with %s: %.2f s of recording were waiting to be written.", device,
+                     heldSeconds);
+}
 
 void CAcqStorage::StartStorageThread(SampleRingBuffer& ring, const cAcqStorageTarget& target, std::uint64_t wantedBytes,
                                      bool noSave, AcqPostFn post)
@@ -30,13 +40,16 @@ void CAcqStorage::StartStorageThread(SampleRingBuffer& ring, const cAcqStorageTa
     }
     m_Post = std::move(post);
     m_bStopStorage.store(0);
+    m_nWakeSeen = ring.GetWakeCount();
     m_Thread = std::thread([this] { Storage(); });
 }
 
 void CAcqStorage::StopStorageThread()
 {
     m_bStopStorage.store(1);
-    if (m_Thread.joinable()) m_Thread.join();
+    if (!m_Thread.joinable()) return;
+    m_pStorageRing->Wake();
+    m_Thread.join();
 }
 
 std::string CAcqStorage::GetWriteError() const
@@ -51,7 +64,6 @@ void CAcqStorage::Storage()
     const std::uint64_t wanted = m_nWantedBytes;
     const std::uint32_t blockBytes = m_nBlockBytes;
     bool doneReported = false;
-    int idle = 0;   // passes that found the ring empty
     for (;;) {
         // The stop comes after the device has stopped: what it pushed before is in the ring and is
         // written before the thread ends, so that a stop (an overrun's too) loses nothing stored.
@@ -59,15 +71,11 @@ void CAcqStorage::Storage()
         const std::uint8_t* item = nullptr;
         if (!m_pStorageRing->Front(item)) {
             if (stopping) break;
-            // Give up the time slice; a ring that stays empty is looked at every millisecond, so that
-            // waiting for the device costs no processor.
-            if (++idle < kIdlePasses)
-                std::this_thread::yield();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Asleep until the device pushes a block (or the stop comes): a burst of blocks is taken
+            // as it arrives, and waiting costs no processor.
+            m_pStorageRing->WaitForItem(kIdleWait, m_nWakeSeen);
             continue;
         }
-        idle = 0;
         const std::uint64_t n = std::min<std::uint64_t>(wanted - stored, blockBytes);
         if (n > 0) {
             if (!m_bNoSave.load()) {

@@ -3,7 +3,8 @@
 // appends each block, in arrival order, to the end of the recording's raw file under the file's lock,
 // counts the bytes stored and posts kDone once, when the first block arrives after the wanted
 // amount was stored; later blocks are consumed silently until it is stopped. A stop writes what the
-// ring still holds before the thread ends. A monitor run (no save) counts without writing.
+// ring still holds before the thread ends. A monitor run (no save) counts without writing. While the
+// ring is empty the thread sleeps; each block pushed (and the stop) wakes it at once.
 //
 // Counts are 64-bit, so that any time limit at any rate fits. After every write the file's frame
 // count field (when the file has one) is brought up to the frames stored, so that a recording whose
@@ -60,6 +61,7 @@ private:
     void Storage();
 
     SampleRingBuffer* m_pStorageRing = nullptr;
+    std::uint64_t m_nWakeSeen = 0;   // the ring's wake count at the start (a stop wakes it)
     cAcqStorageTarget m_Target;
     std::uint32_t m_nBlockBytes = 0;
     std::uint64_t m_nWantedBytes = 0;

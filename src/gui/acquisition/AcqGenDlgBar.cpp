@@ -99,7 +99,7 @@ void CAcqGenDlgBar::RefreshState()
     m_pPause->setEnabled(s.enabled);
     const CAcqDoc& doc = m_View.GetAcqDocument();
     const int state = g_eAcqState;
-    const bool idle = state == eAcqIdle, recorded = !doc.HasNoData();
+    const bool idle = state == eAcqIdle, recorded = doc.HasFramesToSave();
     const auto enable = [this](int id, bool on) {
         if (QWidget* w = Control(id)) w->setEnabled(on);
     };

@@ -207,6 +207,12 @@ void CAcqPropPageRecGen::ShowAutoSaveName()
     m_pAutoName->setText(QString::fromStdString(GetPathFileName(m_Doc.m_strAutoSaveBase)));
 }
 
+void CAcqPropPageRecGen::ShowTimeLimit(double secs)
+{
+    m_dTimeLimit = secs;
+    RunDataExchange(this, false, [this](CDataExchange* pDX) { DDX_Text(pDX, m_pTimeLimit, m_dTimeLimit); });
+}
+
 void CAcqPropPageRecGen::OnSweepMode(int mode)
 {
     (void)mode;

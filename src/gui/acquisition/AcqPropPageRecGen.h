@@ -27,6 +27,8 @@ public:
     void UpdateStateControls();
     // The file-name part of the next auto-save name.
     void ShowAutoSaveName();
+    // The time limit shown (a monitor run's day, and the limit put back at its stop).
+    void ShowTimeLimit(double secs);
 
     void OnSweepMode(int mode);
     void OnSaveMode(int mode);

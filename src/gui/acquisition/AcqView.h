@@ -94,6 +94,13 @@ public:
     }
     // A recording has started (the state is set).
     virtual void OnRecordingStarted() {}
+    // A save from the bar or the File menu succeeded.
+    virtual void AfterSave() {}
+    // Whether the recording that runs only monitors (stores nothing).
+    bool IsMonitorRun() const { return m_bNoSave != 0; }
+    // Brings this recording window to the front of the main window again (after a save opened the
+    // saved file in a window of its own).
+    void ActivateOwnFrame();
     // What the device reported beyond blocks and overruns (kOpenFailed, kStopped).
     virtual void OnAcqDeviceMessage(EAcqMessage m) { (void)m; }
 

@@ -1,6 +1,8 @@
 // CAcqView: the main view's commands adapted to a running recording, the Pause button, the live
 // timebase, the markers typed while recording, and the configuration files and channel layout.
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -238,7 +240,7 @@ void CAcqView::ScopeFollowChannels()
 
 bool CAcqView::CanSaveRecording() const
 {
-    return g_eAcqState == eAcqIdle && !m_AcqDoc.HasNoData();
+    return g_eAcqState == eAcqIdle && m_AcqDoc.HasFramesToSave();
 }
 
 bool CAcqView::SaveFromBar(int command)
@@ -250,8 +252,9 @@ bool CAcqView::SaveFromBar(int command)
                                                                           : doc.SaveRecording(command) != 0;
     if (!saved) {
         if (doc.m_eInterface != eIfMicrophone) Host().MessageBox("Could not save file.", MB_ICONSTOP);
-    } else if (command != kSaveVisibleCommand) {
-        ClearAcquiredData();
+    } else {
+        AfterSave();
+        if (command != kSaveVisibleCommand) ClearAcquiredData();
     }
     RefreshBarState();
     return saved;
@@ -261,8 +264,18 @@ bool CAcqView::SaveFromMenu(int command)
 {
     if (!CanSaveRecording()) return false;
     const bool saved = m_AcqDoc.SaveRecording(command) != 0;
+    if (saved) AfterSave();
     RefreshBarState();
     return saved;
+}
+
+void CAcqView::ActivateOwnFrame()
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+            if (frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+            return;
+        }
 }
 
 CDocument* CAcqView::OpenSavedFile(const std::string& path)

@@ -67,8 +67,9 @@ void CSkelmora::SetVerticalAxesPositions()
         y += L.axisHeight;
     }
     const bool show = m_bShowAxes && m_DataAreaFraction > 0;
-    for (int p = 0; p < n; ++p)
-        if (m_pVertAxis[p]) m_pVertAxis[p]->setVisible(show && m_AxisVisible[p] && L.axisHeight > 0);
+    // The axes of traces the document no longer has (a recording set to fewer channels) go too.
+    for (int p = 0; p < kViewMaxTraces; ++p)
+        if (m_pVertAxis[p]) m_pVertAxis[p]->setVisible(p < n && show && m_AxisVisible[p] && L.axisHeight > 0);
     m_rTimeAxisArea = L.timeAxisArea;
 }
 

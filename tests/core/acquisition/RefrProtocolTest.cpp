@@ -3,9 +3,11 @@
 // failed sweep, and the sweeps saved as a recording file and loaded back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <thread>
 
 #include "AcqTestUtil.h"
@@ -257,9 +259,11 @@ TEST_F(RefrProtocolTest, TryAcceptAndAFailedSweep)
     EXPECT_FALSE(m_pProt->LoadRecordingFile(path));
     EXPECT_EQ(m_Host.LastMessage(), "You can only load skmr-rec files saved from Autosearch threshold detection.");
 
-    // A file that cannot be made is refused before anything is written.
+    // A file that cannot be made is refused before anything is written, with the system's reason.
     EXPECT_FALSE(m_pProt->SaveSweeps(dir.File("no/such/folder/x.skmr-rec"), ""));
-    EXPECT_EQ(m_Host.LastMessage(), "Couldn't open save file");
+    const std::string said = m_Host.LastMessage();
+    EXPECT_EQ(said.rfind("Couldn't open save file\n", 0), 0u) << said;
+    EXPECT_NE(said.find(std::strerror(ENOENT)), std::string::npos) << said;
 }
 
 // Start refuses a sweep that does not fit the stimulus period; a tick outside a run starts nothing;

@@ -1,7 +1,9 @@
 // The sample ring: edges, wrap, the recording's 64- and 32-slot rings, a producer and a consumer at
-// full speed (also run under ThreadSanitizer by scripts/tsan-threads), and the overrun latch.
+// full speed, spinning or asleep until the other side wakes them (both also run under
+// ThreadSanitizer by scripts/tsan-threads), and the overrun latch.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -115,6 +117,48 @@ TEST(SampleRing, ProducerAndConsumerAtFullSpeed)
     EXPECT_EQ(bad, 0u);
     const std::uint8_t* item = nullptr;
     EXPECT_EQ(ring.Front(item), 0);
+}
+
+// Both sides asleep whenever they cannot go on (the producer on a full ring, the consumer on an
+// empty one), each woken only by the other's Push or Pop: every block arrives once, in order (a lost
+// wake-up would hang the test, the sleeps being a minute long). Then Wake ends a sleep on the empty
+// ring at once.
+TEST(SampleRing, SleepingProducerAndConsumerWakeEachOther)
+{
+    constexpr std::uint32_t kBlocks = 50000, kSize = 16;
+    constexpr std::chrono::minutes kLong{1};
+    SampleRingBuffer ring(8, kSize);
+    const std::uint64_t wakes = ring.GetWakeCount();
+    std::thread producer([&] {
+        std::uint8_t block[kSize];
+        for (std::uint32_t i = 0; i < kBlocks; ++i) {
+            for (std::uint32_t b = 0; b < kSize; b += 4) std::memcpy(block + b, &i, 4);
+            while (!ring.Push(block)) ring.WaitForRoom(kLong, wakes);
+        }
+    });
+    std::uint32_t next = 0, bad = 0;
+    while (next < kBlocks) {
+        const std::uint8_t* item = nullptr;
+        if (!ring.Front(item)) {
+            ring.WaitForItem(kLong, wakes);
+            continue;
+        }
+        std::uint32_t v;
+        std::memcpy(&v, item + kSize - 4, 4);
+        bad += v != next;
+        ring.Pop();
+        ++next;
+    }
+    producer.join();
+    EXPECT_EQ(bad, 0u);
+
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ring.Wake();
+    });
+    EXPECT_FALSE(ring.WaitForItem(kLong, wakes));   // woken with nothing to take
+    waker.join();
+    EXPECT_NE(ring.GetWakeCount(), wakes);
 }
 
 // A storage ring that nobody empties: 3 of 10 blocks fit in 4 slots; the first refusal posts one

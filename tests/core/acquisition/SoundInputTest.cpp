@@ -1,6 +1,7 @@
 // The sound-card device with a file-backed input: buffer sizes, the first buffer dropped, a short
-// buffer reported as an overrun, a full storage ring, open failures and their messages; the
-// chunked copy of a saved window and the recording extension in any case.
+// buffer reported as an overrun, a full storage ring, a burst larger than the ring stored whole (also
+// run under ThreadSanitizer by scripts/tsan-threads), open failures and their messages; the chunked
+// copy of a saved window and the recording extension in any case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "AcqTestUtil.h"
+#include "acquisition/AcqStorage.h"
 #include "acquisition/SampleRingBuffer.h"
 #include "acquisition/sound/AudioInput.h"
 #include "acquisition/sound/RecordAudioThread.h"
@@ -91,12 +94,16 @@ TEST(SoundInput, FirstBufferDroppedAndShortBufferIsAnOverrun)
     EXPECT_FALSE(storage.Front(none));
 }
 
+// A storage ring that nobody empties: the third block waits for a free slot as long as the storage
+// wait (50 ms here), then posts the one overrun, which says that writing fell behind by all the ring
+// holds (2 blocks of 256 bytes at 11,025 bytes a second: 0.05 s); the rest is dropped.
 TEST(SoundInput, FullStorageRingOverrunsOnceAndDropsTheRest)
 {
     CFileAudioInput input(SoundRamp(10 * 256));
     CRecordAudioThread audio;
     audio.SetInput(&input);
     audio.SetFormat(MakePcmFormat(1, 11025, 8));
+    audio.SetStorageWait(std::chrono::milliseconds(50));
     SampleRingBuffer storage(3, 256);   // holds 2 blocks
     cSoundPosted posted;
     audio.Start(&storage, nullptr, posted.Fn());
@@ -104,6 +111,42 @@ TEST(SoundInput, FullStorageRingOverrunsOnceAndDropsTheRest)
     audio.Stop();
     EXPECT_EQ(posted.Count(EAcqMessage::kDataReady), 2);
     EXPECT_EQ(posted.Count(EAcqMessage::kOverrun), 1);
+    EXPECT_EQ(audio.GetOverrunReason(),
+              "Writing to disk did not keep up with the sound input: 0.05 s of recording were waiting to be written.");
+}
+
+// 431 buffers of 1,024 bytes (10 s of mono 16-bit sound at 22,050 Hz) handed over at once, 2.5 times
+// what the rings hold (4 s: 174 slots of 1,024 bytes): each buffer that finds the storage ring full waits for the storage
+// thread to free a slot, so that every byte after the dropped first buffer is stored, in order, and
+// nothing overruns.
+TEST(SoundInput, BurstLargerThanTheRingIsStoredWhole)
+{
+    const WAVEFORMATEX format = MakePcmFormat(1, 22050, 16);
+    constexpr std::uint32_t kStored = 431 * 1024;
+    const std::vector<std::uint8_t> bytes = SoundRamp(1024 + kStored);
+    CFileAudioInput input(bytes, 0.0, bytes.size());
+    CRecordAudioThread audio;
+    audio.SetInput(&input);
+    audio.SetFormat(format);
+    ASSERT_EQ(audio.GetStorageSlots(), 174u);
+    ASSERT_EQ(audio.GetDisplaySlots(), 174u);
+    SampleRingBuffer storage(audio.GetStorageSlots(), 1024);
+    TempDir dir;
+    CFile file(dir.File("raw"), CFile::modeCreate | CFile::modeReadWrite);
+    std::mutex lock;
+    cSoundPosted posted;
+    CAcqStorage storing;
+    storing.StartStorageThread(storage, cAcqStorageTarget{&file, &lock, 0, 0}, kStored, false, posted.Fn());
+    audio.Start(&storage, nullptr, posted.Fn());
+    ASSERT_TRUE(SoundWaitFor([&] { return input.IsFinished(); }, 10000));
+    audio.Stop();
+    storing.StopStorageThread();
+    EXPECT_EQ(posted.Count(EAcqMessage::kOverrun), 0) << audio.GetOverrunReason();
+    ASSERT_EQ(storing.GetStoredBytes(), kStored);
+    const std::string stored = TempDir::ReadAll(dir.File("raw"));
+    ASSERT_EQ(stored.size(), kStored);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), bytes.begin() + 1024,
+                           [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }));
 }
 
 TEST(SoundInput, OpenFailuresCarryTheirMessages)

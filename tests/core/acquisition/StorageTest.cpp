@@ -3,6 +3,7 @@
 // scripts/tsan-threads), and a recording whose process is killed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
@@ -216,7 +217,7 @@ TEST(Storage, WriteFailureStopsTheRecordingAndKeepsWhatWasWritten)
 }
 
 // A recording whose process is killed: the temporary file keeps the header and the frames stored
-// up to then, and opens as a recording with those samples.
+// up to then, and opens as a recording with those samples, each trace scaled to what it recorded.
 TEST(Storage, KilledRecordingLeavesItsSamplesReadable)
 {
     TempDir dir;
@@ -270,5 +271,15 @@ TEST(Storage, KilledRecordingLeavesItsSamplesReadable)
     const int last = doc.GetNumSamples(0) - 1;
     EXPECT_FLOAT_EQ(doc.GetSampleValue(0, last), float(std::uint16_t(2 * last)));
     EXPECT_FLOAT_EQ(doc.GetSampleValue(1, last), float(std::uint16_t(2 * last + 1)));
+    // No display ranges were kept: each axis spans what was recorded (and a little more), so that no
+    // trace is drawn across its neighbour's axis.
+    for (int t = 0; t < 2; ++t) {
+        std::vector<float> v(std::size_t(last + 1));
+        doc.ReadSamples(t, 0, last + 1, v.data());
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        EXPECT_LE(doc.GetTraceMin(t), double(*lo)) << t;
+        EXPECT_GE(doc.GetTraceMax(t), double(*hi)) << t;
+        EXPECT_LE(doc.GetTraceMax(t) - doc.GetTraceMin(t), 1.25 * double(*hi - *lo)) << t;
+    }
     EXPECT_EQ(::unlink(path.c_str()), 0);
 }

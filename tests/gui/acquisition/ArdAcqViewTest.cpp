@@ -28,6 +28,7 @@
 #include "support/FakeArduino.h"
 #include "support/SmallRecording.h"
 #include "support/TempDir.h"
+#include "view/VertAxis.h"
 
 class ArdAcqViewTest : public ShellTest {
 protected:
@@ -266,9 +267,10 @@ TEST_F(ArdAcqViewTest, LoadFromConfigChoosesThePortFirst)
     EXPECT_EQ(view->GetRecPage()->m_pRate->currentText(), QStringLiteral("1000"));
 }
 
-// Four inputs at 1 kHz: after the page's Apply each has an axis of its own (live too); the bar follows
-// the state (idle without a recording, monitoring, recording, idle with one); a configuration saved
-// with notes and loaded back keeps the four axes and offers its notes again at the next save.
+// Four inputs at 1 kHz: after the page's Apply each has an axis of its own (live too), and back to one
+// input the other three axes go; the bar follows the state (idle without a recording, monitoring,
+// recording, idle with one); a configuration saved with notes and loaded back keeps the four axes
+// and offers its notes again at the next save.
 TEST_F(ArdAcqViewTest, BarFollowsTheStateAndFourInputsHaveAnAxisEach)
 {
     CFakeArduino::cScript script;
@@ -339,6 +341,11 @@ TEST_F(ArdAcqViewTest, BarFollowsTheStateAndFourInputsHaveAnAxisEach)
     page->OnNumChanChosen(0);   // the recording is saved nowhere: asked (Yes by default)
     EXPECT_EQ(m_Host->LastMessage(), "Changing the number of active channels will delete unsaved data. Continue?");
     ASSERT_EQ(doc.GetNumTraces(), 1);
+    // One input: its axis alone stays on screen; those of inputs 2 to 4 go.
+    for (int p = 0; p < 4; ++p) {
+        ASSERT_NE(view->GetAxis(p), nullptr) << p;
+        EXPECT_EQ(view->GetAxis(p)->isHidden(), p > 0) << p;
+    }
     m_Host->fileChoices.push_back({path});
     QString shown;
     WhenShown<CFileComment>([&shown](CFileComment* d) {

@@ -1,8 +1,9 @@
 // The refractory-protocol window opened through File > Record/Stimulate > Refractory protocol on the
 // simulated board: its bar in both searches, a manual Try and Accept and an automatic search saved
-// to files, navigation within the sweep (commands, the slider's box and the pan), autoscale, the
-// cursor lines of the monitored window, the review of stored sweeps, the frames' layout on opening,
-// F1 on the protocol's pages and the details of a saved recording.
+// to files, the question on leaving asked only about unsaved sweeps, navigation within the sweep
+// (commands, the slider's box and the pan), autoscale, the cursor lines of the monitored window, the
+// review of stored sweeps, the frames' layout on opening, F1 on the protocol's pages and the details
+// of a saved recording.
 #include "DTGenAcqFixture.h"
 #include "HelpTopicTestUtil.h"
 
@@ -191,6 +192,50 @@ TEST_F(DTRefrAcqViewTest, ManualTryAcceptAndSave)
     ClickBar(view, CAcqGenDlgBar::IDC_DONE);
     EXPECT_EQ(view->GetNumAcceptedSweeps(), 0);
     EXPECT_FALSE(BarEnabled(view, CAcqGenDlgBar::IDC_DONE));
+}
+
+// Leaving the window (or the program) asks only about sweeps that no save holds, and offers to save
+// them: after a save nothing is asked; a sweep accepted since is asked about, and Yes saves both.
+TEST_F(DTRefrAcqViewTest, ClosingAsksOnlyAboutUnsavedSweepsAndOffersSave)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    m_Lib.SetPaced(true);
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    ClickBar(view, CAcqGenDlgBar::IDC_STOP);   // Accept
+    Pump(10);
+    SaveThroughBar(view, "first.skmr-rec");
+    std::size_t shown = m_Host->messages.size();
+    EXPECT_TRUE(m_Shell.CanCloseAllDocuments());
+    EXPECT_EQ(m_Host->messages.size(), shown) << m_Host->LastMessage();
+
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    ClickBar(view, CAcqGenDlgBar::IDC_STOP);
+    Pump(10);
+    m_Lib.SetPaced(false);
+    ASSERT_EQ(view->GetNumAcceptedSweeps(), 2);
+    shown = m_Host->messages.size();
+    m_Host->answers.push_back(IDCANCEL);
+    EXPECT_FALSE(m_Shell.CanCloseAllDocuments());
+    ASSERT_EQ(m_Host->messages.size(), shown + 1);
+    EXPECT_EQ(m_Host->messages[shown].text,
+              "You have made changes to \"Refractory period\" which have not been saved.");
+    EXPECT_EQ(m_Host->messages[shown].type & 0xF, unsigned(MB_YESNOCANCEL));
+
+    const std::string second = (std::filesystem::path(m_Dir.path().toStdString()) / "second.skmr-rec").string();
+    m_Host->answers.push_back(IDYES);
+    m_Host->fileChoices.push_back({second});
+    OnNextModal([](QWidget* w) {
+        if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+    });
+    CChildFrame* frame = m_Shell.MainFrame()->GetChildFrames(&doc).value(0);
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    Pump(20);
+    auto* rec = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(second));
+    ASSERT_NE(rec, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(rec->GetNumSamples(0), 2 * 801);
 }
 
 // Auto search: switching discards the sweeps and adds the monitor page; Start runs until the delay

@@ -2,8 +2,9 @@
 // input: the recording in progress is a WAVE file whose sizes are filled in at the stop and whose
 // frames are the input's bytes after the dropped first buffer; the saved window goes in chunks of
 // 16,384 bytes; a WAV file gets its side-car header; an upper-case recording extension still gives a
-// recording file; the quality page shows a 48 kHz document as 22,050 Hz; the real sound input without
-// a device reports it; Play, Hardware capabilities, the recording's details and F1 on the pages.
+// recording file; sound handed over in bursts of up to 2 s is stored whole; the quality page shows a
+// 48 kHz document as 22,050 Hz; the real sound input without a device reports it; Play, Hardware
+// capabilities, the recording's details and F1 on the pages.
 #include "HelpTopicTestUtil.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
@@ -193,6 +194,42 @@ TEST_F(MicAcqViewTest, RecordsAWaveFileAndSavesTheWindowInChunks)
     std::int16_t first = 0;
     std::memcpy(&first, input.data() + 1024, 2);
     EXPECT_FLOAT_EQ(reread.GetSampleValue(0, 0), float(first));
+}
+
+// A sound system that hands its sound over in bursts (all of 2 s at once, as one did at the start of
+// each recording, of 0.7 s, or buffer by buffer): 10 s of mono 16-bit sound at 22,050 Hz (220,501
+// frames, 441,002 bytes) are stored whole, byte for byte after the dropped first buffer, and nothing
+// overruns. The input plays at five times the real rate.
+TEST_F(MicAcqViewTest, SoundInBurstsOfUpToTwoSecondsIsStoredWhole)
+{
+    const std::vector<std::uint8_t> input = MicRamp(440 * 1024);
+    for (const std::size_t burst : {std::size_t(88200), std::size_t(30870), std::size_t(1024)}) {
+        SCOPED_TRACE(burst);
+        CMicAcqView::InputFactory() = [&input, burst] { return std::make_unique<CFileAudioInput>(input, 5.0, burst); };
+        CMicAcqView* view = OpenThroughMenu();
+        ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+        CAcqDoc& doc = view->GetAcqDocument();
+        doc.m_nSweepMode = 1;
+        doc.m_dRecordSecs = 10.0;
+        view->GetRecPage()->InitFromDoc();
+        const std::size_t shown = m_Host->messages.size();
+        Start(view);
+        ASSERT_TRUE(WaitIdle(20000)) << m_Host->LastMessage();
+        for (std::size_t i = shown; i < m_Host->messages.size(); ++i)
+            EXPECT_EQ(m_Host->messages[i].text.find("overrun"), std::string::npos) << m_Host->messages[i].text;
+        const std::uint64_t stored = view->GetRecorder().GetStorage().GetStoredBytes();
+        ASSERT_EQ(stored, 441002u);
+        ASSERT_EQ(doc.GetNumSamples(0), 220501);
+        std::vector<std::uint8_t> file(44 + stored);
+        {
+            const std::lock_guard lock(doc.m_csFile);
+            doc.RecordingFile().SeekToBegin();
+            ASSERT_EQ(doc.RecordingFile().Read(file.data(), file.size()), file.size());
+        }
+        EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), input.begin() + 1024));
+        for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
+        Pump(20);
+    }
 }
 
 // A document at 48 kHz shows the 22,050 choice; applying the page sets 22,050 Hz; stereo gives the

@@ -1,7 +1,7 @@
 // The "Control" sheet of the general board recording: its tabs by the board's outputs, values out
-// of range keeping their tab with the document unchanged, the pages greyed while recording, and a
-// configuration saved with File > Save config and opened with Record/Stimulate > Load from config,
-// whose values the tabs then show.
+// of range keeping their tab with the document unchanged, the pages greyed while recording and given
+// back by Disarm, and a configuration saved with File > Save config and opened with
+// Record/Stimulate > Load from config, whose values the tabs then show.
 #include "DTGenAcqFixture.h"
 
 #include <QCheckBox>
@@ -153,6 +153,59 @@ TEST_F(DTGenAcqViewTest, PagesGreyedWhileRecording)
     EXPECT_TRUE(view->GetChanPage()->m_pFreq->isEnabled());
     EXPECT_TRUE(view->GetTrigPage()->m_pMode[0]->isEnabled());
     EXPECT_TRUE(view->GetStimPage()->isEnabled());
+}
+
+// After a recording, the external trigger: Arm greys every page (the Trigger page's modes, the Input
+// page's rate, the Output page, the save modes); Disarm before any trigger gives them all back, so
+// that manual mode can be chosen again. Arm started anew, so the earlier recording went and nothing
+// was recorded since: the bar's Save, File > Save and Save Data are greyed, and closing the window
+// asks nothing.
+TEST_F(DTGenAcqViewTest, ArmThenDisarmGivesThePagesBackAndLeavesNothingToSave)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    ASSERT_TRUE(doc.HasFramesToSave());
+    view->GetSheetBar()->SetActivePage(view->GetTrigPage());
+    view->GetTrigPage()->m_pMode[2]->click();
+    ASSERT_EQ(doc.m_nTrigMode, 2);
+    const auto pagesEnabled = [view] {
+        return std::vector<bool>{view->GetTrigPage()->m_pMode[0]->isEnabled(),
+                                 view->GetChanPage()->m_pFreq->isEnabled(), view->GetStimPage()->isEnabled(),
+                                 view->GetRecGenPage()->m_pSave[0]->isEnabled()};
+    };
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);
+    ASSERT_EQ(g_eAcqState, eAcqArmed) << m_Host->LastMessage();
+    EXPECT_EQ(pagesEnabled(), std::vector<bool>(4, false));
+    ClickBar(view, CAcqGenDlgBar::IDC_ARM);   // Disarm
+    m_Lib.SetPaced(false);
+    ASSERT_EQ(g_eAcqState, eAcqIdle);
+    EXPECT_EQ(pagesEnabled(), std::vector<bool>(4, true));
+    view->GetTrigPage()->m_pMode[0]->click();
+    EXPECT_EQ(doc.m_nTrigMode, 0);
+    EXPECT_FALSE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_START)->isHidden());
+
+    EXPECT_FALSE(doc.HasFramesToSave());
+    EXPECT_FALSE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SAVE_MENU)->isEnabled());
+    m_Shell.Commands().UpdateAll();
+    for (const QStringList& item :
+         {QStringList{QStringLiteral("File"), QStringLiteral("Save")},
+          QStringList{QStringLiteral("File"), QStringLiteral("Save Data"), QStringLiteral("All")},
+          QStringList{QStringLiteral("File"), QStringLiteral("Save Data"), QStringLiteral("Visible")}}) {
+        QAction* action = FindMenuItem(m_Shell.MainFrame(), item);
+        ASSERT_NE(action, nullptr) << item.join(QStringLiteral(" > ")).toStdString();
+        EXPECT_FALSE(action->isEnabled()) << item.join(QStringLiteral(" > ")).toStdString();
+    }
+    const std::size_t shown = m_Host->messages.size();
+    CChildFrame* frame = m_Shell.MainFrame()->GetChildFrames(&doc).value(0);
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    Pump(20);
+    EXPECT_EQ(m_Host->messages.size(), shown) << m_Host->LastMessage();
+    EXPECT_TRUE(m_Shell.MainFrame()->GetChildFrames(nullptr).isEmpty());
 }
 
 // File > Save config writes the window's set-up (the shown page applied first); Record/Stimulate >

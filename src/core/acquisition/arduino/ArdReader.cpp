@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "acquisition/AcqDoc.h"
 #include "acquisition/SampleRingBuffer.h"
 #include "acquisition/arduino/SerialPort.h"
 
@@ -22,6 +23,13 @@ std::uint32_t CArdReader::BlockBytes(int channels, int rateIndex)
 {
     const int k = std::clamp(rateIndex, 0, kRates - 1);
     return std::uint32_t(2 * std::clamp(channels, 1, 4) * kFramesPerBlock[std::size_t(k)]);
+}
+
+std::string CArdReader::GetOverrunReason() const
+{
+    const auto k = std::size_t(std::clamp(m_nRateIndex, 0, kRates - 1));
+    const double blockSecs = double(kFramesPerBlock[k]) * CAcqDoc::kArduinoIntervals[k] / 1000.0;
+    return StorageFellBehind("the Arduino", blockSecs * double(GetStorageSlots() - 1));
 }
 
 void CArdReader::Start(SampleRingBuffer* storage, SampleRingBuffer* display, AcqPostFn post)

@@ -47,6 +47,7 @@ public:
     // Sets the stop flag and waits for the thread (it ends within one sample, or one read time-out).
     void Stop() override;
     bool TakeDisplayResync() override { return m_bDisplayResync.exchange(false); }
+    std::string GetOverrunReason() const override;
 
     // Whether the thread has ended (by itself or stopped).
     bool HasEnded() const { return m_bEnded.load(); }

@@ -1,6 +1,8 @@
 // CDTThread: the board thread's queue, requests and completion event; CDTDevice.
 #include "acquisition/dt/DTThread.h"
 
+#include <algorithm>
+
 #include "acquisition/AcqDoc.h"
 #include "platform/Host.h"
 
@@ -146,4 +148,12 @@ void CDTDevice::Stop()
 {
     m_Thread.Request(CDTThread::kStop, 0);
     m_Thread.GetHost().SetRecording(nullptr, nullptr, {});
+}
+
+std::string CDTDevice::GetOverrunReason() const
+{
+    // The ring holds all its slots but one.
+    const double frameBytes = double(m_Doc.m_nBytesPerSample) * double(std::max(1, m_Doc.GetNumTraces()));
+    const double blockSecs = double(GetBlockBytes()) / frameBytes * m_Doc.GetSampleInterval() / 1000.0;
+    return StorageFellBehind("the board", blockSecs * double(GetStorageSlots() - 1));
 }

@@ -79,6 +79,7 @@ public:
     void Start(SampleRingBuffer* storage, SampleRingBuffer* display, AcqPostFn post) override;
     void Stop() override;
     bool TakeDisplayResync() override { return m_Thread.GetHost().TakeDisplayResync(); }
+    std::string GetOverrunReason() const override;
 
 private:
     CDTThread& m_Thread;

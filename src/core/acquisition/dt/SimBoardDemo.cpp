@@ -71,12 +71,12 @@ double CSimBoardLib::DemoSineVolts(int channel, std::uint64_t frame) const
                std::sin(2.0 * std::numbers::pi * 5.0 * double(channel + 1) * t);
 }
 
-std::int32_t CSimBoardLib::DemoNoise(int channel, std::uint64_t frame) const
+std::int32_t CSimBoardLib::DemoNoise(int channel, std::uint64_t frame, std::uint64_t run) const
 {
     const std::int32_t a = m_Demo.m_nNoiseCodes;
     if (a <= 0) return 0;
-    const std::uint64_t x = Mix(m_nADStarts * 0x9E3779B97F4A7C15ull + frame * 0xBF58476D1CE4E5B9ull +
-                                std::uint64_t(channel) * 0x632BE5ABull);
+    const std::uint64_t x =
+        Mix(run * 0x9E3779B97F4A7C15ull + frame * 0xBF58476D1CE4E5B9ull + std::uint64_t(channel) * 0x632BE5ABull);
     return std::int32_t(x % std::uint64_t(2 * a + 1)) - a;
 }
 
@@ -132,17 +132,22 @@ std::int32_t CSimBoardLib::DemoInputCode(int channel, std::size_t slot, std::uin
     }
     if (unsigned(channel) == m_Demo.m_Nerve.m_nChannel && !m_NerveFrames.empty()) volts += DemoNerveVolts(frame);
     const double gain = slot < ad.m_Gains.size() ? ad.m_Gains[slot] : 1.0;
-    return VoltsToADCode(volts * gain, DemoNoise(channel, frame));
+    return VoltsToADCode(volts * gain, DemoNoise(channel, frame, m_nADStarts));
 }
 
 std::int32_t CSimBoardLib::DemoSineCode(int channel, std::uint64_t frame) const
+{
+    return DemoSineCodeOfRun(channel, frame, GetADStarts());
+}
+
+std::int32_t CSimBoardLib::DemoSineCodeOfRun(int channel, std::uint64_t frame, std::uint64_t run) const
 {
     std::lock_guard<std::mutex> hold(m_Lock);
     const cSubsys& ad = m_Subs[0];
     const auto at = std::find(ad.m_List.begin(), ad.m_List.end(), unsigned(channel));
     const std::size_t slot = at == ad.m_List.end() ? ad.m_List.size() : std::size_t(at - ad.m_List.begin());
     const double gain = slot < ad.m_Gains.size() ? ad.m_Gains[slot] : 1.0;
-    return VoltsToADCode(DemoSineVolts(channel, frame) * gain, DemoNoise(channel, frame));
+    return VoltsToADCode(DemoSineVolts(channel, frame) * gain, DemoNoise(channel, frame, run));
 }
 
 std::chrono::steady_clock::time_point CSimBoardLib::NextTriggerEdge(std::chrono::steady_clock::time_point now) const

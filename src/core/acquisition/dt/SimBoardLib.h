@@ -106,6 +106,8 @@ public:
     bool IsDemonstration() const { return m_bDemo; }
     const cSimDemonstration& GetDemonstration() const { return m_Demo; }
     std::int32_t DemoSineCode(int channel, std::uint64_t frame) const;
+    // The same for the A/D run number run (what GetADStarts gave while it ran).
+    std::int32_t DemoSineCodeOfRun(int channel, std::uint64_t frame, std::uint64_t run) const;
     std::uint64_t GetADStarts() const;
     std::uint64_t GetSkippedFrames() const;
     std::chrono::steady_clock::time_point GetLastTriggerTime() const;
@@ -196,7 +198,7 @@ private:
     void WireOutputsLocked();
     std::int32_t DemoInputCode(int channel, std::size_t slot, std::uint64_t frame) const;
     double DemoSineVolts(int channel, std::uint64_t frame) const;
-    std::int32_t DemoNoise(int channel, std::uint64_t frame) const;
+    std::int32_t DemoNoise(int channel, std::uint64_t frame, std::uint64_t run) const;
     double DemoNerveVolts(std::uint64_t frame) const;
     // The A/D code of volts with noise codes added, within the converter's codes.
     std::int32_t VoltsToADCode(double volts, std::int32_t noise) const;

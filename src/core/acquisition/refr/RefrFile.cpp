@@ -38,8 +38,8 @@ bool CRefrProtocol::SaveSweeps(const std::string& path, const std::string& comme
     std::unique_ptr<CAtomicFile> out;
     try {
         out = std::make_unique<CAtomicFile>(path);
-    } catch (const std::exception&) {
-        Host().MessageBox("Couldn't open save file");
+    } catch (const std::exception& e) {
+        Host().MessageBox(std::string("Couldn't open save file\n") + e.what());
         return false;
     }
     const std::string oldComment = m_Doc.GetFileComment();
@@ -71,6 +71,10 @@ bool CRefrProtocol::SaveSweeps(const std::string& path, const std::string& comme
     } catch (const std::exception& e) {
         out->Abort();
         MessageBoxF(MB_ICONERROR, "Problem saving file. Sorry!\n%s", e.what());
+    }
+    if (written) {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        (autoSearch ? m_bSweepsUnsaved : m_bAcceptedUnsaved) = false;
     }
     // The events and the comment made for this file do not stay for the next save.
     for (int c = 0; c < CEventChanSet::kNumEventChans; ++c) m_Doc.GetEventChan(c)->DeleteAllEvents();
@@ -114,6 +118,7 @@ bool CRefrProtocol::LoadSweeps(CAcqDoc& rec)
     {
         std::lock_guard<std::mutex> hold(m_Lock);
         m_Sweeps = std::move(sweeps);
+        m_bSweepsUnsaved = false;   // they are the file's
         m_nSweepSamples = p;
         m_Doc.m_bHasAcqData = true;
         n = SnapshotLocked();
@@ -131,6 +136,12 @@ bool CRefrProtocol::LoadRecordingFile(const std::string& path)
         if (!rec.OnOpenDocument(path)) return false;
     }
     return LoadSweeps(rec);
+}
+
+bool CRefrProtocol::HasUnsavedSweeps() const
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    return IsAutoSearch() ? m_bSweepsUnsaved && !m_Sweeps.empty() : m_bAcceptedUnsaved && !m_AcceptedSweeps.empty();
 }
 
 bool CRefrProtocol::SaveSweepsCommand()

@@ -419,6 +419,7 @@ bool CRefrProtocol::Accept()
         cSweep kept = m_Sweeps.back();
         kept.m_Colour = kRefrAcceptedColour;
         m_AcceptedSweeps.push_back(std::move(kept));
+        m_bAcceptedUnsaved = true;
         m_Sweeps.clear();
         m_Doc.m_bHasAcqData = true;
         n = SnapshotLocked();
@@ -559,6 +560,7 @@ int CRefrProtocol::ProcessSweep(unsigned count, const std::int16_t* samples)
                 }
             }
             m_Sweeps.push_back(std::move(sweep));
+            m_bSweepsUnsaved = true;
             if (!m_bRunning) {
                 m_nState = eAcqIdle;
                 n = SnapshotLocked();

@@ -164,6 +164,9 @@ public:
     bool LoadSweeps(CAcqDoc& rec);
     // Reads the recording file at path (a document of its own, without a window) and LoadSweeps.
     bool LoadRecordingFile(const std::string& path);
+    // Whether the sweeps a save would write (auto search: the current ones; manual: the accepted
+    // ones) changed since the last save or load, and there are any.
+    bool HasUnsavedSweeps() const;
 
     // ---- The window's Save and Load rec (questions and file dialogs through the host) ----
     // Asks for the file ("Save data to file") and the file comment, SaveSweeps, then opens the
@@ -209,6 +212,7 @@ private:
     NoticeFn m_Notice;
     std::function<bool()> m_Configure;
     std::vector<cSweep> m_Sweeps, m_AcceptedSweeps;
+    bool m_bSweepsUnsaved = false, m_bAcceptedUnsaved = false;   // each list gained a sweep since saved
     int m_nSweepSamples = 0;
     int m_nState = 7;   // eAcqIdle
     // The spike test.

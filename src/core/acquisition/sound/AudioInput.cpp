@@ -42,10 +42,14 @@ int CFileAudioInput::Start(const WAVEFORMATEX& format, std::uint32_t bufferBytes
         std::size_t at = 0;
         for (std::uint64_t n = 0; at < m_Bytes.size() && !m_bStop.load(); ++n) {
             const std::size_t count = std::min<std::size_t>(bufferBytes, m_Bytes.size() - at);
+            // Due when its last byte is, or, in bursts, when the last byte of its burst is.
+            std::size_t due = at + count;
+            if (m_nBurstBytes > 0)
+                due = std::min((due + m_nBurstBytes - 1) / m_nBurstBytes * m_nBurstBytes, m_Bytes.size());
             if (m_dSpeed > 0.0 && m_Format.nAvgBytesPerSec > 0)
                 std::this_thread::sleep_until(t0 +
                                               std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
-                                                  double(at + count) / (double(m_Format.nAvgBytesPerSec) * m_dSpeed))));
+                                                  double(due) / (double(m_Format.nAvgBytesPerSec) * m_dSpeed))));
             onBuffer(m_Bytes.data() + at, std::uint32_t(count));
             at += count;
         }

@@ -45,9 +45,11 @@ public:
 class CFileAudioInput : public IAudioInput {
 public:
     // bytes: the PCM data to play (frames interleaved); speed: 1 at the format's byte rate, 4 at
-    // four times it, 0 as fast as the taker goes.
-    explicit CFileAudioInput(std::vector<std::uint8_t> bytes, double speed = 0.0)
-        : m_Bytes(std::move(bytes)), m_dSpeed(speed)
+    // four times it, 0 as fast as the taker goes. burstBytes > 0: the sound comes in bursts, as some
+    // sound systems hand it over: each run of burstBytes is handed over at once (buffer after
+    // buffer, as fast as the taker goes) when the last of it is due.
+    explicit CFileAudioInput(std::vector<std::uint8_t> bytes, double speed = 0.0, std::size_t burstBytes = 0)
+        : m_Bytes(std::move(bytes)), m_dSpeed(speed), m_nBurstBytes(burstBytes)
     {}
     ~CFileAudioInput() override { Stop(); }
     CFileAudioInput(const CFileAudioInput&) = delete;
@@ -69,6 +71,7 @@ public:
 private:
     std::vector<std::uint8_t> m_Bytes;
     double m_dSpeed = 0.0;
+    std::size_t m_nBurstBytes = 0;
     int m_nFail = kAudioOk;
     std::string m_strFail;
     WAVEFORMATEX m_Format;

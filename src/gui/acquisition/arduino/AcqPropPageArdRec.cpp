@@ -48,7 +48,7 @@ void CAcqPropPageArdRec::CheckFrequency()
 void CAcqPropPageArdRec::OnNumChanChosen(int index)
 {
     const int n = index + 1;
-    if (n != m_nNumChan && !m_Doc.HasNoData()) {
+    if (n != m_nNumChan && m_Doc.HasFramesToSave()) {
         // Data already saved go without a question.
         if (m_Doc.HoldsUnsavedData() &&
             Host().MessageBox("Changing the number of active channels will delete unsaved data. Continue?",

@@ -137,6 +137,12 @@ void CAcqPropPageRecCommon::ScopeClosed()
     m_pTrigScope->setChecked(false);
 }
 
+void CAcqPropPageRecCommon::ShowTimeLimit(double secs)
+{
+    m_dTimeLimit = secs;
+    RunDataExchange(this, false, [this](CDataExchange* pDX) { DDX_Text(pDX, m_pTimeLimit, m_dTimeLimit); });
+}
+
 void CAcqPropPageRecCommon::ShowTimeDone(int seconds)
 {
     SafeSetDlgItemInt(m_pTimeDone, seconds);

@@ -41,6 +41,8 @@ public:
     void ScopeClosed();
     // The view's counter of seconds recorded.
     void ShowTimeDone(int seconds);
+    // The time limit shown (a monitor run's day, until its stop puts the limit back).
+    void ShowTimeLimit(double secs);
 
     int m_nSweepMode = 2;
     double m_dTimeLimit = 60.0;

@@ -92,6 +92,8 @@ void CArdAcqView::OnRecordingStarted()
 {
     if (m_pRecPage) {
         m_pRecPage->m_pTimeDone->setText(GetSweepMode() == 0 ? QString() : QStringLiteral("0"));
+        // A monitor run goes on for a day: the page shows that limit until the stop.
+        if (IsMonitorRun()) m_pRecPage->ShowTimeLimit(GetAcqDocument().m_dRecordSecs);
         m_pRecPage->UpdateStateControls();
     }
     setFocus();

@@ -352,10 +352,16 @@ bool CDTGenAcqView::PrepareStart(bool monitor)
 void CDTGenAcqView::StopRecording()
 {
     if (g_eAcqState == eAcqIdle) return;
-    CAcqView::StopRecording();
-    if (AfterRecordingStopped()) return;
     CAcqDoc& doc = GetAcqDocument();
-    if (doc.IsAnyPulseSequenced() && !doc.m_bSequencePaused && doc.GetNumSamples(0) > 0) {
+    const bool monitor = IsMonitorRun();
+    // The append modes keep the pages greyed until Done: the recordings of a series share a set-up.
+    if (!monitor && (doc.m_nSaveMode == 1 || doc.m_nSaveMode == 2)) m_bHoldPages = true;
+    CAcqView::StopRecording();
+    // A monitor run's time limit is back on the page.
+    if (monitor && m_pPageRecGen) m_pPageRecGen->ShowTimeLimit(doc.m_dRecordSecs);
+    const bool stored = doc.GetNumSamples(0) > 0;   // before an automatic save clears the window
+    if (AfterRecordingStopped(monitor)) return;
+    if (doc.IsAnyPulseSequenced() && !doc.m_bSequencePaused && stored) {
         ++doc.m_nSequenceIndex;
         UpdateSequenceDisplay();
     }
@@ -382,11 +388,12 @@ void CDTGenAcqView::UpdateSequenceDisplay()
 void CDTGenAcqView::OnAcqStateChanged()
 {
     const bool idle = g_eAcqState == eAcqIdle;
+    const bool enable = idle && !m_bHoldPages;
     for (CAcqPropPageBase* page :
          std::initializer_list<CAcqPropPageBase*>{m_pPageRecGen, m_pPage16Chan, m_pPageTrig, m_pPageStim})
-        if (page) page->EnableControls(idle);
+        if (page) page->EnableControls(enable);
     if (m_pPageRecGen) {
-        m_pPageRecGen->UpdateStateControls();
+        if (enable || !idle) m_pPageRecGen->UpdateStateControls();
         m_pPageRecGen->m_pMonitor->setVisible(g_eAcqState == eAcqMonitor || IsSeriesMonitored());
     }
     RefreshBarState();
@@ -394,8 +401,23 @@ void CDTGenAcqView::OnAcqStateChanged()
 
 void CDTGenAcqView::OnRecordingStarted()
 {
+    if (!m_pPageRecGen) return;
     // The time done counts from 0 in the timed sweep modes; a single sweep shows none.
-    if (m_pPageRecGen) m_pPageRecGen->m_pTimeDone->setText(GetSweepMode() == 0 ? QString() : QStringLiteral("0"));
+    m_pPageRecGen->m_pTimeDone->setText(GetSweepMode() == 0 ? QString() : QStringLiteral("0"));
+    // A monitor run goes on for a day: the page shows that limit until the stop.
+    if (IsMonitorRun()) m_pPageRecGen->ShowTimeLimit(GetAcqDocument().m_dRecordSecs);
+}
+
+void CDTGenAcqView::OnScopeClosed()
+{
+    if (!m_pPageRecGen) return;
+    m_pPageRecGen->m_bTrigScope = 0;
+    m_pPageRecGen->UpdateData(false);
+}
+
+void CDTGenAcqView::AfterSave()
+{
+    if (m_pPageRecGen && GetAcqDocument().m_bUsePresetName) m_pPageRecGen->ShowAutoSaveName();
 }
 
 void CDTGenAcqView::ShowTimeDone()

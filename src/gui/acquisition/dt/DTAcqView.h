@@ -6,7 +6,11 @@
 //
 // CDTGenAcqView: the general board recording window (File > Record/Stimulate > DT board): the
 // recording view's start and stop with the board as device, the stimulus played on the outputs
-// while recording, and the pulses' sequence index advanced after each recording that stored data.
+// while recording, the pulses' sequence index advanced after each recording that stored data, and
+// the save modes: manual saving, a manual append series, and the two automatic ones, which save
+// each recording as it stops (appended to the series' file, or under the next automatic name). A
+// failed automatic save keeps the recording and ends the series or the re-arming, so that no later
+// recording replaces it.
 #include <functional>
 #include <optional>
 
@@ -88,12 +92,21 @@ public:
     // Monitor: a monitor run, or in trigger mode 1 a series whose episodes are shown, not stored.
     void OnMonitor();
     void AbortArm();
+    // Done: the append series ends (the next recording goes to a new file); the pages come back.
     void OnDone();
+    // The bar's Save/Append: the first recording of a series saved, each later one appended; true
+    // when it was. A failed append ends the series; the recording stays either way.
+    bool OnSaveAppend();
+    // After a stop that stored frames: what the save mode does then (saving modes 2 and 3, the
+    // closed append file of mode 1). False when an automatic save failed (the recording stays).
+    bool SaveAfterRecording();
+    // Whether the pages stay greyed after a recording until Done (an append series).
+    bool ArePagesHeld() const { return m_bHoldPages; }
     // One tick of the series timer: every millisecond until the first episode starts, then every second.
     void OnSeriesTimer();
-    // After the recording stopped: the next step of a series or of the external trigger; true when
-    // the view started again at once (nothing stored, automatic re-arm).
-    bool AfterRecordingStopped();
+    // After the recording stopped: the save mode's saving, then the next step of a series or of the
+    // external trigger; true when the view started again at once (nothing stored, automatic re-arm).
+    bool AfterRecordingStopped(bool monitor);
     int GetEpisodesDone() const { return m_nEpisodesDone; }
     bool IsSeriesMonitored() const { return m_bSeries && m_bSeriesMonitor; }
     QTimer* GetSeriesTimer() const { return m_pSeriesTimer; }
@@ -103,6 +116,10 @@ public:
     // The general recording page's "Time done (s)": 0 at the start, then the seconds shown.
     void OnRecordingStarted() override;
     void ShowTimeDone() override;
+    // The scope dialog was closed: "Trig scope" is cleared.
+    void OnScopeClosed() override;
+    // A save from the bar or the File menu: the next automatic name is shown.
+    void AfterSave() override;
     CAcqPropPageBase* GetActiveSetupPage() const override;
 
     CAcqPropPageRecGen* GetRecGenPage() const { return m_pPageRecGen; }
@@ -123,6 +140,9 @@ private:
     int m_nElapTime = -1;
     bool m_bSeries = false;          // a timer series is under way
     bool m_bSeriesMonitor = false;   // its episodes are monitored, not stored
+    bool m_bHoldPages = false;       // an append series keeps the pages greyed until Done
+    // Ends a timer series (the timer stopped, the status cleared) and the append series with it.
+    void EndSeries();
     void StartSeriesOrRecording(bool monitor);
     CAcqPropPageStim* m_pPageStim = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "acquisition/dt/DTHost.h"
+#include "kit/ExTooltipDialog.h"
 
 CDTBoard::CDTBoard(const std::vector<std::string>& names, bool noDevice, QWidget* parent) : QDialog(parent)
 {
@@ -32,6 +33,8 @@ CDTBoard::CDTBoard(const std::vector<std::string>& names, bool noDevice, QWidget
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);
+    // The title shows whole in the title bar.
+    FitCaption(this);
 }
 
 std::string CDTBoard::GetBoard() const

@@ -1,6 +1,7 @@
 // The general board recording's Start, Stop, Arm and Monitor: a timed series of episodes (trigger
 // mode 1), monitored or recorded, an external trigger with its automatic re-arm (mode 2), and the
-// plain recording otherwise.
+// plain recording otherwise; and what each save mode does when a recording stops, with the bar's
+// Save/Append and Done of an append series.
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -40,6 +41,13 @@ void CDTGenAcqView::ConnectBar()
     rewire(CAcqGenDlgBar::IDC_STOP, &CDTGenAcqView::OnAcqStop);
     rewire(CAcqGenDlgBar::IDC_ARM, &CDTGenAcqView::OnArm);
     rewire(CAcqGenDlgBar::IDC_MONITOR, &CDTGenAcqView::OnMonitor);
+    rewire(CAcqGenDlgBar::IDC_DONE, &CDTGenAcqView::OnDone);
+    if (auto* b = qobject_cast<QPushButton*>(bar->Control(CAcqGenDlgBar::IDC_SAVE))) {
+        b->disconnect(bar);
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (CanSaveRecording()) OnSaveAppend();
+        });
+    }
     bar->UpdateControls();
 }
 
@@ -117,7 +125,7 @@ void CDTGenAcqView::OnSeriesTimer()
             QString::asprintf("next: %d of %d, countdown %d", m_nEpisodesDone + 1, doc.m_nEpisodeCount, countdown));
 }
 
-bool CDTGenAcqView::AfterRecordingStopped()
+bool CDTGenAcqView::AfterRecordingStopped(bool monitor)
 {
     CAcqDoc& doc = GetAcqDocument();
     const bool stored = doc.GetNumSamples(0) > 0;
@@ -125,11 +133,15 @@ bool CDTGenAcqView::AfterRecordingStopped()
         if (doc.m_bAutoRearm) OnAcqStart();
         return true;
     }
+    // The save mode's saving. A failed automatic save keeps the recording: no later recording of
+    // the series (or of the re-arming) may replace it.
+    if (!monitor && stored && !SaveAfterRecording()) {
+        if (m_bSeries) EndSeries();
+        return false;
+    }
     if (doc.m_nTrigMode == 1 && m_bSeries) {
         if (++m_nEpisodesDone >= doc.m_nEpisodeCount) {
-            m_pSeriesTimer->stop();
-            SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_MSG, QString());
-            OnDone();
+            EndSeries();
         } else {
             g_eAcqState = eAcqWaitNext;
             OnAcqStateChanged();
@@ -143,6 +155,70 @@ bool CDTGenAcqView::AfterRecordingStopped()
     return false;
 }
 
+void CDTGenAcqView::EndSeries()
+{
+    m_pSeriesTimer->stop();
+    SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_MSG, QString());
+    OnDone();
+}
+
+bool CDTGenAcqView::SaveAfterRecording()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    switch (doc.m_nSaveMode) {
+    case 3: {
+        // Under the next automatic name; the name after it is shown.
+        const bool saved = doc.SaveRecording(kSaveAllCommand) != 0;
+        if (m_pPageRecGen) m_pPageRecGen->ShowAutoSaveName();
+        if (saved) ClearAcquiredData();
+        ActivateOwnFrame();
+        RefreshBarState();
+        return saved;
+    }
+    case 2: {
+        const bool saved = OnSaveAppend();
+        ActivateOwnFrame();
+        return saved;
+    }
+    case 1:
+        if (doc.m_nAppendCount > 0 && !doc.IsAppendDocOpen()) {
+            Host().MessageBox("You seem to have closed the Append file:\nyou can only append to a file while it is "
+                              "open in Skelmora.\nSave to a new file.",
+                              MB_ICONEXCLAMATION);
+            OnDone();
+        }
+        return true;
+    default: return true;
+    }
+}
+
+bool CDTGenAcqView::OnSaveAppend()
+{
+    CAcqDoc& doc = GetAcqDocument();
+    CAcqGenDlgBar* bar = GetDlgBar();
+    if (doc.m_nAppendCount == 0) {
+        if (!doc.SaveRecording(kSaveAllCommand)) {
+            // The series has not begun: the recording stays for the next attempt.
+            ActivateOwnFrame();
+            if (doc.m_nTrigMode != 1) SetSeriesBarText(bar, CAcqGenDlgBar::IDC_MSG, QStringLiteral("n sweep: 0"));
+            RefreshBarState();
+            return false;
+        }
+        SetSeriesBarText(bar, CAcqGenDlgBar::IDC_SAVE, QStringLiteral("Append"));
+    } else if (!doc.AppendRecording()) {
+        OnDone();
+        return false;
+    }
+    AfterSave();
+    ClearAcquiredData();
+    ++doc.m_nAppendCount;
+    ActivateOwnFrame();
+    if (doc.m_nTrigMode != 1)
+        SetSeriesBarText(bar, CAcqGenDlgBar::IDC_MSG, QString::asprintf("n sweep: %d", doc.m_nAppendCount));
+    RefreshBarState();
+    return true;
+}
+
 void CDTGenAcqView::OnAcqStop()
 {
     GetHost().Trace("CDTGenAcqView::OnAcqStop()\n");
@@ -153,10 +229,8 @@ void CDTGenAcqView::OnAcqStop()
         return;
     }
     if (g_eAcqState == eAcqWaitNext) {
-        m_pSeriesTimer->stop();
         g_eAcqState = eAcqIdle;
-        SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_MSG, QString());
-        OnDone();
+        EndSeries();
     } else if (g_eAcqState == eAcqEpisode) {
         m_nEpisodesDone = doc.m_nEpisodeCount - 1;
         StopRecording();
@@ -180,14 +254,13 @@ void CDTGenAcqView::OnArm()
 
 void CDTGenAcqView::AbortArm()
 {
-    // The board and the storage stop; nothing is cleared or saved.
+    // The board and the storage stop; nothing is cleared or saved, and the pages come back.
     GetRecorder().Stop();
     GetHost().Trace("CDTGenAcqView::AbortArm(): THREADS stopped, pipes deleted\n");
     g_eAcqState = eAcqIdle;
-    if (CAcqGenDlgBar* bar = GetDlgBar()) {
-        bar->UpdateControls();
-        bar->RefreshState();
-    }
+    m_bHoldPages = false;
+    OnAcqStateChanged();
+    if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
 }
 
 void CDTGenAcqView::OnDone()
@@ -195,7 +268,13 @@ void CDTGenAcqView::OnDone()
     CAcqDoc& doc = GetAcqDocument();
     m_bSeries = false;
     m_bSeriesMonitor = false;
-    OnAcqStateChanged();
     doc.SetAppendDoc(nullptr);
-    if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
+    doc.m_nAppendCount = 0;
+    CAcqGenDlgBar* bar = GetDlgBar();
+    SetSeriesBarText(bar, CAcqGenDlgBar::IDC_SAVE, QStringLiteral("Save"));
+    SetSeriesBarText(bar, CAcqGenDlgBar::IDC_MSG, QStringLiteral("n sweep: 0"));
+    m_bHoldPages = false;
+    OnAcqStateChanged();
+    if (m_pPageRecGen) m_pPageRecGen->ShowAutoSaveName();
+    if (bar) bar->UpdateControls();
 }

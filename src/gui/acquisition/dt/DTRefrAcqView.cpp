@@ -51,6 +51,8 @@ CDTRefrAcqView::CDTRefrAcqView(CAcqDoc& doc, QWidget* parent)
     m_pProtocol->SetBoardConfigure([this] {
         return SetChannelList() && SetSampleClock() && ConfigureTriggers(GetAcqDocument().m_bDigOutTrigger != 0);
     });
+    // Closing the window asks about the sweeps no save holds, and saves them on Yes.
+    doc.m_pRefrProtocol = m_pProtocol.get();
 }
 
 CDTRefrAcqView::~CDTRefrAcqView()
@@ -61,6 +63,7 @@ CDTRefrAcqView::~CDTRefrAcqView()
     m_pProtocol->StopAuto();
     m_DTThread.Quit();
     m_pProtocol->SetNotice({});
+    if (GetAcqDocument().m_pRefrProtocol == m_pProtocol.get()) GetAcqDocument().m_pRefrProtocol = nullptr;
     if (IsAcqRunning(g_eAcqState)) g_eAcqState = eAcqIdle;
 }
 

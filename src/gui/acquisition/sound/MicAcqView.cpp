@@ -90,7 +90,7 @@ bool CMicAcqView::SetChannelCount(int n)
 {
     CAcqDoc& doc = GetAcqDocument();
     if (n == doc.GetNumTraces() || g_eAcqState != eAcqIdle) return true;
-    if (!doc.HasNoData()) {
+    if (doc.HasFramesToSave()) {
         if (Host().MessageBox("Warning: this will clear the data. Continue?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
             if (m_pQualityPage) m_pQualityPage->SetStereoRadio(n == 1 ? 2 : 1);
             return false;
@@ -111,7 +111,7 @@ bool CMicAcqView::SetBytesPerSample(int b)
 {
     CAcqDoc& doc = GetAcqDocument();
     if (b == doc.m_nBytesPerSample || g_eAcqState != eAcqIdle) return true;
-    if (!doc.HasNoData()) {
+    if (doc.HasFramesToSave()) {
         if (Host().MessageBox("Warning: this will clear the data. Continue?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
             if (m_pQualityPage) m_pQualityPage->SetResolutionRadio(b == 1 ? 2 : 1);
             return false;
@@ -158,6 +158,8 @@ void CMicAcqView::OnRecordingStarted()
 {
     if (m_pRecPage) {
         m_pRecPage->m_pTimeDone->setText(GetSweepMode() == 0 ? QString() : QStringLiteral("0"));
+        // A monitor run goes on for a day: the page shows that limit until the stop.
+        if (IsMonitorRun()) m_pRecPage->ShowTimeLimit(GetAcqDocument().m_dRecordSecs);
         m_pRecPage->UpdateStateControls();
     }
     if (m_pQualityPage) m_pQualityPage->UpdateStateControls();
@@ -192,7 +194,7 @@ void CMicAcqView::StopRecording()
 
 bool CMicAcqView::CanClearOrPlay() const
 {
-    return g_eAcqState == eAcqIdle && !GetAcqDocument().HasNoData();
+    return g_eAcqState == eAcqIdle && GetAcqDocument().HasFramesToSave();
 }
 
 void CMicAcqView::OnHardwareCaps()
