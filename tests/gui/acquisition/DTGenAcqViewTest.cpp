@@ -25,6 +25,7 @@
 #include "acquisition/AcqPropPage16Chan.h"
 #include "acquisition/AcqPropPageRecGen.h"
 #include "acquisition/AcqPropPageTrig.h"
+#include "acquisition/AcqScopeDlg.h"
 #include "acquisition/dt/DTAcqView.h"
 #include "acquisition/dt/DTBoardDlgs.h"
 #include "acquisition/dt/SimBoardLib.h"
@@ -383,6 +384,36 @@ TEST_F(DTGenAcqViewTest, BarAndSaveCommandsFollowTheRecordingState)
     ClickBar(view, CAcqGenDlgBar::IDC_ARM);   // Disarm
     EXPECT_EQ(g_eAcqState, eAcqIdle);
     m_Lib.SetPaced(false);
+}
+
+// The Acquisition page follows what the window does: "Trig scope" opens the scope dialog and is
+// cleared when the dialog is closed; a monitor run shows its limit of a day (86,400 s) with "MONITOR
+// MODE", and its stop puts the page's own limit back.
+TEST_F(DTGenAcqViewTest, AcquisitionPageFollowsTheScopeDialogAndTheMonitorRun)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqPropPageRecGen* page = view->GetRecGenPage();
+    view->GetSheetBar()->SetActivePage(page);
+    page->m_pTrigScope->click();
+    ASSERT_NE(view->GetScopeDlg(), nullptr);
+    view->GetScopeDlg()->close();   // its close box acts as its Close
+    Pump(20);
+    EXPECT_EQ(view->GetScopeDlg(), nullptr);
+    EXPECT_FALSE(page->m_pTrigScope->isChecked());
+
+    ASSERT_EQ(page->m_pTimeLimit->text(), QStringLiteral("0.05"));
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_MONITOR);
+    ASSERT_EQ(g_eAcqState, eAcqMonitor) << m_Host->LastMessage();
+    EXPECT_EQ(page->m_pTimeLimit->text(), QStringLiteral("86400"));
+    EXPECT_FALSE(page->m_pMonitor->isHidden());
+    ClickBar(view, CAcqGenDlgBar::IDC_STOP);
+    m_Lib.SetPaced(false);
+    ASSERT_EQ(g_eAcqState, eAcqIdle);
+    EXPECT_EQ(page->m_pTimeLimit->text(), QStringLiteral("0.05"));
+    EXPECT_DOUBLE_EQ(view->GetAcqDocument().m_dRecordSecs, 0.05);
+    EXPECT_TRUE(page->m_pMonitor->isHidden());
 }
 
 // File > Save Data > Visible saves the window shown (the recording stays); the bar's Save all saves
