@@ -153,7 +153,7 @@ bool RunBinary(const std::string& path, const fs::path&)
 bool RunScope(const std::string& path, const fs::path&)
 {
     const std::string bfr = path.substr(0, path.size() - 4) + ".bfr";
-    WriteBytes(bfr, labfiles::cScope{}.Bfr(500, 4));
+    WriteBytes(bfr, labfiles::cScope{}.Bfr(1024, 2));   // factor 12: 1,024 samples, two channels
     return OpenAndRead(bfr);
 }
 
