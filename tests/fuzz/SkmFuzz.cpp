@@ -11,6 +11,9 @@
 //   settings       reads it as an operation's settings file (".skmr-cfg" of every operation)
 //   template       reads it as a spike-sorter template file and reads spike windows with it
 //   pattern        reads it as a pattern file of the template recognition
+// and one target for each reader of the program's list of formats (FuzzReaders.cpp): spike2, abf,
+// axograph, cfs, windaq, edf, wav, text, binary, scope, wintron, ecr, dtx, dtb, picomat, native, and
+// header (the side-car header of a foreign recording).
 // Seeds are made here from the program's own writers (and, for recordings, the test data's golden
 // file). Each input is made from a seed by a few random changes: bits flipped, bytes and words set to
 // boundary values (0, -1, the largest ints, NaN, infinities, huge floats), pieces cut, copied or
@@ -37,6 +40,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzTargets.h"
 #include "acquisition/AcqDoc.h"
 #include "app/BatchBaseSettings.h"
 #include "app/Globals.h"
@@ -59,14 +63,80 @@
 #include "sorting/SortTemplates.h"
 #include "sorting/SpikeSorter.h"
 #include "support/ScriptedHost.h"
+#include "support/ScriptedReaderDialogs.h"
+#include "support/ScriptedReaderQuestions.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace fs = std::filesystem;
 
+namespace skmfuzz {
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    Bytes b;
+    std::uint8_t buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) b.insert(b.end(), buf, buf + n);
+    std::fclose(f);
+    return b;
+}
+
+void WriteBytes(const std::string& path, const Bytes& b)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+void ReadEverySample(CDataDoc& doc)
+{
+    float sink = 0.0f;
+    const int traces = doc.GetNumTraces();
+    const int each = traces > 0 ? std::max(1, (1 << 20) / traces) : 0;
+    for (int t = 0; t < traces; ++t) {
+        doc.SetReadPosition(0);
+        const int n = std::min(doc.GetNumSamples(t), each);
+        for (int i = 0; i < n; ++i) sink += doc.GetSample(t);
+    }
+    if (sink == 12345.678f) std::fputs("", stderr);
+}
+
+// A small native recording (two traces, a spike every 100 samples) for the targets that run what
+// they read.
+void WriteSmallRecording(const std::string& path)
+{
+    CFloatDoc doc;
+    doc.SetSampleInterval(0.1);
+    doc.SetNumTraces(2);
+    const int n = 3000;
+    for (int t = 0; t < 2; ++t) doc.SetTraceSegments(t, CSegmentList{n});
+    CFile file(path, CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
+    CArchive ar(file, CArchive::store);
+    doc.WriteFloatHeader(ar);
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < n; ++i) ar << float(std::sin(i * 0.03) + (i % 100 < 2 ? 5.0 : 0.0) + t);
+    std::vector<std::unique_ptr<CEventSK>> events;
+    for (int i = 50; i < n; i += 100) events.push_back(std::make_unique<CEventSK>(i, i + 5, 1.0f, 0, 0));
+    doc.GetEventChan(0)->AddEvents(std::move(events));
+    doc.GetEventChan(0)->SetParentTrace(0);
+    doc.WriteFloatTail(ar, "fuzz", -1, -1);
+    ar.Close();
+    file.Close();
+}
+
+}   // namespace skmfuzz
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using skmfuzz::Bytes;
+using skmfuzz::cTarget;
+using skmfuzz::ReadBytes;
+using skmfuzz::ReadEverySample;
+using skmfuzz::WriteBytes;
+using skmfuzz::WriteSmallRecording;
 
 // ---- What is kept for a crash: the input in hand, written out by the death callback ----
 
@@ -103,25 +173,6 @@ void OnSignal(int sig)
 
 // ---- Writers of seeds ----
 
-Bytes ReadBytes(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
-    Bytes b;
-    std::uint8_t buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) b.insert(b.end(), buf, buf + n);
-    std::fclose(f);
-    return b;
-}
-
-void WriteBytes(const std::string& path, const Bytes& b)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-}
-
 Bytes StoredSettings(CBatchBaseSettings& s)
 {
     CMemFile file;
@@ -132,48 +183,7 @@ Bytes StoredSettings(CBatchBaseSettings& s)
     return file.Detach();
 }
 
-// A small native recording (two traces, a spike every 100 samples) for the targets that run what
-// they read.
-void WriteSmallRecording(const std::string& path)
-{
-    CFloatDoc doc;
-    doc.SetSampleInterval(0.1);
-    doc.SetNumTraces(2);
-    const int n = 3000;
-    for (int t = 0; t < 2; ++t) doc.SetTraceSegments(t, CSegmentList{n});
-    CFile file(path, CFile::modeReadWrite | CFile::modeCreate | CFile::typeBinary);
-    CArchive ar(file, CArchive::store);
-    doc.WriteFloatHeader(ar);
-    for (int t = 0; t < 2; ++t)
-        for (int i = 0; i < n; ++i) ar << float(std::sin(i * 0.03) + (i % 100 < 2 ? 5.0 : 0.0) + t);
-    std::vector<std::unique_ptr<CEventSK>> events;
-    for (int i = 50; i < n; i += 100) events.push_back(std::make_unique<CEventSK>(i, i + 5, 1.0f, 0, 0));
-    doc.GetEventChan(0)->AddEvents(std::move(events));
-    doc.GetEventChan(0)->SetParentTrace(0);
-    doc.WriteFloatTail(ar, "fuzz", -1, -1);
-    ar.Close();
-    file.Close();
-}
-
 // ---- Targets ----
-
-struct cTarget {
-    std::string extension;
-    std::function<std::vector<Bytes>(const fs::path& work)> seeds;
-    // True when the input was read (and used), false when it was refused without an exception.
-    std::function<bool(const std::string& path, const fs::path& work)> run;
-};
-
-void ReadEverySample(CDataDoc& doc)
-{
-    float sink = 0.0f;
-    for (int t = 0; t < doc.GetNumTraces(); ++t) {
-        doc.SetReadPosition(0);
-        const int n = std::min(doc.GetNumSamples(t), 1 << 20);
-        for (int i = 0; i < n; ++i) sink += doc.GetSample(t);
-    }
-    if (sink == 12345.678f) std::fputs("", stderr);
-}
 
 std::map<std::string, cTarget> MakeTargets()
 {
@@ -320,6 +330,7 @@ std::map<std::string, cTarget> MakeTargets()
                               AnalysePatternRecognition(*doc, s);
                               return true;
                           }};
+    skmfuzz::AddReaderTargets(targets);
     return targets;
 }
 
@@ -416,7 +427,7 @@ public:
     {
         return DefaultMessageBoxAnswer(type);
     }
-    void ShowReport(const std::string&, const std::string&) override {}
+    void ShowReport(const std::string&, const std::string&, int) override {}
 };
 
 }   // namespace
@@ -436,6 +447,9 @@ int main(int argc, char** argv)
     QuietOpen = 1;
     GapsNoticeSuppressed = 1;
     CFuzzHost host;
+    // The readers' dialogs and questions take what they offer, as a user pressing OK would.
+    CScriptedReaderDialogs dialogs;
+    CScriptedReaderQuestions questions;
 
     std::map<std::string, cTarget> targets = MakeTargets();
     const auto it = targets.find(name);

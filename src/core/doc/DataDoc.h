@@ -40,6 +40,7 @@
 #include "platform/Archive.h"    // CArchive, COLORREF, LOGFONTW
 #include "platform/Document.h"
 #include "platform/File.h"
+#include "platform/FileIdentity.h"
 #include "platform/GdiTypes.h"
 #include "platform/PageMemory.h"
 
@@ -110,14 +111,28 @@ public:
     virtual bool OnFileSave();
     // Whether File > Save has a file to write: the document was read from a data file.
     virtual bool CanFileSave() const { return !m_DataFilePath.empty(); }
-    // What another program did to the file the samples are read from since it was opened here, as a
-    // clause, when a copy would take its samples from the changed bytes (it was changed in place);
-    // empty otherwise.
-    virtual std::string DescribeSampleSourceChange() const { return {}; }
+    // What another program did to the file the samples are read from (the file the format really
+    // reads, whatever its path names now) since it was opened here, when a copy would take its samples
+    // from the changed bytes (it was changed in place); empty otherwise. A touch that left the content
+    // as it was is no change (FileIdentity.h).
+    virtual cFileChange DescribeSampleSourceChange() const { return {}; }
+    // What happened since the open to the file the data file path names (the file a side-car header
+    // belongs to): deleted and replaced by another file count too. Empty for a document that keeps
+    // no record of its file.
+    virtual cFileChange DescribeDataFileChange() const { return {}; }
     // For a copy of the samples that has read them all and is about to keep what it wrote: throws a
     // runtime error saying so when the file changed in place while they were read (the copy would mix
     // two files' samples).
     void CheckSampleSourceAfterCopy() const;
+    // A format's read of samples failed for reason (what it missed reads as 0). Within a whole-file
+    // pass (WholeFileReads.h) this throws CSampleReadError naming the file, so that the pass keeps
+    // nothing; otherwise it returns true the first time for the document (the format then shows its
+    // message, once) and false after.
+    bool NoteSampleReadFailure(const std::string& reason);
+    // Reads of samples that failed since the document was made, and the last one's text.
+    std::int64_t GetSampleReadFailures() const { return m_ReadFailures; }
+    const std::string& GetLastReadFailure() const { return m_LastReadFailure; }
+    bool InWholeFilePass() const { return m_WholeFilePasses > 0; }
 
     // Views (listeners).
     using CDocument::UpdateAllViews;
@@ -649,6 +664,13 @@ private:
     bool FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMaxTraces], std::int64_t first, std::int64_t n,
                           CProgressPoll& poll, bool cancellable);
     static bool EnvelopeCancelled(CProgressPoll& poll, bool cancellable, int point);
+
+    friend class CWholeFileReads;
+    // Failed reads of samples, and the whole-file passes running (WholeFileReads.h).
+    std::int64_t m_ReadFailures = 0;
+    std::string m_LastReadFailure;
+    int m_WholeFilePasses = 0;
+    bool m_ReadFailureShown = false;
 
     // File and opening state.
     std::string m_DataFilePath;

@@ -55,6 +55,23 @@ void LoadMatrix(CArchive& ar, cNativeTailSettings& s)
 bool CDataDoc::WriteHeaderFile(bool window)
 {
     const std::string path = RenamePathExtension(m_DataFilePath, kHeaderExtension);
+    // One save of a recording at a time (another window, another instance of the program), and the
+    // header only beside the recording it describes.
+    CSaveLock lock(m_DataFilePath);
+    if (!lock.Held()) {
+        MessageBoxF(MB_ICONEXCLAMATION, kSaveLockedText, path.c_str(), lock.Why().c_str());
+        return false;
+    }
+    if (const cFileChange change = DescribeDataFileChange(); !change.empty()) {
+        MessageBoxF(MB_ICONEXCLAMATION,
+                    "Couldn't save %s: it keeps the events, comment and display settings of %s, and %s since it "
+                    "was opened here, so they %s to the recording now there.\nNothing was written and your changes "
+                    "are kept here: save the events with Event edit > File > Save, or put the recording back as it "
+                    "was (from a copy) and save again.",
+                    path.c_str(), m_DataFilePath.c_str(), change.what.c_str(),
+                    change.uncertain ? "may not belong" : "would not belong");
+        return false;
+    }
     GetDisplaySettingsFromView();
     const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         cNativeTailSettings s = GetDocTailSettings(*this);

@@ -5,10 +5,11 @@
 #include "app/Globals.h"
 #include "doc/Annotation.h"
 #include "doc/DataDoc.h"
+#include "doc/DataDocNativeFile.h"
 #include "doc/DocMarks.h"
 #include "doc/DocTailSettings.h"
 #include "doc/Marker.h"
-#include "doc/DataDocNativeFile.h"
+#include "doc/WholeFileReads.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/Host.h"
@@ -209,7 +210,8 @@ bool WriteWholeFile(const std::string& path, const std::function<void(CArchive&)
         file->Commit();
     } catch (const std::exception& e) {
         file->Abort();
-        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(),
+                    ReasonNothingWritten(e.what(), path).c_str());
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "doc/DataDoc.h"
 #include "doc/DataDocNativeFile.h"
 #include "doc/FloatDoc.h"
+#include "doc/WholeFileReads.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Host.h"
@@ -39,14 +40,15 @@ std::string HistoryDate()
 // opened: they would be another program's.
 bool SampleSourceUnchanged(const CDataDoc& doc, const std::string& target)
 {
-    const std::string change = doc.DescribeSampleSourceChange();
+    const cFileChange change = doc.DescribeSampleSourceChange();
     if (change.empty()) return true;
     MessageBoxF(MB_ICONSTOP,
-                "Couldn't save %s: its samples would be copied from %s, and %s since it was opened here, so they "
-                "are no longer the ones this document shows.\nNothing was written and your changes are kept here: "
-                "save the events with Event edit > File > Save, and put the file back as it was (from a copy) to "
-                "save the whole recording.",
-                target.c_str(), doc.GetDataFilePath().c_str(), change.c_str());
+                "Couldn't save %s: its samples would be copied from %s, and %s since it was opened here, so they %s "
+                "the ones this document shows.\nNothing was written and your changes are kept here: save the events "
+                "with Event edit > File > Save, and put the file back as it was (from a copy) to save the whole "
+                "recording.",
+                target.c_str(), doc.GetDataFilePath().c_str(), change.what.c_str(),
+                change.uncertain ? "may no longer be" : "are no longer");
     return false;
 }
 
@@ -85,24 +87,26 @@ private:
 
 void CDataDoc::CheckSampleSourceAfterCopy() const
 {
-    const std::string change = DescribeSampleSourceChange();
+    const cFileChange change = DescribeSampleSourceChange();
     if (change.empty()) return;
-    throw std::runtime_error("The samples were being copied from " + GetDataFilePath() + ", and " + change +
-                             " while they were read, so the copy would hold another file's samples. Nothing was "
-                             "written; put the file back as it was (from a copy) to save the whole recording.");
+    throw std::runtime_error("The samples were being copied from " + GetDataFilePath() + ", and " + change.what +
+                             " while they were read, so the copy " + (change.uncertain ? "may hold" : "would hold") +
+                             " another file's samples. Nothing was written; put the file back as it was (from a "
+                             "copy) to save the whole recording.");
 }
 
 void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
 {
     GetDisplaySettingsFromView();
     CSaveProgress progress(*this, path);
+    CWholeFileReads reads(*this);
     const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         CFloatDoc copy(*this);
         copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
         copy.WriteFloatHeader(ar);
         WriteAllTraceSamples(ar);
         copy.WriteFloatTail(ar, text, -1, -1);
-        CheckSampleSourceAfterCopy();
+        reads.Check();
     });
     if (!written)
         return;
@@ -150,12 +154,13 @@ bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::strin
     if (!SampleSourceUnchanged(doc, path)) return false;
     doc.GetDisplaySettingsFromView();
     CSaveProgress progress(doc, path);
+    CWholeFileReads reads(doc);
     const bool written = WriteWholeFile(path, [&](CArchive& ar) {
         ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
         doc.SerializeTraceSegments(ar);
         doc.WriteAllTraceSamples(ar);
         WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
-        doc.CheckSampleSourceAfterCopy();
+        reads.Check();
     });
     if (!written)
         return false;

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/StdioFile.h"
 #include "doc/DataDoc.h"
+#include "doc/WholeFileReads.h"
 #include "platform/Host.h"
 
 bool CDataDoc::ExportText(const std::string& path, const std::string& comment, bool interactive, IProgress* progress)
@@ -32,6 +33,7 @@ bool CDataDoc::ExportText(const std::string& path, const std::string& comment, b
         }
     }
 
+    CWholeFileReads reads(*this);
     try {
         file.WriteString(m_FileComment + "\r\n");
         file.WriteString(StrFormat("Sample interval:\t%lf\r\n", m_SampleInterval));
@@ -93,11 +95,12 @@ bool CDataDoc::ExportText(const std::string& path, const std::string& comment, b
             line += "\r\n";
             file.WriteString(line);
         }
-        CheckSampleSourceAfterCopy();
+        reads.Check();
         file.Close();
     } catch (const std::exception& e) {
         file.Abort();
-        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());
+        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(),
+                    ReasonNothingWritten(e.what(), path).c_str());
         return false;
     }
     return true;

@@ -349,7 +349,10 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
     if (file.IsOpen())
         file.Abort();
     m_ReadOnly = false;
-    if (keepReadOnly || !file.Open(dataPath, CFile::modeReadWrite | CFile::typeBinary)) {
+    m_ReadWriteError = 0;
+    CFileException readWriteError;
+    if (keepReadOnly || !file.Open(dataPath, CFile::modeReadWrite | CFile::typeBinary, &readWriteError)) {
+        if (!keepReadOnly) m_ReadWriteError = ErrnoOf(readWriteError);
         if (!file.Open(dataPath, CFile::modeRead | CFile::typeBinary)) {
             MessageBoxF(MB_ICONEXCLAMATION, "Couldn't open file %s for read/write or just read.", dataPath.c_str());
             SetOpening(false);
@@ -379,7 +382,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
 
     SetReadPosition(0);
     FillCacheBlock();
-    m_OpenedStamp = StampOfPath(dataPath);
+    m_Opened.TakeOpen(file);
 
     for (int t = 0; t < kMaxTraces; ++t) {
         if (!TraceRewrittenFlags[std::size_t(t)])
@@ -437,6 +440,7 @@ void CFloatDoc::ReadAt(std::uint64_t pos, void* dest, std::size_t bytes)
         }
         if (got < bytes) {
             std::memset(out + got, 0, bytes - got);   // a file cut short after opening reads as 0, and says so once
+            if (InWholeFilePass()) NoteSampleReadFailure("the file has become shorter since it was opened.");
             if (!m_ShortReadShown) {
                 m_ShortReadShown = true;
                 MessageBoxF(MB_ICONEXCLAMATION,
@@ -447,11 +451,9 @@ void CFloatDoc::ReadAt(std::uint64_t pos, void* dest, std::size_t bytes)
         }
     } catch (const CFileException& e) {
         std::memset(dest, 0, bytes);
-        if (!m_ReadErrorShown) {
-            m_ReadErrorShown = true;
+        if (NoteSampleReadFailure(e.what()))
             MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(),
                         e.what());
-        }
     }
 }
 

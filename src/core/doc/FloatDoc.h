@@ -70,7 +70,7 @@ public:
     bool CanFileSave() const override { return !GetDataFilePath().empty() && GetDataFile().IsOpen(); }
     // A file deleted or replaced by another (renamed over it) leaves the open one as it was: only a
     // change in place counts.
-    std::string DescribeSampleSourceChange() const override;
+    cFileChange DescribeSampleSourceChange() const override;
     // File > Info: the details dialog; records whether the user cancelled it.
     void OnFileInfo();
     // Prepares a copied document for an output in which each trace flagged in added (128 ints) is
@@ -99,13 +99,17 @@ private:
     bool LoadAsBeforeSave(const std::string& path);
     bool SaveInPlace();
     bool SaveWhole();
+    // A document opened read-only because the file could not be opened for writing for a reason that
+    // may have passed (not a lack of permission): the file opened for writing now, in place of the
+    // read-only one, when it is still the file opened. False, after a message with the reason, when not.
+    bool ReopenForWriting();
 
     std::array<std::uint64_t, kMaxTraces> m_TraceStart{};
     std::uint64_t m_TailPos = 0;
     bool m_ReadOnly = false;            // the file could be opened for reading only
-    bool m_ReadErrorShown = false;      // a failed sample read is reported once
-    bool m_ShortReadShown = false;      // so is a file that became shorter while open
-    cFileStamp m_OpenedStamp;           // the file as it was opened or last saved here
+    int m_ReadWriteError = 0;           // why it could not be opened for writing too (errno; 0: kept read-only)
+    bool m_ShortReadShown = false;      // a file that became shorter while open is reported once
+    CFileIdentity m_Opened;             // the file as it was opened or last saved here
     std::string m_SaveFailure;          // why the last save failed
     bool m_DetailsCancelled = false;
 };

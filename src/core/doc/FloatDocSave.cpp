@@ -33,6 +33,10 @@ std::string DefaultTraceName(int t)
 }
 
 constexpr const char* kReadOnlyText = "This file has the ReadOnly property set. Use Save As to save to a new file.";
+constexpr const char* kMayHaveChangedText =
+    "Couldn't save file %s: %s since it was opened here, so its samples may no longer be the ones this document "
+    "shows, and a save in place could mix two files.\nNothing was written and your changes are kept here: save the "
+    "events with Event edit > File > Save, or put the file back as it was (from a copy) and open it again.";
 
 }  // namespace
 
@@ -181,7 +185,13 @@ void CFloatDoc::CopyStoredTrace(CFile& out, int t)
         file.Seek(std::int64_t(pos), CFile::begin);
         std::size_t got = 0;
         while (got < n * 4u) {
-            const std::size_t r = file.Read(reinterpret_cast<std::uint8_t*>(chunk.data()) + got, n * 4u - got);
+            std::size_t r = 0;
+            try {
+                r = file.Read(reinterpret_cast<std::uint8_t*>(chunk.data()) + got, n * 4u - got);
+            } catch (const CFileException& e) {
+                NoteSampleReadFailure(e.what());   // within a whole-file pass: says which file, and stops
+                throw;
+            }
             if (r == 0)
                 throw CArchiveException(CArchiveException::endOfFile,
                     StrFormat("Couldn't read the samples of trace %d from file %s: the file ends early.", t + 1,
@@ -200,38 +210,78 @@ void CFloatDoc::CopyStoredTrace(CFile& out, int t)
 // ---------------------------------------------------------------------------------------------------
 // File > Save
 
-std::string CFloatDoc::DescribeSampleSourceChange() const
+cFileChange CFloatDoc::DescribeSampleSourceChange() const
 {
-    if (!m_OpenedStamp.exists || !GetDataFile().IsOpen()) return {};
-    const cFileStamp now = StampOfPath(GetDataFilePath());
-    if (!now.exists || now.device != m_OpenedStamp.device || now.inode != m_OpenedStamp.inode) return {};
-    return DescribeFileChange(m_OpenedStamp, now);
+    if (!m_Opened.IsSet() || !GetDataFile().IsOpen()) return {};
+    return m_Opened.DescribeOpenChange(GetDataFile());
+}
+
+bool CFloatDoc::ReopenForWriting()
+{
+    const std::string path = GetDataFilePath();
+    CFile writable;
+    CFileException error;
+    if (!writable.Open(path, CFile::modeReadWrite | CFile::typeBinary, &error)) {
+        m_SaveFailure = error.what();
+        MessageBoxF(MB_ICONSTOP,
+                    "Couldn't save file %s: it could not be opened for writing.\n%s\nYour changes are kept: use File > "
+                    "Save As to save them to a new file.",
+                    path.c_str(), error.what());
+        return false;
+    }
+    // Only the file this document read, as it was: then the writable one takes its place.
+    CFileIdentity now;
+    now.TakeOpen(writable);
+    if (now.Stamp().inode != m_Opened.Stamp().inode || now.Stamp().device != m_Opened.Stamp().device) {
+        writable.Abort();
+        return true;   // the check of the file below says what happened to it
+    }
+    GetDataFile().Abort();
+    GetDataFile().Open(path, CFile::modeReadWrite | CFile::typeBinary);
+    writable.Abort();
+    m_ReadOnly = !GetDataFile().IsOpen();
+    if (m_ReadOnly) GetDataFile().Open(path, CFile::modeRead | CFile::typeBinary);
+    m_ReadWriteError = 0;
+    InvalidateCache();
+    return !m_ReadOnly;
 }
 
 bool CFloatDoc::OnFileSave()
 {
     const std::string path = GetDataFilePath();
     m_SaveFailure.clear();
+    // Opened read-only for a reason that may have passed (a disk error, a full disk): open it for
+    // writing now, or say the true reason.
+    if (m_ReadOnly && m_ReadWriteError != 0 && !IsPermissionError(m_ReadWriteError) && !ReopenForWriting())
+        return false;
     if (m_ReadOnly || (!path.empty() && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)) {
         m_SaveFailure = "the file is read-only.";
         Host().MessageBox(kReadOnlyText, MB_ICONSTOP);
         return false;
     }
+    // One save of a file at a time, in this program and in any other instance of it.
+    CSaveLock lock(path);
+    if (!lock.Held()) {
+        m_SaveFailure = lock.Why();
+        MessageBoxF(MB_ICONEXCLAMATION, kSaveLockedText, path.c_str(), lock.Why().c_str());
+        return false;
+    }
     // The file must still be the one that was opened: a save into a file deleted, replaced or changed
     // by another program would go nowhere or mix two files.
-    if (m_OpenedStamp.exists) {
-        const std::string change = DescribeFileChange(m_OpenedStamp, StampOfPath(path));
+    if (m_Opened.IsSet()) {
+        const cFileChange change = m_Opened.DescribePathChange(path);
         if (!change.empty()) {
-            m_SaveFailure = change + " since it was opened.";
+            m_SaveFailure = change.what + " since it was opened.";
             // Deleted or renamed over: the file open here is still the one opened, and Save As copies
             // it. Changed in place: its samples are gone from under the document.
             if (DescribeSampleSourceChange().empty())
                 MessageBoxF(MB_ICONEXCLAMATION,
                             "Couldn't save file %s: %s since it was opened here.\nYour changes are kept: use File > "
                             "Save As to save them to a new file.",
-                            path.c_str(), change.c_str());
+                            path.c_str(), change.what.c_str());
             else
-                MessageBoxF(MB_ICONEXCLAMATION, kChangedInPlaceText, path.c_str(), change.c_str());
+                MessageBoxF(MB_ICONEXCLAMATION, change.uncertain ? kMayHaveChangedText : kChangedInPlaceText,
+                            path.c_str(), change.what.c_str());
             return false;
         }
     }
@@ -385,7 +435,7 @@ bool CFloatDoc::SaveInPlace()
         // A journal that an earlier save here could neither remove nor replay is replayed first: the
         // file is then as this document last had it on disk, and the new journal records that state.
         CSaveJournal::RecoverInterruptedSave(path);
-        m_OpenedStamp = StampOfPath(path);
+        m_Opened.TakePath(path);
         const std::uint64_t oldLength = file.GetLength();
         CSaveJournal journal(path);
         journal.SetOldLength(oldLength);
@@ -407,7 +457,7 @@ bool CFloatDoc::SaveInPlace()
             ar.Close();
         }
         if (tail.Runs().empty() && head.Runs().empty()) {
-            m_OpenedStamp = StampOfPath(path);
+            m_Opened.TakePath(path);
             return true;   // the file already holds exactly this
         }
 
@@ -443,7 +493,7 @@ bool CFloatDoc::SaveInPlace()
             } catch (...) {
                 // The first error is the one reported; the journal stays for the next opening.
             }
-            m_OpenedStamp = StampOfPath(path);
+            m_Opened.TakePath(path);
             return done;
         };
         const auto failedText = [](bool done) {
@@ -487,7 +537,7 @@ bool CFloatDoc::SaveInPlace()
                         path.c_str(), CSaveJournal::PathFor(path).c_str(), why.c_str(), failedText(done));
             return false;
         }
-        m_OpenedStamp = StampOfPath(path);
+        m_Opened.TakePath(path);
     } catch (const std::exception& e) {
         m_SaveFailure = e.what();
         MessageBoxF(MB_ICONEXCLAMATION, "Couldn't save file %s\n%s", path.c_str(), e.what());

@@ -106,7 +106,7 @@ bool DerivativeTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n,
 {
     const float dt = t.GetDoc().GetSampleIntervalF();
     if (s.m_Type >= CDerivsSettings::kFirst && s.m_Method == CDerivsSettings::kSavitzkyGolay) {
-        const int m = numerics::RoundFloatToInt(s.m_HalfWindowTime / dt);
+        const std::int64_t m = numerics::RoundToCount(double(s.m_HalfWindowTime / dt));
         return SavitzkyGolayTransformBlock(t, trace, ar, n, m, s.m_PolyDegree, s.m_Type - 1, input, output);
     }
     std::unique_ptr<CStreamFilter> filter;

@@ -7,7 +7,10 @@
 
 CLocalEnergySettings::CLocalEnergySettings()
 {
+    // The dialog's name before its labels are first set; a settings object that is run never keeps it
+    // (batch lists and reports name the function).
     m_BatchName = "unspecified";
+    UpdateBatchName();
 }
 
 void CLocalEnergySettings::UpdateBatchName()

@@ -84,13 +84,15 @@ bool MultiProcessTransformBlock(CDataTransform& t, int trace, CArchive* ar, int 
     std::vector<std::unique_ptr<CStreamFilter>> filters;
     filters.push_back(std::make_unique<CDatumRectifyFilter>(datum, s.m_Rectify ? (s.m_RectifyType ? 2 : 1) : 0));
     if (s.m_Smooth) {
-        const int h = numerics::RoundFloatToInt(s.m_HalfWindowTime / doc.GetSampleIntervalF());
-        if (std::int64_t(n) < 2 * std::int64_t(h) + 1) {
-            Host().MessageBox(StrFormat("The smoothing window (%d samples) is longer than the data (%d samples).", 2 * h + 1, n),
-                              MB_ICONEXCLAMATION);
+        // As a 64-bit count: a time far beyond the data keeps its true size (no undefined conversion).
+        const std::int64_t h =
+            std::max<std::int64_t>(0, numerics::RoundToCount(double(s.m_HalfWindowTime / doc.GetSampleIntervalF())));
+        if (std::int64_t(n) < 2 * h + 1) {
+            Host().MessageBox(SmoothingWindowLongerText(2 * h + 1, n), MB_ICONEXCLAMATION);
             return false;
         }
-        for (int i = 0; i < std::max(1, s.m_Iterations); ++i) filters.push_back(std::make_unique<CMovingAverageFilter>(h));
+        for (int i = 0; i < std::max(1, s.m_Iterations); ++i)
+            filters.push_back(std::make_unique<CMovingAverageFilter>(int(h)));
     }
     std::vector<CStreamFilter*> passes;
     for (auto& f : filters) passes.push_back(f.get());

@@ -165,14 +165,16 @@ bool NormalizeTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, 
         if (s.m_F0Source != CNormalizeSettings::kUserValue) {
             int first = 0, count = n;
             if (s.m_F0Source == CNormalizeSettings::kTimeAverage) {
-                const int d = numerics::RoundFloatToInt(s.m_Duration / dtf);
+                // 64-bit counts: times beyond 2^31 samples keep their true size.
+                const std::int64_t d = numerics::RoundToCount(double(s.m_Duration / dtf));
                 if (d >= n)
                     return RefuseNormalize("The user-specified duration of the average is longer than the recording/episode.");
-                first = numerics::RoundFloatToInt(s.m_StartTime / dtf);
-                count = std::max(1, d);
+                const std::int64_t from = numerics::RoundToCount(double(s.m_StartTime / dtf));
+                count = int(std::max<std::int64_t>(1, d));
                 // The span must lie inside the block (the samples after it belong to others).
-                if (first < 0 || std::int64_t(first) + count > n)
+                if (from < 0 || from + count > n)
                     return RefuseNormalize("The user-specified time of the average lies outside the recording/episode.");
+                first = int(from);
             }
             double mean = 0.0;
             std::int64_t k = 0;
@@ -189,8 +191,9 @@ bool NormalizeTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, 
     default: break;
     }
 
-    const int h = numerics::RoundToInt(double(s.m_HalfWindowTime) / dt);
-    const std::int64_t window = 2 * std::int64_t(std::max(0, h)) + 1;
+    // As a 64-bit count: a time beyond 2^31 samples keeps its true size (RoundToInt would give INT_MIN).
+    const std::int64_t h = std::max<std::int64_t>(0, numerics::RoundToCount(double(s.m_HalfWindowTime) / dt));
+    const std::int64_t window = 2 * h + 1;
     if (n < window) {
         if (!ar) output = input;   // a preview keeps showing the raw data
         Host().MessageBox(StrFormat("The baseline window (%lld samples) is longer than the data (%d samples).",
@@ -202,7 +205,7 @@ bool NormalizeTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, 
 
     if (s.m_F0Source == CNormalizeSettings::kPercentileFilter) {
         const int k = std::clamp(numerics::RoundFloatToInt(float(w) * float(100 - s.m_Percentile) / 100.0f), 1, w);
-        CBaselineRatioFilter filter(h, k, camera, offset);
+        CBaselineRatioFilter filter(int(h), k, camera, offset);
         CStreamFilter* passes[] = {&filter};
         try {
             return t.RunFilterPasses(trace, ar, n, input, output, passes);

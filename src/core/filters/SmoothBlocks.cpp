@@ -15,16 +15,23 @@
 
 namespace {
 
-// RoundToInt(half-window time / sample interval).
-int SmoothHalfWindow(const CDataTransform& t, const CGenSmoothSettings& s)
+// RoundToInt(half-window time / sample interval) as a 64-bit count: a window far beyond any
+// recording keeps its true size (and is refused as longer than the data); a negative time is none.
+std::int64_t SmoothHalfWindow(const CDataTransform& t, const CGenSmoothSettings& s)
 {
-    return numerics::RoundToInt(double(s.m_HalfWindowTime) / t.GetSampleInterval());
+    return std::max<std::int64_t>(0, numerics::RoundToCount(double(s.m_HalfWindowTime) / t.GetSampleInterval()));
 }
 
-bool RefuseShortBlock(int window, int n)
+// False (after the message with the true counts) when a centred window of half h is longer than the
+// n samples of the block; a preview then keeps showing the raw data. Checked before any window is
+// made: nothing is allocated for a window the data cannot fill.
+bool WindowFitsBlock(std::int64_t h, int n, CArchive* ar, const std::valarray<float>& input,
+                     std::valarray<float>& output)
 {
-    Host().MessageBox(StrFormat("The smoothing window (%d samples) is longer than the data (%d samples).", window, n),
-                      MB_ICONEXCLAMATION);
+    const std::int64_t window = 2 * h + 1;
+    if (window <= std::int64_t(n)) return true;
+    if (!ar) output = input;
+    Host().MessageBox(SmoothingWindowLongerText(window, n), MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -53,18 +60,15 @@ bool SmoothTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGe
         return MovingPercentileTransformBlock(t, trace, ar, n, s, input, output, nullptr);
     case CGenSmoothSettings::kGaussian: return GaussianTransformBlock(t, trace, ar, n, s, input, output);
     case CGenSmoothSettings::kLowess: {
-        const int h = SmoothHalfWindow(t, s);
-        if (std::int64_t(n) < 2 * std::int64_t(h) + 1) {
-            if (!ar) output = input;   // a preview keeps showing the raw data
-            return RefuseShortBlock(2 * h + 1, n);
-        }
+        const std::int64_t h = SmoothHalfWindow(t, s);
+        if (!WindowFitsBlock(h, n, ar, input, output)) return false;
         // Slow (a few fits per sample): the run's progress is polled as it goes.
-        CLowessFilter lowess(h, s.m_PolyDegree, s.m_Iterations, s.m_OutlierThreshold,
+        CLowessFilter lowess(int(h), s.m_PolyDegree, s.m_Iterations, s.m_OutlierThreshold,
                              [&t](std::int64_t done) { t.PollProgress(done); });
         return RunRepeated(t, trace, ar, n, input, output, lowess, 1, nullptr);
     }
     case CGenSmoothSettings::kSavitzkyGolay:
-        return SavitzkyGolayTransformBlock(t, trace, ar, n, s.GetHalfWindowSamples(), s.m_PolyDegree, 0, input, output);
+        return SavitzkyGolayTransformBlock(t, trace, ar, n, s.GetHalfWindowCount(), s.m_PolyDegree, 0, input, output);
     default: return false;
     }
 }
@@ -72,25 +76,23 @@ bool SmoothTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGe
 bool MovingAverageTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGenSmoothSettings& s,
                                  const std::valarray<float>& input, std::valarray<float>& output, CFile* source)
 {
-    const int h = SmoothHalfWindow(t, s);
+    // A window longer than the data is refused in memory too: its result (the block's mean in every
+    // sample) would be no smoothing of the trace.
+    const std::int64_t h = SmoothHalfWindow(t, s);
+    if (!WindowFitsBlock(h, n, ar, input, output)) return false;
     if (!ar && !source) {
-        output = GetMovingAverageIter(s.m_Iterations, h, input);
+        output = GetMovingAverageIter(s.m_Iterations, int(h), input);
         return true;
     }
-    if (std::int64_t(n) < 2 * std::int64_t(h) + 1) return RefuseShortBlock(2 * h + 1, n);
-    return RunRepeated(t, trace, ar, n, input, output, CMovingAverageFilter(h), s.m_Iterations, source);
+    return RunRepeated(t, trace, ar, n, input, output, CMovingAverageFilter(int(h)), s.m_Iterations, source);
 }
 
 bool MovingPercentileTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGenSmoothSettings& s,
                                     const std::valarray<float>& input, std::valarray<float>& output, CFile* source)
 {
-    const int h = SmoothHalfWindow(t, s);
-    const std::int64_t window = 2 * std::int64_t(h) + 1;
-    if (n < window) {
-        if (!ar) output = input;   // a preview keeps showing the raw data
-        return RefuseShortBlock(int(std::min<std::int64_t>(window, INT_MAX)), n);
-    }
-    const int w = int(window);
+    const std::int64_t half = SmoothHalfWindow(t, s);
+    if (!WindowFitsBlock(half, n, ar, input, output)) return false;
+    const int h = int(half), w = 2 * h + 1;
     if (s.m_SmoothType == CGenSmoothSettings::kMovingPercentile && s.m_Explicit) {
         const int index = numerics::RoundFloatToInt(float(w) * float(s.m_Percentile) / 100.0f);
         return RunRepeated(t, trace, ar, n, input, output, CMirroredSelectFilter(h, index), 1, source);
@@ -120,11 +122,11 @@ bool GaussianTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, C
     return RunRepeated(t, trace, ar, n, input, output, CConvolutionFilter(std::move(kernel)), 1, nullptr);
 }
 
-bool SavitzkyGolayTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, int m, int d, int k,
+bool SavitzkyGolayTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, std::int64_t m, int d, int k,
                                  const std::valarray<float>& input, std::valarray<float>& output)
 {
-    if (!SavitzkyGolayAllowed(m, d, k, n)) return false;
+    if (!SavitzkyGolayAllowed(m, d, k, n)) return false;   // m is then at most n / 3
     const float dt = float(t.GetSampleInterval());
     const float scale = k == 1 ? 1.0f / dt : k == 2 ? 1.0f / (dt * dt) : k == 3 ? 1.0f / (dt * dt * dt) : 1.0f;
-    return RunRepeated(t, trace, ar, n, input, output, CSavitzkyGolayFilter(m, d, k, scale), 1, nullptr);
+    return RunRepeated(t, trace, ar, n, input, output, CSavitzkyGolayFilter(int(m), d, k, scale), 1, nullptr);
 }

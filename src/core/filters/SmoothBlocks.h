@@ -3,6 +3,7 @@
 // of its types, under the block contract of CDataTransform: n samples of trace in memory (input,
 // output) or streamed (from the document's read position, or source when given, to ar).
 // Settings that do not suit the block are refused with a message and false.
+#include <cstdint>
 #include <valarray>
 
 class CArchive;
@@ -25,5 +26,5 @@ bool MovingPercentileTransformBlock(CDataTransform& t, int trace, CArchive* ar, 
 bool GaussianTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CGenSmoothSettings& s,
                             const std::valarray<float>& input, std::valarray<float>& output);
 // Savitzky-Golay: half window m samples, degree d, derivative order k (per ms^k).
-bool SavitzkyGolayTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, int m, int d, int k,
+bool SavitzkyGolayTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, std::int64_t m, int d, int k,
                                  const std::valarray<float>& input, std::valarray<float>& output);

@@ -19,7 +19,7 @@ namespace {
 // Moving average
 
 CMovingAverageFilter::CMovingAverageFilter(int halfWindow)
-    : m_Half(std::size_t(std::max(0, halfWindow))), m_Window(2 * m_Half + 1), m_Buffer(m_Window)
+    : m_Half(std::size_t(std::max(0, halfWindow))), m_Window(2 * m_Half + 1)
 {
 }
 
@@ -33,6 +33,7 @@ void CMovingAverageFilter::Process(const float* x, std::size_t count, CFilterSin
 {
     for (std::size_t i = 0; i < count; ++i, ++m_Pushed) {
         const float v = x[i];
+        if (m_Pushed < m_Window && m_Buffer.size() <= m_Pushed) m_Buffer.push_back(0.0f);   // filling up
         if (m_Pushed <= m_Half) {
             m_Buffer[m_Pushed] = v;
             m_Sum += v;
@@ -427,13 +428,20 @@ void CSavitzkyGolayFilter::Finish(CFilterSink& out)
     for (std::size_t j = m_Half + 1; j < m_Window; ++j) out.Put(EvaluateAt(j));
 }
 
-bool SavitzkyGolayAllowed(int m, int d, int k, std::int64_t n)
+std::string SmoothingWindowLongerText(std::int64_t window, std::int64_t n)
+{
+    return StrFormat("The smoothing window (%lld samples) is longer than the data (%lld samples).", (long long)window,
+                     (long long)n);
+}
+
+bool SavitzkyGolayAllowed(std::int64_t m, int d, int k, std::int64_t n)
 {
     if (m < d) {
         Host().MessageBox("The polynomial degree must be less than or equal to the half-window samples.", MB_ICONERROR);
         return false;
     }
-    if (n < 3 * std::int64_t(m) || n < 2 * std::int64_t(m) + 1) {
+    // m counts up to 2^53: 3m cannot overflow.
+    if (n < 3 * m || n < 2 * m + 1) {
         Host().MessageBox("There are insufficient data to perform the transform with these parameters.", MB_ICONERROR);
         return false;
     }

@@ -17,6 +17,7 @@
 // Filters that need a full window refuse (logic_error) runs shorter than it: the block routines
 // check the length first and say so.
 #include <cstddef>
+#include <string>
 #include <valarray>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
 
 private:
     std::size_t m_Half, m_Window;
-    std::vector<float> m_Buffer;   // circular, W values
+    std::vector<float> m_Buffer;   // circular, W values (grown with the samples: never beyond the run)
     std::size_t m_Oldest = 0;      // slot of the oldest value once the buffer is full
     std::size_t m_Pushed = 0;
     float m_Sum = 0.0f;
@@ -109,7 +110,9 @@ private:
 
 // Whether a Savitzky-Golay filter of half window m, degree d and derivative order k can run over n
 // samples; otherwise the refusal is shown and false returned.
-bool SavitzkyGolayAllowed(int m, int d, int k, std::int64_t n);
+bool SavitzkyGolayAllowed(std::int64_t m, int d, int k, std::int64_t n);
+// "The smoothing window (W samples) is longer than the data (N samples)." with the true counts.
+std::string SmoothingWindowLongerText(std::int64_t window, std::int64_t n);
 
 class CSavitzkyGolayFilter final : public CStreamFilterOf<CSavitzkyGolayFilter> {
 public:

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "numerics/Rounding.h"
+
 std::vector<double> SExpParams::Pack() const
 {
     std::vector<double> p{tau0};
@@ -120,10 +122,10 @@ bool GuessDriftParams(SExpParams& params, const float* buf, int n, double dt, do
     bool ok = true;
     if (!params.fixV0) params.v0 = buf[0];
     if (!params.fixVinf) {
-        const int e = std::clamp(int(fitEnd / dt), 0, n - 1);
+        const int e = std::clamp(numerics::CountToInt(numerics::TruncToCount(fitEnd / dt)), 0, n - 1);
         params.vinf = buf[e];
         if (avgTime > 0.0f) {
-            const int m = int(double(avgTime) / dt);
+            const int m = numerics::CountToInt(numerics::TruncToCount(double(avgTime) / dt));
             if (m >= e) {
                 avgTime = 0.0f;
                 ok = false;

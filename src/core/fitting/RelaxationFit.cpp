@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "doc/DataDoc.h"
+#include "numerics/Rounding.h"
 #include "platform/Host.h"
 
 const char* const kRelaxationTooFewEventsText = "Insufficient events: reducing number to average";
@@ -20,7 +21,7 @@ std::vector<float> AverageAfterEvents(CDataDoc& doc, int trace, int chan, int fi
     for (int k = 0; k < count; ++k) {
         const int e = first + k;
         const int at = offTime ? doc.GetEventEnd(chan, e) : doc.GetEventStart(chan, e);
-        int s = at + int(startRel / dt);
+        int s = numerics::CountToInt(at + numerics::TruncToCount(startRel / dt));
         if (s < 0) {
             s = 0;
             startRel = -(at * dt);
@@ -39,8 +40,8 @@ void GuessRelaxation(const std::vector<float>& w, double dt, double startRel, co
 {
     const int n = int(w.size());
     if (n < 1) return;
-    const int m = int(g.avgTime / dt);
-    const int e = std::clamp(-int(startRel / dt), 0, n - 1);
+    const int m = numerics::CountToInt(numerics::TruncToCount(g.avgTime / dt));
+    const int e = std::clamp(-numerics::CountToInt(numerics::TruncToCount(startRel / dt)), 0, n - 1);
     double ss = 0.0;
     int ends = 0;
     auto mean = [&](int from, int k) {

@@ -51,6 +51,8 @@ struct CAbfTag {
 
 class CAbfFile {
 public:
+    // The file the samples are read through.
+    const CFile* GetFile() const { return &m_File; }
     enum OperationMode {
         variableLengthEvents = 1, fixedLengthEvents = 2, gapFree = 3, highSpeedOscilloscope = 4,
         episodicStimulation = 5,

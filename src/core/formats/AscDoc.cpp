@@ -238,10 +238,8 @@ void CAscDoc::FillCacheBlock()
             }
         } catch (const CFileException& e) {
             std::fill_n(CacheRow(t), range.count, 0.0f);
-            if (!m_ReadErrorShown) {
-                m_ReadErrorShown = true;
+            if (NoteSampleReadFailure(e.what()))
                 MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples of trace %d.\n%s", t + 1, e.what());
-            }
         }
     }
     EndCacheBlock();   // divided by the experimental gains

@@ -38,6 +38,10 @@ public:
     // The cells of a label row under the user's decimal separator.
     static std::vector<std::string> TokenizeLabels(std::string_view line);
 
+protected:
+    // The table is read whole at the open: the text file is not read again.
+    const CFile* GetSampleFile() const override { return nullptr; }
+
 private:
     // The open after the base open; false after the message that says why (or silently on Cancel).
     bool ReadTable(const std::string& path);
@@ -46,5 +50,4 @@ private:
 
     struct cTraceFile;
     std::vector<std::unique_ptr<cTraceFile>> m_TraceFiles;
-    bool m_ReadErrorShown = false;
 };

@@ -32,6 +32,8 @@ struct CAxgxColumn {
 
 class CAxgxFile {
 public:
+    // The file the samples are read through.
+    const CFile* GetFile() const { return &m_File; }
     static constexpr int kMaxTraces = 128;   // traces a document holds
 
     CAxgxFile() = default;

@@ -119,10 +119,8 @@ void CAxographDoc::FillCacheBlock()
         try {
             m_Axgx.ReadTrace(t, range.start, range.count, CacheRow(t), GetTraceGainD(t));
         } catch (const CAxgxException& e) {
-            if (!m_ReadErrorShown) {
-                m_ReadErrorShown = true;
-                Host().MessageBox(e.what(), e.m_nIcon);
-            }
+            std::fill_n(CacheRow(t), kCacheBlockSize, 0.0f);   // nothing half-read is shown
+            if (NoteSampleReadFailure(e.what())) Host().MessageBox(e.what(), e.m_nIcon);
         }
     }
 }

@@ -34,6 +34,7 @@ public:
     static std::string UnitsOfTitle(const std::string& title);
 
 protected:
+    const CFile* GetSampleFile() const override { return m_Axgx.GetFile(); }
     std::unique_ptr<cFileDetails> MakeFileDetails() override;
 
 private:
@@ -41,5 +42,4 @@ private:
     void CheckSmallSignals();
 
     CAxgxFile m_Axgx;
-    bool m_ReadErrorShown = false;
 };

@@ -124,6 +124,8 @@ void CAxonDoc::AddTagMarkers(bool headerRead)
         try {
             chunk = m_Abf.ReadTags(first, std::min(kTagsPerRead, inFile - first));
         } catch (const CAbfException& e) {
+            // The tags after it are lost: a whole-file operation that opened the file learns of it.
+            NoteSampleReadFailure(e.what());
             ShowAbfError(e);
             break;
         }
@@ -208,10 +210,7 @@ void CAxonDoc::FillCacheBlock()
     } catch (const CAbfException& e) {
         // A block the file no longer holds reads as 0; the message is shown once per document.
         ClearCacheRows();
-        if (!m_ReadErrorShown) {
-            m_ReadErrorShown = true;
-            ShowAbfError(e);
-        }
+        if (NoteSampleReadFailure(e.what())) ShowAbfError(e);
     }
     EndCacheBlock();   // divides by the experimental gains
 }

@@ -43,6 +43,7 @@ public:
                                               double intervalMs);
 
 protected:
+    const CFile* GetSampleFile() const override { return m_Abf.IsOpen() ? m_Abf.GetFile() : nullptr; }
     std::unique_ptr<cFileDetails> MakeFileDetails() override;
 
 private:
@@ -55,5 +56,4 @@ private:
 
     CAbfFile m_Abf;
     std::string m_AcquisitionText;
-    bool m_ReadErrorShown = false;
 };

@@ -105,6 +105,8 @@ void CCEDDoc::FillCacheBlock()
         std::vector<float*> rows(static_cast<std::size_t>(traces));
         for (int t = 0; t < traces; ++t) rows[std::size_t(t)] = CacheRow(t);
         m_Reader->FillBlock(range.start, rows.data());
+        if (const std::string& error = m_Reader->GetBlockReadError(); !error.empty() && NoteSampleReadFailure(error))
+            Host().MessageBox(error);
     }
     // The experimental gain is not applied to CFS samples.
 }

@@ -37,6 +37,7 @@ public:
     const CCfsReader* GetReader() const { return m_Reader.get(); }
 
 protected:
+    const CFile* GetSampleFile() const override { return m_Source ? m_Source->GetFile() : nullptr; }
     std::unique_ptr<cFileDetails> MakeFileDetails() override;
     // Opens the file at path read-only; throws CCfsError when it cannot be used. Tests put a
     // scripted file in its place.

@@ -27,6 +27,7 @@
 
 class CCfsFile : public ICfsSource {
 public:
+    const CFile* GetFile() const override { return &m_File; }
     explicit CCfsFile(const std::string& path);
     ~CCfsFile() override;
     CCfsFile(const CCfsFile&) = delete;

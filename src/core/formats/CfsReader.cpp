@@ -212,10 +212,8 @@ int CCfsReader::ReadChannelSection(int chan, int section, int first, std::vector
         break;
     }
     int handle = 0, function = 0, code = 0;
-    if (m_Source.FileError(handle, function, code) && !m_ReadErrorShown) {
-        Host().MessageBox(StrFormat("Error %d %d %d", handle, function, code));
-        m_ReadErrorShown = true;   // once per block
-    }
+    if (m_Source.FileError(handle, function, code) && m_BlockReadError.empty())
+        m_BlockReadError = StrFormat("Error %d %d %d", handle, function, code);
     return delivered;
 }
 
@@ -235,9 +233,8 @@ void CCfsReader::FillSection(int section, int first, int count, int column, floa
 
 int CCfsReader::FillBlock(std::int64_t position, float* const* rows)
 {
-    if (position < 0 || position >= m_Total)
-        return 0;
-    m_ReadErrorShown = false;
+    m_BlockReadError.clear();
+    if (position < 0 || position >= m_Total) return 0;
     // The section that holds the position: the last one starting at or before it with points.
     int s = int(std::upper_bound(m_SectionStarts.begin(), m_SectionStarts.end(), position) - m_SectionStarts.begin());
     while (s > 0 && m_SectionLengths[std::size_t(s) - 1] == 0)

@@ -64,6 +64,9 @@ public:
     int GetNumSections() const { return m_Sections; }
     int GetNumFileVars() const { return m_FileVars; }
     int GetNumDSVars() const { return m_DSVars; }
+    // The library's report ("Error %d %d %d") of a read that failed in the last FillBlock; empty when
+    // every read succeeded. The document reports it (the samples it missed read as 0).
+    const std::string& GetBlockReadError() const { return m_BlockReadError; }
     // file channel -> 1 when it became a trace.
     const std::vector<int>& GetChanIsTrace() const { return m_ChanIsTrace; }
 
@@ -83,5 +86,5 @@ private:
     double m_SampleInterval = 1.0;
     int m_Channels = 0, m_FileVars = 0, m_DSVars = 0, m_Sections = 0;
     std::vector<float> m_Piece;
-    bool m_ReadErrorShown = false;
+    std::string m_BlockReadError;   // the first library report of the last FillBlock
 };

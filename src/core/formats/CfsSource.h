@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+class CFile;
+
 // Data types of channels and variables.
 enum ECfsDataType : int {
     kCfsInt1 = 0, kCfsWrd1 = 1, kCfsInt2 = 2, kCfsWrd2 = 3, kCfsInt4 = 4, kCfsRl4 = 5, kCfsRl8 = 6, kCfsLstr = 7,
@@ -61,6 +63,8 @@ struct cCfsValue {
 class ICfsSource {
 public:
     virtual ~ICfsSource() = default;
+    // The file the samples are read through; null for a source that is not a file.
+    virtual const CFile* GetFile() const { return nullptr; }
 
     virtual int GetHandle() const = 0;
     virtual void GetFileInfo(int& channels, int& fileVars, int& dsVars, int& dataSections) = 0;

@@ -25,6 +25,7 @@ public:
     const IDataQSource* GetSource() const { return m_Source.get(); }
 
 protected:
+    const CFile* GetSampleFile() const override { return m_Source ? m_Source->GetFile() : nullptr; }
     // Opens the file at path read-only; throws CWinDaqError when it cannot be used. Tests put a
     // scripted file in its place.
     virtual std::unique_ptr<IDataQSource> OpenSource(const std::string& path);

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
+class CFile;
+
 class IDataQSource {
 public:
     virtual ~IDataQSource() = default;
+    // The file the samples are read through; null for a source that is not a file.
+    virtual const CFile* GetFile() const { return nullptr; }
 
     virtual std::int32_t GetSampleCount() const = 0;     // samples per channel
     virtual double GetSampleRate() const = 0;            // samples per second of each channel

@@ -309,6 +309,7 @@ void CMultiChanDoc::FillCacheBlock()
     for (int t = 0; t < GetNumTraces(); ++t) {
         if (!ReadAnalog(t, std::uint32_t(range.start), std::uint32_t(range.count), nullptr, m_Buffer.data())) {
             // Rows from this one on stay 0: nothing the library may have half-written is shown.
+            NoteSampleReadFailure("the library could not read the analog data.");
             Host().MessageBox("There was an error loading the analog data!");
             break;
         }
@@ -334,6 +335,7 @@ void CMultiChanDoc::WriteTraceSamples(CArchive& ar, int t)
         const int count = int(std::min<std::int64_t>(kCacheBlockSize, n - start));
         std::fill_n(block.begin(), count, 0.0);
         if (!ReadAnalog(t, std::uint32_t(start), std::uint32_t(count), nullptr, block.data())) {
+            NoteSampleReadFailure("the library could not read the analog data.");
             Host().MessageBox("There was an error loading the analog data!");
             std::fill_n(block.begin(), count, 0.0);   // a failed block is written as zeros, never as stale values
         }

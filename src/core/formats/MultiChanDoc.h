@@ -53,6 +53,9 @@ public:
     const NsFileLibrary* GetLibrary() const { return m_pLibrary.get(); }
 
 protected:
+    // The maker's library opens the file itself.
+    const CFile* GetSampleFile() const override { return nullptr; }
+    bool SamplesReadByPath() const override { return true; }
     std::unique_ptr<cFileDetails> MakeFileDetails() override;
 
 private:

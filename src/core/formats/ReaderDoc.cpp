@@ -148,16 +148,38 @@ void CReaderDoc::StartCache()
 bool CReaderDoc::EndOpen()
 {
     SetOpening(false);
-    m_SourceStamp = StampOfOpenFile(GetDataFile());
+    m_SourceByPath = false;
+    if (const CFile* file = GetSampleFile(); file && file->IsOpen()) {
+        m_SourceIdentity.TakeOpen(*file);
+    } else if (SamplesReadByPath()) {
+        m_SourceByPath = true;
+        m_SourceIdentity.TakePath(GetDataFilePath());
+    } else {
+        m_SourceIdentity.Clear();
+    }
+    const CFile* file = GetSampleFile();
+    m_DataIsSource = m_SourceByPath || (file && file->IsOpen() && file->GetFilePath() == GetDataFilePath());
+    if (m_DataIsSource)
+        m_DataIdentity.Clear();
+    else
+        m_DataIdentity.TakePath(GetDataFilePath());
     return true;
 }
 
-std::string CReaderDoc::DescribeSampleSourceChange() const
+cFileChange CReaderDoc::DescribeDataFileChange() const
 {
-    if (!m_SourceStamp.exists) return {};
-    const cFileStamp now = StampOfOpenFile(GetDataFile());
-    if (!now.exists) return {};
-    return DescribeFileChange(m_SourceStamp, now);
+    const CFileIdentity& identity = m_DataIsSource ? m_SourceIdentity : m_DataIdentity;
+    if (!identity.IsSet()) return {};
+    return identity.DescribePathChange(GetDataFilePath());
+}
+
+cFileChange CReaderDoc::DescribeSampleSourceChange() const
+{
+    if (!m_SourceIdentity.IsSet()) return {};
+    if (m_SourceByPath) return m_SourceIdentity.DescribePathChange(GetDataFilePath());
+    const CFile* file = GetSampleFile();
+    if (!file || !file->IsOpen()) return {};
+    return m_SourceIdentity.DescribeOpenChange(*file);
 }
 
 bool CReaderDoc::FailOpen()
@@ -252,7 +274,6 @@ const std::uint8_t* CReaderDoc::ReadBlockFrames(std::uint64_t dataStart, std::si
 
 void CReaderDoc::ShowReadError(const std::string& reason)
 {
-    if (m_ReadErrorShown) return;
-    m_ReadErrorShown = true;
+    if (!NoteSampleReadFailure(reason)) return;
     MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(), reason.c_str());
 }

@@ -39,10 +39,13 @@ public:
     // then the abort-open flag takes its Cancel and QuietOpen its do-not-show-again box.
     virtual void OnFileInfo();
 
-    // The samples' file changed in place since the open (same file, another size or modification
-    // time): its samples are another program's now. A file deleted or renamed over is still the one
-    // open here.
-    std::string DescribeSampleSourceChange() const override;
+    // The file the samples are read from changed in place since the open (the file the format really
+    // reads: its own file object, or the data file): its samples are another program's now. A file
+    // deleted or renamed over is still the one open here. A format whose samples come from a library
+    // that opens the file by its path is checked through the path; one that read every sample at the
+    // open has nothing to check.
+    cFileChange DescribeSampleSourceChange() const override;
+    cFileChange DescribeDataFileChange() const override;
 
     // Whether path's extension is ext (".wav"), ignoring case. The path itself is never changed.
     static bool HasExtension(const std::string& path, const char* ext);
@@ -79,6 +82,12 @@ protected:
     bool EndOpen();
     // Closes the data file, empties the traces and clears the loading flag; returns false.
     bool FailOpen();
+    // The file the samples are read from after the open: the data file while it is open (formats
+    // that read through a file object of their own return that one); null when no file is read after
+    // the open.
+    virtual const CFile* GetSampleFile() const { return GetDataFile().IsOpen() ? &GetDataFile() : nullptr; }
+    // True for a format without a file object whose samples a library reads by the file's path.
+    virtual bool SamplesReadByPath() const { return false; }
 
     // ---- File reading ----
     // Reads bytes at pos of the data file into dest; returns the bytes read. Bytes beyond the end
@@ -99,12 +108,14 @@ protected:
     // The frames of a block: range.count frames of frameBytes bytes each from dataStart + range.start x
     // frameBytes, in a buffer the document keeps until the next call (bytes past the end read as 0).
     const std::uint8_t* ReadBlockFrames(std::uint64_t dataStart, std::size_t frameBytes, const cBlockRange& range);
-    // "Couldn't read samples from file %s.\n%s" with the reason, once per document: a refill that
-    // fails leaves its block 0 and reports nothing to its caller.
+    // A refill's read failed (its block reads 0): "Couldn't read samples from file %s.\n%s" with the
+    // reason, once per document; within a whole-file pass it throws instead (NoteSampleReadFailure).
     void ShowReadError(const std::string& reason);
 
 private:
-    bool m_ReadErrorShown = false;
     std::vector<std::uint8_t> m_BlockFrames;
-    cFileStamp m_SourceStamp;   // the data file as the open left it
+    CFileIdentity m_SourceIdentity;   // the samples' file as the open left it
+    bool m_SourceByPath = false;
+    CFileIdentity m_DataIdentity;   // the file at the data file path, when it is not the samples' file
+    bool m_DataIsSource = false;
 };

@@ -80,10 +80,9 @@ void CSonFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count)
         throw CSonError(kSonCorrupt);
     try {
         m_File.Seek(std::int64_t(offset), CFile::begin);
-        if (m_File.Read(buffer, count) != count)
-            throw CSonError(kSonReadError);
-    } catch (const CFileException&) {
-        throw CSonError(kSonReadError);
+        if (m_File.Read(buffer, count) != count) throw CSonError(kSonReadError, "the file ends early");
+    } catch (const CFileException& e) {
+        throw CSonError(kSonReadError, e.what());
     }
 }
 

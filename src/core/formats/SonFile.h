@@ -25,6 +25,7 @@
 
 class CSonFile : public ISonSource {
 public:
+    const CFile* GetFile() const override { return &m_File; }
     explicit CSonFile(const std::string& path);
     ~CSonFile() override;
     CSonFile(const CSonFile&) = delete;

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+class CFile;
+
 // Channel kinds.
 enum ESonChanKind : int {
     kSonChanOff = 0,
@@ -37,6 +39,10 @@ std::string SonErrorText(int code);
 class CSonError : public std::runtime_error {
 public:
     explicit CSonError(int code) : std::runtime_error(SonErrorText(code)), m_Code(code) {}
+    // The code's text followed by what the system said ("SON disk read error: Cannot read the file ...").
+    CSonError(int code, const std::string& detail)
+        : std::runtime_error(SonErrorText(code) + (detail.empty() ? std::string() : ": " + detail)), m_Code(code)
+    {}
     int GetCode() const { return m_Code; }
 
 private:
@@ -57,6 +63,8 @@ enum : int {
 class ISonSource {
 public:
     virtual ~ISonSource() = default;
+    // The file the samples are read through; null for a source that is not a file.
+    virtual const CFile* GetFile() const { return nullptr; }
 
     // Recording time and date: hundredths, seconds, minutes, hours, day, month, year (u16 LE).
     virtual void GetTimeDate(std::uint8_t out[8]) const = 0;

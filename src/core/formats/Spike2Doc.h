@@ -46,6 +46,7 @@ public:
     const CSpike2Reader* GetReader() const { return m_Reader.get(); }
 
 protected:
+    const CFile* GetSampleFile() const override { return m_Source ? m_Source->GetFile() : nullptr; }
     std::unique_ptr<cFileDetails> MakeFileDetails() override;
     // Opens the file at path read-only; throws CSonError when it cannot be used. Tests put a
     // scripted file in its place.

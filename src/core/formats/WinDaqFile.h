@@ -34,6 +34,7 @@ public:
 
 class CWinDaqFile : public IDataQSource {
 public:
+    const CFile* GetFile() const override { return &m_File; }
     struct cChannel {
         std::string m_Annotation;
         std::string m_Units;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "numerics/Fft.h"
+#include "numerics/Rounding.h"
 #include "numerics/Statistics.h"
 #include "platform/Host.h"
 
@@ -103,20 +104,21 @@ bool FftSums(const double* a, const double* b, std::size_t n, int L, std::vector
 std::string FindCorrWindow(int mode, double viewStart, double viewEnd, double userStart, double userEnd,
                            double sampleInterval, int numSamples, int maxLag, SCorrWindow& w)
 {
-    const auto toSample = [sampleInterval](double ms) { return int(ms / sampleInterval); };
-    if (mode == 0) {
-        w.first = 0;
-        w.n = numSamples;
-    } else if (mode == 1) {
-        w.first = toSample(viewStart);
-        w.n = toSample(viewEnd) - w.first;
-    } else {
+    // Sample numbers as 64-bit counts: times far beyond the data stay beyond it.
+    const auto toSample = [sampleInterval](double ms) { return numerics::TruncToCount(ms / sampleInterval); };
+    std::int64_t first = 0, n = numSamples;
+    if (mode == 1) {
+        first = toSample(viewStart);
+        n = toSample(viewEnd) - first;
+    } else if (mode != 0) {
         if (!(userStart < userEnd)) return kCorrStartBeforeEnd;
-        w.first = toSample(userStart);
-        w.n = toSample(userEnd) - w.first;
+        first = toSample(userStart);
+        n = toSample(userEnd) - first;
     }
-    if (w.n < 0 || std::int64_t(w.n) < 2 * std::int64_t(maxLag)) return kCorrWindowTooShort;
-    if (w.first >= numSamples) return kCorrBeyondEnd;
+    if (n < 0 || n < 2 * std::int64_t(maxLag)) return kCorrWindowTooShort;
+    if (first >= numSamples) return kCorrBeyondEnd;
+    w.first = numerics::CountToInt(first);
+    w.n = numerics::CountToInt(n);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "numerics/Rounding.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,31 @@ int RoundToInt(double x)
 int RoundFloatToInt(float x)
 {
     return RoundToInt(static_cast<double>(x));
+}
+
+namespace {
+std::int64_t SaturatedCount(double t)
+{
+    if (std::isnan(t)) return 0;
+    if (t >= double(kMaxSampleCount)) return kMaxSampleCount;
+    if (t <= -double(kMaxSampleCount)) return -kMaxSampleCount;
+    return static_cast<std::int64_t>(t);
+}
+}   // namespace
+
+std::int64_t RoundToCount(double x)
+{
+    return SaturatedCount(x >= 0.0 ? x + 0.5 : x - 0.5);
+}
+
+std::int64_t TruncToCount(double x)
+{
+    return SaturatedCount(x);
+}
+
+int CountToInt(std::int64_t count)
+{
+    return int(std::clamp<std::int64_t>(count, std::int64_t(INT_MIN) + 1, INT_MAX));
 }
 
 bool IsNearlyEqual(double a, double b, double tol)

@@ -3,6 +3,7 @@
 // become integers (pixels, sample indices, bins), are compared, and are shown.
 // All functions are stateless and thread-safe.
 
+#include <cstdint>
 #include <string>
 
 namespace numerics {
@@ -12,6 +13,17 @@ namespace numerics {
 int RoundToInt(double x);
 // The float is widened to double first, then rounded as RoundToInt.
 int RoundFloatToInt(float x);
+
+// Counts of samples taken from a time (a window, a lag, a number of samples: time / interval): x
+// rounded (halves away from zero) or truncated toward zero as a 64-bit count, saturated at
+// +-kMaxSampleCount, so that a count far beyond any recording stays far beyond it (a window of it is
+// refused with its true size) and 2 x count + 1 cannot overflow. NaN gives 0.
+inline constexpr std::int64_t kMaxSampleCount = std::int64_t(1) << 53;
+std::int64_t RoundToCount(double x);
+std::int64_t TruncToCount(double x);
+// The count as an int for the routines that index with one: clamped into INT_MIN + 1 .. INT_MAX (a
+// caller that must refuse a count beyond the data checks the 64-bit count first).
+int CountToInt(std::int64_t count);
 
 // True when tol > |a - b|. Strict: a difference equal to tol is unequal; NaN gives false.
 bool IsNearlyEqual(double a, double b, double tol);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +41,45 @@ std::string Describe(const std::string& what, const std::string& path, int err)
 
 CFileException CFileException::FromErrno(int err, const std::string& what, const std::string& path)
 {
-    return CFileException(CauseOf(err), path, Describe(what, path, err));
+    CFileException e(CauseOf(err), path, Describe(what, path, err));
+    e.m_errno = err;
+    return e;
+}
+
+bool IsPermissionError(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY;
+}
+
+const char* const kSaveLockedText =
+    "Couldn't save file %s: %s.\nNothing was written and your changes are kept here: save again once the other "
+    "save has ended.";
+
+CSaveLock::CSaveLock(const std::string& path)
+{
+    do {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0) return;
+    int r;
+    do {
+        r = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0 && errno == EWOULDBLOCK) m_Held = false;
+    if (r != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+CSaveLock::~CSaveLock()
+{
+    if (m_fd >= 0) ::close(m_fd);   // closing gives the lock back
+}
+
+std::string CSaveLock::Why() const
+{
+    return m_Held ? std::string() : "another window or another instance of Skelmora is saving it at this moment";
 }
 
 CFile::CFile() = default;
@@ -170,6 +209,7 @@ cFileStamp StampOfStat(const struct stat& st)
     s.inode = std::uint64_t(st.st_ino);
     s.size = std::uint64_t(st.st_size);
     s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
 }
 }   // namespace
@@ -194,8 +234,14 @@ std::string DescribeFileChange(const cFileStamp& was, const cFileStamp& now)
     if (now.device != was.device || now.inode != was.inode) return "it was replaced by another file";
     if (now.size != was.size)
         return "its size changed from " + std::to_string(was.size) + " to " + std::to_string(now.size) + " bytes";
-    if (now.modifiedNs != was.modifiedNs) return "it was changed by another program";
+    if (now.modifiedNs != was.modifiedNs || now.changedNs != was.changedNs) return "it was changed by another program";
     return {};
+}
+
+bool OnlyTimesDiffer(const cFileStamp& was, const cFileStamp& now)
+{
+    return was.exists && now.exists && now.device == was.device && now.inode == was.inode && now.size == was.size &&
+           (now.modifiedNs != was.modifiedNs || now.changedNs != was.changedNs);
 }
 
 void CFile::Close()

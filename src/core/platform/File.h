@@ -17,7 +17,37 @@ public:
     static CFileException FromErrno(int err, const std::string& what, const std::string& path);
     Cause m_cause = none;
     std::string m_strFileName;
+    int m_errno = 0;   // the system's error number, when the system reported it
 };
+
+// The system's error number of a file error (0 when it came from elsewhere).
+inline int ErrnoOf(const CFileException& e)
+{
+    return e.m_errno;
+}
+// Whether err says the file may not be written (permissions, a read-only file system), as opposed to
+// a failure that may pass (a disk error, a full disk).
+bool IsPermissionError(int err);
+
+// While it lives, the one save of the file at path: an exclusive lock on the file, which every save
+// of this program takes (in any of its instances), so that two saves of one file never run at once.
+// Held() is false when another save holds it; Why() then says so. A file that cannot be opened or
+// locked at all (none there, a file system without locks) is not contended: Held() is true.
+class CSaveLock {
+public:
+    explicit CSaveLock(const std::string& path);
+    ~CSaveLock();
+    CSaveLock(const CSaveLock&) = delete;
+    CSaveLock& operator=(const CSaveLock&) = delete;
+    bool Held() const { return m_Held; }
+    std::string Why() const;
+
+private:
+    int m_fd = -1;
+    bool m_Held = true;
+};
+// "Couldn't save file %s: %s.\nNothing was written ..." (path, CSaveLock::Why()).
+extern const char* const kSaveLockedText;
 
 // Test seam for fault injection: when set, it is called before every Write, SetLength and Flush of a
 // disk file with the bytes about to be written (0 for the other two) and returns how many of them
@@ -49,12 +79,13 @@ class CFileWriteQueue;
 
 class CFile;
 
-// What tells one state of a file on disk from another: which file (device, inode), its size and
-// its modification time.
+// What tells one state of a file on disk from another: which file (device, inode), its size, its
+// modification time and its status-change time (ctime: moved by every write, and by a change of
+// the modification time itself, which a program may put back but cannot set).
 struct cFileStamp {
     bool exists = false;
     std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modifiedNs = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;
 };
 // The stamp of the file at path (through symbolic links); exists false when there is none.
 cFileStamp StampOfPath(const std::string& path);
@@ -63,8 +94,11 @@ cFileStamp StampOfPath(const std::string& path);
 cFileStamp StampOfOpenFile(const CFile& file);
 // Empty when now is the same file in the same state as was; else what happened to it, as a clause
 // ("it was deleted", "it was replaced by another file", "its size changed from 10 to 4 bytes",
-// "it was changed by another program").
+// "it was changed by another program"). Times alone say that the file was touched, not that its
+// content changed: FileIdentity.h settles that case by the content.
 std::string DescribeFileChange(const cFileStamp& was, const cFileStamp& now);
+// Whether the two stamps are of one file at one size, differing only in their times.
+bool OnlyTimesDiffer(const cFileStamp& was, const cFileStamp& now);
 
 class CFile {
 public:

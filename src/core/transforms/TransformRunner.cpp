@@ -11,6 +11,7 @@
 #include "app/OperationAborted.h"
 #include "doc/DataDoc.h"
 #include "doc/FloatDoc.h"
+#include "doc/WholeFileReads.h"
 #include "formats/FormatRegistry.h"
 #include "numerics/ProcessErrors.h"
 #include "platform/Document.h"
@@ -46,6 +47,26 @@ void TransformRemoveTemp(const std::string& temp)
     } catch (const std::exception& e) {
         Host().Trace(std::string("In RunTransform: ") + e.what());
     }
+}
+
+// Runs a detection step on doc as a whole-file pass. False when a read of samples failed or the file
+// changed meanwhile: the events are then as they were, and one message names the file and the step.
+bool RunDetectStep(const STransformDetectStep& step, CDataDoc& doc, CDataDoc* commandDoc, CTransformSettings& settings,
+                   bool onOutput, bool opened)
+{
+    CEventChansSnapshot before(doc);
+    try {
+        CWholeFileReads reads(doc, opened);
+        step.detect(doc, commandDoc, settings, onOutput);
+        reads.Check();
+    } catch (const CSampleReadError& e) {
+        before.Restore(doc);
+        Host().MessageBox(StrFormat("%s: the detection in %s failed:\n%s\nThe events found were not kept.",
+                                    settings.GetBatchName().c_str(), doc.GetPathName().c_str(), e.what()),
+                          MB_ICONSTOP);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -220,9 +241,10 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
 
         // Detection in place: nothing to write when the file is its own output.
         if (detect && detect->detectsInPlace && detect->detectsInPlace(settings) && path == output) {
-            detect->detect(*doc, Host().FindOpenDocument(commandPath), settings, false);
+            const bool detected =
+                RunDetectStep(*detect, *doc, Host().FindOpenDocument(commandPath), settings, false, opened);
             // Counted once the events found are on disk (the save has said why not).
-            if (auto* native = dynamic_cast<CFloatDoc*>(doc); native && native->OnFileSave()) ++written;
+            if (auto* native = dynamic_cast<CFloatDoc*>(doc); detected && native && native->OnFileSave()) ++written;
             closeIfOpened();
             continue;
         }
@@ -250,7 +272,10 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         try {
             CDataTransform transform(*doc);
             transform.SetRunnerProgress(progress);
+            // A read that fails stops the transform: its output would hold zeros for samples.
+            CWholeFileReads reads(*doc, opened);
             ok = dispatch.RunFileRoutine(transform, file, settings);
+            if (ok) reads.Check();
             subFiles = transform.GetSubFiles();
             if (ok) file.Flush();   // on the disk before it takes the output's place
             file.Close();
@@ -267,7 +292,14 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             break;
         } catch (const std::exception& e) {
             file.Abort();
-            Host().MessageBox(StrFormat("The transform of %s failed:\n%s", path.c_str(), e.what()), MB_ICONSTOP);
+            // A batch gathers what went wrong with each file and shows it at its end.
+            if (batch)
+                numerics::ProcessErrorText() +=
+                    GetPathFileName(path) + "\r\n\t" + settings.GetBatchName() + ": " + e.what() + "\r\n";
+            else
+                Host().MessageBox(StrFormat("%s: the transform of %s failed:\n%s", settings.GetBatchName().c_str(),
+                                            path.c_str(), ReasonNothingWritten(e.what(), output).c_str()),
+                                  MB_ICONSTOP);
             ok = false;
         }
         if (!ok) {
@@ -311,9 +343,11 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             bool outOpened = false;
             CDataDoc* outDoc = Host().FindOrCreateDocument(output, &outOpened);
             if (outDoc) {
-                detect->detect(*outDoc, Host().FindOpenDocument(commandPath), settings, true);
+                const bool detected =
+                    RunDetectStep(*detect, *outDoc, Host().FindOpenDocument(commandPath), settings, true, outOpened);
                 // An output without the events found is not what was asked for (the save has said why).
-                if (auto* native = dynamic_cast<CFloatDoc*>(outDoc); native && !native->OnFileSave()) --written;
+                if (auto* native = dynamic_cast<CFloatDoc*>(outDoc); !detected || (native && !native->OnFileSave()))
+                    --written;
                 if (outOpened) Host().CloseTempDocument(outDoc);
             }
         }

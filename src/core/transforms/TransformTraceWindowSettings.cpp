@@ -49,7 +49,18 @@ bool CTransformTraceWindowSettings::IsKindOf(std::string_view dialogClass) const
 
 int CTransformTraceWindowSettings::HalfWindowSamples(float halfWindowTime, float sampleInterval)
 {
-    return numerics::RoundFloatToInt(halfWindowTime / sampleInterval);
+    return numerics::CountToInt(HalfWindowCount(halfWindowTime, sampleInterval));
+}
+
+std::int64_t CTransformTraceWindowSettings::HalfWindowCount(float halfWindowTime, float sampleInterval)
+{
+    return numerics::RoundToCount(double(halfWindowTime / sampleInterval));
+}
+
+std::int64_t CTransformTraceWindowSettings::GetHalfWindowCount() const
+{
+    const float interval = m_pDoc ? m_pDoc->GetSampleIntervalF() : m_SampleInterval;
+    return HalfWindowCount(m_HalfWindowTime, interval);
 }
 
 int CTransformTraceWindowSettings::GetHalfWindowSamples() const
@@ -60,5 +71,5 @@ int CTransformTraceWindowSettings::GetHalfWindowSamples() const
 
 int CTransformTraceWindowSettings::GetFullWindowSamples() const
 {
-    return 2 * GetHalfWindowSamples() + 1;
+    return numerics::CountToInt(2 * GetHalfWindowCount() + 1);
 }

@@ -3,6 +3,8 @@
 // (the dialog base "CTransformTraceWindowDlg"): the half-window time and the iterations. The
 // half-window in samples always follows from the time and the document's sample interval. Its
 // settings-file level: int32 1, f32 half-window time (ms), int32 iterations.
+#include <cstdint>
+
 #include "transforms/TransformTraceSettings.h"
 
 class CTransformTraceWindowSettings : public CTransformTraceSettings {
@@ -19,8 +21,12 @@ public:
     void AppendParamText() override;
     bool IsKindOf(std::string_view dialogClass) const override;
 
-    // round(half-window time / interval) with the float quotient, halves away from zero.
+    // round(half-window time / interval) with the float quotient, halves away from zero; beyond the
+    // int range the nearest int (the 64-bit count below keeps the true size).
     static int HalfWindowSamples(float halfWindowTime, float sampleInterval);
+    // The same as a 64-bit count (numerics::RoundToCount): what a routine checks against its data.
+    static std::int64_t HalfWindowCount(float halfWindowTime, float sampleInterval);
+    std::int64_t GetHalfWindowCount() const;
     // 2 x HalfWindowSamples(time, the document's interval as a float) + 1 (the dialog's own interval
     // without a document).
     int GetFullWindowSamples() const;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "doc/DataDoc.h"
+#include "doc/WholeFileReads.h"
 #include "numerics/Rounding.h"
 #include "platform/File.h"
 #include "platform/Host.h"
@@ -74,41 +75,52 @@ bool WriteViewWav(const std::string& path, CDataDoc& doc, const CMakeWavSettings
         return false;
     }
 
-    double scale = 0.0;
-    if (s.m_Normalize) {
-        float mx = -INFINITY, mn = INFINITY;
+    // A read of samples that fails leaves no sound file (the writer's file is discarded).
+    CWholeFileReads reads(doc);
+    try {
+        double scale = 0.0;
+        if (s.m_Normalize) {
+            float mx = -INFINITY, mn = INFINITY;
+            doc.SetReadPosition(first);
+            for (int i = 0; i < n; ++i) {
+                doc.GetNextSampleAllTraces(values.data());
+                for (int ch = 0; ch < channels; ++ch) {
+                    const float v = ChannelValue(values, ch == 0 ? left : right, numTraces);
+                    if (!std::isfinite(v)) continue;
+                    mx = std::max(mx, v);
+                    mn = std::min(mn, v);
+                }
+            }
+            const double peak = n > 0 && std::isfinite(mx) ? std::max(double(mx), std::fabs(double(mn))) : 0.0;
+            // A silent recording stays silent rather than dividing by a zero peak.
+            scale = peak > 0.0 ? (bits == 16 ? 32765.0 : 126.0) / peak : 0.0;
+        }
+
+        const bool native = s.m_Frequency == 3;
+        const long long outCount = native ? n : (long long)std::trunc(double(rate) * n * dt / 1000.0);
+        CExportProgress poll(progress);
+        poll.SetRange(outCount);
+        double t = s.m_VisibleOnly ? start : 0.0;
         doc.SetReadPosition(first);
-        for (int i = 0; i < n; ++i) {
+        for (long long k = 0; k < outCount; ++k) {
             doc.GetNextSampleAllTraces(values.data());
             for (int ch = 0; ch < channels; ++ch) {
-                const float v = ChannelValue(values, ch == 0 ? left : right, numTraces);
-                if (!std::isfinite(v)) continue;
-                mx = std::max(mx, v);
-                mn = std::min(mn, v);
+                const int v =
+                    WavSampleValue(ChannelValue(values, ch == 0 ? left : right, numTraces), bits, s.m_Normalize, scale);
+                bits == 16 ? wav->WriteSample16(v) : wav->WriteSample8(v);
             }
+            if (!native) {
+                t += 1000.0 / rate;
+                doc.SetReadPosition(doc.TimeToSample(t));   // nearest-sample resampling
+            }
+            if ((k & 4095) == 0 && !poll.Step(k)) return false;
         }
-        const double peak = n > 0 && std::isfinite(mx) ? std::max(double(mx), std::fabs(double(mn))) : 0.0;
-        // A silent recording stays silent rather than dividing by a zero peak.
-        scale = peak > 0.0 ? (bits == 16 ? 32765.0 : 126.0) / peak : 0.0;
-    }
-
-    const bool native = s.m_Frequency == 3;
-    const long long outCount = native ? n : (long long)std::trunc(double(rate) * n * dt / 1000.0);
-    CExportProgress poll(progress);
-    poll.SetRange(outCount);
-    double t = s.m_VisibleOnly ? start : 0.0;
-    doc.SetReadPosition(first);
-    for (long long k = 0; k < outCount; ++k) {
-        doc.GetNextSampleAllTraces(values.data());
-        for (int ch = 0; ch < channels; ++ch) {
-            const int v = WavSampleValue(ChannelValue(values, ch == 0 ? left : right, numTraces), bits, s.m_Normalize, scale);
-            bits == 16 ? wav->WriteSample16(v) : wav->WriteSample8(v);
-        }
-        if (!native) {
-            t += 1000.0 / rate;
-            doc.SetReadPosition(doc.TimeToSample(t));   // nearest-sample resampling
-        }
-        if ((k & 4095) == 0 && !poll.Step(k)) return false;
+        reads.Check();
+    } catch (const CSampleReadError& e) {
+        Host().MessageBox(StrFormat("Couldn't write the sound file %s:\n%s", path.c_str(),
+                                    ReasonNothingWritten(e.what(), path).c_str()),
+                          MB_ICONSTOP);
+        return false;
     }
     wav->Commit();
     return true;

@@ -259,11 +259,13 @@ TEST_F(SmoothTest, WindowEdgeCases)
         for (float v : Streamed(tf, 30, mean)) EXPECT_NEAR(v, 3.7f, 1e-5f);
     }
 
-    // A block shorter than the window: the moving average gives the block mean; the median and the
-    // streamed average say why they refuse, and a preview keeps the raw data.
+    // A block shorter than the window: the average (in memory too: its result would be the block's
+    // mean throughout) and the median say why they refuse, and a preview keeps the raw data.
     CGenSmoothSettings wide = Smooth(CGenSmoothSettings::kMovingAverage, 3.0f);
-    for (float v : InMemory(t5, 5, wide)) EXPECT_NEAR(v, 4.6f, 1e-6f);
     bool ok = true;
+    EXPECT_EQ(InMemory(t5, 5, wide, &ok), (std::vector<float>{1, 9, 2, 8, 3}));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(host.LastMessage(), "The smoothing window (7 samples) is longer than the data (5 samples).");
     Streamed(t5, 5, wide, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(host.LastMessage(), "The smoothing window (7 samples) is longer than the data (5 samples).");

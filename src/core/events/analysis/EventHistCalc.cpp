@@ -11,6 +11,7 @@
 #include "doc/EventMeasures.h"
 #include "fitting/HistogramStats.h"
 #include "graphs/ClusterColours.h"
+#include "numerics/Rounding.h"
 #include "numerics/RunningStats.h"
 #include "numerics/Statistics.h"
 #include "platform/Host.h"
@@ -103,7 +104,7 @@ bool CalcEventTimeBinHist(const CEventBlock& block, int code, int nBins, double 
     const int regionSamples = block.GetBlockLength(0);
     int s = 0;
     if (!binWidthSet) {
-        s = int((dur / std::max(1, nBins)) / si);
+        s = numerics::CountToInt(numerics::TruncToCount((dur / std::max(1, nBins)) / si));
         // A region of fewer samples than bins: one sample a bin (a width of 0 would never advance).
         if (s < 1) {
             s = 1;
@@ -111,11 +112,11 @@ bool CalcEventTimeBinHist(const CEventBlock& block, int code, int nBins, double 
         }
     } else {
         if (binWidth > dur) binWidth = si / 2.0 + dur;
-        s = std::max(10, int(binWidth / si));
-        nBins = int(dur / (s * si));
+        s = std::max(10, numerics::CountToInt(numerics::TruncToCount(binWidth / si)));
+        nBins = numerics::CountToInt(numerics::TruncToCount(dur / (s * si)));
         if (nBins > 250) {
             nBins = 250;
-            s = std::max(1, int((dur / 250.0) / si));
+            s = std::max(1, numerics::CountToInt(numerics::TruncToCount((dur / 250.0) / si)));
         }
         nBins = std::max(1, nBins);
     }

@@ -1,5 +1,7 @@
 #include "events/detect/RhythmDataDetection.h"
 
+#include "numerics/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -109,12 +111,16 @@ cOscCounts OscCounts(const ISampleReader& doc, const CEventOscSettings& s)
     const double dt = doc.GetSampleInterval();
     cOscCounts c;
     c.reduce = std::max(1, s.m_nReduce);
-    c.window = int(s.m_fWindow / dt);
+    // Counts from times, truncated; a time far beyond the data gives the largest int, never an
+    // undefined conversion.
+    const auto samples = [dt](double ms) { return numerics::CountToInt(numerics::TruncToCount(ms / dt)); };
+    c.window = samples(s.m_fWindow);
     // A step shorter than a sample would never move the window on.
-    c.step = std::max(1, int(s.m_fStep / dt));
-    c.minPeriod = int(s.m_fMinPeriod / dt) / c.reduce;
-    c.half = doc.TimeToSample(s.m_fSmoothHalf);
-    c.lags = int(s.m_fMaxLag / dt) / c.reduce;
+    c.step = std::max(1, samples(s.m_fStep));
+    c.minPeriod = samples(s.m_fMinPeriod) / c.reduce;
+    c.half = numerics::CountToInt(numerics::RoundToCount(double(s.m_fSmoothHalf) / dt));
+    // No lag beyond the window's samples is ever filled: the coefficients take no more memory than it.
+    c.lags = std::min(samples(s.m_fMaxLag), std::max(0, c.window)) / c.reduce;
     return c;
 }
 

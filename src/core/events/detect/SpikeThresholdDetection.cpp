@@ -23,17 +23,16 @@ bool SpikeDetectThreshTransformBlock(CDataTransform& t, int trace, CArchive* ar,
 {
     using S = CSpikeDetectThreshSettings;
     const float dtF = t.GetDoc().GetSampleIntervalF();
-    const int half = CTransformTraceWindowSettings::HalfWindowSamples(s.m_HalfWindowTime, dtF);
+    const std::int64_t halfCount =
+        std::max<std::int64_t>(0, CTransformTraceWindowSettings::HalfWindowCount(s.m_HalfWindowTime, dtF));
     const int iterations = std::clamp(s.m_Iterations, 1, 10);
     const bool smooths = s.m_nTransform == S::kRectifySmooth || s.m_nTransform == S::kLocalPower ||
-                         (s.m_nTransform == S::kTeager && half > 0);
-    if (smooths && std::int64_t(n) < 2 * std::int64_t(half) + 1) {
-        if (!s.m_InPreview)
-            Host().MessageBox(StrFormat("The smoothing window (%d samples) is longer than the data (%d samples).",
-                                        2 * half + 1, n),
-                              MB_ICONEXCLAMATION);
+                         (s.m_nTransform == S::kTeager && halfCount > 0);
+    if (smooths && std::int64_t(n) < 2 * halfCount + 1) {
+        if (!s.m_InPreview) Host().MessageBox(SmoothingWindowLongerText(2 * halfCount + 1, n), MB_ICONEXCLAMATION);
         return false;
     }
+    const int half = int(std::min<std::int64_t>(halfCount, n));   // fits: checked above when it smooths
     if (s.m_bPostFilter && !(s.m_fCutOff > 0.0f && s.m_fCutOff < float(500.0 / t.GetSampleInterval()))) {
         if (!s.m_InPreview)
             Host().MessageBox("The post filter's cut-off must be above 0 and below half the sample frequency (Nyquist).",

@@ -11,6 +11,7 @@
 #include "app/StdioFile.h"
 #include "doc/DataDoc.h"
 #include "doc/FloatDoc.h"
+#include "doc/WholeFileReads.h"
 #include "events/edit/EventBaseSettings.h"
 #include "numerics/ProcessErrors.h"
 #include "platform/Host.h"
@@ -238,7 +239,25 @@ cEventRunSummary RunEventOperation(CBatchBaseSettings& settings, const std::vect
         } else if (row->row == EEventOpRow::Spectrum) {
             failed = !RunSpectrumRow(*row, *doc, settings, carrier, paths.front());
         } else {
-            result = row->run(*doc, settings);
+            // The operation reads samples (a detection): a read that fails leaves the events as they
+            // were and the file unsaved.
+            const CEventChansSnapshot before(*doc);
+            try {
+                CWholeFileReads reads(*doc, opened);
+                result = row->run(*doc, settings);
+                reads.Check();
+            } catch (const CSampleReadError& e) {
+                before.Restore(*doc);
+                result = false;
+                failed = true;
+                if (batch)
+                    AppendProcessError(*doc, settings.GetBatchName(),
+                                       std::string(e.what()) + " The events are as they were; nothing was saved.");
+                else
+                    Host().MessageBox(StrFormat("%s of %s failed:\n%s\nThe events are as they were.",
+                                                settings.GetBatchName().c_str(), doc->GetPathName().c_str(), e.what()),
+                                      MB_ICONSTOP);
+            }
         }
         ++summary.files;
         if (result) ++summary.changed;

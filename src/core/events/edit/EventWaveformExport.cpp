@@ -3,6 +3,7 @@
 #include <array>
 
 #include "doc/DataDoc.h"
+#include "doc/WholeFileReads.h"
 #include "platform/AtomicFile.h"
 #include "platform/Host.h"
 
@@ -80,7 +81,16 @@ bool WriteEventWaveformFile(CDataDoc& doc, const cEventWaveformSettings& s, cons
 {
     cEventWaveformSettings fileSettings = s;
     fileSettings.toFile = 1;
-    const std::string text = MakeEventWaveformText(doc, fileSettings);
+    std::string text;
+    try {
+        CWholeFileReads reads(doc);
+        text = MakeEventWaveformText(doc, fileSettings);
+        reads.Check();
+    } catch (const CSampleReadError& e) {
+        Host().MessageBox("The file could not be written: " + path + "\n" + ReasonNothingWritten(e.what(), path),
+                          MB_OK | MB_ICONSTOP);
+        return false;
+    }
     try {
         CAtomicFile file(path);
         file.Write(text.data(), text.size());
