@@ -12,6 +12,7 @@
 #include "graphs/LineRaster.h"
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
+#include "view/VertAxis.h"
 
 namespace {
 constexpr int kAxisWidth = 70;    // the axis bands at the left
@@ -92,7 +93,91 @@ void CChartWnd::SetNumSweeps(int n)
 {
     m_NumSweeps = std::clamp(n, 0, kMaxSweeps);
     for (int i = m_NumSweeps; i < kMaxSweeps; ++i) m_Sweeps[std::size_t(i)] = SSweep();
+    // One axis window per sweep slot in use.
+    for (int i = 0; i < kMaxSweeps; ++i) {
+        CVertAxis*& w = m_pAxisWnd[std::size_t(i)];
+        if (i < m_NumSweeps && !w) {
+            w = new CVertAxis(&m_AxisBrush, this);
+            w->setObjectName(QStringLiteral("VAxis"));
+            w->SetDlgCtrlID(6001 + i);
+            connect(w, &CVertAxis::VertAxisScaled, this, [this](CVertAxis* a, double*) { OnAxisScaled(a); });
+            connect(w, &CVertAxis::VertAxisClicked, this, &CChartWnd::OnAxisClicked);
+            connect(w, &CVertAxis::TabInEdit, this, &CChartWnd::OnAxisTab);
+        } else if (i >= m_NumSweeps && w) {
+            delete w;
+            w = nullptr;
+        }
+    }
+    SyncAxisWindows();
     update();
+}
+
+CVertAxis* CChartWnd::AxisWindow(int axis) const
+{
+    return axis >= 0 && axis < kMaxSweeps ? m_pAxisWnd[std::size_t(axis)] : nullptr;
+}
+
+void CChartWnd::SyncAxisWindows()
+{
+    const int shown = NumAxes();
+    for (int i = 0; i < kMaxSweeps; ++i) {
+        CVertAxis* w = m_pAxisWnd[std::size_t(i)];
+        if (!w) continue;
+        if (i >= shown) {
+            w->hide();
+            continue;
+        }
+        const SAxis& a = m_Axes[std::size_t(i)];
+        w->setGeometry(AxisBand(i));
+        w->m_Max = a.max;
+        w->m_Min = a.min;
+        w->m_bSelected = a.selected ? 1 : 0;
+        if (w->m_Label != a.label) w->SetLabel(a.label);
+        w->UpdateData(false);
+        w->show();
+        w->update();
+    }
+}
+
+void CChartWnd::OnAxisScaled(CVertAxis* axis)
+{
+    for (int i = 0; i < m_NumSweeps; ++i)
+        if (m_pAxisWnd[std::size_t(i)] == axis) {
+            SAxis& a = m_Axes[std::size_t(i)];
+            a.max = axis->m_Max;
+            a.min = axis->m_Min;
+        }
+    update();
+}
+
+void CChartWnd::OnAxisClicked(CVertAxis* axis, bool ctrl)
+{
+    for (int i = 0; i < m_NumSweeps; ++i) {
+        SAxis& a = m_Axes[std::size_t(i)];
+        if (m_pAxisWnd[std::size_t(i)] == axis)
+            a.selected = ctrl ? !a.selected : true;
+        else if (!ctrl)
+            a.selected = false;
+    }
+    SyncAxisWindows();
+}
+
+void CChartWnd::OnAxisTab(int backwards, int id)
+{
+    // Start, duration, then each axis (its maximum, then its minimum), then back to the start.
+    const int shown = NumAxes();
+    const int k = id - 6001;
+    if (!backwards) {
+        if (k + 1 < shown)
+            m_pAxisWnd[std::size_t(k + 1)]->SetFocusMax();
+        else
+            m_pStartEdit->setFocus(Qt::TabFocusReason);
+    } else {
+        if (k > 0)
+            m_pAxisWnd[std::size_t(k - 1)]->SetFocusMin();
+        else
+            m_pDurEdit->setFocus(Qt::BacktabFocusReason);
+    }
 }
 
 void CChartWnd::SetAxisRange(int axis, double max, double min)
@@ -100,12 +185,14 @@ void CChartWnd::SetAxisRange(int axis, double max, double min)
     SAxis& a = m_Axes[std::size_t(axis)];
     a.max = max;
     a.min = min;
+    SyncAxisWindows();
     update();
 }
 
 void CChartWnd::SetSweepLabel(int axis, const QString& label)
 {
     m_Axes[std::size_t(axis)].label = label;
+    SyncAxisWindows();
     update();
 }
 
@@ -118,6 +205,7 @@ void CChartWnd::SetSweepData(int sweep, const CSharedFloatMatrix& values, COLORR
     s.axis = axis < 0 ? sweep : axis;
     s.present = true;
     m_NumPoints = int(values.GetNumCols());
+    SyncAxisWindows();
     update();
 }
 
@@ -258,6 +346,7 @@ int CChartWnd::TriggerX() const
 void CChartWnd::SelectAxis(int axis)
 {
     for (int i = 0; i < kMaxSweeps; ++i) m_Axes[std::size_t(i)].selected = i == axis;
+    SyncAxisWindows();
     update();
 }
 
@@ -265,6 +354,7 @@ template <class F> void CChartWnd::ForAxes(bool all, F f)
 {
     for (int i = 0; i < m_NumSweeps; ++i)
         if (all || m_Axes[std::size_t(i)].selected) f(i, m_Axes[std::size_t(i)]);
+    SyncAxisWindows();
     update();
 }
 
@@ -380,6 +470,7 @@ void CChartWnd::OnEditsChanged()
 
 void CChartWnd::resizeEvent(QResizeEvent*)
 {
+    SyncAxisWindows();
     const int y = height() - kEditsHeight + 3;
     auto* startLabel = findChild<QLabel*>(QStringLiteral("startLabel"));
     auto* durLabel = findChild<QLabel*>(QStringLiteral("durLabel"));
@@ -397,16 +488,6 @@ void CChartWnd::paintEvent(QPaintEvent*)
     p.fillRect(plot, Qt::white);
     p.setPen(Qt::gray);
     p.drawRect(plot);
-    const QFontMetrics fm(font());
-    for (int a = 0; a < NumAxes(); ++a) {
-        const QRect band = AxisBand(a);
-        const SAxis& axis = m_Axes[std::size_t(a)];
-        p.fillRect(band.adjusted(1, 1, -1, -1), axis.selected ? QColor(220, 230, 255) : QColor(245, 245, 245));
-        p.setPen(Qt::black);
-        p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignLeft, QString::number(axis.max, 'g', 4));
-        p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignBottom | Qt::AlignLeft, QString::number(axis.min, 'g', 4));
-        p.drawText(band.adjusted(4, 2, -4, -2), Qt::AlignVCenter | Qt::AlignLeft, axis.label);
-    }
     // The dotted band lines at the axes' margins and the trigger line.
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     for (int a = 0; a < NumAxes(); ++a) {
@@ -508,6 +589,15 @@ void CChartWnd::DrawCursors(QPainter& p, const QRect& plot) const
 void CChartWnd::mousePressEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
+    if (e->button() == Qt::RightButton) {
+        // The right button cancels a zoom that is armed or being drawn.
+        if (m_MouseMode != kModeNone || m_Dragging) {
+            m_MouseMode = kModeNone;
+            m_Dragging = false;
+            update();
+        }
+        return;
+    }
     if (m_MouseMode == kModeNone && PlotRect().contains(pos)) {
         // A cursor within 8 pixels is grabbed: time cursors first, the lower-numbered one first.
         for (int i = 0; i < GetNumTimeCursors() && m_GrabbedTime < 0; ++i)
@@ -582,7 +672,9 @@ void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
     const QRect plot = PlotRect();
     const QRect r = QRect(m_DragStart, m_DragNow).normalized();
     update();
-    if (m_MouseMode == kModeZoomTime) {
+    // A zoom is one drag: afterwards the chart is back in its plain mode (cursors can be dragged).
+    const int mode = std::exchange(m_MouseMode, int(kModeNone));
+    if (mode == kModeZoomTime) {
         // The time range between the ends of the drag, at least two sample intervals wide.
         const float t0 = m_StartTime + float(r.left() - plot.left()) * m_SweepDur / float(plot.width());
         const float t1 = m_StartTime + float(r.right() - plot.left()) * m_SweepDur / float(plot.width());
@@ -604,5 +696,6 @@ void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
         axis.max = hi;
         axis.min = lo;
     }
+    SyncAxisWindows();
     update();
 }

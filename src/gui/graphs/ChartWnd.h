@@ -10,16 +10,19 @@
 // the dotted band lines of its axes and the trigger line (time 0), marks, time cursors (vertical
 // lines at a fraction of the width) and level cursors (horizontal lines at a fraction of the height,
 // or at a value of an axis), which the mouse drags within their limits; the drag-zoom modes of the
-// time range (3) and of the vertical ranges (5) are started by the owner.
+// time range (3) and of the vertical ranges (5) are started by the owner and end with the drag (or a
+// right press). Each axis is a vertical axis window whose edits the user can type the range into.
+#include <QBrush>
 #include <QWidget>
-#include <utility>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "numerics/Rounding.h"
 #include "numerics/SharedMatrix.h"
 #include "platform/GdiTypes.h"
 
+class CVertAxis;
 class QLineEdit;
 class QPainter;
 
@@ -104,6 +107,9 @@ public:
     void SetMouseMode(int mode) { m_MouseMode = mode; }
     int GetMouseMode() const { return m_MouseMode; }
 
+    // The axis window of an axis (null beyond the sweeps in use): its edits set the axis's range,
+    // a click in its left half selects it (with Ctrl, toggles it).
+    CVertAxis* AxisWindow(int axis) const;
     QLineEdit* StartEdit() const { return m_pStartEdit; }
     QLineEdit* DurationEdit() const { return m_pDurEdit; }
     // The plot rectangle in client coordinates.
@@ -156,6 +162,11 @@ private:
     template <class F> void ForAxes(bool all, F f);
     void UpdateEdits();
     void OnEditsChanged();
+    // Places the axis windows on their bands and shows the axes' ranges, labels and selection in them.
+    void SyncAxisWindows();
+    void OnAxisScaled(CVertAxis* axis);
+    void OnAxisClicked(CVertAxis* axis, bool ctrl);
+    void OnAxisTab(int backwards, int id);
 
     float m_SampleInterval = 0.001f;
     int m_StartSample = 0;
@@ -177,4 +188,6 @@ private:
     bool m_Dragging = false;
     QLineEdit* m_pStartEdit = nullptr;
     QLineEdit* m_pDurEdit = nullptr;
+    QBrush m_AxisBrush{Qt::white};
+    std::array<CVertAxis*, kMaxSweeps> m_pAxisWnd{};
 };

@@ -22,7 +22,9 @@
 #include "graphs/GraphExportFiles.h"
 #include "graphs/MovingLineTable.h"
 #include "graphs/XYGraphMultiLine.h"
+#include "kit/ChooseColour.h"
 #include "kit/ClipboardData.h"
+#include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
 #include "platform/UiRequests.h"
@@ -48,6 +50,8 @@ CMovingLineChart::CMovingLineChart(QWidget* parent) : CResizableDlg(parent)
     auto* load = new QPushButton(tr("Load"), this);
     auto* paste = new QPushButton(tr("Paste"), this);
     paste->setObjectName(QStringLiteral("paste"));
+    m_pLoad = load;
+    m_pPaste = paste;
     m_pNLines = edit("nLines", true);
     m_pNCoords = edit("nCoords", true);
     m_pSource = new QLabel(this);
@@ -67,7 +71,8 @@ CMovingLineChart::CMovingLineChart(QWidget* parent) : CResizableDlg(parent)
     m_pLinearEnds = new QCheckBox(tr("Linear ends"), this);
     grid->addWidget(m_pLinear, 1, 0);
     grid->addWidget(m_pSpline, 1, 1);
-    grid->addWidget(new QLabel(tr("n in line"), this), 1, 2);
+    m_pInterpLabel = new QLabel(tr("n in line"), this);
+    grid->addWidget(m_pInterpLabel, 1, 2);
     grid->addWidget(m_pInterpPoints, 1, 3);
     grid->addWidget(m_pLinearEnds, 1, 4);
     m_pShowUnsel = new QCheckBox(tr("Show unselected"), this);
@@ -79,22 +84,39 @@ CMovingLineChart::CMovingLineChart(QWidget* parent) : CResizableDlg(parent)
     m_pGrid = new QCheckBox(tr("grid"), this);
     grid->addWidget(m_pShowUnsel, 2, 0);
     grid->addWidget(m_pUnselSymbols, 2, 1);
-    grid->addWidget(new QLabel(tr("Show every n lines"), this), 2, 2);
+    m_pEveryNLabel = new QLabel(tr("Show every n lines"), this);
+    grid->addWidget(m_pEveryNLabel, 2, 2);
     grid->addWidget(m_pEveryN, 2, 3);
     grid->addWidget(new QLabel(tr("Selected line size"), this), 2, 4);
     grid->addWidget(m_pSelWidth, 2, 5);
     grid->addWidget(new QLabel(tr("Symbol size"), this), 2, 6);
     grid->addWidget(m_pSymbolSize, 2, 7);
     grid->addWidget(m_pGrid, 2, 8);
+    // The colours of the selected line, of its first point and of the other lines.
+    auto colourButton = [this, grid](const QString& label, const char* name, COLORREF colour, int column) {
+        auto* b = new CClrButton(QString(), this);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedWidth(30);
+        b->SetColour(0, colour);
+        grid->addWidget(new QLabel(label, this), 4, column);
+        grid->addWidget(b, 4, column + 1);
+        return b;
+    };
+    m_pFirstColourBtn = colourButton(tr("Selected first"), "firstColour", m_FirstColour, 0);
+    m_pSelColourBtn = colourButton(tr("Selected body"), "selColour", m_SelColour, 2);
+    m_pUnselColourBtn = colourButton(tr("Unselected"), "unselColour", m_UnselColour, 4);
     m_pSelLine = new QSpinBox(this);
     m_pSelLine->setObjectName(QStringLiteral("selLine"));
     m_pSelLine->setRange(1, 1);
     auto* autoScl = new QPushButton(tr("AutoScl"), this);
     auto* zoom = new QPushButton(tr("Zoom"), this);
+    m_pAutoScl = autoScl;
+    m_pZoom = zoom;
     m_pXRead = edit("xRead", true);
     m_pYRead = edit("yRead", true);
     m_pCopy = new CGraphCopyButton(this);
     auto* ok = new QPushButton(tr("OK"), this);
+    m_pOK = ok;
     grid->addWidget(new QLabel(tr("Selected line ID"), this), 3, 0);
     grid->addWidget(m_pSelLine, 3, 1);
     grid->addWidget(autoScl, 3, 2);
@@ -145,6 +167,15 @@ CMovingLineChart::CMovingLineChart(QWidget* parent) : CResizableDlg(parent)
         m_pChart->SetYMax(r[3]);
         m_pChart->UpdateData(false);
     });
+    connect(m_pSelColourBtn, &QPushButton::clicked, this, [this] {
+        if (ChooseColour(m_pSelColourBtn, m_SelColour)) ReplaceSelectedLine();
+    });
+    connect(m_pFirstColourBtn, &QPushButton::clicked, this, [this] {
+        if (ChooseColour(m_pFirstColourBtn, m_FirstColour)) ReplaceSelectedLine();
+    });
+    connect(m_pUnselColourBtn, &QPushButton::clicked, this, [this] {
+        if (ChooseColour(m_pUnselColourBtn, m_UnselColour)) Redraw(false);
+    });
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CMovingLineChart::OnCopy);
     connect(m_pChart, &CXYGraphMultiLine::GraphMousePos, this, [this](CXYGraphMultiLine* c, CPoint p) {
         const auto [x, y] = c->ClientToData(p.x, p.y);
@@ -175,6 +206,23 @@ bool CMovingLineChart::OnInitDialog()
     AddToolTip(m_pSource, tr("Filename or clipboard data source"));
     AddToolTip(m_pSelLine, tr("Set ID of selected line"));
     AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)"));
+    AddToolTip(m_pFirstColourBtn, tr("Colour of first point in selected line"));
+    AddToolTip(m_pSelColourBtn, tr("Selected line colour"));
+    AddToolTip(m_pUnselColourBtn, tr("Unselected line colour"));
+    AddToolTip(m_pSelWidth, tr("Width of selected line"));
+    AddToolTip(m_pSymbolSize, tr("Enter number 1-9 to set symbol size. 0 = hidden."));
+    AddToolTip(m_pLoad, tr("Load data from a text or csv file (or Drag-and-Drop)"));
+    AddToolTip(m_pPaste, tr("Paste tab-separated data into the grid"));
+    AddToolTip(m_pNLines, tr("Number of lines in loaded data"));
+    AddToolTip(m_pNCoords, tr("Number of coordinate pairs in loaded data"));
+    AddToolTip(m_pLinear, tr("Linear interpolation between fixed points in each line"));
+    AddToolTip(m_pSpline, tr("Catmull-Rom spline interpolation between fixed points in each line"));
+    AddToolTip(m_pZoom, tr("Click and drag a box in display area to zoom graph"));
+    AddToolTip(m_pAutoScl, tr("Autoscale axes to show all data"));
+    AddToolTip(m_pXRead, tr("Shows X value of cursor location when cursor is within the graph "));
+    AddToolTip(m_pYRead, tr("Shows Y value of cursor location when cursor is within the graph "));
+    AddToolTip(m_pGrid, tr("Show grid on display."));
+    AddToolTip(m_pOK, tr("Close dialog."));
     m_pChart->SetXLabel(QStringLiteral("X coord"));
     m_pChart->SetYLabel(QStringLiteral("Y coord"));
     m_pChart->SetShowGrid(m_bGrid != 0);
@@ -205,9 +253,21 @@ void CMovingLineChart::DoDataExchange(CDataExchange* pDX)
 void CMovingLineChart::EnableControls()
 {
     m_pUnselSymbols->setEnabled(m_nInterp == 0 && m_bShowUnselected);
+    // Each box's label is greyed with it.
     m_pInterpPoints->setEnabled(m_nInterp == 1);
+    m_pInterpLabel->setEnabled(m_nInterp == 1);
     m_pLinearEnds->setEnabled(m_nInterp == 1);
     m_pEveryN->setEnabled(m_bShowUnselected != 0);
+    m_pEveryNLabel->setEnabled(m_bShowUnselected != 0);
+}
+
+bool CMovingLineChart::ChooseColour(CClrButton* button, COLORREF& colour)
+{
+    CChooseColour dlg(this);
+    if (dlg.DoModal() != IDOK || dlg.GetColour() == colour) return false;
+    colour = dlg.GetColour();
+    button->SetColour(0, colour);
+    return true;
 }
 
 void CMovingLineChart::SetInterp(int interp)

@@ -10,6 +10,7 @@
 #include "kit/ResizableDlg.h"
 #include "platform/GdiTypes.h"
 
+class CClrButton;
 class CXYGraphMultiLine;
 class CGraphCopyButton;
 class QCheckBox;
@@ -44,6 +45,12 @@ public:
     QLabel* SourceLabel() const { return m_pSource; }
     QSpinBox* SelLineSpin() const { return m_pSelLine; }
     QCheckBox* UnselSymbolsCheck() const { return m_pUnselSymbols; }
+    QCheckBox* ShowUnselectedCheck() const { return m_pShowUnsel; }
+    QLabel* InterpPointsLabel() const { return m_pInterpLabel; }
+    QLabel* EveryNLabel() const { return m_pEveryNLabel; }
+    CClrButton* SelColourButton() const { return m_pSelColourBtn; }
+    CClrButton* FirstColourButton() const { return m_pFirstColourBtn; }
+    CClrButton* UnselColourButton() const { return m_pUnselColourBtn; }
 
     int m_bShowUnselected = 1;
     int m_nEveryN = 1;
@@ -69,6 +76,8 @@ private:
     void AddSelectedLine();
     void ReplaceSelectedLine();
     void EnableControls();
+    // Runs the colour chooser for one of the colour buttons; true when the colour changed.
+    bool ChooseColour(CClrButton* button, COLORREF& colour);
     void OnCopy(int id);
 
     std::vector<std::vector<float>> m_Lines;
@@ -91,4 +100,14 @@ private:
     QLineEdit* m_pXRead = nullptr;
     QLineEdit* m_pYRead = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;
+    QPushButton* m_pLoad = nullptr;
+    QPushButton* m_pPaste = nullptr;
+    QPushButton* m_pAutoScl = nullptr;
+    QPushButton* m_pZoom = nullptr;
+    QPushButton* m_pOK = nullptr;
+    QLabel* m_pInterpLabel = nullptr;
+    QLabel* m_pEveryNLabel = nullptr;
+    CClrButton* m_pSelColourBtn = nullptr;
+    CClrButton* m_pFirstColourBtn = nullptr;
+    CClrButton* m_pUnselColourBtn = nullptr;
 };

@@ -1,13 +1,16 @@
 // The analysis windows: the sweep chart's time base limit, start rounding, axis zoom rounding,
 // trigger line, superimposed rows and cursors dragged within their limits; the colour matrix's
 // cells and diagonals; the density plot of sweeps from a source; trace versus trace over the three
-// kinds of analysis window; the moving line chart's table loading, spline lines and selected line.
+// kinds of analysis window; the moving line chart's table loading, spline lines, selected line, colour buttons and labels
+// greyed with their boxes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -27,9 +30,13 @@
 #include "graphs/SweepSource.h"
 #include "graphs/TraceVsTrace.h"
 #include "graphs/XYGraphMultiLine.h"
-#include "platform/UiRequests.h"
+#include "kit/ChooseColour.h"
+#include "kit/ClrButton.h"
+#include "kit/DoubleEdit.h"
 #include "numerics/Rounding.h"
+#include "platform/UiRequests.h"
 #include "support/KitTestSupport.h"
+#include "view/VertAxis.h"
 
 namespace {
 
@@ -170,6 +177,66 @@ TEST(SweepChart, TriggerLineRowsAndCursors)
     EXPECT_EQ(Grab(chart).pixel(plot.left() + 30, chart.LevelCursorY(0)), Rgb(kBlue));
 }
 
+TEST(SweepChart, ZoomDragEndsItsModeAndAxesTakeTypedLimits)
+{
+    CChartWnd chart;
+    chart.resize(470, 330);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    chart.SetSampleInterval(0.1f);
+    chart.SetSweepDur(4.0f, false);
+    chart.SetNumSweeps(1);
+    chart.SetAxisRange(0, 10.0, 0.0);
+    CSharedFloatMatrix row(1, 41);
+    for (std::uint32_t c = 0; c < 41; ++c) row[0][c] = 5.0f;
+    chart.SetSweepData(0, row, kRed, -1);
+    const QRect plot = chart.PlotRect();
+    const int y = plot.top() + 30;
+
+    // A time zoom asks for data once and leaves the chart in its plain mode, where a cursor can be
+    // dragged again.
+    QSignalSpy need(&chart, &CChartWnd::NeedData);
+    chart.SetMouseMode(CChartWnd::kModeZoomTime);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(plot.left() + 100, y));
+    QTest::mouseMove(&chart, QPoint(plot.left() + 200, y));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(plot.left() + 200, y));
+    EXPECT_EQ(need.count(), 1);
+    EXPECT_EQ(chart.GetMouseMode(), int(CChartWnd::kModeNone));
+    chart.AddTimeCursor(0.5f, kBlue, 0, 1, true, true);
+    QSignalSpy moved(&chart, &CChartWnd::VCursorChanged);
+    const int cx = chart.TimeCursorX(0);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(cx + 2, y));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(cx + 40, y));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(need.count(), 1);
+    // The right button cancels an armed zoom.
+    chart.SetMouseMode(CChartWnd::kModeZoomVertical);
+    QTest::mousePress(&chart, Qt::RightButton, {}, QPoint(plot.left() + 100, y));
+    EXPECT_EQ(chart.GetMouseMode(), int(CChartWnd::kModeNone));
+
+    // Each axis is a window whose limits the user can type.
+    CVertAxis* axis = chart.AxisWindow(0);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->MaxEdit()->text().toDouble(), 10.0);
+    axis->MaxEdit()->setText(QStringLiteral("20"));
+    axis->MinEdit()->setText(QStringLiteral("-4"));
+    emit axis->MaxEdit()->EditLostFocus(CVertAxis::IDC_AXIS_MAX);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chart.GetAxisMax(0), 20.0);
+    EXPECT_EQ(chart.GetAxisMin(0), -4.0);
+    // The chart's own changes show in the axis window.
+    chart.SetAxisRange(0, 8.0, 2.0);
+    EXPECT_EQ(axis->MaxEdit()->text().toDouble(), 8.0);
+    EXPECT_EQ(axis->MinEdit()->text().toDouble(), 2.0);
+    // A click on the axis window selects it.
+    chart.SetNumSweeps(2);
+    chart.SelectAxis(0);
+    QTest::mouseClick(chart.AxisWindow(1), Qt::LeftButton, {}, QPoint(5, chart.AxisWindow(1)->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chart.IsAxisSelected(1));
+    EXPECT_FALSE(chart.IsAxisSelected(0));
+}
+
 TEST(ColourMatrix, CellsDiagonalsAndValues)
 {
     ProgramColourMap = MakeDefaultProgramColourMap();
@@ -286,5 +353,54 @@ TEST(MovingLineChartDialog, PasteSplineAndSelectedLine)
         EXPECT_FALSE(dlg.DropFile(QStringLiteral("/tmp/data.CSV")));
         ASSERT_TRUE(catcher.WaitFor(1));
     }
+    dlg.close();
+}
+
+TEST(MovingLineChartDialog, ColourButtonsAndLabelsGreyedWithTheirBoxes)
+{
+    CUiRequestScope scope;
+    scope.Handle<CReadDataFormatSettings>([](CReadDataFormatSettings&) { return true; });
+    CMovingLineChart dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // The labels of the spline's point count and of every n-th line follow their boxes.
+    ASSERT_NE(dlg.InterpPointsLabel(), nullptr);
+    ASSERT_NE(dlg.EveryNLabel(), nullptr);
+    EXPECT_FALSE(dlg.InterpPointsLabel()->isEnabled());
+    dlg.SetInterp(1);
+    EXPECT_TRUE(dlg.InterpPointsLabel()->isEnabled());
+    dlg.SetInterp(0);
+    EXPECT_FALSE(dlg.InterpPointsLabel()->isEnabled());
+    EXPECT_TRUE(dlg.EveryNLabel()->isEnabled());
+    dlg.ShowUnselectedCheck()->click();
+    EXPECT_FALSE(dlg.EveryNLabel()->isEnabled());
+    dlg.ShowUnselectedCheck()->click();
+    EXPECT_TRUE(dlg.EveryNLabel()->isEnabled());
+
+    QApplication::clipboard()->setText(QStringLiteral("0\t0\t1\t1\t2\t4\r\n0\t1\t1\t2\t2\t5\r\n"));
+    dlg.OnBnClickedPaste();
+    ASSERT_EQ(dlg.NumRows(), 2);
+    // Each colour button shows its colour and, when a new one is chosen, redraws with it.
+    const COLORREF blue = CChooseColour::Palette()[10], green = CChooseColour::Palette()[9];
+    const COLORREF red = CChooseColour::Palette()[8];
+    ASSERT_NE(dlg.UnselColourButton(), nullptr);
+    EXPECT_EQ(dlg.UnselColourButton()->GetColour(), COLORREF(0xC8C8C8));
+    EXPECT_EQ(dlg.SelColourButton()->GetColour(), COLORREF(0xD3704B));
+    EXPECT_EQ(dlg.FirstColourButton()->GetColour(), COLORREF(255));
+    WhenShown<CChooseColour>([](CChooseColour* c) { c->GetSwatch(10)->click(); });
+    dlg.UnselColourButton()->click();
+    EXPECT_EQ(dlg.m_UnselColour, blue);
+    EXPECT_EQ(dlg.UnselColourButton()->GetColour(), blue);
+    EXPECT_EQ(dlg.Chart()->GetLine(0).m_Colour, blue);
+    WhenShown<CChooseColour>([](CChooseColour* c) { c->GetSwatch(9)->click(); });
+    dlg.SelColourButton()->click();
+    WhenShown<CChooseColour>([](CChooseColour* c) { c->GetSwatch(8)->click(); });
+    dlg.FirstColourButton()->click();
+    const int n = dlg.Chart()->GetNumLines();
+    // The selected line, then its points as read with the first point's own colour.
+    EXPECT_EQ(dlg.Chart()->GetLine(n - 2).m_Colour, green);
+    EXPECT_EQ(dlg.Chart()->GetLine(n - 1).m_Colour, green);
+    EXPECT_EQ(dlg.Chart()->GetLine(n - 1).m_FirstColour, red);
+    EXPECT_EQ(dlg.Chart()->GetLine(0).m_Colour, blue);
     dlg.close();
 }

@@ -462,6 +462,25 @@ TEST(Gl3DFreeForm, PasteGridAddColumnsAndDelete)
     EXPECT_TRUE(guard.isNull());   // the window deletes itself
 }
 
+TEST(Gl3DFreeForm, DataSetLabelsGreyedWithTheirEdits)
+{
+    CFreeForm3D w;
+    w.show();
+    QApplication::processEvents();
+    // An empty sheet: the three data-set edits and their labels are greyed together.
+    for (int a = 0; a < 3; ++a) {
+        ASSERT_NE(w.DataSetLabel(a), nullptr) << a;
+        EXPECT_FALSE(w.DataSetEdit(a)->isEnabled()) << a;
+        EXPECT_FALSE(w.DataSetLabel(a)->isEnabled()) << a;
+    }
+    w.AddData("1\t2\t3\n4\t5\t6\n");
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_TRUE(w.DataSetEdit(a)->isEnabled()) << a;
+        EXPECT_TRUE(w.DataSetLabel(a)->isEnabled()) << a;
+    }
+    w.close();
+}
+
 TEST(Gl3DFreeForm, DroppedFiles)
 {
     QTemporaryDir dir;

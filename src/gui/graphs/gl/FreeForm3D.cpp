@@ -190,7 +190,7 @@ void CFreeForm3D::GraphSpreadsheet(bool resetColours)
     m_Colours.resize(std::size_t(n), RGB(255, 255, 255));
     m_ClusterNumbers.assign(std::size_t(n), 0);
     m_pPointColours = m_Colours.empty() ? nullptr : m_Colours.data();
-    for (int a = 0; a < 3; ++a) DataSetEdit(a)->setEnabled(true);
+    EnableDataSetEdits(true);
     UpdateDataSets();
     ShowClusterDimControls(true);
     ShowDataSetControls(true);

@@ -72,7 +72,8 @@ CGeneric3DSelGraph::CGeneric3DSelGraph(const SControls& controls, EAnalysisWnd k
     const char* names[3] = {"setX", "setY", "setZ"};
     const QString labels[3] = {tr("X"), tr("Y"), tr("Z")};
     for (int a = 0; a < 3; ++a) {
-        setRow->addWidget(new QLabel(labels[a], m_pSetBox));
+        m_pSetLabel[a] = new QLabel(labels[a], m_pSetBox);
+        setRow->addWidget(m_pSetLabel[a]);
         m_pSetEdit[a] = new CNumericEditWithSpin(m_pSetBox);
         m_pSetEdit[a]->setObjectName(QLatin1String(names[a]));
         m_pSetEdit[a]->setMaximumWidth(50);
@@ -148,6 +149,15 @@ void CGeneric3DSelGraph::ShowClusterDimControls(bool show)
     if (IsInitialised()) m_pDimBox->setVisible(show);
 }
 
+void CGeneric3DSelGraph::EnableDataSetEdits(bool enable)
+{
+    // Each edit's label is greyed with it.
+    for (int a = 0; a < 3; ++a) {
+        m_pSetEdit[a]->setEnabled(enable);
+        m_pSetLabel[a]->setEnabled(enable);
+    }
+}
+
 void CGeneric3DSelGraph::ShowCounts()
 {
     SafeSetDlgItemInt(m_pSetCount, m_nDataSets);
@@ -182,10 +192,8 @@ bool CGeneric3DSelGraph::OnInitDialog()
     m_pTarget->SetColour(RGB(0, 0, 0), m_TargetColour);
     m_nDataSets = int(m_DataSets.size());
     if (m_nDataSets == 0) {
-        for (CNumericEditWithSpin* e : m_pSetEdit) {
-            e->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
-            e->setEnabled(false);
-        }
+        for (CNumericEditWithSpin* e : m_pSetEdit) e->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
+        EnableDataSetEdits(false);
     } else {
         if (m_nDataSets == 1) m_DataSets.insert(m_DataSets.end(), 2, m_DataSets[0]);
         else if (m_nDataSets == 2) m_DataSets.push_back(m_DataSets[1]);
@@ -218,10 +226,8 @@ void CGeneric3DSelGraph::UpdateDataSets()
 {
     m_nDataSets = int(m_DataSets.size());
     if (m_nDataSets != 0 && m_nPoints != 0 && m_pPointColours) {
-        for (CNumericEditWithSpin* e : m_pSetEdit) {
-            e->InitInt(1, m_nDataSets, 1, QStringLiteral("%d"), 1);
-            e->setEnabled(true);
-        }
+        for (CNumericEditWithSpin* e : m_pSetEdit) e->InitInt(1, m_nDataSets, 1, QStringLiteral("%d"), 1);
+        EnableDataSetEdits(true);
         if (m_nDataSets == 1) {
             m_DataSets.insert(m_DataSets.end(), 2, m_DataSets[0]);
         } else if (m_nDataSets == 2) {

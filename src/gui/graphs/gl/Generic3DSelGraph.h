@@ -9,6 +9,7 @@
 #include "graphs/gl/Base3DSelGraphDlg.h"
 
 class CNumericEditWithSpin;
+class QLabel;
 class QLineEdit;
 
 // How the Cluster button clusters: rows x cols values (row-major), the event channel to colour (-1
@@ -58,6 +59,9 @@ public:
     void OnDoneSelecting() override;
 
     CNumericEditWithSpin* DataSetEdit(int axis) const { return m_pSetEdit[axis]; }
+    QLabel* DataSetLabel(int axis) const { return m_pSetLabel[axis]; }
+    // The three data-set edits and their labels, enabled or greyed together.
+    void EnableDataSetEdits(bool enable);
     QPushButton* ClusterButton() const { return m_pCluster; }
     QPushButton* ColourSelButton() const { return m_pColourSel; }
     QCheckBox* InvertCheck() const { return m_pInvert; }
@@ -84,6 +88,7 @@ private:
     bool m_bShowDataSets = true;
     bool m_bShowClusterDims = true;
     CNumericEditWithSpin* m_pSetEdit[3] = {};
+    QLabel* m_pSetLabel[3] = {};
     QWidget* m_pSetBox = nullptr;
     QWidget* m_pDimBox = nullptr;
     QRadioButton* m_pDims[2] = {};
