@@ -3,7 +3,8 @@
 #include "app/MainFrame.h"
 #include "app/Shell.h"
 
-CSkelmora32App::CSkelmora32App(int& argc, char** argv) : QApplication(argc, argv), m_pShell(std::make_unique<CShell>())
+CSkelmora32App::CSkelmora32App(int& argc, char** argv)
+    : CGuardedApplication(argc, argv), m_pShell(std::make_unique<CShell>())
 {
     setOrganizationName(QStringLiteral("Pendrell Applications"));
     setApplicationName(QStringLiteral("Skelmora"));

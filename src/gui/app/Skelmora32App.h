@@ -1,15 +1,16 @@
 #pragma once
 // CSkelmora32App: the application object. It starts the shell (CShell) and writes the kept settings
-// back at the end. The accessors below reach the running application and its main window.
-#include <QApplication>
+// back at the end; an exception that a handler lets out is stopped at its event (CGuardedApplication).
+// The accessors below reach the running application and its main window.
 #include <memory>
 
 #include "app/Globals.h"
+#include "app/GuardedApplication.h"
 
 class CMainFrame;
 class CShell;
 
-class CSkelmora32App : public QApplication {
+class CSkelmora32App : public CGuardedApplication {
     Q_OBJECT
 public:
     CSkelmora32App(int& argc, char** argv);

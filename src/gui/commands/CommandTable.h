@@ -69,6 +69,9 @@ enum class ECommandRule {
 // The status-bar prompt of a command (shown while the mouse is over its menu item or toolbar
 // button), or null when it has none; the prompts are listed in CommandPrompts.cpp.
 const char* CommandPrompt(int id);
+// Whether the prompt list names id, with its prompt or among the commands that have none: every
+// command that a menu, toolbar or key carries is listed.
+bool CommandPromptListed(int id);
 
 // Whether rule holds for doc (rules other than Always and Document).
 bool CommandRuleHolds(ECommandRule rule, const CDataDoc& doc);
