@@ -23,7 +23,7 @@ constexpr const char* kGapsNoticeKey = "QuietGapsNotice";
 constexpr const char* kGapsNoticeText =
     "This file contains gaps in the data, during which acquisition was switched off.\n\n"
     "Gaps between data are shown as zero-valued grey data.\n\n"
-    "You can remove gaps using the Transform: Concatenate menu option. This writes a file which includes only "
+    "You can remove gaps using the File > Concatenate gaps menu option. This writes a file which includes only "
     "sections in which all traces contain valid data.\n\n"
     "In a concatenated file, the start of each section is marked with an event, and the event label gives the "
     "real time of the start of that section.";

@@ -172,6 +172,9 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         spec.title = kSaveTransformedTitle;
         spec.filter = kNativeFilter;
         spec.defaultExt = "skmr-dat";
+        // Proposed beside the file: its name as a batch run names a new file.
+        if (!paths.front().empty())
+            spec.initialName = GetPathFileName(RemovePathExtension(paths.front())) + "_tr" + kNativeExtension;
         const std::optional<std::string> chosen = Host().ChooseSaveFile(spec);
         if (!chosen || chosen->empty()) return 0;
         // Native data never goes into a file named as another format (it could be the recording).

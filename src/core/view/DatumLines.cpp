@@ -110,6 +110,28 @@ void CDatumLines::ResetLabelPositions(const CRect& area, IDatumLinesView& view)
         LayoutHorzLabels(labels, view);
 }
 
+namespace {
+
+bool Overlap(const CRect& a, const CRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool OverlapsAny(const std::vector<CRect>& block, const std::vector<CRect>& taken)
+{
+    for (const CRect& r : block)
+        for (const CRect& t : taken)
+            if (Overlap(r, t)) return true;
+    return false;
+}
+
+void Shift(std::vector<CRect>& block, int dx, int dy)
+{
+    for (CRect& r : block) r = CRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+}
+
+}   // namespace
+
 CDatumLines::cDrawing CDatumLines::DrawInArea(const CRect& area, IDatumLinesView& view)
 {
     m_Area = area;
@@ -117,25 +139,32 @@ CDatumLines::cDrawing CDatumLines::DrawInArea(const CRect& area, IDatumLinesView
     out.area = area;
     m_LabelStripWidth = 10;
     const int traces = std::clamp(view.GetNumTraces(), 0, CDatumLabels::kHorzLabels - 1);
+    // Every line's read-outs form a block; a block never lies over another line's block (two
+    // cursors close together would make both unreadable): it goes to the other side of its line,
+    // and where both sides are taken, down (or, for a horizontal line, beside) until it is clear.
+    std::vector<CRect> taken;
+    struct SPlaced {
+        int label;
+        std::string text;
+    };
 
-    // A vertical line's texts sit right of it; only their tops are the user's, and never lower
-    // than 15 pixels above the area's bottom.
-    for (std::size_t i = 0; i < m_Vert.size(); ++i) {
+    // A vertical line's texts sit right of it (left of it when the right is taken); only their tops
+    // are the user's, and never lower than 15 pixels above the area's bottom. The lines are placed
+    // from the right, so that of two lines close together the left one's texts go to its left.
+    std::vector<std::vector<SPlaced>> vertTexts(m_Vert.size());
+    std::vector<std::vector<CRect>> vertBlocks(m_Vert.size());
+    std::vector<std::size_t> order(m_Vert.size());
+    for (std::size_t i = 0; i < m_Vert.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_Vert[a] > m_Vert[b]; });
+    for (const std::size_t i : order) {
         const int x = m_Vert[i];
         CDatumLabels& labels = m_VertLabels[i];
-        auto place = [&](int label, const std::string& text) {
-            const cTextExtent ext = view.MeasureText(text);
-            const int top = std::min(labels.m_Rects[std::size_t(label)].top, area.bottom - 15);
-            const CRect r(x + 3, top, x + 3 + ext.cx, top + ext.cy);
-            labels.m_Rects[std::size_t(label)] = r;
-            out.texts.push_back({text, r});
-            m_LabelStripWidth = std::max(m_LabelStripWidth, ext.cx + 3);
-        };
-        if (m_ShowIDs)
-            place(0, StrFormat("V:%d", int(i) + 1));
+        std::vector<SPlaced>& texts = vertTexts[i];
+        if (m_ShowIDs) texts.push_back({0, StrFormat("V:%d", int(i) + 1)});
         if (m_ShowTimes) {
             labels.m_Texts[0] = StrFormat("%.2lf ms", view.GetTimeAtX(x));
-            place(1, labels.m_Texts[0]);
+            texts.push_back({1, labels.m_Texts[0]});
         }
         if (m_ShowValues) {
             const double time = view.GetTimeAtX(x);
@@ -144,35 +173,72 @@ CDatumLines::cDrawing CDatumLines::DrawInArea(const CRect& area, IDatumLinesView
                     continue;
                 labels.m_Texts[std::size_t(t + 1)] =
                     StrFormat("%d: %.4f", t + 1, double(view.GetTraceValueAtTime(t, time)));
-                place(2 + t, labels.m_Texts[std::size_t(t + 1)]);
+                texts.push_back({2 + t, labels.m_Texts[std::size_t(t + 1)]});
             }
         }
-        out.vertX.push_back(x);
+        std::vector<CRect> block, left;
+        for (const SPlaced& p : texts) {
+            const cTextExtent ext = view.MeasureText(p.text);
+            const int top = std::min(labels.m_Rects[std::size_t(p.label)].top, area.bottom - 15);
+            block.emplace_back(x + 3, top, x + 3 + ext.cx, top + ext.cy);
+            left.emplace_back(x - 3 - ext.cx, top, x - 3, top + ext.cy);
+            m_LabelStripWidth = std::max(m_LabelStripWidth, ext.cx + 3);
+        }
+        if (OverlapsAny(block, taken)) {
+            bool leftFits = true;
+            for (const CRect& r : left) leftFits = leftFits && r.left >= area.left;
+            if (leftFits && !OverlapsAny(left, taken)) {
+                block = left;
+            } else {
+                for (int k = 0; k < 200 && OverlapsAny(block, taken); ++k) Shift(block, 0, 4);
+            }
+        }
+        taken.insert(taken.end(), block.begin(), block.end());
+        vertBlocks[i] = std::move(block);
+    }
+    for (std::size_t i = 0; i < m_Vert.size(); ++i) {
+        for (std::size_t k = 0; k < vertTexts[i].size(); ++k) {
+            m_VertLabels[i].m_Rects[std::size_t(vertTexts[i][k].label)] = vertBlocks[i][k];
+            out.texts.push_back({vertTexts[i][k].text, vertBlocks[i][k]});
+        }
+        out.vertX.push_back(m_Vert[i]);
     }
 
-    // A horizontal line's texts sit on it; only their lefts are the user's, and never further right
-    // than 40 pixels left of the area's right edge.
+    // A horizontal line's texts sit on it (under it when above is taken); only their lefts are the
+    // user's, and never further right than 40 pixels left of the area's right edge.
     for (std::size_t j = 0; j < m_Horz.size(); ++j) {
         const int y = m_Horz[j];
         CDatumLabels& labels = m_HorzLabels[j];
-        auto place = [&](int label, const std::string& text) {
-            const cTextExtent ext = view.MeasureText(text);
-            const int left = std::min(labels.m_Rects[std::size_t(label)].left, area.right - 40);
-            const CRect r(left, y - ext.cy, left + ext.cx, y);
-            labels.m_Rects[std::size_t(label)] = r;
-            out.texts.push_back({text, r});
-        };
-        if (m_ShowIDs)
-            place(0, StrFormat("H:%d", int(j) + 1));
+        std::vector<SPlaced> texts;
+        if (m_ShowIDs) texts.push_back({0, StrFormat("H:%d", int(j) + 1)});
         if (m_ShowValues) {
             for (int p = 0; p < traces; ++p) {
                 if (!view.IsAxisVisible(p))
                     continue;
                 labels.m_Texts[std::size_t(p)] =
                     StrFormat("%s: %.1lf", view.GetTraceName(p).c_str(), view.PixelToAxisValue(p, y));
-                place(1 + p, labels.m_Texts[std::size_t(p)]);
+                texts.push_back({1 + p, labels.m_Texts[std::size_t(p)]});
             }
         }
+        std::vector<CRect> block, below;
+        for (const SPlaced& p : texts) {
+            const cTextExtent ext = view.MeasureText(p.text);
+            const int left = std::min(labels.m_Rects[std::size_t(p.label)].left, area.right - 40);
+            block.emplace_back(left, y - ext.cy, left + ext.cx, y);
+            below.emplace_back(left, y + 1, left + ext.cx, y + 1 + ext.cy);
+        }
+        if (OverlapsAny(block, taken)) {
+            if (!OverlapsAny(below, taken)) {
+                block = below;
+            } else {
+                for (int k = 0; k < 200 && OverlapsAny(block, taken); ++k) Shift(block, 8, 0);
+            }
+        }
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            labels.m_Rects[std::size_t(texts[k].label)] = block[k];
+            out.texts.push_back({texts[k].text, block[k]});
+        }
+        taken.insert(taken.end(), block.begin(), block.end());
         out.horzY.push_back(y);
     }
     return out;

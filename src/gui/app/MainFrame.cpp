@@ -11,9 +11,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
@@ -57,7 +61,36 @@ CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
     if (QMenu* window = m_Actions.FindMenu(QStringLiteral("Window")))
         connect(window, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
     m_Actions.ShowDocumentMenus(false);
+    // The first start: 1,200 x 800 where the screen has room, at its top left.
     resize(1200, 800);
+    if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
+    FitIntoScreen();
+}
+
+void CMainFrame::FitIntoScreen()
+{
+    if (isMaximized() || isFullScreen()) return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    // The window manager's borders: those it has given, else (not yet shown) room for a title bar.
+    const QRect g = geometry(), f = frameGeometry();
+    QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    if (!isVisible() || testAttribute(Qt::WA_DontShowOnScreen))
+        m = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QSize room(avail.width() - m.left() - m.right(), avail.height() - m.top() - m.bottom());
+    const QSize size(std::min(g.width(), room.width()), std::min(g.height(), room.height()));
+    const int x = std::clamp(g.left(), avail.left() + m.left(), avail.left() + m.left() + room.width() - size.width());
+    const int y = std::clamp(g.top(), avail.top() + m.top(), avail.top() + m.top() + room.height() - size.height());
+    if (QRect(QPoint(x, y), size) != g) setGeometry(x, y, size.width(), size.height());
+}
+
+void CMainFrame::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    // A window manager gives the borders after the window shows: fitted again once it has.
+    QTimer::singleShot(0, this, &CMainFrame::FitIntoScreen);
+    QTimer::singleShot(300, this, &CMainFrame::FitIntoScreen);
 }
 
 CMainFrame::~CMainFrame()
@@ -195,6 +228,8 @@ void CMainFrame::RestoreWindowState(QSettings& settings)
         restoreGeometry(g);
     if (const QByteArray st = settings.value(QString::fromLatin1(kFrameState)).toByteArray(); !st.isEmpty())
         restoreState(st);
+    // A window kept on a larger screen still fits this one.
+    FitIntoScreen();
     m_bChildMaximised = settings.value(QString::fromLatin1(kChildMaximised), true).toBool();
     settings.endGroup();
 }

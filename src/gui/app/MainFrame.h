@@ -52,6 +52,10 @@ public:
     // opens maximised when the last session left its windows maximised (or on a first run).
     void RestoreWindowState(QSettings& settings);
     void SaveWindowState(QSettings& settings);
+    // Puts the whole window, its title bar and borders included, within the available area of its
+    // screen (the desktop less its panels): shrunk where it is larger, moved where it sticks out.
+    // Before the window is first shown its borders are not known and a title bar is allowed for.
+    void FitIntoScreen();
 
     CDocTemplate* GetAcqTemplate(EAcqTemplate which) const { return m_AcqTemplates[which]; }
     void SetAcqTemplates(CDocTemplate* mic, CDocTemplate* ard, CDocTemplate* genBoard, CDocTemplate* refr);
@@ -67,6 +71,7 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;

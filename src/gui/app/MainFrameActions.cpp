@@ -13,6 +13,7 @@
 
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
+#include "kit/MenuFit.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ const SItem kMenu[] = {
     {kDoc, "Analyse/Measure Data/List data values", ID_LIST_VALUES},
     {kDoc, "Analyse/Measure Data/Measure re cursors\\/times", ID_MEASURE_RE_CURSORS},
     {kDoc, "Analyse/Measure Data/Click-and-list", ID_CLICK_AND_LIST},
-    {kDoc, "Analyse/Phase-plane (slope of V against V)", ID_ANALYSE_PHASE_PLANE},
+    {kDoc, "Analyse/Phase-plane (dV\\/dt vs V)", ID_ANALYSE_PHASE_PLANE},
     {kDoc, "Analyse/Trace vs trace", ID_LAUNCH_TRACE_VS_TRACE},
     {kDoc, "Analyse/Amplitude histogram", ID_ANALYSE_AMPLITUDE_HISTOGRAM},
     {kDoc, "Analyse/Auto-correlation", ID_ANALYSE_AUTOCORRELATION},
@@ -650,6 +651,9 @@ void CMainFrameActions::Build()
             menu->setTitle(WithMnemonic(title, int(title.indexOf(QLatin1Char(m.key)))));
             AssignMnemonics(menu);
         }
+    // Long menus stay one column below the bar on a small screen.
+    for (QAction* a : m_Frame.menuBar()->actions())
+        if (a->menu()) FitMenuBelowBar(a->menu(), m_Frame.menuBar());
     // F10 opens the first menu of the bar, as Alt alone does on other desktops.
     auto* f10 = new QAction(&m_Frame);
     f10->setShortcut(QKeySequence(Qt::Key_F10));

@@ -1,7 +1,6 @@
 #include "app/QtHost.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QStringList>
 #include <QThread>
 #include <QtDebug>
@@ -15,7 +14,6 @@
 #include "app/MainFrame.h"
 #include "app/Output.h"
 #include "app/Shell.h"
-#include "kit/FileDialogSize.h"
 #include "kit/GuiThread.h"
 #include "kit/MessageBox.h"
 #include "kit/NotifyNoShowAgain.h"
@@ -40,7 +38,7 @@ QWidget* CQtHost::Parent() const
     return m_Shell.MainFrame();
 }
 
-CQtHost::CQtHost(CShell& shell) : m_Shell(shell)
+CQtHost::CQtHost(CShell& shell) : m_Shell(shell), m_FileDialogs([&shell] { return shell.ActiveUserFilePath(); })
 {
     m_Requests.Handle<numerics::cNipalsContinueQuestion>([](numerics::cNipalsContinueQuestion&) {
         return AfxMessageBox(QString::fromLatin1(numerics::cNipalsContinueQuestion::kText),
@@ -77,33 +75,32 @@ std::optional<std::string> CQtHost::ChooseSaveFile(const FileDialogSpec& spec)
     return chosen->first;
 }
 
+SFileDialogRequest CQtHost::Request(const FileDialogSpec& spec, bool save)
+{
+    SFileDialogRequest r;
+    r.title = QString::fromStdString(spec.title);
+    r.filter = ToQtFilter(spec.filter);
+    r.defaultExt = QString::fromStdString(spec.defaultExt);
+    r.initialName = QString::fromStdString(spec.initialName);
+    r.save = save;
+    r.multiSelect = spec.multiSelect;
+    r.confirmOverwrite = spec.confirmOverwrite;
+    return r;
+}
+
 std::optional<std::pair<std::string, int>> CQtHost::ChooseSaveFileAndFilter(const FileDialogSpec& spec)
 {
-    QFileDialog dlg(Parent(), QString::fromStdString(spec.title));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
-    const QString filters = ToQtFilter(spec.filter);
-    dlg.setNameFilter(filters);
-    dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
-    if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
-    SizeFileDialog(dlg);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    const int filter = int(filters.split(QStringLiteral(";;")).indexOf(dlg.selectedNameFilter())) + 1;
-    return std::make_pair(dlg.selectedFiles().front().toStdString(), std::max(filter, 1));
+    const std::optional<SFileDialogChoice> chosen = m_FileDialogs.Run(Parent(), Request(spec, true));
+    if (!chosen) return std::nullopt;
+    return std::make_pair(chosen->files.front().toStdString(), chosen->filter);
 }
 
 std::optional<std::vector<std::string>> CQtHost::ChooseOpenFiles(const FileDialogSpec& spec)
 {
-    QFileDialog dlg(Parent(), QString::fromStdString(spec.title));
-    dlg.setFileMode(spec.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dlg.setNameFilter(ToQtFilter(spec.filter));
-    dlg.setDefaultSuffix(QString::fromStdString(spec.defaultExt));
-    if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
-    SizeFileDialog(dlg);
-    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    const std::optional<SFileDialogChoice> chosen = m_FileDialogs.Run(Parent(), Request(spec, false));
+    if (!chosen) return std::nullopt;
     std::vector<std::string> files;
-    for (const QString& f : dlg.selectedFiles()) files.push_back(f.toStdString());
-    if (files.empty()) return std::nullopt;
+    for (const QString& f : chosen->files) files.push_back(f.toStdString());
     return files;
 }
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "app/FileDialogs.h"
 #include "platform/Host.h"
 #include "platform/UiRequests.h"
 
@@ -32,10 +33,14 @@ public:
 
     // "text (*.txt)|*.txt|all|*.*||" as the file dialog's filter list.
     static QString ToQtFilter(const std::string& filter);
-
-private:
+    // The program's file dialogs (app/FileDialogs.h); the shell's File > Open uses them too.
+    const CFileDialogs& FileDialogs() const { return m_FileDialogs; }
     QWidget* Parent() const;
 
+private:
+    static SFileDialogRequest Request(const FileDialogSpec& spec, bool save);
+
     CShell& m_Shell;
+    CFileDialogs m_FileDialogs;
     CUiRequestScope m_Requests;
 };

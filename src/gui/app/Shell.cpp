@@ -1,21 +1,21 @@
 #include "app/Shell.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLocale>
 #include <QMdiArea>
 #include <QSettings>
-#include <QTimer>
 #include <clocale>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "acquisition/AcqDoc.h"
 #include "acquisition/QtAcqDialogs.h"
 #include "app/About.h"
 #include "app/AppSettings.h"
 #include "app/ChildFrame.h"
 #include "app/CommandList.h"
+#include "app/FileDialogs.h"
 #include "app/FileUtils.h"
 #include "app/FormatDocClasses.h"
 #include "app/Globals.h"
@@ -28,8 +28,8 @@
 #include "doc/ViewTemplateSettings.h"
 #include "formats/QtReaderDialogs.h"
 #include "kit/ActiveDocInfo.h"
-#include "kit/FileDialogSize.h"
 #include "kit/GuiThread.h"
+#include "kit/LabelFollower.h"
 #include "numerics/Random.h"
 #include "registry/CoreRegistry.h"
 #include "transforms/TransformRun.h"
@@ -97,6 +97,8 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     // The channel and trace edits of the dialogs show what the active document holds.
     static CDataDocInfo activeDocInfo([] { return GetActiveDataDoc(); });
     SetActiveDocInfo(&activeDocInfo);
+    // A dialog's labels grey with the boxes they name.
+    InstallLabelFollower();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));
@@ -164,14 +166,13 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
         m_pMainFrame->RestoreWindowState(settings);
     }
     m_bKeepWindowState = options.keepWindowState;
+    // The About box once, before anything else shows: the frame and the files named wait for it.
+    if (options.showAbout) m_pCommands->ShowAboutAtStart();
     if (options.showFrame) m_pMainFrame->show();
     // Files named at start open like File > Open; one that does not open is reported and the
     // program goes on.
     OpenFiles(files);
     m_Commands.UpdateAll();
-    // The About box comes up once the frame is on screen, without holding up anything.
-    if (options.showAbout && options.showFrame)
-        QTimer::singleShot(200, m_pMainFrame.get(), [this] { m_pCommands->ShowAboutAtStart(); });
     return true;
 }
 
@@ -185,6 +186,15 @@ int CShell::ExitInstance()
 }
 
 CDocument* CShell::GetActiveDocument() const { return m_pMainFrame ? m_pMainFrame->GetActiveDocument() : nullptr; }
+
+QString CShell::ActiveUserFilePath() const
+{
+    CDocument* doc = GetActiveDocument();
+    if (!doc) return {};
+    if (const auto* recording = dynamic_cast<const CAcqDoc*>(doc); recording && recording->IsRecordingWindowDoc())
+        return {};
+    return QString::fromStdString(doc->GetPathName());
+}
 
 CDocument* CShell::OpenDocumentFile(const std::string& path)
 {
@@ -214,6 +224,7 @@ CDocument* CShell::OpenDocumentFile(const std::string& path)
     tmpl->AddDocument(doc);
     m_RecentFiles.Add(QString::fromStdString(path));
     SaveRecentFiles();
+    CFileDialogs::RememberFolderOf(QString::fromStdString(doc->GetPathName()));
     if (m_pMainFrame) m_pMainFrame->CreateChildFrame(doc, tmpl);
     m_Commands.UpdateAll();
     return doc.get();
@@ -226,12 +237,12 @@ void CShell::OpenFiles(const QStringList& paths)
 
 void CShell::OnFileOpen()
 {
-    QFileDialog dlg(m_pMainFrame.get(), tr("Select Files to Open"));
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setNameFilter(m_DocManager.GetOpenFilter());
-    SizeFileDialog(dlg);
-    if (dlg.exec() != QDialog::Accepted) return;
-    OpenFiles(dlg.selectedFiles());
+    SFileDialogRequest request;
+    request.title = tr("Select Files to Open");
+    request.filter = m_DocManager.GetOpenFilter();
+    request.multiSelect = true;
+    const std::optional<SFileDialogChoice> chosen = m_pHost->FileDialogs().Run(m_pMainFrame.get(), request);
+    if (chosen) OpenFiles(chosen->files);
 }
 
 void CShell::OnDropFiles(const QStringList& paths)

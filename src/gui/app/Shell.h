@@ -31,7 +31,8 @@ class CShell : public QObject {
     Q_OBJECT
 public:
     struct SStartOptions {
-        bool showAbout = false;   // the About box, non-modal, once the frame shows
+        // The About box, modal, before the frame shows and the files named open.
+        bool showAbout = false;
         bool showFrame = true;
         // The frame's size, position and toolbars and the document windows' maximised state are
         // read at start and kept at exit (QSettings); the first document window opens maximised.
@@ -74,6 +75,9 @@ public:
     void OnDropFiles(const QStringList& paths);
     void OnRewriteFile(WPARAM request);
     CDocument* GetActiveDocument() const;
+    // The file of the active document when it is one of the user's files (not a recording still in
+    // the temporary folder); empty otherwise. The file dialogs start beside it.
+    QString ActiveUserFilePath() const;
     // Asks every modified document; false as soon as one refuses to close.
     bool CanCloseAllDocuments();
     void CloseAllDocuments();

@@ -148,14 +148,9 @@ bool CShellCommands::DataDocumentActive() const
 
 void CShellCommands::ShowAboutAtStart()
 {
-    // Shown without blocking: the program goes on starting and opening files while it is up. A
-    // dialog of the frame, so it stays above it and goes with it.
-    auto* about = new CAbout(m_Shell.MainFrame());
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->setModal(false);
-    about->show();
-    about->raise();
-    about->activateWindow();
+    // Modal and of no window: the frame is not shown yet, and start-up goes on when it is closed.
+    CAbout about(nullptr);
+    about.exec();
 }
 
 void CShellCommands::OnAppAbout()

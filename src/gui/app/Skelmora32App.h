@@ -16,8 +16,8 @@ public:
     CSkelmora32App(int& argc, char** argv);
     ~CSkelmora32App() override;
 
-    // Starts the program with the files named on the command line; the About box shows, without
-    // blocking, unless showAbout is false.
+    // Starts the program with the files named on the command line; the About box shows first and
+    // start-up goes on when it is closed, unless showAbout is false.
     bool InitInstance(bool showAbout = true);
     int ExitInstance();
     CShell& Shell() { return *m_pShell; }

@@ -38,8 +38,10 @@ CDerivs::CDerivs(QWidget* parent) : CTransformTraceWindowDlg(m_Settings, parent)
         connect(r, &QRadioButton::clicked, this, &CDerivs::OnOptionClicked);
     }
     layout->addLayout(methodRow);
-    layout->addWidget(new QLabel(QStringLiteral("Half window"), this));
+    auto* halfWindow = new QLabel(QStringLiteral("Half window"), this);
+    layout->addWidget(halfWindow);
     CreateWindowControls(layout, false);
+    halfWindow->setBuddy(m_pHalfSamples);   // greys with the half-window boxes
     auto* degreeRow = new QHBoxLayout;
     m_pDegreeLabel = new QLabel(QStringLiteral("Polynomial degree"), this);
     m_pDegree = new CNumericEditWithSpin(this);

@@ -11,6 +11,7 @@
 #include "doc/DataDoc.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
+#include "kit/LinkedLimits.h"
 #include "platform/Host.h"
 
 namespace {
@@ -69,6 +70,9 @@ CDigitalFIR::CDigitalFIR(QWidget* parent) : CTransformTraceDlg(m_Settings, paren
     grid->addWidget(new QLabel(QStringLiteral("Increment (Hz)"), group), 9, 0);
     grid->addWidget(m_pIncrement, 9, 1);
     layout->addWidget(group);
+    m_pBand =
+        new CLinkedLimits(m_pLower, QStringLiteral("Lower cutoff (Hz)"), m_pUpper, QStringLiteral("Upper cutoff (Hz)"),
+                          QStringLiteral("Lower cutoff frequency should be below upper cutoff frequency."), this);
     CreateTraceControls(layout, true);
     CreateTransformControls(layout, true);
     connect(m_pOrder, &CEditEnter::KillFocus, this, &CDigitalFIR::OnOrderKillFocus);
@@ -104,12 +108,16 @@ void CDigitalFIR::DoDataExchange(CDataExchange* pDX)
 {
     CTransformTraceDlg::DoDataExchange(pDX);
     DDX_Text(pDX, m_pAlpha, m_Settings.m_Alpha);
+    const float lower = m_Settings.m_LowerCutOff, upper = m_Settings.m_UpperCutOff;
     DDX_Text(pDX, m_pLower, m_Settings.m_LowerCutOff);
     DDV_MinMaxFloat(pDX, m_pLower, m_Settings.m_LowerCutOff, 0.0f, m_Nyquist);
     DDX_Text(pDX, m_pOrder, m_Settings.m_Order);
     DDV_MinMaxInt(pDX, m_pOrder, m_Settings.m_Order, 0, CDigitalFIRSettings::kMaxOrder);
     DDX_Text(pDX, m_pUpper, m_Settings.m_UpperCutOff);
     DDV_MinMaxFloat(pDX, m_pUpper, m_Settings.m_UpperCutOff, 0.0f, m_Nyquist);
+    // Crossed cut-offs are kept in their boxes and refused when the dialog is accepted.
+    m_pBand->Exchange(pDX, m_Settings.m_LowerCutOff, m_Settings.m_UpperCutOff, lower, upper,
+                      m_Settings.m_LowerCutOff < m_Settings.m_UpperCutOff);
     FirExchangeRadio(pDX, m_Band, m_Settings.m_BandStop);
     FirExchangeRadio(pDX, m_Window, m_Settings.m_Window);
     DDX_Text(pDX, m_pIncrement, m_Settings.m_ListIncrement);
@@ -124,45 +132,30 @@ void CDigitalFIR::OnOrderKillFocus()
     if (m_Settings.m_Order % 2 != 0) {
         Host().MessageBox("Filter order must be an even number. Resetting.", MB_ICONEXCLAMATION);
         m_Settings.m_Order = old;
-        UpdateData(false);
+        m_pOrder->setText(QString::number(old));   // the other boxes keep what was typed
     }
-    UpdatePreview();
+    if (!m_pBand->IsCrossed()) UpdatePreview();
 }
 
 void CDigitalFIR::OnLowerKillFocus()
 {
-    const float old = m_Settings.m_LowerCutOff;
-    if (!UpdateData(true)) return;
-    if (m_Settings.m_LowerCutOff >= m_Settings.m_UpperCutOff) {
-        m_Settings.m_LowerCutOff = old;
-        m_pLower->setText(QString::number(double(old), 'g', 6));
-        Host().MessageBox("Lower cutoff frequency should be below upper cutoff frequency.", MB_ICONSTOP);
-        return;
-    }
-    UpdatePreview();
+    // A lower cut-off at or above the upper one stays as typed (the upper one may be typed next).
+    if (UpdateData(true) && !m_pBand->IsCrossed()) UpdatePreview();
 }
 
 void CDigitalFIR::OnUpperKillFocus()
 {
-    const float old = m_Settings.m_UpperCutOff;
-    if (!UpdateData(true)) return;
-    if (m_Settings.m_LowerCutOff >= m_Settings.m_UpperCutOff) {
-        m_Settings.m_UpperCutOff = old;
-        UpdateData(false);
-        Host().MessageBox("Upper cutoff frequency should be above lower cutoff frequency.", MB_ICONSTOP);
-        return;
-    }
-    UpdatePreview();
+    OnLowerKillFocus();
 }
 
 void CDigitalFIR::OnChanged()
 {
-    if (UpdateData(true)) UpdatePreview();
+    if (UpdateData(true) && !m_pBand->IsCrossed()) UpdatePreview();
 }
 
 void CDigitalFIR::accept()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_pBand->CheckInUse()) return;
     if (GetDoc()) {
         const std::string warning =
             FirTransitionWarning(1000.0 / GetDoc()->GetSampleInterval(), m_Settings.m_LowerCutOff,
@@ -183,12 +176,12 @@ double CDigitalFIR::SampleRateForListing()
 
 void CDigitalFIR::OnBnClickedCoeffs()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_pBand->CheckInUse()) return;
     if (const double fs = SampleRateForListing(); fs > 0.0) Host().ShowReport("Coefficients", m_Settings.CoefficientListing(fs));
 }
 
 void CDigitalFIR::OnBnClickedGain()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_pBand->CheckInUse()) return;
     if (const double fs = SampleRateForListing(); fs > 0.0) Host().ShowReport("Gain", m_Settings.GainListing(fs));
 }

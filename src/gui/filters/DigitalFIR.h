@@ -8,6 +8,7 @@
 #include "transforms/TransformTraceDlg.h"
 
 class CEditEnter;
+class CLinkedLimits;
 class QRadioButton;
 
 class CDigitalFIR : public CTransformTraceDlg {
@@ -32,6 +33,8 @@ public:
     CEditEnter* m_pUpper = nullptr;
     CEditEnter* m_pIncrement = nullptr;
     CEditEnter* m_pNyquist = nullptr;
+    // Lower below upper: checked when the dialog is accepted, what was typed kept meanwhile.
+    CLinkedLimits* m_pBand = nullptr;
     std::array<QRadioButton*, 2> m_Band{};
     std::array<QRadioButton*, 3> m_Window{};
     QPushButton* m_pCoeffs = nullptr;

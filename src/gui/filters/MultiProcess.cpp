@@ -13,6 +13,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventIdEdit.h"
+#include "kit/LinkedLimits.h"
 #include "kit/MessageBox.h"
 #include "kit/NumericEditWithSpin.h"
 
@@ -88,6 +89,8 @@ CMultiProcess::CMultiProcess(QWidget* parent) : CTransformTraceWindowDlg(m_Setti
             if (UpdateData(true)) UpdatePreview();
         });
     for (QRadioButton* r : m_pSource) connect(r, &QRadioButton::clicked, this, &CMultiProcess::OnOptionClicked);
+    m_pTimes = new CLinkedLimits(m_pStart, QStringLiteral("Start"), m_pEnd, QStringLiteral("End"),
+                                 QStringLiteral("The start time must be before the end time."), this);
     connect(m_pStart, &CEditEnter::KillFocus, this, [this] { OnTimeKillFocus(true); });
     connect(m_pEnd, &CEditEnter::KillFocus, this, [this] { OnTimeKillFocus(false); });
     connect(m_pChannel, &CEventChanEdit::EventChanChanged, this, [this] { UpdatePreview(); });
@@ -131,8 +134,12 @@ void CMultiProcess::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, m_pDeMean, m_Settings.m_DeMean);
     DDX_Check(pDX, m_pSmooth, m_Settings.m_Smooth);
     DDX_Check(pDX, m_pRectify, m_Settings.m_Rectify);
+    const double start = m_Settings.m_UserStart, end = m_Settings.m_UserEnd;
     DDX_Text(pDX, m_pStart, m_Settings.m_UserStart);
     DDX_Text(pDX, m_pEnd, m_Settings.m_UserEnd);
+    // Crossed times stay as typed and marked; OK refuses them, naming the box to change.
+    m_pTimes->Exchange(pDX, m_Settings.m_UserStart, m_Settings.m_UserEnd, start, end,
+                       m_Settings.m_UserStart < m_Settings.m_UserEnd);
     if (pDX->m_bSaveAndValidate) {
         m_Settings.m_DatumKind = m_pKind[1]->isChecked() ? 1 : 0;
         m_Settings.m_RectifyType = m_pWave[1]->isChecked() ? 1 : 0;
@@ -178,16 +185,9 @@ void CMultiProcess::OnCheckClicked()
 
 void CMultiProcess::OnOptionClicked() { OnCheckClicked(); }
 
-void CMultiProcess::OnTimeKillFocus(bool start)
+void CMultiProcess::OnTimeKillFocus(bool)
 {
-    const double before = start ? m_Settings.m_UserStart : m_Settings.m_UserEnd;
-    if (!UpdateData(true)) return;
-    if (m_Settings.m_UserStart >= m_Settings.m_UserEnd) {
-        AfxMessageBox(QStringLiteral("The start time must be before the end time."), MB_ICONERROR);
-        (start ? m_Settings.m_UserStart : m_Settings.m_UserEnd) = before;
-        UpdateData(false);
-    }
-    UpdatePreview();
+    if (UpdateData(true) && !m_pTimes->IsCrossed()) UpdatePreview();
 }
 
 void CMultiProcess::UpdatePreview()
@@ -205,6 +205,8 @@ void CMultiProcess::accept()
                       MB_ICONEXCLAMATION);
         return;
     }
+    if (m_Settings.m_DeMean && m_Settings.m_DatumSource == CMultiProcessSettings::kUserTime && !m_pTimes->CheckInUse())
+        return;
     if (m_Settings.m_DeMean && GetDoc() && !m_Settings.ComputeDatumWindow(*GetDoc())) return;
     CTransformTraceWindowDlg::accept();
 }

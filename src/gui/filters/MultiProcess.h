@@ -8,6 +8,7 @@
 class CEditEnter;
 class CEventChanEdit;
 class CEventIdEdit;
+class CLinkedLimits;
 class QCheckBox;
 class QLabel;
 class QRadioButton;
@@ -44,4 +45,5 @@ protected:
 
 private:
     QList<QWidget*> m_SourceLabels, m_TimeLabels, m_EventLabels, m_SmoothLabels;
+    CLinkedLimits* m_pTimes = nullptr;
 };

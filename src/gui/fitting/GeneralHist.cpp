@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
 #include "numerics/Statistics.h"
+#include "platform/Host.h"
 
 namespace {
 // The y scalings: combo item, the histogram's draw style and the y-axis title.
@@ -302,9 +302,12 @@ bool CGeneralHist::LoadFile(const QString& path)
 
 void CGeneralHist::OnBnClickedLoad()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, tr("Data File"), QString(), tr("text (*.txt);;all files (*)"));
-    if (path.isEmpty()) return;
+    FileDialogSpec spec;
+    spec.title = "Data File";
+    spec.filter = "text (*.txt)|*.txt|all files|*.*||";
+    const std::optional<std::vector<std::string>> chosen = Host().ChooseOpenFiles(spec);
+    if (!chosen || chosen->empty()) return;
+    const QString path = QString::fromStdString(chosen->front());
     if (!LoadFile(path)) AfxMessageBox(QString::fromLatin1(kXYDropOpenFailed), MB_ICONEXCLAMATION);
 }
 

@@ -28,6 +28,7 @@
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/LinkedLimits.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
 #include "platform/Host.h"
@@ -251,13 +252,12 @@ void CHistTraceVal::ConnectDataControls()
     };
     connect(m_pTrace, &CEditEnter::KillFocus, this, traceChanged);
     connect(m_pTrace, &CTraceEdit::TraceChanged, this, traceChanged);
+    m_pTimes = new CLinkedLimits(m_pStart, QStringLiteral("Start"), m_pEnd, QStringLiteral("End"),
+                                 QStringLiteral("Start time must be before end time."), this);
     auto times = [this] {
-        if (!UpdateData(true)) return;
-        if (m_StartTime >= m_EndTime) {
-            Host().MessageBox("Start time must be before end time. Adjusting", MB_OK | MB_ICONERROR);
-            m_EndTime = m_StartTime + 10.0;
-            UpdateData(false);
-        }
+        // Crossed times stay as typed and marked until the other one is typed; the histogram keeps
+        // the last times in order.
+        if (!UpdateData(true) || m_pTimes->IsCrossed()) return;
         BuildRegionEvents();
         LoadValues(kMaxValues);
         Analyse();
@@ -361,10 +361,12 @@ void CHistTraceVal::DoDataExchange(CDataExchange* pDX)
     } else {
         for (int i = 0; i < 4; ++i) m_pRegion[i]->setChecked(i == m_nRegion);
     }
+    const double start = m_StartTime, end = m_EndTime;
     DDX_Text(pDX, m_pStart, m_StartTime);
     DDV_MinMaxDouble(pDX, m_pStart, m_StartTime, 0.0, 1.7976931348623157e308);
     DDX_Text(pDX, m_pEnd, m_EndTime);
     DDV_MinMaxDouble(pDX, m_pEnd, m_EndTime, 1.0, 1.7976931348623157e308);
+    m_pTimes->Exchange(pDX, m_StartTime, m_EndTime, start, end, m_StartTime < m_EndTime);
     DDX_Text(pDX, m_pBins, m_nBins);
     DDV_MinMaxInt(pDX, m_pBins, m_nBins, 1, 250);
     DDX_Check(pDX, m_pAutoX, m_bAutoX);

@@ -20,6 +20,7 @@ class CEventChanEdit;
 class CGraphCopyButton;
 class CHistCursorsCurves;
 class CKernelDensityEstimation;
+class CLinkedLimits;
 class CNumericEditWithSpin;
 class CTraceEdit;
 class QCheckBox;
@@ -97,6 +98,7 @@ public:
     QRadioButton* m_pRegion[4] = {};
     CEditEnter* m_pStart = nullptr;
     CEditEnter* m_pEnd = nullptr;
+    CLinkedLimits* m_pTimes = nullptr;
     CEventChanEdit* m_pGate = nullptr;
     CEditEnter* m_pBins = nullptr;
     QCheckBox* m_pAutoX = nullptr;

@@ -19,9 +19,10 @@
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/LinkedLimits.h"
 #include "platform/Host.h"
 
-const char* const kTraceStatsTimesText = "End analysis time must be after start analysis time. Resetting.";
+const char* const kTraceStatsTimesText = "End analysis time must be after start analysis time.";
 
 CTraceStats::CTraceStats(QWidget* parent) : CExTooltipDialog(parent)
 {
@@ -50,6 +51,8 @@ CTraceStats::CTraceStats(QWidget* parent) : CExTooltipDialog(parent)
         .Row({{"Gate chan", m_pGate, "Event channel whose events define the analysis region"}});
     m_pStartLabel = qobject_cast<QLabel*>(form.Grid()->itemAtPosition(2, 0)->widget());
     m_pEndLabel = qobject_cast<QLabel*>(form.Grid()->itemAtPosition(2, 2)->widget());
+    m_pTimes = new CLinkedLimits(m_pStart, QStringLiteral("Start"), m_pEnd, QStringLiteral("End"),
+                                 QString::fromLatin1(kTraceStatsTimesText), this);
     connect(m_pStart, &CEditEnter::KillFocus, this, [this] { OnTimesKillFocus(); });
     connect(m_pEnd, &CEditEnter::KillFocus, this, [this] { OnTimesKillFocus(); });
 
@@ -92,7 +95,10 @@ bool CTraceStats::OnInitDialog()
 
 void CTraceStats::DoDataExchange(CDataExchange* pDX)
 {
+    const double start = m_StartTime, end = m_EndTime;
     m_Exchange.Run(pDX);
+    // Times typed crossed stay as typed and marked; Measure refuses them, naming the box to change.
+    m_pTimes->Exchange(pDX, m_StartTime, m_EndTime, start, end, m_StartTime < m_EndTime);
     if (!pDX->m_bSaveAndValidate) {
         for (int i = 0; i < 4; ++i) m_pRegion[i]->setChecked(i == m_nRegion);
     } else {
@@ -131,19 +137,13 @@ void CTraceStats::OnRegionChanged()
 
 void CTraceStats::OnTimesKillFocus()
 {
-    const double start = m_StartTime, end = m_EndTime;
-    if (!UpdateData(true)) return;
-    if (m_StartTime >= m_EndTime) {
-        m_StartTime = start;
-        m_EndTime = end;
-        UpdateData(false);
-        Host().MessageBox(kTraceStatsTimesText, MB_OK | MB_ICONEXCLAMATION);
-    }
+    UpdateData(true);
 }
 
 void CTraceStats::Measure()
 {
     if (!m_pDoc || !UpdateData(true)) return;
+    if (m_nRegion == 2 && !m_pTimes->CheckInUse()) return;
     std::vector<int> traces;
     if (!ParseSortedNumberList(traces, m_TraceList, 1, m_pDoc->GetNumTraces(), true)) return;
     STraceRegion region;

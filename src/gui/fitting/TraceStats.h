@@ -12,12 +12,13 @@
 class CDataDoc;
 class CEditEnter;
 class CEventChanEdit;
+class CLinkedLimits;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-extern const char* const kTraceStatsTimesText;   // "End analysis time must be after start analysis time. Resetting."
+extern const char* const kTraceStatsTimesText;   // "End analysis time must be after start analysis time."
 
 class CTraceStats : public CExTooltipDialog {
     Q_OBJECT
@@ -59,6 +60,7 @@ private:
     QRadioButton* m_pRegion[4] = {};
     CEditEnter* m_pStart = nullptr;
     CEditEnter* m_pEnd = nullptr;
+    CLinkedLimits* m_pTimes = nullptr;
     QLabel* m_pStartLabel = nullptr;
     QLabel* m_pEndLabel = nullptr;
     CEventChanEdit* m_pGate = nullptr;

@@ -12,6 +12,7 @@
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "kit/DataExchange.h"
+#include "kit/LinkedLimits.h"
 #include "kit/MessageBox.h"
 
 cAnalWnd::cAnalWnd(QWidget* parent) : CExTooltipDialog(parent)
@@ -45,6 +46,8 @@ cAnalWnd::cAnalWnd(QWidget* parent) : CExTooltipDialog(parent)
     grid->addWidget(m_pStart, 0, 2);
     grid->addWidget(m_pEndLabel, 1, 1);
     grid->addWidget(m_pEnd, 1, 2);
+    m_pTimes = new CLinkedLimits(m_pStart, tr("Start"), m_pEnd, tr("End"),
+                                 QString::fromLatin1(kAnalWndStartAfterEnd) + '.', this);
     connect(m_pStart, &QLineEdit::editingFinished, this, [this] { OnKillFocus(true); });
     connect(m_pEnd, &QLineEdit::editingFinished, this, [this] { OnKillFocus(false); });
     m_pMode[0]->setChecked(true);
@@ -73,10 +76,13 @@ void cAnalWnd::DoDataExchange(CDataExchange* pDX)
     } else {
         if (m_Range.m_nMode >= 0 && m_Range.m_nMode < 3) m_pMode[m_Range.m_nMode]->setChecked(true);
     }
+    const float start = m_Range.m_fStart, end = m_Range.m_fEnd;
     DDX_Text(pDX, m_pStart, m_Range.m_fStart);
     DDV_MinMaxFloat(pDX, m_pStart, m_Range.m_fStart, 0.0f, FLT_MAX);
     DDX_Text(pDX, m_pEnd, m_Range.m_fEnd);
     DDV_MinMaxFloat(pDX, m_pEnd, m_Range.m_fEnd, 0.0f, FLT_MAX);
+    // Crossed times stay as typed, marked, and the window keeps the last pair in order.
+    m_pTimes->Exchange(pDX, m_Range.m_fStart, m_Range.m_fEnd, start, end, m_Range.m_fStart < m_Range.m_fEnd);
 }
 
 void cAnalWnd::EnableTimes()
@@ -102,18 +108,16 @@ void cAnalWnd::SetTimes(float start, float end)
     UpdateData(false);
 }
 
-void cAnalWnd::OnKillFocus(bool start)
+void cAnalWnd::OnKillFocus(bool)
 {
-    const float oldStart = m_Range.m_fStart, oldEnd = m_Range.m_fEnd;
-    UpdateData(true);
-    if (m_Range.m_fStart >= m_Range.m_fEnd) {
-        AfxMessageBox(QString::fromLatin1(kAnalWndStartAfterEnd), MB_ICONSTOP);
-        if (start) m_Range.m_fStart = oldStart;
-        else m_Range.m_fEnd = oldEnd;
-        UpdateData(false);
-        return;
-    }
+    // Start at or after end: kept as typed and marked (the other time may be typed next).
+    if (!UpdateData(true) || m_pTimes->IsCrossed()) return;
     emit AnalWndChanged();
+}
+
+bool cAnalWnd::CheckTimes()
+{
+    return m_pTimes->CheckInUse();
 }
 
 std::pair<double, double> cAnalWnd::ViewTimes() const

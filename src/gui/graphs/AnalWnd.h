@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
+class CLinkedLimits;
+
 class cAnalWnd : public CExTooltipDialog {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     QRadioButton* ModeButton(int mode) const { return m_pMode[mode]; }
     QLineEdit* StartEdit() const { return m_pStart; }
     QLineEdit* EndEdit() const { return m_pEnd; }
+    // Start and end typed crossed are kept, marked, and not taken; when the window is used they are
+    // refused with a message that names the box to change (false).
+    bool CheckTimes();
 
 signals:
     void AnalWndChanged();
@@ -52,4 +57,5 @@ private:
     QLineEdit* m_pEnd = nullptr;
     QLabel* m_pStartLabel = nullptr;
     QLabel* m_pEndLabel = nullptr;
+    CLinkedLimits* m_pTimes = nullptr;
 };

@@ -62,6 +62,7 @@ protected:
     // The layout subclasses add their controls to (below the channel box).
     QVBoxLayout* MainLayout() const { return m_pMainLayout; }
     QGridLayout* ChannelGrid() const { return m_pChanGrid; }
+    QPushButton* CloseButton() const { return m_pClose; }
 
     int m_nChangeCode = 0;
     QPointer<CSkelmora> m_pView;

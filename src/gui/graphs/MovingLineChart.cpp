@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +26,7 @@
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
+#include "platform/Host.h"
 #include "platform/UiRequests.h"
 
 CMovingLineChart::CMovingLineChart(QWidget* parent) : CResizableDlg(parent)
@@ -344,9 +344,12 @@ bool CMovingLineChart::LoadFile(const QString& path)
 
 void CMovingLineChart::OnBnClickedLoad()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Data File"), QString(),
-                                                      tr("csv (*.csv);;text (*.txt);;all files (*)"));
-    if (path.isEmpty()) return;
+    FileDialogSpec spec;
+    spec.title = "Data File";
+    spec.filter = "csv (*.csv)|*.csv|text (*.txt)|*.txt|all files|*.*||";
+    const std::optional<std::vector<std::string>> chosen = Host().ChooseOpenFiles(spec);
+    if (!chosen || chosen->empty()) return;
+    const QString path = QString::fromStdString(chosen->front());
     if (!LoadFile(path)) AfxMessageBox(QString::fromLatin1(kXYDropOpenFailed), MB_ICONEXCLAMATION);
 }
 

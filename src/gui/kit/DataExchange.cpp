@@ -41,7 +41,18 @@ std::string Text(QLineEdit* edit, int maxChars = -1)
     return t.toStdString();
 }
 
-void Show(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
+// A box the program fills shows the start of its text (a long text would otherwise open scrolled to
+// its end); the box being typed in keeps its cursor where it is.
+void ShowText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    if (!edit->hasFocus()) edit->setCursorPosition(0);
+}
+
+void Show(QLineEdit* edit, const std::string& text)
+{
+    ShowText(edit, QString::fromStdString(text));
+}
 
 [[noreturn]] void Refuse(CDataExchange* pDX, QLineEdit* edit, const char* message)
 {
@@ -88,7 +99,8 @@ void DDX_Text(CDataExchange* pDX, QLineEdit* edit, QString& value)
 {
     if (!edit) return;
     if (pDX->m_bSaveAndValidate) value = edit->text();
-    else edit->setText(value);
+    else
+        ShowText(edit, value);
 }
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, std::string& value)

@@ -15,6 +15,7 @@
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
+#include "kit/LinkedLimits.h"
 #include "kit/MessageBox.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/TraceListEdit.h"
@@ -24,7 +25,7 @@
 #include "view/Skelmora.h"
 
 const char* const kClusterTracesTooFewText = "You need at least as many traces as your requested number of PCs.";
-const char* const kClusterTracesTimeText = "The End time must be greater than the Start time. Resetting.";
+const char* const kClusterTracesTimeText = "The End time must be greater than the Start time.";
 
 CClusterTraces::CClusterTraces(CSkelmora* view, QWidget* parent) : CGeneric3DSelGraph(parent), m_pView(view)
 {
@@ -62,11 +63,18 @@ CClusterTraces::CClusterTraces(CSkelmora* view, QWidget* parent) : CGeneric3DSel
              "Calculate", "Calculate principle components of traces", [this] { OnBnClickedCalculate(); },
              &m_pCalculate),
          FormButton("test", "Copy the scatter graph's data to the clipboard as text", [this] { OnBnClickedTest(); }),
-         FormButton("OK", nullptr, [this] { accept(); })});
+         FormButton("OK", nullptr, [this] {
+             if (UpdateData(true) && m_pTimes->CheckInUse()) accept();
+         })});
+    // Close leaves as Cancel does (the colours put back); only OK keeps them and averages the traces.
+    disconnect(CloseButton(), &QPushButton::clicked, this, nullptr);
+    connect(CloseButton(), &QPushButton::clicked, this, &CClusterTraces::reject);
     // Cluster and Colour sel act on the traces too.
     ClusterButton()->disconnect();
     connect(ClusterButton(), &QPushButton::clicked, this, &CClusterTraces::OnBnClickedCluster);
     connect(ColourSelButton(), &QPushButton::clicked, this, &CClusterTraces::OnBnClickedColourSel);
+    m_pTimes = new CLinkedLimits(m_pStartEdit, tr("Start time"), m_pEndEdit, tr("End time"),
+                                 QString::fromLatin1(kClusterTracesTimeText), this);
     connect(m_pStartEdit, &CEditEnter::KillFocus, this, [this] { OnKillFocusTime(); });
     connect(m_pEndEdit, &CEditEnter::KillFocus, this, [this] { OnKillFocusTime(); });
     for (CEditEnter* e : {static_cast<CEditEnter*>(m_pPCsEdit), m_pTolEdit})
@@ -107,10 +115,14 @@ void CClusterTraces::DoDataExchange(CDataExchange* pDX)
     CGeneric3DSelGraph::DoDataExchange(pDX);
     DDX_Text(pDX, m_pTolEdit, m_Tolerance);
     DDV_MinMaxDouble(pDX, m_pTolEdit, m_Tolerance, 1e-6, 0.1);
+    const double start = m_StartTime, end = m_EndTime;
     DDX_Text(pDX, m_pStartEdit, m_StartTime);
     DDV_MinMaxDouble(pDX, m_pStartEdit, m_StartTime, 0.0, DBL_MAX);
     DDX_Text(pDX, m_pEndEdit, m_EndTime);
     DDV_MinMaxDouble(pDX, m_pEndEdit, m_EndTime, 0.0, DBL_MAX);
+    // An end typed before the start (or a start after the end) stays as typed and marked; Calculate
+    // and OK refuse it, naming the box to change.
+    m_pTimes->Exchange(pDX, m_StartTime, m_EndTime, start, end, m_StartTime < m_EndTime);
     DDX_Check(pDX, m_pAverage, m_bAverageOnOK);
     if (pDX->m_bSaveAndValidate) {
         for (int i = 0; i < 4; ++i)
@@ -128,7 +140,7 @@ void CClusterTraces::OnBnClickedTest()
 
 void CClusterTraces::OnBnClickedCalculate()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_pTimes->CheckInUse()) return;
     m_pTraceList->GetTraceList(m_Traces);
     const int pcs = m_pPCsEdit->GetValue();
     const int n = int(m_Traces.size());
@@ -219,15 +231,8 @@ void CClusterTraces::RestoreTraceColours()
 void CClusterTraces::OnKillFocusTime()
 {
     const double oldStart = m_StartTime, oldEnd = m_EndTime;
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || m_pTimes->IsCrossed()) return;
     if (m_StartTime == oldStart && m_EndTime == oldEnd) return;
-    if (m_StartTime >= m_EndTime) {
-        AfxMessageBox(QString::fromLatin1(kClusterTracesTimeText), MB_ICONEXCLAMATION);
-        m_StartTime = oldStart;
-        m_EndTime = oldEnd;
-        UpdateData(false);
-        return;
-    }
     RestoreTraceColours();
     m_pTimeSource->setText(tr("Time from user"));
 }

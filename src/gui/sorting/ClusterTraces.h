@@ -11,6 +11,7 @@
 
 class CEditEnter;
 class CIntEdit;
+class CLinkedLimits;
 class CSkelmora;
 class CTraceListEdit;
 class QCheckBox;
@@ -44,6 +45,7 @@ public:
     CEditEnter* m_pTolEdit = nullptr;
     CEditEnter* m_pStartEdit = nullptr;
     CEditEnter* m_pEndEdit = nullptr;
+    CLinkedLimits* m_pTimes = nullptr;
     QLabel* m_pTimeSource = nullptr;
     QPushButton* m_pCalculate = nullptr;
     QRadioButton* m_pDims[4] = {};

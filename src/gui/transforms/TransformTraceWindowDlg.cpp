@@ -23,9 +23,14 @@ void CTransformTraceWindowDlg::CreateWindowControls(QBoxLayout* layout, bool ite
     m_pHalfSamples = new CNumericEditWithSpin(this);
     m_pHalfTime->SetDlgCtrlID(kHalfWindowTimeEditId);
     m_pHalfSamples->SetDlgCtrlID(kHalfWindowSamplesEditId);
-    grid->addWidget(new QLabel(QStringLiteral("Half window time (ms)"), this), 0, 0);
+    // Each label greys with its box (kit/LabelFollower.h).
+    auto* timeLabel = new QLabel(QStringLiteral("Half window time (ms)"), this);
+    timeLabel->setBuddy(m_pHalfTime);
+    auto* samplesLabel = new QLabel(QStringLiteral("Half window samples"), this);
+    samplesLabel->setBuddy(m_pHalfSamples);
+    grid->addWidget(timeLabel, 0, 0);
     grid->addWidget(m_pHalfTime, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Half window samples"), this), 1, 0);
+    grid->addWidget(samplesLabel, 1, 0);
     grid->addWidget(m_pHalfSamples, 1, 1);
     connect(m_pHalfTime, &CNumericEditWithSpin::NumericEditChanged, this, &CTransformTraceWindowDlg::OnNumericEditChanged);
     connect(m_pHalfSamples, &CNumericEditWithSpin::NumericEditChanged, this, &CTransformTraceWindowDlg::OnNumericEditChanged);

@@ -29,8 +29,6 @@ const QColor kFrameColour(255, 192, 192);
 const QColor kGridColour(192, 192, 224);
 const QColor kGapColour(192, 192, 192);
 constexpr int kBig = 100000;   // extent of the rectangles that anchor texts
-constexpr int kSharedBandAxes = 10;   // up to this many axes a trace may stray into its neighbours' bands
-
 
 QRect Q(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -331,16 +329,13 @@ void CTraceRenderer::DrawTraces(QPainter& dc)
         const double amax = a->m_Max, amin = a->m_Min;
         auto y = [&](double value) { return ValueToRow(value, rows, amax, amin); };
 
-        // Clip: the axis band (between the limit rows with "Clip with axes gap", else the axis
-        // window), or the data area. With more than ten axes the bands are too narrow to share:
-        // every trace stays inside its own axis window's band.
-        QRect clip = area;
-        if (doc.GetTraceClip(t)) {
-            const int top = doc.GetClipWithAxesGap() == 1 ? y(amax) : R.top;
-            const int bottom = doc.GetClipWithAxesGap() == 1 ? y(amin) : R.bottom;
+        // Clip: every trace stays in its own panel, the band of its axis window, so that a large
+        // gain never draws over a neighbour's trace; with the trace's "Clip" set, within the rows
+        // of the axis limits when "Clip with axes gap" is on.
+        QRect clip = area.intersected(QRect(area.left(), R.top, area.width(), R.Height()));
+        if (doc.GetTraceClip(t) && doc.GetClipWithAxesGap() == 1) {
+            const int top = y(amax), bottom = y(amin);
             clip = area.intersected(QRect(area.left(), top, area.width(), bottom - top + 1));
-        } else if (v.GetNumVisibleAxes() > kSharedBandAxes) {
-            clip = area.intersected(QRect(area.left(), R.top, area.width(), R.Height()));
         }
         dc.save();
         dc.setClipRect(clip, Qt::IntersectClip);

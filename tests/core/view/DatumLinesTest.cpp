@@ -255,6 +255,40 @@ TEST_F(DatumLinesTest, LabelLayoutAndDrawingRules)
     EXPECT_EQ(lines.GetLabelStripWidth(), 10);
 }
 
+// Two cursors a few pixels apart: each line's read-outs stay readable. Of two vertical lines the
+// left one's texts go to its left; of two horizontal lines the lower one's go under it.
+TEST_F(DatumLinesTest, ReadOutsOfCloseCursorsNeverLieOnEachOther)
+{
+    lines.m_ShowIDs = 1;
+    lines.AddVertLine(view, 200);
+    lines.AddVertLine(view, 220);
+    lines.AddHorzLine(view, 150);
+    lines.AddHorzLine(view, 155);
+    const CDatumLines::cDrawing d = lines.DrawInArea(kArea, view);
+    ASSERT_EQ(d.texts.size(), 2u * 4u + 2u * 3u);
+    const auto overlap = [](const CRect& a, const CRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (std::size_t i = 0; i < d.texts.size(); ++i)
+        for (std::size_t j = i + 1; j < d.texts.size(); ++j)
+            EXPECT_FALSE(overlap(d.texts[i].rect, d.texts[j].rect))
+                << d.texts[i].text << " lies on " << d.texts[j].text;
+    // Line 1 (x = 200): "V:1" ends 3 pixels left of it; line 2 keeps its place right of x = 220.
+    EXPECT_EQ(d.texts[0].text, "V:1");
+    EXPECT_EQ(d.texts[0].rect, CRect(200 - 3 - 18, 10, 200 - 3, 22));
+    EXPECT_EQ(d.texts[4].text, "V:2");
+    EXPECT_EQ(d.texts[4].rect, CRect(223, 10, 223 + 18, 22));
+    // The lines stay where they are and in their order.
+    EXPECT_EQ(d.vertX, (std::vector<int>{200, 220}));
+    // A label is hit where it is drawn.
+    EXPECT_EQ(lines.GetVertLabels(0).m_Rects[0], d.texts[0].rect);
+    // Horizontal: line 1 (y = 150) keeps its texts on it, line 2 (y = 155) puts them under it.
+    EXPECT_EQ(d.texts[8].text, "H:1");
+    EXPECT_EQ(d.texts[8].rect.bottom, 150);
+    EXPECT_EQ(d.texts[11].text, "H:2");
+    EXPECT_EQ(d.texts[11].rect.top, 156);
+}
+
 TEST_F(DatumLinesTest, LabelsNeverLeaveTheBottomOrTheRightEdge)
 {
     lines.AddVertLine(view, 120);

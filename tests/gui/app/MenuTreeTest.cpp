@@ -394,7 +394,7 @@ const char* const kDocumentTree[] = {
     "Analyse > Measure Data > List data values",
     "Analyse > Measure Data > Measure re cursors/times",
     "Analyse > Measure Data > Click-and-list",
-    "Analyse > Phase-plane (slope of V against V)",
+    "Analyse > Phase-plane (dV/dt vs V)",
     "Analyse > Trace vs trace",
     "Analyse > Amplitude histogram",
     "Analyse > Auto-correlation",

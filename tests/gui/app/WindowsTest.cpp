@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <vector>
 
 #include "app/About.h"
@@ -380,6 +382,43 @@ TEST_F(ShellTest, TheProgramHostAnswersWithTheButtonPressed)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(Host().MessageBox("Continue?", MB_YESNO | MB_ICONQUESTION), IDNO);
+}
+
+// Started with a file named on the command line: the About box comes first and alone, modal, before
+// the main window shows and the file opens (its details dialog would come after it); closing it lets
+// the start go on. It shows once.
+TEST(About, ShownFirstAtStartBeforeTheFrameAndTheFilesNamed)
+{
+    CTempSettings settings;
+    QTemporaryDir dir;
+    const std::string file = WriteFile(dir, "named.skmr-dat", "content");
+    CShell shell;
+    CShell::SStartOptions options;
+    options.showAbout = true;
+    options.registerClasses = RegisterTestDocs;
+    int aboutBoxes = 0, framesShown = -1;
+    std::size_t docsOpen = 99;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto* about = qobject_cast<CAbout*>(QApplication::activeModalWidget());
+        if (!about || !about->isVisible()) return;
+        ++aboutBoxes;
+        framesShown = shell.MainFrame() && shell.MainFrame()->isVisible() ? 1 : 0;
+        docsOpen = shell.DocManager().GetAllDocuments().size();
+        about->accept();
+    });
+    timer->start();
+    ASSERT_TRUE(shell.InitInstance({QString::fromStdString(file)}, options));
+    QTest::qWait(100);
+    delete timer;
+    EXPECT_EQ(aboutBoxes, 1);
+    EXPECT_EQ(framesShown, 0);
+    EXPECT_EQ(docsOpen, 0u);
+    // Then the start went on: the frame shows and the file is open.
+    EXPECT_TRUE(shell.MainFrame()->isVisible());
+    EXPECT_EQ(shell.DocManager().GetAllDocuments().size(), 1u);
+    shell.CloseAllDocuments();
 }
 
 TEST(About, VersionTextLeavesOutFinalZeroPartsOnly)

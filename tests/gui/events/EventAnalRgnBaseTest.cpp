@@ -246,8 +246,8 @@ TEST(EventAnalRgnBase, EachChangeRefreshesTheAnalysisExactlyOnce)
         AnalysisWindows().BroadcastEventsChanged(&viewB);
         EXPECT_EQ(dlg.Take(), R{kRetrieveEventChans});
 
-        // User times: the region once; the same times again nothing; an end before the start is
-        // put back with the message.
+        // User times: the region once; the same times again nothing; a start typed past the end is
+        // kept as typed and marked, with no message and no new region, until the end is typed.
         dlg.m_pRegion[2]->click();
         EXPECT_EQ(dlg.Take(), R{kRetrieveRegion});
         EXPECT_TRUE(dlg.m_pUserStartEdit->isEnabled());
@@ -261,11 +261,17 @@ TEST(EventAnalRgnBase, EachChangeRefreshesTheAnalysisExactlyOnce)
         Pump();
         EXPECT_EQ(dlg.Take(), R{});
         TypeAndPress(dlg.m_pUserStartEdit, QStringLiteral("50"), Qt::Key_Return);
-        ASSERT_TRUE(catcher.WaitFor(1));
-        EXPECT_EQ(catcher.Last(), QStringLiteral("End analysis time must be after start analysis time. Resetting."));
+        Pump();
+        EXPECT_FALSE(catcher.WaitFor(1, 100));
         EXPECT_EQ(dlg.Take(), R{});
         EXPECT_EQ(dlg.RegionSettings().m_UserStart, 0.0);
-        EXPECT_EQ(dlg.m_pUserStartEdit->text(), QStringLiteral("0"));
+        EXPECT_EQ(dlg.m_pUserStartEdit->text(), QStringLiteral("50"));
+        EXPECT_EQ(dlg.m_pUserEndEdit->palette().color(QPalette::Text), QColor(Qt::red));
+        TypeAndPress(dlg.m_pUserEndEdit, QStringLiteral("60"), Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(dlg.Take(), R{kRetrieveRegion});
+        EXPECT_EQ(dlg.GetEventBlock().GetBlock(0), (CEventBlock::cBlock{500, 100}));
+        EXPECT_NE(dlg.m_pUserEndEdit->palette().color(QPalette::Text), QColor(Qt::red));
 
         // The destination may not be the source.
         dlg.m_pDestEdit->SetChan(1, false);

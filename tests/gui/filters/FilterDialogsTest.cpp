@@ -38,6 +38,7 @@
 #include "filters/WaveletDenoise.h"
 #include "filters/WaveletDenoiseBlock.h"
 #include "kit/EditEnter.h"
+#include "kit/LabelFollower.h"
 #include "kit/NumericEditWithSpin.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
@@ -300,6 +301,62 @@ TEST_F(FilterDialogsTest, FirRefusesOddOrdersListsItsTapsAndRunsFromTheMenu)
     EXPECT_TRUE(m_Forward->messages.empty());
 }
 
+// Typing the lower cut-off first, above the upper one still in its box: what was typed stays and
+// nothing interrupts; OK with the pair crossed says which box to change and keeps the dialog open;
+// with the upper one typed next the filter runs with both.
+TEST_F(FilterDialogsTest, FirKeepsALowerCutOffTypedFirstAndChecksThePairOnOK)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    bool stayedOpen = false;
+    OnNextModal([this, &stayedOpen](QWidget* w) {
+        auto* dlg = qobject_cast<CDigitalFIR*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->m_pUpper->text(), QStringLiteral("100"));
+        dlg->m_pOrder->setText(QStringLiteral("20"));
+        dlg->m_pLower->setFocus();
+        dlg->m_pLower->selectAll();
+        QTest::keyClicks(dlg->m_pLower, QStringLiteral("300"));
+        dlg->m_pUpper->setFocus();   // the lower box loses the focus
+        dlg->OnLowerKillFocus();
+        EXPECT_TRUE(m_Forward->messages.empty()) << m_Forward->LastMessage();
+        EXPECT_EQ(dlg->m_pLower->text(), QStringLiteral("300"));
+        EXPECT_EQ(dlg->m_pLower->palette().color(QPalette::Text), QColor(Qt::red));
+        // OK now: refused, naming the box to change, which gets the focus.
+        dlg->accept();
+        stayedOpen = dlg->isVisible() && dlg->result() != QDialog::Accepted;
+        EXPECT_EQ(m_Forward->LastMessage(),
+                  "Lower cutoff frequency should be below upper cutoff frequency.\n\nChange \"Upper cutoff (Hz)\", "
+                  "which reads 100, or \"Lower cutoff (Hz)\", which reads 300.");
+        EXPECT_EQ(QApplication::focusWidget(), dlg->m_pUpper);
+        EXPECT_EQ(dlg->m_pLower->text(), QStringLiteral("300"));
+        m_Forward->messages.clear();
+        dlg->m_pUpper->selectAll();
+        QTest::keyClicks(dlg->m_pUpper, QStringLiteral("1500"));
+        dlg->OnUpperKillFocus();
+        EXPECT_NE(dlg->m_pLower->palette().color(QPalette::Text), QColor(Qt::red));
+        dlg->m_pWriteNewFile->setChecked(false);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->accept();
+    });
+    commands.Action(ID_FILTER_FIR)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    std::vector<float> raw(2000);
+    for (int i = 0; i < 2000; ++i) raw[std::size_t(i)] = Sample(0, i);
+    CDigitalFIRSettings design;
+    design.m_Order = 20;
+    design.m_LowerCutOff = 300.0f;
+    design.m_UpperCutOff = 1500.0f;
+    const std::vector<float> expected = CFIRFilter(design.Design(10000.0)).Apply(raw);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+}
+
 TEST_F(FilterDialogsTest, AddedFilteredTracesCarryTheirSourcesUnitsAndNoNameTwice)
 {
     m_Doc->SetTraceName(0, "mV");   // units of the first trace; the others keep their places' names
@@ -551,6 +608,41 @@ TEST_F(FilterDialogsTest, WaveletDenoiseUnitaryAndLocalEnergyRunFromTheMenu)
         for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[1][std::size_t(i)], expected[std::size_t(i)]) << i;
     }
     EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+// The Derivative dialog's half-window labels grey with their boxes, and so does every label of it
+// that names a box (the heading above the two boxes too).
+TEST_F(FilterDialogsTest, DerivativeLabelsGreyWithTheirBoxes)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    bool checked = false;
+    OnNextModal([&checked](QWidget* w) {
+        auto* dlg = qobject_cast<CDerivs*>(w);
+        ASSERT_NE(dlg, nullptr);
+        QList<QLabel*> half;
+        for (QLabel* l : dlg->findChildren<QLabel*>())
+            if (l->text().startsWith(QStringLiteral("Half window"))) half << l;
+        ASSERT_EQ(half.size(), 3);
+        const auto expectLabels = [&](bool enabled, const char* when) {
+            for (QLabel* l : half) EXPECT_EQ(l->isEnabled(), enabled) << when << ": " << l->text().toStdString();
+            for (QLabel* l : dlg->findChildren<QLabel*>())
+                if (QWidget* box = NamedControl(l))
+                    EXPECT_EQ(l->isEnabled(), box->isEnabled()) << when << ": " << l->text().toStdString();
+        };
+        // The 4th-order stencil: no half window.
+        EXPECT_FALSE(dlg->m_pHalfSamples->isEnabled());
+        expectLabels(false, "stencil");
+        dlg->m_pMethod[1]->click();   // Savitzky-Golay
+        expectLabels(true, "Savitzky-Golay");
+        dlg->m_pType[0]->click();   // adjacent difference: no method, no window
+        expectLabels(false, "adjacent difference");
+        checked = true;
+        dlg->reject();
+    });
+    commands.Action(ID_TRANSFORM_DERIVATIVE)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(FilterDialogsTest, DerivativeMultiProcessAndLowessRunFromTheMenu)

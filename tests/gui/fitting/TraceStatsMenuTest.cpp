@@ -37,12 +37,21 @@ TEST_F(TraceStatsMenuTest, MeasuresListedTracesThroughTheMenu)
         dlg->EndEdit()->setText(QStringLiteral("15"));
         dlg->TraceListEdit()->setText(QStringLiteral("1"));
         dlg->Measure();
-        // End before start: the message, and the times that held before come back.
+        // End typed before the start: kept as typed with no message, the times in use stay; Measure
+        // then names the box to change and adds no line.
+        m_Forward->messages.clear();
         dlg->EndEdit()->setText(QStringLiteral("5"));
         emit dlg->EndEdit()->KillFocus(0);
-        EXPECT_EQ(m_Forward->LastMessage(), kTraceStatsTimesText);
+        EXPECT_TRUE(m_Forward->messages.empty());
         EXPECT_EQ(dlg->m_EndTime, 15.0);
-        EXPECT_EQ(dlg->EndEdit()->text(), "15");
+        EXPECT_EQ(dlg->EndEdit()->text(), "5");
+        const QString before = dlg->m_OutputText;
+        dlg->Measure();
+        EXPECT_EQ(m_Forward->LastMessage(), std::string(kTraceStatsTimesText) +
+                                                "\n\nChange \"End\", which reads 5, or \"Start\", which reads 10.");
+        EXPECT_EQ(dlg->m_OutputText, before);
+        dlg->EndEdit()->setText(QStringLiteral("15"));
+        emit dlg->EndEdit()->KillFocus(0);
         // A trace beyond the document: the parser refuses the list and no line is added.
         dlg->TraceListEdit()->setText(QStringLiteral("5"));
         dlg->Measure();

@@ -507,6 +507,27 @@ TEST(EDFInfo, ListsTheChannelsAndOpensTheAnnotationsWhileLoading)
     EXPECT_TRUE(host.messages.empty());
 }
 
+// The header's 80-character patient and recording fields open showing their starts (as read from
+// test_generator.edf of the fixtures), not scrolled to their ends.
+TEST(EDFInfo, LongPatientAndRecordingFieldsShowTheirStarts)
+{
+    CScriptedHost host;
+    cEDFDetails d = Details<cEDFDetails>(true);
+    d.m_Patient = "abcxyz99 M 30-JUN-1969 Hans_Muller patient                                      ";
+    d.m_Recording = "Startdate 04-APR-2011 Dr._X Mr._Spotty test_generator unit test file            ";
+    CEDFInfo dlg(d);
+    dlg.show();
+    Pump();
+    for (int k : {1, 2}) {
+        QLineEdit* e = dlg.Edit(k);
+        ASSERT_GT(e->fontMetrics().horizontalAdvance(e->text()), e->width()) << "the field must not fit whole";
+        EXPECT_EQ(e->cursorPosition(), 0) << k;
+        // The first character is drawn at the box's left, where the cursor at 0 stands.
+        EXPECT_LT(e->cursorRect().left(), e->fontMetrics().averageCharWidth() * 2) << k;
+    }
+    EXPECT_TRUE(dlg.Edit(1)->text().startsWith(QStringLiteral("abcxyz99")));
+}
+
 TEST(QtReaderDialogs, EachDetailsRecordGetsItsOwnDialogAndItsAnswersComeBack)
 {
     CQtReaderDialogs dialogs;

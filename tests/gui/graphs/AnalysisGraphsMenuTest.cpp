@@ -59,7 +59,7 @@ TEST_F(AnalysisGraphsMenuTest, PhasePlaneOfTheVisibleDataFromItsMenuItem)
 {
     CCommandTable& commands = m_Shell.Commands();
     commands.UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Phase-plane (slope of V against V)"});
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Phase-plane (dV/dt vs V)"});
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     const double start = m_View->GetStartTime(), width = m_View->GetEndTime() - m_View->GetStartTime();
@@ -127,7 +127,7 @@ TEST_F(AnalysisGraphsMenuTest, ThreeDButtonsShowTheCurveWithTimeAsZ)
 {
     CCommandTable& commands = m_Shell.Commands();
     commands.UpdateAll();
-    QAction* phase = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Phase-plane (slope of V against V)"});
+    QAction* phase = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Phase-plane (dV/dt vs V)"});
     ASSERT_NE(phase, nullptr);
     QPointer<CPhasePlane> plane;
     bool shown = false;

@@ -36,6 +36,7 @@
 #include "numerics/Rounding.h"
 #include "platform/UiRequests.h"
 #include "support/KitTestSupport.h"
+#include "support/ScriptedHost.h"
 #include "view/VertAxis.h"
 
 namespace {
@@ -301,15 +302,26 @@ TEST(TraceVsTraceDialog, AnalysisWindowsChooseTheSamples)
     ASSERT_EQ(dlg.NumPoints(), 101);
     EXPECT_FLOAT_EQ(dlg.XValues()[0], 100.0f);
     EXPECT_EQ(dlg.Colours()[50], ProgramColourMap[126]);
-    // A start not before the end is refused and the window kept.
+    // A start not before the end is kept as typed and marked, without a message, and the window
+    // keeps its times until the end is typed too.
     {
         CMessageCatcher catcher;
         dlg.AnalWnd()->StartEdit()->setText(QStringLiteral("20"));
         emit dlg.AnalWnd()->StartEdit()->editingFinished();
-        ASSERT_TRUE(catcher.WaitFor(1));
-        EXPECT_EQ(catcher.Last(), QStringLiteral("Start time must be before end time"));
+        EXPECT_FALSE(catcher.WaitFor(1, 100));
+        EXPECT_EQ(dlg.AnalWnd()->StartEdit()->text(), QStringLiteral("20"));
+        EXPECT_FLOAT_EQ(dlg.AnalWnd()->Range().m_fStart, 10.0f);
+        EXPECT_EQ(dlg.NumPoints(), 101);
+        // Used while crossed: the message names the box to change.
+        CScriptedHost host;
+        EXPECT_FALSE(dlg.AnalWnd()->CheckTimes());
+        EXPECT_EQ(host.LastMessage(), "Start time must be before end time.\n\nChange \"End\", which reads 20, or "
+                                      "\"Start\", which reads 20.");
+        dlg.AnalWnd()->EndEdit()->setText(QStringLiteral("30"));
+        emit dlg.AnalWnd()->EndEdit()->editingFinished();
+        EXPECT_EQ(dlg.NumPoints(), 101);
+        EXPECT_FLOAT_EQ(dlg.XValues()[0], 200.0f);
     }
-    EXPECT_FLOAT_EQ(dlg.AnalWnd()->Range().m_fStart, 10.0f);
     dlg.close();
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 #include "app/MainFrame.h"
@@ -273,6 +274,44 @@ TEST_F(ClusteringMenuTest, ClusterTracesColoursAndCancelRestores)
     for (int t = 21; t < 40; ++t) EXPECT_EQ(during[std::size_t(t)], during[20]) << t;
     EXPECT_NE(during[0], during[20]);
     for (int t = 0; t < 40; ++t) EXPECT_EQ(doc->GetTraceColour(t), before[std::size_t(t)]) << t;
+}
+
+// The window's Close (with "Write avg traces on OK" ticked, as it starts) closes it as Cancel does:
+// no averaging dialog follows and the colours set by clustering go back.
+TEST_F(ClusteringMenuTest, ClusterTracesCloseDoesNotActAsOK)
+{
+    CDataDoc* doc = OpenTraces();
+    ASSERT_NE(doc, nullptr);
+    const COLORREF before = doc->GetTraceColour(0);
+    QAction* item = Item({"Analyse", "Cluster traces"});
+    ASSERT_NE(item, nullptr);
+    // Any other modal window after the cluster window is noted and closed.
+    QStringList others;
+    QTimer guard;
+    guard.setInterval(10);
+    QObject::connect(&guard, &QTimer::timeout, [&others] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || qobject_cast<CClusterTraces*>(w)) return;
+        others << w->windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    });
+    bool ticked = false;
+    WhenShown<CClusterTraces>([&](CClusterTraces* dlg) {
+        dlg->m_pCalculate->click();
+        ticked = dlg->findChild<QCheckBox*>() && dlg->AverageOnOK();
+        doc->SetTraceColour(0, RGB(1, 2, 3));   // as a clustering would colour it
+        auto* close = dlg->findChild<QPushButton*>(QStringLiteral("close"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text(), QStringLiteral("Close"));
+        guard.start();
+        close->click();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    guard.stop();
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(others.isEmpty()) << others.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(doc->GetTraceColour(0), before);
 }
 
 // "test": a trace line with the point count, and the scatter graph's points (PC 1 to 3 of each

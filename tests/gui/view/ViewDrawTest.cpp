@@ -105,13 +105,15 @@ TEST_F(ViewDrawTest, ClippingToTheAxisBand)
     auto view = MakeView(doc, 800, 460);
     view->OnShowGrid();
     view->SetTimeWindow({0.0, 800.0});
-    // A large gain on trace 0: without the clip flag it reaches into trace 1's band.
+    // A large gain on trace 0: without the clip flag it fills its own panel, the whole height of its
+    // axis window, and never reaches into trace 1's.
     view->GetAxis(0)->m_Max = 10;
     view->GetAxis(0)->m_Min = -10;
     const CRect band0 = view->GetAxisRect(0), band1 = view->GetAxisRect(1);
     const int x = view->TimeToX(400.0);
     QImage img = view->RenderPicture();
-    EXPECT_GT(CountInColumn(img, x, band1.top, band1.bottom, kRedRgb), 0);
+    EXPECT_EQ(CountInColumn(img, x, band0.top, band0.bottom, kRedRgb), band0.Height());
+    EXPECT_EQ(CountInColumn(img, x, band1.top + 1, band1.bottom, kRedRgb), 0);
     EXPECT_EQ(CountInColumn(img, x, 0, view->GetDrawArea().top, kRedRgb), 0);   // never outside the data area
     // With the clip flag and "Clip with axes gap": only between its limit rows.
     doc.SetTraceClip(0, 1);

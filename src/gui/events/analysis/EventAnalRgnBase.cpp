@@ -13,6 +13,7 @@
 #include "events/edit/EventAnalRgnSettings.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/LinkedLimits.h"
 #include "kit/MessageBox.h"
 #include "kit/TraceEdit.h"
 #include "view/RadioIndex.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int kGateItem = 1672;
-const char* const kEndBeforeStartText = "End analysis time must be after start analysis time. Resetting.";
+const char* const kEndBeforeStartText = "End analysis time must be after start analysis time.";
 
 }   // namespace
 
@@ -61,6 +62,8 @@ QGroupBox* CEventAnalRgnBase::CreateRegionBox()
     grid->addWidget(m_pUserEndEdit, 2, 4);
     for (CEditEnter* e : {m_pUserStartEdit, m_pUserEndEdit})
         connect(e, &CEditEnter::KillFocus, this, &CEventAnalRgnBase::OnEnKillfocusRegionTime);
+    m_pRegionTimes = new CLinkedLimits(m_pUserStartEdit, tr("Start"), m_pUserEndEdit, tr("End"),
+                                       QString::fromUtf8(kEndBeforeStartText), this);
     m_pGateEdit = new CEventChanEdit(box);
     m_pGateEdit->SetDlgCtrlID(kGateItem);
     m_pGateEdit->Init(s.m_GateChan, false);
@@ -98,10 +101,14 @@ void CEventAnalRgnBase::DoDataExchange(CDataExchange* pDX)
     CEventAnalRgnSettings& s = RegionSettings();
     if (!m_pRegion[0]) return;
     DDX_RadioIndex(pDX, m_pRegion, 4, s.m_Region);
+    const double start = s.m_UserStart, end = s.m_UserEnd;
     DDX_DoubleSig(pDX, m_pUserStartEdit, s.m_UserStart, 15);
     DDV_MinMaxDouble(pDX, m_pUserStartEdit, s.m_UserStart, 0.0, DBL_MAX);
     DDX_DoubleSig(pDX, m_pUserEndEdit, s.m_UserEnd, 15);
     DDV_MinMaxDouble(pDX, m_pUserEndEdit, s.m_UserEnd, s.m_MinEndTime, DBL_MAX);
+    // A start typed at or after the end (or the other way round) stays as typed and marked; the
+    // analysis keeps the last times in order until the other one is typed.
+    m_pRegionTimes->Exchange(pDX, s.m_UserStart, s.m_UserEnd, start, end, s.m_UserStart < s.m_UserEnd);
     if (pDX->m_bSaveAndValidate)
         s.m_GateChan = m_pGateEdit->GetChan();
     else
@@ -198,16 +205,9 @@ void CEventAnalRgnBase::OnEnKillfocusRegionTime()
 {
     CEventAnalRgnSettings& s = RegionSettings();
     const double start = s.m_UserStart, end = s.m_UserEnd;
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || m_pRegionTimes->IsCrossed()) return;
     if (s.m_UserStart == start && s.m_UserEnd == end) return;
-    if (s.m_UserStart < s.m_UserEnd) {
-        RetrieveData(kRetrieveRegion);
-        return;
-    }
-    s.m_UserStart = start;
-    s.m_UserEnd = end;
-    UpdateData(false);
-    AfxMessageBox(QString::fromUtf8(kEndBeforeStartText), MB_ICONEXCLAMATION);
+    RetrieveData(kRetrieveRegion);
 }
 
 bool CEventAnalRgnBase::CheckChannels()

@@ -83,7 +83,9 @@ CEventCorrelIdx::CEventCorrelIdx(QWidget* parent) : CEventBaseDlg(CorrelIdxSetti
     layout->addLayout(buttons);
 
     connect(copy, &QPushButton::clicked, this, [this] { CopyTextToClipboard(m_ResultText); });
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (m_pAnalWnd->CheckTimes()) accept();
+    });
     for (QRadioButton* r : m_pMethod)
         connect(r, &QRadioButton::clicked, this, [this] {
             UpdateData(true);

@@ -1,0 +1,147 @@
+#include "kit/LabelFollower.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace {
+
+bool IsInput(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+// An input box, or a small widget made of one (an edit with its spin buttons).
+bool IsControl(QWidget* w)
+{
+    if (!w || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QTabWidget*>(w) ||
+        qobject_cast<QStackedWidget*>(w))
+        return false;
+    if (IsInput(w)) return true;
+    if (qstrcmp(w->metaObject()->className(), "QWidget") == 0) return false;   // a plain container
+    const QList<QWidget*> inner = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* c : inner)
+        if (IsInput(c)) return true;
+    return false;
+}
+
+QWidget* FirstWidget(QLayoutItem* item)
+{
+    if (!item) return nullptr;
+    if (QWidget* w = item->widget()) return w;
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (QWidget* w = FirstWidget(l->itemAt(i))) return w;
+    return nullptr;
+}
+
+// The widget after label in the row of layout (or of a layout inside it) that holds label.
+QWidget* NextInRow(QLayout* layout, QLabel* label)
+{
+    if (!layout) return nullptr;
+    const int index = layout->indexOf(label);
+    if (index >= 0) {
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            return FirstWidget(grid->itemAtPosition(row, column + columns));
+        }
+        if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+            int row = 0;
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getWidgetPosition(label, &row, &role);
+            return role == QFormLayout::LabelRole ? FirstWidget(form->itemAt(row, QFormLayout::FieldRole)) : nullptr;
+        }
+        if (auto* box = qobject_cast<QBoxLayout*>(layout)) {
+            const auto dir = box->direction();
+            if (dir != QBoxLayout::LeftToRight && dir != QBoxLayout::RightToLeft) return nullptr;
+            for (int i = index + 1; i < box->count(); ++i)
+                if (QWidget* w = FirstWidget(box->itemAt(i))) return w;
+        }
+        return nullptr;
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout())
+            if (QWidget* w = NextInRow(inner, label)) return w;
+    return nullptr;
+}
+
+class CLabelFollower : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            const auto it = m_Labels.constFind(object);
+            if (it != m_Labels.constEnd()) Follow(static_cast<QWidget*>(object), *it);
+        } else if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(object);
+            QWidget* parent = w->parentWidget();
+            if (w->isWindow() || qobject_cast<QStackedWidget*>(parent) ||
+                (parent && qobject_cast<QStackedWidget*>(parent->parentWidget())))
+                LinkLabels(w);
+        }
+        return false;
+    }
+
+private:
+    static void Follow(QWidget* control, const QList<QPointer<QLabel>>& labels)
+    {
+        for (const QPointer<QLabel>& l : labels)
+            if (l) l->setEnabled(control->isEnabled());
+    }
+
+    void LinkLabels(QWidget* top)
+    {
+        for (QLabel* label : top->findChildren<QLabel*>()) {
+            if (m_Linked.contains(label)) continue;
+            QWidget* control = NamedControl(label);
+            if (!control) continue;
+            m_Linked.insert(label);
+            connect(label, &QObject::destroyed, this, [this, label] { m_Linked.remove(label); });
+            if (!m_Labels.contains(control))
+                connect(control, &QObject::destroyed, this, [this, control] { m_Labels.remove(control); });
+            m_Labels[control].append(label);
+            label->setEnabled(control->isEnabled());
+        }
+    }
+
+    QHash<QObject*, QList<QPointer<QLabel>>> m_Labels;   // control -> the labels that name it
+    QSet<QObject*> m_Linked;
+};
+
+}   // namespace
+
+QWidget* NamedControl(QLabel* label)
+{
+    if (!label) return nullptr;
+    if (QWidget* buddy = label->buddy()) return buddy;
+    QWidget* parent = label->parentWidget();
+    QWidget* next = parent ? NextInRow(parent->layout(), label) : nullptr;
+    return IsControl(next) ? next : nullptr;
+}
+
+void InstallLabelFollower()
+{
+    static QPointer<CLabelFollower> follower;
+    if (follower || !qApp) return;
+    follower = new CLabelFollower(qApp);
+    qApp->installEventFilter(follower);
+}

@@ -1,0 +1,72 @@
+#include "kit/MenuFit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleOption>
+#include <algorithm>
+
+namespace {
+
+// The program's style with menu rows no taller than a limit (0: as the style makes them).
+class CRowLimitStyle : public QProxyStyle {
+public:
+    int m_Row = 0;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuItem && m_Row > 0) {
+            const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            if (item && item->menuItemType != QStyleOptionMenuItem::Separator) s.setHeight(std::min(s.height(), m_Row));
+        }
+        return s;
+    }
+};
+
+void Relayout(QMenu* menu)
+{
+    QEvent change(QEvent::StyleChange);
+    QApplication::sendEvent(menu, &change);
+}
+
+void Fit(QMenu* menu, QMenuBar* bar, CRowLimitStyle* style)
+{
+    const QScreen* screen = bar->screen();
+    if (!screen) return;
+    const int room = screen->availableGeometry().bottom() - bar->mapToGlobal(QPoint(0, bar->height())).y();
+    style->m_Row = 0;
+    Relayout(menu);
+    const int natural = menu->sizeHint().height();
+    if (natural <= room) return;
+    int rows = 0, row = 0;
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        ++rows;
+        row = std::max(row, menu->actionGeometry(a).height());
+    }
+    if (rows == 0 || row == 0) return;
+    // What is not rows (separators, frame) stays; the rows share the rest, never below their text.
+    const int rest = natural - rows * row;
+    const int least = menu->fontMetrics().height() + 2;
+    style->m_Row = std::max(least, (room - rest) / rows);
+    Relayout(menu);
+}
+
+}   // namespace
+
+void FitMenuBelowBar(QMenu* menu, QMenuBar* bar)
+{
+    auto* style = new CRowLimitStyle;
+    style->setParent(menu);
+    menu->setStyle(style);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, bar = QPointer<QMenuBar>(bar), style] {
+        if (bar) Fit(menu, bar, style);
+    });
+}

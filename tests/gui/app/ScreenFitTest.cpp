@@ -1,0 +1,126 @@
+// The main window on a 1,280 x 800 screen, under the X platform (in Xvfb: ctest runs these tests
+// as test_gui_app_x; offscreen, whose fonts and screen differ, they skip): on the first start the
+// whole window and its status bar lie within the screen's available area; with a document open and
+// ten recent files the File menu is one column, within the screen, below the menu bar.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <filesystem>
+
+#include "app/MainFrame.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "support/SmallRecording.h"
+
+namespace {
+
+bool OnX()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+QRect GlobalRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+}   // namespace
+
+class ScreenFit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!OnX()) GTEST_SKIP() << "needs the X platform (test_gui_app_x runs it in Xvfb)";
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+    }
+    void TearDown() override
+    {
+        if (m_Shell.MainFrame()) m_Shell.CloseAllDocuments();
+    }
+    // The program as main() starts it (kept window state, the frame shown), without the About box.
+    void Start(const QStringList& files = {})
+    {
+        CShell::SStartOptions options;
+        options.keepWindowState = true;
+        ASSERT_TRUE(m_Shell.InitInstance(files, options));
+        // The frame is fitted again once a window manager has given its borders.
+        QTest::qWait(500);
+    }
+    QRect Available() const { return m_Shell.MainFrame()->screen()->availableGeometry(); }
+
+    CTempSettings m_Settings;
+    QTemporaryDir m_Dir;
+    CShell m_Shell;
+};
+
+TEST_F(ScreenFit, TheMainWindowAndItsStatusBarLieWithinTheScreenOnTheFirstStart)
+{
+    Start();
+    CMainFrame* frame = m_Shell.MainFrame();
+    ASSERT_TRUE(frame->isVisible());
+    const QRect screen = Available();
+    EXPECT_TRUE(screen.contains(frame->frameGeometry()))
+        << frame->frameGeometry().x() << "," << frame->frameGeometry().y() << " " << frame->frameGeometry().width()
+        << "x" << frame->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+    QStatusBar* bar = frame->statusBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(screen.contains(GlobalRect(bar)));
+    // Not a small window either: the width the program asks for where the screen has it.
+    EXPECT_GE(frame->width(), std::min(1200, screen.width()) - 1);
+    EXPECT_GE(frame->frameGeometry().height(), screen.height() * 9 / 10);
+}
+
+TEST_F(ScreenFit, WithTenRecentFilesTheFileMenuIsOneColumnBelowTheMenuBar)
+{
+    Start();
+    CMainFrame* frame = m_Shell.MainFrame();
+    // Ten recordings opened one after another (long names, as a user's are), the last one left open.
+    QDir(m_Dir.path()).mkpath(QStringLiteral("experiments/2024-05-17 slice recordings"));
+    std::string last;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "cell" + std::to_string(i + 1) + "_whole_cell_current_clamp";
+        const std::string written = WriteTwoTraceRecording(m_Dir, 2, name);
+        last = (std::filesystem::path(m_Dir.path().toStdString()) / "experiments/2024-05-17 slice recordings" /
+                std::filesystem::path(written).filename())
+                   .string();
+        std::filesystem::rename(written, last);
+        CDocument* doc = m_Shell.OpenDocumentFile(last);
+        ASSERT_NE(doc, nullptr);
+        if (i < 9) m_Shell.CloseDocument(doc);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(m_Shell.RecentFiles().Files().size(), 10);
+
+    QMenu* file = frame->Actions().FindMenu(QStringLiteral("File"));
+    ASSERT_NE(file, nullptr);
+    frame->menuBar()->setActiveAction(file->menuAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    QTest::qWait(100);
+    const QRect menu = file->geometry();
+    const QRect screen = Available();
+    EXPECT_TRUE(screen.contains(menu)) << menu.y() << "+" << menu.height() << " on " << screen.height();
+    // Below the menu bar, not over it.
+    EXPECT_GE(menu.top(), GlobalRect(frame->menuBar()).bottom());
+    // One column: every item starts at the same x and lies within the menu, Exit included.
+    QAction* exit = nullptr;
+    int left = -1;
+    for (QAction* a : file->actions()) {
+        if (!a->isVisible()) continue;
+        const QRect r = file->actionGeometry(a);
+        if (left < 0) left = r.left();
+        EXPECT_EQ(r.left(), left) << a->text().toStdString();
+        EXPECT_LE(r.bottom(), file->height()) << a->text().toStdString();
+        if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Exit")) exit = a;
+    }
+    ASSERT_NE(exit, nullptr);
+    // Every recent file is in the menu.
+    int recent = 0;
+    for (QAction* a : file->actions())
+        if (a->isVisible() && a->data().toString().endsWith(QStringLiteral(".skmr-dat"))) ++recent;
+    EXPECT_EQ(recent, 10);
+    file->hide();
+}
