@@ -19,6 +19,7 @@
 #include "acquisition/AcqPropPageTrig.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
 #include "app/FileUtils.h"
+#include "kit/DoubleEdit.h"
 #include "kit/FileComment.h"
 #include "kit/PropSheetBar.h"
 #include "support/TempDir.h"
@@ -156,10 +157,10 @@ TEST_F(DTGenAcqViewTest, PagesGreyedWhileRecording)
 }
 
 // After a recording, the external trigger: Arm greys every page (the Trigger page's modes, the Input
-// page's rate, the Output page, the save modes); Disarm before any trigger gives them all back, so
-// that manual mode can be chosen again. Arm started anew, so the earlier recording went and nothing
-// was recorded since: the bar's Save, File > Save and Save Data are greyed, and closing the window
-// asks nothing.
+// page's rate, the Output page, the save modes) and the window's end time; Disarm before any
+// trigger gives them all back, so that manual mode can be chosen again. Arm started anew, so the
+// earlier recording went and nothing was recorded since: the bar's Save, File > Save and Save Data
+// are greyed, and closing the window asks nothing.
 TEST_F(DTGenAcqViewTest, ArmThenDisarmGivesThePagesBackAndLeavesNothingToSave)
 {
     CDTGenAcqView* view = OpenView();
@@ -184,6 +185,9 @@ TEST_F(DTGenAcqViewTest, ArmThenDisarmGivesThePagesBackAndLeavesNothingToSave)
     m_Lib.SetPaced(false);
     ASSERT_EQ(g_eAcqState, eAcqIdle);
     EXPECT_EQ(pagesEnabled(), std::vector<bool>(4, true));
+    // The window's end time can be typed again (the length of the next sweep).
+    ASSERT_NE(view->GetEndEdit(), nullptr);
+    EXPECT_FALSE(view->GetEndEdit()->isReadOnly());
     view->GetTrigPage()->m_pMode[0]->click();
     EXPECT_EQ(doc.m_nTrigMode, 0);
     EXPECT_FALSE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_START)->isHidden());

@@ -9,6 +9,7 @@
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
 #include "acquisition/dt/DTAcqView.h"
+#include "kit/DoubleEdit.h"
 #include "platform/Host.h"
 
 namespace {
@@ -259,6 +260,10 @@ void CDTGenAcqView::AbortArm()
     GetHost().Trace("CDTGenAcqView::AbortArm(): THREADS stopped, pipes deleted\n");
     g_eAcqState = eAcqIdle;
     m_bHoldPages = false;
+    // The window shows what it holds (Arm cleared the last recording) and its end time can be typed.
+    if (GetEndEdit()) GetEndEdit()->setReadOnly(false);
+    InvalidateDisplayCache();
+    InvalidateView();
     OnAcqStateChanged();
     if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
 }
