@@ -34,6 +34,18 @@ QString CQtHost::ToQtFilter(const std::string& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+int CQtHost::ChosenFilterIndex(const QStringList& filters, const QString& chosen)
+{
+    if (const int i = int(filters.indexOf(chosen)); i >= 0) return i + 1;
+    // The dialogs hide the filters' patterns, and then name the choice without its last "(...)".
+    for (int i = 0; i < filters.size(); ++i) {
+        const QString& f = filters[i];
+        const int open = int(f.lastIndexOf(QLatin1Char('(')));
+        if (f.endsWith(QLatin1Char(')')) && open > 0 && f.left(open).simplified() == chosen.simplified()) return i + 1;
+    }
+    return 1;
+}
+
 QWidget* CQtHost::Parent() const
 {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
@@ -88,8 +100,8 @@ std::optional<std::pair<std::string, int>> CQtHost::ChooseSaveFileAndFilter(cons
     if (!spec.initialName.empty()) dlg.selectFile(QString::fromStdString(spec.initialName));
     SizeFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    const int filter = int(filters.split(QStringLiteral(";;")).indexOf(dlg.selectedNameFilter())) + 1;
-    return std::make_pair(dlg.selectedFiles().front().toStdString(), std::max(filter, 1));
+    return std::make_pair(dlg.selectedFiles().front().toStdString(),
+                          ChosenFilterIndex(filters.split(QStringLiteral(";;")), dlg.selectedNameFilter()));
 }
 
 std::optional<std::vector<std::string>> CQtHost::ChooseOpenFiles(const FileDialogSpec& spec)

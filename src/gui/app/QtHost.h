@@ -5,6 +5,7 @@
 // (Trace) are dropped, as the base does: the program writes nothing on its standard output or error.
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Host.h"
 #include "platform/UiRequests.h"
@@ -32,6 +33,9 @@ public:
 
     // "text (*.txt)|*.txt|all|*.*||" as the file dialog's filter list.
     static QString ToQtFilter(const std::string& filter);
+    // The 1-based index among filters (as ToQtFilter makes them) of the filter a file dialog reports
+    // as chosen, whether it names it whole or without its patterns; 1 when none matches.
+    static int ChosenFilterIndex(const QStringList& filters, const QString& chosen);
 
 private:
     QWidget* Parent() const;
