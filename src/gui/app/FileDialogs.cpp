@@ -78,6 +78,18 @@ void CFileDialogs::Prepare(QFileDialog& dlg, const SFileDialogRequest& request) 
     dlg.selectFile(QDir::isAbsolutePath(name) ? name : QDir(start).filePath(name));
 }
 
+int CFileDialogs::ChosenFilterIndex(const QStringList& filters, const QString& chosen)
+{
+    if (const int i = int(filters.indexOf(chosen)); i >= 0) return i + 1;
+    // The dialogs hide the filters' patterns, and then name the choice without its last "(...)".
+    for (int i = 0; i < filters.size(); ++i) {
+        const QString& f = filters[i];
+        const int open = int(f.lastIndexOf(QLatin1Char('(')));
+        if (f.endsWith(QLatin1Char(')')) && open > 0 && f.left(open).simplified() == chosen.simplified()) return i + 1;
+    }
+    return 1;
+}
+
 std::optional<SFileDialogChoice> CFileDialogs::Run(QWidget* parent, const SFileDialogRequest& request) const
 {
     QFileDialog dlg(parent, request.title);
@@ -94,8 +106,7 @@ std::optional<SFileDialogChoice> CFileDialogs::Run(QWidget* parent, const SFileD
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     SFileDialogChoice choice;
     choice.files = dlg.selectedFiles();
-    const int filter = int(request.filter.split(QStringLiteral(";;")).indexOf(dlg.selectedNameFilter())) + 1;
-    choice.filter = std::max(filter, 1);
+    choice.filter = ChosenFilterIndex(request.filter.split(QStringLiteral(";;")), dlg.selectedNameFilter());
     RememberFolderOf(choice.files.front());
     return choice;
 }

@@ -42,6 +42,10 @@ public:
     // Sets the dialog's folder and proposed name as described above (Run calls it).
     void Prepare(QFileDialog& dlg, const SFileDialogRequest& request) const;
 
+    // The 1-based index among filters of the filter a file dialog reports as chosen, whether it
+    // names it whole or without its patterns; 1 when none matches.
+    static int ChosenFilterIndex(const QStringList& filters, const QString& chosen);
+
     // The folder last opened from or saved to, empty when none is kept or it is gone.
     static QString LastFolder();
     // Keeps the folder of path as the last one used.

@@ -130,8 +130,9 @@ bool CCommandTable::IsEnabled(int id)
     if (it == m_Commands.end()) return false;
     SEntry& e = it->second;
     UpdateCommand(e);
-    if (!e.actions.empty()) return e.actions.front()->isEnabled();
-    QAction scratch;   // a command without items: its update handler decides on a stand-in
+    // The rule decides on a stand-in: an item of the command may be hidden (a menu shown only while
+    // no document is open), and a hidden action reports itself disabled.
+    QAction scratch;
     return UpdateAction(e, scratch);
 }
 

@@ -7,22 +7,25 @@
 #include "support/ShellFixture.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
-#include <QMimeData>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
-#include <cmath>
 
-#include "support/KitTestSupport.h"
 #include "app/ChildFrame.h"
 #include "app/History.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
+#include "app/RetainSettings.h"
 #include "app/Skelmora32App.h"
 #include "commands/CommandIds.h"
 #include "doc/DataDoc.h"
@@ -38,6 +41,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "support/KitTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -597,6 +601,74 @@ TEST_F(FileCommandsTest, EventChannelsCopiedInOneDocumentPasteIntoAnotherThrough
     ASSERT_EQ(target->GetNumEvents(3), 1);
     EXPECT_EQ(target->GetEventStart(3, 0), 7);
     EXPECT_EQ(target->GetEventEnd(3, 0), 9);
+}
+
+// Save As through the program's own file dialog: the file type the user picks decides the writer.
+TEST_F(FileCommandsTest, SaveAsWithTheTextTypeChosenInTheFileDialogWritesText)
+{
+    class CDialogHost : public CFactoryScriptedHost {
+    public:
+        explicit CDialogHost(CShell& shell) : CFactoryScriptedHost(shell), m_Qt(*shell.QtHost()) {}
+        std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override
+        {
+            return m_Qt.ChooseSaveFileAndFilter(spec);
+        }
+
+    private:
+        CQtHost& m_Qt;
+    };
+    m_Host.reset();
+    m_Host = std::make_unique<CDialogHost>(m_Shell);
+    const std::string path = Path("rec.skmr-dat");
+    WriteNative(path);
+    ASSERT_NE(Open(path), nullptr);
+    const QString table = QString::fromStdString(Path("table"));
+    {
+        CModalSequence dialogs({[table](QWidget* w) {
+                                    auto* dlg = qobject_cast<QFileDialog*>(w);
+                                    ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+                                    auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                                    ASSERT_NE(types, nullptr);
+                                    ASSERT_EQ(types->count(), 2);
+                                    types->setCurrentIndex(1);   // "text (.txt)", as a click on it
+                                    types->activated(1);
+                                    dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(table);
+                                    QMetaObject::invokeMethod(dlg, "accept");
+                                },
+                                Comment(QStringLiteral("as text"))});
+        ASSERT_TRUE(Menu(QStringLiteral("File/Save As...")));
+        EXPECT_TRUE(dialogs.Done());
+    }
+    EXPECT_FALSE(fs::exists(Path("table.skmr-dat")));
+    EXPECT_EQ(ReadAll(Path("table.txt")).rfind("as text\r\nSample interval:\t0.100000\r\n", 0), 0u);
+}
+
+// The document menu's "Retain current settings" is the Template command: it asks which settings to
+// carry over and turns the template open mode on.
+TEST_F(FileCommandsTest, RetainCurrentSettingsAsksWhatToRetainAndTurnsTheTemplateModeOn)
+{
+    const std::string path = Path("rec.skmr-dat");
+    WriteNative(path);
+    ASSERT_NE(Open(path), nullptr);
+    TemplateOpenMode = 0;
+    bool asked = false;
+    {
+        CModalSequence dialogs({[&asked](QWidget* w) {
+            auto* dlg = qobject_cast<CRetainSettings*>(w);
+            ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+            asked = true;
+            dlg->accept();
+        }});
+        ASSERT_TRUE(Menu(QStringLiteral("File/Open options/Initial view/Retain current settings")));
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(TemplateOpenMode, 1);
+    m_Shell.Commands().UpdateAll();
+    EXPECT_TRUE(
+        FindMenuItem(m_Shell.MainFrame(),
+                     QStringLiteral("File/Open options/Initial view/Retain current settings").split(QLatin1Char('/')))
+            ->isChecked());
+    TemplateOpenMode = 0;
 }
 
 } // namespace
