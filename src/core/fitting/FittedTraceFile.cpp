@@ -10,6 +10,7 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Host.h"
+#include "platform/UiRequests.h"
 #include "transforms/DataTransform.h"
 #include "transforms/TransformDispatch.h"
 
@@ -84,7 +85,14 @@ bool WriteFittedTraces(CDataTransform& transform, CFile& out, CFittedTracesSetti
             output.SetTraceMin(o, *lo);
         }
     }
-    transform.WriteOutputTail(ar, settings, transform.MakeOutputComment(settings));
+    // The recording's comment, or the one the user leaves when asked.
+    std::string comment = doc.GetFileComment();
+    if (settings.m_AskComment) {
+        SFittedFileComment asked{doc.GetFileComment()};
+        AskUser(asked);
+        comment = asked.m_Comment;
+    }
+    transform.WriteOutputTail(ar, settings, comment);
     if (!settings.m_AddMode) TraceRewrittenFlags = selected;
     return true;
 }

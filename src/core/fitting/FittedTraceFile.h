@@ -29,9 +29,18 @@ public:
     std::string m_LabelSuffix;        // appended to a new trace's label and information text
     bool m_SetDisplayRange = false;   // the new traces' display range from their smallest and largest sample
     std::string m_History;
+    // Asks the user for the new file's comment (SFittedFileComment, offered the source's comment) just
+    // before it is written; otherwise the new file keeps the source's comment.
+    bool m_AskComment = false;
 
 private:
     std::string m_DialogClass;
+};
+
+// The comment a fitting tool's new file gets, asked through AskUser with the source's comment offered;
+// what it holds when the dialog closes is written (Cancel leaves the offered comment).
+struct SFittedFileComment {
+    std::string m_Comment;
 };
 
 // Whether adding added traces to a document of numTraces (add mode; replace mode always fits) stays

@@ -26,8 +26,10 @@
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
+#include "fitting/FittedTraceFile.h"
 #include "formats/QtReaderDialogs.h"
 #include "kit/ActiveDocInfo.h"
+#include "kit/FileComment.h"
 #include "kit/GuiThread.h"
 #include "kit/LabelFollower.h"
 #include "numerics/Random.h"
@@ -143,6 +145,13 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     });
     m_pShellRequests->Handle<cReplaceFileRequest>([this](cReplaceFileRequest& r) {
         r.m_Replaced = ReplaceFileNow(r.m_pDoc, r.m_FilePath, r.m_TempPath, r.m_Reopen);
+        return true;
+    });
+    // A fitting tool's new file: its comment, offered as the recording's; kept whatever button closes it.
+    m_pShellRequests->Handle<SFittedFileComment>([this](SFittedFileComment& c) {
+        CFileComment dlg(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_pMainFrame.get());
+        dlg.m_Comment = QString::fromStdString(c.m_Comment);
+        if (dlg.DoModal() == IDOK) c.m_Comment = dlg.m_Comment.toStdString();
         return true;
     });
     m_pReaderDialogs = std::make_unique<CQtReaderDialogs>([this]() -> QWidget* { return m_pMainFrame.get(); });

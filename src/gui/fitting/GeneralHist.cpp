@@ -247,6 +247,7 @@ bool CGeneralHist::OnInitDialog()
     m_pBinColour->SetColour(0, m_BinColour);
     m_pRugColour->SetColour(0, m_RugColour);
     m_pRug->setEnabled(false);
+    m_pKdeCheck->setEnabled(false);   // both wait for data
     UpdateData(false);
     return true;
 }
@@ -348,6 +349,7 @@ void CGeneralHist::dropEvent(QDropEvent* e)
 void CGeneralHist::AfterRead()
 {
     RebuildHistogram();
+    m_pKdeCheck->setEnabled(true);
     m_pRug->setEnabled(true);
     if (m_pKdeWnd) m_pKdeWnd->LoadDataAndDraw();
     if (m_pMixWnd) m_pMixWnd->ResetToOneComponent();

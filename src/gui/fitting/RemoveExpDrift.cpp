@@ -15,6 +15,7 @@
 #include "doc/DataDoc.h"
 #include "fitting/FittedTraceFile.h"
 #include "kit/EditEnter.h"
+#include "kit/WindowPlacement.h"
 #include "platform/Host.h"
 #include "transforms/TransformRunner.h"
 #include "view/Skelmora.h"
@@ -177,7 +178,7 @@ void CRemoveExpDrift::OnPreview()
     preview->m_NavigationAllowed = 0;
     SetPreview(preview);
     preview->show();
-    preview->move(frameGeometry().topRight());
+    PlaceWindowBeside(preview, this);
     preview->SetTrace(std::clamp(m_Trace - 1, 0, m_pDoc->GetNumTraces() - 1));
 }
 
@@ -208,8 +209,9 @@ void CRemoveExpDrift::OnGuess()
 SFitOutcome CRemoveExpDrift::RunDriftFit(bool interactive, IProgressLog* log)
 {
     const SFitOutcome out = RunFit(interactive, log);
-    // Component 0 is the slower one, whichever model was fitted.
-    if (out.result != EFitResult::Failed && m_Params.tau1 > m_Params.tau0) {
+    // Of two exponentials fitted, component 0 is the slower one. A single exponential keeps its own:
+    // tau 1 was not fitted then and must not replace it.
+    if (out.result != EFitResult::Failed && m_Params.model == 1 && m_Params.tau1 > m_Params.tau0) {
         std::swap(m_Params.tau0, m_Params.tau1);
         m_Params.wt0 = 1.0f - m_Params.wt0;
         UpdateData(false);
@@ -275,6 +277,7 @@ void CRemoveExpDrift::Write(std::map<int, std::vector<float>> traces, const std:
     settings.m_LabelSuffix = batch && !settings.m_AddMode ? "minus exp drift" : " minus exp drift";
     settings.m_SetDisplayRange = true;
     settings.m_History = history;
+    settings.m_AskComment = true;
     CDataDoc* doc = m_pDoc;
     delete GetPreview();   // it shows the document that the run may close
     m_pDoc = nullptr;      // the run may close the document

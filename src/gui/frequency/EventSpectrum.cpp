@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -25,6 +26,7 @@
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/TabStops.h"
 #include "kit/TraceEdit.h"
 #include "numerics/ProcessErrors.h"
 #include "platform/Host.h"
@@ -143,6 +145,10 @@ void CEventSpectrum::BuildControls()
     m_pGraph->setMinimumSize(360, 260);
     m_pGraph->SetXLabel(tr("Freq"));
     m_pGraph->SetYLabel(tr("Power"));
+    // The graph starts as its boxes: both axes auto-scaled, no grid.
+    m_pGraph->SetAutoScaleX(1, 0);
+    m_pGraph->SetAutoScaleY(1);
+    m_pGraph->ShowGrid(0);
     right->addWidget(m_pGraph, 1);
     auto* display = new QHBoxLayout;
     right->addLayout(display);
@@ -179,6 +185,14 @@ void CEventSpectrum::BuildControls()
             m_pGraph->update();
         });
     }
+    // The last spectrum as a table, one tab stop of 70.
+    m_pResult = new QPlainTextEdit(this);
+    m_pResult->setObjectName(QStringLiteral("resultText"));
+    m_pResult->setReadOnly(true);
+    m_pResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pResult->setMinimumHeight(90);
+    TabStops::Apply(m_pResult, 70);
+    right->addWidget(m_pResult);
     connect(m_pLineColour, &QPushButton::clicked, this, &CEventSpectrum::OnLineColour);
     outer->addLayout(CreateBatchButtonRow());
     if (m_pOkButton) m_pOkButton->setText(tr("Close"));
@@ -265,6 +279,7 @@ bool CEventSpectrum::OnInitDialog()
     UpdateEventStats();
     UpdateResolution();
     m_pCarrierOnly->setEnabled(IsBatchMode());
+    m_pSegDone->setText(QStringLiteral("0"));
     LoadPendingConfig();
     return true;
 }
@@ -348,6 +363,7 @@ void CEventSpectrum::ClearResult()
 {
     m_Result = SEventSpectrum();
     m_Text.clear();
+    if (m_pResult) m_pResult->clear();
     if (m_pGraph) {
         m_pGraph->RemoveAllSeries();
         m_pGraph->update();
@@ -370,6 +386,7 @@ void CEventSpectrum::OnAnalyse()
     m_pCarrier->setText(QString::number(m_Result.GetCarrier().first, 'f', 3));
     m_pSegDone->setText(QString::number(m_Result.segments));
     m_Text = QString::fromStdString(m_Result.GetTableText());
+    m_pResult->setPlainText(QString(m_Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     DrawGraph();
 }
 

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -98,6 +99,7 @@ private:
     QPushButton* m_pAnalyse = nullptr;
     QPushButton* m_pScan = nullptr;
     CXYGraph* m_pGraph = nullptr;
+    QPlainTextEdit* m_pResult = nullptr;
     QString m_Text;
     bool m_bUpdating = false;
 };

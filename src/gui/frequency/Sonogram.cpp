@@ -24,6 +24,7 @@
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/TraceEdit.h"
+#include "kit/WindowPlacement.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -82,7 +83,11 @@ CSonogram::CSonogram(QWidget* parent) : CResizableDlg(parent)
     connect(&m_SoundTimer, &QTimer::timeout, this, [this] { OnSoundTimer(); });
 }
 
-CSonogram::~CSonogram() = default;
+CSonogram::~CSonogram()
+{
+    // The slice window tells this dialog when it goes: it must go while the dialog is whole.
+    delete m_pSpectrum.data();
+}
 
 void CSonogram::keyPressEvent(QKeyEvent* e)
 {
@@ -379,6 +384,8 @@ bool CSonogram::ResetAnalysis()
     GetRawData();
     WriteControls();
     m_pDisplay->update();
+    // An open slice window shows the new analysis' column.
+    if (m_pSpectrum) m_pSpectrum->FillResults(-1);
     return true;
 }
 
@@ -526,8 +533,8 @@ void CSonogram::OnSpectrum()
     if (m_pSpectrum) return;
     m_pSpectrum = new CSpectrumResults(this);
     m_pSpectrum->setAttribute(Qt::WA_DeleteOnClose);
-    m_pSpectrum->move(frameGeometry().right(), frameGeometry().top());
     m_pSpectrum->show();
+    PlaceWindowBeside(m_pSpectrum, this);
     Button("Spectrum")->setEnabled(false);
 }
 

@@ -43,6 +43,7 @@ public:
     void SetStackedAxes(int stacked);
     int IsStacked() const { return m_Axes.IsStacked(); }
     void ShowGrid(int show);
+    int IsGridShown() const { return m_bGridShown; }
     void SetXLabel(const QString& s);
     void SetYLabel(const QString& s);
     void SetY2Label(const QString& s);

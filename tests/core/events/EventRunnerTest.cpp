@@ -344,17 +344,19 @@ TEST(EventOperationRunner, SpectrumSideFilesInBatchMode)
         }
     } open;
     open.docs = {a.get(), b.get()};
-    std::ofstream(dir.File("carrier_freq.txt")) << "older";
     CSpectrumSettings s;
     s.SetBatchMode(1);
     s.m_CarrierOnly = true;
     const cEventRunSummary sum = RunEventOperation(s, {a->GetPathName(), b->GetPathName()}, nullptr, table);
     EXPECT_EQ(sum.files, 2);
     EXPECT_EQ(sum.changed, 0);   // a spectrum never causes a save
-    EXPECT_EQ(ReadText(dir.File("carrier_freq.txt")), "older");
+    // The summary is always numbered, from 0001; a later batch takes the next free number.
+    EXPECT_FALSE(fs::exists(dir.File("carrier_freq.txt")));
     EXPECT_EQ(ReadText(dir.File("carrier_freq_0001.txt")),
               "rec1.skmr-dat\t50.000000\t1.000000e+02\t2.000000\t3\r\n"
               "rec2.skmr-dat\t100.000000\t0.000000e+00\t0.000000\t3\r\n");
+    RunEventOperation(s, {a->GetPathName()}, nullptr, table);
+    EXPECT_EQ(ReadText(dir.File("carrier_freq_0002.txt")), "rec1.skmr-dat\t50.000000\t1.000000e+02\t2.000000\t3\r\n");
     s.m_CarrierOnly = false;
     RunEventOperation(s, {a->GetPathName()}, nullptr, table);
     EXPECT_EQ(ReadText(dir.File("rec1_c1.txt")), "1.000000\t1.000000e+01\t1.000000\r\n2.000000\t5.000000e-01\t-0.301030\r\n");

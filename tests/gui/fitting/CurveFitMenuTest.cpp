@@ -51,6 +51,7 @@ protected:
 
 TEST_F(CurveFitMenuTest, FitsAnEquationAndSubtractsTheCurve)
 {
+    const std::string sourceComment = m_Doc->GetFileComment();
     QPointer<CCurveFit> dlg = Open();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());
@@ -106,6 +107,7 @@ TEST_F(CurveFitMenuTest, FitsAnEquationAndSubtractsTheCurve)
         EXPECT_EQ(out->GetSampleValue(2, i), 7.0f);
     }
     EXPECT_NE(out->GetHistoryText().find("Subtracted fitted curve"), std::string::npos);
+    EXPECT_EQ(out->GetFileComment(), sourceComment);   // the recording's comment, nothing added
 }
 
 TEST_F(CurveFitMenuTest, AFailedFitPutsTheParametersBack)

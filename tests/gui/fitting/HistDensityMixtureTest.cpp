@@ -116,6 +116,9 @@ TEST_F(HistDensityMixtureTest, OptimalBandwidthOfManyValuesShowsProgressAndCance
     QApplication::processEvents();
     QPointer<CGeneralHist> window = qobject_cast<CGeneralHist*>(m_Shell.Commands().Host().OwnedWindow(kGeneralHist));
     ASSERT_NE(window, nullptr);
+    // Without data the kernel density and the rug plot cannot be asked for.
+    EXPECT_FALSE(window->KernelDensityCheck()->isEnabled());
+    EXPECT_FALSE(window->RugCheck()->isEnabled());
     // 12,000 values: enough for the progress window.
     const boost::math::normal_distribution<double> z;
     std::vector<double> values;
@@ -127,6 +130,8 @@ TEST_F(HistDensityMixtureTest, OptimalBandwidthOfManyValuesShowsProgressAndCance
     }
     QApplication::clipboard()->setText(text);
     window->OnBnClickedPaste();
+    EXPECT_TRUE(window->KernelDensityCheck()->isEnabled());
+    EXPECT_TRUE(window->RugCheck()->isEnabled());
     window->KernelDensityCheck()->click();
     CKernelDensityEstimation* kde = window->KernelDensityWindow();
     ASSERT_NE(kde, nullptr);

@@ -2,17 +2,35 @@
 // batch keeps the better of one and two exponentials per trace; cancelling the save leaves nothing.
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <cmath>
 #include <filesystem>
 
+#include "fitting/FittedTraceFile.h"
 #include "fitting/RemoveExpDrift.h"
 #include "graphs/ChartWnd.h"
 #include "kit/EditEnter.h"
+#include "platform/UiRequests.h"
 #include "support/TransformShellFixture.h"
 #include "transforms/TransformPreview.h"
 
 class RemoveExpDriftMenuTest : public TransformShellTest {
 protected:
+    void SetUp() override
+    {
+        TransformShellTest::SetUp();
+        // The new file's comment: the one offered is kept and m_NewComment, when set, given back.
+        m_Requests.Handle<SFittedFileComment>([this](SFittedFileComment& c) {
+            ++m_CommentsAsked;
+            m_OfferedComment = c.m_Comment;
+            if (!m_NewComment.empty()) c.m_Comment = m_NewComment;
+            return true;
+        });
+    }
+    CUiRequestScope m_Requests;
+    int m_CommentsAsked = 0;
+    std::string m_OfferedComment, m_NewComment;
+
     int SourceTraces() const override { return 2; }
     // Trace 0 drifts from 15 to 10 with tau 50 ms; trace 1 from 8 to 3 with 60 and 6 ms (weights 0.4, 0.6).
     float SourceSample(int t, int i) const override
@@ -53,6 +71,8 @@ protected:
 
 TEST_F(RemoveExpDriftMenuTest, FittedDriftRemovedLeavesAFlatTrace)
 {
+    const std::string sourceComment = m_Doc->GetFileComment();
+    m_NewComment = "Drift removed from trace 1";
     RunDrift([](CRemoveExpDrift& dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Estimate and Remove Exponential Drop");
         EXPECT_NEAR(dlg.m_Fit.fitEnd, 180.0, 1e-9);   // nine tenths of 2,000 samples at 0.1 ms
@@ -68,6 +88,9 @@ TEST_F(RemoveExpDriftMenuTest, FittedDriftRemovedLeavesAFlatTrace)
         CTransformPreview* preview = dlg.GetPreview();
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->m_NavigationAllowed, 0);
+        // Beside the dialog and wholly on the screen.
+        EXPECT_TRUE(dlg.screen()->availableGeometry().contains(preview->frameGeometry()))
+            << preview->frameGeometry().left() << " " << preview->frameGeometry().right();
         const std::vector<float> shown = preview->Chart()->GetSweepData(1);
         ASSERT_EQ(int(shown.size()), preview->GetNumPoints());
         ASSERT_GT(shown.size(), 10u);
@@ -87,6 +110,10 @@ TEST_F(RemoveExpDriftMenuTest, FittedDriftRemovedLeavesAFlatTrace)
     EXPECT_EQ(out->GetTraceInfo(1), out->GetTraceInfo(0) + " minus exp drift");
     EXPECT_NE(out->GetHistoryText().find("Remove Exponential Drift: trace 1, add trace mode\r\nSingle exponential."),
               std::string::npos);
+    // The comment is asked for, offered as the recording's, and written as the user left it.
+    EXPECT_EQ(m_CommentsAsked, 1);
+    EXPECT_EQ(m_OfferedComment, sourceComment);
+    EXPECT_EQ(out->GetFileComment(), m_NewComment);
 }
 
 TEST_F(RemoveExpDriftMenuTest, BatchKeepsTheBetterModelAndCancelWritesNothing)
@@ -162,9 +189,10 @@ TEST_F(RemoveExpDriftMenuTest, BatchSkipAndCancelReachARunningFit)
     EXPECT_EQ(std::filesystem::last_write_time(m_Path), before);
 }
 
-// Component 0 is the slower one after any fit: with tau 1 typed above the time constant of the
-// drift (50 ms) and one exponential fitted, the two time constants change places.
-TEST_F(RemoveExpDriftMenuTest, CurveFitLeavesTheSlowerTimeConstantFirst)
+// One exponential fitted keeps the time constant it found, whatever tau 1 holds (tau 1 is not fitted
+// then, so it must not take the fitted one's place); two exponentials fitted are put in order, the
+// slower first.
+TEST_F(RemoveExpDriftMenuTest, SingleFitKeepsItsTimeConstantAndADoubleFitPutsTheSlowerFirst)
 {
     RunDrift([](CRemoveExpDrift& dlg) {
         dlg.m_pModel[1]->click();
@@ -173,9 +201,26 @@ TEST_F(RemoveExpDriftMenuTest, CurveFitLeavesTheSlowerTimeConstantFirst)
         dlg.m_pModel[0]->click();
         dlg.m_pStep->setText(QStringLiteral("1"));
         Button(dlg, "Curve fit")->click();
-        EXPECT_NEAR(dlg.m_Params.tau0, 500.0, 1e-3);
-        EXPECT_NEAR(dlg.m_Params.tau1, 50.0, 1e-3);
+        EXPECT_NEAR(dlg.m_Params.tau0, 50.0, 1e-3);
+        EXPECT_NEAR(dlg.m_Params.tau1, 500.0, 1e-3);
         EXPECT_EQ(dlg.m_pTau0->text().toDouble(), double(dlg.m_Params.tau0));
+
+        // Trace 2 (60 ms at 0.4, 6 ms at 0.6) fitted from the fast component first.
+        dlg.m_pTrace->setText(QStringLiteral("2"));
+        emit dlg.m_pTrace->KillFocus(0);
+        dlg.m_pModel[1]->click();
+        for (auto [edit, text] : {std::pair{dlg.m_pV0, "8"},
+                                  {dlg.m_pVinf, "3"},
+                                  {dlg.m_pTau0, "6"},
+                                  {dlg.m_pTau1, "60"},
+                                  {dlg.m_pWt0, "0.6"}}) {
+            edit->setText(QString::fromLatin1(text));
+            emit edit->KillFocus(0);
+        }
+        Button(dlg, "Curve fit")->click();
+        EXPECT_NEAR(dlg.m_Params.tau0, 60.0, 1e-2);
+        EXPECT_NEAR(dlg.m_Params.tau1, 6.0, 1e-2);
+        EXPECT_NEAR(dlg.m_Params.wt0, 0.4, 1e-3);
     });
 }
 

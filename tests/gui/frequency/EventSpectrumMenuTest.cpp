@@ -2,7 +2,9 @@
 // the events with its carrier, and "Scan events" storing each event's carrier as a recorded change.
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "doc/EventChans.h"
@@ -51,6 +53,12 @@ TEST_F(EventSpectrumMenuTest, AnalyseAndScanThroughTheMenu)
         if (auto* d = qobject_cast<CEventSpectrum*>(w); d && d->isVisible()) dlg = d;
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->CountOfEventsEdit()->text(), "4");
+    // The graph starts as its boxes say: both axes auto-scaled, no grid; nothing analysed yet.
+    ASSERT_TRUE(dlg->AutoScaleCheck(0)->isChecked() && dlg->AutoScaleCheck(1)->isChecked());
+    EXPECT_EQ(dlg->Graph()->IsAutoScaleX(), 1);
+    EXPECT_EQ(dlg->Graph()->IsAutoScaleY(), 1);
+    EXPECT_EQ(dlg->Graph()->IsGridShown(), 0);
+    EXPECT_EQ(dlg->SegmentsEdit()->text(), "0");
 
     // 64 bins (128-sample segments, 50 %, Hamming): events 1 to 2 give 3 + 2 segments; their carrier
     // is 125 Hz (band 16 of 7.8125 Hz).
@@ -61,6 +69,16 @@ TEST_F(EventSpectrumMenuTest, AnalyseAndScanThroughTheMenu)
     EXPECT_EQ(dlg->CarrierEdit()->text(), "125.000");
     EXPECT_EQ(dlg->SegmentsEdit()->text(), "5");
     EXPECT_TRUE(dlg->ResultText().startsWith("Freq\tPower\tLog Power\r\n0.000\t"));
+    // The table shows in the dialog, and the graph takes the whole spectrum: 0 to 500 Hz, every
+    // log power inside its y range.
+    auto* table = dlg->findChild<QPlainTextEdit*>(QStringLiteral("resultText"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->toPlainText().startsWith("Freq\tPower\tLog Power\n0.000\t"));
+    EXPECT_LE(dlg->Graph()->GetXMin(), 0.0);
+    EXPECT_GE(dlg->Graph()->GetXMax(), 500.0);
+    const auto [lowest, highest] = std::minmax_element(dlg->m_Result.logPower.begin(), dlg->m_Result.logPower.end());
+    EXPECT_LE(dlg->Graph()->GetYMin(), *lowest);
+    EXPECT_GE(dlg->Graph()->GetYMax(), *highest);
 
     // Scan events: every event's own carrier (-1 without a segment), recorded as a change.
     doc.SetModifiedFlag(false);

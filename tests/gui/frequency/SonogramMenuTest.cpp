@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -174,4 +175,38 @@ TEST_F(SonogramMenuTest, SliceSoundAndThreeDThroughTheMenu)
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.Done());
     EXPECT_TRUE(shown3D);
+}
+
+TEST_F(SonogramMenuTest, SliceWindowStaysOnScreenAndFollowsReset)
+{
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            // The slice window opens beside the spectrogram, wholly on the screen.
+            dlg->Button("Spectrum")->click();
+            QApplication::processEvents();
+            CSpectrumResults* slice = dlg->SpectrumWindow();
+            ASSERT_NE(slice, nullptr);
+            const QRect screen = dlg->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(slice->frameGeometry()))
+                << slice->frameGeometry().left() << " " << slice->frameGeometry().right() << " / " << screen.right();
+            // 16 bins, then Reset (64 bins): the slice window shows the new column, 65 values.
+            dlg->SetBins(16);
+            ASSERT_EQ(slice->Panel()->Values().size(), 17u);
+            dlg->Button("Reset")->click();
+            ASSERT_EQ(dlg->m_Ana.m_nFreqBins, 64);
+            ASSERT_EQ(slice->Panel()->Values().size(), 65u);
+            EXPECT_NEAR(slice->Panel()->Values()[16], dlg->m_Ana.Power(16, dlg->m_Ana.GetSliceTimeBin()),
+                        1e-6 * dlg->m_Ana.Power(16, 0));
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
 }

@@ -76,14 +76,15 @@ bool RunnerWriteTextFile(const std::string& path, const std::function<bool(CStdi
 
 std::string UniqueBeside(const std::string& path) { return FileExists(path) ? MakeUniqueFileName(path) : path; }
 
-// The summary of an event-spectrum batch: one line per file into "carrier_freq.txt".
+// The summary of an event-spectrum batch: one line per file into "carrier_freq_NNNN.txt", the first
+// number from 0001 that names no file yet.
 class CCarrierSummary {
 public:
     bool IsOpen() const { return m_File.IsOpen(); }
     bool Failed() const { return m_Failed; }
     void Open(const std::string& firstPath)
     {
-        const std::string path = UniqueBeside(CombinePath(GetPathFolder(firstPath), "carrier_freq.txt"));
+        const std::string path = MakeUniqueFileName(CombinePath(GetPathFolder(firstPath), "carrier_freq.txt"));
         if (path.empty() || !m_File.Open(path, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText)) {
             m_Failed = true;
             Host().MessageBox("Failed to open file for writing carrier frequency", MB_OK | MB_ICONEXCLAMATION);
