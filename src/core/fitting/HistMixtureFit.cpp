@@ -1,7 +1,10 @@
 #include "fitting/HistMixtureFit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
+#include <utility>
 
 #include "graphs/HistMixtureLikelihood.h"
 #include "numerics/Allocators.h"
@@ -33,6 +36,48 @@ namespace {
 bool HasSD(const SHistMixture& mix)
 {
     return mix.m_Type == kMixGaussian || mix.m_Type == kMixGamma;
+}
+
+// The histogram's range in the units of the values (10^x when x shows log10 of them).
+std::pair<double, double> LinearRange(const SHistBinsView& bins)
+{
+    if (bins.m_bLog) return {std::pow(10.0, bins.m_XMin), std::pow(10.0, bins.m_XMax)};
+    return {bins.m_XMin, bins.m_XMax};
+}
+
+// Probability that component k takes a value inside the histogram's range (for Poisson the whole
+// numbers of the bins, as the likelihood counts them).
+double ComponentRangeMass(const SHistMixture& mix, int k, const SHistBinsView& bins)
+{
+    const auto [a, b] = LinearRange(bins);
+    const double w[1] = {1.0}, m[1] = {mix.m_m[k]}, sd[1] = {mix.m_s[k]};
+    switch (mix.m_Type) {
+    case kMixExponential: return numerics::ExponentialMixtureBinProb(a, b, w, m);
+    case kMixGamma: return numerics::GammaMixtureBinProb(a, b, w, m, sd);
+    case kMixPoisson: return numerics::PoissonMixtureBinProb(a, b - 1.0, w, m);
+    default: return numerics::GaussMixtureBinProb(a, b, w, m, sd);
+    }
+}
+
+// The mixture with weights of whole distributions in place of proportions of the mass inside the
+// range: w_k = p_k / (mass of component k inside the range), so that the mixture's mass inside the
+// range is 1 and component k holds p_k of it. A component with no mass there (a user half-way through
+// typing its parameters) adds nothing: weight 0. False when no component with a proportion has mass
+// inside the range.
+bool ToWholeWeights(SHistMixture& mix, const SHistBinsView& bins)
+{
+    bool any = false;
+    for (int k = 0; k < mix.m_n; ++k) {
+        if (!(mix.m_p[k] > 0.0)) continue;
+        const double mass = ComponentRangeMass(mix, k, bins);
+        if (!(mass > 0.0) || !std::isfinite(mass)) {
+            mix.m_p[k] = 0.0;
+            continue;
+        }
+        mix.m_p[k] /= mass;
+        any = true;
+    }
+    return any;
 }
 }   // namespace
 
@@ -92,7 +137,10 @@ std::string HistMixtureLine(const SHistMixture& mix, const SHistBinsView& bins, 
         if (HasSD(mix) && !(mix.m_s[k] > 0.0 && std::isfinite(mix.m_s[k]))) return "distribution";
         if (!std::isfinite(mix.m_m[k])) return "distribution";
     }
-    const std::span<const double> w(mix.m_p, std::size_t(mix.m_n)), m(mix.m_m, std::size_t(mix.m_n)),
+    // The counts inside the range under the mixture restricted to it, as the fit's likelihood has it.
+    SHistMixture whole = mix;
+    if (!ToWholeWeights(whole, bins)) return "distribution";
+    const std::span<const double> w(whole.m_p, std::size_t(mix.m_n)), m(mix.m_m, std::size_t(mix.m_n)),
         s(mix.m_s, std::size_t(mix.m_n));
     const double total = bins.m_nInRange;
     if (mix.m_Type == kMixPoisson) {
@@ -143,11 +191,16 @@ CHistMixtureLikelihood MakeLikelihood(const SHistMixture& mix, const SHistBinsVi
 }
 }   // namespace
 
-SHistMixtureFigures HistMixtureFigures(const SHistMixture& mix, const SHistBinsView& bins)
+SHistMixtureFigures HistMixtureFigures(const SHistMixture& mix, const SHistBinsView& bins, bool inRange)
 {
     const CHistMixtureLikelihood like = MakeLikelihood(mix, bins);
+    SHistMixture scored = mix;
+    if (inRange && !ToWholeWeights(scored, bins)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, nan};
+    }
     double ll = 0.0, aicc = 0.0, bic = 0.0;
-    like.CalcAICandBIC(PackHistMixture(mix), ll, aicc, bic);
+    like.CalcAICandBIC(PackHistMixture(scored), ll, aicc, bic);
     return {-ll, -(ll - like.GetSaturatedLogLikelihood()), bic};
 }
 
@@ -158,4 +211,64 @@ void FitHistMixture(SHistMixture& mix, const SHistBinsView& bins)
     const std::vector<double> best = powell.powell(PackHistMixture(mix));
     if (!std::isfinite(powell.GetValue()) || powell.GetValue() >= 1e300) throw CNumericError("no finite likelihood");
     UnpackHistMixture(mix, best);
+}
+
+namespace {
+// -LL over a parameter vector whose means are u with mean = a + (b - a)(1 + sin u) / 2: every mean
+// the minimiser can reach lies inside [a, b].
+class CBoundedMeansLikelihood {
+public:
+    CBoundedMeansLikelihood(const CHistMixtureLikelihood& like, std::vector<std::size_t> means, double a, double b)
+        : m_Like(like), m_Means(std::move(means)), m_A(a), m_B(b)
+    {}
+    double operator()(const std::vector<double>& q) const { return m_Like.NegLogLikelihood(ToParams(q)); }
+    std::vector<double> ToParams(std::vector<double> q) const
+    {
+        for (std::size_t i : m_Means) q[i] = m_A + (m_B - m_A) * (1.0 + std::sin(q[i])) / 2.0;
+        return q;
+    }
+    std::vector<double> FromParams(std::vector<double> p) const
+    {
+        for (std::size_t i : m_Means) p[i] = std::asin(std::clamp(2.0 * (p[i] - m_A) / (m_B - m_A) - 1.0, -1.0, 1.0));
+        return p;
+    }
+
+private:
+    const CHistMixtureLikelihood& m_Like;
+    std::vector<std::size_t> m_Means;
+    double m_A, m_B;
+};
+}   // namespace
+
+int FitHistMixtureInRange(SHistMixture& mix, const SHistBinsView& bins)
+{
+    const auto [a, b] = LinearRange(bins);
+    if (!(b > a) || !std::isfinite(a) || !std::isfinite(b)) throw CNumericError("the histogram has no range");
+    SHistMixture start = mix;
+    // A mean outside the range starts just inside it.
+    const double inside = 1e-3 * (b - a);
+    for (int k = 0; k < start.m_n; ++k) start.m_m[k] = std::clamp(start.m_m[k], a + inside, b - inside);
+    if (!ToWholeWeights(start, bins)) throw CNumericError("a component has no mass inside the histogram's range");
+    const std::size_t stride = HasSD(mix) && !mix.m_bEqualSD ? 3 : 2;
+    std::vector<std::size_t> means;
+    for (int k = 0; k < mix.m_n; ++k) means.push_back(stride * std::size_t(k));
+    const CHistMixtureLikelihood like = MakeLikelihood(mix, bins);
+    const CBoundedMeansLikelihood bounded(like, means, a, b);
+    numerics::PowellMinimiser<const CBoundedMeansLikelihood> powell(bounded, numerics::kMinimiserTolerance);
+    const std::vector<double> best = bounded.ToParams(powell.powell(bounded.FromParams(PackHistMixture(start))));
+    if (!std::isfinite(powell.GetValue()) || powell.GetValue() >= 1e300) throw CNumericError("no finite likelihood");
+    SHistMixture fitted = mix;
+    UnpackHistMixture(fitted, best);
+    // Back to proportions of the mass inside the range.
+    double sum = 0.0;
+    for (int k = 0; k < fitted.m_n; ++k) {
+        fitted.m_p[k] *= ComponentRangeMass(fitted, k, bins);
+        sum += fitted.m_p[k];
+    }
+    if (!(sum > 0.0) || !std::isfinite(sum)) throw CNumericError("no mass inside the histogram's range");
+    for (int k = 0; k < fitted.m_n; ++k) fitted.m_p[k] /= sum;
+    mix = fitted;
+    for (int k = 0; k < mix.m_n; ++k)
+        if (std::min(mix.m_m[k] - a, b - mix.m_m[k]) <= 1e-4 * (b - a)) return k;
+    return -1;
 }

@@ -43,18 +43,23 @@ void UnpackHistMixture(SHistMixture& mix, const std::vector<double>& p);
 // Gamma with equal shapes: every sd(k) from component 0's shape; normal: every sd = sd(0).
 void ApplyEqualShapes(SHistMixture& mix);
 
-// The line: for normal, exponential and gamma one point per bin centre with N p (F(hi) - F(lo))
-// summed over the components (edges as 10^edge with log x); for Poisson a staircase of two points
-// per bin with N P(lo .. hi - 1). Returns "" or the message of what was refused, the line then empty:
-// "bin width" (a Poisson bin width that is not whole), "values" (edges unfit for Poisson) or
-// "distribution" (parameters the distribution refuses).
+// The line, the proportions being those of the mass inside the histogram's range (the counts there
+// are all the fit sees): for normal, exponential and gamma one point per bin centre with
+// N p (F(hi) - F(lo)) / (F(max) - F(min)) summed over the components (edges and range as 10^x with
+// log x), so that the line holds the N counts inside the range; for Poisson a staircase of two points
+// per bin with N P(lo .. hi - 1) restricted likewise. Returns "" or the message of what was refused,
+// the line then empty: "bin width" (a Poisson bin width that is not whole), "values" (edges unfit
+// for Poisson) or "distribution" (parameters the distribution refuses, or no mass inside the range
+// at all). A component with no mass inside the range adds nothing to the line.
 std::string HistMixtureLine(const SHistMixture& mix, const SHistBinsView& bins, std::valarray<float>& x,
                             std::valarray<float>& y);
 
 struct SHistMixtureFigures {
     double m_NegLL = 0.0, m_NegRelLL = 0.0, m_BIC = 0.0;
 };
-SHistMixtureFigures HistMixtureFigures(const SHistMixture& mix, const SHistBinsView& bins);
+// The figures of the binned likelihood; inRange: the proportions are those of the mass inside the
+// range (as HistMixtureLine and FitHistMixtureInRange have them), else weights of whole components.
+SHistMixtureFigures HistMixtureFigures(const SHistMixture& mix, const SHistBinsView& bins, bool inRange = false);
 // The mean and S.D. of 10^v where v is normal with the given mean and S.D. (log-normal moments): a
 // cluster found in log10 values turned into the units of the raw values, in which the mixture's
 // parameters are kept whether or not x shows logs.
@@ -63,3 +68,10 @@ std::pair<double, double> RawMomentsFromLog10(double mean, double sd);
 // Powell's method on -LL from the current parameters (fractional tolerance 3e-8); throws
 // CNumericError when the minimiser gives up or the result is not a finite likelihood.
 void FitHistMixture(SHistMixture& mix, const SHistBinsView& bins);
+// The fit of the mixture dialog: the likelihood sees only the counts inside the histogram's range,
+// and a component far outside it would score as well as any (its weight is free and its shape inside
+// the range can mimic anything), so every mean is held inside the range (mean = a + (b - a)(1 + sin u)
+// / 2 over u), and the proportions, before and after, are those of the mass inside the range.
+// Returns the first component whose mean ended at the range's edge (within 1e-4 of its width), or -1;
+// throws CNumericError as FitHistMixture does.
+int FitHistMixtureInRange(SHistMixture& mix, const SHistBinsView& bins);

@@ -56,8 +56,9 @@ public:
     // TALs in all annotation signals of all records. Also notes each record's start time (the onset
     // of the first TAL of the first annotation signal), so that an onset in any record can be placed.
     std::int64_t CountTALs();
-    // Sample index at the common rate of an onset text, or -1 (negative, in a gap of an EDF+D file,
-    // or beyond the sample range).
+    // Sample index at the common rate of an onset text, or -1 (negative, before the first record's
+    // start, in a gap of an EDF+D file, or beyond the sample range). Onsets count from the header's
+    // start time; the first sample lies at the first record's start.
     int OnsetToSample(const std::string& onset) const;
     // The listing in a text window titled "EDF Signal Annotations".
     void ShowAnnotations() const;

@@ -28,6 +28,9 @@ const char* const kHiddenText =
 const char* const kNegativeNote =
     "\t*** NOTE: This annotation has a negative start time and cannot be shown as an event in the Skelmora "
     "display. ***\r\n";
+const char* const kBeforeFirstRecordNote =
+    "\t*** NOTE: This annotation starts before the first data record and cannot be shown as an event in the "
+    "Skelmora display. ***\r\n";
 const char* const kGapNote =
     "\t*** NOTE: This annotation occurs within a gap in the recording and cannot be shown as an event in the "
     "Skelmora display. ***\r\n";
@@ -68,7 +71,12 @@ int CEDFDoc::OnsetToSample(const std::string& onset) const
     const double t = CEdfFile::ReadReal(onset);
     if (!(t >= 0.0)) return -1;
     if (m_Edf.GetKind() != CEdfFile::kEdfPlusDiscontinuous) {
-        const int s = TimeToSample(t * 1000.0);
+        // Onsets count from the header's start time; the first sample is the first record's start,
+        // which its time-keeping TAL gives (not always 0).
+        const double first =
+            m_RecordStartTimes.empty() || !std::isfinite(m_RecordStartTimes[0]) ? 0.0 : m_RecordStartTimes[0];
+        if (t < first) return -1;
+        const int s = TimeToSample((t - first) * 1000.0);
         return s == INT_MIN ? -1 : s;
     }
     // Records are shown back to back: find the record whose span holds the onset.
@@ -145,6 +153,7 @@ void CEDFDoc::ProcessAnnots(bool headerRead)
                 if (onset < 0.0) m_AnnotListing += kNegativeNote;
                 const int sample = OnsetToSample(tal.m_Onset);
                 if (discontinuous && sample == -1) m_AnnotListing += kGapNote;
+                if (!discontinuous && onset >= 0.0 && sample == -1) m_AnnotListing += kBeforeFirstRecordNote;
                 if (!tal.m_Duration.empty()) m_AnnotListing += "Duration: " + tal.m_Duration + " s\r\n";
                 for (const std::string& line : tal.m_Texts) m_AnnotListing += line + "\r\n";
                 m_AnnotListing += "\r\n";

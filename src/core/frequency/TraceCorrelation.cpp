@@ -152,7 +152,7 @@ bool TraceAutocorrelation(std::span<const double> x, int L, int type, std::vecto
             message = kZeroVariance;
             return false;
         }
-        denominator = ss;
+        denominator = double(n) * ss / double(n - 1);   // n s^2, s^2 the sample variance
     } else {
         double ss = 0.0;
         for (double v : d) ss += v * v;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <boost/math/distributions/exponential.hpp>
+#include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/poisson.hpp>
+#include <boost/math/distributions/students_t.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <cstdint>
@@ -22,22 +24,8 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kPi = 3.141592653589793;
-const double kHalfPi = 1.5707963267948966;
 const int kMaxIterations = 100;
 const double kEps = 3.0e-7;
-
-// Finite series used by the t and F tails: 1 + sum over k = i, i+2, .. <= j of the running product
-// of q k / (k - b).
-double FiniteSeries(double q, int i, int j, int b)
-{
-    double term = 1.0;
-    double sum = 1.0;
-    for (int k = i; k <= j; k += 2) {
-        term *= q * k / (k - b);
-        sum += term;
-    }
-    return sum;
-}
 
 // Bisection on u = 1/(1 + t) in (0, 1); tail(t) falls as t grows.
 template <class Tail>
@@ -219,31 +207,18 @@ float BETAI(float a, float b, float x, std::string* error)
     return 1.0f - bt * BETACF(b, a, 1.0f - x, error) / b;
 }
 
+// The upper tails are computed as such, never as 1 minus the lower tail: a p-value far in the tail
+// keeps its relative accuracy down to the smallest doubles instead of rounding to 0 or to the
+// truncation error of a series.
 double ChiSquareQ(double x, int n)
 {
     if (x <= 0.0) return 1.0;
-    double p = std::exp(-x / 2.0);
-    const bool underflow = p == 0.0;
-    if (n % 2 == 1) p *= std::sqrt(2.0 * x / kPi);
-    for (int k = n; k > 1; k -= 2) p = p * x / k;
-    double t = p;
-    double a = n;
-    while (t > 1e-8 * p) {
-        a += 2.0;
-        t = t * x / a;
-        p += t;
+    if (n < 1 || std::isnan(x)) return kNaN;
+    try {
+        return boost::math::gamma_q(n / 2.0, x / 2.0);
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
     }
-    const double q = 1.0 - p;
-    // Far in the tail exp(-x/2) underflows (or the products overflow) and the series says 1;
-    // the incomplete gamma function still has the answer there.
-    if ((underflow || !std::isfinite(q)) && n >= 1) {
-        try {
-            return boost::math::gamma_q(n / 2.0, x / 2.0);
-        } catch (const std::exception& e) {
-            return ReportDistributionError(e);
-        }
-    }
-    return q;
 }
 
 double NormalTwoTail(double z) { return ChiSquareQ(z * z, 1); }
@@ -259,32 +234,24 @@ double NormalCDF(double z)
 double StudentT(double t, int n)
 {
     t = std::fabs(t);
-    const double theta = std::atan(t / std::sqrt(static_cast<double>(n)));
-    if (n == 1) return 1.0 - theta / kHalfPi;
-    const double s = std::sin(theta);
-    const double c = std::cos(theta);
-    // The series reaches 1 to within rounding far in the tail: the difference is kept from below 0.
-    if (n % 2 == 1) return std::max(0.0, 1.0 - (theta + s * c * FiniteSeries(c * c, 2, n - 3, -1)) / kHalfPi);
-    return std::max(0.0, 1.0 - s * FiniteSeries(c * c, 1, n - 3, -1));
+    if (t == 0.0) return 1.0;
+    if (n < 1 || std::isnan(t)) return kNaN;
+    try {
+        return 2.0 * boost::math::cdf(boost::math::complement(boost::math::students_t(double(n)), t));
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
+    }
 }
 
 double FisherF(double f, int df1, int df2)
 {
-    const double x = df2 / (df1 * f + df2);
-    if (df1 % 2 == 0)
-        return FiniteSeries(1.0 - x, df2, df1 + df2 - 4, df2 - 2) * std::pow(x, df2 / 2.0);
-    if (df2 % 2 == 0)
-        return 1.0 - FiniteSeries(x, df1, df1 + df2 - 4, df1 - 2) * std::pow(1.0 - x, df1 / 2.0);
-    const double theta = std::atan(std::sqrt(df1 * f / df2));
-    double a = theta / kHalfPi;
-    const double s = std::sin(theta);
-    const double c = std::cos(theta);
-    if (df2 > 1) a += s * c * FiniteSeries(c * c, 2, df2 - 3, -1) / kHalfPi;
-    if (df1 == 1) return 1.0 - a;
-    double c4 = 4.0 * FiniteSeries(s * s, df2 + 1, df1 + df2 - 4, df2 - 2) * s * std::pow(c, df2) / kPi;
-    if (df2 == 1) return 1.0 - a + c4 / 2.0;
-    for (int k = 2; k <= (df2 - 1) / 2; ++k) c4 = c4 * k / (k - 0.5);
-    return 1.0 - a + c4;
+    if (f <= 0.0) return 1.0;
+    if (df1 < 1 || df2 < 1 || std::isnan(f)) return kNaN;
+    try {
+        return boost::math::cdf(boost::math::complement(boost::math::fisher_f(double(df1), double(df2)), f));
+    } catch (const std::exception& e) {
+        return ReportDistributionError(e);
+    }
 }
 
 double InverseNormalTwoTail(double p)

@@ -32,6 +32,9 @@ float BETAI(float a, float b, float x, std::string* error = nullptr);
 // given), when it does not converge in 100 steps.
 float BETACF(float a, float b, float x, std::string* error = nullptr);
 
+// Upper-tail probabilities, each computed directly (the regularised upper incomplete gamma function,
+// the complements of the t and F distributions), so that they keep their relative accuracy far into
+// the tail. NaN for degrees of freedom below 1.
 // Probability that a chi-square variable with n degrees of freedom exceeds x (1 for x <= 0).
 double ChiSquareQ(double x, int n);
 // Probability that a standard normal variable exceeds |z| in size (both tails).

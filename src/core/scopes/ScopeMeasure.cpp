@@ -114,6 +114,11 @@ SScopeMeasureResult ScopeMeasureReport(const CDataDoc& doc, int chan, const CSco
     return r;
 }
 
+double ScopeSweepSampleTime(const CDataDoc& doc, int chan, int event, int offset, int j)
+{
+    return double((long long)doc.GetEventStart(chan, event) + offset + j) * doc.GetSampleInterval();
+}
+
 SScope3DPoints Scope3DPoints(const CDataDoc& doc, int chan, const CScopeSweeps& sweeps, int trace, int offset,
                              const std::vector<int>& which, const std::vector<COLORREF>& colours)
 {
@@ -130,12 +135,12 @@ SScope3DPoints Scope3DPoints(const CDataDoc& doc, int chan, const CScopeSweeps& 
     for (std::size_t i = 0; i < which.size(); ++i) {
         const int s = which[i];
         const float* v = sweeps.Sweep(s, trace);
-        const long long first = (long long)doc.GetEventStart(chan, sweeps.EventIndex(s)) + offset;
+        const int event = sweeps.EventIndex(s);
         black = black || colours[i] == 0;
         for (int j = 0; j < n; ++j) {
             r.x.push_back(float(j * dt));
             r.y.push_back(std::isfinite(v[j]) ? v[j] : 0.0f);
-            r.z.push_back(float(double(first + j) * dt));
+            r.z.push_back(float(ScopeSweepSampleTime(doc, chan, event, offset, j)));
             r.colour.push_back(j == n - 1 ? COLORREF(0) : colours[i]);
         }
     }

@@ -44,6 +44,11 @@ std::string ScopeNodeHeader(bool average);
 std::string ScopeNodeLine(bool average, double timeReScope, double absTime, double value, double sd, int traceId,
                           int eventId);
 
+// The file time (ms) of sample j of the sweep of event `event` of channel chan, the sweep starting
+// offset samples (ScopeSweepOffset) from the event's start: the one time of that sample that the
+// Measure window and the 3-D view give.
+double ScopeSweepSampleTime(const CDataDoc& doc, int chan, int event, int offset, int j);
+
 // The 3-D view's points of one trace's sweeps: per listed sweep and sample j, x = j sample intervals
 // (time in the sweep), y = the gathered sample (0 where the sweep runs past the recording) and z =
 // the sample's own file time (the trigger event's start plus the display offset plus j samples).

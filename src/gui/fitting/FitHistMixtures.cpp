@@ -26,6 +26,9 @@
 #include "platform/Host.h"
 
 const char* const kMixFitFailed = "Failed to fit parameters. Try to get closer starting values.";
+const char* const kMixFitAtEdge =
+    "The fit reached the edge of the histogram's range: the mean of mixture %d is held there (%.3f). Try "
+    "fewer mixtures, other starting values or a wider histogram range.";
 
 namespace {
 const char* const kMixTypeNames[4] = {"Gaussian", "exponential", "gamma", "Poisson"};
@@ -318,7 +321,7 @@ void CFitHistMixtures::UpdatePdfLine()
 
 void CFitHistMixtures::ShowLikelihood()
 {
-    m_Figures = HistMixtureFigures(m_Mix, Bins());
+    m_Figures = HistMixtureFigures(m_Mix, Bins(), true);
     m_pNegLL->setText(QString::number(m_Figures.m_NegLL, 'f', 3));
     m_pNegRelLL->setText(QString::number(m_Figures.m_NegRelLL, 'f', 3));
     m_pBIC->setText(QString::number(m_Figures.m_BIC, 'f', 3));
@@ -351,8 +354,9 @@ void CFitHistMixtures::OnFit()
 {
     if (m_Mix.m_n < 2) return;
     SHistMixture trial = m_Mix;
+    int atEdge = -1;
     try {
-        FitHistMixture(trial, Bins());
+        atEdge = FitHistMixtureInRange(trial, Bins());
     } catch (const std::exception&) {
         Host().MessageBox(kMixFitFailed, MB_OK | MB_ICONWARNING);
         return;   // the parameters before the fit stay
@@ -361,6 +365,7 @@ void CFitHistMixtures::OnFit()
     ShowParams();
     UpdatePdfLine();
     PushHistory();
+    if (atEdge >= 0) MessageBoxF(MB_OK | MB_ICONWARNING, kMixFitAtEdge, atEdge + 1, m_Mix.m_m[atEdge]);
 }
 
 void CFitHistMixtures::OnCluster()

@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 
 extern const char* const kMixFitFailed;   // "Failed to fit parameters. Try to get closer starting values."
+extern const char* const kMixFitAtEdge;   // a fitted mean held at the edge of the range (%d mixture, %f mean)
 
 class CFitHistMixtures : public CExTooltipDialog {
     Q_OBJECT

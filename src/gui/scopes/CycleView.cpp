@@ -319,6 +319,7 @@ void CCycleView::OnLimit()
     m_Position = 0;
     ShowValues();
     m_pSuper->SetData(m_Traces, 0, m_pSelColour->GetColour(), m_pOtherColour->GetColour(), m_pView.data());
+    Redraw();
 }
 
 void CCycleView::OnSynch()

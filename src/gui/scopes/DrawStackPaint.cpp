@@ -23,6 +23,7 @@
 #include "numerics/Rounding.h"
 #include "scopes/DrawStack.h"
 #include "scopes/EventScopeVals.h"
+#include "scopes/ScopeMeasure.h"
 #include "scopes/SweepLayer.h"
 #include "scopes/SweepPolylines.h"
 #include "view/Skelmora.h"
@@ -322,7 +323,10 @@ int CDrawStack::FindNearestSweepPoint(QPoint p, QPoint* node, CEventScopeVals* m
     if (measure) {
         const double timeStep = n > 1 ? double(m_SweepDur) / double(n - 1) : 0.0;
         measure->m_TimeReScope = float(bestJ * timeStep);
-        measure->m_AbsTime = float(bestJ * timeStep + m_pDoc->GetEventStartTime(GetChan1(), found));
+        // The sample's own file time (the sweep starts before its event by the pre-trigger), as the
+        // 3-D view gives it.
+        measure->m_AbsTime = float(ScopeSweepSampleTime(
+            *m_pDoc, GetChan1(), found, ScopeSweepOffset(m_StartReTrig, m_pDoc->GetSampleInterval()), bestJ));
         measure->m_TraceValue = m_Sweeps.Sweep(bestK, bestT)[bestJ];
         measure->m_TraceID = bestT + 1;
         measure->m_EventID = found + 1;

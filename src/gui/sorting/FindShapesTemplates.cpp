@@ -505,7 +505,10 @@ void CFindShapesSelectTemplates::OnProbabilityEdited()
         Host().MessageBox("Please enter a probability between 0 and 1.", MB_ICONEXCLAMATION);
         return;
     }
-    if (std::fabs(p - ProbabilityOfThreshold(m_Ratio, m_SpanCount)) < 1e-9) return;
+    // The edit shows 4 significant digits of a probability that may be far below 1e-9: unchanged
+    // when it still reads the same to those digits.
+    const double shown = ProbabilityOfThreshold(m_Ratio, m_SpanCount);
+    if (std::fabs(p - shown) <= 5e-4 * shown) return;
     ApplyThreshold(ThresholdForProbability(p, m_SpanCount));
 }
 

@@ -123,6 +123,7 @@ bool AlignTraceScales(CSkelmora& view, int masterTrace, const std::string& trace
         CVertAxis* axis = view.GetAxis(t);
         axis->m_Min = limits[std::size_t(t)].min;
         axis->m_Max = limits[std::size_t(t)].max;
+        axis->UpdateData(false);   // the boxes show the new limits (and give them back on Tab)
     }
     return true;
 }

@@ -190,9 +190,13 @@ TEST(SortTemplates, FitsNearestAcceptingTemplate)
 TEST(SortTemplates, ThresholdsMixedTestAndSpanLimits)
 {
     // scipy 1.10: chi2.isf(0.05, 20) / 20 and chi2.sf(40, 20); the inverse bisects to about
-    // 1e-6 (1 + t)^2 in t.
+    // 1e-6 (1 + t)^2 in t. Far tails (chi2.sf(240, 30), chi2.sf(300, 100), chi2.sf(1200, 40)) keep
+    // their digits: the page shows them.
     EXPECT_NEAR(ThresholdForProbability(0.05, 20), 1.570521642211546, 1e-4);
     EXPECT_NEAR(ProbabilityOfThreshold(2.0f, 20), 0.0049954123083075785, 1e-6);
+    EXPECT_NEAR(ProbabilityOfThreshold(8.0f, 30) / 1.2768415792656103e-34, 1.0, 1e-9);
+    EXPECT_NEAR(ProbabilityOfThreshold(3.0f, 100) / 7.4121008573230175e-22, 1.0, 1e-9);
+    EXPECT_NEAR(ProbabilityOfThreshold(30.0f, 40) / 1.3710104166398896e-225, 1.0, 1e-9);
     EXPECT_FALSE(IsMixedTemplate(6, 10));
     EXPECT_TRUE(IsMixedTemplate(5, 10));
     struct {

@@ -3,6 +3,7 @@
 // multi-trace recognition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -127,28 +128,53 @@ TEST(TemplateRecognition, PlantedCopiesInFixtureNoiseFoundAtTheirStarts)
     EXPECT_EQ(scaledDoc.GetNumEvents(0), 0);
 }
 
-// The upsampled reader's blocks at m = 8 equal UpsampleSamples of the same recording samples (the
-// complex transforms that made them before the reader kept its own buffers) within 2e-5, on noise
-// of s.d. 1: the first block, and the block reloaded 327 samples before a later position.
-TEST(TemplateRecognition, UpsampledReaderBlocksEqualTheInterpolation)
+// The upsampled reader on a band-limited periodic signal (three sines, the fastest at 4.7 samples a
+// period): at every multiplier, the values read from any start equal those read from sample 0, across
+// the blocks' ends, and equal the signal itself at the fractional times within 1e-4 of its range
+// (the FFT interpolation of each block is exact for it away from the block's ramps).
+TEST(TemplateRecognition, UpsampledReaderIndependentOfTheStartAndExact)
 {
-    SKM_REQUIRE_FIXTURES();
-    std::vector<float> data = FixtureNoise();
-    ASSERT_EQ(data.size(), 20000u);
-    data.insert(data.end(), data.begin(), data.end());
-    CArrayDoc doc({data});
-    CUpsampledTraceReader reader(doc, 0, 8, 0);
-    const auto maxDiff = [&](int first, int count) {
-        const std::valarray<float> old = UpsampleSamples(std::valarray<float>(data.data() + first, count), 8);
-        const std::vector<float> now = reader.GetRange((long long)first * 8, count * 8);
-        double d = 0.0;
-        for (std::size_t i = 0; i < now.size(); ++i) d = std::max(d, double(std::fabs(now[i] - old[i])));
-        return d;
+    const auto signal = [](double t) {
+        constexpr double kTwoPi = 6.283185307179586;
+        return 3.0 * std::sin(kTwoPi * t / 97.3) + std::sin(kTwoPi * t / 13.1 + 0.4) + 0.5 * std::cos(kTwoPi * t / 4.7);
     };
-    EXPECT_LT(maxDiff(0, CUpsampledTraceReader::kBlockSamples), 2e-5);
-    EXPECT_EQ(reader.GetSample(35000LL * 8), reader.GetRange(35000LL * 8, 1)[0]);   // reloads from 34,673
-    EXPECT_LT(maxDiff(35000 - CUpsampledTraceReader::kReloadBack, 40000 - 35000 + CUpsampledTraceReader::kReloadBack),
-              2e-5);
+    constexpr int kSamples = 70000;
+    std::vector<float> data(kSamples);
+    for (int i = 0; i < kSamples; ++i) data[std::size_t(i)] = float(signal(i));
+    const auto [lo, hi] = std::minmax_element(data.begin(), data.end());
+    const double range = double(*hi) - double(*lo);
+    CArrayDoc doc({data});
+    // Each block serves the samples at least kReloadBack inside its ends: block k serves from k kStride.
+    constexpr int kStride = CUpsampledTraceReader::kBlockSamples - 2 * CUpsampledTraceReader::kReloadBack;
+    // Stretches of recording samples around the first block's end, the end of a block of 32,768 read
+    // from 0, and the second block's end.
+    constexpr int kBlock = CUpsampledTraceReader::kBlockSamples;
+    const std::pair<int, int> stretches[] = {
+        {kStride - 60, kStride + 60}, {kBlock - 60, kBlock + 60}, {2 * kStride - 60, 2 * kStride + 60}};
+    const int starts[] = {1, 16000, kStride - 400, kStride + 3, kBlock - 100, 2 * kStride - 100};
+    for (int m : {2, 4, 8, 16, 32}) {
+        for (const auto& [from, to] : stretches) {
+            CUpsampledTraceReader first(doc, 0, m, 0);
+            std::vector<float> base(std::size_t(to - from) * std::size_t(m));
+            for (std::size_t j = 0; j < base.size(); ++j) base[j] = first.GetSample((long long)from * m + (long long)j);
+            double worst = 0.0;
+            for (int j = 0; j < int(base.size()); ++j)
+                worst = std::max(worst, std::fabs(double(base[std::size_t(j)]) - signal(from + double(j) / m)));
+            EXPECT_LT(worst, 1e-4 * range) << "m " << m << " from " << from;
+            for (int start : starts) {
+                if (start > from) continue;
+                // Read forward from the start as a scan does.
+                CUpsampledTraceReader reader(doc, 0, m, start);
+                for (std::size_t j = 0; j < base.size(); ++j)
+                    ASSERT_EQ(reader.GetSample((long long)from * m + (long long)j), base[j])
+                        << "m " << m << " start " << start << " value " << j;
+            }
+        }
+        // The last recording sample's values are served; past the trace reads 0.
+        CUpsampledTraceReader reader(doc, 0, m, kSamples - 10);
+        EXPECT_NEAR(reader.GetSample((long long)(kSamples - 1) * m), data.back(), 1e-4 * range);
+        EXPECT_EQ(reader.GetSample((long long)kSamples * m), 0.0f);
+    }
 }
 
 // Goodness-of-fit and match error against a brute-force computation over every window:

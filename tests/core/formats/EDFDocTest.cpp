@@ -476,6 +476,40 @@ TEST_F(EDFDocTest, ListingGivesEveryTalWithItsDurationAndTexts)
     EXPECT_TRUE(capture.edf.m_ShowAnnotationsAtStart);
 }
 
+// A continuous file whose first record starts 0.3945 s after the header's start time, 200 samples a
+// second: onsets are placed relative to the first sample, as EDF readers place them, sample =
+// round((onset - 0.3945) x 200): +1.0 at 0.6055 s (121.1: 121), +2.3945 at 400, +3.1 for 0.25 s at
+// 2.7055 s (541.1: 541, 50 samples long). An onset before the first record is only listed.
+TEST_F(EDFDocTest, ContinuousOnsetsCountFromTheFirstRecordsStart)
+{
+    edftest::Spec spec;
+    spec.reserved = "EDF+C";
+    spec.records = 3;
+    edftest::Signal annots = edftest::TimeKeeping(60);
+    annots.annotations = [](int r) {
+        std::string a = Tal(r == 0 ? "+0.3945" : r == 1 ? "+1.3945" : "+2.3945", "", {});
+        if (r == 0) a += Tal("+1.0", "", {"Arousal"}) + Tal("+0.2", "", {"before"});
+        if (r == 2) a += Tal("+2.3945", "", {"record 3"}) + Tal("+3.1", "0.25", {"Blink"});
+        return a;
+    };
+    spec.signals = {Data("x", 200, 1), annots};
+    auto doc = OpenEdf(WriteEdf(spec));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetEDFKind(), CEdfFile::kEdfPlusContinuous);
+    EXPECT_EQ(doc->GetRecordStartTimes(), (std::vector<double>{0.3945, 1.3945, 2.3945}));
+    EXPECT_EQ(Events(*doc, 0),
+              (std::vector<cEv>{{0, 1, "+0.3945 s: ", 1}, {200, 201, "+1.3945 s: ", 1}, {400, 401, "+2.3945 s: ", 1}}));
+    EXPECT_EQ(Events(*doc, 1),
+              (std::vector<cEv>{{121, 122, "Arousal", 0}, {400, 401, "record 3", 0}, {541, 591, "Blink", 0}}));
+    EXPECT_EQ(doc->OnsetToSample("+0.3945"), 0);
+    EXPECT_EQ(doc->OnsetToSample("+0.2"), -1);
+    EXPECT_NE(doc->GetAnnotationListing().find("Start: +0.2 s\r\n\t*** NOTE: This annotation starts before the first "
+                                               "data record and cannot be shown as an event in the Skelmora display. "
+                                               "***\r\nbefore\r\n"),
+              std::string::npos);
+    ASSERT_EQ(host.notices.size(), 1u);
+}
+
 TEST_F(EDFDocTest, DiscontinuousRecordsAreShownBackToBackAndOnsetsInGapsAreOnlyListed)
 {
     // Records start at 0 s and 10 s, 2 s each, 50 samples per second.

@@ -12,6 +12,7 @@
 
 #include "frequency/NormalityRanking.h"
 #include "frequency/TraceCorrelation.h"
+#include "numerics/SignalHelpers.h"
 
 namespace {
 
@@ -40,37 +41,45 @@ std::vector<double> NoisySignal(int n)
 
 }   // namespace
 
-// statsmodels 0.13.5: acf(x, nlags=10, fft=False)[1:11] of CorrSignal(200, 0.37, 0.5); DSP lags
-// 1, 5, 10: numpy sum(x[:-k] * x[k:]) / (n - k) / mean(x * x).
-TEST(TraceCorrelation, AutocorrelationMatchesStatsmodelsAcfAndTheDspForm)
+// The autocovariance coefficients sum_i (x_i - m)(x_(i+k) - m) / (n s^2), s^2 the sample variance
+// (divisor n - 1), of CorrSignal(200, 0.37, 0.5), lags 1 .. 10, from numpy 1.24.2:
+// d = x - x.mean(); [np.sum(d[:-k] * d[k:]) / (n * d.var(ddof=1)) for k in 1..10] (statsmodels' acf
+// times (n - 1) / n). DSP lags 1, 5, 10: numpy sum(x[:-k] * x[k:]) / (n - k) / mean(x * x).
+TEST(TraceCorrelation, AutocovarianceAndTheDspFormAgainstNumpy)
 {
     const std::vector<double> x = CorrSignal(200, 0.37, 0.5);
-    const double acf[10] = {0.91904784,  0.74644433,  0.48714353,  0.17613582,  -0.12720621,
-                            -0.41543126, -0.61467115, -0.72030958, -0.71468566, -0.58867281};
+    const double acf[10] = {0.9144526,   0.7427121,  0.48470781,  0.17525514,  -0.12657018,
+                            -0.41335411, -0.6115978, -0.71670803, -0.71111223, -0.58572944};
     std::vector<float> r;
     std::string message;
     ASSERT_TRUE(TraceAutocorrelation(x, 10, 0, r, message, nullptr)) << message;
     ASSERT_EQ(r.size(), 10u);
     for (int k = 0; k < 10; ++k) EXPECT_NEAR(r[std::size_t(k)], acf[k], 2e-7) << "lag " << k + 1;
+    // The numerics' own autocorrelation follows the same formula.
+    std::valarray<double> data(x.data(), x.size());
+    std::valarray<float> same(10);
+    ASSERT_TRUE(numerics::AutoCorrelation(data, same, message, false, nullptr)) << message;
+    for (int k = 0; k < 10; ++k) EXPECT_NEAR(same[std::size_t(k)], r[std::size_t(k)], 2e-7) << "lag " << k + 1;
     ASSERT_TRUE(TraceAutocorrelation(x, 10, 1, r, message, nullptr)) << message;
     EXPECT_NEAR(r[0], 0.9384807483471135, 2e-7);
     EXPECT_NEAR(r[4], 0.04659083567336198, 2e-7);
     EXPECT_NEAR(r[9], -0.3805659721739405, 2e-7);
 }
 
-// statsmodels 0.13.5: acf(NoisySignal(300), nlags=12, fft=False) and
-// acorr_ljungbox(x, lags=[12]): Q = 21.752873, p = 0.040385.
-TEST(TraceCorrelation, LjungBoxMatchesStatsmodels)
+// Ljung-Box Q = n (n + 2) sum_k r_k^2 / (n - k) over the coefficients above and its probability
+// P(chi2(L) >= Q), numpy 1.24.2 and scipy 1.10.1 (stats.chi2.sf) on NoisySignal(300), 12 lags:
+// r_1 = 0.11890313065486584, r_6 = -0.14390705580583088, Q = 21.608096, p = 0.04215417.
+TEST(TraceCorrelation, LjungBoxAgainstNumpy)
 {
     const std::vector<double> x = NoisySignal(300);
     std::vector<float> r;
     std::string message;
     ASSERT_TRUE(TraceAutocorrelation(x, 12, 0, r, message, nullptr)) << message;
-    EXPECT_NEAR(r[0], 0.1193008, 1e-6);
-    EXPECT_NEAR(r[5], -0.14438835, 1e-6);
+    EXPECT_NEAR(r[0], 0.11890313065486584, 1e-6);
+    EXPECT_NEAR(r[5], -0.14390705580583088, 1e-6);
     const SLjungBox lb = LjungBox(r.data(), 12, x.size());
-    EXPECT_NEAR(lb.q, 21.752873, 2e-5);
-    EXPECT_NEAR(lb.p, 0.040385, 2e-6);
+    EXPECT_NEAR(lb.q, 21.608096, 2e-5);
+    EXPECT_NEAR(lb.p, 0.04215417, 2e-6);
     // All zero coefficients: Q 0 and probability 1.
     const std::vector<float> zeros(12, 0.0f);
     const SLjungBox none = LjungBox(zeros.data(), 12, 300);
@@ -140,8 +149,8 @@ TEST(TraceCorrelation, CrosscorrelationMatchesNumpyAndFindsThePlantedLag)
 
 // The FFT blocks (20,000 samples over +-100 lags) against numpy 1.24.2: X = CorrSignal(20000,
 // 0.05, 1), Y = np.roll(X, 37) + CorrSignal(20000, 0.031, 0.2), np.correlate(Y - mean, X - mean,
-// 'full') normalised as above (numpy's value times 19999 / 20001); acf(X, nlags=100, fft=False) at
-// lags 1, 50, 100.
+// 'full') normalised as above (numpy's value times 19999 / 20001); the autocovariance of X as above
+// at lags 1, 50, 100.
 TEST(TraceCorrelation, LongRunsThroughFftBlocksMatchNumpy)
 {
     const std::vector<double> X = CorrSignal(20000, 0.05, 1.0), other = CorrSignal(20000, 0.031, 0.2);
@@ -156,9 +165,9 @@ TEST(TraceCorrelation, LongRunsThroughFftBlocksMatchNumpy)
     for (const auto& [k, v] : ref) EXPECT_NEAR(r[std::size_t(k + 100)], v * 19999.0 / 20001.0, 2e-7) << "lag " << k;
     EXPECT_EQ(std::max_element(r.begin(), r.end()) - r.begin() - 100, 37);
     ASSERT_TRUE(TraceAutocorrelation(X, 100, 0, r, message, nullptr));
-    EXPECT_NEAR(r[0], 0.99176055, 2e-7);
-    EXPECT_NEAR(r[49], 0.02305796, 2e-7);
-    EXPECT_NEAR(r[99], 0.36137433, 2e-7);
+    EXPECT_NEAR(r[0], 0.9917109609742341, 2e-7);
+    EXPECT_NEAR(r[49], 0.023056805392131317, 2e-7);
+    EXPECT_NEAR(r[99], 0.36135625895386625, 2e-7);
 }
 
 // scipy 1.10.1: norm.ppf(1 - 0.05 / 2) / sqrt(10000) = 0.01959963984540054.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "numerics/Random.h"
@@ -92,23 +93,29 @@ TEST(Distributions, IncompleteBetaFailures)
     EXPECT_TRUE(host.messages.empty());   // the caller reports
 }
 
+// Upper tails against scipy 1.10.1 (stats.chi2.sf, 2 * stats.norm.sf, 2 * stats.t.sf, stats.f.sf),
+// to a relative 1e-9 down to 1e-300: computed directly, a tail far out keeps its digits instead of
+// becoming the rounding error of 1 minus the lower tail.
 TEST(Distributions, ChiSquareTail)
 {
-    struct Case { double x; int n; double q; } cases[] = {
-        {3.841, 1, 0.050013683763956699}, {10, 5, 0.075235246146512179}, {1, 3, 0.8012519569012008},
-        {20, 10, 0.029252688076961073},   {0.5, 4, 0.97350097883925609}, {30, 7, 9.4959725081341838e-5},
+    struct Case {
+        double x;
+        int n;
+        double q;
+    } cases[] = {
+        {3.841, 1, 0.050013683763956804},  {10, 5, 0.07523524614651217},      {1, 3, 0.8012519569012009},
+        {20, 10, 0.029252688076961124},    {0.5, 4, 0.9735009788392561},      {30, 7, 9.495972508134177e-05},
+        {150, 3, 2.6349139284880416e-32},  {800, 1, 5.395865611607819e-176},  {1600, 1000, 1.7420398244388335e-30},
+        {1370, 1, 6.942937364643681e-300}, {1400, 10, 9.92039147980046e-295},
     };
-    // The series stops at a relative term of 1e-8.
-    for (const auto& c : cases) EXPECT_NEAR(ChiSquareQ(c.x, c.n), c.q, 2e-8) << c.x << ", " << c.n;
+    for (const auto& c : cases) EXPECT_NEAR(ChiSquareQ(c.x, c.n) / c.q, 1.0, 1e-9) << c.x << ", " << c.n;
 
     for (int n = 1; n <= 12; ++n) EXPECT_EQ(ChiSquareQ(0.0, n), 1.0) << n;
     EXPECT_EQ(ChiSquareQ(-3.0, 2), 1.0);
-    EXPECT_NEAR(ChiSquareQ(2.0, 2), std::exp(-1.0), 1e-8);   // Q = exp(-x/2) for n = 2
-
-    // Far tails, where exp(-x/2) underflows: the probability is tiny, not 1.
-    EXPECT_NEAR(ChiSquareQ(1600, 1000) / 1.742039824439163e-30, 1.0, 1e-10);
+    EXPECT_NEAR(ChiSquareQ(2.0, 2), std::exp(-1.0), 1e-15);   // Q = exp(-x/2) for n = 2
     EXPECT_EQ(ChiSquareQ(2000, 1), 0.0);   // 9.05e-437 is below the smallest double
     EXPECT_EQ(ChiSquareQ(3000, 2), 0.0);
+    EXPECT_TRUE(std::isnan(ChiSquareQ(5.0, 0)));
 }
 
 TEST(Distributions, NormalTails)
@@ -116,34 +123,53 @@ TEST(Distributions, NormalTails)
     EXPECT_DOUBLE_EQ(NormalCDF(0), 0.5);
     EXPECT_EQ(NormalCDF(-7), 0.0);
     EXPECT_EQ(NormalCDF(7), 1.0);
-    EXPECT_NEAR(NormalCDF(1.96), 0.97500210485177956, 1e-8);
-    EXPECT_NEAR(NormalCDF(-1.0), 0.15865525393145705, 1e-8);
-    EXPECT_NEAR(NormalTwoTail(1.96), 2 * (1 - 0.97500210485177956), 1e-8);
-    EXPECT_DOUBLE_EQ(NormalTwoTail(-1.5), NormalTwoTail(1.5));
+    EXPECT_NEAR(NormalCDF(1.96), 0.97500210485177956, 1e-15);
+    EXPECT_NEAR(NormalCDF(-1.0), 0.15865525393145705, 1e-15);
+    const std::pair<double, double> twoTail[] = {{1.96, 0.04999579029644087},
+                                                 {5, 5.733031437583866e-07},
+                                                 {10, 1.523970604832094e-23},
+                                                 {20, 5.507248237212311e-89},
+                                                 {37, 1.1451142445047853e-299}};
+    for (const auto& [z, p] : twoTail) {
+        EXPECT_NEAR(NormalTwoTail(z) / p, 1.0, 1e-9) << z;
+        EXPECT_DOUBLE_EQ(NormalTwoTail(-z), NormalTwoTail(z)) << z;
+    }
 }
 
 TEST(Distributions, StudentAndFisherTails)
 {
-    struct TCase { double t; int n; double p; } tcases[] = {
-        {2.228, 10, 0.050011771817111367}, {1, 1, 0.5}, {2, 3, 0.13932596855884318}, {1.5, 4, 0.208},
-        {3, 20, 0.0070758987912110964},    {0.7, 7, 0.5065175521955998}, {2.5, 2, 0.12961172022151081},
-        {-2, 3, 0.13932596855884318},
+    struct TCase {
+        double t;
+        int n;
+        double p;
+    } tcases[] = {
+        {2.228, 10, 0.050011771817111367},   {1, 1, 0.5},
+        {2, 3, 0.13932596855884318},         {1.5, 4, 0.208},
+        {3, 20, 0.0070758987912110964},      {0.7, 7, 0.5065175521955998},
+        {2.5, 2, 0.12961172022151081},       {-2, 3, 0.13932596855884318},
+        {20, 100, 9.994267861336945e-37},    {10, 1001, 1.6633341495155054e-22},
+        {50, 1000, 2.7586724123248807e-274}, {1e5, 3, 2.2053155808932506e-15},
+        {300, 40, 1.124030253934706e-68},
     };
-    for (const auto& c : tcases) EXPECT_NEAR(StudentT(c.t, c.n), c.p, 1e-12) << c.t << ", " << c.n;
+    for (const auto& c : tcases) EXPECT_NEAR(StudentT(c.t, c.n) / c.p, 1.0, 1e-9) << c.t << ", " << c.n;
     for (int n = 1; n <= 9; ++n) EXPECT_DOUBLE_EQ(StudentT(0, n), 1.0) << n;
-    // Far in the tail the series rounds past 1 (t 20 with 100 d.f., t 10 with 1001): the probability
-    // is 0, never below (a fit report printed "p = -0.000000").
-    for (const auto& [t, n] : {std::pair{20.0, 100}, std::pair{10.0, 1001}, std::pair{50.0, 1000}})
-        EXPECT_EQ(StudentT(t, n), 0.0) << t << ", " << n;
 
-    // Every parity combination of the degrees of freedom.
-    struct FCase { double f; int d1, d2; double p; } fcases[] = {
-        {3, 2, 10, 0.095367431640625},     {2.5, 3, 7, 0.14350945627893922}, {1.5, 5, 5, 0.33360956282916676},
-        {4, 1, 1, 0.29516723530086655},    {2, 4, 6, 0.2136609745939192},   {3.5, 3, 12, 0.049640537979886818},
-        {1.2, 7, 3, 0.48326103395541863},  {2, 1, 5, 0.21643722926968565},  {0.8, 5, 1, 0.68562736235298309},
-        {6, 3, 9, 0.015715573628937915},
+    // Every parity combination of the degrees of freedom, and far tails.
+    struct FCase {
+        double f;
+        int d1, d2;
+        double p;
+    } fcases[] = {
+        {3, 2, 10, 0.095367431640625},          {2.5, 3, 7, 0.14350945627893922},
+        {1.5, 5, 5, 0.33360956282916676},       {4, 1, 1, 0.29516723530086655},
+        {2, 4, 6, 0.2136609745939192},          {3.5, 3, 12, 0.049640537979886818},
+        {1.2, 7, 3, 0.48326103395541863},       {2, 1, 5, 0.21643722926968565},
+        {0.8, 5, 1, 0.68562736235298309},       {6, 3, 9, 0.015715573628937915},
+        {1e4, 3, 12, 1.1981157894217166e-20},   {200, 5, 100, 2.0438314933293586e-50},
+        {5000, 20, 40, 1.0886509183010296e-61},
     };
-    for (const auto& c : fcases) EXPECT_NEAR(FisherF(c.f, c.d1, c.d2), c.p, 1e-12) << c.f << ", " << c.d1 << ", " << c.d2;
+    for (const auto& c : fcases)
+        EXPECT_NEAR(FisherF(c.f, c.d1, c.d2) / c.p, 1.0, 1e-9) << c.f << ", " << c.d1 << ", " << c.d2;
 }
 
 TEST(Distributions, InversesByBisection)

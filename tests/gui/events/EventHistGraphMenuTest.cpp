@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
+#include <boost/math/distributions/normal.hpp>
 #include <cmath>
 
 #include "../graphs/GraphTestSupport.h"
@@ -285,7 +287,8 @@ void TypeAndTab(QLineEdit* edit, const QString& text)
 // scipy.optimize.minimize(-lnL, start, method='Powell', xtol=1e-10, ftol=1e-15) and then Nelder-Mead
 // from there (the same optimum to 1e-9), lnL = -N ln P(range) + sum n_k ln P(bin k), ln P of a bin from
 // scipy.special.log_ndtr of the tail on its side of each mean and logsumexp over the components; the
-// counts and range are those the histogram shows (asserted below).
+// counts and range are those the histogram shows (asserted below). The proportions typed and shown
+// are those of each component's mass inside the range (the weights w_k = p_k / mass_k inside it).
 struct SMixFitCase {
     const char* name;
     bool log;
@@ -293,6 +296,29 @@ struct SMixFitCase {
     std::vector<float> counts;
     double startNegLL, negLL, m0, s0, m1, s1, p0;
 };
+
+// The drawn line against the mixture's counts per bin computed here: N sum_k p_k (F_k(hi) - F_k(lo))
+// / (F_k(max) - F_k(min)), F_k the normal distribution function (erfc), edges and range in the units
+// of the values (10^x with log x): the counts inside the range the fitted model expects.
+void ExpectLineIsTheFittedDensity(CFitHistMixtures* mix, CHistCursorsCurves* g, bool log, const char* name)
+{
+    const auto unit = [log](double x) { return log ? std::pow(10.0, x) : x; };
+    const SHistMixture& m = mix->m_Mix;
+    const auto F = [&m](int k, double x) { return 0.5 * std::erfc(-(x - m.m_m[k]) / (m.m_s[k] * std::sqrt(2.0))); };
+    const double a = unit(g->GetXMin()), b = unit(g->GetXMax());
+    const cHistCurve& line = g->GetCurve(0);
+    ASSERT_EQ(int(line.m_Y.size()), g->GetNumBins()) << name;
+    double total = 0.0;
+    for (int i = 0; i < g->GetNumBins(); ++i) {
+        const auto [lo, hi] = g->GetBinBounds(i);
+        double y = 0.0;
+        for (int k = 0; k < m.m_n; ++k) y += m.m_p[k] * (F(k, unit(hi)) - F(k, unit(lo))) / (F(k, b) - F(k, a));
+        y *= g->GetTotal();
+        total += line.m_Y[std::size_t(i)];
+        EXPECT_NEAR(line.m_Y[std::size_t(i)], y, 1e-5 * std::max(1.0, y)) << name << " bin " << i;
+    }
+    EXPECT_NEAR(total, g->GetTotal(), 1e-4 * g->GetTotal()) << name;   // the line holds the counts in range
+}
 
 void ExpectScipyFit(CFitHistMixtures* mix, CHistCursorsCurves* g, const SMixFitCase& c)
 {
@@ -320,6 +346,7 @@ void ExpectScipyFit(CFitHistMixtures* mix, CHistCursorsCurves* g, const SMixFitC
     EXPECT_NEAR(mix->m_Mix.m_m[1], c.m1, 1e-3 * c.s1) << c.name;
     EXPECT_NEAR(mix->m_Mix.m_s[1], c.s1, 1e-3 * c.s1) << c.name;
     EXPECT_NEAR(mix->m_Mix.m_p[0], c.p0, 1e-3) << c.name;
+    ExpectLineIsTheFittedDensity(mix, g, c.log, c.name);
 }
 
 }   // namespace
@@ -354,13 +381,13 @@ TEST_F(EventHistGraphMenuTest, GaussianMixtureFitsIntervalsWithAFarOutlierLinear
                     1810.0,
                     {2, 2, 5, 7, 6, 4, 3, 1, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 2, 3, 1, 2, 1, 0,
                      1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-                    194.79984190607294,
+                    194.80815120921636,
                     163.01846897894478,
                     294.76565834,
                     56.8902868509,
                     790.652164856,
                     277.997552117,
-                    0.547414296787});
+                    0.546832113029865});
 
     // Log data: the bins are in log10 units, the mixture stays in ms. "Update 1" takes the mean and
     // S.D. of the intervals themselves, not of their logs (2.653 and 0.241).
@@ -378,14 +405,75 @@ TEST_F(EventHistGraphMenuTest, GaussianMixtureFitsIntervalsWithAFarOutlierLinear
                     3.27,
                     {1, 0, 0, 1, 0, 1, 1, 2, 2, 2, 3, 2, 3, 3, 3, 2, 2, 1, 0, 1, 0, 0, 0, 0, 0,
                      0, 1, 0, 1, 2, 2, 3, 3, 3, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-                    216.38218586018476,
+                    216.38995067991073,
                     184.7171205672978,
                     294.215459382,
                     56.3617715558,
                     779.440407728,
                     287.483808503,
-                    0.536306405068});
+                    0.5371668612029026});
     EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();   // no "Failed to fit parameters"
+    w->close();
+    QApplication::processEvents();
+}
+
+// Log intervals of two groups (122 about 14 ms, 32 about 250 ms, at the log-normal quantiles) fitted
+// with two normals from near where clustering puts them: the binned likelihood sees only the counts
+// inside the range, and without a bound the second component runs off to a mean of about -720 ms
+// with an S.D. of 580 (scipy Powell on the same likelihood). Held inside the range, it stops at the
+// range's lower end, which the window says; the first stays at the short group, and the line is the
+// fitted model's counts.
+TEST_F(EventHistGraphMenuTest, MixtureFitKeepsEveryMeanInsideTheHistogramsRange)
+{
+    const boost::math::normal_distribution<double> z;
+    std::vector<int> intervals;
+    for (int k = 0; k < 122; ++k)
+        intervals.push_back(int(
+            std::lround(10.0 * std::pow(10.0, std::log10(14.0) + 0.15 * boost::math::quantile(z, (k + 0.5) / 122.0)))));
+    for (int k = 0; k < 32; ++k)
+        intervals.push_back(int(
+            std::lround(10.0 * std::pow(10.0, std::log10(250.0) + 0.3 * boost::math::quantile(z, (k + 0.5) / 32.0)))));
+    std::vector<int> starts = {1000};
+    for (std::size_t k = 0; k < intervals.size(); ++k)
+        starts.push_back(starts.back() + intervals[(k * 37) % intervals.size()]);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "far.skmr-dat").string();
+    WriteHistRecording(path, starts, starts.back() + 1000);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->LogCheck()->click();
+    QApplication::processEvents();
+    w->MixtureCheck()->click();
+    CFitHistMixtures* mix = w->MixtureWindow();
+    ASSERT_NE(mix, nullptr);
+    ASSERT_TRUE(ShowActive(mix));
+    m_Host->messages.clear();
+    CHistCursorsCurves* g = w->Graph();
+    const double a = std::pow(10.0, g->GetXMin()), b = std::pow(10.0, g->GetXMax());
+    TypeAndTab(mix->m_pNum, QStringLiteral("2"));
+    TypeAndTab(mix->m_pProp[0], QStringLiteral("0.798"));
+    TypeAndTab(mix->m_pMean[0], QStringLiteral("17.1"));
+    TypeAndTab(mix->m_pSD[0], QStringLiteral("8"));
+    TypeAndTab(mix->m_pMean[1], QStringLiteral("779"));
+    TypeAndTab(mix->m_pSD[1], QStringLiteral("500"));
+    const double before = mix->m_Figures.m_NegLL;
+    mix->m_pFit->click();
+    QApplication::processEvents();
+    EXPECT_LT(mix->m_Figures.m_NegLL, before);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GE(mix->m_Mix.m_m[k], a) << k;
+        EXPECT_LE(mix->m_Mix.m_m[k], b) << k;
+    }
+    EXPECT_NEAR(mix->m_Mix.m_m[0], 13.9, 0.5);
+    EXPECT_NEAR(mix->m_Mix.m_m[1], a, 1e-3 * (b - a));
+    EXPECT_NEAR(mix->m_Mix.m_p[0] + mix->m_Mix.m_p[1], 1.0, 1e-12);
+    ASSERT_FALSE(m_Host->messages.empty());
+    EXPECT_EQ(
+        m_Host->LastMessage().rfind("The fit reached the edge of the histogram's range: the mean of mixture 2", 0), 0u)
+        << m_Host->LastMessage();
+    ExpectLineIsTheFittedDensity(mix, g, true, "far");
     w->close();
     QApplication::processEvents();
 }

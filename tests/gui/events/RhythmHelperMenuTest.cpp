@@ -182,9 +182,13 @@ TEST_F(RhythmHelperMenuTest, DirectModeShowsTheRhythmAndItsHistogram)
     // The outliers are tagged: at least the cycles around each fault.
     EXPECT_GE(m_Doc->GetEventChan(kRhythmTestChan)->CountEvents(1), 4);
 
+    CHistWithCursors* h = w->Hist();
+    EXPECT_TRUE(h->IsXMinLocked());
+    EXPECT_TRUE(h->IsYMinLocked());
+    EXPECT_EQ(h->GetXMin(), 0.0);
+
     // Periods in 10 bins over 0 - 250 ms: numpy.histogram(diff(starts), bins=10, range=(0, 250)),
     // numpy 1.24.2: [1, 1, 1, 22, 31, 0, 0, 1, 0, 0] (the 300 ms gap lies above the range).
-    CHistWithCursors* h = w->Hist();
     h->SetAutoScaleX(0, 0);
     h->SetXMin(0.0);
     h->SetXMax(250.0);
@@ -199,6 +203,21 @@ TEST_F(RhythmHelperMenuTest, DirectModeShowsTheRhythmAndItsHistogram)
     w->m_pHistType->setCurrentIndex(kRhythmHillValleyHt);
     w->LoadHistogram();
     EXPECT_EQ(h->GetTotal(), 0);
+
+    // The histogram's x and y minima are 0 and stay there (durations and counts are never below 0),
+    // also after a width fix of a manual scan.
+    h->SetAutoScaleX(1, 0);
+    w->m_pHistType->setCurrentIndex(0);
+    w->LoadHistogram();
+    w->m_pOutlierType[0]->click();
+    w->m_pScan->click();
+    ASSERT_TRUE(w->IsScanning());
+    for (int i = 0; i < 3 && w->IsScanning(); ++i) w->m_pSkip->click();
+    if (w->IsScanning()) w->m_pAccept->click();
+    QApplication::processEvents();
+    EXPECT_EQ(h->GetXMin(), 0.0);
+    EXPECT_EQ(h->GetYMin(), 0.0);
+    if (w->IsScanning()) w->m_pScan->click();
 }
 
 TEST_F(RhythmHelperMenuTest, ManualScanPreviewsAndCancelLeavesTheChannel)

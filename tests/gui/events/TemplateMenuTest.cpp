@@ -150,6 +150,110 @@ TEST_F(TemplateMenuTest, TemplateRecognitionCapturesBetweenCursorsAndFindsMatche
     dlg->close();
 }
 
+// The match-only file alone and with the diagnostic traces: every file the run writes opens in the
+// program with each event once and the samples it was given.
+TEST_F(TemplateMenuTest, TemplateRecognitionFilesOpenWithTheirEventsAndSamples)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenFixture();
+    ASSERT_NE(doc, nullptr);
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    view->AddVertCursorAtTime(100.0);
+    view->AddVertCursorAtTime(104.0);
+    dlg->m_pCaptureButton->click();
+    ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled());
+    const std::vector<float> templ = dlg->Settings().m_fTemplate;
+    const int n = int(templ.size());
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    const int samples = doc->GetNumSamples(0);
+    const auto read = [](CDataDoc* d, int trace, int start, int count) {
+        std::vector<float> v(static_cast<std::size_t>(count));
+        d->ReadSamples(trace, start, count, v.data());
+        return v;
+    };
+    struct cCase {
+        bool goodness, templateTrace;
+    };
+    const cCase cases[] = {{false, false}, {true, true}, {true, false}, {false, true}};
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const auto [goodness, templateTrace] = cases[c];
+        SCOPED_TRACE(testing::Message() << "goodness " << goodness << " template " << templateTrace);
+        ASSERT_EQ(m_Shell.GetActiveDocument(), doc);
+        const std::string match = m_Dir.filePath(QStringLiteral("match%1.skmr-dat").arg(c)).toStdString();
+        const std::string diag = m_Dir.filePath(QStringLiteral("diag%1.skmr-dat").arg(c)).toStdString();
+        const bool diagnostic = goodness || templateTrace;
+        dlg->m_pGoodnessTrace->setChecked(goodness);
+        dlg->m_pTemplateTrace->setChecked(templateTrace);
+        dlg->m_pMatchOnly->setChecked(true);
+        // The match-only file is asked for before the scan, the diagnostic file after it.
+        m_Host->fileChoices.push_back({match});
+        if (diagnostic) m_Host->fileChoices.push_back({diag});
+        dlg->m_pAnalyseButton->click();
+        Pump();
+        EXPECT_FALSE(dlg->m_pMatchOnly->isChecked());
+        const CEventChan* chan = doc->GetEventChan(4);
+        const int events = chan->GetNumEvents();
+        ASSERT_GE(events, 3);
+
+        // The match-only file: one trace at the recording's rate, data only where the matches are,
+        // each match an event of channel a over its samples.
+        CDocument* matchDoc = m_Shell.Factory().FindOpenDocument(match);
+        ASSERT_NE(matchDoc, nullptr);
+        CDataDoc* mo = matchDoc->AsDataDoc();
+        ASSERT_NE(mo, nullptr);
+        ASSERT_EQ(mo->GetNumTraces(), 1);
+        EXPECT_EQ(mo->GetNumSamples(0), samples);
+        EXPECT_EQ(mo->GetTraceName(0), "match");
+        EXPECT_TRUE(mo->HasGaps());
+        ASSERT_EQ(mo->GetEventChan(0)->GetNumEvents(), events);
+        for (int i = 0; i < events; ++i) {
+            const int start = chan->GetEventStart(i);
+            ASSERT_EQ(mo->GetEventStart(0, i), start) << i;
+            EXPECT_EQ(mo->GetEventEnd(0, i), start + n) << i;
+            EXPECT_EQ(read(mo, 0, start, n), read(doc, 0, start, n)) << i;
+        }
+        EXPECT_EQ(mo->GetEventChan(0)->GetTemplate(), templ);
+
+        // The diagnostic file: the recording's trace and the traces asked for, the events once.
+        CDataDoc* dd = nullptr;
+        if (diagnostic) {
+            CDocument* d = m_Shell.Factory().FindOpenDocument(diag);
+            ASSERT_NE(d, nullptr);
+            dd = d->AsDataDoc();
+            ASSERT_NE(dd, nullptr);
+            ASSERT_EQ(dd->GetNumTraces(), 1 + int(goodness) + int(templateTrace));
+            ASSERT_EQ(dd->GetEventChan(4)->GetNumEvents(), events);
+            for (int i = 0; i < events; ++i) EXPECT_EQ(dd->GetEventStart(4, i), chan->GetEventStart(i)) << i;
+            EXPECT_EQ(read(dd, 0, 0, samples), read(doc, 0, 0, samples));
+            const int own = chan->FindEventAtOrAfter(dlg->Settings().m_nTemplateStart, 0);
+            ASSERT_GE(own, 0);
+            const int at = chan->GetEventStart(own);
+            int k = 1;
+            if (goodness) {
+                EXPECT_EQ(dd->GetTraceInfo(k), "goodness-of-fit");
+                EXPECT_EQ(read(dd, k, at, 1)[0], 100.0f);   // a perfect match
+                ++k;
+            }
+            if (templateTrace) {
+                EXPECT_EQ(dd->GetTraceInfo(k), "template");
+                EXPECT_EQ(read(dd, k, at, n), templ);
+                EXPECT_EQ(read(dd, k, 0, 1)[0], 0.0f);
+            }
+        } else {
+            EXPECT_EQ(m_Shell.Factory().FindOpenDocument(diag), nullptr);
+        }
+        // Back to the recording for the next run.
+        if (dd) m_Shell.CloseDocument(m_Shell.Factory().FindOpenDocument(diag));
+        m_Shell.CloseDocument(matchDoc);
+        Pump();
+    }
+    dlg->close();
+}
+
 TEST_F(TemplateMenuTest, MultiTraceTemplateFromAnEventChannel)
 {
     SKM_REQUIRE_FIXTURES();

@@ -82,23 +82,24 @@ protected:
 };
 
 // User time 0 - 50 ms (500 samples) and 10 ms of lag (100 samples). Reference values from the
-// recording's float samples: statsmodels 0.13.5 acf(x[:500], nlags=100, fft=False) and
-// acorr_ljungbox(x[:500], lags=[100]) (Q 15241.056269); the first trough at lag 9 and the peak after
-// it at lag 17 of that acf give index (r17 - r9) / 2 = 0.7792091 and period 1.7 ms;
-// scipy 1.10.1 norm.ppf(0.995) / sqrt(500) = 0.1151946.
+// recording's float samples: the autocovariance sum (x_i - m)(x_(i+k) - m) / (n s^2), s^2 with
+// divisor n - 1, is statsmodels 0.13.5 acf(x[:500], nlags=100, fft=False) times 499 / 500, and the
+// Ljung-Box Q of those coefficients acorr_ljungbox(x[:500], lags=[100]) (15241.056269) times
+// (499 / 500)^2; the first trough at lag 9 and the peak after it at lag 17 give index
+// (r17 - r9) / 2 = 0.7776507 and period 1.7 ms; scipy 1.10.1 norm.ppf(0.995) / sqrt(500) = 0.1151946.
 TEST_F(TraceCorrelationMenuTest, AutoCorrelationOfTheUserWindow)
 {
     RunFromMenu<CTraceAutocorr>("Auto-correlation", [](CTraceAutocorr* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Trace Auto-Correlation");
         EXPECT_EQ(dlg->GetNumSamples(), 500u);
         ASSERT_EQ(dlg->Coefs().size(), 100u);
-        EXPECT_NEAR(dlg->Coefs()[0], 0.9317903278883848, 2e-6);
-        EXPECT_NEAR(dlg->Coefs()[9], -0.4918394510850664, 2e-6);
-        EXPECT_NEAR(dlg->Coefs()[99], 0.5250196076548234, 2e-6);
+        EXPECT_NEAR(dlg->Coefs()[0], 0.929926747232608, 2e-6);
+        EXPECT_NEAR(dlg->Coefs()[9], -0.4908557721828962, 2e-6);
+        EXPECT_NEAR(dlg->Coefs()[99], 0.5239695684395137, 2e-6);
         EXPECT_FLOAT_EQ(dlg->LagTimes()[16], 1.7f);
-        EXPECT_NEAR(dlg->QEdit()->text().toDouble(), 15241.056, 0.05);
+        EXPECT_NEAR(dlg->QEdit()->text().toDouble(), 15180.153, 0.05);
         EXPECT_EQ(dlg->ProbEdit()->text(), "0.000");
-        EXPECT_EQ(dlg->IndexEdit()->text(), "0.779");
+        EXPECT_EQ(dlg->IndexEdit()->text(), "0.778");
         EXPECT_EQ(dlg->PeriodEdit()->text(), "1.700");
         ASSERT_EQ(dlg->Graph()->Data().GetNumPolyLines(), 2);
         EXPECT_NEAR(dlg->Graph()->GetPolyLine(0)[0], 0.1151946, 1e-6);
@@ -142,8 +143,9 @@ TEST_F(TraceCorrelationMenuTest, AutoCorrelationOfTheUserWindow)
 // numpy 1.24.2 np.correlate(y - y.mean(), x - x.mean(), 'full') / sqrt(SSx SSy) of the recording's
 // float samples: over 0 - 50 ms lag 0 -0.5807254 and lag +25 0.9137871 (the peak); over the whole
 // file lag 0 -0.5542743 and lag +25 0.9472604 (the peak). The window divides by (n + 1) s1 s2 (s
-// with divisor n - 1): numpy's values times (n - 1) / (n + 1). The lag-1 acf of the two traces over
-// 0 - 50 ms (statsmodels) widen the limits by 3.1548978, to 0.3634272 for p = 0.01.
+// with divisor n - 1): numpy's values times (n - 1) / (n + 1). The lag-1 autocovariances of the two
+// traces over 0 - 50 ms (statsmodels' acf times 499 / 500; r1 r2 = 0.8141416) widen the limits by
+// sqrt((1 + r1 r2) / (1 - r1 r2)) = 3.1242407, to 0.3598956 for p = 0.01.
 TEST_F(TraceCorrelationMenuTest, CrossCorrelationFindsThePlantedLag)
 {
     RunFromMenu<CTraceCrosscorr>("Cross-correlation", [](CTraceCrosscorr* dlg) {
@@ -158,8 +160,8 @@ TEST_F(TraceCorrelationMenuTest, CrossCorrelationFindsThePlantedLag)
         const auto peak = std::max_element(dlg->Coefs().begin(), dlg->Coefs().end()) - dlg->Coefs().begin();
         EXPECT_FLOAT_EQ(dlg->LagTimes()[std::size_t(peak)], 2.5f);
         EXPECT_FLOAT_EQ(dlg->LagTimes()[0], -10.0f);
-        EXPECT_NEAR(dlg->GetCorrection(), 3.154897782169598, 1e-5);
-        EXPECT_NEAR(dlg->Graph()->GetPolyLine(0)[0], 0.36342715153500516, 1e-5);
+        EXPECT_NEAR(dlg->GetCorrection(), 3.1242407411733475, 1e-5);
+        EXPECT_NEAR(dlg->Graph()->GetPolyLine(0)[0], 0.359895626315162, 1e-5);
         dlg->AutoCorrectCheck()->click();
         EXPECT_NEAR(dlg->Graph()->GetPolyLine(0)[0], 0.1151946, 1e-6);
 

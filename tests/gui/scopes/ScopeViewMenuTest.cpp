@@ -514,8 +514,10 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
 }   // namespace
 
 // The Measure window: a right click in the plot opens it with the node table's header and the
-// values of the nearest drawn point; "Measure" reports every sweep at T1 and T2 (reference values:
-// numpy mean and std(ddof=1) of the float32 samples sin(i / 100 + t) at the events' samples).
+// values of the nearest drawn point, "Time (abs)" the point's own file time (the sweep starts 1 ms
+// before its event, so sample 10 of the sweep of the event at 50 ms lies at 50 ms, as the 3-D view
+// places it); "Measure" reports every sweep at T1 and T2 (reference values: numpy mean and
+// std(ddof=1) of the float32 samples sin(i / 100 + t) at the events' samples).
 TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
 {
     CDrawStack* scope = OpenScope();
@@ -535,7 +537,7 @@ TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
     ASSERT_NE(vals, nullptr);
     EXPECT_FALSE(scope->MeasureButton()->isEnabled());
     EXPECT_EQ(vals->OutputText(), QStringLiteral("Time (rel Scope)\tTime (abs)\tTrace value\tTrace ID\tEvent ID\r\n"
-                                                 "1.000000\t51.000000\t-0.958924\t1\t2\r\n"));
+                                                 "1.000000\t50.000000\t-0.958924\t1\t2\r\n"));
     // Moving off the plot clears the values; a move back fills them again.
     ScopeMouse(scope->PlotArea(), QEvent::MouseMove, 2, 2);
     EXPECT_EQ(vals->m_EventID, 0);
@@ -715,6 +717,7 @@ TEST_F(ScopeViewMenuTest, CursorsScaleBarsSizeThreeDAndZoomBand)
     EXPECT_FLOAT_EQ(z[31], 49.0f);
     EXPECT_FLOAT_EQ(y3[0], RecordingSample(0, 90));
     EXPECT_FLOAT_EQ(y3[31 + 10], RecordingSample(0, 500));
+    EXPECT_FLOAT_EQ(z[31 + 10], 50.0f);   // the time the Measure window gives this sample
 
     // The zoom band from sample 20 back to sample 10: 1 ms from the event's start.
     QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("zoomBand")), Qt::LeftButton);

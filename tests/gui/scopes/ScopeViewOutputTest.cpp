@@ -227,6 +227,17 @@ TEST_F(ScopeViewOutputTest, AveragesTextSaveAvgAndHiDefOfMotorUnitSweeps)
     scope->close();
 }
 
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 // View > Cycle trace view on eight sine traces: the list narrowed to 2-4 and 7, the selected trace
 // kept or reset, the spin stepping within the list, the limit cursors, and "Synch" putting the
 // listed traces on the main view's first axis.
@@ -292,6 +303,20 @@ TEST_F(ScopeViewOutputTest, CycleViewListsStepsLimitsAndSynchs)
     QTest::mouseClick(cycle->LimitButton(), Qt::LeftButton);
     EXPECT_EQ(messages.Last(), QStringLiteral("No traces passed the limits in the Cycle Trace View. Resetting."));
     EXPECT_EQ(cycle->Traces(), (std::vector<int>{0, 1, 2}));
+    // Cursors the traces cross: the list is rebuilt from them and the plot is drawn again.
+    cycle->SelectedEdit()->setText(QStringLiteral("2"));
+    emit cycle->SelectedEdit()->KillFocus(0);
+    cycle->Plot()->SetCursorLevel(0, 0.9f);
+    cycle->Plot()->SetCursorLevel(1, -0.9f);
+    QApplication::processEvents();
+    CPaintCounter paints;
+    cycle->Plot()->installEventFilter(&paints);
+    QTest::mouseClick(cycle->LimitButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    cycle->Plot()->removeEventFilter(&paints);
+    EXPECT_EQ(cycle->Traces(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(cycle->SelectedTrace(), 0);
+    EXPECT_GE(paints.count, 1);
 
     // "Synch": the listed traces on the first axis, the only one shown.
     QTest::mouseClick(cycle->SynchButton(), Qt::LeftButton);

@@ -12,35 +12,36 @@
 #include <cmath>
 #include <functional>
 
-#include "core/transforms/TransformTestUtil.h"
-#include "support/ShellFixture.h"
-#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
+#include "core/transforms/TransformTestUtil.h"
 #include "doc/FloatDoc.h"
 #include "graphs/ChartWnd.h"
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
 #include "transforms/ArbitraryArith.h"
 #include "transforms/ChangeTimebase.h"
 #include "transforms/ConcatGaps.h"
+#include "transforms/EqnTest.h"
 #include "transforms/EventOnlyActive.h"
-#include "transforms/Shorten.h"
 #include "transforms/FileAppend.h"
 #include "transforms/Interpolate.h"
+#include "transforms/NewFileUser.h"
 #include "transforms/Reduce.h"
+#include "transforms/Shorten.h"
 #include "transforms/SubtractTrace.h"
+#include "transforms/TestCalculator.h"
 #include "transforms/TraceAlign.h"
 #include "transforms/TraceDelete.h"
-#include "view/Skelmora.h"
-#include "transforms/EqnTest.h"
-#include "transforms/TestCalculator.h"
-#include "transforms/NewFileUser.h"
 #include "transforms/TraceTimeshift.h"
 #include "transforms/TransformPreview.h"
 #include "transforms/TransformTraceWindowDlg.h"
 #include "transforms/TransformTraceWindowSettings.h"
+#include "view/Skelmora.h"
+#include "view/VertAxis.h"
 
 #include "support/TransformShellFixture.h"
 
@@ -589,4 +590,43 @@ TEST_F(TransformDialogsTest, AlignBaselinesRunsFromItsMenuItemOnTheViewsCursors)
     EXPECT_FLOAT_EQ(v[1][25], 25.0f);    // trace 2 brought down to trace 1 (means 130 and 30)
     EXPECT_FLOAT_EQ(v[2][25], 225.0f);   // not listed
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+// "Shift scales" moves trace 2's axis so that it shows its value at the cursor where trace 1's axis
+// shows trace 1's; the axis boxes show the new limits, so that reading them back (as Tab in a box
+// does) keeps the shift.
+TEST_F(TransformDialogsTest, AlignBaselinesShiftScalesShowsTheNewLimitsInTheAxisBoxes)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* align = commands.Action(ID_TRANSFORM_ALIGN_BASELINES);
+    ASSERT_TRUE(align && align->isEnabled());
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    view->AddVertCursorAtTime(2.0);
+    CVertAxis* master = view->GetAxis(0);
+    CVertAxis* axis = view->GetAxis(1);
+    ASSERT_TRUE(master && axis);
+    const double span = axis->m_Max - axis->m_Min;
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<CTraceAlign*>(w);
+        ASSERT_NE(d, nullptr);
+        d->m_pShiftScales->click();
+        d->m_pTraceList->setText(QStringLiteral("2"));
+        d->accept();
+    });
+    align->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+    // Trace 2's value at the cursor sits as high in its axis as trace 1's in its own.
+    CDataDoc* doc = view->GetDocument();
+    const int p = doc->TimeToSample(2.0);
+    const double f = (doc->GetSampleValue(0, p) - master->m_Min) / (master->m_Max - master->m_Min);
+    const double min = doc->GetSampleValue(1, p) - f * span;
+    EXPECT_NEAR(axis->m_Min, min, 1e-9 * span);
+    EXPECT_NEAR(axis->m_Max, min + span, 1e-9 * span);
+    // The boxes read back give the same limits.
+    ASSERT_TRUE(axis->UpdateData(true));
+    EXPECT_NEAR(axis->m_Min, min, 1e-3 * span);
+    EXPECT_NEAR(axis->m_Max, min + span, 1e-3 * span);
 }

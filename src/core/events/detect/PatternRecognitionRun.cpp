@@ -22,8 +22,10 @@ namespace {
 
 constexpr int kTplMaxTraces = 128;
 
-// Writes a new native file completely (or not at all) and opens it; false after a message.
-bool TplWriteAndOpen(const std::string& path, const std::function<void(CArchive&)>& write)
+// Writes a new native file completely (or not at all); false after a message. The caller opens it
+// once the run is over: opening it makes another view active, and the recognition's window follows
+// the active view.
+bool TplWriteFile(const std::string& path, const std::function<void(CArchive&)>& write)
 {
     try {
         CAtomicFile file(path);
@@ -37,7 +39,6 @@ bool TplWriteAndOpen(const std::string& path, const std::function<void(CArchive&
         Host().MessageBox("Couldn't write the file " + path + ":\n" + e.what(), MB_OK | MB_ICONSTOP);
         return false;
     }
-    DocShell().OpenDocumentFile(path);
     return true;
 }
 
@@ -92,12 +93,12 @@ void TplWriteFloats(CArchive& ar, const std::vector<float>& v)
     for (float x : v) ar << x;
 }
 
-// The source's traces with the goodness and template traces after them, as a new file.
-void TplWriteDiagnosticFile(CDataDoc& doc, CPatternRecognitionSettings& s, const std::string& path,
+// The source's traces with the goodness and template traces after them, as a new file. The copy of
+// the document carries its event channels, the ones just found included.
+bool TplWriteDiagnosticFile(CDataDoc& doc, CPatternRecognitionSettings& s, const std::string& path,
                             const std::vector<float>* goodness, const std::vector<float>* templ)
 {
     auto out = std::make_unique<CFloatDoc>(doc);
-    for (int c = 0; c < kMaxEventChans; ++c) out->GetEventChan(c)->Copy(*doc.GetEventChan(c));
     const int total = doc.GetNumSamples(0);
     int k = doc.GetNumTraces();
     if (goodness) {
@@ -107,7 +108,7 @@ void TplWriteDiagnosticFile(CDataDoc& doc, CPatternRecognitionSettings& s, const
     if (templ) TplAddTrace(*out, k, doc.GetTraceNumber(s.GetParentTrace()), 0, "template", total);
     s.m_strCaptureLog += "Source file: " + doc.GetPathName() + "\r\n";
     out->AppendHistory(s.GetLogHeader());
-    TplWriteAndOpen(path, [&](CArchive& ar) {
+    return TplWriteFile(path, [&](CArchive& ar) {
         out->WriteFloatHeader(ar);
         doc.WriteAllTraceSamples(ar);
         if (goodness) TplWriteFloats(ar, *goodness);
@@ -116,14 +117,14 @@ void TplWriteDiagnosticFile(CDataDoc& doc, CPatternRecognitionSettings& s, const
     });
 }
 
-// Only the matched stretches, at the multiplied rate.
-void TplWriteMatchOnlyFile(CDataDoc& doc, CPatternRecognitionSettings& s, const std::string& path, int first)
+// Only the matched stretches, at the multiplied rate: data where a match is, gaps between.
+bool TplWriteMatchOnlyFile(CDataDoc& doc, CPatternRecognitionSettings& s, const std::string& path, int first)
 {
     const int m = s.m_nFreqMult, n = int(s.m_fTemplate.size());
     const long long total = (long long)doc.GetNumSamples(0) * m;
     if (total > 0x7FFFFFFF) {
         AppendProcessError(doc, s.GetBatchName(), "The match-only file would be too long: not written.");
-        return;
+        return false;
     }
     const int origin = first * m;
     auto out = std::make_unique<CFloatDoc>();
@@ -132,7 +133,6 @@ void TplWriteMatchOnlyFile(CDataDoc& doc, CPatternRecognitionSettings& s, const 
     out->SetSampleInterval(doc.GetSampleInterval() / m);
     out->SetNumTraces(1);
     out->SetTraceSegments(0, MatchOnlySegments(s.m_matches, origin, n, total));
-    out->SetNumSamples(total);
     out->SetHasGaps(1);
     out->SetTraceFlag(0, 1);
     out->SetTraceNumber(0, 0);
@@ -147,9 +147,13 @@ void TplWriteMatchOnlyFile(CDataDoc& doc, CPatternRecognitionSettings& s, const 
     d.m_SpareBins = 0;
     d.m_TemplateDefLength = n;
     d.m_DetectionChan = 0;
+    d.m_MinPeakToPeak = CEventChan::cDetection{}.m_MinPeakToPeak;
     chan->SetTemplateParams(s.m_fTemplate, d);
+    // The run's template type (fixed, adaptive or scaled): a channel of another type keeps no template
+    // in the file, and Retrieve on the reopened file would find none.
+    chan->SetType(doc.GetEventChan(s.GetDestChan())->GetType());
     chan->SetParentTrace(0);
-    TplWriteAndOpen(path, [&](CArchive& ar) {
+    return TplWriteFile(path, [&](CArchive& ar) {
         out->WriteFloatHeader(ar);
         long long written = 0;
         for (const CTemplateMatch& r : s.m_matches) {
@@ -283,22 +287,28 @@ bool AnalysePatternRecognition(CDataDoc& doc, CPatternRecognitionSettings& s)
     chan->AddEvents(std::move(events));
     s.m_matches = std::move(r.records);
 
+    // Both files are written before either opens.
+    std::vector<std::string> written;
     if (goodnessTrace || templateTrace) {
         const std::optional<std::string> path = TplAskNativeFile("");
         std::vector<float> templ;
         if (templateTrace) templ = TplTemplateTrace(r.events, usedTemplate, type, m, doc.GetNumSamples(trace));
-        if (path)
-            TplWriteDiagnosticFile(doc, s, *path, goodnessTrace ? &goodness : nullptr,
-                                   templateTrace ? &templ : nullptr);
-        else if (!matchPath)
+        if (path) {
+            if (TplWriteDiagnosticFile(doc, s, *path, goodnessTrace ? &goodness : nullptr,
+                                       templateTrace ? &templ : nullptr))
+                written.push_back(*path);
+        } else if (!matchPath) {
             doc.AppendHistory(s.GetLogHeader());   // the history is not lost with the file
+        }
     }
     if (matchPath) {
-        if (!s.m_matches.empty()) TplWriteMatchOnlyFile(doc, s, *matchPath, region.first);
+        if (!s.m_matches.empty() && TplWriteMatchOnlyFile(doc, s, *matchPath, region.first))
+            written.push_back(*matchPath);
         s.m_bMatchOnlyFile = 0;
     }
     s.UpdateDestChanText(doc);
     doc.OnEventChansChanged();
+    for (const std::string& path : written) DocShell().OpenDocumentFile(path);
     return true;
 }
 

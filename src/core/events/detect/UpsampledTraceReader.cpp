@@ -21,18 +21,25 @@ std::valarray<float> UpsampleTrimmed(const std::valarray<float>& a, int k, int m
 CUpsampledTraceReader::CUpsampledTraceReader(CDataDoc& doc, int trace, int m, int first)
     : m_Doc(doc), m_Trace(trace), m_Mult(std::max(1, m)), m_Samples(doc.GetNumSamples(trace))
 {
-    LoadBlock(std::max(0, first));
     m_Pos = (long long)first * m_Mult;
+    Load(std::max<long long>(0, m_Pos));
 }
 
-void CUpsampledTraceReader::LoadBlock(int first)
+// Block k: the recording samples it serves and kReloadBack more on each side (as far as the trace
+// goes), so that every value served lies that far from a ramp unless the trace itself ends there.
+void CUpsampledTraceReader::LoadBlock(int k)
 {
-    first = std::clamp(first, 0, std::max(0, m_Samples - 1));
-    const int count = std::max(0, std::min(kBlockSamples, m_Samples - first));
+    const long long served0 = (long long)k * kStride;
+    const long long served1 = std::min<long long>(served0 + kStride, m_Samples);
+    const int first = int(std::max<long long>(0, served0 - kReloadBack));
+    const int last = int(std::min<long long>(m_Samples, served1 + kReloadBack));
+    const int count = std::max(0, last - first);
     m_BlockFirst = (long long)first * m_Mult;
-    if (count == 0) {
+    m_ServedFirst = served0 * m_Mult;
+    m_ServedEnd = served1 * m_Mult;
+    if (count == 0 || served1 <= served0) {
         m_Block.clear();
-        m_BlockEnd = m_BlockFirst;
+        m_ServedFirst = m_ServedEnd = 0;
         return;
     }
     if (m_Raw.size() != std::size_t(count)) m_Raw.resize(std::size_t(count));
@@ -41,7 +48,6 @@ void CUpsampledTraceReader::LoadBlock(int first)
         m_Block.assign(std::begin(m_Raw), std::end(m_Raw));
     else
         UpsampleBlock();
-    m_BlockEnd = m_BlockFirst + (long long)m_Block.size();
 }
 
 // UpsampleSamples of m_Raw into m_Block with the reader's own buffers: the record between its two
@@ -86,17 +92,15 @@ void CUpsampledTraceReader::Load(long long pos)
     if (sample >= m_Samples || pos < 0) {
         // Past the trace: nothing to load; reads give 0.
         m_Block.clear();
-        m_BlockFirst = m_BlockEnd = 0;
+        m_BlockFirst = m_ServedFirst = m_ServedEnd = 0;
         return;
     }
-    LoadBlock(int(std::max<long long>(0, sample - kReloadBack)));
+    LoadBlock(int(sample / kStride));
 }
 
 std::vector<float> CUpsampledTraceReader::GetRange(long long pos, int count)
 {
     std::vector<float> out(std::size_t(std::max(0, count)), 0.0f);
-    if (count <= 0) return out;
-    if (pos < m_BlockFirst || pos + count > m_BlockEnd) Load(pos);
     for (int i = 0; i < count; ++i) out[std::size_t(i)] = GetSample(pos + i);
     return out;
 }

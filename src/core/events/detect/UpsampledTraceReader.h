@@ -1,10 +1,12 @@
 #pragma once
 // One trace of a document read at a power-of-two multiple m of its sample rate, for the template
 // recognitions. Positions count multiplied-rate samples from the start of the recording. The trace
-// is read in blocks of 32,768 recording samples, each raised to m times the rate by FFT
+// is read in blocks of at most 32,768 recording samples, each raised to m times the rate by FFT
 // interpolation between ramps (UpsampleSamples), so a file is scanned without holding it whole.
-// A position outside the loaded block reloads the block from 327 recording samples before it. The
-// reader keeps its transform buffers, so reloading allocates nothing.
+// Values near a block's ends are interpolated against its ramps, so each block serves only the
+// samples at least 327 recording samples inside both of its ends (except at the ends of the trace).
+// Blocks lie on one fixed grid, so a value does not depend on where a read started. The reader
+// keeps its transform buffers, so reloading allocates nothing.
 #include <valarray>
 #include <vector>
 
@@ -18,15 +20,18 @@ std::valarray<float> UpsampleTrimmed(const std::valarray<float>& a, int k, int m
 class CUpsampledTraceReader {
 public:
     static constexpr int kBlockSamples = 32768;
+    // The margin a block keeps at each end: its values there are not served.
     static constexpr int kReloadBack = kBlockSamples / 100;
+    // Recording samples served by each block: block k serves [k·kStride, (k + 1)·kStride).
+    static constexpr int kStride = kBlockSamples - 2 * kReloadBack;
 
-    // The block from recording sample first; the position becomes first·m.
+    // The block that serves recording sample first; the position becomes first·m.
     CUpsampledTraceReader(CDataDoc& doc, int trace, int m, int first);
 
     float GetSample(long long pos)
     {
-        if (pos < m_BlockFirst || pos >= m_BlockEnd) Load(pos);
-        return pos < m_BlockEnd ? m_Block[std::size_t(pos - m_BlockFirst)] : 0.0f;
+        if (pos < m_ServedFirst || pos >= m_ServedEnd) Load(pos);
+        return pos >= m_ServedFirst && pos < m_ServedEnd ? m_Block[std::size_t(pos - m_BlockFirst)] : 0.0f;
     }
     float GetNext() { return GetSample(m_Pos++); }
     // count values from pos (reloading first when the range is not inside the loaded block); values
@@ -36,7 +41,7 @@ public:
     int GetMultiplier() const { return m_Mult; }
 
 private:
-    void LoadBlock(int first);
+    void LoadBlock(int k);
     void Load(long long pos);
     void UpsampleBlock();
 
@@ -45,7 +50,8 @@ private:
     int m_Mult;
     int m_Samples;   // recording samples of the trace
     long long m_Pos = 0;
-    long long m_BlockFirst = 0, m_BlockEnd = 0;   // multiplied-rate range held
+    long long m_BlockFirst = 0;                     // multiplied-rate position of m_Block[0]
+    long long m_ServedFirst = 0, m_ServedEnd = 0;   // multiplied-rate range served from the block
     std::vector<float> m_Block;
     std::valarray<float> m_Raw;
     // The interpolation's buffers, kept from block to block.

@@ -186,6 +186,15 @@ CEventRhythmHelper::CEventRhythmHelper(QWidget* parent) : CExTooltipDialog(paren
     m_pDurGraph = RhythmGraph(this, "Dur (ms)");
     m_pHist = new CHistWithCursors(this);
     m_pHist->SetXLabel(QStringLiteral("Dur (ms)"));
+    // Durations and counts are never below 0: both minima stay at 0 whatever the auto-scaling finds.
+    m_pHist->SetXLowerBound(0.0);
+    m_pHist->ShowGrid(1);
+    m_pHist->SetXMin(0.0);
+    m_pHist->LockXMin(1);
+    m_pHist->SetYMin(0.0);
+    m_pHist->LockYMin(1);
+    m_pHist->SetXMax(20.0);
+    m_pHist->SetYMax(15.0);
     m_pHist->SetAutoScaleX(1, 0);
     m_pHist->SetAutoScaleY(1);
     m_pHist->AddVertCursor(0.0, 0x0000FF, 0, 1, true);

@@ -288,8 +288,15 @@ void CPatternRecognition::OnAnalyse()
     CDataDoc* doc = GetDoc();
     s.m_bInteractive = true;
     numerics::ProcessErrorText().clear();
+    // The run clears the match-only request, written or refused; the box is cleared with it, before
+    // anything reads the controls back into the settings.
+    const bool matchOnlyAsked = s.m_bMatchOnlyFile && !IsBatchMode();
     RunDetection(s, doc->GetFilesToProcess(IsBatchMode()), doc);
     s.m_bInteractive = false;
+    if (matchOnlyAsked) {
+        s.m_bMatchOnlyFile = 0;
+        m_pMatchOnly->setChecked(false);
+    }
     ShowProcessErrors();
     InitFromDoc();
     UpdateData(false);
