@@ -137,6 +137,12 @@ std::string HistMixtureLine(const SHistMixture& mix, const SHistBinsView& bins, 
         if (HasSD(mix) && !(mix.m_s[k] > 0.0 && std::isfinite(mix.m_s[k]))) return "distribution";
         if (!std::isfinite(mix.m_m[k])) return "distribution";
     }
+    if (mix.m_Type == kMixPoisson) {
+        const double width = bins.m_Edges[0].second - bins.m_Edges[0].first;
+        if (std::fmod(width, 1.0) > 1e-5) return "bin width";
+        for (const auto& [lo, hi] : bins.m_Edges)
+            if (lo > hi - 1.0 || lo < 0.0) return "values";
+    }
     // The counts inside the range under the mixture restricted to it, as the fit's likelihood has it.
     SHistMixture whole = mix;
     if (!ToWholeWeights(whole, bins)) return "distribution";
@@ -144,12 +150,9 @@ std::string HistMixtureLine(const SHistMixture& mix, const SHistBinsView& bins, 
         s(mix.m_s, std::size_t(mix.m_n));
     const double total = bins.m_nInRange;
     if (mix.m_Type == kMixPoisson) {
-        const double width = bins.m_Edges[0].second - bins.m_Edges[0].first;
-        if (std::fmod(width, 1.0) > 1e-5) return "bin width";
         std::valarray<float> px(2 * nBins), py(2 * nBins);
         for (std::size_t i = 0; i < nBins; ++i) {
             const auto [lo, hi] = bins.m_Edges[i];
-            if (lo > hi - 1.0 || lo < 0.0) return "values";
             px[2 * i] = float(lo);
             px[2 * i + 1] = float(hi);
             py[2 * i] = py[2 * i + 1] = float(total * numerics::PoissonMixtureBinProb(lo, hi - 1.0, w, m));
