@@ -404,3 +404,30 @@ TEST(MovingLineChartDialog, ColourButtonsAndLabelsGreyedWithTheirBoxes)
     EXPECT_EQ(dlg.Chart()->GetLine(0).m_Colour, blue);
     dlg.close();
 }
+
+TEST(SweepChart, AxisWindowsHoldTheirWholeLimits)
+{
+    // Limits of many digits (an auto-scale to the data) widen the axis column: each edit lies inside
+    // its axis window, left of the plot, so that what the user types there can be seen.
+    CChartWnd chart;
+    chart.resize(900, 260);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    chart.SetSampleInterval(0.1f);
+    chart.SetSweepDur(4.0f, false);
+    chart.SetNumSweeps(2);
+    for (int a = 0; a < 2; ++a) chart.SetAxisRange(a, 1.8310545678, -0.61035156);
+    QCoreApplication::processEvents();
+    for (int a = 0; a < 2; ++a) {
+        CVertAxis* axis = chart.AxisWindow(a);
+        ASSERT_NE(axis, nullptr);
+        for (QLineEdit* e : {static_cast<QLineEdit*>(axis->MaxEdit()), static_cast<QLineEdit*>(axis->MinEdit())}) {
+            EXPECT_LE(e->geometry().right(), axis->width() - 1) << a;
+            EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text())) << a;
+        }
+        EXPECT_LE(axis->geometry().right(), chart.PlotRect().left()) << a;
+    }
+    // Short limits again: the column goes back to its usual width.
+    for (int a = 0; a < 2; ++a) chart.SetAxisRange(a, 5.0, -3.0);
+    EXPECT_EQ(chart.PlotRect().left(), 70);
+}
