@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphs/LineRaster.h"
+#include "kit/DoubleEdit.h"
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
 #include "view/VertAxis.h"
@@ -119,6 +120,15 @@ void CChartWnd::SetNumSweeps(int n)
             delete w;
             w = nullptr;
         }
+    }
+    // Tab (in a dialog, where the focus chain decides) runs start, duration, then each axis's
+    // maximum and minimum in turn.
+    QWidget* previous = m_pDurEdit;
+    for (int i = 0; i < m_NumSweeps; ++i) {
+        CVertAxis* w = m_pAxisWnd[std::size_t(i)];
+        QWidget::setTabOrder(previous, w->MaxEdit());
+        QWidget::setTabOrder(w->MaxEdit(), w->MinEdit());
+        previous = w->MinEdit();
     }
     SyncAxisWindows();
     update();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -430,4 +431,32 @@ TEST(SweepChart, AxisWindowsHoldTheirWholeLimits)
     // Short limits again: the column goes back to its usual width.
     for (int a = 0; a < 2; ++a) chart.SetAxisRange(a, 5.0, -3.0);
     EXPECT_EQ(chart.PlotRect().left(), 70);
+}
+
+TEST(SweepChart, TabInADialogGoesThroughEachAxisMaximumThenMinimum)
+{
+    // The chart in a dialog, as its owners hold it: Tab runs start, duration, then each axis's
+    // maximum and minimum in turn.
+    QDialog dlg;
+    auto* chart = new CChartWnd(&dlg);
+    chart->resize(700, 300);
+    dlg.resize(720, 320);
+    chart->SetSampleInterval(0.1f);
+    chart->SetSweepDur(4.0f, false);
+    chart->SetNumSweeps(2);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const std::vector<QWidget*> order = {chart->StartEdit(),
+                                         chart->DurationEdit(),
+                                         chart->AxisWindow(0)->MaxEdit(),
+                                         chart->AxisWindow(0)->MinEdit(),
+                                         chart->AxisWindow(1)->MaxEdit(),
+                                         chart->AxisWindow(1)->MinEdit()};
+    order[0]->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        ASSERT_EQ(QApplication::focusWidget(), order[i]) << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), order.back());
 }
