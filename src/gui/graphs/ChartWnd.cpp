@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "graphs/LineRaster.h"
+#include "kit/DoubleEdit.h"
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
 #include "view/VertAxis.h"
 
 namespace {
-constexpr int kAxisWidth = 70;    // the axis bands at the left
+constexpr int kAxisWidth = 70;    // the axis bands at the left, wider when their limits need it
 constexpr int kEditsHeight = 28;  // the start and duration edits at the bottom
 constexpr int kChartAxisMargin = 10;   // above and below each axis's range
 
@@ -89,6 +90,18 @@ void CChartWnd::SetSweepDur(float duration, bool notify)
     if (notify) emit NeedData();
 }
 
+CChartWnd::~CChartWnd()
+{
+    // The axis windows go first and the edits stop talking to the chart, while it is still whole (the
+    // edits lose the focus as the window goes).
+    m_pStartEdit->disconnect(this);
+    m_pDurEdit->disconnect(this);
+    for (CVertAxis*& w : m_pAxisWnd) {
+        delete w;
+        w = nullptr;
+    }
+}
+
 void CChartWnd::SetNumSweeps(int n)
 {
     m_NumSweeps = std::clamp(n, 0, kMaxSweeps);
@@ -108,6 +121,15 @@ void CChartWnd::SetNumSweeps(int n)
             w = nullptr;
         }
     }
+    // Tab (in a dialog, where the focus chain decides) runs start, duration, then each axis's
+    // maximum and minimum in turn.
+    QWidget* previous = m_pDurEdit;
+    for (int i = 0; i < m_NumSweeps; ++i) {
+        CVertAxis* w = m_pAxisWnd[std::size_t(i)];
+        QWidget::setTabOrder(previous, w->MaxEdit());
+        QWidget::setTabOrder(w->MaxEdit(), w->MinEdit());
+        previous = w->MinEdit();
+    }
     SyncAxisWindows();
     update();
 }
@@ -120,6 +142,24 @@ CVertAxis* CChartWnd::AxisWindow(int axis) const
 void CChartWnd::SyncAxisWindows()
 {
     const int shown = NumAxes();
+    // The limits first: the axis column is as wide as the widest axis window needs for its texts.
+    int column = kAxisWidth;
+    const int h = PlotRect().height() / std::max(1, shown);
+    for (int i = 0; i < std::min(shown, kMaxSweeps); ++i) {
+        CVertAxis* w = m_pAxisWnd[std::size_t(i)];
+        if (!w) continue;
+        const SAxis& a = m_Axes[std::size_t(i)];
+        w->m_Max = a.max;
+        w->m_Min = a.min;
+        w->m_bSelected = a.selected ? 1 : 0;
+        if (w->m_Label != a.label) w->SetLabel(a.label);
+        w->UpdateData(false);
+        column = std::max(column, w->RequiredWidth(h));
+    }
+    if (column != m_AxisColumn) {
+        m_AxisColumn = column;
+        update();
+    }
     for (int i = 0; i < kMaxSweeps; ++i) {
         CVertAxis* w = m_pAxisWnd[std::size_t(i)];
         if (!w) continue;
@@ -127,13 +167,7 @@ void CChartWnd::SyncAxisWindows()
             w->hide();
             continue;
         }
-        const SAxis& a = m_Axes[std::size_t(i)];
         w->setGeometry(AxisBand(i));
-        w->m_Max = a.max;
-        w->m_Min = a.min;
-        w->m_bSelected = a.selected ? 1 : 0;
-        if (w->m_Label != a.label) w->SetLabel(a.label);
-        w->UpdateData(false);
         w->show();
         w->update();
     }
@@ -427,14 +461,14 @@ void CChartWnd::SetChartText(const QString& text)
 
 QRect CChartWnd::PlotRect() const
 {
-    return QRect(kAxisWidth, 0, std::max(1, width() - kAxisWidth - 1), std::max(1, height() - kEditsHeight - 1));
+    return QRect(m_AxisColumn, 0, std::max(1, width() - m_AxisColumn - 1), std::max(1, height() - kEditsHeight - 1));
 }
 
 QRect CChartWnd::AxisBand(int axis) const
 {
     const QRect plot = PlotRect();
     const int h = plot.height() / std::max(1, NumAxes());
-    return QRect(0, plot.top() + axis * h, kAxisWidth, h);
+    return QRect(0, plot.top() + axis * h, m_AxisColumn, h);
 }
 
 int CChartWnd::NumAxes() const
@@ -611,7 +645,7 @@ void CChartWnd::mousePressEvent(QMouseEvent* e)
             return;
         }
     }
-    if (pos.x() < kAxisWidth) {
+    if (pos.x() < m_AxisColumn) {
         for (int a = 0; a < NumAxes(); ++a)
             if (AxisBand(a).contains(pos)) SelectAxis(a);
         return;

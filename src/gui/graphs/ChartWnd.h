@@ -34,6 +34,7 @@ public:
     enum EMouseMode { kModeNone = 0, kModeZoomTime = 3, kModeZoomVertical = 5 };
 
     explicit CChartWnd(QWidget* parent = nullptr);
+    ~CChartWnd() override;
 
     // Time base (ms). The number of points follows from the duration: round(duration / interval) + 1.
     void SetSampleInterval(float interval);
@@ -190,4 +191,5 @@ private:
     QLineEdit* m_pDurEdit = nullptr;
     QBrush m_AxisBrush{Qt::white};
     std::array<CVertAxis*, kMaxSweeps> m_pAxisWnd{};
+    int m_AxisColumn = 70;   // the width of the axis windows; the plot starts there
 };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -415,4 +416,59 @@ TEST(MovingLineChartDialog, ColourButtonsAndLabelsGreyedWithTheirBoxes)
     EXPECT_EQ(dlg.Chart()->GetLine(n - 1).m_FirstColour, red);
     EXPECT_EQ(dlg.Chart()->GetLine(0).m_Colour, blue);
     dlg.close();
+}
+
+TEST(SweepChart, AxisWindowsHoldTheirWholeLimits)
+{
+    // Limits of many digits (an auto-scale to the data) widen the axis column: each edit lies inside
+    // its axis window, left of the plot, so that what the user types there can be seen.
+    CChartWnd chart;
+    chart.resize(900, 260);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    chart.SetSampleInterval(0.1f);
+    chart.SetSweepDur(4.0f, false);
+    chart.SetNumSweeps(2);
+    for (int a = 0; a < 2; ++a) chart.SetAxisRange(a, 1.8310545678, -0.61035156);
+    QCoreApplication::processEvents();
+    for (int a = 0; a < 2; ++a) {
+        CVertAxis* axis = chart.AxisWindow(a);
+        ASSERT_NE(axis, nullptr);
+        for (QLineEdit* e : {static_cast<QLineEdit*>(axis->MaxEdit()), static_cast<QLineEdit*>(axis->MinEdit())}) {
+            EXPECT_LE(e->geometry().right(), axis->width() - 1) << a;
+            EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text())) << a;
+        }
+        EXPECT_LE(axis->geometry().right(), chart.PlotRect().left()) << a;
+    }
+    // Short limits again: the column goes back to its usual width.
+    for (int a = 0; a < 2; ++a) chart.SetAxisRange(a, 5.0, -3.0);
+    EXPECT_EQ(chart.PlotRect().left(), 70);
+}
+
+TEST(SweepChart, TabInADialogGoesThroughEachAxisMaximumThenMinimum)
+{
+    // The chart in a dialog, as its owners hold it: Tab runs start, duration, then each axis's
+    // maximum and minimum in turn.
+    QDialog dlg;
+    auto* chart = new CChartWnd(&dlg);
+    chart->resize(700, 300);
+    dlg.resize(720, 320);
+    chart->SetSampleInterval(0.1f);
+    chart->SetSweepDur(4.0f, false);
+    chart->SetNumSweeps(2);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const std::vector<QWidget*> order = {chart->StartEdit(),
+                                         chart->DurationEdit(),
+                                         chart->AxisWindow(0)->MaxEdit(),
+                                         chart->AxisWindow(0)->MinEdit(),
+                                         chart->AxisWindow(1)->MaxEdit(),
+                                         chart->AxisWindow(1)->MinEdit()};
+    order[0]->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        ASSERT_EQ(QApplication::focusWidget(), order[i]) << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), order.back());
 }
