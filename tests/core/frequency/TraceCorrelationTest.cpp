@@ -201,7 +201,8 @@ TEST(TraceCorrelation, AnalysisWindowRules)
         SCorrWindow w;
         const std::string m = FindCorrWindow(c.mode, c.viewStart, c.viewEnd, c.userStart, c.userEnd, 0.1, 10000, 50, w);
         EXPECT_EQ(m, c.message) << c.mode << " " << c.userStart;
-        if (m.empty() || m == kCorrBeyondEnd) {
+        // A refused window is not used; only an accepted one has its samples.
+        if (m.empty()) {
             EXPECT_EQ(w.first, c.first);
             EXPECT_EQ(w.n, c.n);
         }
