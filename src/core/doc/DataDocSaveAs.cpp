@@ -95,15 +95,19 @@ void CDataDoc::CheckSampleSourceAfterCopy() const
 void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
 {
     GetDisplaySettingsFromView();
-    CSaveProgress progress(*this, path);
-    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
-        CFloatDoc copy(*this);
-        copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
-        copy.WriteFloatHeader(ar);
-        WriteAllTraceSamples(ar);
-        copy.WriteFloatTail(ar, text, -1, -1);
-        CheckSampleSourceAfterCopy();
-    });
+    bool written;
+    {
+        // The progress goes with the write: the written file's open has questions of its own.
+        CSaveProgress progress(*this, path);
+        written = WriteWholeFile(path, [&](CArchive& ar) {
+            CFloatDoc copy(*this);
+            copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
+            copy.WriteFloatHeader(ar);
+            WriteAllTraceSamples(ar);
+            copy.WriteFloatTail(ar, text, -1, -1);
+            CheckSampleSourceAfterCopy();
+        });
+    }
     if (!written)
         return;
     SetModifiedFlag(false);
@@ -149,14 +153,17 @@ bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::strin
     const std::string path = AddPathExtension(chosen, "flt");
     if (!SampleSourceUnchanged(doc, path)) return false;
     doc.GetDisplaySettingsFromView();
-    CSaveProgress progress(doc, path);
-    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
-        ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
-        doc.SerializeTraceSegments(ar);
-        doc.WriteAllTraceSamples(ar);
-        WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
-        doc.CheckSampleSourceAfterCopy();
-    });
+    bool written;
+    {
+        CSaveProgress progress(doc, path);
+        written = WriteWholeFile(path, [&](CArchive& ar) {
+            ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
+            doc.SerializeTraceSegments(ar);
+            doc.WriteAllTraceSamples(ar);
+            WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
+            doc.CheckSampleSourceAfterCopy();
+        });
+    }
     if (!written)
         return false;
     DocShell().OpenDocumentFile(path);
