@@ -98,16 +98,20 @@ void CDataDoc::CheckSampleSourceAfterCopy() const
 void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
 {
     GetDisplaySettingsFromView();
-    CSaveProgress progress(*this, path);
-    CWholeFileReads reads(*this);
-    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
-        CFloatDoc copy(*this);
-        copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
-        copy.WriteFloatHeader(ar);
-        WriteAllTraceSamples(ar);
-        copy.WriteFloatTail(ar, text, -1, -1);
-        reads.Check();
-    });
+    bool written;
+    {
+        // The progress goes with the write: the written file's open has questions of its own.
+        CSaveProgress progress(*this, path);
+        CWholeFileReads reads(*this);
+        written = WriteWholeFile(path, [&](CArchive& ar) {
+            CFloatDoc copy(*this);
+            copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
+            copy.WriteFloatHeader(ar);
+            WriteAllTraceSamples(ar);
+            copy.WriteFloatTail(ar, text, -1, -1);
+            reads.Check();
+        });
+    }
     if (!written)
         return;
     SetModifiedFlag(false);
@@ -153,15 +157,18 @@ bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::strin
     const std::string path = AddPathExtension(chosen, "flt");
     if (!SampleSourceUnchanged(doc, path)) return false;
     doc.GetDisplaySettingsFromView();
-    CSaveProgress progress(doc, path);
-    CWholeFileReads reads(doc);
-    const bool written = WriteWholeFile(path, [&](CArchive& ar) {
-        ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
-        doc.SerializeTraceSegments(ar);
-        doc.WriteAllTraceSamples(ar);
-        WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
-        reads.Check();
-    });
+    bool written;
+    {
+        CSaveProgress progress(doc, path);
+        CWholeFileReads reads(doc);
+        written = WriteWholeFile(path, [&](CArchive& ar) {
+            ar << std::uint16_t(kLegacyFileVersion) << doc.GetSampleInterval() << std::int32_t(doc.GetNumTraces());
+            doc.SerializeTraceSegments(ar);
+            doc.WriteAllTraceSamples(ar);
+            WriteNativeTail(doc, ar, comment, -1, -1, kLegacyFileVersion);
+            reads.Check();
+        });
+    }
     if (!written)
         return false;
     DocShell().OpenDocumentFile(path);

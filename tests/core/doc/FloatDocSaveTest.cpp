@@ -10,9 +10,12 @@
 #include "GeneratedDoc.h"
 #include "NativeTestUtil.h"
 #include "doc/Annotation.h"
+#include "doc/DataDocSaveAs.h"
 #include "doc/FloatDoc.h"
 #include "doc/Marker.h"
+#include "platform/Document.h"
 #include "platform/GdiTypes.h"
+#include "platform/UiRequests.h"
 #include "support/HeldDisk.h"
 #include "support/ScriptedHost.h"
 
@@ -563,4 +566,48 @@ TEST(NativeFileSave, AWholeFileSaveThroughTheFrameworkLeavesTheFileAsItWas)
               std::string::npos);
     EXPECT_EQ(Bytes(path), std::string(original.begin(), original.end()));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.skmr-dat"});
+}
+
+// The written file opens as a new document once the save is over: its progress window is gone by
+// then (the open's own questions and notices would otherwise come up under a "Saving" window whose
+// Cancel the open would take for the save's).
+TEST(NativeFileWrite, SaveAsAndLegacySaveCloseTheirProgressBeforeTheWrittenFileOpens)
+{
+    class CCountingHost : public CScriptedHost {
+    public:
+        int live = 0;
+        std::unique_ptr<IProgress> BeginProgress(const std::string& title, bool cancellable) override
+        {
+            struct CCounted final : IProgress {
+                CCounted(std::unique_ptr<IProgress> p, int& n) : inner(std::move(p)), live(n) { ++live; }
+                ~CCounted() override { --live; }
+                void SetText(const std::string& t) override { inner->SetText(t); }
+                void SetRange(std::int64_t lo, std::int64_t hi) override { inner->SetRange(lo, hi); }
+                void SetPos(std::int64_t pos) override { inner->SetPos(pos); }
+                bool Cancelled() override { return inner->Cancelled(); }
+                std::unique_ptr<IProgress> inner;
+                int& live;
+            };
+            return std::make_unique<CCounted>(CScriptedHost::BeginProgress(title, cancellable), live);
+        }
+    };
+    CGlobalsGuard globals;
+    CCountingHost host;
+    TempDir dir;
+    CGeneratedDoc source(2, {B + 99});
+    const std::string first = dir.File("first.skmr-dat");
+    WriteNativeFile(source, first);
+    CFloatDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(first));
+    std::vector<std::pair<std::string, int>> opened;   // path, progress windows open then
+    CUiRequestScope scope;
+    scope.Handle<cOpenDocumentRequest>([&](cOpenDocumentRequest& r) {
+        opened.emplace_back(r.m_Path, host.live);
+        return true;
+    });
+    doc.SaveAsNativeFile(dir.File("second.skmr-dat"), "");
+    ASSERT_TRUE(SaveAsLegacyFile(doc, dir.File("third"), ""));
+    const std::vector<std::pair<std::string, int>> expected{{dir.File("second.skmr-dat"), 0},
+                                                            {dir.File("third.flt"), 0}};
+    EXPECT_EQ(opened, expected);
 }
