@@ -1,9 +1,13 @@
 #pragma once
-// Texts cut by their widgets: for every visible label, button, line edit and combo box of a window,
-// the width its text needs (the font's advance) against the room the widget's style gives it.
+// Texts cut by their widgets: for every visible label, button, check box, line edit, combo box, group
+// box title and column heading of a window, the width its text needs (the font's advance) against the
+// room the widget's style gives it; and controls cut by their layout or reaching past the window.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +16,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 #include <string>
 #include <vector>
@@ -37,9 +43,8 @@ inline int EditRoom(const QLineEdit* e)
     return r.width() - 4 - e->textMargins().left() - e->textMargins().right();
 }
 
-inline QString ButtonText(const QAbstractButton* b)
+inline QString ButtonText(QString t)
 {
-    QString t = b->text();
     t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     t.remove(QLatin1Char('&'));
     return t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
@@ -80,8 +85,40 @@ inline std::vector<std::string> ClippedTexts(QWidget* window)
                 combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
             const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
             note(w, combo->currentText(), fm.horizontalAdvance(combo->currentText()) + icon, field.width());
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            // The title's rectangle as the style lays it out from the text: it must lie within the box.
+            if (box->title().isEmpty()) continue;
+            QStyleOptionGroupBox opt;
+            opt.initFrom(box);
+            opt.rect = box->rect();
+            opt.text = box->title();
+            opt.lineWidth = 1;
+            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            if (box->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+            opt.textAlignment = box->alignment();
+            const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+            const QRect check = box->isCheckable() ? box->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                                                  QStyle::SC_GroupBoxCheckBox, box)
+                                                   : QRect();
+            const QRect title = label.united(check);
+            note(w, ButtonText(box->title()), title.right() + 1, box->width());
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            // Each shown section's heading against its width (heights of vertical headers are left out).
+            if (header->orientation() != Qt::Horizontal || !header->model()) continue;
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i) || header->sectionSize(i) <= 0) continue;
+                const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
+                if (text.isEmpty()) continue;
+                QStyleOptionHeader opt;
+                opt.initFrom(header);
+                opt.section = i;
+                opt.text = text;
+                opt.orientation = Qt::Horizontal;
+                const QSize needs = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header);
+                note(w, text, needs.width(), header->sectionSize(i));
+            }
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            const QString text = ButtonText(button);
+            const QString text = ButtonText(button->text());
             if (text.isEmpty() || qobject_cast<QToolButton*>(w)) continue;
             QStyleOptionButton opt;
             opt.initFrom(button);
@@ -128,18 +165,35 @@ inline std::vector<std::string> OverlappingControls(QWidget* window)
 }
 
 // One line per control of the window that its layout cuts: a visible control placed by a layout
-// that is narrower or lower than its smallest size, or that reaches past the window's edge.
+// that is narrower or lower than its smallest size, or any control outside a scroll area's contents
+// that reaches past the window's edge.
 inline std::vector<std::string> CutControls(QWidget* window)
 {
     std::vector<std::string> cut;
+    // Whether w sits in the scrolled contents of a scroll area, where reaching past the edge is
+    // what scrolling is for.
+    const auto scrolled = [window](const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+                return true;
+        return false;
+    };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         QWidget* parent = w->parentWidget();
-        if (!w->isVisibleTo(window) || w->isWindow() || w->window() != window || !parent || !parent->layout() ||
-            parent->layout()->indexOf(w) < 0)
+        if (!w->isVisibleTo(window) || w->isWindow() || w->window() != window || !parent || w->size().isEmpty())
             continue;
         const QString what = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" '") +
                              (w->objectName().isEmpty() ? w->toolTip().left(40) : w->objectName()) +
                              QStringLiteral("'");
+        if (!scrolled(w)) {
+            const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+            if (!window->rect().contains(inWindow))
+                cut.push_back(window->windowTitle().toStdString() + ": " + what.toStdString() +
+                              " reaches past the edge (" + std::to_string(inWindow.right()) + ", " +
+                              std::to_string(inWindow.bottom()) + ") of " + std::to_string(window->width()) + " x " +
+                              std::to_string(window->height()));
+        }
+        if (!parent->layout() || parent->layout()->indexOf(w) < 0) continue;
         // As a layout reckons it: a control that may not shrink needs its size hint, another its
         // minimum size hint; a minimum it was given comes first.
         const QSizePolicy policy = w->sizePolicy();
@@ -156,11 +210,6 @@ inline std::vector<std::string> CutControls(QWidget* window)
             cut.push_back(window->windowTitle().toStdString() + ": " + what.toStdString() + " is " +
                           std::to_string(w->width()) + " x " + std::to_string(w->height()) + " px, needs " +
                           std::to_string(least.width()) + " x " + std::to_string(least.height()));
-        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!window->rect().contains(inWindow))
-            cut.push_back(window->windowTitle().toStdString() + ": " + what.toStdString() + " reaches past the edge (" +
-                          std::to_string(inWindow.right()) + ", " + std::to_string(inWindow.bottom()) + ") of " +
-                          std::to_string(window->width()) + " x " + std::to_string(window->height()));
     }
     return cut;
 }

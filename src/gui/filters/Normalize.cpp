@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <cfloat>
@@ -41,6 +42,9 @@ CNormalize::CNormalize(QWidget* parent) : CTransformTraceDlg(m_Settings, parent)
 {
     setWindowTitle(QStringLiteral("Normalize"));
     auto* layout = new QVBoxLayout(this);
+    // The two boxes of parameters side by side, so that the dialog fits a low screen.
+    auto* boxes = new QHBoxLayout;
+    layout->addLayout(boxes);
     auto* general = new QGroupBox(QStringLiteral("General parameters"), this);
     auto* generalLayout = new QVBoxLayout(general);
     const char* const ranges[] = {"min : max -> 0 : 1", "min : max -> -1 : 1", "0 : max -> 0 : 1", "delta F/F0"};
@@ -53,7 +57,8 @@ CNormalize::CNormalize(QWidget* parent) : CTransformTraceDlg(m_Settings, parent)
     }
     m_pTreatSections = new QCheckBox(QStringLiteral("Treat episodes/gapped data independently"), general);
     generalLayout->addWidget(m_pTreatSections);
-    layout->addWidget(general);
+    generalLayout->addStretch(1);
+    boxes->addWidget(general);
 
     auto* params = new QGroupBox(QStringLiteral("Transform parameters"), this);
     auto* grid = new QGridLayout(params);
@@ -97,7 +102,7 @@ CNormalize::CNormalize(QWidget* parent) : CTransformTraceDlg(m_Settings, parent)
     grid->addWidget(m_pCamera, 11, 1);
     grid->addWidget(m_Labels[6], 12, 0);
     grid->addWidget(m_pOffset, 12, 1);
-    layout->addWidget(params);
+    boxes->addWidget(params);
     connect(m_pStart, &CEditEnter::KillFocus, this, &CNormalize::OnKillFocusTimes);
     connect(m_pDuration, &CEditEnter::KillFocus, this, &CNormalize::OnKillFocusTimes);
     for (CNumericEditWithSpin* e : {m_pHalfSamples, m_pHalfTime, m_pPercentile})

@@ -27,6 +27,9 @@ CSONDetails::CSONDetails(const cSONDetails& details, QWidget* parent)
     connect(m_pPages, &CPageSelector::PageChanged, this, &CSONDetails::OnPageChanged);
     m_pRecordingTime = new CEditEnter(this);
     m_pRecordingTime->setReadOnly(true);
+    // Room for the longest time and date the file can give.
+    m_pRecordingTime->setMinimumWidth(
+        m_pRecordingTime->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 on 00-00-0000")) + 16);
     m_pTraces->setReadOnly(true);
     m_pDuration->setReadOnly(true);
     LayOut({{tr("Number of traces"), m_pTraces},

@@ -15,6 +15,16 @@
 #include "kit/TraceEdit.h"
 #include "view/Skelmora.h"
 
+namespace {
+
+// Room for a channel's description as the readers write it ("wavemark: pre-trig samples = 1000").
+int DescriptionWidth(const QLineEdit* e)
+{
+    return e->fontMetrics().horizontalAdvance(QStringLiteral("wavemark: pre-trig samples = 10000")) + 16;
+}
+
+}   // namespace
+
 static CSkelmora* Base2ActiveView()
 {
     ITraceView* v = GetActiveTraceView();
@@ -45,6 +55,7 @@ CBase2EvChan::CBase2EvChan(const SControls& controls, EAnalysisWnd kind, QWidget
     if (m_Controls.descriptions) {
         m_pDesc1 = readOnly("desc1");
         m_pDesc1->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_pDesc1->setMinimumWidth(DescriptionWidth(m_pDesc1));
         m_pChanGrid->addWidget(m_pDesc1, row, 4);
     }
     ++row;
@@ -59,6 +70,7 @@ CBase2EvChan::CBase2EvChan(const SControls& controls, EAnalysisWnd kind, QWidget
         if (m_Controls.descriptions) {
             m_pDesc2 = readOnly("desc2");
             m_pDesc2->setMaximumWidth(QWIDGETSIZE_MAX);
+            m_pDesc2->setMinimumWidth(DescriptionWidth(m_pDesc2));
             m_pChanGrid->addWidget(m_pDesc2, row, 4);
         }
         ++row;

@@ -1,11 +1,14 @@
 #include "graphs/ClusterCtrl.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "doc/DataDoc.h"
 #include "export/PictureExport.h"
@@ -160,6 +163,7 @@ void CClusterCtrl::OnBnClickedCluster()
     GiveBackColours(colours);
     m_StatsText = QString::fromStdString(m_Dims == 1 ? model.FormatStats1D() : model.FormatStats());
     m_Stats = model.m_Stats;
+    FitTabsToStats();
     UpdateData(false);
     ShowKey();
     m_bClustered = true;
@@ -204,6 +208,20 @@ void CClusterCtrl::OnBnClickedWiderTabs()
 void CClusterCtrl::OnBnClickedNarrowerTabs()
 {
     SetTabWidth(TabStops::Narrower(m_TabWidth));
+}
+
+void CClusterCtrl::FitTabsToStats()
+{
+    // The widest field followed by a tab, with room for a space, in the quarter-characters of the stops.
+    const QFontMetricsF fm(m_pStats->font());
+    qreal widest = 0;
+    for (const QString& line : m_StatsText.split(QStringLiteral("\r\n"))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        for (int f = 0; f + 1 < fields.size(); ++f)
+            widest = std::max(widest, fm.horizontalAdvance(fields[f] + QLatin1Char(' ')));
+    }
+    const int needed = int(std::ceil(widest * 4.0 / fm.averageCharWidth()));
+    if (needed > m_TabWidth) SetTabWidth(needed);
 }
 
 void CClusterCtrl::SetTabWidth(int dialogUnits)

@@ -45,6 +45,8 @@ public:
     void OnBnClickedWiderTabs();
     void OnBnClickedNarrowerTabs();
     void SetTabWidth(int dialogUnits);
+    // Widens the tab stops (never narrows them) so that every field of the statistics keeps its column.
+    void FitTabsToStats();
 
     QString StatsText() const;
     int GetTabWidth() const { return m_TabWidth; }

@@ -49,6 +49,9 @@ public:
     void SetY2Label(const QString& s);
     void SetTopCaption(const QString& s);
     void SetCaption(const QString& s);
+    const QString& Caption() const { return m_Caption; }
+    // Where the caption is drawn in the window.
+    QRect CaptionRect() const;
     void SetAxes(double xmin, double xmax, double ymin, double ymax, const QString& xlabel, const QString& ylabel);
     void SetEditsDefaultBackground(bool useDefault);
 

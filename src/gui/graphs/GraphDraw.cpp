@@ -30,6 +30,22 @@ static void GraphDrawYLabel(QPainter& dc, CPoint a, const QString& s)
     dc.drawText(r, Qt::AlignHCenter | Qt::AlignTop | (widest > r.width() ? Qt::TextWrapAnywhere : Qt::TextWordWrap), s);
 }
 
+QRect CGraph::CaptionRect() const
+{
+    if (m_Caption.isEmpty()) return {};
+    // One line centred on the plot's middle; a caption wider than the plot is broken between its words
+    // to the plot's width.
+    const int L = m_rcPlot.left, T = m_rcPlot.top, R = m_rcPlot.right, B = m_rcPlot.bottom;
+    const QFontMetrics fm(GraphCaptionFont());
+    QRect r = fm.boundingRect(m_Caption);
+    if (r.width() <= R - L) {
+        r.moveTo((L + R) / 2 - r.width() / 2, (T + B) / 2);
+        return r;
+    }
+    return fm.boundingRect(QRect(L, (T + B) / 2, std::max(1, R - L), 10000),
+                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_Caption);
+}
+
 void CGraph::DrawGraph(QPainter& dc)
 {
     EnsureLayout();
@@ -94,7 +110,11 @@ void CGraph::DrawGraph(QPainter& dc)
     if (!m_Caption.isEmpty()) {
         dc.setFont(GraphCaptionFont());
         dc.setPen(QColor(255, 0, 0));
-        GraphTextCentreTop(dc, (L + R) / 2, (T + B) / 2, m_Caption);
+        if (QFontMetrics(GraphCaptionFont()).boundingRect(m_Caption).width() <= R - L)
+            GraphTextCentreTop(dc, (L + R) / 2, (T + B) / 2, m_Caption);
+        else   // broken between its words to the plot's width (CaptionRect)
+            dc.drawText(QRect(L, (T + B) / 2, std::max(1, R - L), std::max(1, B - (T + B) / 2) + 200),
+                        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_Caption);
         dc.setFont(GraphFont());
         dc.setPen(QPen(Qt::black, 0));
     }

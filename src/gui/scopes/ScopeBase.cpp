@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -311,6 +312,13 @@ void CScopeBase::paintEvent(QPaintEvent*)
     Draw(dc);
 }
 
+QRect CScopeBase::StartLabelRect() const
+{
+    const QFontMetrics fm(font());
+    const int w = fm.horizontalAdvance(QStringLiteral("Start (re trig)"));
+    return QRect(std::max(2, m_rDrawArea.left - 5 - w), m_rDrawArea.bottom + 24, w, fm.height());
+}
+
 void CScopeBase::Draw(QPainter& dc)
 {
     if (m_nAxisCount == 0) return;
@@ -324,7 +332,7 @@ void CScopeBase::Draw(QPainter& dc)
     dc.drawPolyline(bracket, 4);
     const QFontMetrics fm(dc.font());
     const QString start = QStringLiteral("Start (re trig)"), duration = QStringLiteral("Sweep dur");
-    dc.drawText(r.left - 5 - fm.horizontalAdvance(start), r.bottom + 24 + fm.ascent(), start);
+    dc.drawText(StartLabelRect().left(), r.bottom + 24 + fm.ascent(), start);
     dc.drawText((r.left + r.right) / 2 - 5 - fm.horizontalAdvance(duration), r.bottom + 24 + fm.ascent(), duration);
 
     dc.save();

@@ -64,6 +64,9 @@ public:
     int GetHorzLineRow(int index) const;
 
     const CRect& GetDrawArea() const { return m_rDrawArea; }
+    // Where the "Start (re trig)" label under the draw area is drawn: ending 5 pixels left of the area,
+    // or further right when it would not fit there.
+    QRect StartLabelRect() const;
     int ValueToY(float value, int slot) const;
     float YToValue(int y, int slot) const;
     // The row of the trigger time's line, or -1 when off the draw area.

@@ -216,6 +216,17 @@ void CFindShapesSortPage::AddCell(int row, int col, const char* label, QWidget* 
     m_pGrid->addWidget(w, row, 2 * col + 1);
 }
 
+void CFindShapesSortPage::AddWideCell(int row, const char* label, QWidget* w, bool above)
+{
+    if (above) {
+        m_pGrid->addWidget(new QLabel(tr(label), this), row, 0, 1, -1);
+        m_pGrid->addWidget(w, row + 1, 0, 1, -1);
+    } else {
+        m_pGrid->addWidget(new QLabel(tr(label), this), row, 0);
+        m_pGrid->addWidget(w, row, 1, 1, -1);
+    }
+}
+
 void CFindShapesSortPage::OnSetScopeRange()
 {
     const CSpikeSorter& s = State();
@@ -351,7 +362,8 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     AddCell(1, 3, "total mix", m_pTotalMix);
     AddCell(1, 4, "unass", m_pUnass);
     AddCell(2, 0, "max freq", m_pMaxFreq);
-    AddCell(2, 1, "Fit list", m_pFitList);
+    // The list of fits takes a row of its own, so that its width does not widen a column of cells.
+    AddWideCell(4, "Fit list", m_pFitList);
     AddCell(1, 5, "tmpl cols", m_pColours);
     m_pRestart = new QPushButton(tr("Restart"), this);
     m_pUnassign = new QPushButton(tr("Unassign"), this);
@@ -749,7 +761,7 @@ CFindShapesAssign::CFindShapesAssign(CFindShapes* sheet) : CFindShapesSortPage(s
     AddCell(1, 3, "unass", m_pUnass);
     AddCell(1, 4, "thresh mult", m_pThreshMult);
     AddCell(2, 0, "max freq", m_pMaxFreq);
-    AddCell(2, 1, "tmpl ID  err  thresh  ID 2  ID 3  contam", m_pFitList);
+    AddWideCell(3, "tmpl ID  err  thresh  ID 2  ID 3  contam", m_pFitList, true);
     AddCell(1, 5, "tmpl cols", m_pColours);
     m_pAssign = new QPushButton(tr("Assign"), this);
     m_pAutoAssign = new QPushButton(tr("Auto assign"), this);

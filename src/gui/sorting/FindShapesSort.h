@@ -56,6 +56,9 @@ protected:
     QGridLayout* m_pGrid = nullptr;   // the page's controls
     QHBoxLayout* m_pButtons = nullptr;
     void AddCell(int row, int col, const char* label, QWidget* w);
+    // w across the whole grid at row: its label in the first column, or on the row above it (a
+    // heading of the control's columns) when above is set.
+    void AddWideCell(int row, const char* label, QWidget* w, bool above = false);
     // The spike (blue) over the reference waveform (red), shifted to where they were compared; a
     // library match's component templates and their sum on trace 1.
     void DrawSpikeAndReference(int spike, const cSpikeMatch& m, int t);

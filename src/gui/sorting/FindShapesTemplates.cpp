@@ -70,6 +70,9 @@ CFindShapesSelectTemplates::CFindShapesSelectTemplates(CFindShapes* sheet) : CFi
     m_pMixed = new QCheckBox(tr("mixed"), this);
     m_pIgnore = new QCheckBox(tr("ignore"), this);
     m_pDiffList = new QComboBox(this);
+    // Room for a row of its list ("12    13    115.21"), which is filled later.
+    m_pDiffList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pDiffList->setMinimumContentsLength(20);
     m_pThree = new QRadioButton(tr("3 spks"), this);
     m_pTwo = new QRadioButton(tr("2 spks"), this);
     m_pThree->setChecked(true);

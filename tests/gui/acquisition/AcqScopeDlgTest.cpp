@@ -204,3 +204,14 @@ TEST_F(AcqScopeDlgTest, AxisRangesFollowEachOtherBothWays)
     EXPECT_DOUBLE_EQ(mine->m_Max, 2000.0);
     EXPECT_DOUBLE_EQ(mine->m_Min, -2000.0);
 }
+
+// The label under the plot's left end is whole: it starts inside the scope, and its text fits the
+// rectangle it is drawn in.
+TEST_F(AcqScopeDlgTest, StartLabelShowsWhole)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    const QRect label = scope->StartLabelRect();
+    EXPECT_GE(label.left(), 0) << "the label starts " << -label.left() << " px left of the scope";
+    EXPECT_LE(label.right(), scope->width());
+    EXPECT_GE(label.width(), QFontMetrics(scope->font()).horizontalAdvance(QStringLiteral("Start (re trig)")));
+}

@@ -37,6 +37,7 @@
 #include "kit/HelpTopic.h"
 #include "platform/File.h"
 #include "scopes/AcqScope.h"
+#include "support/ClipCheck.h"
 #include "view/TimeWindow.h"
 #include "view/export/SkelmoraExport.h"
 
@@ -344,6 +345,7 @@ TEST_F(MicAcqViewTest, PlayHardwareCapsAndDetailsOfTheSoundWindow)
     doc.m_RecStartTime = 1797073528;
     doc.SetFileComment("Zebra finch, cage 3");
     QString stamp, channels, quality, title;
+    std::vector<std::string> cut;   // texts the details cut (the time-stamp among them)
     bool commentReadOnly = false;
     QString commentShown;
     OnNextModal([&](QWidget* w) {
@@ -351,6 +353,7 @@ TEST_F(MicAcqViewTest, PlayHardwareCapsAndDetailsOfTheSoundWindow)
         if (!d) return;
         title = d->windowTitle();
         stamp = d->TimeStampEdit()->text();
+        cut = ClippedTexts(d);
         channels = d->TracesEdit()->text();
         quality = d->BitsEdit()->text();
         OnNextModal([&](QWidget* c) {
@@ -374,6 +377,7 @@ TEST_F(MicAcqViewTest, PlayHardwareCapsAndDetailsOfTheSoundWindow)
     tzset();
     EXPECT_EQ(title, QStringLiteral("Microphone Recording"));
     EXPECT_EQ(stamp, QStringLiteral("Sat Dec 12 11:05:28 2026"));
+    for (const std::string& c : cut) ADD_FAILURE() << c;
     EXPECT_EQ(channels, QStringLiteral("1"));
     EXPECT_EQ(quality, QStringLiteral("16"));
     EXPECT_EQ(commentShown, QStringLiteral("Zebra finch, cage 3"));

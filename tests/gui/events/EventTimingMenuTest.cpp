@@ -23,6 +23,7 @@
 #include "events/analysis/EventSojournAnalysis.h"
 #include "events/analysis/EventValAtTime.h"
 #include "events/analysis/StimRespRaster.h"
+#include "events/edit/EventBurstDetectSettings.h"
 #include "graphs/HistCursorsCurves.h"
 #include "graphs/RasterPlot.h"
 #include "graphs/gl/Generic3DSelGraph.h"
@@ -34,6 +35,7 @@
 #include "scopes/ScopeWnd.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
+#include "support/RadioCheck.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 #include <QListWidget>
@@ -404,5 +406,29 @@ TEST_F(EventTimingMenuTest, BurstDetectIntervalHistogram)
     EXPECT_TRUE(w->m_pMaxContinuingEdit->isEnabled());
     EXPECT_TRUE(w->m_pMinCountEdit->isEnabled());
     EXPECT_TRUE(w->m_pMaxInBurstEdit->toolTip().startsWith(QStringLiteral("Maximum interval that will trigger")));
+    w->close();
+}
+
+// The method radios are one exclusive choice: clicks on Rank, Manual and then Poisson leave Poisson
+// alone checked, and that is the method the dialog reads for its run.
+TEST_F(EventTimingMenuTest, BurstDetectMethodIsOneExclusiveChoice)
+{
+    SKM_REQUIRE_FIXTURES();
+    ASSERT_NE(OpenMotorUnits(), nullptr);
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event edit", "Burst detect"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventBurstDetect*>(m_Shell.Commands().Host().OwnedWindow(kEventBurstDetect));
+    ASSERT_NE(w, nullptr);
+    for (int method : {1, 2, 0}) {
+        QTest::mouseClick(w->m_pMethod[method], Qt::LeftButton, {}, QPoint(4, w->m_pMethod[method]->height() / 2));
+        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(w->m_pMethod[i]->isChecked(), i == method) << method << " clicked";
+    }
+    ASSERT_TRUE(w->UpdateData(true));
+    EXPECT_EQ(w->Settings().m_Method, CEventBurstDetectSettings::kPoisson);
+    for (const std::string& f : RadioFaults(w)) ADD_FAILURE() << f;
     w->close();
 }

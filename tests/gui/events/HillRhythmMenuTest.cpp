@@ -367,3 +367,21 @@ TEST_F(HillLongRecordingTest, PreviewLimitOfFiveMillionSamples)
     dlg->close();
     Pump();
 }
+
+// A window too short for the lag stops the preview: the coefficient graph's red caption asks for a
+// change, broken between its words to the plot's width so that it shows whole at the window's size.
+TEST_F(HillRhythmMenuTest, RhythmInDataCaptionShowsWholeInItsGraph)
+{
+    auto* dlg = OpenItem<CEventOsc>("Rhythm in data", kEventOsc);
+    ASSERT_NE(dlg, nullptr);
+    Enter(dlg->m_pWindow, "1");   // a 1-ms window: shorter than twice the lag
+    Pump();
+    CXYGraph* graph = dlg->Graph();
+    EXPECT_EQ(graph->Caption(), QStringLiteral("Change a parameter to recalculate correlation"));
+    graph->repaint();
+    const QRect caption = graph->CaptionRect();
+    EXPECT_TRUE(graph->rect().contains(caption))
+        << "caption at " << caption.left() << ".." << caption.right() << " in a graph " << graph->width() << " wide";
+    dlg->close();
+    Pump();
+}

@@ -1,7 +1,9 @@
 // The cluster dialog on tables of points: the colours it gives back and restores on Cancel, the
 // colour key, the statistics text, and its refusals.
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cmath>
 
@@ -106,4 +108,31 @@ TEST(ClusterCtrl, Refusals)
     EXPECT_EQ(catcher.Last(), QString::fromLatin1(kClusterUnableText));
     EXPECT_EQ(few.m_K, 0);
     few.reject();
+}
+
+// Means of five digits before the point ("-12345.678000") are wider than the first tab stops: the
+// stops widen so that every field stays in its column, the means under their row's heading as the
+// covariances are.
+TEST(ClusterCtrl, StatisticsRowsKeepTheirTabStops)
+{
+    CDoubleMatrix m = Blobs(2, 20);
+    for (std::uint32_t i = 0; i < m.GetNumRows(); ++i) m[i][0] = m[i][0] - 12345.678;
+    std::vector<COLORREF> colours(40, RGB(1, 2, 3));
+    QWidget parent;
+    CClusterCtrl dlg(m, -1, colours.data(), &parent);
+    dlg.m_bAutoRun = 1;
+    dlg.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.m_K, 2);
+    auto* stats = dlg.findChild<QPlainTextEdit*>();
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->toPlainText().contains(QStringLiteral("-12345.")));
+    const QFontMetricsF fm(stats->font());
+    for (const QString& line : stats->toPlainText().split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        for (int f = 0; f + 1 < fields.size(); ++f)
+            EXPECT_LT(fm.horizontalAdvance(fields[f]), stats->tabStopDistance())
+                << "'" << fields[f].toStdString() << "' runs past its tab stop in '" << line.toStdString() << "'";
+    }
+    dlg.reject();
 }

@@ -169,8 +169,10 @@ protected:
         EXPECT_EQ(m_Host->LastMessage(), "No data points selected.");
         EXPECT_TRUE(up->m_Selected.empty());
         // "Zoom" to the left half of the plot: the axes take the band's data range.
-        const double x0 = g->GetXMin(), x1 = g->GetXMax(), left = g->ClientToData(CPoint(plot.left + 1, 0)).first;
-        band(plot.left + 1, plot.top + 1, plot.left + plot.Width() / 2, plot.bottom - 1);
+        // (the plot's rectangle as it is now: the template's frequencies may have widened its margin)
+        const CRect now = g->GetPlotRect();
+        const double x0 = g->GetXMin(), x1 = g->GetXMax(), left = g->ClientToData(CPoint(now.left + 1, 0)).first;
+        band(now.left + 1, now.top + 1, now.left + now.Width() / 2, now.bottom - 1);
         up->m_pZoom->click();
         EXPECT_EQ(g->GetXMin(), left);
         EXPECT_NEAR(g->GetXMax(), x0 + (x1 - x0) / 2, (x1 - x0) / 50);

@@ -13,6 +13,9 @@ CRecMicDetails::CRecMicDetails(const cRecMicDetails& details, QWidget* parent)
 {
     m_pTimeStamp = new CEditEnter(this);
     m_pTimeStamp->setReadOnly(true);
+    // Room for the widest stamp ("Wed Sep 30 23:59:59 2026").
+    m_pTimeStamp->setMinimumWidth(
+        m_pTimeStamp->fontMetrics().horizontalAdvance(QStringLiteral("Wed Sep 30 23:59:59 2026")) + 16);
     m_pCommentButton = new QPushButton(tr("Comment"), this);
     m_pCommentButton->setAutoDefault(false);
     connect(m_pCommentButton, &QPushButton::clicked, this, [this] { OnBnClickedComment(); });

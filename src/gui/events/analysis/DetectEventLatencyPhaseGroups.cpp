@@ -8,6 +8,7 @@
 
 #include "doc/DataDoc.h"
 #include "events/edit/EventLatencyPhaseSettings.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "view/RadioIndex.h"
@@ -21,8 +22,8 @@ CDetectEventLatencyPhaseGroups::CDetectEventLatencyPhaseGroups(QWidget* parent)
     layout->addLayout(AddChannelControls(tr("Event chan"), tr("Base chan"), tr("Dest chan")));
     layout->addWidget(CreateRegionBox());
     auto* grid = new QGridLayout;
-    m_pType[0] = new QRadioButton(tr("Latency: Event - Base (ms)"), this);
-    m_pType[1] = new QRadioButton(tr("Phase: Event in Base (0  : <1)"), this);
+    // One exclusive choice of its own: the dialog's other radios share its parent.
+    FormRadios(*this, this, m_pType, {"Latency: Event - Base (ms)", "Phase: Event in Base (0  : <1)"});
     m_pLatencyEdit = new CEditEnter(this);
     m_pLatencySlopEdit = new CEditEnter(this);
     m_pPhaseEdit = new CEditEnter(this);

@@ -17,6 +17,7 @@
 #include "doc/EventCollation.h"
 #include "events/edit/EventBurstDetectSettings.h"
 #include "graphs/HistCursorsCurves.h"
+#include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
@@ -39,10 +40,10 @@ CEventBurstDetect::CEventBurstDetect(QWidget* parent)
     layout->addLayout(AddChannelControls(tr("Source chan"), tr("Source 2"), tr("Burst chan")));
     layout->addWidget(CreateRegionBox());
     auto* methods = new QHBoxLayout;
-    const QString names[3] = {tr("Poisson"), tr("Rank"), tr("Manual")};
+    // One exclusive choice of its own: the dialog's other radios share its parent.
+    FormRadios(*this, this, m_pMethod, {"Poisson", "Rank", "Manual"},
+               {"Use Poisson surprise method", "Use Rank surprise method", "Use Manual method"}, methods);
     for (int i = 0; i < 3; ++i) {
-        m_pMethod[i] = new QRadioButton(names[i], this);
-        methods->addWidget(m_pMethod[i]);
         connect(m_pMethod[i], &QRadioButton::clicked, this, [this] {
             UpdateData(true);
             EnableByMethod();
@@ -161,9 +162,6 @@ bool CEventBurstDetect::OnInitDialog()
     AddToolTip(m_pSurpriseEdit, tr("Enter minimum Poisson surprise value for burst detection."));
     AddToolTip(m_pRetrieveButton, tr("Retrieve parameters for Poisson surprise from existing event channel."));
     if (m_pApplyButton) AddToolTip(m_pApplyButton, tr("Initiate Poisson surprise burst analysis."));
-    AddToolTip(m_pMethod[0], tr("Use Poisson surprise method"));
-    AddToolTip(m_pMethod[1], tr("Use Rank surprise method"));
-    AddToolTip(m_pMethod[2], tr("Use Manual method"));
     AddToolTip(m_pSetButton, tr("Set the maximum in-burst interval to the specified percentile"));
     AddToolTip(m_pMaxContinuingEdit, tr("Maximum interval allowed within a burst detected manually"));
     AddToolTip(m_pMinInterBurstEdit, tr("Minimum inter-burst interval; bursts closer together are merged"));

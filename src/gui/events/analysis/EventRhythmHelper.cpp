@@ -178,7 +178,6 @@ CEventRhythmHelper::CEventRhythmHelper(QWidget* parent) : CExTooltipDialog(paren
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    left->addLayout(buttons);
     left->addStretch(1);
 
     // Graphs and histogram.
@@ -213,6 +212,9 @@ CEventRhythmHelper::CEventRhythmHelper(QWidget* parent) : CExTooltipDialog(paren
     histRow->insertWidget(2, m_pLogY);
     right->addLayout(histRow);
     right->addWidget(m_pHist, 1);
+    // OK and Cancel at the bottom right, under the graphs: the column of settings is the taller one.
+    buttons->insertStretch(0, 1);
+    right->addLayout(buttons);
     ConnectGraphControls();
 
     connect(sourceGroup, &QButtonGroup::idClicked, this, [this](int id) { OnSourceMode(id); });

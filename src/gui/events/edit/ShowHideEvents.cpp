@@ -13,9 +13,13 @@ CShowHideEvents::CShowHideEvents(CDataDoc* doc, QWidget* parent) : CExTooltipDia
 {
     setWindowTitle(tr("Hide/Show Events"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("visible"), this), 0, 0);
-    grid->addWidget(new QLabel(tr("n"), this), 0, 1);
-    grid->addWidget(new QLabel(tr("label"), this), 0, 2);
+    // The 26 channels in two halves side by side (a to m, n to z), so that the window fits a low screen.
+    constexpr int kRows = 13;
+    for (int half = 0; half < 2; ++half) {
+        grid->addWidget(new QLabel(tr("visible"), this), 0, half * 3);
+        grid->addWidget(new QLabel(tr("n"), this), 0, half * 3 + 1);
+        grid->addWidget(new QLabel(tr("label"), this), 0, half * 3 + 2);
+    }
     for (int c = 0; c < 26; ++c) {
         m_pShown[std::size_t(c)] = new QCheckBox(QString(QChar('a' + c)), this);
         m_pShown[std::size_t(c)]->setChecked(doc->IsEventChanShown(c) != 0);
@@ -23,17 +27,18 @@ CShowHideEvents::CShowHideEvents(CDataDoc* doc, QWidget* parent) : CExTooltipDia
         auto* label = new QLineEdit(QString::fromStdString(doc->GetEventChanName(c)), this);
         count->setReadOnly(true);
         label->setReadOnly(true);
-        grid->addWidget(m_pShown[std::size_t(c)], c + 1, 0);
-        grid->addWidget(count, c + 1, 1);
-        grid->addWidget(label, c + 1, 2);
+        const int row = c % kRows + 1, col = c / kRows * 3;
+        grid->addWidget(m_pShown[std::size_t(c)], row, col);
+        grid->addWidget(count, row, col + 1);
+        grid->addWidget(label, row, col + 2);
     }
     auto* hideAll = new QPushButton(tr("Hide all"), this);
     auto* showAll = new QPushButton(tr("Show all"), this);
-    grid->addWidget(hideAll, 27, 0);
-    grid->addWidget(showAll, 27, 1);
+    grid->addWidget(hideAll, kRows + 1, 0);
+    grid->addWidget(showAll, kRows + 1, 1);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pOkButton = box->button(QDialogButtonBox::Ok);
-    grid->addWidget(box, 28, 0, 1, 3);
+    grid->addWidget(box, kRows + 2, 0, 1, 6);
     connect(box, &QDialogButtonBox::accepted, this, &CShowHideEvents::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CShowHideEvents::reject);
     connect(hideAll, &QPushButton::clicked, this, [this] {
