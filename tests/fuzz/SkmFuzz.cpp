@@ -62,6 +62,7 @@
 #include "registry/MultiBatch.h"
 #include "sorting/SortTemplates.h"
 #include "sorting/SpikeSorter.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedHost.h"
 #include "support/ScriptedReaderDialogs.h"
 #include "support/ScriptedReaderQuestions.h"
@@ -469,7 +470,11 @@ int main(int argc, char** argv)
 
     const std::vector<Bytes> seeds = target.seeds(work);
     if (seeds.empty() || std::all_of(seeds.begin(), seeds.end(), [](const Bytes& b) { return b.empty(); })) {
-        std::fprintf(stderr, "skm-fuzz: no seed for %s\n", name.c_str());
+        // The seeds of some readers are only the fixture recordings (their formats have no writer here).
+        std::fprintf(stderr,
+                     "skm-fuzz: no seed for %s: its seeds are the fixture recordings, none found in %s (set "
+                     "SKM_FIXTURES to their folder)\n",
+                     name.c_str(), skmtest::FixturesDir().c_str());
         return 66;
     }
     const std::string input = (work / ("input" + target.extension)).string();

@@ -409,6 +409,48 @@ TEST_F(FilterDialogsTest, FilterPreviewOpensBesideItsDialogInFront)
     EXPECT_TRUE(checked);
 }
 
+// Transform > Local Energy with the preview open: a post-smoothing window longer than the stretch the
+// preview shows is refused with the true numbers for each energy function, and the dialog stays.
+TEST_F(FilterDialogsTest, LocalEnergyPreviewRefusesASmoothingWindowLongerThanItsStretch)
+{
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    bool checked = false;
+    OnNextModal([this, &checked](QWidget* w) {
+        auto* dlg = qobject_cast<CLocalEnergy*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->m_pIterations->SetIntValue(1, true);
+        dlg->m_pPreviewButton->click();
+        QApplication::processEvents();
+        CTransformPreview* preview = dlg->GetPreview();
+        ASSERT_NE(preview, nullptr);
+        const std::size_t n = preview->GetRawData().size();
+        ASSERT_GT(n, 10u);
+        // A half window of 1 s (10,000 samples at 0.1 ms): a window of 20,001 samples on the 200 ms of
+        // the recording at most.
+        const std::string refusal =
+            "The smoothing window (20001 samples) is longer than the data (" + std::to_string(n) + " samples).";
+        m_Forward->messages.clear();
+        dlg->m_pHalfTime->SetFloatValue(1000.0f, true);
+        EXPECT_EQ(m_Forward->LastMessage(), refusal);
+        for (int function : {1, 2, 0}) {
+            m_Forward->messages.clear();
+            dlg->m_pFunction[function]->click();
+            QApplication::processEvents();
+            ASSERT_EQ(m_Forward->messages.size(), 1u) << function;
+            EXPECT_EQ(m_Forward->LastMessage(), refusal) << function;
+        }
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(preview->isVisible());
+        checked = true;
+        dlg->reject();
+    });
+    m_Shell.Commands().UpdateAll();
+    m_Shell.Commands().Action(ID_TRANSFORM_LOCAL_ENERGY)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(checked);
+}
+
 // A 50 Hz sine at 48 kHz, the recording in which a 0-100 Hz low pass of order 200 shrank the sine.
 class FirReachTest : public TransformShellTest {
 protected:
