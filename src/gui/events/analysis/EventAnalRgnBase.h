@@ -6,6 +6,7 @@
 // the reason: the derived class calls the base first, then recomputes.
 #include "events/edit/EventBaseNonModalDlg.h"
 
+class CLinkedLimits;
 class CEditEnter;
 class CEventAnalRgnSettings;
 class CEventBlock;
@@ -70,6 +71,8 @@ public:
     CEditEnter* m_pUserStartEdit = nullptr;
     CEditEnter* m_pUserEndEdit = nullptr;
     CEventChanEdit* m_pGateEdit = nullptr;
+    // Start before end: crossed times stay as typed and marked, not taken (kit/LinkedLimits.h).
+    CLinkedLimits* m_pRegionTimes = nullptr;
 
 protected:
     // Whether a measure the window shows lies in lo to hi (the windows of event measures say).
