@@ -31,7 +31,7 @@
 #include "kit/ActiveDocInfo.h"
 #include "kit/FileComment.h"
 #include "kit/GuiThread.h"
-#include "kit/LabelFollower.h"
+#include "kit/WindowConventions.h"
 #include "numerics/Random.h"
 #include "registry/CoreRegistry.h"
 #include "transforms/TransformRun.h"
@@ -99,8 +99,8 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     // The channel and trace edits of the dialogs show what the active document holds.
     static CDataDocInfo activeDocInfo([] { return GetActiveDataDoc(); });
     SetActiveDocInfo(&activeDocInfo);
-    // A dialog's labels grey with the boxes they name.
-    InstallLabelFollower();
+    // A dialog's labels grey with the boxes they name; its text boxes open at their starts.
+    InstallWindowConventions();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Pendrell Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Skelmora"));

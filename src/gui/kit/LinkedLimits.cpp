@@ -54,6 +54,8 @@ bool CLinkedLimits::CheckInUse()
     if (!m_bCrossed) return true;
     QLineEdit* change = BoxToChange();
     Host().MessageBox(Message().toStdString(), MB_ICONEXCLAMATION);
+    // Back to the dialog, in the box to change, ready for typing.
+    change->window()->activateWindow();
     change->setFocus(Qt::OtherFocusReason);
     change->selectAll();
     return false;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
 
@@ -43,17 +44,27 @@ void Fit(QMenu* menu, QMenuBar* bar, CRowLimitStyle* style)
     const int room = screen->availableGeometry().bottom() - bar->mapToGlobal(QPoint(0, bar->height())).y();
     style->m_Row = 0;
     Relayout(menu);
-    const int natural = menu->sizeHint().height();
-    if (natural <= room) return;
-    int rows = 0, row = 0;
+    menu->sizeHint();   // lays the items out
+    // The height of one column of the items as the style makes them (the menu's own size hint may
+    // already be that of several columns): the rows, the separators and the frame.
+    int rows = 0, row = 0, rest = 0;
     for (QAction* a : menu->actions()) {
-        if (!a->isVisible() || a->isSeparator()) continue;
-        ++rows;
-        row = std::max(row, menu->actionGeometry(a).height());
+        if (!a->isVisible()) continue;
+        const int h = menu->actionGeometry(a).height();
+        if (a->isSeparator()) {
+            rest += h;
+        } else {
+            ++rows;
+            row = std::max(row, h);
+        }
     }
     if (rows == 0 || row == 0) return;
-    // What is not rows (separators, frame) stays; the rows share the rest, never below their text.
-    const int rest = natural - rows * row;
+    const int frame = menu->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
+                      menu->style()->pixelMetric(QStyle::PM_MenuVMargin, nullptr, menu);
+    const QMargins m = menu->contentsMargins();
+    rest += 2 * frame + m.top() + m.bottom();
+    if (rest + rows * row <= room) return;
+    // The rows share what the rest leaves, never below the height of their text.
     const int least = menu->fontMetrics().height() + 2;
     style->m_Row = std::max(least, (room - rest) / rows);
     Relayout(menu);

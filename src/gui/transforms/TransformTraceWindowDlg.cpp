@@ -23,7 +23,7 @@ void CTransformTraceWindowDlg::CreateWindowControls(QBoxLayout* layout, bool ite
     m_pHalfSamples = new CNumericEditWithSpin(this);
     m_pHalfTime->SetDlgCtrlID(kHalfWindowTimeEditId);
     m_pHalfSamples->SetDlgCtrlID(kHalfWindowSamplesEditId);
-    // Each label greys with its box (kit/LabelFollower.h).
+    // Each label greys with its box (kit/WindowConventions.h).
     auto* timeLabel = new QLabel(QStringLiteral("Half window time (ms)"), this);
     timeLabel->setBuddy(m_pHalfTime);
     auto* samplesLabel = new QLabel(QStringLiteral("Half window samples"), this);

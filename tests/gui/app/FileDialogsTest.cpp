@@ -39,7 +39,7 @@ std::function<void(QWidget*)> FileDialog(SSeen& seen, const QString& path)
         if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.name = edit->text();
         if (path.isEmpty()) return dlg->reject();
         dlg->selectFile(path);
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);   // as the Open or Save button
     };
 }
 

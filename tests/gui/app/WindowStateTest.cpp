@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include "support/SmallRecording.h"
@@ -36,7 +39,7 @@ TEST(WindowStateTest, FrameGeometryToolbarsAndMaximisedWindowsAreKeptAcrossRuns)
     QTemporaryDir dir;
     const std::string path = WriteTwoTraceRecording(dir);
     QuietOpen = 1;
-    const QRect placed(40, 50, 900, 600);
+    const QRect placed(40, 50, 700, 450);   // within the offscreen screen (800 x 600)
     {
         SSession first;
         ASSERT_TRUE(first.started);
@@ -72,6 +75,39 @@ TEST(WindowStateTest, FrameGeometryToolbarsAndMaximisedWindowsAreKeptAcrossRuns)
     ASSERT_TRUE(ShowActive(third.shell.MainFrame()));
     ASSERT_NE(third.shell.OpenDocumentFile(path), nullptr);
     EXPECT_TRUE(third.shell.MainFrame()->GetActiveChildFrame()->isMaximized());
+}
+
+// On a screen smaller than the 1,200 x 800 the frame asks for (the offscreen screen is 800 x 600),
+// the whole frame and its status bar lie within the screen's available area: on the first start,
+// and when a session left a geometry larger than this screen.
+TEST(WindowStateTest, TheFrameFitsAScreenSmallerThanItsSizeOnTheFirstStartAndAfterARestore)
+{
+    CTempSettings settings;
+    const auto fits = [](CMainFrame* frame, const char* when) {
+        const QRect screen = frame->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(frame->frameGeometry()))
+            << when << ": " << frame->frameGeometry().width() << "x" << frame->frameGeometry().height() << "+"
+            << frame->frameGeometry().x() << "+" << frame->frameGeometry().y() << " on " << screen.width() << "x"
+            << screen.height();
+        QStatusBar* bar = frame->statusBar();
+        EXPECT_TRUE(screen.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()))) << when;
+    };
+    {
+        SSession first;
+        ASSERT_TRUE(first.started);
+        CMainFrame* frame = first.shell.MainFrame();
+        ASSERT_TRUE(ShowActive(frame));
+        QTest::qWait(400);   // the fit after the window shows
+        fits(frame, "first start");
+        frame->setGeometry(QRect(0, 0, 1400, 1000));   // as on a larger screen
+        frame->close();
+        first.shell.ExitInstance();
+    }
+    SSession second;
+    ASSERT_TRUE(second.started);
+    ASSERT_TRUE(ShowActive(second.shell.MainFrame()));
+    QTest::qWait(400);
+    fits(second.shell.MainFrame(), "restored");
 }
 
 TEST_F(ShellTest, WindowMenuListsEveryWindowChecksTheActiveOneAndSwitchesToEach)

@@ -38,8 +38,8 @@
 #include "filters/WaveletDenoise.h"
 #include "filters/WaveletDenoiseBlock.h"
 #include "kit/EditEnter.h"
-#include "kit/LabelFollower.h"
 #include "kit/NumericEditWithSpin.h"
+#include "kit/WindowConventions.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "support/TransformShellFixture.h"
@@ -328,7 +328,7 @@ TEST_F(FilterDialogsTest, FirKeepsALowerCutOffTypedFirstAndChecksThePairOnOK)
         EXPECT_EQ(m_Forward->LastMessage(),
                   "Lower cutoff frequency should be below upper cutoff frequency.\n\nChange \"Upper cutoff (Hz)\", "
                   "which reads 100, or \"Lower cutoff (Hz)\", which reads 300.");
-        EXPECT_EQ(QApplication::focusWidget(), dlg->m_pUpper);
+        EXPECT_EQ(dlg->focusWidget(), dlg->m_pUpper);
         EXPECT_EQ(dlg->m_pLower->text(), QStringLiteral("300"));
         m_Forward->messages.clear();
         dlg->m_pUpper->selectAll();

@@ -2,21 +2,23 @@
 // unsupported-channels notice and the CFS details.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include "support/KitTestSupport.h"
+#include "formats/CEDDoc.h"
 #include "formats/CEDinfo.h"
 #include "formats/PageSelector.h"
 #include "formats/QtReaderDialogs.h"
 #include "formats/SONDetails.h"
 #include "formats/SONTraceTBInconsistency.h"
 #include "formats/SONUnsupportedChan.h"
+#include "formats/Spike2Doc.h"
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
-#include "formats/CEDDoc.h"
-#include "formats/Spike2Doc.h"
+#include "kit/WindowConventions.h"
+#include "support/KitTestSupport.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -141,6 +143,22 @@ TEST(SONDetails, ShowsEachTracesIntervalSixteenToAPage)
     empty.show();
     EXPECT_TRUE(empty.RowEdit(0)->text().isEmpty());
     EXPECT_FALSE(empty.PageSelector()->Edit()->isEnabled());
+}
+
+// The time stamp opens showing its start, hours first (the box is narrower than the stamp at its
+// opening width on a small screen), as every read-only box a window opens with.
+TEST(SONDetails, TheTimeStampShowsItsStart)
+{
+    InstallWindowConventions();
+    cSONDetails d;
+    d.m_NumTraces = 1;
+    d.m_TraceIntervals.push_back(0.2f);
+    d.m_RecordingTime = "13:51:31 on 19-4-2018";
+    CSONDetails dlg(d);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.RecordingTimeEdit()->text(), QStringLiteral("13:51:31 on 19-4-2018"));
+    EXPECT_EQ(dlg.RecordingTimeEdit()->cursorPosition(), 0);
 }
 
 TEST(SONUnsupportedChan, ShowsTheKindsAndTakesBackTheBox)

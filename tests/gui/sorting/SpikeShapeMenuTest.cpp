@@ -105,12 +105,20 @@ TEST_F(SpikeShapeMenuTest, MeasuresOfASpikeFromTheMenuItemAndEventsOnOK)
         dlg->OnThresholdMethod(CSpikeShapeAnalSettings::kUserVoltage);
         dlg->UserLevelEdit()->SetFloatValue(-40.0f, true);
         EXPECT_EQ(dlg->ReadoutText(CSpikeShapeAnal::kThresholdOut), "-40.0");
-        // A half-window below the degree is raised to it, with the message.
+        // A half-window typed below the degree stays as typed, without a message, and is not taken;
+        // Analyse then names the box to change; with the half window raised the pair is taken.
         dlg->WaveDegreeEdit()->SetIntValue(6, false);
-        AnswerNextMessageBox(&warning);
+        m_Host->messages.clear();
         dlg->WaveHalfEdit()->SetIntValue(3, true);
-        EXPECT_EQ(warning, "The polynomial degree must be less than or equal to the half-window samples. Adjusting.");
-        EXPECT_EQ(dlg->WaveHalfEdit()->GetIntValue(), 6);
+        EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();
+        EXPECT_EQ(dlg->WaveHalfEdit()->GetIntValue(), 3);
+        EXPECT_EQ(dlg->WaveHalfEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+        dlg->OnBnClickedAnalyse();
+        EXPECT_EQ(m_Host->LastMessage(), "The polynomial degree must be less than or equal to the half-window samples."
+                                         "\n\nChange \"Waveform half-wnd samp\", which reads 3, or \"Waveform poly "
+                                         "degree\", which reads 6.");
+        dlg->WaveHalfEdit()->SetIntValue(6, true);
+        EXPECT_NE(dlg->WaveHalfEdit()->palette().color(QPalette::Text), QColor(Qt::red));
 
         // OK with events: all outputs start on the next free channel, so OK refuses first.
         dlg->WriteEventsCheck()->click();

@@ -1,4 +1,4 @@
-#include "kit/LabelFollower.h"
+#include "kit/WindowConventions.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -82,7 +82,7 @@ QWidget* NextInRow(QLayout* layout, QLabel* label)
     return nullptr;
 }
 
-class CLabelFollower : public QObject {
+class CWindowConventions : public QObject {
 public:
     using QObject::QObject;
 
@@ -95,8 +95,10 @@ public:
             auto* w = static_cast<QWidget*>(object);
             QWidget* parent = w->parentWidget();
             if (w->isWindow() || qobject_cast<QStackedWidget*>(parent) ||
-                (parent && qobject_cast<QStackedWidget*>(parent->parentWidget())))
+                (parent && qobject_cast<QStackedWidget*>(parent->parentWidget()))) {
                 LinkLabels(w);
+                ShowBoxStarts(w);
+            }
         }
         return false;
     }
@@ -106,6 +108,14 @@ private:
     {
         for (const QPointer<QLabel>& l : labels)
             if (l) l->setEnabled(control->isEnabled());
+    }
+
+    // Boxes that show what a file holds; the boxes a user types in are filled by the data exchange,
+    // which shows their starts too.
+    static void ShowBoxStarts(QWidget* top)
+    {
+        for (QLineEdit* e : top->findChildren<QLineEdit*>())
+            if (e->isReadOnly() && !e->hasFocus()) e->setCursorPosition(0);
     }
 
     void LinkLabels(QWidget* top)
@@ -138,10 +148,10 @@ QWidget* NamedControl(QLabel* label)
     return IsControl(next) ? next : nullptr;
 }
 
-void InstallLabelFollower()
+void InstallWindowConventions()
 {
-    static QPointer<CLabelFollower> follower;
-    if (follower || !qApp) return;
-    follower = new CLabelFollower(qApp);
-    qApp->installEventFilter(follower);
+    static QPointer<CWindowConventions> conventions;
+    if (conventions || !qApp) return;
+    conventions = new CWindowConventions(qApp);
+    qApp->installEventFilter(conventions);
 }
