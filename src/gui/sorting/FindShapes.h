@@ -79,6 +79,8 @@ public:
 
     CEventChanEdit* m_pSourceEdit = nullptr;
     CEventChanEdit* m_pDestEdit = nullptr;
+    QLineEdit* m_pSourceCount = nullptr;   // events in the source channel
+    QLineEdit* m_pDestCount = nullptr;     // events in the destination channel
     CTraceEdit* m_pTraceEdit = nullptr;
     CEditEnter* m_pPreTrigEdit = nullptr;    // ms
     CEditEnter* m_pDurationEdit = nullptr;   // ms

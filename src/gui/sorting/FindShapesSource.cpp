@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPen>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,8 +70,29 @@ CFindShapesChooseSource::CFindShapesChooseSource(CFindShapes* sheet) : CFindShap
     m_pFreqMult = new QComboBox(this);
     for (const char* t : {"1", "2", "4", "8", "16", "32"}) m_pFreqMult->addItem(QString::fromLatin1(t));
     m_pFreqMult->setCurrentIndex(4);
-    add(0, 0, "Source ev", m_pSourceEdit, "Source event channel for spikes");
-    add(0, 2, "Dest ev", m_pDestEdit, "Destination event channel for sorted spikes");
+    // Each channel edit with the count of its channel's events beside it.
+    auto withCount = [this](CEventChanEdit* edit, const char* name) {
+        auto* box = new QWidget(this);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(edit, 1);
+        row->addWidget(new QLabel(tr("n"), box));
+        auto* count = new QLineEdit(box);
+        count->setObjectName(QString::fromLatin1(name));
+        count->setReadOnly(true);
+        count->setMaximumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+        row->addWidget(count);
+        edit->AttachCountEdit(count);
+        return std::make_pair(box, count);
+    };
+    auto [sourceBox, sourceCount] = withCount(m_pSourceEdit, "sourceCount");
+    auto [destBox, destCount] = withCount(m_pDestEdit, "destCount");
+    m_pSourceCount = sourceCount;
+    m_pDestCount = destCount;
+    add(0, 0, "Source ev", sourceBox, nullptr);
+    m_pSourceEdit->setToolTip(tr("Source event channel for spikes"));
+    add(0, 2, "Dest ev", destBox, nullptr);
+    m_pDestEdit->setToolTip(tr("Destination event channel for sorted spikes"));
     add(0, 4, "Trace", m_pTraceEdit, nullptr);
     add(1, 0, "pre-trigger (ms)", m_pPreTrigEdit, nullptr);
     add(1, 2, "duration (ms)", m_pDurationEdit, nullptr);
@@ -170,6 +193,9 @@ void CFindShapesChooseSource::OnSetActive()
 {
     CSpikeSorter& s = State();
     s.m_bTemplatesLoaded = false;
+    // The counts as the channels now stand (a sort run since may have filled the destination).
+    m_pSourceEdit->AttachCountEdit(m_pSourceCount);
+    m_pDestEdit->AttachCountEdit(m_pDestCount);
     if (s.m_Spikes.GetNumRows() > 0) {
         m_Spikes = s.m_Spikes;
         m_Duration = int(m_Spikes.GetNumCols());

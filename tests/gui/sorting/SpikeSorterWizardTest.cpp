@@ -1021,3 +1021,31 @@ TEST_F(SpikeSorterWizardTest, TemplatePageSaysWhatToChange)
     EXPECT_FALSE(mixedAfter);
     EXPECT_EQ(acceptedNote.indexOf(QStringLiteral("template 1 ")), -1) << acceptedNote.toStdString();
 }
+
+// The source page shows how many events its source and destination channels hold, and follows a
+// change of either channel.
+TEST_F(SpikeSorterWizardTest, SourcePageShowsTheEventCounts)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(100, 101, 0.0f, 0, 0));
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    QString source, dest, destAfter;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CFindShapesChooseSource* src = w->m_pSource;
+        auto* sourceCount = src->findChild<QLineEdit*>(QStringLiteral("sourceCount"));
+        auto* destCount = src->findChild<QLineEdit*>(QStringLiteral("destCount"));
+        if (sourceCount) source = sourceCount->text();
+        if (destCount) dest = destCount->text();
+        src->m_pDestEdit->SetChan(2, true);
+        QApplication::processEvents();
+        if (destCount) destAfter = destCount->text();
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(source, QStringLiteral("180"));
+    EXPECT_EQ(dest, QStringLiteral("0"));
+    EXPECT_EQ(destAfter, QStringLiteral("1"));
+}
