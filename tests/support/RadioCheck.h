@@ -57,7 +57,7 @@ inline std::vector<radiocheck::SGroup> RadioGroups(QWidget* window)
     std::vector<const QObject*> order;
     for (QRadioButton* r : window->findChildren<QRadioButton*>()) {
         if (!r->isVisibleTo(window) || r->window() != window) continue;
-        const QObject* key = r->group() ? static_cast<const QObject*>(r->group())
+        const QObject* key = r->group()           ? static_cast<const QObject*>(r->group())
                              : r->autoExclusive() ? static_cast<const QObject*>(r->parentWidget())
                                                   : static_cast<const QObject*>(r);
         if (!byKey.count(key)) order.push_back(key);

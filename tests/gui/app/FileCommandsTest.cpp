@@ -285,8 +285,11 @@ TEST_F(FileCommandsTest, ASaveThatCannotBeWrittenSaysWhyAndLeavesEverythingAsItW
     m_Host->messages.clear();
     ASSERT_TRUE(Menu(QStringLiteral("File/Save")));
     ASSERT_EQ(m_Host->messages.size(), 1u);
-    EXPECT_EQ(m_Host->LastMessage().rfind("Couldn't open file\n", 0), 0u) << m_Host->LastMessage();
-    EXPECT_NE(m_Host->LastMessage().find("Not a directory"), std::string::npos) << m_Host->LastMessage();
+    // The recording is no longer where it was opened: its side-car header is not written beside
+    // whatever stands there now.
+    EXPECT_EQ(m_Host->LastMessage().rfind("Couldn't save " + Path("sub/rec.skmr-hdr"), 0), 0u) << m_Host->LastMessage();
+    EXPECT_NE(m_Host->LastMessage().find("was deleted since it was opened here"), std::string::npos)
+        << m_Host->LastMessage();
     EXPECT_TRUE(doc->IsModified());   // still to be saved: the close question will ask
     EXPECT_EQ(ReadAll(Path("sub")), "not a folder");
     EXPECT_EQ(fs::file_size(Path("moved/rec.wav")), 44u + 8000u);
