@@ -239,3 +239,20 @@ TEST(EventRhythm, GapMergeAfterAShortRunAtTheStart)
         EXPECT_EQ(s.m_nLimitUpper, 23);
     }
 }
+
+// Interval limits typed far beyond any recording (3e9 samples at 1 ms) allow every interval: the
+// alternating 9/11 intervals (too irregular for the CV rule) form one run within 0 .. 3e9.
+TEST(EventRhythm, LimitsBeyondTwoToThe31SamplesAllowEveryInterval)
+{
+    CScriptedHost host;
+    std::vector<int> starts;
+    for (int at = 0, k = 0; k <= 10; ++k, at += k % 2 ? 9 : 11) starts.push_back(at);
+    CArrayDoc doc({std::vector<float>(200, 0.0f)});
+    PutStarts(doc, 0, starts);
+    CEventRhythmDetectSettings s = RhythmSettings(3, 0.01f);
+    s.m_bUseLimits = 1;
+    s.m_fIntervalMin = 0.0f;
+    s.m_fIntervalMax = 3e9f;
+    EXPECT_TRUE(AnalyseRhythmEvents(doc, s));
+    EXPECT_EQ(TableOf(doc, 1), (CTable{{0, starts.back() + 1}}));
+}

@@ -187,8 +187,9 @@ void AddIntervals(const CEventChan& src, int a, int b, std::vector<int>& out)
 
 void SearchWithinLimits(const CEventChan& src, CEventChan& work, CEventRhythmDetectSettings& s, double dt)
 {
-    int lower = numerics::RoundFloatToInt(float(s.m_fIntervalMin / dt));
-    int upper = numerics::RoundFloatToInt(float(s.m_fIntervalMax / dt));
+    // As 64-bit counts, clamped into int: a limit beyond any recording allows every interval.
+    int lower = numerics::CountToInt(numerics::RoundToCount(float(s.m_fIntervalMin / dt)));
+    int upper = numerics::CountToInt(numerics::RoundToCount(float(s.m_fIntervalMax / dt)));
     const int episodes = work.GetNumEvents();
     std::vector<std::pair<int, int>> ab;
     for (int k = 0, from = 0; k < episodes; ++k) {
