@@ -41,22 +41,34 @@ void SampleRingBuffer::Pop()
     }
 }
 
-bool SampleRingBuffer::WaitForItem(std::chrono::milliseconds timeout, std::uint64_t wakeSeen) const
+bool SampleRingBuffer::SleepUntil(std::condition_variable& cv, std::atomic<int>& waiters,
+                                  bool (SampleRingBuffer::*done)() const, std::chrono::milliseconds timeout,
+                                  std::uint64_t wakeSeen) const
 {
     std::unique_lock lock(m_WaitLock);
-    m_nItemWaiters.fetch_add(1);
-    m_ItemPushed.wait_for(lock, timeout, [&] { return !IsEmpty() || m_nWakes.load() != wakeSeen; });
-    m_nItemWaiters.fetch_sub(1);
+    waiters.fetch_add(1);
+    cv.wait_for(lock, timeout, [&] { return (this->*done)() || m_nWakes.load() != wakeSeen; });
+    waiters.fetch_sub(1);
+    return (this->*done)();
+}
+
+bool SampleRingBuffer::HasItem() const
+{
     return !IsEmpty();
+}
+bool SampleRingBuffer::HasRoom() const
+{
+    return !IsFull();
+}
+
+bool SampleRingBuffer::WaitForItem(std::chrono::milliseconds timeout, std::uint64_t wakeSeen) const
+{
+    return SleepUntil(m_ItemPushed, m_nItemWaiters, &SampleRingBuffer::HasItem, timeout, wakeSeen);
 }
 
 bool SampleRingBuffer::WaitForRoom(std::chrono::milliseconds timeout, std::uint64_t wakeSeen) const
 {
-    std::unique_lock lock(m_WaitLock);
-    m_nRoomWaiters.fetch_add(1);
-    m_SlotFreed.wait_for(lock, timeout, [&] { return !IsFull() || m_nWakes.load() != wakeSeen; });
-    m_nRoomWaiters.fetch_sub(1);
-    return !IsFull();
+    return SleepUntil(m_SlotFreed, m_nRoomWaiters, &SampleRingBuffer::HasRoom, timeout, wakeSeen);
 }
 
 void SampleRingBuffer::Wake()

@@ -59,6 +59,12 @@ private:
 
     bool IsEmpty() const { return m_nRead.load() == m_nWrite.load(); }
     bool IsFull() const { return (m_nWrite.load() + 1) % m_nSlots == m_nRead.load(); }
+    // One sleeper's wait on cv until done() holds, a Wake() or the timeout; waiters counts it.
+    bool SleepUntil(std::condition_variable& cv, std::atomic<int>& waiters, bool (SampleRingBuffer::*done)() const,
+                    std::chrono::milliseconds timeout, std::uint64_t wakeSeen) const;
+    bool HasItem() const;
+    bool HasRoom() const;
+
     // The sleepers of each side (counted before they look, so that a push or pop that follows sees
     // them and wakes them under the lock).
     mutable std::mutex m_WaitLock;
