@@ -4,53 +4,18 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numerics/SignalHelpers.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
-
-namespace {
-
-// I0 by its series, 25 terms after the leading 1.
-double BesselI0Series(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int j = 1; j <= 25; ++j) {
-        term *= (x / 2.0) / j;
-        sum += term * term;
-    }
-    return sum;
-}
-
-}  // namespace
 
 void WindowedSincCoefficients(double fs, float upper, float lower, std::vector<double>& h, int order, int bandStop,
                               int window, float alpha)
 {
     const int n = std::clamp(order, 0, CDigitalFIRSettings::kMaxOrder);
     const int half = n / 2;
-    const double wl = 2.0 * M_PI * double(lower) / fs, wu = 2.0 * M_PI * double(upper) / fs;
     h.assign(std::size_t(n) + 1, 0.0);
-    for (int k = 0; k <= n; ++k) {
-        const int m = k - half;
-        double v;
-        if (m != 0) {
-            v = (std::sin(m * wu) - std::sin(m * wl)) / m / M_PI;
-            if (bandStop == 1) v = -v;
-        } else {
-            v = (wu - wl) / M_PI;
-            if (bandStop == 1) v = 1.0 - v;
-        }
-        double w;
-        if (window == CDigitalFIRSettings::kBlackman) {
-            w = 0.42 + 0.5 * std::cos(2.0 * M_PI * m / n) + 0.08 * std::cos(4.0 * M_PI * m / n);
-        } else if (window == CDigitalFIRSettings::kHann) {
-            w = 0.5 * (1.0 + std::cos(M_PI * m / (half + 1)));
-        } else {
-            const double r = 2.0 * m / n;
-            const float arg = alpha * float(std::sqrt(std::max(0.0, 1.0 - r * r)));
-            w = BesselI0Series(double(arg)) / BesselI0Series(double(alpha));
-        }
-        h[std::size_t(k)] = v * w;
-    }
+    // The window codes are the design's own: 0 Blackman, 1 raised cosine, any other Kaiser.
+    numerics::DesignBandFIR(fs, upper, lower, h.data(), n, bandStop, unsigned(window), alpha);
     // Unit gain in the pass band: at 0 Hz for a low pass or band stop, at the Nyquist frequency for a
     // high pass, at the centre of the band otherwise (the window alone leaves the gain short of 1
     // when the order cannot resolve the band).

@@ -10,6 +10,7 @@
 #include "doc/DataDoc.h"
 #include "filters/FilterRCSettings.h"
 #include "filters/NarrowBandSettings.h"
+#include "numerics/SignalHelpers.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/Host.h"
@@ -161,16 +162,9 @@ bool RecursiveFilterBlock(CDataTransform& t, int trace, CArchive* ar, int n, con
 
 void NarrowBandCoefficients(float frequency, float bandwidth, std::vector<double>& b, std::vector<double>& a, bool bandStop)
 {
-    const float r = 1.0f - 3.0f * bandwidth;
-    const double w = 2.0 * M_PI * double(frequency);
-    const double cw = std::cos(w);
-    const float r2 = r * r;
-    const float k = float((1.0 - 2.0 * double(r) * cw + double(r2)) / (2.0 - 2.0 * cw));
-    a = {1.0, 2.0 * double(r) * cw, -double(r2)};
-    if (bandStop)
-        b = {double(k), -2.0 * double(k) * cw, double(k)};
-    else
-        b = {1.0 - double(k), 2.0 * (double(k) - double(r)) * cw, double(r2) - double(k)};
+    b.assign(3, 0.0);
+    a.assign(3, 0.0);
+    numerics::DesignNarrowBand(frequency, bandwidth, b.data(), a.data(), bandStop);
 }
 
 bool RCFilterTransformBlock(CDataTransform& t, int trace, CArchive* ar, int n, CFilterRCSettings& s,
