@@ -198,13 +198,16 @@ std::string CNTrodePCA::VarianceText()
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < width; ++j)
             table[j + 1][i + 1] = rows[std::size_t(i) * std::size_t(width) + std::size_t(j)];
+    std::vector<std::string> notes;
     try {
-        numerics::FindPrincipalComponents(table, m, width, eigen.data(), loadings, true, 1);
+        notes = numerics::FindPrincipalComponents(table, m, width, eigen.data(), loadings, true, 1);
     } catch (const std::exception&) {
         eigen.clear();
     }
     numerics::release_double_matrix(loadings, 0, m - 1, 0, 0);
     numerics::release_double_matrix(table, 1, width, 1, m);
+    // A failed eigen-analysis or back-projection is told before the table it leaves incomplete.
+    for (const std::string& note : notes) AfxMessageBox(QString::fromStdString(note), MB_ICONEXCLAMATION);
     std::string text = StrFormat("PCs for %d events were calculated, each with %d data points\r\n", m, width);
     text += "#PC\tEigenvalue\t% (variance explained by #PC)\r\n";
     text += FormatEigenvalueTable(eigen, m_pPCsEdit->GetValue());
