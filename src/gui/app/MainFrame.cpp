@@ -41,7 +41,7 @@ CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
     m_pPane1 = new QLabel(bar);
     m_pPane1->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Merge events by dragging around them with mouse. Esc to stop.")) + 8);
     m_pPane2 = new QLabel(bar);
-    m_pPane2->setFixedWidth(fm.horizontalAdvance(QStringLiteral("event: m")) + 8);
+    m_pPane2->setFixedWidth(fm.horizontalAdvance(QStringLiteral("event: w (23)")) + 8);
     bar->addPermanentWidget(m_pPane1);
     bar->addPermanentWidget(m_pPane2);
     bar->showMessage(tr("Ready"));

@@ -25,9 +25,11 @@ QColor TraceFormatColour(COLORREF c)
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+// The button filled flat with the colour: a background colour alone lets the style shade it with a
+// lighter gradient, so that dark colours look like others.
 void TraceFormatSwatch(QPushButton* b, COLORREF c)
 {
-    b->setStyleSheet(QStringLiteral("background-color: %1").arg(TraceFormatColour(c).name()));
+    b->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray").arg(TraceFormatColour(c).name()));
 }
 
 }   // namespace

@@ -349,4 +349,23 @@ TEST(ViewTraceDialogsTest, FormatDistributesSevenTracesOverThreeAxesAndCancelUnd
     EXPECT_EQ(v->GetTraceAxis(1), 3);
 }
 
+// Each colour button shows its trace's colour as the trace is drawn (dark red, not a lighter tint).
+TEST(ViewTraceDialogsTest, FormatColourButtonsShowTheColoursAsDrawn)
+{
+    CScriptedHost host;
+    CPartsTestDoc doc(2);
+    doc.SetTraceColour(0, RGB(128, 0, 0));
+    doc.SetTraceColour(1, RGB(0, 0, 128));
+    CShownView shown(doc);
+    WhenShown<CTraceFormat>([](CTraceFormat* d) {
+        for (int r = 0; r < 2; ++r) {
+            QPushButton* b = d->Row(r).colour;
+            const QColor c = b->grab().toImage().pixelColor(b->width() / 2, b->height() / 2);
+            EXPECT_EQ(c, r == 0 ? QColor(128, 0, 0) : QColor(0, 0, 128)) << "row " << r;
+        }
+        d->reject();
+    });
+    shown.view->OnCommand(ID_TRACE_FORMAT);
+}
+
 }   // namespace

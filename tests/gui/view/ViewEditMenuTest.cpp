@@ -145,6 +145,11 @@ TEST_F(ViewEditMenuTest, InsertFromMouseTakesALetterThenClicks)
     EXPECT_EQ(m_Shell.MainFrame()->StatusPane(2)->text(), QStringLiteral("event: a (1)"));
     QTest::keyClick(view, Qt::Key_D);
     EXPECT_EQ(m_Shell.MainFrame()->StatusPane(2)->text(), QStringLiteral("event: d (4)"));
+    // The pane shows the widest channel label whole.
+    {
+        QLabel* pane = m_Shell.MainFrame()->StatusPane(2);
+        EXPECT_LE(pane->fontMetrics().horizontalAdvance(QStringLiteral("event: w (23)")), pane->contentsRect().width());
+    }
     const QRect area(view->GetDrawArea().left, view->GetDrawArea().top, view->GetDrawArea().Width(),
                      view->GetDrawArea().Height());
     QTest::mouseClick(view, Qt::LeftButton, {}, area.center());
