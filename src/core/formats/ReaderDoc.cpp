@@ -131,7 +131,19 @@ bool CReaderDoc::RunDetailsUnlessQuiet()
     return !IsOpenAborted();
 }
 
-bool CReaderDoc::ReadHeaderIfWanted() { return LoadHeaderIfAvailable && ReadHeaderFile(); }
+bool CReaderDoc::ReadHeaderIfWanted()
+{
+    if (!LoadHeaderIfAvailable) return false;
+    // A reader that has already marked its blocks has locked channel a; the header's channels take
+    // the place of the reader's all the same (the lock guards against the user's edits), and the
+    // channel is locked again afterwards.
+    CEventChan* blockStarts = GetEventChan(0);
+    const bool locked = blockStarts->GetLockedFlag();
+    blockStarts->SetLocked(false);
+    const bool read = ReadHeaderFile();
+    if (locked) blockStarts->SetLocked(true);
+    return read;
+}
 
 void CReaderDoc::ApplyTemplateIfWanted()
 {

@@ -98,6 +98,29 @@ TEST_F(MultiChanDocTest, SweepsBecomeLockedEventsInChannelA)
     ASSERT_EQ(dialogs.details.size(), 1u);
 }
 
+TEST_F(MultiChanDocTest, SweepRecordingReopensWithItsSideCarHeader)
+{
+    const std::string path = Recording("h.mcd", "analog El_01 1000 -1 1 V 0 0\n"
+                                                "segment El_01 20 50\n"
+                                                "event trig0001 20 3\n");
+    {
+        auto doc = Open(path);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->WriteHeaderFile(false));   // File > Save of a foreign recording
+    }
+    // The header's channels take the place of the reader's: the locked sweep channel included, and
+    // without a word, as the lock is there against the user's edits.
+    host.messages.clear();
+    auto doc = Open(path);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
+    EXPECT_TRUE(doc->IsEpisodic());
+    ASSERT_EQ(doc->GetNumEvents(0), 20);
+    EXPECT_EQ(doc->GetEventStart(0, 19), 950);
+    EXPECT_EQ(doc->GetEvent(0, 1)->GetLabel(), "0.150000");
+    EXPECT_TRUE(doc->GetEventChan(0)->GetLockedFlag());
+}
+
 TEST_F(MultiChanDocTest, TriggerOfAnotherEventTypeLeavesTheRecordingContinuous)
 {
     auto doc = Open(Recording("c.mcd", "analog El_01 1000 -1 1 V 0 0\nsegment El_01 20 50\nevent trig0001 20 2\n"));
