@@ -162,9 +162,12 @@ bool CAcqPropPage16Chan::UpdateChannelControls()
 
 bool CAcqPropPage16Chan::ConfirmClear(const char* question)
 {
-    if (m_Doc.HasNoData()) return true;
-    // Data already saved go without a question.
-    if (m_Doc.HoldsUnsavedData() && Host().MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    // The refractory window's sweeps are held in the window, not in the document's data.
+    const bool sweeps = m_Doc.m_bHasAcqData;
+    if (m_Doc.HasNoData() && !sweeps) return true;
+    // Recorded data already saved go without a question.
+    if ((sweeps || m_Doc.HoldsUnsavedData()) && Host().MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
     m_View.ClearAcquiredData();
     return true;
 }

@@ -201,6 +201,44 @@ TEST_F(ArdAcqViewTest, PageBringsTheRateDownForMoreChannels)
     }
 }
 
+// A recording made at 200 Hz keeps its rate: choosing 500 Hz in the page's list asks before the
+// recording goes (No puts the list back, and a later click on the page still leaves 200 Hz; Yes
+// clears the recording and takes 500 Hz).
+TEST_F(ArdAcqViewTest, RateChoiceAsksBeforeDroppingTheRecording)
+{
+    CFakeArduino::cScript script;
+    script.m_bPaced = true;
+    CFakeArduino board(script);
+    CArdAcqView* view = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    CAcqPropPageArdRec* page = view->GetRecPage();
+    page->m_pSweep[1]->setChecked(true);
+    page->m_pTimeLimit->setText(QStringLiteral("0.5"));
+    ASSERT_TRUE(page->Apply());
+    Start(view);
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }, 5000));
+    ASSERT_EQ(doc.GetNumSamples(0), 101);   // 0.5 s at 200 Hz
+
+    std::size_t shown = m_Host->messages.size();
+    m_Host->answers.push_back(IDNO);
+    page->m_pRate->setCurrentIndex(8);
+    emit page->m_pRate->activated(8);
+    ASSERT_EQ(m_Host->messages.size(), shown + 1);
+    EXPECT_EQ(m_Host->messages[shown].text, "Changing the sampling frequency will delete unsaved data. Continue?");
+    EXPECT_EQ(page->m_pRate->currentText(), QStringLiteral("200"));
+    page->m_pAutoLoad->click();   // applies the page
+    EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 5.0);
+    EXPECT_EQ(doc.GetNumSamples(0), 101);
+
+    m_Host->answers.push_back(IDYES);
+    page->m_pRate->setCurrentIndex(8);
+    emit page->m_pRate->activated(8);
+    EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 2.0);
+    EXPECT_FALSE(doc.HasFramesToSave());
+}
+
 TEST_F(ArdAcqViewTest, DeviceThatDoesNotOpenLeavesNoWindow)
 {
     EXPECT_EQ(OpenThroughMenu("/dev/no-such-arduino"), nullptr);

@@ -8,6 +8,7 @@
 #include "HelpTopicTestUtil.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -238,6 +239,52 @@ TEST_F(DTRefrAcqViewTest, ClosingAsksOnlyAboutUnsavedSweepsAndOffersSave)
     EXPECT_EQ(rec->GetNumSamples(0), 2 * 801);
 }
 
+// The Input page asks before a change of the channels or of the input mode drops the sweeps the
+// window holds: No keeps the sweeps and the set-up, Yes clears the sweeps and takes the change.
+TEST_F(DTRefrAcqViewTest, InputChangesAskBeforeDroppingTheSweeps)
+{
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    CAcqPropPage16Chan* page = view->GetChanPage();
+    ASSERT_NE(page, nullptr);
+    m_Lib.SetPaced(true);
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    ClickBar(view, CAcqGenDlgBar::IDC_STOP);   // Accept
+    Pump(10);
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    ASSERT_EQ(view->GetNumAcceptedSweeps(), 1);
+
+    QCheckBox* second = page->m_pOn[1];
+    std::size_t shown = m_Host->messages.size();
+    m_Host->answers.push_back(IDNO);
+    second->click();
+    ASSERT_EQ(m_Host->messages.size(), shown + 1);
+    EXPECT_EQ(m_Host->messages[shown].text,
+              "Changing the number of active channels will delete unsaved data. Continue?");
+    EXPECT_FALSE(second->isChecked());
+    EXPECT_EQ(doc.GetNumChanOn(), 1);
+    EXPECT_EQ(view->GetNumAcceptedSweeps(), 1);
+    EXPECT_EQ(view->GetNumSweeps(), 1);
+
+    m_Host->answers.push_back(IDYES);
+    second->click();
+    EXPECT_EQ(doc.GetNumChanOn(), 2);
+    EXPECT_EQ(view->GetNumAcceptedSweeps(), 0);
+    EXPECT_EQ(view->GetNumSweeps(), 0);
+
+    ASSERT_TRUE(TryUntil(view, 1)) << m_Host->LastMessage();
+    m_Lib.SetPaced(false);
+    shown = m_Host->messages.size();
+    m_Host->answers.push_back(IDNO);
+    page->m_pDiff->click();
+    ASSERT_EQ(m_Host->messages.size(), shown + 1);
+    EXPECT_EQ(m_Host->messages[shown].text, "Changing the ADC mode will delete unsaved data. Continue?");
+    EXPECT_EQ(doc.m_nAdcInputMode, 0);
+    EXPECT_TRUE(page->m_pSingle->isChecked());
+    EXPECT_EQ(view->GetNumSweeps(), 1);
+}
+
 // Auto search: switching discards the sweeps and adds the monitor page; Start runs until the delay
 // falls below its minimum; the run saves one episode a sweep.
 TEST_F(DTRefrAcqViewTest, AutoSearchRunsToItsEndAndSaves)
@@ -280,6 +327,10 @@ TEST_F(DTRefrAcqViewTest, AutoSearchRunsToItsEndAndSaves)
     EXPECT_GE(sweeps, 9);
     EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QStringLiteral("count: %1").arg(sweeps));
     EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_SAVE));
+    // The current delay shown is that of the last sweep taken (4 ms), not the 3 ms below the minimum
+    // that ended the run.
+    EXPECT_EQ(RefrItemText(view->GetAutoMonPage(), 2969), QStringLiteral("4.00"));
+    EXPECT_EQ(RefrItemText(view->GetStimPage(), 2969), QStringLiteral("4.00"));
 
     const std::string path = SaveThroughBar(view, "auto.skmr-rec");
     auto* rec = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(path));

@@ -259,6 +259,41 @@ TEST_F(MicAcqViewTest, QualityPageTakesAnUnlistedRateTo22050)
     EXPECT_EQ(doc.GetTraceMax(1), 127.0);
 }
 
+// A recording made at 22,050 Hz keeps its rate: choosing 44,100 Hz on the quality page asks before
+// the recording goes (No puts the choice back and keeps the recording at 22,050 Hz; Yes clears it).
+TEST_F(MicAcqViewTest, RateChoiceAsksBeforeDroppingTheRecording)
+{
+    const std::vector<std::uint8_t> input = MicRamp(40 * 1024);
+    CMicAcqView::InputFactory() = [&input] { return std::make_unique<CFileAudioInput>(input, 4.0); };
+    CMicAcqView* view = OpenThroughMenu();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_nSweepMode = 1;
+    doc.m_dRecordSecs = 0.5;
+    view->GetRecPage()->InitFromDoc();
+    Start(view);
+    ASSERT_TRUE(WaitIdle(5000)) << m_Host->LastMessage();
+    const std::int64_t frames = doc.GetNumSamples(0);
+    ASSERT_GT(frames, 0);
+    CAcqPropPageMicQuality* page = view->GetQualityPage();
+    page->InitFromDoc();
+    ASSERT_TRUE(page->m_pRate[1]->isChecked());
+
+    std::size_t shown = m_Host->messages.size();
+    m_Host->answers.push_back(IDNO);
+    page->m_pRate[2]->click();
+    ASSERT_EQ(m_Host->messages.size(), shown + 1);
+    EXPECT_EQ(m_Host->messages[shown].text, "Warning: this will clear the data. Continue?");
+    EXPECT_DOUBLE_EQ(doc.GetSampleRateHz(), 22050.0);
+    EXPECT_TRUE(page->m_pRate[1]->isChecked());
+    EXPECT_EQ(doc.GetNumSamples(0), frames);
+
+    m_Host->answers.push_back(IDYES);
+    page->m_pRate[2]->click();
+    EXPECT_DOUBLE_EQ(doc.GetSampleRateHz(), 44100.0);
+    EXPECT_FALSE(doc.HasFramesToSave());
+}
+
 // No sound device here: the real input reports the missing device, and nothing is kept.
 TEST_F(MicAcqViewTest, RealInputWithoutADeviceReportsIt)
 {

@@ -6,8 +6,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <chrono>
 
@@ -118,6 +121,45 @@ TEST_F(DTGenAcqViewTest, SheetTabsAndValuesOutOfRange)
 }
 
 // Without outputs: three tabs.
+// The Output page greys the kind, the clock and the time units while no output is used, shows the
+// board's output count beside the count used, and warns of a stimulus whose buffer passes 10 million
+// bytes: a pulse ending at 100 time units at 100 kHz needs 10,100 samples in milliseconds (20,200
+// bytes on one output, no warning) and 10,100,000 in seconds (20,200,000 bytes, warned).
+TEST_F(DTGenAcqViewTest, OutputPageGreysWithoutOutputsAndWarnsOfAHugeBuffer)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    CAcqPropPageStim* page = view->GetStimPage();
+    ASSERT_NE(page, nullptr);
+    auto* kind = page->findChild<QGroupBox*>(QStringLiteral("StimType"));
+    auto* boardCount = page->findChild<QLineEdit*>(QStringLiteral("2515"));
+    auto* seconds = page->findChild<QRadioButton*>(QStringLiteral("2291"));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(boardCount, nullptr);
+    ASSERT_NE(seconds, nullptr);
+    EXPECT_EQ(boardCount->text(), QStringLiteral("2"));
+    page->m_pChannels->setValue(0);
+    EXPECT_FALSE(kind->isEnabled());
+    EXPECT_FALSE(page->m_pClock->isEnabled());
+    EXPECT_FALSE(page->m_pUnits->isEnabled());
+    page->m_pChannels->setValue(1);
+    EXPECT_TRUE(kind->isEnabled());
+    EXPECT_TRUE(page->m_pClock->isEnabled());
+    EXPECT_TRUE(page->m_pUnits->isEnabled());
+
+    SetOutputTrain(*page, 90.0, 20.0, 10.0, 1.0, 1);
+    ASSERT_FLOAT_EQ(doc.GetStimulusDuration(), 101.0f);
+    const std::size_t shown = m_Host->messages.size();
+    page->m_pClock->setValue(100.0);
+    EXPECT_EQ(m_Host->messages.size(), shown) << m_Host->LastMessage();
+    seconds->click();
+    EXPECT_EQ(doc.m_nTimeUnits, 1);
+    ASSERT_EQ(m_Host->messages.size(), shown + 1);
+    EXPECT_EQ(m_Host->messages.back().text,
+              "With these settings you will need to allocate more than 10 million memory bytes for the output buffer.");
+}
+
 TEST_F(DTGenAcqViewTest, ThreeTabsWithoutOutputs)
 {
     m_Lib.Spec().m_nDAs = 0;

@@ -665,6 +665,7 @@ void CRefrProtocol::TestSweepLocked(cRefrNotice& notice)
     notice.m_fCurAmp = shownAmp;
     notice.m_fCurDelay = shownDelay;
     notice.m_bTested = tested;
+    notice.m_bRunSweep = true;
     notice.m_fDelta = delta;
     notice.m_bRunEnded = ended;
 }

@@ -54,6 +54,8 @@ struct cRefrNotice {
     std::string m_strCount;   // "count: %d" for the bar's message field (empty: unchanged)
     float m_fCurAmp = 0.0f, m_fCurDelay = 0.0f;
     bool m_bTested = false;   // the last sweep was tested: m_fDelta is its delta ratio
+    // A sweep of an auto run: m_fCurAmp and m_fCurDelay are that sweep's.
+    bool m_bRunSweep = false;
     float m_fDelta = 0.0f;
     int m_nSpikesAtDelay = 0, m_nTotalSpikes = 0;
     float m_fMonStart = 0.0f, m_fMonEnd = 0.0f;   // the monitored window as drawn (ms)

@@ -27,7 +27,7 @@ CAcqPropPageArdRec::CAcqPropPageArdRec(CAcqView& view, QWidget* parent)
     for (const char* n : {"1", "2", "3", "4"}) m_pNumChan->addItem(QString::fromUtf8(n));
     form->addRow(QStringLiteral("Num chan"), m_pNumChan);
     ExtraLayout()->addLayout(form);
-    connect(m_pRate, &QComboBox::activated, this, [this](int) { CheckFrequency(); });
+    connect(m_pRate, &QComboBox::activated, this, [this](int index) { OnRateChosen(index); });
     connect(m_pNumChan, &QComboBox::activated, this, [this](int index) { OnNumChanChosen(index); });
 }
 
@@ -59,6 +59,23 @@ void CAcqPropPageArdRec::OnNumChanChosen(int index)
         m_View.ClearAcquiredData();
     }
     m_nNumChan = n;
+    CheckFrequency();
+    Apply();
+}
+
+void CAcqPropPageArdRec::OnRateChosen(int index)
+{
+    // A recording keeps the rate it was made at: a new rate clears it first, and takes effect at once.
+    const int held = m_Doc.GetArduinoRateIndex();
+    if (index != held && m_Doc.HasFramesToSave()) {
+        if (m_Doc.HoldsUnsavedData() &&
+            Host().MessageBox("Changing the sampling frequency will delete unsaved data. Continue?",
+                              MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            m_pRate->setCurrentIndex(held);
+            return;
+        }
+        m_View.ClearAcquiredData();
+    }
     CheckFrequency();
     Apply();
 }

@@ -24,6 +24,8 @@ public:
     void CheckFrequency();
     // The user chose a channel count in the list (index from 0).
     void OnNumChanChosen(int index);
+    // The user chose a rate in the list (index from 0).
+    void OnRateChosen(int index);
 
     int m_nNumChan = 1;
     QComboBox* m_pRate = nullptr;

@@ -426,7 +426,11 @@ void CDTRefrAcqView::ApplyNotice(const cRefrNotice& n)
     const bool wasRunning = IsAcqRunning(g_eAcqState);
     g_eAcqState = EAcqState(now.m_nState);
     if (!n.m_strCount.empty()) SetBarText(CAcqGenDlgBar::IDC_MSG, QString::fromStdString(n.m_strCount));
-    ShowCurrentAmpDelay(now.m_fCurAmp, now.m_fCurDelay);
+    // A run's sweep shows its own amplitude and delay (not the next stimulus's); a stop leaves them.
+    if (n.m_bRunSweep)
+        ShowCurrentAmpDelay(n.m_fCurAmp, n.m_fCurDelay);
+    else if (!n.m_bRunEnded)
+        ShowCurrentAmpDelay(now.m_fCurAmp, now.m_fCurDelay);
     if (IsAuto()) {
         if (n.m_bTested && m_pAutoMonPage)
             m_pAutoMonPage->SetItemText(CAcqPropPageRefrAutoMon::IDC_DELTA,

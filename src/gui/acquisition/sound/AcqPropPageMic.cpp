@@ -87,8 +87,8 @@ void CAcqPropPageMicQuality::InitFromDoc()
 bool CAcqPropPageMicQuality::Apply()
 {
     if (!UpdateData(true)) return false;
-    m_Doc.SetSampleRateHz(double(kRates[std::size_t(std::clamp(m_nRateChoice, 0, 2))]));
     // A refused change (recorded data kept) leaves the document as it was and the radio put back.
+    m_View.SetSampleRate(kRates[std::size_t(std::clamp(m_nRateChoice, 0, 2))]);
     m_View.SetChannelCount(m_nStereo ? 2 : 1);
     if (m_View.SetBytesPerSample(m_nResolution == 1 ? 2 : 1)) m_Doc.m_nADCBits = m_nResolution == 1 ? 16 : 8;
     return true;
@@ -105,6 +105,12 @@ void CAcqPropPageMicQuality::UpdateStateControls()
 void CAcqPropPageMicQuality::SetStereoRadio(int channels)
 {
     m_nStereo = channels != 1 ? 1 : 0;
+    UpdateData(false);
+}
+
+void CAcqPropPageMicQuality::SetRateRadio(int hz)
+{
+    m_nRateChoice = hz == 11025 ? 0 : hz == 44100 ? 2 : 1;
     UpdateData(false);
 }
 

@@ -29,6 +29,7 @@ public:
     void UpdateStateControls();
     // The view's call-backs after a refused change.
     void SetStereoRadio(int channels);
+    void SetRateRadio(int hz);
     void SetResolutionRadio(int bytes);
 
     int m_nRateChoice = 1;

@@ -107,6 +107,26 @@ bool CMicAcqView::SetChannelCount(int n)
     return true;
 }
 
+bool CMicAcqView::SetSampleRate(int hz)
+{
+    CAcqDoc& doc = GetAcqDocument();
+    if (std::lround(doc.GetSampleRateHz()) == hz) {
+        doc.SetSampleRateHz(double(hz));
+        return true;
+    }
+    if (g_eAcqState != eAcqIdle) return false;
+    // A recording keeps the rate it was made at: a new rate clears it first.
+    if (doc.HasFramesToSave()) {
+        if (Host().MessageBox("Warning: this will clear the data. Continue?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            if (m_pQualityPage) m_pQualityPage->SetRateRadio(int(std::lround(doc.GetSampleRateHz())));
+            return false;
+        }
+        ClearAcquiredData();
+    }
+    doc.SetSampleRateHz(double(hz));
+    return true;
+}
+
 bool CMicAcqView::SetBytesPerSample(int b)
 {
     CAcqDoc& doc = GetAcqDocument();

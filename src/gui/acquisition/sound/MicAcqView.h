@@ -48,6 +48,7 @@ public:
     // Called by the quality page: each acts only while idle and when the value changes; with
     // recorded data it asks first, and a refusal puts the page's choice back. False when refused.
     bool SetChannelCount(int n);
+    bool SetSampleRate(int hz);
     bool SetBytesPerSample(int b);
     void SetAxisRanges(int b);
 

@@ -1,17 +1,23 @@
 // CAcqPropPageStim and the simple pulse train.
 #include "acquisition/stimulus/AcqPropPageStim.h"
 
-#include <QComboBox>
+#include <QButtonGroup>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cfloat>
+#include <cmath>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/dt/DTHost.h"
 #include "acquisition/stimulus/AcqPropPageStimAdv.h"
+#include "platform/Host.h"
 
 namespace {
 
@@ -97,15 +103,37 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
     setObjectName(QStringLiteral("Output"));
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    m_pClock = StimSpin(this, 0.001, 1e6, 3, "Output clock (kHz)");
+    m_pClock = StimSpin(this, 0.001, 1e6, 3, "Set frequency of output clock");
     m_pChannels = new QSpinBox(this);
-    m_pChannels->setToolTip(QStringLiteral("Number of output channels to use"));
-    m_pUnits = new QComboBox(this);
-    m_pUnits->addItems({QStringLiteral("ms"), QStringLiteral("s")});
-    m_pUnits->setToolTip(QStringLiteral("Unit of every pulse time"));
-    form->addRow(QStringLiteral("Clock (kHz)"), m_pClock);
-    form->addRow(QStringLiteral("Channels"), m_pChannels);
-    form->addRow(QStringLiteral("Time units"), m_pUnits);
+    m_pChannels->setToolTip(QStringLiteral("Set the number of DAC channels to use"));
+    m_pBoardChannels = new QLineEdit(this);
+    m_pBoardChannels->setObjectName(QStringLiteral("2515"));
+    m_pBoardChannels->setReadOnly(true);
+    m_pBoardChannels->setMaximumWidth(40);
+    m_pBoardChannels->setToolTip(QStringLiteral("Shows the number of DAC channels available in the hardware"));
+    auto* channels = new QHBoxLayout;
+    channels->addWidget(m_pChannels, 1);
+    channels->addWidget(new QLabel(QStringLiteral("of"), this));
+    channels->addWidget(m_pBoardChannels);
+    m_pUnits = new QWidget(this);
+    auto* units = new QHBoxLayout(m_pUnits);
+    units->setContentsMargins(0, 0, 0, 0);
+    auto* unitGroup = new QButtonGroup(m_pUnits);
+    const char* const unitNames[2] = {"ms", "s"};
+    const char* const unitTips[2] = {"Time values in msec", "Time values in sec"};
+    for (int i = 0; i < 2; ++i) {
+        m_pUnitRadio[std::size_t(i)] = new QRadioButton(QString::fromLatin1(unitNames[i]), m_pUnits);
+        m_pUnitRadio[std::size_t(i)]->setObjectName(QString::number(i == 0 ? 2287 : 2291));
+        m_pUnitRadio[std::size_t(i)]->setToolTip(QString::fromLatin1(unitTips[i]));
+        unitGroup->addButton(m_pUnitRadio[std::size_t(i)], i);
+        units->addWidget(m_pUnitRadio[std::size_t(i)]);
+    }
+    units->addStretch(1);
+    m_pClockLabel = new QLabel(QStringLiteral("Freq (kHz)"), this);
+    m_pUnitsLabel = new QLabel(QStringLiteral("Time units:"), this);
+    form->addRow(m_pClockLabel, m_pClock);
+    form->addRow(QStringLiteral("Num chan to use"), channels);
+    form->addRow(m_pUnitsLabel, m_pUnits);
     column->addLayout(form);
     auto* group = new QGroupBox(QStringLiteral("Simple pulse train"), this);
     auto* inner = new QVBoxLayout(group);
@@ -114,15 +142,21 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
     column->addWidget(group);
     column->addStretch(1);
     connect(m_pClock, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        if (!m_bUpdating) m_Doc.m_dOutputClockKHz = v;
+        if (m_bUpdating || std::fabs(v - m_Doc.m_dOutputClockKHz) < 1e-7) return;
+        m_Doc.m_dOutputClockKHz = v;
+        CheckBufferSize();
     });
     connect(m_pChannels, &QSpinBox::valueChanged, this, [this](int n) {
         if (m_bUpdating) return;
         m_Doc.m_nDACsInUse = n;
         m_pSimple->UpdateFromDoc();
+        EnableForChannels();
     });
-    connect(m_pUnits, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!m_bUpdating) m_Doc.m_nTimeUnits = i;
+    // Pulse times keep their numbers in the new unit; seconds may make the buffer huge.
+    connect(unitGroup, &QButtonGroup::idClicked, this, [this](int i) {
+        if (m_bUpdating || i == m_Doc.m_nTimeUnits) return;
+        m_Doc.m_nTimeUnits = i;
+        if (i == 1) CheckBufferSize();
     });
     InitFromDoc();
     m_pAdvanced = AttachStimKinds(*this, doc);
@@ -135,12 +169,34 @@ void CAcqPropPageStim::InitFromDoc()
     if (m_Host.m_dDACMaxRate > 0.0) m_pClock->setRange(m_Host.m_dDACMinRate / 1000.0, m_Host.m_dDACMaxRate / 1000.0);
     m_pClock->setValue(m_Doc.m_dOutputClockKHz);
     m_pChannels->setValue(m_Doc.m_nDACsInUse);
-    m_pUnits->setCurrentIndex(m_Doc.m_nTimeUnits == 1 ? 1 : 0);
+    m_pBoardChannels->setText(QString::number(m_Host.m_nDACChannels));
+    m_pUnitRadio[m_Doc.m_nTimeUnits == 1 ? 1u : 0u]->setChecked(true);
     m_bUpdating = false;
     if (m_OnShowKind)
         m_OnShowKind();
     else
         m_pSimple->UpdateFromDoc();
+}
+
+void CAcqPropPageStim::EnableForChannels()
+{
+    const bool any = m_Doc.m_nDACsInUse > 0;
+    if (auto* kind = findChild<QWidget*>(QStringLiteral("StimType"))) kind->setEnabled(any);
+    m_pClock->setEnabled(any);
+    m_pClockLabel->setEnabled(any);
+    const bool units = any && m_Doc.m_nOutputType != 2;   // a waveform takes its timing from its source
+    m_pUnits->setEnabled(units);
+    m_pUnitsLabel->setEnabled(units);
+}
+
+void CAcqPropPageStim::CheckBufferSize()
+{
+    const double perUnit = m_Doc.m_dOutputClockKHz * (m_Doc.m_nTimeUnits == 1 ? 1000.0 : 1.0);
+    const double samples = std::trunc(double(m_Doc.GetStimulusDuration()) * perUnit);
+    if (double(std::max(m_Doc.m_nDACsInUse, 0)) * 2.0 * samples > 10000000.0)
+        Host().MessageBox(
+            "With these settings you will need to allocate more than 10 million memory bytes for the output buffer.",
+            MB_ICONEXCLAMATION);
 }
 
 void CAcqPropPageStim::EnableControls(bool enable)

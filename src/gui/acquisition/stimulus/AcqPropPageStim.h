@@ -6,6 +6,7 @@
 // Every change goes into the recording document at once; a train change replaces the channel's
 // pulses with a plain train (no ramps, no steps).
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "acquisition/AcqPropPageBase.h"
@@ -14,8 +15,10 @@ class CAcqDoc;
 class cAcqPropPageStimAdv;
 class cAcqPropPageStimWav;
 class CDTHost;
-class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QSpinBox;
 
 class cAcqPropPageStimSimple : public QWidget {
@@ -51,7 +54,9 @@ public:
 
     QDoubleSpinBox* m_pClock = nullptr;   // kHz
     QSpinBox* m_pChannels = nullptr;
-    QComboBox* m_pUnits = nullptr;
+    QLineEdit* m_pBoardChannels = nullptr;         // the board's output count
+    QWidget* m_pUnits = nullptr;                   // the "ms" and "s" radios
+    std::array<QRadioButton*, 2> m_pUnitRadio{};   // ms, s
     cAcqPropPageStimSimple* m_pSimple = nullptr;
     cAcqPropPageStimAdv* m_pAdvanced = nullptr;
     cAcqPropPageStimWav* m_pWave = nullptr;
@@ -59,9 +64,15 @@ public:
     std::function<void()> m_OnShowKind;
 
     CDTHost& GetHost() const { return m_Host; }
+    // The kind, the clock and the time units (not for a waveform) act only while an output is used.
+    void EnableForChannels();
+    // Warns when the output buffer of the stimulus would need more than 10 million bytes.
+    void CheckBufferSize();
 
 private:
     CAcqDoc& m_Doc;
     CDTHost& m_Host;
+    QLabel* m_pClockLabel = nullptr;
+    QLabel* m_pUnitsLabel = nullptr;
     bool m_bUpdating = false;
 };

@@ -392,8 +392,7 @@ cAcqPropPageStimAdv* AttachStimKinds(CAcqPropPageStim& page, CAcqDoc& doc)
             wave->UpdateFromDoc();
         else
             train->UpdateFromDoc();
-        // The waveform takes its timing from its source.
-        page.m_pUnits->setEnabled(doc.m_nDACsInUse > 0 && type != 2);
+        page.EnableForChannels();
     };
     if (QAbstractButton* b = group->button(std::clamp(doc.m_nOutputType, 0, 2))) b->setChecked(true);
     show();
