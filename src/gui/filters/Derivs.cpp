@@ -99,6 +99,12 @@ void CDerivs::EnableControls()
     m_pHalfTime->setEnabled(savgol);
 }
 
+void CDerivs::OnSettingsLoaded()
+{
+    EnableControls();
+    UpdatePreview();
+}
+
 void CDerivs::OnOptionClicked()
 {
     UpdateData(true);

@@ -13,6 +13,8 @@ public:
     explicit CDerivs(QWidget* parent = nullptr);
 
     void EnableControls();
+    // Settings loaded into the open dialog: the boxes of the loaded type and method.
+    Q_INVOKABLE void OnSettingsLoaded();
     void OnOptionClicked();
 
     CDerivsSettings m_Settings;

@@ -157,6 +157,13 @@ void CGenSmooth::OnTypeClicked(int type)
     UpdatePreview();
 }
 
+void CGenSmooth::OnSettingsLoaded()
+{
+    SetMinimumsByType();
+    EnableByType();
+    UpdatePreview();
+}
+
 void CGenSmooth::OnCutOffKillFocus()
 {
     const float old = m_Settings.m_CutOff;

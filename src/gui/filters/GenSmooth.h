@@ -24,6 +24,8 @@ public:
     void SetPolynomialDegree(int degree);
 
     void OnTypeClicked(int type);
+    // Settings loaded into the open dialog: the minimums and boxes of the loaded type.
+    Q_INVOKABLE void OnSettingsLoaded();
     void OnCutOffKillFocus();
     void OnOutlierKillFocus();
 

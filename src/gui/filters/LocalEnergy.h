@@ -18,6 +18,8 @@ public:
 
     // The half-window label and the batch name by the energy function, then the preview.
     void UpdateLabels();
+    // Settings loaded into the open dialog: the labels and name of the loaded function.
+    Q_INVOKABLE void OnSettingsLoaded() { UpdateLabels(); }
     void OnFunctionClicked();
     int OnEnergyEditChanged(int id);
 

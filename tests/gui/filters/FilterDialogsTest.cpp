@@ -11,7 +11,9 @@
 #include <QTest>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
+#include "app/BatchBaseSettings.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
@@ -685,6 +687,71 @@ TEST_F(FilterDialogsTest, DerivativeLabelsGreyWithTheirBoxes)
     commands.Action(ID_TRANSFORM_DERIVATIVE)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(checked);
+}
+
+// A settings file loaded with the Load button of an open dialog brings the controls that follow the
+// loaded choices along (greyed boxes, labels), as when the dialog opens from a file.
+TEST_F(FilterDialogsTest, LoadedSettingsEnableTheControlsOfTheLoadedChoice)
+{
+    const std::string dir = m_Dir.path().toStdString();
+    CGenSmoothSettings gaussian;
+    gaussian.m_SmoothType = CGenSmoothSettings::kGaussian;
+    StoreSettingsFile(gaussian, dir + "/gaussian.skmr-cfg");
+    CDerivsSettings savGol;   // first derivative by Savitzky-Golay: degree and half window
+    savGol.m_Method = CDerivsSettings::kSavitzkyGolay;
+    StoreSettingsFile(savGol, dir + "/savgol.skmr-cfg");
+    CLocalEnergySettings teager;
+    teager.m_EnergyFunction = CLocalEnergySettings::kTeager;
+    StoreSettingsFile(teager, dir + "/teager.skmr-cfg");
+
+    const struct Case {
+        int id;
+        const char* file;
+        std::function<void(QWidget*)> check;
+    } cases[] = {
+        {ID_SMOOTH_MOVING_AVERAGE, "gaussian",
+         [](QWidget* w) {
+             auto* dlg = qobject_cast<CGenSmooth*>(w);
+             EXPECT_TRUE(dlg->m_TypeButtons[CGenSmoothSettings::kGaussian]->isChecked());
+             EXPECT_TRUE(dlg->m_pCutOff->isEnabled());
+             EXPECT_FALSE(dlg->m_pHalfSamples->isEnabled());
+             EXPECT_FALSE(dlg->m_pIterations->isEnabled());
+         }},
+        {ID_TRANSFORM_DERIVATIVE, "savgol",
+         [](QWidget* w) {
+             auto* dlg = qobject_cast<CDerivs*>(w);
+             EXPECT_TRUE(dlg->m_pMethod[CDerivsSettings::kSavitzkyGolay]->isChecked());
+             EXPECT_TRUE(dlg->m_pDegree->isEnabled());
+             EXPECT_TRUE(dlg->m_pHalfSamples->isEnabled());
+         }},
+        {ID_TRANSFORM_LOCAL_ENERGY, "teager",
+         [](QWidget* w) {
+             auto* dlg = qobject_cast<CLocalEnergy*>(w);
+             EXPECT_TRUE(dlg->m_pFunction[CLocalEnergySettings::kTeager]->isChecked());
+             EXPECT_EQ(dlg->m_pWindowLabel->text(), QStringLiteral("K-window"));
+         }},
+    };
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    for (const Case& c : cases) {
+        bool seen = false;
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = dynamic_cast<CBatchBaseDlg*>(w);
+            ASSERT_NE(dlg, nullptr) << c.file;
+            seen = true;
+            {
+                CScriptedHost host;
+                host.fileChoices.push_back({dir + "/" + c.file + ".skmr-cfg"});
+                dlg->m_pLoadButton->click();
+                EXPECT_TRUE(host.messages.empty()) << c.file;
+            }
+            c.check(w);
+            dlg->reject();
+        });
+        commands.Action(c.id)->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(seen) << c.file;
+    }
 }
 
 TEST_F(FilterDialogsTest, DerivativeMultiProcessAndLowessRunFromTheMenu)
