@@ -14,7 +14,7 @@ public:
 
     void EnableControls();
     // Settings loaded into the open dialog: the boxes of the loaded type and method.
-    Q_INVOKABLE void OnSettingsLoaded();
+    void OnSettingsLoaded() override;
     void OnOptionClicked();
 
     CDerivsSettings m_Settings;

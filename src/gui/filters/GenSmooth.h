@@ -25,7 +25,7 @@ public:
 
     void OnTypeClicked(int type);
     // Settings loaded into the open dialog: the minimums and boxes of the loaded type.
-    Q_INVOKABLE void OnSettingsLoaded();
+    void OnSettingsLoaded() override;
     void OnCutOffKillFocus();
     void OnOutlierKillFocus();
 

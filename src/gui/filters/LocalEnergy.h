@@ -19,7 +19,7 @@ public:
     // The half-window label and the batch name by the energy function, then the preview.
     void UpdateLabels();
     // Settings loaded into the open dialog: the labels and name of the loaded function.
-    Q_INVOKABLE void OnSettingsLoaded() { UpdateLabels(); }
+    void OnSettingsLoaded() override { UpdateLabels(); }
     void OnFunctionClicked();
     int OnEnergyEditChanged(int id);
 

@@ -123,10 +123,7 @@ bool CBatchBaseDlg::LoadFrom(const std::string& path, bool show)
     }
     if (opened && show) {
         UpdateData(false);
-        // A dialog whose controls follow its settings (boxes greyed by a type, labels by a choice)
-        // brings them in line with what was loaded, as its initialisation does.
-        if (metaObject()->indexOfMethod("OnSettingsLoaded()") >= 0)
-            QMetaObject::invokeMethod(this, "OnSettingsLoaded", Qt::DirectConnection);
+        OnSettingsLoaded();
     }
     return opened;
 }

@@ -40,6 +40,10 @@ public:
     void SetHideCancel(bool hide) { m_HideCancel = hide; }
     // Loads PendingConfigPath when set (a file that cannot be opened only clears it).
     void LoadPendingConfig();
+    // Called after settings were loaded into the shown dialog: a dialog whose controls follow its
+    // settings (boxes greyed by a type, labels by a choice) brings them in line, as its
+    // initialisation does.
+    virtual void OnSettingsLoaded() {}
 
     // The standard row: Batch, Save, Load, then OK and Cancel on the right.
     QHBoxLayout* CreateBatchButtonRow();
