@@ -12,6 +12,7 @@
 
 #include "doc/DataDoc.h"
 #include "kit/EventChanEdit.h"
+#include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 #include "view/Skelmora.h"
 
@@ -111,12 +112,14 @@ bool CBase2EvChan::OnInitDialog()
     CDataDoc* doc = GetViewDoc();
     const int first = doc ? std::max(0, doc->EventChans().GetFirstUsedEventChan()) : 0;
     m_pEvChan1Edit->Init(first, false);
+    AddToolTip(m_pEvChan1Edit->GetSpin(), tr("Adjust ID of event channel with which to operate."));
     connect(m_pEvChan1Edit, &CEventChanEdit::EventChanChanged, this, [this] { OnEventChanChanged(); });
     if (m_pDesc1) AddToolTip(m_pDesc1, tr("Shows the label of the event channel"));
     if (m_pEvChan2Edit) {
         m_pEvChan2Edit->Init(first + 1, false);
         connect(m_pEvChan2Edit, &CEventChanEdit::EventChanChanged, this, [this] { OnEventChanChanged(); });
         AddToolTip(m_pEvChan2Edit, tr("Enter ID for base in analysis requiring 2 event channels."));
+        AddToolTip(m_pEvChan2Edit->GetSpin(), tr("Adjust ID for base in analysis requiring 2 event channels."));
         AddToolTip(m_pCount2, tr("Shows number of events in selected channel."));
         if (m_pDesc2) AddToolTip(m_pDesc2, tr("Shows the label of the event channel"));
     }
@@ -125,6 +128,7 @@ bool CBase2EvChan::OnInitDialog()
                                     "to this trace."));
         if (doc) m_pTraceEdit->Init(doc->GetEventChanParentTrace(first), doc->GetNumTraces() - 1, true, QString());
         else m_pTraceEdit->Init(0, 127, false, QString());
+        AddToolTip(m_pTraceEdit->GetSpin(), tr("Increase or decrease the associated parameter."));
         connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this](int, int t) { OnParentTraceChanged(t); });
     }
     UpdateChanInfo();

@@ -17,7 +17,10 @@
 
 namespace {
 constexpr int kAxisWidth = 70;    // the axis bands at the left, wider when their limits need it
-constexpr int kEditsHeight = 28;  // the start and duration edits at the bottom
+constexpr int kTopMargin = 10;    // above the plot
+constexpr int kAxisGap = 10;      // between the axis windows and the plot, where its frame lies
+constexpr int kRightMargin = 10;  // right of the plot
+constexpr int kEditsHeight = 50;  // the time-scale bracket and the start and duration edits under the plot
 constexpr int kChartAxisMargin = 10;   // above and below each axis's range
 
 QColor ChartColour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -49,7 +52,8 @@ CChartWnd::CChartWnd(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    auto* startLabel = new QLabel(QStringLiteral("Start time"), this);
+    setMouseTracking(true);   // the pointer shows where a sweep can be picked
+    auto* startLabel = new QLabel(QStringLiteral("Start (re trig)"), this);
     auto* durLabel = new QLabel(QStringLiteral("Sweep dur"), this);
     m_pStartEdit = new QLineEdit(this);
     m_pDurEdit = new QLineEdit(this);
@@ -154,10 +158,11 @@ void CChartWnd::SyncAxisWindows()
         w->m_bSelected = a.selected ? 1 : 0;
         if (w->m_Label != a.label) w->SetLabel(a.label);
         w->UpdateData(false);
-        column = std::max(column, w->RequiredWidth(h));
+        column = std::max(column, w->RequiredWidth(h) + kAxisGap);
     }
     if (column != m_AxisColumn) {
         m_AxisColumn = column;
+        PlaceEdits();
         update();
     }
     for (int i = 0; i < kMaxSweeps; ++i) {
@@ -369,6 +374,29 @@ float CChartWnd::ValueFromY(int axis, int y) const
     return float(a.max - (y - top) / scale);
 }
 
+std::pair<int, int> CChartWnd::GetTraceSweepNearPt(QPoint pt) const
+{
+    // The values within 3 pixels above and below the point, at the points within 3 pixels of it.
+    if (m_NumPoints < 2) return {-1, -1};
+    const QRect plot = PlotRect();
+    const float p = float(plot.width()) / float(m_NumPoints - 1);
+    for (int s = 0; s < m_NumSweeps; ++s) {
+        const SSweep& sw = m_Sweeps[std::size_t(s)];
+        const CSharedFloatMatrix& mat = m_Mats[std::size_t(s)];
+        if (!sw.present || sw.axis < 0 || sw.axis >= NumAxes()) continue;
+        const float lo = ValueFromY(sw.axis, pt.y() + 3), hi = ValueFromY(sw.axis, pt.y() - 3);
+        const int first = std::max(0, numerics::RoundFloatToInt(float(pt.x() - 3 - plot.left()) / p));
+        const int last = std::min(int(mat.GetNumCols()) - 1,
+                                  numerics::RoundFloatToInt(float(pt.x() + 3 - plot.left()) / p));
+        for (std::uint32_t r = 0; r < mat.GetNumRows(); ++r) {
+            const float* row = mat.ElementAt(r, 0);
+            for (int i = first; i <= last; ++i)
+                if (row[i] >= lo && row[i] <= hi) return {s, int(r)};
+        }
+    }
+    return {-1, -1};
+}
+
 int CChartWnd::TriggerX() const
 {
     const QRect plot = PlotRect();
@@ -461,14 +489,15 @@ void CChartWnd::SetChartText(const QString& text)
 
 QRect CChartWnd::PlotRect() const
 {
-    return QRect(m_AxisColumn, 0, std::max(1, width() - m_AxisColumn - 1), std::max(1, height() - kEditsHeight - 1));
+    return QRect(m_AxisColumn, kTopMargin, std::max(1, width() - m_AxisColumn - kRightMargin),
+                 std::max(1, height() - kTopMargin - kEditsHeight));
 }
 
 QRect CChartWnd::AxisBand(int axis) const
 {
     const QRect plot = PlotRect();
     const int h = plot.height() / std::max(1, NumAxes());
-    return QRect(0, plot.top() + axis * h, m_AxisColumn, h);
+    return QRect(0, plot.top() + axis * h, m_AxisColumn - kAxisGap, h);
 }
 
 int CChartWnd::NumAxes() const
@@ -505,13 +534,23 @@ void CChartWnd::OnEditsChanged()
 void CChartWnd::resizeEvent(QResizeEvent*)
 {
     SyncAxisWindows();
-    const int y = height() - kEditsHeight + 3;
-    auto* startLabel = findChild<QLabel*>(QStringLiteral("startLabel"));
-    auto* durLabel = findChild<QLabel*>(QStringLiteral("durLabel"));
-    startLabel->setGeometry(kAxisWidth, y, 70, 22);
-    m_pStartEdit->setGeometry(kAxisWidth + 72, y, 90, 22);
-    durLabel->setGeometry(kAxisWidth + 180, y, 70, 22);
-    m_pDurEdit->setGeometry(kAxisWidth + 252, y, 90, 22);
+    PlaceEdits();
+}
+
+void CChartWnd::PlaceEdits()
+{
+    // The start edit at the plot's left and the duration edit at its centre, 25 pixels below it, each
+    // label ending 10 pixels before its edit.
+    if (!m_pStartEdit || !m_pDurEdit) return;
+    const QRect plot = PlotRect();
+    const int y = plot.bottom() + 1 + 25, centre = plot.left() + plot.width() / 2;
+    const auto place = [y](QLabel* label, QLineEdit* edit, int x) {
+        const int w = label->sizeHint().width();
+        label->setGeometry(x - 5 - w, y - 3, w, 22);
+        edit->setGeometry(x + 5, y, 70, 22);
+    };
+    place(findChild<QLabel*>(QStringLiteral("startLabel")), m_pStartEdit, plot.left());
+    place(findChild<QLabel*>(QStringLiteral("durLabel")), m_pDurEdit, centre);
 }
 
 void CChartWnd::paintEvent(QPaintEvent*)
@@ -520,8 +559,14 @@ void CChartWnd::paintEvent(QPaintEvent*)
     p.fillRect(rect(), palette().window());
     const QRect plot = PlotRect();
     p.fillRect(plot, Qt::white);
-    p.setPen(Qt::gray);
-    p.drawRect(plot);
+    // A light red frame one pixel outside the plot, and the black time-scale bracket under it.
+    p.setPen(QPen(QColor(255, 192, 192), 1));
+    p.drawRect(QRect(plot.left() - 1, plot.top() - 1, plot.width() + 1, plot.height() + 1));
+    const int below = plot.bottom() + 1;
+    p.setPen(QPen(Qt::black, 1));
+    const QPoint bracket[] = {
+        {plot.left(), below + 20}, {plot.left(), below + 10}, {plot.right(), below + 10}, {plot.right(), below + 20}};
+    p.drawPolyline(bracket, 4);
     // The dotted band lines at the axes' margins and the trigger line.
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     for (int a = 0; a < NumAxes(); ++a) {
@@ -531,11 +576,11 @@ void CChartWnd::paintEvent(QPaintEvent*)
                    band.top() + band.height() - kChartAxisMargin);
     }
     if (const int tx = TriggerX(); tx >= 0) p.drawLine(tx, plot.top(), tx, plot.bottom());
-    p.setClipRect(plot.adjusted(1, 1, 0, 0));
+    p.setClipRect(plot);
     p.setRenderHint(QPainter::Antialiasing, false);
     // On screen and in images the sweeps are stepped into a raster of the plot's pixels (the same
     // pixels as the painter's lines) and put on the painter once per sweep slot.
-    CLineRaster raster(p, plot.adjusted(1, 1, 0, 0));
+    CLineRaster raster(p, plot);
     for (int s = 0; s < m_NumSweeps; ++s) {
         const SSweep& sw = m_Sweeps[std::size_t(s)];
         const CSharedFloatMatrix& mat = m_Mats[std::size_t(s)];
@@ -628,6 +673,8 @@ void CChartWnd::mousePressEvent(QMouseEvent* e)
         if (m_MouseMode != kModeNone || m_Dragging) {
             m_MouseMode = kModeNone;
             m_Dragging = false;
+            m_PickedSlot = -1;
+            unsetCursor();
             update();
         }
         return;
@@ -642,6 +689,14 @@ void CChartWnd::mousePressEvent(QMouseEvent* e)
         if (m_GrabbedTime >= 0 || m_GrabbedLevel >= 0) {
             m_CursorDrag = pos;
             update();
+            return;
+        }
+        // No cursor: a sweep near the press is picked and follows the mouse up or down.
+        if (const int slot = GetTraceSweepNearPt(pos).first; slot >= 0) {
+            m_PickedSlot = slot;
+            m_PickY = pos.y();
+            m_MouseMode = kModeDragSweep;
+            setCursor(Qt::SizeVerCursor);
             return;
         }
     }
@@ -675,7 +730,15 @@ void CChartWnd::mouseMoveEvent(QMouseEvent* e)
         update();
         return;
     }
-    if (!m_Dragging) return;
+    if (m_MouseMode == kModeDragSweep) return;
+    if (!m_Dragging) {
+        const QPoint p = e->position().toPoint();
+        if (m_MouseMode == kModeNone && PlotRect().contains(p) && GetTraceSweepNearPt(p).first >= 0)
+            setCursor(Qt::UpArrowCursor);
+        else if (m_MouseMode == kModeNone)
+            unsetCursor();
+        return;
+    }
     m_DragNow = e->position().toPoint();
     update();
 }
@@ -700,6 +763,24 @@ void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
         update();
         return;
     }
+    if (m_MouseMode == kModeDragSweep) {
+        // The picked sweep's axis moves by the values between the press and the release.
+        m_MouseMode = kModeNone;
+        unsetCursor();
+        const int slot = std::exchange(m_PickedSlot, -1);
+        const int y = e->position().toPoint().y();
+        if (slot >= 0 && y != m_PickY) {
+            const int a = m_Sweeps[std::size_t(slot)].axis;
+            if (a >= 0 && a < NumAxes()) {
+                const float shift = ValueFromY(a, m_PickY) - ValueFromY(a, y);
+                m_Axes[std::size_t(a)].max += double(shift);
+                m_Axes[std::size_t(a)].min += double(shift);
+                SyncAxisWindows();
+            }
+        }
+        update();
+        return;
+    }
     if (!m_Dragging) return;
     m_Dragging = false;
     m_DragNow = e->position().toPoint();
@@ -717,16 +798,12 @@ void CChartWnd::mouseReleaseEvent(QMouseEvent* e)
         SetStartTime(t0, true);
         return;
     }
-    // Vertical zoom: every axis band the drag covers takes the range between its ends.
-    for (int a = 0; a < NumAxes(); ++a) {
-        const QRect band = AxisBand(a);
-        const int y0 = std::max(r.top(), band.top() + kChartAxisMargin);
-        const int y1 = std::min(r.bottom(), band.top() + band.height() - kChartAxisMargin);
-        if (y1 - y0 < 3) continue;
+    // Vertical zoom: each selected axis takes its values at the rectangle's top and bottom (a flat
+    // rectangle would give an empty range and is ignored).
+    for (int a = 0; a < NumAxes() && r.height() > 1; ++a) {
         SAxis& axis = m_Axes[std::size_t(a)];
-        const double top = band.top() + kChartAxisMargin, bottom = band.top() + band.height() - kChartAxisMargin;
-        const double scale = (bottom - top) / (axis.max - axis.min);
-        const double hi = axis.max - (y0 - top) / scale, lo = axis.max - (y1 - top) / scale;
+        if (!axis.selected) continue;
+        const double hi = ValueFromY(a, r.top()), lo = ValueFromY(a, r.bottom());
         axis.max = hi;
         axis.min = lo;
     }

@@ -9,9 +9,10 @@
 // Each sweep slot holds a matrix whose rows are superimposed sweeps of one signal. The chart draws
 // the dotted band lines of its axes and the trigger line (time 0), marks, time cursors (vertical
 // lines at a fraction of the width) and level cursors (horizontal lines at a fraction of the height,
-// or at a value of an axis), which the mouse drags within their limits; the drag-zoom modes of the
-// time range (3) and of the vertical ranges (5) are started by the owner and end with the drag (or a
-// right press). Each axis is a vertical axis window whose edits the user can type the range into.
+// or at a value of an axis), which the mouse drags within their limits; a press near a sweep picks it
+// and the drag moves its axis up or down (7); the drag-zoom modes of the time range (3) and of the
+// selected axes' ranges (5) are started by the owner and end with the drag (or a right press). Each
+// axis is a vertical axis window whose edits the user can type the range into.
 #include <QBrush>
 #include <QWidget>
 #include <array>
@@ -31,7 +32,7 @@ class CChartWnd : public QWidget {
 public:
     static constexpr int kMaxSweeps = 128;
     static constexpr int kMaxPoints = 1000000;
-    enum EMouseMode { kModeNone = 0, kModeZoomTime = 3, kModeZoomVertical = 5 };
+    enum EMouseMode { kModeNone = 0, kModeZoomTime = 3, kModeZoomVertical = 5, kModeDragSweep = 7 };
 
     explicit CChartWnd(QWidget* parent = nullptr);
     ~CChartWnd() override;
@@ -88,6 +89,8 @@ public:
     // The pixel of value v on axis, and back.
     int YFromValue(int axis, double v) const;
     float ValueFromY(int axis, int y) const;
+    // The (slot, row) of a sweep drawn within 3 pixels of the point, or (-1, -1).
+    std::pair<int, int> GetTraceSweepNearPt(QPoint pt) const;
     // The x of the trigger (time 0), or -1 when it lies outside the plot.
     int TriggerX() const;
     std::vector<float> GetSweepData(int sweep) const { return m_Sweeps[std::size_t(sweep)].data; }
@@ -148,6 +151,7 @@ private:
         int style = 0, width = 1, axis = -1;
     };
     QRect AxisBand(int axis) const;
+    void PlaceEdits();
     // The pixel row of a value on one axis.
     struct SValueMap {
         double max, scale;
@@ -192,4 +196,6 @@ private:
     QBrush m_AxisBrush{Qt::white};
     std::array<CVertAxis*, kMaxSweeps> m_pAxisWnd{};
     int m_AxisColumn = 70;   // the width of the axis windows; the plot starts there
+    int m_PickedSlot = -1;   // the sweep slot being dragged up or down (mode 7)
+    int m_PickY = 0;
 };

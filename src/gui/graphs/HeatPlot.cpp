@@ -20,6 +20,7 @@
 #include "graphs/SweepSource.h"
 #include "kit/ColourMap.h"
 #include "kit/DataExchange.h"
+#include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 #include "numerics/Rounding.h"
 
@@ -53,6 +54,7 @@ CHeatPlot::CHeatPlot(ISweepSource* source, QWidget* parent) : CResizableDlg(pare
             UpdateData(true);
             m_pPlot->update();
         });
+    map->setToolTip(tr("Set colour table mapping."));
     connect(map, &QPushButton::clicked, this, &CHeatPlot::OnColourMap);
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CHeatPlot::OnCopy);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -66,6 +68,7 @@ bool CHeatPlot::OnInitDialog()
     AddToolTip(m_pGrey, tr("Use grayscale not colours in display."));
     AddToolTip(m_pInvert, tr("Invert colour table mapping."));
     m_pTraceEdit->Init(0, 127, false, QString());
+    AddToolTip(m_pTraceEdit->GetSpin(), tr("Increase or decrease the associated parameter."));
     connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this] { RefreshData(); });
     UpdateData(false);
     RefreshData();

@@ -25,6 +25,7 @@
 #include "graphs/SweepSource.h"
 #include "kit/ColourMap.h"
 #include "kit/DataExchange.h"
+#include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 #include "numerics/Rounding.h"
 #include "view/Skelmora.h"
@@ -99,6 +100,7 @@ C2DRaster::C2DRaster(ISweepSource* source, QWidget* parent) : CResizableDlg(pare
             if (!UpdateData(true)) return;
             if (std::fabs(sat - m_Saturation) >= 1e-7f || std::fabs(thr - m_Threshold) >= 1e-7f) m_pPlot->update();
         });
+    map->setToolTip(tr("Set colour table mapping."));
     connect(map, &QPushButton::clicked, this, &C2DRaster::OnColourMap);
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &C2DRaster::OnCopy);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -118,6 +120,7 @@ bool C2DRaster::OnInitDialog()
     AddToolTip(m_pTimeRead, tr("The sweep time at the mouse location."));
     AddToolTip(m_pValueRead, tr("The sweep value at the mouse location."));
     m_pTraceEdit->Init(0, 127, false, QString());
+    AddToolTip(m_pTraceEdit->GetSpin(), tr("Increase or decrease the associated parameter."));
     connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this] { RefreshData(); });
     UpdateData(false);
     RefreshData();

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -23,6 +24,7 @@
 #include "app/ProgramColourMap.h"
 #include "formats/ReaderQuestions.h"
 #include "graphs/AnalWnd.h"
+#include "graphs/Base2EvChanAnalRgn.h"
 #include "graphs/ChartWnd.h"
 #include "graphs/ColourMatrix.h"
 #include "graphs/HeatPlot.h"
@@ -30,10 +32,12 @@
 #include "graphs/PaintArea.h"
 #include "graphs/SweepSource.h"
 #include "graphs/TraceVsTrace.h"
+#include "graphs/TwoDRaster.h"
 #include "graphs/XYGraphMultiLine.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/DoubleEdit.h"
+#include "kit/SpinButton.h"
 #include "numerics/Rounding.h"
 #include "platform/UiRequests.h"
 #include "support/KitTestSupport.h"
@@ -286,6 +290,38 @@ TEST(DensityPlot, SweepsThroughOneCellGiveTheDarkestColour)
     EXPECT_EQ(plot.LargestCount(), 5);
 }
 
+TEST(AnalysisDialogs, SpinAndMapButtonsCarryTheirTooltips)
+{
+    // Every spin of the event-channel and trace dialogs says what it does, and the colour-map
+    // buttons of the raster and density plots say what they open.
+    const QString parameter = QStringLiteral("Increase or decrease the associated parameter.");
+    CBase2EvChanAnalRgn chans({}, EAnalysisWnd::Count);
+    chans.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chans));
+    QStringList spinTips;
+    for (const CSpinButton* spin : chans.findChildren<CSpinButton*>()) spinTips << spin->toolTip();
+    spinTips.sort();
+    EXPECT_EQ(spinTips, (QStringList{QStringLiteral("Adjust ID for base in analysis requiring 2 event channels."),
+                                     QStringLiteral("Adjust ID of event channel with which to operate."), parameter}));
+
+    CTestSweeps src;
+    src.sweeps.push_back({1.0f, 2.0f, 3.0f});
+    C2DRaster raster(&src);
+    CHeatPlot heat(&src);
+    for (QDialog* dlg : std::initializer_list<QDialog*>{&raster, &heat}) {
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+        const QList<CSpinButton*> spins = dlg->findChildren<CSpinButton*>();
+        ASSERT_EQ(spins.size(), 1) << dlg->windowTitle().toStdString();
+        EXPECT_EQ(spins.front()->toolTip(), parameter) << dlg->windowTitle().toStdString();
+        QPushButton* map = nullptr;
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Map")) map = b;
+        ASSERT_NE(map, nullptr) << dlg->windowTitle().toStdString();
+        EXPECT_EQ(map->toolTip(), QStringLiteral("Set colour table mapping.")) << dlg->windowTitle().toStdString();
+    }
+}
+
 TEST(TraceVsTraceDialog, AnalysisWindowsChooseTheSamples)
 {
     CGraphsArrayDoc doc({SamplesOf(1000, [](int i) { return i; }), SamplesOf(1000, [](int i) { return 2 * i; })});
@@ -418,6 +454,65 @@ TEST(MovingLineChartDialog, ColourButtonsAndLabelsGreyedWithTheirBoxes)
     dlg.close();
 }
 
+TEST(SweepChart, APickedSweepIsDraggedWithItsAxisAndAZoomSetsOnlyTheSelectedAxes)
+{
+    CChartWnd chart;
+    chart.resize(470, 330);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    chart.SetSampleInterval(0.1f);
+    chart.SetSweepDur(4.0f, false);
+    chart.SetNumSweeps(2);
+    CSharedFloatMatrix flat(1, 41);
+    for (std::uint32_t c = 0; c < 41; ++c) flat[0][c] = 5.0f;
+    for (int a = 0; a < 2; ++a) {
+        chart.SetAxisRange(a, 10.0, 0.0);
+        chart.SetSweepData(a, flat, a ? kBlue : kRed, -1);
+    }
+    const QRect plot = chart.PlotRect();
+    const int x = plot.left() + 100;
+
+    // A press within 3 pixels of a sweep picks it; the release moves its axis by the values between
+    // the two points, so that the sweep lies where the mouse let go. The other axis stays.
+    const int y0 = chart.YFromValue(0, 5.0) + 2, y1 = y0 + 21;
+    const double shift = chart.ValueFromY(0, y0) - chart.ValueFromY(0, y1);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(x, y0));
+    QTest::mouseMove(&chart, QPoint(x, y1));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(x, y1));
+    EXPECT_NEAR(chart.GetAxisMax(0), 10.0 + shift, 1e-5);
+    EXPECT_NEAR(chart.GetAxisMin(0), shift, 1e-5);
+    EXPECT_NEAR(chart.YFromValue(0, 5.0), y1 - 2, 1);
+    EXPECT_NEAR(chart.AxisWindow(0)->MaxEdit()->text().toDouble(), chart.GetAxisMax(0), 1e-3);
+    EXPECT_EQ(chart.GetAxisMax(1), 10.0);
+    EXPECT_EQ(chart.GetMouseMode(), int(CChartWnd::kModeNone));
+    // A press 4 pixels from every sweep moves nothing.
+    const double max0 = chart.GetAxisMax(0);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(x, chart.YFromValue(1, 5.0) - 4));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(x, chart.YFromValue(1, 5.0) + 30));
+    EXPECT_EQ(chart.GetAxisMax(0), max0);
+    EXPECT_EQ(chart.GetAxisMax(1), 10.0);
+
+    // An amplitude zoom with no axis selected changes no range.
+    const int top = chart.YFromValue(0, 6.0), bottom = chart.YFromValue(1, 4.0);
+    const auto zoom = [&] {
+        chart.SetMouseMode(CChartWnd::kModeZoomVertical);
+        QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(x + 40, top));
+        QTest::mouseMove(&chart, QPoint(x + 50, bottom));
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(x + 50, bottom));
+    };
+    zoom();
+    EXPECT_EQ(chart.GetAxisMax(0), max0);
+    EXPECT_EQ(chart.GetAxisMax(1), 10.0);
+    EXPECT_EQ(chart.GetAxisMin(1), 0.0);
+    // With axis 1 selected only that axis takes the values of the rectangle's top and bottom on it.
+    chart.SelectAxis(1);
+    const double hi = chart.ValueFromY(1, top), lo = chart.ValueFromY(1, bottom);
+    zoom();
+    EXPECT_NEAR(chart.GetAxisMax(1), hi, 1e-5);
+    EXPECT_NEAR(chart.GetAxisMin(1), lo, 1e-5);
+    EXPECT_EQ(chart.GetAxisMax(0), max0);
+}
+
 TEST(SweepChart, AxisWindowsHoldTheirWholeLimits)
 {
     // Limits of many digits (an auto-scale to the data) widen the axis column: each edit lies inside
@@ -443,6 +538,52 @@ TEST(SweepChart, AxisWindowsHoldTheirWholeLimits)
     // Short limits again: the column goes back to its usual width.
     for (int a = 0; a < 2; ++a) chart.SetAxisRange(a, 5.0, -3.0);
     EXPECT_EQ(chart.PlotRect().left(), 70);
+}
+
+TEST(SweepChart, FrameTimeBracketAndEditsBelowThePlot)
+{
+    // The plot sits 10 pixels below the top and 50 above the bottom, framed in light red one pixel
+    // outside it; under it a black bracket spans the time axis, and the start and duration edits sit
+    // 25 pixels below the plot at its left and its centre, each label ending 10 pixels before its edit.
+    CChartWnd chart;
+    chart.resize(470, 330);
+    chart.SetSampleInterval(0.1f);
+    chart.SetSweepDur(4.0f, false);
+    chart.SetNumSweeps(1);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    const QRect plot = chart.PlotRect();
+    EXPECT_EQ(plot.top(), 10);
+    EXPECT_EQ(plot.bottom(), 330 - 50 - 1);
+    EXPECT_EQ(plot.right(), 470 - 10 - 1);
+    const QImage img = Grab(chart);
+    const QRgb frame = qRgb(255, 192, 192);
+    const int cy = plot.top() + plot.height() / 3, cx = plot.left() + plot.width() / 3;
+    EXPECT_EQ(img.pixel(plot.left() - 1, cy), frame);
+    EXPECT_EQ(img.pixel(plot.right() + 1, cy), frame);
+    EXPECT_EQ(img.pixel(cx, plot.top() - 1), frame);
+    EXPECT_EQ(img.pixel(cx, plot.bottom() + 1), frame);
+    EXPECT_EQ(img.pixel(cx, plot.top()), qRgb(255, 255, 255));
+    // The bracket: its two end ticks run from 10 to 20 pixels below the plot, joined at 10.
+    const int b = plot.bottom() + 1;
+    for (int y : {b + 10, b + 15, b + 20}) {
+        EXPECT_EQ(img.pixel(plot.left(), y), qRgb(0, 0, 0)) << y;
+        EXPECT_EQ(img.pixel(plot.right(), y), qRgb(0, 0, 0)) << y;
+    }
+    EXPECT_EQ(img.pixel(cx, b + 10), qRgb(0, 0, 0));
+    EXPECT_NE(img.pixel(cx, b + 15), qRgb(0, 0, 0));
+    const int centre = plot.left() + plot.width() / 2;
+    EXPECT_EQ(chart.StartEdit()->geometry().topLeft(), QPoint(plot.left() + 5, b + 25));
+    EXPECT_EQ(chart.DurationEdit()->geometry().topLeft(), QPoint(centre + 5, b + 25));
+    auto* startLabel = chart.findChild<QLabel*>(QStringLiteral("startLabel"));
+    auto* durLabel = chart.findChild<QLabel*>(QStringLiteral("durLabel"));
+    ASSERT_NE(startLabel, nullptr);
+    ASSERT_NE(durLabel, nullptr);
+    EXPECT_EQ(startLabel->text(), QStringLiteral("Start (re trig)"));
+    EXPECT_EQ(durLabel->text(), QStringLiteral("Sweep dur"));
+    EXPECT_EQ(startLabel->geometry().right() + 1, plot.left() - 5);
+    EXPECT_EQ(durLabel->geometry().right() + 1, centre - 5);
+    EXPECT_GE(startLabel->width(), startLabel->fontMetrics().horizontalAdvance(startLabel->text()));
 }
 
 TEST(SweepChart, TabInADialogGoesThroughEachAxisMaximumThenMinimum)
