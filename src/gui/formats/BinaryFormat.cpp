@@ -42,8 +42,8 @@ CBinaryFormat::CBinaryFormat(QWidget* parent) : CExTooltipDialog(parent)
         radios->addWidget(m_pType[i]);
     }
     m_pMakeDefault = new QCheckBox(tr("Make default"), this);
-    auto* note = new QLabel(tr("NOTE: to change the default binary format after setting, select the File: Binary format "
-                               "command"),
+    auto* note = new QLabel(tr("NOTE: to change the default binary format after setting, select the File > Open "
+                               "options > Set binary defaults command"),
                             this);
     note->setWordWrap(true);
     const SOkCancel buttons = MakeOkCancel(this);

@@ -18,5 +18,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    static constexpr int kMinTextWidth = 440, kMaxTextWidth = 1000;
+    void FitTextWidth();
     QPlainTextEdit* m_pText = nullptr;
 };

@@ -2,12 +2,17 @@
 // Cancel) hands back to the reader's settings record.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include "support/KitTestSupport.h"
@@ -108,6 +113,13 @@ TEST(BinaryFormat, ShowsTheLayoutOfferedAndOkHandsBackTheOneEntered)
                                  "8-byte double"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.TypeButton(i)->text(), QString::fromLatin1(types[i]));
     EXPECT_EQ(dlg.TracesEdit()->toolTip(), QStringLiteral("Enter number of traces in record."));
+    // The note names the command that sets the defaults, as the File menu holds it.
+    QStringList notes;
+    for (const QLabel* l : dlg.findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("NOTE:"))) notes << l->text();
+    EXPECT_EQ(notes,
+              QStringList{QStringLiteral("NOTE: to change the default binary format after setting, select the File > "
+                                         "Open options > Set binary defaults command")});
 
     Type(dlg.TracesEdit(), "16");
     Type(dlg.IntervalEdit(), "0.05");
@@ -294,7 +306,7 @@ TEST(EDFAnnotLayout, OffersTheCurrentChoiceAndOkTakesTheNewOneAndTheBox)
     layout.m_Choice = 1;
 
     struct SSeen {
-        QString title, count, text;
+        QString title, count, text, secondText;
         bool second = false, cancelShown = true;
     } seen;
     WhenShown<CEDFAnnotLayout>([&](CEDFAnnotLayout* d) {
@@ -303,6 +315,7 @@ TEST(EDFAnnotLayout, OffersTheCurrentChoiceAndOkTakesTheNewOneAndTheBox)
         seen.second = d->ChoiceButton(1)->isChecked();
         seen.cancelShown = d->CancelButton()->isVisible();
         seen.text = d->ChoiceButton(0)->text();
+        seen.secondText = d->ChoiceButton(1)->text();
         d->ChoiceButton(0)->setChecked(true);
         d->CheckBox()->setChecked(true);
         d->accept();
@@ -313,6 +326,8 @@ TEST(EDFAnnotLayout, OffersTheCurrentChoiceAndOkTakesTheNewOneAndTheBox)
     EXPECT_TRUE(seen.second);
     EXPECT_FALSE(seen.cancelShown);
     EXPECT_EQ(seen.text, QStringLiteral("Place any subsequent TALs in separate event channels"));
+    EXPECT_EQ(seen.secondText,
+              QStringLiteral("Place any subsequent TALS within the same Annotation signal in the same event channel"));
     EXPECT_EQ(layout.m_Choice, 0);
     EXPECT_TRUE(layout.m_NoShowAgain);
 
@@ -603,4 +618,20 @@ TEST(AxonDetails, ShowsVersionTypeAndTheAcquisitionText)
     EXPECT_EQ(free.TextEdit()->toPlainText(), QStringLiteral("line 1\nline 2"));
     EXPECT_FALSE(free.TracesEdit()->isVisible());
     EXPECT_FALSE(free.PathText()->isVisible());
+
+    // The information in tab-separated columns, as the AxoGraph X reader writes it: every line shows
+    // whole on one line, with no scrolling sideways.
+    t.m_Text = "/data/AxoGraph X File.axgx\r\n\r\nNumber of traces: 6\t\tNumber of episodes: 1\r\n"
+               "Total samples per trace: 1000\t\tNumber of samples pre trace per episode: 1000\r\n"
+               "Recording duration: 49.950000\t\tEpisode duration: 50.000000\r\n"
+               "Sample interval (ms): 0.050000\t\tSample frequency (Hz): 20000.000000\r\n";
+    CFreeFileDetails wide(t);
+    wide.show();
+    QApplication::processEvents();
+    QPlainTextEdit* edit = wide.TextEdit();
+    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+        edit->document()->documentLayout()->blockBoundingRect(b);   // lays the block out
+        EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+    }
+    EXPECT_FALSE(edit->horizontalScrollBar()->isVisible());
 }
