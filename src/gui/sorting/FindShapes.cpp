@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,7 +86,6 @@ CFindShapes::CFindShapes(CSkelmora* view, QWidget* parent) : QWizard(parent), m_
     m_pInstruction = new QLabel(tr("Press F1 for Quick Instructions"), this);
     m_pInstruction->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
     m_pInstruction->setWordWrap(true);
-    m_pInstruction->resize(250, 36);
     connect(this, &QWizard::customButtonClicked, this, [this](int which) {
         if (which == QWizard::CustomButton1) OnFinish();
     });
@@ -118,8 +118,16 @@ void CFindShapes::KeepOnScreen()
 void CFindShapes::resizeEvent(QResizeEvent* e)
 {
     QWizard::resizeEvent(e);
-    // The instruction line stays 5 pixels above the bottom edge, left of the buttons.
-    m_pInstruction->move(5, height() - m_pInstruction->height() - 5);
+    PlaceInstruction();
+}
+
+void CFindShapes::PlaceInstruction()
+{
+    // 5 pixels above the bottom edge, left of the buttons (which take less than the right half), as
+    // tall as its wrapped text.
+    const int w = std::clamp(width() / 2 - 30, 200, 420);
+    const int h = m_pInstruction->heightForWidth(w);
+    m_pInstruction->setGeometry(5, height() - h - 5, w, h);
     m_pInstruction->raise();
 }
 
@@ -142,6 +150,7 @@ int CFindShapes::nextId() const
 void CFindShapes::SetInstruction(const QString& text)
 {
     m_pInstruction->setText(text);
+    PlaceInstruction();
 }
 
 QString CFindShapes::Instruction() const

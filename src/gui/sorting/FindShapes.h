@@ -285,6 +285,8 @@ private:
     void OnFinish();
     // The window within the screen's free area: no larger, and moved back inside.
     void KeepOnScreen();
+    // The instruction line at the bottom left, as tall as its text needs.
+    void PlaceInstruction();
     // Closes after a Finish whose result is written: it stays.
     void CloseKeeping();
     CSkelmora* m_pView;

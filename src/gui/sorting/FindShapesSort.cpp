@@ -227,6 +227,31 @@ void CFindShapesSortPage::AddWideCell(int row, const char* label, QWidget* w, bo
     }
 }
 
+void CFindShapesSortPage::AddTrendControls(int confLimits)
+{
+    m_pPolynomial = new QRadioButton(tr("polynomial"), this);
+    m_pSmooth = new QRadioButton(tr("smooth"), this);
+    m_pPolynomial->setChecked(true);
+    const struct {
+        CIntEdit** edit;
+        const char* label;
+        int value, max, min;
+    } trendEdits[] = {{&m_pHalfWindow, "half-window", 30, 9999, 3},
+                      {&m_pRobustIter, "robust iter 0=non-robust", 2, 9999, 0},
+                      {&m_pOutlierThresh, "fit outlier thresh", 6, 20, 2},
+                      {&m_pConfLimits, "confidence limits (*MAD)", confLimits, 20, 2},
+                      {&m_pDegree, "degree", 2, 5, 1}};
+    int col = 2;
+    for (const auto& e : trendEdits) {
+        *e.edit = new CIntEdit(this);
+        (*e.edit)->Init(e.value, e.max, e.min);
+        AddCell(col < 5 ? 2 : 3, col < 5 ? col : col - 5, e.label, *e.edit);
+        ++col;
+    }
+    AddCell(3, 2, nullptr, m_pPolynomial);
+    AddCell(3, 3, nullptr, m_pSmooth);
+}
+
 void CFindShapesSortPage::OnSetScopeRange()
 {
     const CSpikeSorter& s = State();
@@ -374,29 +399,11 @@ CFindShapesUnassign::CFindShapesUnassign(CFindShapes* sheet) : CFindShapesSortPa
     m_pZoom = new QPushButton(tr("Zoom"), this);
     m_pZoom->setToolTip(tr("Draw round the part of the graph to zoom to."));
     m_pTrendline = new QCheckBox(tr("trendline"), this);
-    m_pPolynomial = new QRadioButton(tr("polynomial"), this);
-    m_pSmooth = new QRadioButton(tr("smooth"), this);
-    m_pPolynomial->setChecked(true);
-    const struct {
-        CIntEdit** edit;
-        const char* label;
-        int value, max, min;
-    } trendEdits[] = {{&m_pHalfWindow, "half-window", 30, 9999, 3},
-                      {&m_pRobustIter, "robust iter 0=non-robust", 2, 9999, 0},
-                      {&m_pOutlierThresh, "fit outlier thresh", 6, 20, 2},
-                      {&m_pConfLimits, "confidence limits (*MAD)", 6, 20, 2},
-                      {&m_pDegree, "degree", 2, 5, 1}};
-    int col = 2;
-    for (const auto& e : trendEdits) {
-        *e.edit = new CIntEdit(this);
-        (*e.edit)->Init(e.value, e.max, e.min);
-        (*e.edit)->setEnabled(false);
-        AddCell(col < 5 ? 2 : 3, col < 5 ? col : col - 5, e.label, *e.edit);
-        ++col;
-        connect(*e.edit, &CIntEdit::IntEditChanged, this, [this] { RedrawGraph(); });
+    AddTrendControls(6);
+    for (CIntEdit* e : {m_pHalfWindow, m_pRobustIter, m_pOutlierThresh, m_pConfLimits, m_pDegree}) {
+        e->setEnabled(false);
+        connect(e, &CIntEdit::IntEditChanged, this, [this] { RedrawGraph(); });
     }
-    AddCell(3, 2, nullptr, m_pPolynomial);
-    AddCell(3, 3, nullptr, m_pSmooth);
     m_pPolynomial->setEnabled(false);
     m_pSmooth->setEnabled(false);
     connect(m_pSmooth, &QRadioButton::toggled, this, [this] { RedrawGraph(); });
@@ -761,14 +768,17 @@ CFindShapesAssign::CFindShapesAssign(CFindShapes* sheet) : CFindShapesSortPage(s
     AddCell(1, 3, "unass", m_pUnass);
     AddCell(1, 4, "thresh mult", m_pThreshMult);
     AddCell(2, 0, "max freq", m_pMaxFreq);
-    AddWideCell(3, "tmpl ID  err  thresh  ID 2  ID 3  contam", m_pFitList, true);
+    AddTrendControls(3);
+    AddWideCell(4, "tmpl ID  err  thresh  ID 2  ID 3  contam", m_pFitList, true);
     AddCell(1, 5, "tmpl cols", m_pColours);
     m_pAssign = new QPushButton(tr("Assign"), this);
     m_pAutoAssign = new QPushButton(tr("Auto assign"), this);
     m_pAutoAssign->setToolTip(tr("Auto-assign waveforms to templates IF error is less than thresh*mult, AND "
                                  "resulting frequencies are within outlier windows."));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_pAssign, m_pAutoAssign, m_pFit, m_pExpand, m_pCompress, m_pCentreView})
+    m_pZoom = new QPushButton(tr("Zoom"), this);
+    m_pZoom->setToolTip(tr("Draw round the part of the graph to zoom to."));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pAssign, m_pAutoAssign, m_pFit, m_pZoom, m_pExpand, m_pCompress,
+                                                      m_pCentreView})
         m_pButtons->addWidget(w);
     m_pButtons->addStretch(1);
     m_pScope->setToolTip(
@@ -782,6 +792,11 @@ CFindShapesAssign::CFindShapesAssign(CFindShapes* sheet) : CFindShapesSortPage(s
     connect(m_pAssign, &QPushButton::clicked, this, [this] { OnAssign(); });
     connect(m_pAutoAssign, &QPushButton::clicked, this, [this] { OnAutoAssign(); });
     connect(m_pGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphClick(p); });
+    connect(m_pZoom, &QPushButton::clicked, this, [this] { OnZoomGraph(); });
+    connect(m_pSmooth, &QRadioButton::toggled, this, [this] { OnTrendSettingChanged(false); });
+    for (CIntEdit* e : {m_pHalfWindow, m_pRobustIter, m_pOutlierThresh, m_pDegree})
+        connect(e, &CIntEdit::IntEditChanged, this, [this] { OnTrendSettingChanged(false); });
+    connect(m_pConfLimits, &CIntEdit::IntEditChanged, this, [this] { OnTrendSettingChanged(true); });
     connect(m_pThreshMult, &CEditEnter::KillFocus, this, [this] {
         bool ok = false;
         const float v = m_pThreshMult->text().toFloat(&ok);
@@ -810,6 +825,14 @@ void CFindShapesAssign::OnSetActive()
     const float mult = m_pAssigner ? m_pAssigner->m_ThreshMult : 3.0f;
     m_pAssigner = std::make_unique<CSpikeAssigner>(m_pSheet->m_pUnassign->Classifier());
     m_pAssigner->m_ThreshMult = mult;
+    // Every template's trendline from the page's settings.
+    cTemplateTrend& page = m_pAssigner->m_Settings;
+    page.type = m_pSmooth->isChecked() ? 1 : 0;
+    page.halfWindow = m_pHalfWindow->GetValue();
+    page.iterations = m_pRobustIter->GetValue();
+    page.outlierThresh = m_pOutlierThresh->GetValue();
+    page.band = m_pConfLimits->GetValue();
+    page.degree = m_pAssigner->m_Degree = m_pDegree->GetValue();
     m_pAssigner->Activate();
     m_pMaxFreq->setText(QString::number(m_pAssigner->m_MaxFreq));
     m_pSpikeID->SetMax(std::max(m_pAssigner->m_Unassigned, 1));
@@ -870,6 +893,7 @@ void CFindShapesAssign::OnSelChangeFitList()
     const cLibSearchResult& r = m_Candidates[std::size_t(row)];
     m_Current = State().m_Library.Entries(r.library)[std::size_t(r.entry)].f[1];
     if (m_pFocus->GetValue() != 0) m_pFocus->SetValue(m_Current + 1, false);
+    ShowTrendSettings();
     m_Freq = m_pSheet->m_pUnassign->Classifier().CalcFreq(m_Current);
     const cTemplateTrend& tr = m_pAssigner->m_Trends[std::size_t(m_Current)];
     ShowFreqGraph(m_Current, &tr.trend, tr.band * tr.mad);
@@ -890,6 +914,54 @@ void CFindShapesAssign::OnSelChangeFitList()
     }
     ShowCounts();
     DrawSpikeAndReference(m_Spike, {0.0f, -1, 0, r.library, r.entry}, m_Current);
+}
+
+void CFindShapesAssign::ShowTrendSettings()
+{
+    if (!m_pAssigner || m_Current < 0 || m_Current >= int(m_pAssigner->m_Trends.size())) return;
+    const cTemplateTrend& tr = m_pAssigner->m_Trends[std::size_t(m_Current)];
+    m_pHalfWindow->SetValue(tr.halfWindow, false);
+    m_pRobustIter->SetValue(tr.iterations, false);
+    m_pOutlierThresh->SetValue(tr.outlierThresh, false);
+    m_pConfLimits->SetValue(tr.band, false);
+    const QSignalBlocker block(m_pSmooth);
+    (tr.type == 1 ? m_pSmooth : m_pPolynomial)->setChecked(true);
+}
+
+void CFindShapesAssign::OnTrendSettingChanged(bool limitsOnly)
+{
+    if (!m_pAssigner) return;
+    cTemplateTrend& page = m_pAssigner->m_Settings;
+    page.type = m_pSmooth->isChecked() ? 1 : 0;
+    page.halfWindow = m_pHalfWindow->GetValue();
+    page.iterations = m_pRobustIter->GetValue();
+    page.outlierThresh = m_pOutlierThresh->GetValue();
+    page.band = m_pConfLimits->GetValue();
+    page.degree = m_pAssigner->m_Degree = m_pDegree->GetValue();
+    if (m_Current < 0 || m_Current >= int(m_pAssigner->m_Trends.size())) return;
+    cTemplateTrend& tr = m_pAssigner->m_Trends[std::size_t(m_Current)];
+    tr.band = page.band;
+    if (!limitsOnly) {
+        tr.type = page.type;
+        tr.halfWindow = page.halfWindow;
+        tr.iterations = page.iterations;
+        tr.outlierThresh = page.outlierThresh;
+        tr.degree = page.degree;
+        if (State().m_Matches[std::size_t(m_Current)].size() >= 2) m_pAssigner->CalcTrendline(m_Current);
+    }
+    OnSelChangeFitList();   // the graph with the new trendline and limits; the lowered half-window shown
+}
+
+void CFindShapesAssign::OnZoomGraph()
+{
+    m_pGraph->ClearSelection();
+    if (!m_pGraph->TrackRubberBand()) return;
+    m_pGraph->GetPointsInSel();
+    if (m_pGraph->GetNumSelected() == 0)
+        Host().MessageBox("No data points selected.", MB_ICONWARNING);
+    else
+        m_pGraph->ZoomToSelection();
+    m_pGraph->ClearSelection();
 }
 
 void CFindShapesAssign::OnAssign()

@@ -47,6 +47,11 @@ public:
     cFreqSeries m_Freq;                     // the graph's frequency points
     std::vector<COLORREF> m_PointColours;   // per frequency point: black, red when selected
     CTemplateColourCombo* m_pColours = nullptr;
+    // The trendline settings: "polynomial" / "smooth", "half-window", "robust iter 0=non-robust",
+    // "fit outlier thresh", "confidence limits (*MAD)" and "degree".
+    QRadioButton *m_pPolynomial = nullptr, *m_pSmooth = nullptr;
+    CIntEdit *m_pHalfWindow = nullptr, *m_pRobustIter = nullptr, *m_pOutlierThresh = nullptr;
+    CIntEdit *m_pConfLimits = nullptr, *m_pDegree = nullptr;
     // The three highlight points and their colours.
     std::vector<double> m_HiX{5.0, 10.0, 15.0}, m_HiY{5.0, 10.0, 15.0};
     std::vector<COLORREF> m_HiColours{RGB(0, 0, 255), RGB(255, 0, 0), RGB(255, 0, 0)};
@@ -59,6 +64,8 @@ protected:
     // w across the whole grid at row: its label in the first column, or on the row above it (a
     // heading of the control's columns) when above is set.
     void AddWideCell(int row, const char* label, QWidget* w, bool above = false);
+    // The trendline settings in rows 2 and 3 from column 2, with confLimits the limits' default.
+    void AddTrendControls(int confLimits);
     // The spike (blue) over the reference waveform (red), shifted to where they were compared; a
     // library match's component templates and their sum on trace 1.
     void DrawSpikeAndReference(int spike, const cSpikeMatch& m, int t);
@@ -106,9 +113,6 @@ public:
     QPushButton *m_pSelGrp = nullptr, *m_pZoom = nullptr;
     int m_MouseMode = 0;   // 0 none, 1 selecting points, 2 zooming
     QCheckBox* m_pTrendline = nullptr;
-    QRadioButton *m_pPolynomial = nullptr, *m_pSmooth = nullptr;
-    CIntEdit *m_pHalfWindow = nullptr, *m_pRobustIter = nullptr, *m_pOutlierThresh = nullptr;
-    CIntEdit *m_pConfLimits = nullptr, *m_pDegree = nullptr;
     int m_Current = 0;             // template, 0-based
     int m_EvInClustID = -1;        // selected spike's position in the template's list
     std::vector<int> m_Selected;   // frequency points selected for unassigning
@@ -140,12 +144,17 @@ public:
     void OnFocusTemplateChanged();
     void OnAssign();
     void OnAutoAssign();
+    // A trendline setting changed: kept for the page and the current template, whose trendline
+    // (or, with limitsOnly, only its limits) is computed again and shown.
+    void OnTrendSettingChanged(bool limitsOnly);
+    // "Zoom": the graph's axes to a rubber band round some of its points.
+    void OnZoomGraph();
     // A click on a frequency point: the first unassigned spike inside its interval becomes current.
     void OnGraphClick(CPoint p);
 
     CIntEdit *m_pSpikeID = nullptr, *m_pFocus = nullptr;
     CEditEnter* m_pThreshMult = nullptr;
-    QPushButton *m_pAssign = nullptr, *m_pAutoAssign = nullptr;
+    QPushButton *m_pAssign = nullptr, *m_pAutoAssign = nullptr, *m_pZoom = nullptr;
     std::unique_ptr<CSpikeAssigner> m_pAssigner;
     int m_Spike = -1;    // current spike index
     int m_Current = 0;   // template of the selected row
@@ -154,4 +163,6 @@ public:
 private:
     void ShowCounts();
     void AfterAssignment();
+    // The trendline settings shown as the current template's record holds them.
+    void ShowTrendSettings();
 };

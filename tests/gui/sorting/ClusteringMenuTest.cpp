@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -18,7 +19,9 @@
 #include "graphs/ClusterColours.h"
 #include "graphs/ClusterCtrl.h"
 #include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
 #include "kit/IntEdit.h"
+#include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 #include "kit/TraceListEdit.h"
 #include "sorting/ClusterTraces.h"
@@ -27,6 +30,7 @@
 #include "sorting/PrincipalComponentAnalysis.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
+#include "support/LabelledControl.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
@@ -238,6 +242,127 @@ TEST_F(ClusteringMenuTest, QuickCalculateStoresWeights)
     float spread = 0;
     for (int i = 0; i < 8; ++i) spread += std::fabs(doc->GetEventChan(0)->GetExtraValue(i, 0));
     EXPECT_GT(spread, 0.0f);
+}
+
+namespace {
+
+QCheckBox* CheckNamed(QWidget* dlg, const QString& text)
+{
+    for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+        if (c->text() == text) return c;
+    return nullptr;
+}
+
+}   // namespace
+
+// The NIPALS settings: the event channel is chosen in the dialog, which shows its parent trace and
+// event count; the number of components is offered only for the copy, within 3 to 50, and more of
+// them than events is lowered to the event count and the dialog closes.
+TEST_F(ClusteringMenuTest, QuickCalculateDialogFollowsItsChannel)
+{
+    CMemDoc source(1, 2000, 0.1, [](int, int i) { return float(std::sin(0.2 * i) * (1 + (i / 200) % 3)); });
+    m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "nipals.skmr-dat").string();
+    WriteNativeCopy(source, m_Path);
+    CDataDoc* doc = m_Shell.OpenDocumentFile(m_Path)->AsDataDoc();
+    QApplication::processEvents();
+    // a: 8 events of trace 1; b: 4 events without a parent trace; c: 3 events of trace 1.
+    for (int k = 0; k < 8; ++k)
+        doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(100 + 200 * k, 120 + 200 * k, 0.0f, 0, 0));
+    for (int k = 0; k < 4; ++k)
+        doc->GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(150 + 200 * k, 170 + 200 * k, 0.0f, 0, 0));
+    for (int k = 0; k < 3; ++k)
+        doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(130 + 200 * k, 150 + 200 * k, 0.0f, 0, 0));
+    doc->SetEventChanParent(0, 0);
+    doc->SetEventChanParent(2, 0);
+    QAction* item = Item(PcaItem("Quick calculate"));
+    ASSERT_NE(item, nullptr);
+    bool closed = false;
+    WhenShown<CPCANipals>([&](CPCANipals* dlg) {
+        auto finish = [&] {
+            closed = !dlg->isVisible();
+            if (dlg->isVisible()) static_cast<QDialog*>(dlg)->reject();
+        };
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Principal Component Analysis (NIPALS)"));
+        auto* chan = qobject_cast<CEventChanEdit*>(ControlBeside(dlg, QStringLiteral("Event ID")));
+        auto* parent = qobject_cast<QLineEdit*>(ControlBeside(dlg, QStringLiteral("Parent trace ID")));
+        auto* count = qobject_cast<QLineEdit*>(ControlBeside(dlg, QStringLiteral("Event count")));
+        auto* tolerance = qobject_cast<QLineEdit*>(ControlBeside(dlg, QStringLiteral("Convergence tolerance")));
+        auto* pcs = qobject_cast<QLineEdit*>(ControlBeside(dlg, QStringLiteral("Number PCs")));
+        QCheckBox* autoscale = CheckNamed(dlg, QStringLiteral("Autoscale"));
+        QCheckBox* copy = CheckNamed(dlg, QStringLiteral("Copy selected PC wts"));
+        if (!chan || !parent || !count || !tolerance || !pcs || !autoscale || !copy || !chan->GetSpin()) {
+            ADD_FAILURE() << "controls missing: " << !chan << !parent << !count << !tolerance << !pcs << !autoscale
+                          << !copy;
+            return finish();
+        }
+        const std::pair<QWidget*, const char*> tips[] = {
+            {chan, "Enter ID a-z (or 1-999 if Option selected) of event channel with which to operate."},
+            {chan->GetSpin(), "Adjust ID of event channel with which to operate."},
+            {parent, "ID of parent trace of event."},
+            {count, "Shows number of events in selected channel."},
+            {tolerance, "Enter convergence criterion. Small numbers give greater accuracy."},
+            {pcs, "Enter number of PCs to be calculated."},
+            {copy, "Calculate selected number of PC weights and place on clipboard. Store 1st 3 in event channel."},
+            {dlg->m_pOkButton, "Calculate weights of 1st 3 principal components and store in event channel."}};
+        for (const auto& [w, tip] : tips) EXPECT_EQ(w->toolTip(), QString::fromLatin1(tip));
+        EXPECT_EQ(chan->text(), QStringLiteral("a"));
+        EXPECT_EQ(parent->text(), QStringLiteral("1"));
+        EXPECT_EQ(count->text(), QStringLiteral("8"));
+        EXPECT_TRUE(parent->isReadOnly() && count->isReadOnly());
+        EXPECT_EQ(tolerance->text().toDouble(), 0.001);
+        EXPECT_EQ(pcs->text(), QStringLiteral("3"));
+        // The number of components is greyed while the copy is off.
+        EXPECT_FALSE(copy->isChecked());
+        EXPECT_FALSE(pcs->isEnabled());
+        copy->click();
+        EXPECT_TRUE(pcs->isEnabled());
+        copy->click();
+        EXPECT_FALSE(pcs->isEnabled());
+        // Another channel: its parent trace (0: none) and count; each refusal keeps the dialog.
+        const struct {
+            int chan;
+            const char* parent;
+            const char* count;
+            const char* message;
+        } refused[] = {{1, "0", "4", kPCANeedTraceText}, {2, "1", "3", kPCATooFewEventsText}};
+        for (const auto& r : refused) {
+            chan->SetChan(r.chan, true);
+            Pump();
+            EXPECT_EQ(parent->text(), QString::fromLatin1(r.parent)) << r.chan;
+            EXPECT_EQ(count->text(), QString::fromLatin1(r.count)) << r.chan;
+            dlg->m_pOkButton->click();
+            EXPECT_TRUE(dlg->isVisible()) << r.chan;
+            EXPECT_EQ(m_Host->LastMessage(), r.message) << r.chan;
+        }
+        chan->SetChan(0, true);
+        Pump();
+        EXPECT_EQ(count->text(), QStringLiteral("8"));
+        copy->click();
+        for (const char* outside : {"2", "51"}) {
+            QString said;
+            WhenShown<QMessageBox>([&](QMessageBox* box) {
+                said = box->text();
+                box->accept();
+            });
+            pcs->setText(QString::fromLatin1(outside));
+            dlg->m_pOkButton->click();
+            EXPECT_TRUE(dlg->isVisible()) << outside;
+            EXPECT_EQ(said, QStringLiteral("Please enter an integer between 3 and 50.")) << outside;
+        }
+        // Ten components of 8 events: lowered to 8 with the notice, and the dialog closes.
+        pcs->setText(QStringLiteral("10"));
+        dlg->m_pOkButton->click();
+        EXPECT_EQ(m_Host->LastMessage(), kPCATooManyComponentsText);
+        finish();
+    });
+    item->trigger();
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(doc->GetEventChan(0)->HasExtraValues());
+    // The copy: a header, then one line of 8 weights per event.
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("Weighting coefficients"));
+    EXPECT_EQ(lines[1].split(QLatin1Char('\t'), Qt::SkipEmptyParts).size(), 8);
 }
 
 TEST_F(ClusteringMenuTest, ClusterTracesColoursAndCancelRestores)

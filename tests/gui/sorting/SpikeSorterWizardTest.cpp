@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <cmath>
@@ -33,6 +34,7 @@
 #include "sorting/FindShapesSort.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
+#include "support/LabelledControl.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
@@ -1048,4 +1050,144 @@ TEST_F(SpikeSorterWizardTest, SourcePageShowsTheEventCounts)
     EXPECT_EQ(source, QStringLiteral("180"));
     EXPECT_EQ(dest, QStringLiteral("0"));
     EXPECT_EQ(destAfter, QStringLiteral("1"));
+}
+
+// Each page's instruction line is shown whole (the label as tall as its wrapped text), inside the
+// wizard and left of its buttons.
+TEST_F(SpikeSorterWizardTest, EveryPageInstructionFitsItsLine)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    std::vector<std::string> cut;
+    int pages = 0;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        auto check = [&] {
+            ++pages;
+            QLabel* line = nullptr;
+            for (QLabel* l : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (l->text() == w->Instruction() && l->isVisible()) line = l;
+            if (!line) {
+                cut.push_back("page " + std::to_string(w->currentId()) + ": no instruction line");
+                return;
+            }
+            int buttonsLeft = w->width();
+            for (QWizard::WizardButton b : {QWizard::CustomButton1, QWizard::BackButton, QWizard::NextButton,
+                                            QWizard::FinishButton, QWizard::CancelButton})
+                if (QAbstractButton* button = w->button(b); button && button->isVisible())
+                    buttonsLeft = std::min(buttonsLeft, button->mapTo(w, QPoint(0, 0)).x());
+            const QRect r = line->geometry();
+            if (r.height() < line->heightForWidth(r.width()) || r.top() < 0 || r.bottom() >= w->height() ||
+                r.right() >= buttonsLeft)
+                cut.push_back("page " + std::to_string(w->currentId()) + ": '" + line->text().toStdString() + "' in " +
+                              std::to_string(r.width()) + " x " + std::to_string(r.height()) + " needs height " +
+                              std::to_string(line->heightForWidth(r.width())));
+        };
+        QApplication::processEvents();
+        w->m_pSource->m_pRead->click();
+        w->m_pSource->m_pDestEdit->SetChan(1, false);
+        check();
+        w->next();
+        w->m_pPCA->m_pTarget->SetValue(4, false);
+        w->m_pPCA->m_pCluster->click();
+        check();
+        w->next();
+        QApplication::processEvents();
+        check();
+        CFindShapesSelectTemplates* tp = w->m_pTemplates;
+        for (int t = 1; t <= int(w->m_State.m_Clusters.size()); ++t) {
+            tp->m_pClusterID->SetValue(t, false);
+            tp->OnClusterIDChanged(true);
+            tp->m_pThreshEdit->setText(QStringLiteral("4.0"));
+            tp->OnThresholdEdited();
+        }
+        w->next();
+        QApplication::processEvents();
+        check();
+        if (w->m_pUnassign->Classifier().m_Unassigned > 0) {
+            w->next();
+            QApplication::processEvents();
+            check();
+        }
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(pages, 5);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
+// The assign page's trendline settings: defaults, a change of the confidence limits kept in the
+// template's record, the smoothing with its half-window lowered to what the template's frequency
+// points allow (and shown), and "Zoom" refusing a rectangle without points.
+TEST_F(SpikeSorterWizardTest, AssignPageTrendlineAndZoomControls)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    bool reached = false;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        ToUnassignPage(w, 4);
+        if (w->currentId() != CFindShapes::kUnassignPage || w->m_pUnassign->Classifier().m_Unassigned == 0)
+            return w->reject();
+        w->next();
+        CFindShapesAssign* ap = w->m_pAssign;
+        reached = w->currentId() == CFindShapes::kAssignPage;
+        const char* names[] = {"half-window", "robust iter 0=non-robust", "fit outlier thresh",
+                               "confidence limits (*MAD)", "degree"};
+        const int defaults[] = {30, 2, 6, 3, 2};
+        CIntEdit* edits[5] = {};
+        for (int k = 0; k < 5; ++k) {
+            edits[k] = qobject_cast<CIntEdit*>(ControlBeside(ap, QString::fromLatin1(names[k])));
+            if (!edits[k])
+                ADD_FAILURE() << "no edit " << names[k];
+            else
+                EXPECT_EQ(edits[k]->GetValue(), defaults[k]) << names[k];
+        }
+        QRadioButton *polynomial = nullptr, *smooth = nullptr;
+        for (QRadioButton* r : ap->findChildren<QRadioButton*>()) {
+            if (r->text() == QStringLiteral("polynomial")) polynomial = r;
+            if (r->text() == QStringLiteral("smooth")) smooth = r;
+        }
+        QPushButton* zoom = nullptr;
+        for (QPushButton* b : ap->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Zoom")) zoom = b;
+        if (!polynomial || !smooth || !zoom || std::count(edits, edits + 5, nullptr) > 0) {
+            ADD_FAILURE() << "controls missing: " << !polynomial << !smooth << !zoom;
+            return w->reject();
+        }
+        EXPECT_TRUE(polynomial->isChecked());
+        const int t = ap->m_Current;
+        const cTemplateTrend& tr = ap->m_pAssigner->m_Trends[std::size_t(t)];
+        edits[3]->SetValue(5, true);
+        Pump();
+        EXPECT_EQ(tr.band, 5);
+        const std::vector<double> polyTrend = tr.trend;
+        smooth->click();
+        Pump();
+        EXPECT_EQ(tr.type, 1);
+        // Frequency points of the template: one fewer than its spikes; 2h + 1 below them.
+        const int m = int(w->m_State.m_Matches[std::size_t(t)].size()) - 1;
+        if (2 * 30 + 1 >= m && m / 2 - 1 >= 2) {
+            EXPECT_EQ(tr.halfWindow, m / 2 - 1);
+            EXPECT_EQ(edits[0]->GetValue(), m / 2 - 1);
+        }
+        EXPECT_EQ(int(tr.trend.size()), m);
+        EXPECT_NE(tr.trend, polyTrend);
+        // "Zoom" round a corner of the plot above every point.
+        CXYGraph* g = ap->m_pGraph;
+        const CRect plot = g->GetPlotRect();
+        ScriptMouse(g, {{SMouseStep::press, plot.left + 2, plot.top + 2},
+                        {SMouseStep::move, plot.left + 12, plot.top + 2},
+                        {SMouseStep::move, plot.left + 12, plot.top + 8},
+                        {SMouseStep::release, plot.left + 12, plot.top + 8}});
+        zoom->click();
+        EXPECT_EQ(m_Host->LastMessage(), "No data points selected.");
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_TRUE(reached);
 }

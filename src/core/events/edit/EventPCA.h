@@ -12,7 +12,7 @@ struct cPCANipalsSettings {
     int m_Chan = 0;
     int m_Trace = 1;             // counted from 1
     int m_NumEvents = 0;         // the channel's event count
-    float m_Tolerance = 1e-6f;
+    float m_Tolerance = 0.001f;
     int m_Standardise = 0;
     int m_Copy = 0;              // copy the weights as text
     int m_NumComponents = 3;     // with the copy flag: how many components
