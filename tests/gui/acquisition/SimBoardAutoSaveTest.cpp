@@ -176,6 +176,19 @@ TEST_F(SimBoardAutoSaveTest, AutoSaveModeTwoAppendsEveryTriggeredSweepToOneFile)
         EXPECT_GT(run, lastRun) << "not the board's values of a later run";
         lastRun = run;
     }
+    // Each mark says when its sweep's recording began: whole seconds since the first (label) and
+    // the same in ms (value). The third was armed after two triggers 2 s apart, so 2 s or more.
+    int lastSeconds = 0;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const CEventSK* mark = rec.GetEvent(0, k);
+        const int seconds = std::stoi(mark->GetLabel());
+        EXPECT_FLOAT_EQ(mark->GetValue(), float(seconds) * 1000.0f);
+        EXPECT_GE(seconds, lastSeconds);
+        lastSeconds = seconds;
+    }
+    EXPECT_EQ(rec.GetEvent(0, 0)->GetLabel(), "0");
+    EXPECT_GE(lastSeconds, 2);
 }
 
 // The automatic name lies under a regular file, which no one (root neither) can make a folder of:

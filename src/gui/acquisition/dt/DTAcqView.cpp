@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 #include "acquisition/AcqDoc.h"
@@ -401,6 +402,10 @@ void CDTGenAcqView::OnAcqStateChanged()
 
 void CDTGenAcqView::OnRecordingStarted()
 {
+    // The start of this recording, which an append series writes into its episode marks; the keys
+    // typed from now on drop markers in this window.
+    GetAcqDocument().m_EpisodeTime = std::int64_t(std::time(nullptr));
+    setFocus();
     if (!m_pPageRecGen) return;
     // The time done counts from 0 in the timed sweep modes; a single sweep shows none.
     m_pPageRecGen->m_pTimeDone->setText(GetSweepMode() == 0 ? QString() : QStringLiteral("0"));
