@@ -300,12 +300,19 @@ TEST_F(DTGenAcqViewTest, SequencedPulseStepsFromOneRecordingToTheNext)
     editor->m_pAmplitude->SetFloatValue(1.0f, true);
     editor->OnAdd();
     editor->m_pPulse->SetIntValue(1, true);
+    // The bar shows the sequence count only while a pulse is sequenced.
+    const auto countShown = [view] {
+        return !view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)->isHidden() &&
+               !view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)->isHidden();
+    };
+    EXPECT_FALSE(countShown());
     WhenShown<CDTOutputPulseSequencer>([](CDTOutputPulseSequencer* d) {
         d->m_pAmplitude->setText(QStringLiteral("1"));
         d->accept();
     });
     editor->OnSequencer();
     ASSERT_TRUE(doc.m_arOutputPulses[0][0]->IsSequenced());
+    EXPECT_TRUE(countShown());
     editor->m_pPause->click();   // the counter runs
     ASSERT_EQ(doc.m_bSequencePaused, 0);
 

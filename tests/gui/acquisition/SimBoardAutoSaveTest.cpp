@@ -245,3 +245,36 @@ TEST_F(SimBoardAutoSaveTest, AutoSaveIntoAFolderThatCannotBeWrittenKeepsTheRecor
     EXPECT_EQ(AutoSaveRunOf(rec, 0, kSweep, runsBefore), runsBefore + 1);
     EXPECT_FALSE(doc.HoldsUnsavedData());
 }
+
+// "Manual save + append" with "Show latest epi" (on by default): the second recording, appended to
+// the saved file, is what that file's window shows: its episode mark at 2,001 frames (200.1 ms at
+// 0.1 ms) is the window's start.
+TEST_F(SimBoardAutoSaveTest, AppendedRecordingIsShownInTheFileWindow)
+{
+    CDTGenAcqView* view = OpenBoard(2, 0.2);
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    view->GetSheetBar()->SetActivePage(view->GetRecGenPage());
+    view->GetRecGenPage()->m_pSave[1]->click();
+    ASSERT_EQ(doc.m_nSaveMode, 1);
+    ASSERT_EQ(doc.m_bShowLatestEpisode, 1);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        Click(view, CAcqGenDlgBar::IDC_START);
+        ASSERT_TRUE(PumpFor([] { return g_eAcqState == eAcqIdle; })) << m_Host->LastMessage();
+        ASSERT_EQ(doc.GetNumSamples(0), kSweep);
+        if (k == 0) {
+            m_Host->fileChoices.push_back({Path("series.skmr-rec")});
+            WhenShown<CFileComment>([](CFileComment* d) { d->accept(); });
+        }
+        Click(view, CAcqGenDlgBar::IDC_SAVE);
+        ASSERT_EQ(doc.m_nAppendCount, k + 1) << m_Host->LastMessage();
+    }
+    auto* rec = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(Path("series.skmr-rec")));
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->GetNumSamples(0), 2 * kSweep);
+    ASSERT_EQ(rec->GetEventStart(0, 1), kSweep);
+    CSkelmora* shown = ViewOf(rec);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->GetStartTime(), kSweep * 0.1, 1e-9);
+}

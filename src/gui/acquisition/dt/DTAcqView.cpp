@@ -324,8 +324,11 @@ QWidget* CDTGenAcqView::CreateWindow(CDocument& doc, QWidget* parent)
             page->EnsureInitialised();
         }
     if (CAcqGenDlgBar* dlgBar = view->GetDlgBar()) {
-        if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setVisible(dac);
-        if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)) w->setVisible(dac);
+        // Without outputs there is no sequence to count.
+        if (!dac)
+            for (const int id : {CAcqGenDlgBar::IDC_SEQ_COUNT, CAcqGenDlgBar::IDC_SEQ_LABEL})
+                if (QWidget* w = dlgBar->Control(id)) w->setProperty("text", QString());
+        dlgBar->UpdateControls();
         // The status text starts empty; the series and the append count write it.
         if (auto* msg = qobject_cast<QLabel*>(dlgBar->Control(CAcqGenDlgBar::IDC_MSG))) msg->clear();
     }
@@ -372,8 +375,10 @@ void CDTGenAcqView::ResetSequence()
 {
     GetHost().Trace("In CDTGenAcqView::ResetSequence\n");
     GetAcqDocument().m_nSequenceIndex = 0;
-    if (CAcqGenDlgBar* bar = GetDlgBar())
+    if (CAcqGenDlgBar* bar = GetDlgBar()) {
         if (auto* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setProperty("text", QStringLiteral("0"));
+        bar->UpdateControls();   // sequences cleared or changed: the count shows while one steps
+    }
 }
 
 void CDTGenAcqView::UpdateSequenceDisplay()
