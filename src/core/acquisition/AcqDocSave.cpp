@@ -375,7 +375,9 @@ int CAcqDoc::AppendRecording()
                     a->GetPathName().c_str(), kMaxSamplesPerTrace);
         return 0;
     }
-    const int v = a->TimeToSample(a->GetDisplayStartTime());
+    // Where the append file's window stands now (its first view's start).
+    const double shownFrom = a->GetFirstViewTimeRange().first;
+    const int v = a->TimeToSample(shownFrom >= 0.0 ? shownFrom : a->GetDisplayStartTime());
     const std::int64_t seconds = m_EpisodeTime - m_FirstEpisodeTime;
     const std::string path = a->GetPathName();
     const std::uint64_t frame = std::uint64_t(m_nBytesPerFrame);

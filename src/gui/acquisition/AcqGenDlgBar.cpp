@@ -144,9 +144,9 @@ void CAcqGenDlgBar::UpdateControls()
         show(IDC_START, t != 2);
         show(IDC_PERCENT, false);
         show(IDC_BLANK, false);
-        // The stimulus sequence count, for a board with outputs.
-        show(IDC_SEQ_LABEL, doc.m_eInterface == eIfDTGeneral && doc.m_nBoardDACChans > 0);
-        show(IDC_SEQ_COUNT, doc.m_eInterface == eIfDTGeneral && doc.m_nBoardDACChans > 0);
+        // The stimulus sequence count, while a pulse of an output in use steps.
+        show(IDC_SEQ_LABEL, doc.IsAnyPulseSequenced());
+        show(IDC_SEQ_COUNT, doc.IsAnyPulseSequenced());
         break;
     case eIfDTRefrManual:
     case eIfDTRefrAuto:

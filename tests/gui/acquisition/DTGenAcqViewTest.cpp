@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "acquisition/AcqDoc.h"
@@ -34,6 +35,7 @@
 #include "acquisition/stimulus/PulseSequencer.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "doc/Marker.h"
 #include "kit/FileComment.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/PropSheetBar.h"
@@ -298,12 +300,19 @@ TEST_F(DTGenAcqViewTest, SequencedPulseStepsFromOneRecordingToTheNext)
     editor->m_pAmplitude->SetFloatValue(1.0f, true);
     editor->OnAdd();
     editor->m_pPulse->SetIntValue(1, true);
+    // The bar shows the sequence count only while a pulse is sequenced.
+    const auto countShown = [view] {
+        return !view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)->isHidden() &&
+               !view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)->isHidden();
+    };
+    EXPECT_FALSE(countShown());
     WhenShown<CDTOutputPulseSequencer>([](CDTOutputPulseSequencer* d) {
         d->m_pAmplitude->setText(QStringLiteral("1"));
         d->accept();
     });
     editor->OnSequencer();
     ASSERT_TRUE(doc.m_arOutputPulses[0][0]->IsSequenced());
+    EXPECT_TRUE(countShown());
     editor->m_pPause->click();   // the counter runs
     ASSERT_EQ(doc.m_bSequencePaused, 0);
 
@@ -558,4 +567,33 @@ TEST_F(DTGenAcqViewTest, UnsavedRecordingIsOfferedForSavingAndSavedOneGoesWithou
     ASSERT_NE(saved, nullptr) << m_Host->LastMessage();
     EXPECT_EQ(saved->GetNumTraces(), 1);
     EXPECT_EQ(saved->GetNumSamples(0), 501);
+}
+
+// Typed during a recording, a letter drops a marker labelled with it at the time stored so far (a
+// whole number of the board's 100 ms blocks); a plus sign drops none. The keys reach the window
+// from Start on, whatever control held the keyboard before.
+TEST_F(DTGenAcqViewTest, LetterTypedWhileRecordingBecomesAMarker)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_dRecordSecs = 1.0;
+    view->GetRecGenPage()->InitFromDoc();
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    view->GetRecGenPage()->m_pTrigScope->setFocus();   // stays enabled while recording
+    QApplication::processEvents();
+    m_Lib.SetPaced(true);
+    ClickBar(view, CAcqGenDlgBar::IDC_START);
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    ASSERT_TRUE(PumpUntil([view] { return view->GetRecorder().GetStorage().GetStoredBytes() > 0; }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a+"));
+    ASSERT_TRUE(PumpUntil([] { return g_eAcqState == eAcqIdle; }));
+    m_Lib.SetPaced(false);
+    ASSERT_EQ(doc.GetNumMarkers(), 1);
+    const CMarker* mark = doc.GetMarker(0);
+    EXPECT_EQ(mark->m_Label, "a");
+    EXPECT_GT(mark->m_Time, 0.0);
+    EXPECT_LE(mark->m_Time, 1000.0);
+    EXPECT_NEAR(std::fmod(mark->m_Time + 1e-6, 100.0), 0.0, 1e-3);
 }

@@ -176,6 +176,19 @@ TEST_F(SimBoardAutoSaveTest, AutoSaveModeTwoAppendsEveryTriggeredSweepToOneFile)
         EXPECT_GT(run, lastRun) << "not the board's values of a later run";
         lastRun = run;
     }
+    // Each mark says when its sweep's recording began: whole seconds since the first (label) and
+    // the same in ms (value). The third was armed after two triggers 2 s apart, so 2 s or more.
+    int lastSeconds = 0;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const CEventSK* mark = rec.GetEvent(0, k);
+        const int seconds = std::stoi(mark->GetLabel());
+        EXPECT_FLOAT_EQ(mark->GetValue(), float(seconds) * 1000.0f);
+        EXPECT_GE(seconds, lastSeconds);
+        lastSeconds = seconds;
+    }
+    EXPECT_EQ(rec.GetEvent(0, 0)->GetLabel(), "0");
+    EXPECT_GE(lastSeconds, 2);
 }
 
 // The automatic name lies under a regular file, which no one (root neither) can make a folder of:
@@ -231,4 +244,37 @@ TEST_F(SimBoardAutoSaveTest, AutoSaveIntoAFolderThatCannotBeWrittenKeepsTheRecor
     ASSERT_EQ(rec.GetNumSamples(0), kSweep);
     EXPECT_EQ(AutoSaveRunOf(rec, 0, kSweep, runsBefore), runsBefore + 1);
     EXPECT_FALSE(doc.HoldsUnsavedData());
+}
+
+// "Manual save + append" with "Show latest epi" (on by default): the second recording, appended to
+// the saved file, is what that file's window shows: its episode mark at 2,001 frames (200.1 ms at
+// 0.1 ms) is the window's start.
+TEST_F(SimBoardAutoSaveTest, AppendedRecordingIsShownInTheFileWindow)
+{
+    CDTGenAcqView* view = OpenBoard(2, 0.2);
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    view->GetSheetBar()->SetActivePage(view->GetRecGenPage());
+    view->GetRecGenPage()->m_pSave[1]->click();
+    ASSERT_EQ(doc.m_nSaveMode, 1);
+    ASSERT_EQ(doc.m_bShowLatestEpisode, 1);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        Click(view, CAcqGenDlgBar::IDC_START);
+        ASSERT_TRUE(PumpFor([] { return g_eAcqState == eAcqIdle; })) << m_Host->LastMessage();
+        ASSERT_EQ(doc.GetNumSamples(0), kSweep);
+        if (k == 0) {
+            m_Host->fileChoices.push_back({Path("series.skmr-rec")});
+            WhenShown<CFileComment>([](CFileComment* d) { d->accept(); });
+        }
+        Click(view, CAcqGenDlgBar::IDC_SAVE);
+        ASSERT_EQ(doc.m_nAppendCount, k + 1) << m_Host->LastMessage();
+    }
+    auto* rec = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(Path("series.skmr-rec")));
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->GetNumSamples(0), 2 * kSweep);
+    ASSERT_EQ(rec->GetEventStart(0, 1), kSweep);
+    CSkelmora* shown = ViewOf(rec);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->GetStartTime(), kSweep * 0.1, 1e-9);
 }

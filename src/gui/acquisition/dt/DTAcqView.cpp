@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 #include "acquisition/AcqDoc.h"
@@ -323,8 +324,11 @@ QWidget* CDTGenAcqView::CreateWindow(CDocument& doc, QWidget* parent)
             page->EnsureInitialised();
         }
     if (CAcqGenDlgBar* dlgBar = view->GetDlgBar()) {
-        if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setVisible(dac);
-        if (QWidget* w = dlgBar->Control(CAcqGenDlgBar::IDC_SEQ_LABEL)) w->setVisible(dac);
+        // Without outputs there is no sequence to count.
+        if (!dac)
+            for (const int id : {CAcqGenDlgBar::IDC_SEQ_COUNT, CAcqGenDlgBar::IDC_SEQ_LABEL})
+                if (QWidget* w = dlgBar->Control(id)) w->setProperty("text", QString());
+        dlgBar->UpdateControls();
         // The status text starts empty; the series and the append count write it.
         if (auto* msg = qobject_cast<QLabel*>(dlgBar->Control(CAcqGenDlgBar::IDC_MSG))) msg->clear();
     }
@@ -371,8 +375,10 @@ void CDTGenAcqView::ResetSequence()
 {
     GetHost().Trace("In CDTGenAcqView::ResetSequence\n");
     GetAcqDocument().m_nSequenceIndex = 0;
-    if (CAcqGenDlgBar* bar = GetDlgBar())
+    if (CAcqGenDlgBar* bar = GetDlgBar()) {
         if (auto* w = bar->Control(CAcqGenDlgBar::IDC_SEQ_COUNT)) w->setProperty("text", QStringLiteral("0"));
+        bar->UpdateControls();   // sequences cleared or changed: the count shows while one steps
+    }
 }
 
 void CDTGenAcqView::UpdateSequenceDisplay()
@@ -401,6 +407,10 @@ void CDTGenAcqView::OnAcqStateChanged()
 
 void CDTGenAcqView::OnRecordingStarted()
 {
+    // The start of this recording, which an append series writes into its episode marks; the keys
+    // typed from now on drop markers in this window.
+    GetAcqDocument().m_EpisodeTime = std::int64_t(std::time(nullptr));
+    setFocus();
     if (!m_pPageRecGen) return;
     // The time done counts from 0 in the timed sweep modes; a single sweep shows none.
     m_pPageRecGen->m_pTimeDone->setText(GetSweepMode() == 0 ? QString() : QStringLiteral("0"));

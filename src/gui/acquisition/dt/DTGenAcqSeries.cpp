@@ -209,6 +209,11 @@ bool CDTGenAcqView::OnSaveAppend()
     } else if (!doc.AppendRecording()) {
         OnDone();
         return false;
+    } else if (CAcqDoc* file = doc.m_pAppendDoc) {
+        // The append file's window starts where its document now shows from (the new episode, or
+        // where it stood).
+        if (auto* shown = dynamic_cast<CSkelmora*>(file->GetFirstView()))
+            shown->SetStartTime(file->GetDisplayStartTime());
     }
     AfterSave();
     ClearAcquiredData();
