@@ -85,6 +85,7 @@ void CDerivs::DoDataExchange(CDataExchange* pDX)
     if (m_Settings.m_Type >= 0 && m_Settings.m_Type < 5) m_pType[m_Settings.m_Type]->setChecked(true);
     m_pMethod[m_Settings.m_Method == 1 ? 1 : 0]->setChecked(true);
     if (m_pDegree->GetKind() != CNumericEditWithSpin::kNone) m_pDegree->SetIntValue(m_Settings.m_PolyDegree, false);
+    EnableControls();   // settings loaded into the open dialog may bring another type or method
 }
 
 void CDerivs::EnableControls()

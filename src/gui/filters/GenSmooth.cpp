@@ -133,6 +133,9 @@ void CGenSmooth::DoDataExchange(CDataExchange* pDX)
     } else {
         m_pDegree->SetIntValue(m_Settings.m_PolyDegree, false);
         m_pPercentile->SetIntValue(m_Settings.m_Percentile, false);
+        // Settings loaded into the open dialog may bring another type.
+        SetMinimumsByType();
+        EnableByType();
     }
 }
 

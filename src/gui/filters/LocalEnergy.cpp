@@ -76,6 +76,11 @@ void CLocalEnergy::DoDataExchange(CDataExchange* pDX)
         m_pEnergySamples->SetIntValue(m_Settings.m_EnergyHalfWindow, false);
         m_pEnergyTime->SetFloatValue(float(m_pEnergySamples->GetIntValue()) * m_Settings.m_SampleInterval, false);
     }
+    // Settings loaded into the open dialog may bring another function: its label and batch name.
+    m_pWindowLabel->setText(m_Settings.m_EnergyFunction == CLocalEnergySettings::kTeager
+                                ? QStringLiteral("K-window")
+                                : QStringLiteral("Half window"));
+    m_Settings.UpdateBatchName();
 }
 
 void CLocalEnergy::UpdateLabels()

@@ -154,6 +154,7 @@ void CMultiProcess::DoDataExchange(CDataExchange* pDX)
     if (m_Settings.m_DatumSource >= 0 && m_Settings.m_DatumSource < 4) m_pSource[m_Settings.m_DatumSource]->setChecked(true);
     if (m_pChannel->GetChan() != m_Settings.m_EventChan) m_pChannel->SetChan(m_Settings.m_EventChan, false);
     if (m_Settings.m_EventId >= 0 && m_Settings.m_EventId <= m_pEventId->GetMaxId()) m_pEventId->SetId(m_Settings.m_EventId, false);
+    EnableControls();   // settings loaded into the open dialog may bring other choices
 }
 
 void CMultiProcess::EnableControls()

@@ -169,6 +169,7 @@ void CNormalize::DoDataExchange(CDataExchange* pDX)
         if (m_pHalfTime->GetFloatValue() != m_Settings.m_HalfWindowTime)
             m_pHalfTime->SetFloatValue(m_Settings.m_HalfWindowTime, true);   // the samples follow
         m_pPercentile->SetIntValue(m_Settings.m_Percentile, false);
+        EnableControls();   // settings loaded into the open dialog may bring another range or source
     }
 }
 

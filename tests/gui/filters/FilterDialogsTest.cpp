@@ -12,6 +12,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/BatchBaseSettings.h"
+#include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
@@ -42,6 +44,7 @@
 #include "kit/WindowConventions.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
+#include "support/TempDir.h"
 #include "support/TransformShellFixture.h"
 #include "transforms/TransformPreview.h"
 
@@ -126,6 +129,74 @@ TEST_F(FilterDialogsTest, TypeChangesSetTheMinimumsAndKeepExplicit)
     EXPECT_TRUE(dlg.m_pExplicit->isChecked());
     EXPECT_FALSE(dlg.m_pExplicit->isEnabled());
     dlg.reject();
+}
+
+// A settings file loaded into an open dialog (Load button, a dropped file, File > Load config file)
+// enables the controls of the choice it brings, as clicking that choice would.
+TEST_F(FilterDialogsTest, LoadedSettingsEnableTheControlsOfTheirChoice)
+{
+    TempDir dir;
+    const auto load = [&](CBatchBaseDlg& dlg, CBatchBaseSettings& saved, const char* name) {
+        dlg.SetDoc(m_Doc);
+        dlg.show();
+        QApplication::processEvents();
+        StoreSettingsFile(saved, dir.File(name));
+        PendingConfigPath = dir.File(name);
+        dlg.LoadPendingConfig();
+    };
+    {
+        CGenSmoothSettings saved;   // Savitzky-Golay over the default moving average
+        saved.m_SmoothType = CGenSmoothSettings::kSavitzkyGolay;
+        saved.m_PolyDegree = 0;
+        CGenSmooth dlg;
+        dlg.m_Settings.SetDoc(m_Doc);
+        load(dlg, saved, "smooth.skmr-cfg");
+        EXPECT_TRUE(dlg.m_TypeButtons[5]->isChecked());
+        EXPECT_TRUE(dlg.m_pDegree->isEnabled());
+        EXPECT_FALSE(dlg.m_pIterations->isEnabled());
+        EXPECT_EQ(dlg.m_pDegree->GetIntMin(), 1);
+        EXPECT_EQ(dlg.m_pDegree->GetIntValue(), 1);
+        dlg.reject();
+    }
+    {
+        CDerivsSettings saved;   // 2nd derivative by Savitzky-Golay over the default finite difference
+        saved.m_Type = CDerivsSettings::kSecond;
+        saved.m_Method = CDerivsSettings::kSavitzkyGolay;
+        CDerivs dlg;
+        load(dlg, saved, "derivs.skmr-cfg");
+        EXPECT_TRUE(dlg.m_pMethod[1]->isChecked());
+        EXPECT_TRUE(dlg.m_pDegree->isEnabled());
+        EXPECT_TRUE(dlg.m_pHalfSamples->isEnabled());
+        dlg.reject();
+    }
+    {
+        CMultiProcessSettings saved;   // de-mean over user times, smoothing off
+        saved.m_DeMean = 1;
+        saved.m_DatumSource = CMultiProcessSettings::kUserTime;
+        CMultiProcess dlg;
+        load(dlg, saved, "multi.skmr-cfg");
+        EXPECT_TRUE(dlg.m_pSource[2]->isChecked());
+        EXPECT_TRUE(dlg.m_pStart->isEnabled());
+        EXPECT_TRUE(dlg.m_pKind[1]->isEnabled());
+        dlg.reject();
+    }
+    {
+        CNormalizeSettings saved;   // delta F/F0 from a time span over the default 0 : 1
+        saved.m_RangeChoice = CNormalizeSettings::kDeltaF;
+        saved.m_F0Source = CNormalizeSettings::kTimeAverage;
+        CNormalize dlg;
+        load(dlg, saved, "normalize.skmr-cfg");
+        EXPECT_TRUE(dlg.m_pStart->isEnabled());
+        dlg.reject();
+    }
+    {
+        CLocalEnergySettings saved;   // k-TEO over the default variance
+        saved.m_EnergyFunction = CLocalEnergySettings::kTeager;
+        CLocalEnergy dlg;
+        load(dlg, saved, "energy.skmr-cfg");
+        EXPECT_EQ(dlg.m_pWindowLabel->text(), QStringLiteral("K-window"));
+        dlg.reject();
+    }
 }
 
 TEST_F(FilterDialogsTest, MovingAverageRunsFromTheMenu)
