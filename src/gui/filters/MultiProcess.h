@@ -19,6 +19,7 @@ public:
     explicit CMultiProcess(QWidget* parent = nullptr);
 
     void EnableControls();
+    void OnSettingsLoaded() override { EnableControls(); }
     void OnCheckClicked();
     void OnOptionClicked();
     void OnTimeKillFocus(bool start);

@@ -24,6 +24,7 @@ public:
     void OnKillFocusTimes();
     int OnNumericEditChanged(int id);
     void EnableControls();
+    void OnSettingsLoaded() override { EnableControls(); }
     // Appends the range's name to the batch name, then closes with OK.
     void accept() override;
 

@@ -703,6 +703,14 @@ TEST_F(FilterDialogsTest, LoadedSettingsEnableTheControlsOfTheLoadedChoice)
     CLocalEnergySettings teager;
     teager.m_EnergyFunction = CLocalEnergySettings::kTeager;
     StoreSettingsFile(teager, dir + "/teager.skmr-cfg");
+    CMultiProcessSettings userTimes;   // de-mean over user times
+    userTimes.m_DeMean = 1;
+    userTimes.m_DatumSource = CMultiProcessSettings::kUserTime;
+    StoreSettingsFile(userTimes, dir + "/usertimes.skmr-cfg");
+    CNormalizeSettings timeF0;   // delta F/F0 with F0 averaged over a time span
+    timeF0.m_RangeChoice = CNormalizeSettings::kDeltaF;
+    timeF0.m_F0Source = CNormalizeSettings::kTimeAverage;
+    StoreSettingsFile(timeF0, dir + "/timef0.skmr-cfg");
 
     const struct Case {
         int id;
@@ -729,6 +737,19 @@ TEST_F(FilterDialogsTest, LoadedSettingsEnableTheControlsOfTheLoadedChoice)
              auto* dlg = qobject_cast<CLocalEnergy*>(w);
              EXPECT_TRUE(dlg->m_pFunction[CLocalEnergySettings::kTeager]->isChecked());
              EXPECT_EQ(dlg->m_pWindowLabel->text(), QStringLiteral("K-window"));
+         }},
+        {ID_TRANSFORM_MULTI_PROCESS, "usertimes",
+         [](QWidget* w) {
+             auto* dlg = qobject_cast<CMultiProcess*>(w);
+             EXPECT_TRUE(dlg->m_pSource[CMultiProcessSettings::kUserTime]->isChecked());
+             EXPECT_TRUE(dlg->m_pStart->isEnabled());
+             EXPECT_TRUE(dlg->m_pKind[1]->isEnabled());
+         }},
+        {ID_NORMALIZE_DELTA_F, "timef0",
+         [](QWidget* w) {
+             auto* dlg = qobject_cast<CNormalize*>(w);
+             EXPECT_TRUE(dlg->m_Source[CNormalizeSettings::kTimeAverage]->isChecked());
+             EXPECT_TRUE(dlg->m_pStart->isEnabled());
          }},
     };
     CCommandTable& commands = m_Shell.Commands();
