@@ -16,11 +16,11 @@
 #include "view/VertAxis.h"
 
 namespace {
-constexpr int kAxisWidth = 70;    // the axis bands at the left, wider when their limits need it
-constexpr int kTopMargin = 10;    // above the plot
-constexpr int kAxisGap = 10;      // between the axis windows and the plot, where its frame lies
-constexpr int kRightMargin = 10;  // right of the plot
-constexpr int kEditsHeight = 50;  // the time-scale bracket and the start and duration edits under the plot
+constexpr int kAxisWidth = 70;         // the axis bands at the left, wider when their limits need it
+constexpr int kTopMargin = 10;         // above the plot
+constexpr int kAxisGap = 10;           // between the axis windows and the plot, where its frame lies
+constexpr int kRightMargin = 10;       // right of the plot
+constexpr int kEditsHeight = 50;       // the time-scale bracket and the start and duration edits under the plot
 constexpr int kChartAxisMargin = 10;   // above and below each axis's range
 
 QColor ChartColour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -386,8 +386,8 @@ std::pair<int, int> CChartWnd::GetTraceSweepNearPt(QPoint pt) const
         if (!sw.present || sw.axis < 0 || sw.axis >= NumAxes()) continue;
         const float lo = ValueFromY(sw.axis, pt.y() + 3), hi = ValueFromY(sw.axis, pt.y() - 3);
         const int first = std::max(0, numerics::RoundFloatToInt(float(pt.x() - 3 - plot.left()) / p));
-        const int last = std::min(int(mat.GetNumCols()) - 1,
-                                  numerics::RoundFloatToInt(float(pt.x() + 3 - plot.left()) / p));
+        const int last =
+            std::min(int(mat.GetNumCols()) - 1, numerics::RoundFloatToInt(float(pt.x() + 3 - plot.left()) / p));
         for (std::uint32_t r = 0; r < mat.GetNumRows(); ++r) {
             const float* row = mat.ElementAt(r, 0);
             for (int i = first; i <= last; ++i)
