@@ -13,7 +13,7 @@ CEDFAnnotLayout::CEDFAnnotLayout(const CEDFAnnotLayoutSettings& layout, QWidget*
       m_Layout(layout)
 {
     m_pChoice[0] = new QRadioButton(tr("Place any subsequent TALs in separate event channels"), this);
-    m_pChoice[1] = new QRadioButton(tr("Place any subsequent TALS within the same Annotation signal in the same event "
+    m_pChoice[1] = new QRadioButton(tr("Place any subsequent TALs within the same Annotation signal in the same event "
                                        "channel"),
                                     this);
     m_pChoice[0]->setToolTip(tr("Each TAL will be placed in a separate event channel"));

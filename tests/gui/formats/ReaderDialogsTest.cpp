@@ -327,7 +327,7 @@ TEST(EDFAnnotLayout, OffersTheCurrentChoiceAndOkTakesTheNewOneAndTheBox)
     EXPECT_FALSE(seen.cancelShown);
     EXPECT_EQ(seen.text, QStringLiteral("Place any subsequent TALs in separate event channels"));
     EXPECT_EQ(seen.secondText,
-              QStringLiteral("Place any subsequent TALS within the same Annotation signal in the same event channel"));
+              QStringLiteral("Place any subsequent TALs within the same Annotation signal in the same event channel"));
     EXPECT_EQ(layout.m_Choice, 0);
     EXPECT_TRUE(layout.m_NoShowAgain);
 
