@@ -29,7 +29,8 @@ QColor TraceFormatColour(COLORREF c)
 // lighter gradient, so that dark colours look like others.
 void TraceFormatSwatch(QPushButton* b, COLORREF c)
 {
-    b->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray; padding: 3px 8px").arg(TraceFormatColour(c).name()));
+    b->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray; padding: 3px 8px")
+                         .arg(TraceFormatColour(c).name()));
     // A worded button keeps the room round its word that an unstyled button has.
     if (!b->text().isEmpty()) b->setMinimumWidth(b->sizeHint().width() + 4);
 }
