@@ -825,14 +825,7 @@ void CFindShapesAssign::OnSetActive()
     const float mult = m_pAssigner ? m_pAssigner->m_ThreshMult : 3.0f;
     m_pAssigner = std::make_unique<CSpikeAssigner>(m_pSheet->m_pUnassign->Classifier());
     m_pAssigner->m_ThreshMult = mult;
-    // Every template's trendline from the page's settings.
-    cTemplateTrend& page = m_pAssigner->m_Settings;
-    page.type = m_pSmooth->isChecked() ? 1 : 0;
-    page.halfWindow = m_pHalfWindow->GetValue();
-    page.iterations = m_pRobustIter->GetValue();
-    page.outlierThresh = m_pOutlierThresh->GetValue();
-    page.band = m_pConfLimits->GetValue();
-    page.degree = m_pAssigner->m_Degree = m_pDegree->GetValue();
+    ReadTrendSettings();   // every template's trendline from the page's settings
     m_pAssigner->Activate();
     m_pMaxFreq->setText(QString::number(m_pAssigner->m_MaxFreq));
     m_pSpikeID->SetMax(std::max(m_pAssigner->m_Unassigned, 1));
@@ -928,9 +921,8 @@ void CFindShapesAssign::ShowTrendSettings()
     (tr.type == 1 ? m_pSmooth : m_pPolynomial)->setChecked(true);
 }
 
-void CFindShapesAssign::OnTrendSettingChanged(bool limitsOnly)
+cTemplateTrend& CFindShapesAssign::ReadTrendSettings()
 {
-    if (!m_pAssigner) return;
     cTemplateTrend& page = m_pAssigner->m_Settings;
     page.type = m_pSmooth->isChecked() ? 1 : 0;
     page.halfWindow = m_pHalfWindow->GetValue();
@@ -938,6 +930,13 @@ void CFindShapesAssign::OnTrendSettingChanged(bool limitsOnly)
     page.outlierThresh = m_pOutlierThresh->GetValue();
     page.band = m_pConfLimits->GetValue();
     page.degree = m_pAssigner->m_Degree = m_pDegree->GetValue();
+    return page;
+}
+
+void CFindShapesAssign::OnTrendSettingChanged(bool limitsOnly)
+{
+    if (!m_pAssigner) return;
+    const cTemplateTrend& page = ReadTrendSettings();
     if (m_Current < 0 || m_Current >= int(m_pAssigner->m_Trends.size())) return;
     cTemplateTrend& tr = m_pAssigner->m_Trends[std::size_t(m_Current)];
     tr.band = page.band;

@@ -147,6 +147,8 @@ public:
     // A trendline setting changed: kept for the page and the current template, whose trendline
     // (or, with limitsOnly, only its limits) is computed again and shown.
     void OnTrendSettingChanged(bool limitsOnly);
+    // The page's trendline settings read from its controls into the assigner's.
+    cTemplateTrend& ReadTrendSettings();
     // "Zoom": the graph's axes to a rubber band round some of its points.
     void OnZoomGraph();
     // A click on a frequency point: the first unassigned spike inside its interval becomes current.

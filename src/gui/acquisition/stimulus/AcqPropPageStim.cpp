@@ -191,8 +191,7 @@ void CAcqPropPageStim::EnableForChannels()
 
 void CAcqPropPageStim::CheckBufferSize()
 {
-    const double perUnit = m_Doc.m_dOutputClockKHz * (m_Doc.m_nTimeUnits == 1 ? 1000.0 : 1.0);
-    const double samples = std::trunc(double(m_Doc.GetStimulusDuration()) * perUnit);
+    const double samples = std::trunc(double(m_Doc.GetStimulusDuration()) * m_Doc.GetOutputSamplesPerUnit());
     if (double(std::max(m_Doc.m_nDACsInUse, 0)) * 2.0 * samples > 10000000.0)
         Host().MessageBox(
             "With these settings you will need to allocate more than 10 million memory bytes for the output buffer.",
