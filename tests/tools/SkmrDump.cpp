@@ -477,12 +477,16 @@ nlohmann::json Dump(CDataDoc& doc)
         ch["name"] = doc.GetEventChanName(c);
         ch["description"] = doc.GetEventChan(c)->GetDescription();
         ch["count"] = count;
-        nlohmann::json first = nlohmann::json::array(), labels = nlohmann::json::array();
+        nlohmann::json first = nlohmann::json::array(), labels = nlohmann::json::array(),
+                       samples = nlohmann::json::array();
         for (int i = 0; i < std::min(30, count); ++i) {
             first.push_back(Number(doc.GetEventStartTime(c, i)));
             labels.push_back(doc.GetEvent(c, i)->GetLabel());
+            samples.push_back({doc.GetEventStart(c, i), doc.GetEventEnd(c, i)});
         }
+        ch["chan"] = c;
         ch["first"] = first;
+        ch["first_samples"] = samples;
         ch["labels"] = labels;
         chans.push_back(ch);
     }
