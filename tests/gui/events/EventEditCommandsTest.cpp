@@ -310,6 +310,37 @@ TEST_F(EventEditCommandsTest, FilterWindowsOpenOnceAndApply)
     EXPECT_EQ(t.Host().OwnedWindow(kEventValueFilter), nullptr);
 }
 
+TEST_F(EventEditCommandsTest, ValueFilterGivesItsDestinationTheTypedTexts)
+{
+    // Channel a's label is "src"; the window's Apply writes the typed label and description (with the
+    // report appended) into the destination, not the source's texts.
+    m_Doc->SetEventChanName(0, "src");
+    CCommandTable& t = m_Shell.Commands();
+    QAction* value = Item(QStringLiteral("Event edit/Filter"), QStringLiteral("Value filter"));
+    ASSERT_NE(value, nullptr);
+    t.UpdateAll();
+    value->trigger();
+    auto* vf = qobject_cast<CEventValueFilter*>(t.Host().OwnedWindow(kEventValueFilter));
+    ASSERT_NE(vf, nullptr);
+    vf->m_pSourceEdit->SetChan(0, false);
+    vf->m_pTraceEdit->SetTrace(0, false, false);
+    vf->m_pDestEdit->SetChan(9, false);
+    vf->m_pMinEdit->setText(QStringLiteral("0.5"));   // P2P amp above 0.5: all three events
+    vf->m_pLabelEdit->setText(QStringLiteral("big"));
+    vf->m_pDescriptionEdit->setPlainText(QStringLiteral("peaks"));
+    vf->m_pAppendCheck->setChecked(true);
+    vf->m_pApplyButton->click();
+    EXPECT_EQ(TableOf(*m_Doc, 9), TableOf(*m_Doc, 0));
+    EXPECT_EQ(m_Doc->GetEventChanName(9), "big");
+    const std::string description = m_Doc->GetEventChanDescription(9);
+    EXPECT_EQ(description.rfind("peaksSTART\r\n", 0), 0u) << description;
+    EXPECT_NE(description.find("Filter by: P2P amp"), std::string::npos) << description;
+    EXPECT_EQ(m_Doc->GetEventChanName(0), "src");
+    EXPECT_EQ(vf->m_pLabelEdit->text(), QStringLiteral("big"));   // the window shows the destination's texts
+    vf->m_pCancelButton->click();
+    Pump();
+}
+
 TEST_F(EventEditCommandsTest, ItemsFollowTheirRulesAndCancelChangesNothing)
 {
     CCommandTable& t = m_Shell.Commands();

@@ -173,6 +173,9 @@ bool CEventValueFilterSettings::PassesLimits(float value) const
 bool CEventValueFilterSettings::RunFilter(CDataDoc& doc)
 {
     if (IsDestChanLocked(doc)) return false;
+    // The texts typed for the destination, taken before anything changes: an open filter window
+    // refills its fields from the document at each change of its channels.
+    const std::string typedLabel = m_Label, typedDescription = m_Description;
     // The measures are taken on the dialog's trace: the source takes it before the statistics.
     if (doc.GetEventChanParentTrace(m_SourceChan) != m_ParentTrace) doc.SetEventChanParent(m_SourceChan, m_ParentTrace);
     // The principal-component weights: a channel without them asks for the analysis first.
@@ -191,7 +194,8 @@ bool CEventValueFilterSettings::RunFilter(CDataDoc& doc)
             kept.push_back(std::make_unique<CEventSK>(*source.GetEvent(i)));
     }
     result->AddEvents(std::move(kept));
-    if (!WriteResultToDest(doc, *this, *result)) return false;
-    UpdateDestChanText(doc);
-    return true;
+    // The destination's texts as UpdateDestChanText makes them, written with the events.
+    result->SetName(m_Batch ? m_BatchName : typedLabel);
+    result->SetDescription(m_AppendParams ? typedDescription + GetLogHeader() : typedDescription);
+    return WriteResultToDest(doc, *this, *result);
 }
