@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/Globals.h"
 #include "doc/DataDoc.h"
 #include "doc/Marker.h"
 #include "doc/TraceView.h"
@@ -21,6 +22,7 @@
 #include "events/edit/EventLogic.h"
 #include "events/edit/EventLogicSettings.h"
 #include "events/edit/EventSel1SourceDest.h"
+#include "events/edit/EventSelList.h"
 #include "events/edit/EventTimeFilter.h"
 #include "events/edit/EventTimeFilterSettings.h"
 #include "events/edit/EventValueFilter.h"
@@ -30,9 +32,9 @@
 #include "kit/EventChanListEdit.h"
 #include "kit/TraceEdit.h"
 #include "numerics/ProcessErrors.h"
-#include "support/ScriptedHost.h"
 #include "registry/CoreRegistry.h"
 #include "support/KitTestSupport.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 
@@ -287,4 +289,22 @@ TEST(EventSel1SourceDest, HidesTheFileAndBatchControls)
     EXPECT_FALSE(dlg.m_pSaveButton->isVisible());
     EXPECT_FALSE(dlg.m_pBatchCheck->isVisible());
     EXPECT_TRUE(dlg.m_pDestEdit->isVisible());
+}
+
+TEST(EventSelList, TooltipGivesAnExampleInTheChannelsForm)
+{
+    struct cRow {
+        int mode;
+        const char* tip;
+    };
+    const int saved = EventChannelNumber;
+    for (const cRow& r : {cRow{26, "Enter list of event channels ('a c f' etc)."},
+                          cRow{999, "Enter list of event channels ('3 5 9-27' etc)."}}) {
+        EventChannelNumber = r.mode;
+        CEventSelList dlg;
+        ASSERT_TRUE(ShowActive(&dlg));
+        EXPECT_EQ(dlg.ListEdit()->toolTip(), QString::fromLatin1(r.tip)) << r.mode;
+        dlg.reject();
+    }
+    EventChannelNumber = saved;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/Globals.h"
 #include "kit/EventChanListEdit.h"
 
 CEventSelList::CEventSelList(QWidget* parent) : CBatchBaseDlg(m_OwnSettings, parent)
@@ -29,8 +30,8 @@ bool CEventSelList::OnInitDialog()
     CBatchBaseDlg::OnInitDialog();
     if (!m_Prompt.isEmpty()) m_pPrompt->setText(m_Prompt);
     m_pList->Init(m_List, false, false);
-    m_pList->setToolTip(tr("Enter a list of event channels, as letters (a-c f) or as numbers (1-3 6) when channels "
-                           "are numbered."));
+    m_pList->setToolTip(EventChansAsLetters() ? tr("Enter list of event channels ('a c f' etc).")
+                                              : tr("Enter list of event channels ('3 5 9-27' etc)."));
     return true;
 }
 
