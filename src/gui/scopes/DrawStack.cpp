@@ -255,6 +255,9 @@ void CDrawStack::BuildButtonRows(CDlgForm& form)
     m_pMeasureBtn = DrawStackButton(this, tr("Measure"), "measure");
     m_p3DBtn = DrawStackButton(this, tr("3D"), "view3D");
     form.Row({{nullptr, m_pMeasureBtn}, {nullptr, m_p3DBtn, nullptr, {}, 2}});
+    m_pClickHint = new QLabel(tr("Click display to centre nearest event and highlight sweep"), this);
+    m_pClickHint->setObjectName(QStringLiteral("clickHint"));
+    form.Span(m_pClickHint, 0, 4);
     auto* measureHint = new QLabel(tr("Right-click to measure at mouse"), this);
     measureHint->setObjectName(QStringLiteral("measureHint"));
     form.Span(measureHint, 0, 3);
@@ -502,9 +505,11 @@ void CDrawStack::EnableControls()
 {
     const bool haveView = m_pView != nullptr;
     const bool events = haveView && m_nEvents1 > 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pHighlightEdit, m_pStartEdit, m_pDurEdit, m_pZoom[0],
-                                                      m_pZoom[1], m_pZoom[2], m_pZoom[3], m_pPhaseBtn, m_pSaveHiDef})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pStartEdit, m_pDurEdit, m_pZoom[0], m_pZoom[1], m_pZoom[2],
+                                                      m_pZoom[3], m_pPhaseBtn, m_pSaveHiDef})
         w->setEnabled(haveView);
+    // Without trigger events there is no sweep to highlight or measure.
+    m_pHighlightEdit->setEnabled(events);
     m_pSaveAvg->setEnabled(haveView && m_bAverage && m_ColourMode != 2);
     m_pEvEqDisp->setEnabled(events);
     m_pDispEqEv->setEnabled(events);
@@ -535,7 +540,9 @@ void CDrawStack::EnableControls()
     m_pColT2->setEnabled(m_bShowT2);
     m_pRasterBtn->setEnabled(!m_p2DRaster);
     m_pHeatBtn->setEnabled(!m_pHeatPlot);
-    m_pMeasureBtn->setEnabled(!m_pScopeVals);
+    m_pMeasureBtn->setEnabled(events && !m_pScopeVals);
+    // A click picks a sweep only when it neither averages nor moves a time cursor.
+    m_pClickHint->setEnabled(!m_bAverage && !m_bShowT1 && !m_bShowT2);
     m_p3DBtn->setEnabled(haveView);
 }
 

@@ -315,6 +315,7 @@ private:
     CEditEnter* m_pT2Edit = nullptr;
     QLineEdit* m_pNVisible = nullptr;
     QLabel* m_pGapNote = nullptr;
+    QLabel* m_pClickHint = nullptr;
     QPushButton* m_pEvEqDisp = nullptr;
     QPushButton* m_pDispEqEv = nullptr;
     QPushButton* m_pZoom[4] = {};

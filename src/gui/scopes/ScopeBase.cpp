@@ -312,9 +312,27 @@ void CScopeBase::paintEvent(QPaintEvent*)
     Draw(dc);
 }
 
+QFont CScopeBase::LabelFont() const
+{
+    QFont f = font();
+    const QString text = QStringLiteral("Start (re trig)");
+    const int room = m_rDrawArea.left - 5 - 2;
+    const bool points = f.pointSizeF() > 0;
+    qreal size = points ? f.pointSizeF() : qreal(f.pixelSize());
+    // In half-point (or one-pixel) steps, no smaller than 6 points (8 pixels).
+    while (QFontMetrics(f).horizontalAdvance(text) > room && size > (points ? 6.0 : 8.0)) {
+        size -= points ? 0.5 : 1.0;
+        if (points)
+            f.setPointSizeF(size);
+        else
+            f.setPixelSize(int(size));
+    }
+    return f;
+}
+
 QRect CScopeBase::StartLabelRect() const
 {
-    const QFontMetrics fm(font());
+    const QFontMetrics fm(LabelFont());
     const int w = fm.horizontalAdvance(QStringLiteral("Start (re trig)"));
     return QRect(std::max(2, m_rDrawArea.left - 5 - w), m_rDrawArea.bottom + 24, w, fm.height());
 }
@@ -330,10 +348,13 @@ void CScopeBase::Draw(QPainter& dc)
     const QPoint bracket[] = {
         {r.left, r.bottom + 20}, {r.left, r.bottom + 10}, {r.right, r.bottom + 10}, {r.right, r.bottom + 20}};
     dc.drawPolyline(bracket, 4);
+    const QFont before = dc.font();
+    dc.setFont(LabelFont());
     const QFontMetrics fm(dc.font());
     const QString start = QStringLiteral("Start (re trig)"), duration = QStringLiteral("Sweep dur");
     dc.drawText(StartLabelRect().left(), r.bottom + 24 + fm.ascent(), start);
     dc.drawText((r.left + r.right) / 2 - 5 - fm.horizontalAdvance(duration), r.bottom + 24 + fm.ascent(), duration);
+    dc.setFont(before);
 
     dc.save();
     dc.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()));

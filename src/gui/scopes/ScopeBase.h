@@ -67,6 +67,9 @@ public:
     // Where the "Start (re trig)" label under the draw area is drawn: ending 5 pixels left of the area,
     // or further right when it would not fit there.
     QRect StartLabelRect() const;
+    // The font of the two labels: the window's, made smaller when "Start (re trig)" would not fit
+    // between the window's left edge and the draw area (it would run under the start edit).
+    QFont LabelFont() const;
     int ValueToY(float value, int slot) const;
     float YToValue(int y, int slot) const;
     // The row of the trigger time's line, or -1 when off the draw area.

@@ -205,13 +205,15 @@ TEST_F(AcqScopeDlgTest, AxisRangesFollowEachOtherBothWays)
     EXPECT_DOUBLE_EQ(mine->m_Min, -2000.0);
 }
 
-// The label under the plot's left end is whole: it starts inside the scope, and its text fits the
-// rectangle it is drawn in.
+// The label under the plot's left end is whole: it starts inside the scope, its text fits the
+// rectangle it is drawn in, and the start edit does not cover it.
 TEST_F(AcqScopeDlgTest, StartLabelShowsWhole)
 {
     CAcqScope* scope = m_Dlg->GetScope();
     const QRect label = scope->StartLabelRect();
     EXPECT_GE(label.left(), 0) << "the label starts " << -label.left() << " px left of the scope";
     EXPECT_LE(label.right(), scope->width());
-    EXPECT_GE(label.width(), QFontMetrics(scope->font()).horizontalAdvance(QStringLiteral("Start (re trig)")));
+    EXPECT_GE(label.width(), QFontMetrics(scope->LabelFont()).horizontalAdvance(QStringLiteral("Start (re trig)")));
+    // It ends left of the start edit beside it, which would otherwise hide its last letters.
+    EXPECT_LT(label.right(), scope->GetStartEdit()->geometry().left());
 }

@@ -166,6 +166,31 @@ TEST_F(HillRhythmMenuTest, RhythmInEventsWritesEpisodes)
     Pump();
 }
 
+// "Autoscl Y" starts ticked: the opened dialog's graph scales both axes to the preview, so that
+// intervals of 30 ms and their CV show without touching the box.
+TEST_F(HillRhythmMenuTest, RhythmInEventsGraphScalesFromTheStart)
+{
+    m_View->SetTimeWindow({0.0, 2000.0});
+    Pump();
+    for (int k = 0; k < 60; ++k) {
+        const int at = k * 300 + (k % 2 == 0 ? 0 : 30);   // intervals of 33 and 27 ms
+        m_Doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(at, at + 1, 0.0f, 0, 0));
+    }
+    auto* dlg = OpenItem<CEventRhythmDetect>("Rhythm in events", kEventRhythmDetect);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pSourceEdit->SetChan(0, true);
+    Pump();
+    ASSERT_EQ(dlg->Intervals().Count(), 59);
+    EXPECT_TRUE(dlg->m_pAutoscale->isChecked());
+    dlg->Graph()->repaint();
+    // The CV of alternating 27 and 33 ms over 20 intervals: sd 3.0779 (ddof 1) / mean 30 = 0.1026.
+    EXPECT_GE(dlg->Graph()->GetYMax(), 33.0);
+    EXPECT_LT(dlg->Graph()->GetY2Max(), 10.0);
+    EXPECT_GE(dlg->Graph()->GetY2Max(), 0.1026);
+    dlg->close();
+    Pump();
+}
+
 // Rhythm in data over the visible second of the recording: the preview window's coefficients and
 // the written channel (type 14, the periods in the values as the "Variable" display).
 TEST_F(HillRhythmMenuTest, RhythmInDataPreviewAndAnalyse)

@@ -38,6 +38,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
+#include "kit/EventChanEdit.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/SpinButton.h"
 #include "numerics/Rounding.h"
@@ -395,6 +396,39 @@ TEST_F(ScopeViewMenuTest, TheMarkedPointOfAlignedSweepsIsTheDrawnOne)
     QPoint node;
     EXPECT_GE(scope->FindNearestPoint(drawn, &node), 0);
     EXPECT_EQ(node, drawn);
+}
+
+// The hint that a click in the plot picks a sweep is there, and greyed whenever a click does
+// something else: while averaging (nothing is picked) or while a time cursor is shown.
+TEST_F(ScopeViewMenuTest, ClickHintAndMeasureFollowSettingsAndEvents)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    auto* hint = scope->findChild<QLabel*>(QStringLiteral("clickHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Click display to centre nearest event and highlight sweep"));
+    EXPECT_TRUE(hint->isEnabled());
+    const char* boxes[] = {"average", "showT1", "showT2"};
+    for (const char* name : boxes) {
+        auto* box = scope->findChild<QCheckBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->click();
+        EXPECT_FALSE(hint->isEnabled()) << name;
+        box->click();
+        EXPECT_TRUE(hint->isEnabled()) << name;
+    }
+    // A trigger channel without events leaves nothing to measure or highlight.
+    auto* measure = scope->findChild<QPushButton*>(QStringLiteral("measure"));
+    auto* highlight = scope->findChild<CEditEnter*>(QStringLiteral("highlightSweep"));
+    scope->Chan1Edit()->SetChan(1, true);
+    QApplication::processEvents();
+    ASSERT_EQ(scope->GetNumEvents1(), 0);
+    EXPECT_FALSE(measure->isEnabled());
+    EXPECT_FALSE(highlight->isEnabled());
+    scope->Chan1Edit()->SetChan(0, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(measure->isEnabled());
+    EXPECT_TRUE(highlight->isEnabled());
 }
 
 // The highlighted sweep with "Go to" and "Del", "Disp = Ev(1)" and "Ev = Disp" on the events.

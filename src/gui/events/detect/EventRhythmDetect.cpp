@@ -102,6 +102,9 @@ CEventRhythmDetect::CEventRhythmDetect(CDataDoc* doc, QWidget* parent)
     m_pGraph->LockY2Min(1);
     m_pGraph->SetHorzCursorLimits(10.0f, 0.0f, true);
     m_pGraph->AddCursor(false, Settings().m_fMaxCV, kRhythmCVLineColour, 0, 1, true, true, true);
+    // "Autoscl Y" starts ticked: both axes follow the intervals and CVs from the first preview.
+    m_pGraph->SetAutoScaleY(Settings().m_bAutoscale);
+    m_pGraph->SetAutoScaleY2(Settings().m_bAutoscale);
     connect(m_pGraph, &CGraph::GraphVCursor2Moved, this, [this](int, CDragLine*, bool second) {
         if (!second) return;
         Settings().m_fMaxCV = m_pGraph->GetY2HorzCursorPos(0);
