@@ -39,6 +39,7 @@
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 #include <QListWidget>
+#include <QPointer>
 
 class EventTimingMenuTest : public ShellTest {
 protected:
@@ -310,6 +311,41 @@ TEST_F(EventTimingMenuTest, MultiChannelLatencyOfTwoMotorUnits)
     EXPECT_EQ(text.rfind(EventChanName(b) + "\t\n", 0), 0u);
 }
 
+// The base channel and the dependent channels are separate choices: the dialog opens with no
+// dependent channel, a typed dependent list leaves the base channel alone, and a new base channel
+// leaves the dependent list alone.
+TEST_F(EventTimingMenuTest, MultiChannelLatencyBaseAndDependentsAreSeparate)
+{
+    SKM_REQUIRE_FIXTURES();
+    ASSERT_NE(OpenMotorUnits(), nullptr);
+    QAction* item = Item("Multi-Channel Latency");
+    ASSERT_NE(item, nullptr);
+    const int a = m_Chans[0], b = m_Chans[1];
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventMultiChanPattern*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_TRUE(dlg->m_pListEdit->GetChanList().empty()) << dlg->m_pListEdit->text().toStdString();
+        EXPECT_TRUE(dlg->Latencies().empty());
+        dlg->m_pSourceEdit->SetChan(a, true);
+        dlg->m_pListEdit->SetChanList({b}, true);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->m_pSourceEdit->GetChan(), a);
+        EXPECT_EQ(dlg->m_pListEdit->GetChanList(), std::vector<int>{b});
+        dlg->m_pListEdit->SetChanList({a, b}, true);
+        QApplication::processEvents();
+        dlg->m_pSourceEdit->SetChan(b, true);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->m_pSourceEdit->GetChan(), b);
+        EXPECT_EQ(dlg->m_pListEdit->GetChanList(), (std::vector<int>{a, b}));
+        EXPECT_EQ(dlg->Latencies().size(), 2u);
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    EXPECT_TRUE(seen);
+}
+
 // Value-at-time on the first unit with the recording's trace as parent: the sweeps of the first 25
 // spikes, cursor A on sample round(0.25 (L - 1)); the values at the cursors (also the event measures
 // 42 to 44) are the trace's samples there; extra cursors come and go, A, B and C stay.
@@ -407,6 +443,86 @@ TEST_F(EventTimingMenuTest, BurstDetectIntervalHistogram)
     EXPECT_TRUE(w->m_pMinCountEdit->isEnabled());
     EXPECT_TRUE(w->m_pMaxInBurstEdit->toolTip().startsWith(QStringLiteral("Maximum interval that will trigger")));
     w->close();
+}
+
+// "Retrieve" takes the surprise level, the method and the source channel back from a burst channel
+// that a run wrote, and the controls then show them (the source edit too, so the next run reads it).
+TEST_F(EventTimingMenuTest, BurstDetectRetrieveRestoresSourceAndMethod)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event edit", "Burst detect"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventBurstDetect*>(m_Shell.Commands().Host().OwnedWindow(kEventBurstDetect));
+    ASSERT_NE(w, nullptr);
+    w->m_pSourceEdit->SetChan(m_Chans[0], true);
+    w->m_pSurpriseEdit->setText(QStringLiteral("3"));
+    w->m_pMaxInBurstEdit->setText(QStringLiteral("110"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->UpdateData(true));
+    const int dest = w->Settings().GetDestChan();
+    ASSERT_GE(dest, 0);
+    w->OnBnClickedApply();
+    QApplication::processEvents();
+    ASSERT_GT(doc->GetNumEvents(dest), 0);
+
+    w->m_pSourceEdit->SetChan(m_Chans[1], true);
+    w->m_pSurpriseEdit->setText(QStringLiteral("7"));
+    w->m_pMethod[1]->click();
+    QApplication::processEvents();
+    w->OnBnClickedRetrieve();
+    QApplication::processEvents();
+    EXPECT_EQ(w->m_pSourceEdit->GetChan(), m_Chans[0]);
+    EXPECT_TRUE(w->m_pMethod[0]->isChecked());
+    EXPECT_DOUBLE_EQ(w->m_pSurpriseEdit->text().toDouble(), 3.0);
+    ASSERT_TRUE(w->UpdateData(true));
+    EXPECT_EQ(w->Settings().m_SourceChan, m_Chans[0]);
+    w->close();
+}
+
+// The modeless window's OK only closes it: the burst channel keeps what the last "Analyse" wrote,
+// whatever the controls were changed to afterwards; the run button reads "Analyse".
+TEST_F(EventTimingMenuTest, BurstDetectOkClosesWithoutRunning)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event edit", "Burst detect"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventBurstDetect*>(m_Shell.Commands().Host().OwnedWindow(kEventBurstDetect));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_pApplyButton, nullptr);
+    EXPECT_EQ(w->m_pApplyButton->text(), QStringLiteral("Analyse"));
+    w->m_pSourceEdit->SetChan(m_Chans[0], true);
+    w->m_pMaxInBurstEdit->setText(QStringLiteral("110"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->UpdateData(true));
+    const int dest = w->Settings().GetDestChan();
+    ASSERT_GE(dest, 0);
+    w->OnBnClickedApply();
+    QApplication::processEvents();
+    std::vector<std::pair<int, int>> bursts;
+    for (int i = 0; i < doc->GetNumEvents(dest); ++i)
+        bursts.emplace_back(doc->GetEventStart(dest, i), doc->GetEventEnd(dest, i));
+    ASSERT_FALSE(bursts.empty());
+
+    w->m_pSourceEdit->SetChan(m_Chans[1], true);
+    QApplication::processEvents();
+    const QPointer<CEventBurstDetect> window(w);
+    QMetaObject::invokeMethod(w, "accept");
+    QApplication::processEvents();
+    std::vector<std::pair<int, int>> after;
+    for (int i = 0; i < doc->GetNumEvents(dest); ++i)
+        after.emplace_back(doc->GetEventStart(dest, i), doc->GetEventEnd(dest, i));
+    EXPECT_EQ(after, bursts);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 // The method radios are one exclusive choice: clicks on Rank, Manual and then Poisson leave Poisson

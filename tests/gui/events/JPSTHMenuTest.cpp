@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "support/ShellFixture.h"
@@ -21,6 +22,8 @@
 #include "graphs/GraphCopyButton.h"
 #include "graphs/HistCursorsCurves.h"
 #include "kit/EditEnter.h"
+
+#include "kit/ColourMap.h"
 
 class JPSTHMenuTest : public ShellTest {
 protected:
@@ -140,6 +143,34 @@ TEST_F(JPSTHMenuTest, BinWidthAndPreStimulusTimeSnapToWholeSamplesAndBins)
         EXPECT_GT(pre->text().toDouble(), 0.0);
         dlg->OnBnClickedAnalyse();
         EXPECT_EQ(m_Host->LastMessage(), "The bins span too many samples.");
+        dlg->accept();
+    });
+    item->trigger();
+    EXPECT_TRUE(seen);
+}
+
+// "Colour map" opens the colour-table editor with the end labels "Max" and "Min" and no other caption
+// (the editor's own default caption describes another analysis).
+TEST_F(JPSTHMenuTest, ColourMapShowsOnlyMaxAndMin)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "JPSTH"});
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CJPSTH*>(w);
+        ASSERT_NE(dlg, nullptr);
+        QTimer::singleShot(100, [&seen] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* map = qobject_cast<CColourMap*>(t); map && map->isVisible()) {
+                    seen = true;
+                    EXPECT_EQ(map->m_pUnderTop->text(), QStringLiteral("Max"));
+                    EXPECT_EQ(map->m_pOverBottom->text(), QStringLiteral("Min"));
+                    EXPECT_TRUE(map->m_pLabel->text().trimmed().isEmpty()) << map->m_pLabel->text().toStdString();
+                    map->reject();
+                }
+        });
+        dlg->OnBnClickedColourMap();
         dlg->accept();
     });
     item->trigger();

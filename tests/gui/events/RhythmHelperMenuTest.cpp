@@ -329,6 +329,30 @@ TEST_F(RhythmHelperMenuTest, HillValleyPageMakesTheRhythmFromTheTrace)
     EXPECT_EQ(w->Hist()->GetTotal(), 2 * int(faulty.size()));
 }
 
+// The merge-drop page's history entry names the helper first, then the event time filter it calls
+// writes its own entry.
+TEST_F(RhythmHelperMenuTest, MergeDropHistoryNamesTheHelperBeforeTheFilter)
+{
+    CEventRhythmHelper* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int dest = w->GetRhythmChan();
+    ASSERT_NE(dest, kRhythmTestChan);
+    w->m_cMergeDrop.source->SetChan(kRhythmTestChan, true);
+    const std::string before = m_Doc->GetHistoryText();
+    w->m_cMergeDrop.minOff->setValue(10.0);
+    w->m_cMergeDrop.analyse->click();
+    QApplication::processEvents();
+    EXPECT_GT(m_Doc->GetNumEvents(dest), 0);
+    const std::string added = m_Doc->GetHistoryText().substr(before.size());
+    const std::size_t helper = added.find("Event analyse: Rhythm analysis helper: Merge-drop burst detection\r\n"
+                                          "Calling event time filter\r\n");
+    const std::size_t filter = added.find("Event time filter");
+    ASSERT_NE(helper, std::string::npos) << added;
+    ASSERT_NE(filter, std::string::npos) << added;
+    EXPECT_LT(helper, filter) << added;
+    w->reject();
+}
+
 namespace {
 
 // The client pixel of data point (x, y) on a graph's first axis, as its last drawing mapped it.

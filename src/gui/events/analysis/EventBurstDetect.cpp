@@ -78,6 +78,7 @@ CEventBurstDetect::CEventBurstDetect(QWidget* parent)
     grid->addWidget(m_pRetrieveButton, row++, 2);
     layout->addLayout(grid);
     layout->addLayout(CreateApplyButtonRow());
+    m_pApplyButton->setText(tr("Analyse"));
 
     auto* right = new QVBoxLayout;
     m_pGraph = new CHistCursorsCurves(this);
@@ -310,13 +311,24 @@ void CEventBurstDetect::OnBnClickedRetrieve()
     if (dest < 0) return;
     const CEventChan& ch = *doc->GetEventChan(dest);
     s.m_Surprise = float(ch.GetDetection().m_SurpriseThreshold);
-    SetSourceChan(ch.GetDetection().m_SourceChan, false);
+    const int source = ch.GetDetection().m_SourceChan;
+    if (source >= 0 && source < kMaxEventChans && source != dest) s.m_SourceChan = source;
     if (ch.GetType() == 5)
         s.m_Method = CEventBurstDetectSettings::kPoisson;
     else if (ch.GetType() == 6)
         s.m_Method = CEventBurstDetectSettings::kRank;
     UpdateData(false);
     EnableByMethod();
+    RetrieveData(kRetrieveEventChans);   // the histogram follows the source channel taken back
+}
+
+void CEventBurstDetect::accept()
+{
+    // Modeless, OK only closes the window: the detection runs from "Analyse" alone.
+    if (isModal())
+        CEventAnalRgnBase::accept();
+    else
+        reject();
 }
 
 void CEventBurstDetect::OnBnClickedApply()

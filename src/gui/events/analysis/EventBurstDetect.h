@@ -51,6 +51,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void accept() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:

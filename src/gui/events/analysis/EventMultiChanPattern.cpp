@@ -182,7 +182,11 @@ bool CEventMultiChanPattern::OnInitDialog()
     if (m_pListEdit) {
         AddToolTip(m_pListEdit, tr("List of channels to calculate latency from base events to nearest event in each of "
                                    "these channels"));
+        // The base keeps its list and its source channel in step; here the dependent channels are
+        // a choice of their own, so only this dialog's handler follows the list.
+        disconnect(m_pListEdit, &CEventChanListEdit::EventChanListChanged, this, nullptr);
         m_pListEdit->SetChanList({}, false);
+        EventSettings().m_SourceList.clear();
         connect(m_pListEdit, &CEventChanListEdit::EventChanListChanged, this, [this](int) { OnChannelsChanged(); });
     }
     if (m_pSourceEdit)
@@ -221,9 +225,19 @@ void CEventMultiChanPattern::RetrieveData(int reason)
     if (!m_Dependents.empty()) Analyse();
 }
 
+void CEventMultiChanPattern::OnEventChanChanged(int id, int chan)
+{
+    CEventAnalRgnBase::OnEventChanChanged(id, chan);
+    if (m_pListEdit && m_pListEdit->GetChanList() != m_Dependents) {
+        m_pListEdit->SetChanList(m_Dependents, false);
+        EventSettings().m_SourceList = m_Dependents;
+    }
+}
+
 void CEventMultiChanPattern::OnChannelsChanged()
 {
     m_Dependents = m_pListEdit->GetChanList();
+    EventSettings().m_SourceList = m_Dependents;
     m_p3DList->SetFromText(m_pListEdit->GetListText(), false);
     UpdateData(false);
     if (!m_Dependents.empty()) {
@@ -251,6 +265,7 @@ void CEventMultiChanPattern::Analyse()
         m_Latencies.clear();
         m_Dependents.clear();
         m_pListEdit->SetChanList({}, false);
+        EventSettings().m_SourceList.clear();
         m_p3DList->SetChanList({}, false);
         m_pPlot->update();
         m_pAutoscale->setEnabled(false);

@@ -56,6 +56,8 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void reject() override;
+    // A new base channel leaves the dependent channels as they were.
+    void OnEventChanChanged(int id, int chan) override;
 
 private:
     void WriteColours(const std::vector<COLORREF>& colours);

@@ -243,15 +243,16 @@ void CEventRhythmHelper::OnMergeDropAnalyse()
         return;
     }
     m_nSourceChan = source;
+    // The helper's entry comes first; the event time filter it calls then writes its own.
+    m_pDoc->AppendHistory(MakeLogStartText() +
+                          "Event analyse: Rhythm analysis helper: Merge-drop burst detection\r\nCalling event time "
+                          "filter\r\n");
     m_bInUpdate = true;
     const bool done =
         RhythmMergeDrop(*m_pDoc, source, dest, float(m_cMergeDrop.minOff->value()), float(m_cMergeDrop.minOn->value()),
                         m_cMergeDrop.trim->isChecked(), m_pFitOutlierMad->value());
     m_bInUpdate = false;
     if (!done) return;
-    m_pDoc->AppendHistory(MakeLogStartText() +
-                          "Event analyse: Rhythm analysis helper: Merge-drop burst detection\r\nCalling event time "
-                          "filter\r\n");
     UpdateEvents();
 }
 

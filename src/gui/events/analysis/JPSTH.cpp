@@ -397,6 +397,7 @@ void CJPSTH::OnBnClickedColourMap()
     CColourMap dlg(this);
     dlg.m_pTable = shown.data();
     dlg.m_ShowValues = 0;
+    dlg.m_Label.clear();
     dlg.m_TextUnderTop = QStringLiteral("Max");
     dlg.m_TextOverBottom = QStringLiteral("Min");
     if (dlg.DoModal() != IDOK) return;
