@@ -8,14 +8,15 @@
 
 #include <boost/math/special_functions/gamma.hpp>
 
+#include "EventTestDoc.h"
+#include "app/NumberLists.h"
 #include "events/edit/EventFreqFilterSettings.h"
 #include "events/edit/EventLatencyPhaseSettings.h"
 #include "events/edit/EventPointProcessSettings.h"
 #include "numerics/ProcessErrors.h"
+#include "numerics/Random.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
-#include "numerics/Random.h"
-#include "EventTestDoc.h"
 
 namespace {
 
@@ -213,6 +214,10 @@ TEST(EventPointProcess, MakePointProcessPositions)
     ASSERT_TRUE(MakePointProcess(doc, s));
     EXPECT_NE(numerics::ProcessErrorText().find("No parent trace for source channel 2."), std::string::npos);
     EXPECT_EQ(doc.GetNumEvents(6), 0);
+    // The report names the list as the channel-list edit shows it.
+    EXPECT_NE(doc.GetHistoryText().find("Source event channels (multi-source): " + ChanListToText({0, 1}) + "\r\n"),
+              std::string::npos)
+        << doc.GetHistoryText();
     s.m_SourceList = {7, 8};
     EXPECT_FALSE(MakePointProcess(doc, s));
     EXPECT_NE(numerics::ProcessErrorText().find("No events in any source channel."), std::string::npos);

@@ -30,6 +30,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventChanListEdit.h"
+#include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 #include "numerics/ProcessErrors.h"
 #include "registry/CoreRegistry.h"
@@ -307,4 +308,33 @@ TEST(EventSelList, TooltipGivesAnExampleInTheChannelsForm)
         dlg.reject();
     }
     EventChannelNumber = saved;
+}
+
+TEST(EventLogicDlg, ChannelEditsAndSpinsCarryTheirTooltips)
+{
+    auto doc = MakeDoc();
+    struct cRow {
+        int mode;
+        const char* secondEdit;
+        const char* secondSpin;
+    };
+    for (const cRow& r :
+         {cRow{CEventLogicSettings::kAnd, "Enter ID of source event channel.", "Adjust ID of source event channel."},
+          cRow{CEventLogicSettings::kAndNot, "ID of NOT channel (exclude source events within NOT events)",
+               "Adjust ID of NOT channel"}}) {
+        CEventLogic dlg(r.mode);
+        dlg.UseDocument(doc.get());
+        ASSERT_TRUE(ShowActive(&dlg));
+        EXPECT_EQ(dlg.m_pSourceEdit->toolTip(), QStringLiteral("Enter ID of source event channel.")) << r.mode;
+        ASSERT_NE(dlg.m_pSourceEdit->GetSpin(), nullptr);
+        EXPECT_EQ(dlg.m_pSourceEdit->GetSpin()->toolTip(), QStringLiteral("Adjust ID of source event channel."));
+        EXPECT_EQ(dlg.m_pSecondEdit->toolTip(), QString::fromLatin1(r.secondEdit)) << r.mode;
+        ASSERT_NE(dlg.m_pSecondEdit->GetSpin(), nullptr);
+        EXPECT_EQ(dlg.m_pSecondEdit->GetSpin()->toolTip(), QString::fromLatin1(r.secondSpin)) << r.mode;
+        EXPECT_EQ(dlg.m_pDestEdit->toolTip(),
+                  QStringLiteral("ID of destination channel into which events are written."));
+        ASSERT_NE(dlg.m_pDestEdit->GetSpin(), nullptr);
+        EXPECT_EQ(dlg.m_pDestEdit->GetSpin()->toolTip(), QStringLiteral("Adjust ID of destination event channel."));
+        dlg.reject();
+    }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 
+#include "app/NumberLists.h"
 #include "doc/DataDoc.h"
 #include "doc/EventMeasures.h"
 #include "events/edit/EventOpHelpers.h"
@@ -200,12 +201,7 @@ std::string CMakePointProcessSettings::GetLogHeader() const
 {
     std::string t = CBatchBaseSettings::GetLogHeader();
     if (m_SourceList.size() != 1) {
-        t += "Source event channels (multi-source): ";
-        for (std::size_t i = 0; i < m_SourceList.size(); ++i) {
-            if (i) t += ",";
-            t += EventChanName(m_SourceList[i]);
-        }
-        t += "\r\n";
+        t += "Source event channels (multi-source): " + ChanListToText(m_SourceList) + "\r\n";
     } else {
         t += "Source event channel: " + EventChanName(m_SourceChan) + "\r\n";
     }

@@ -12,6 +12,7 @@
 #include "events/edit/EventBaseSettings.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventChanListEdit.h"
+#include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 
 namespace {
@@ -72,10 +73,13 @@ QGridLayout* CEventBaseDlg::AddChannelControls(const QString& sourceText, const 
     if (s.m_HasSource) {
         chanRow(m_pSourceEdit, m_pSourceCount, m_pSourceLabel, kSourceItem, sourceText, s.m_SourceChan);
         AddToolTip(m_pSourceEdit, tr("Enter ID of source event channel."));
+        AddToolTip(m_pSourceEdit->GetSpin(), tr("Adjust ID of source event channel."));
         AddToolTip(m_pSourceCount, tr("Shows number of events in selected channel."));
     }
     if (s.m_HasSecondSource) {
         chanRow(m_pSecondEdit, m_pSecondCount, m_pSecondLabel, kSecondItem, secondText, s.m_SecondChan);
+        AddToolTip(m_pSecondEdit, tr("Enter ID of source event channel."));
+        AddToolTip(m_pSecondEdit->GetSpin(), tr("Adjust ID of source event channel."));
         AddToolTip(m_pSecondCount, tr("Shows number of events in selected channel."));
     }
     if (s.m_HasSourceList) {
@@ -112,6 +116,7 @@ QGridLayout* CEventBaseDlg::AddChannelControls(const QString& sourceText, const 
         chanRow(m_pDestEdit, m_pDestCount, label, kDestItem, destText, std::max(0, s.m_DestChan));
         if (s.m_DestChan < 0) m_pDestEdit->clear();   // every channel holds events: none chosen yet
         AddToolTip(m_pDestEdit, tr("ID of destination channel into which events are written."));
+        AddToolTip(m_pDestEdit->GetSpin(), tr("Adjust ID of destination event channel."));
         AddToolTip(m_pDestCount, tr("Shows number of events in selected channel."));
     }
     m_pLabelEdit = new QLineEdit(this);

@@ -6,6 +6,7 @@
 #include "events/edit/EventLogicSettings.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventChanListEdit.h"
+#include "kit/SpinButton.h"
 
 CEventLogic::CEventLogic(int mode, QWidget* parent)
     : CEventBaseDlg(std::make_unique<CEventLogicSettings>(mode), parent)
@@ -30,6 +31,7 @@ bool CEventLogic::OnInitDialog()
     } else if (s.m_Mode == CEventLogicSettings::kAndNot) {
         m_pSecondLabel->setText(tr("AND NOT"));
         AddToolTip(m_pSecondEdit, tr("ID of NOT channel (exclude source events within NOT events)"));
+        AddToolTip(m_pSecondEdit->GetSpin(), tr("Adjust ID of NOT channel"));
         AddToolTip(m_pListEdit, tr("1st channel is source channel, subsequent channels are NOT channels"));
     }
     return true;
