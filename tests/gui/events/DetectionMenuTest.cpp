@@ -472,3 +472,36 @@ TEST_F(DetectionMenuTest, SpikeChartStartEditIsLabelledStartTime)
     EXPECT_LT(label->geometry().right(), dlg->m_pChart->StartEdit()->geometry().left());
     dlg->close();
 }
+
+// A template retrieved from the channel an earlier run wrote can be analysed again at once, in a
+// fresh window, and finds what that run found.
+TEST_F(DetectionMenuTest, RetrievedTemplateCanBeAnalysed)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->AddVertCursorAtTime(99.0);
+    view->AddVertCursorAtTime(102.0);
+    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pCaptureButton->click();
+    ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled()) << Shown();
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    const CDetTable found = DetectedEvents(*m_Doc, 4);
+    ASSERT_FALSE(found.empty());
+    dlg->close();
+    Pump();
+
+    dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    ASSERT_TRUE(dlg->m_pRetrieveButton->isEnabled());
+    dlg->m_pRetrieveButton->click();
+    EXPECT_TRUE(dlg->m_pAnalyseButton->isEnabled());
+    m_Doc->GetEventChan(4)->DeleteAllEvents();
+    dlg->m_pAnalyseButton->click();
+    EXPECT_EQ(DetectedEvents(*m_Doc, 4), found);
+    dlg->close();
+}
