@@ -64,6 +64,12 @@ CChartWnd::CChartWnd(QWidget* parent) : QWidget(parent)
     UpdateEdits();
 }
 
+void CChartWnd::SetStartLabel(const QString& text)
+{
+    if (auto* label = findChild<QLabel*>(QStringLiteral("startLabel"))) label->setText(text);
+    PlaceEdits();
+}
+
 void CChartWnd::SetSampleInterval(float interval)
 {
     m_SampleInterval = interval;

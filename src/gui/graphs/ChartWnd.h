@@ -115,6 +115,8 @@ public:
     // a click in its left half selects it (with Ctrl, toggles it).
     CVertAxis* AxisWindow(int axis) const;
     QLineEdit* StartEdit() const { return m_pStartEdit; }
+    // The label of the start edit ("Start (re trig)" unless the owner names it otherwise).
+    void SetStartLabel(const QString& text);
     QLineEdit* DurationEdit() const { return m_pDurEdit; }
     // The plot rectangle in client coordinates.
     QRect PlotRect() const;

@@ -1,6 +1,7 @@
 // Threshold, activity-level, peak-to-peak spike and outlier detection through their menu items on a
 // native recording of two traces (20,000 samples at 0.1 ms): trace 0 is 0 with pulses of 2 at
 // [1000, 1010) and [5000, 5020) and a swing of -3 at [8000, 8005); trace 1 a sawtooth of period 7.
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -23,6 +24,7 @@
 #include "events/detect/SpikeDetectPk2Pk.h"
 #include "events/detect/SpikeDetectThresh.h"
 #include "events/detect/SpikePk2PkDetection.h"
+#include "graphs/ChartWnd.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
@@ -419,5 +421,87 @@ TEST_F(DetectionMenuTest, CorrectedUserTimeIsShownInTheDialog)
     dlg->m_pAnalyseButton->click();
     EXPECT_EQ(m_Host->messages.size(), 1u) << Shown();
     EXPECT_EQ(dlg->m_pEndEdit->text().toDouble(), 15.0);
+    dlg->close();
+}
+
+// The detectors read a parent trace: the threshold and template dialogs refuse "none" for it, and a
+// switch to a document whose destination channel has no parent keeps the trace the user chose.
+TEST_F(DetectionMenuTest, DetectorsKeepAParentTraceAcrossDocuments)
+{
+    auto* thr = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(thr, nullptr);
+    auto* tpl = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(tpl, nullptr);
+    for (CEventWndBaseDlg* dlg : std::initializer_list<CEventWndBaseDlg*>{thr, tpl}) {
+        dlg->m_pTraceEdit->SetTrace(-1, true, false);   // "none", as the spin's step below trace 1 gives it
+        Pump();
+        EXPECT_EQ(dlg->m_pTraceEdit->GetTrace(), 0) << dlg->windowTitle().toStdString();
+        dlg->m_pTraceEdit->SetTrace(1, true, false);
+        Pump();
+    }
+    m_Host->messages.clear();
+
+    // A second recording of the same layout, with no events: its channels have no parent trace.
+    CMemDoc other(2, 20000, 0.1, DetectSample);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "other.skmr-dat").string();
+    WriteNativeCopy(other, path);
+    CDocument* d = m_Shell.OpenDocumentFile(path);
+    ASSERT_NE(d, nullptr);
+    Pump();
+    for (CEventWndBaseDlg* dlg : std::initializer_list<CEventWndBaseDlg*>{thr, tpl}) {
+        ASSERT_EQ(dlg->GetDoc(), d->AsDataDoc()) << dlg->windowTitle().toStdString();
+        EXPECT_EQ(dlg->m_pTraceEdit->GetTrace(), 1) << dlg->windowTitle().toStdString();
+        EXPECT_EQ(dlg->EventSettings().m_ParentTrace, 1) << dlg->windowTitle().toStdString();
+    }
+    thr->close();
+    tpl->close();
+}
+
+// The spike window's chart names its start edit "Start time" (it shows a stretch of the recording,
+// not sweeps about a trigger), and the label lies wholly inside the chart.
+TEST_F(DetectionMenuTest, SpikeChartStartEditIsLabelledStartTime)
+{
+    auto* dlg = Open<CSpikeDetectThresh>("Spikes by threshold crossing", kSpikeDetectThresh);
+    ASSERT_NE(dlg, nullptr);
+    dlg->resize(1000, 700);
+    Pump();
+    auto* label = dlg->m_pChart->findChild<QLabel*>(QStringLiteral("startLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Start time"));
+    EXPECT_GE(label->geometry().left(), 0);
+    EXPECT_LT(label->geometry().right(), dlg->m_pChart->StartEdit()->geometry().left());
+    dlg->close();
+}
+
+// A template retrieved from the channel an earlier run wrote can be analysed again at once, in a
+// fresh window, and finds what that run found.
+TEST_F(DetectionMenuTest, RetrievedTemplateCanBeAnalysed)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->AddVertCursorAtTime(99.0);
+    view->AddVertCursorAtTime(102.0);
+    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pCaptureButton->click();
+    ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled()) << Shown();
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    const CDetTable found = DetectedEvents(*m_Doc, 4);
+    ASSERT_FALSE(found.empty());
+    dlg->close();
+    Pump();
+
+    dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    ASSERT_TRUE(dlg->m_pRetrieveButton->isEnabled());
+    dlg->m_pRetrieveButton->click();
+    EXPECT_TRUE(dlg->m_pAnalyseButton->isEnabled());
+    m_Doc->GetEventChan(4)->DeleteAllEvents();
+    dlg->m_pAnalyseButton->click();
+    EXPECT_EQ(DetectedEvents(*m_Doc, 4), found);
     dlg->close();
 }

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 #include "doc/DataDoc.h"
@@ -56,6 +57,8 @@ QGroupBox* CEventWndBaseDlg::CreateRegionBox()
 bool CEventWndBaseDlg::OnInitDialog()
 {
     CEventBaseDlg::OnInitDialog();
+    // A detector reads its parent trace: "none" is no choice.
+    if (m_pTraceEdit && EventSettings().m_NeedParentTrace) m_pTraceEdit->SetAllowNone(false);
     if (m_pAnalyseButton) AddToolTip(m_pAnalyseButton, tr("Analyse data with current settings."));
     if (m_bConfigureOnly) {
         if (m_pAnalyseButton) m_pAnalyseButton->setEnabled(false);
@@ -119,9 +122,24 @@ std::pair<int, int> CEventWndBaseDlg::GetAnalysisRgnSamples()
     return s.GetAnalysisRgnSamples(doc, viewWindow);
 }
 
+void CEventWndBaseDlg::KeepParentTrace(int before)
+{
+    // Refilling from the document takes the destination channel's parent trace; a channel without one
+    // (or with one the document lacks) leaves a detector on the trace it had, within the document.
+    CEventBaseSettings& s = EventSettings();
+    const CDataDoc* doc = GetDoc();
+    if (!m_pTraceEdit || !s.m_NeedParentTrace || !doc) return;
+    const int count = doc->GetNumTraces();
+    if (s.m_ParentTrace >= 0 && s.m_ParentTrace < count) return;
+    s.m_ParentTrace = std::clamp(before, 0, std::max(0, count - 1));
+    UpdateData(false);
+}
+
 bool CEventWndBaseDlg::CheckChangeView()
 {
+    const int before = EventSettings().m_ParentTrace;
     const bool docChanged = CheckChangeDoc();
+    if (docChanged) KeepParentTrace(before);
     CSkelmora* active = GetActiveSkelmora();
     if (!docChanged && active == m_pActiveView.data()) return false;
     m_pActiveView = active;
@@ -193,7 +211,9 @@ void CEventWndBaseDlg::ViewChangedHorzDisp(ITraceView* view)
 
 void CEventWndBaseDlg::EventsChanged(ITraceView*)
 {
+    const int before = EventSettings().m_ParentTrace;
     InitFromDoc();
+    KeepParentTrace(before);
 }
 
 void CEventWndBaseDlg::accept()

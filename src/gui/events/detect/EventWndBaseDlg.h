@@ -94,6 +94,9 @@ protected:
     // first, with its message, and the controls show the corrected times, so that the next run and
     // every refill of the controls start from them.
     void RunDetection(CBatchBaseSettings& settings, const std::vector<std::string>& files, CDataDoc* doc);
+    // After a refill from the document: a needed parent trace that names no trace of the document
+    // goes back to before, within the document's traces.
+    void KeepParentTrace(int before);
 
     void OnBnClickedAnalysisRgn();
     void OnEnKillfocusRgnStart();

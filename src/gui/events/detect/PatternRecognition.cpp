@@ -326,6 +326,8 @@ void CPatternRecognition::OnRetrieve()
     m_pFreqMult->setEnabled(false);
     ResultsStale();
     EnableTypeControls();
+    // The retrieved template is ready to run, as a captured or loaded one is.
+    m_pAnalyseButton->setEnabled(!IsConfigureOnly() && !Settings().m_fTemplate.empty());
     m_pScope->ClearDisplay();
     DrawTemplate();
 }

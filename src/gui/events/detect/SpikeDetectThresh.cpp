@@ -75,6 +75,7 @@ CSpikeDetectThresh::CSpikeDetectThresh(std::function<CDataDoc*()> docSource, flo
     auto* layout = new QVBoxLayout(this);
     m_pChart = new CChartWnd(this);
     m_pChart->setMinimumSize(560, 240);
+    m_pChart->SetStartLabel(QStringLiteral("Start time"));
     layout->addWidget(m_pChart, 1);
 
     auto* middle = new QHBoxLayout;
