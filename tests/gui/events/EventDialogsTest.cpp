@@ -338,3 +338,17 @@ TEST(EventLogicDlg, ChannelEditsAndSpinsCarryTheirTooltips)
         dlg.reject();
     }
 }
+
+TEST(EventAdjustTimesDlg, ParentTraceEditAndSpinCarryTheirTooltips)
+{
+    auto doc = MakeDoc();
+    CEventAdjustTimes dlg;
+    dlg.UseDocument(doc.get());
+    ASSERT_TRUE(ShowActive(&dlg));
+    ASSERT_NE(dlg.m_pTraceEdit, nullptr);
+    EXPECT_EQ(dlg.m_pTraceEdit->toolTip(), QStringLiteral("The parent trace of the event channel. Event-based "
+                                                          "analysis/measurement applies to this trace."));
+    ASSERT_NE(dlg.m_pTraceEdit->GetSpin(), nullptr);
+    EXPECT_EQ(dlg.m_pTraceEdit->GetSpin()->toolTip(), QStringLiteral("Increase or decrease the associated parameter."));
+    dlg.reject();
+}

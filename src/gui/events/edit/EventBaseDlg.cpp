@@ -103,6 +103,7 @@ QGridLayout* CEventBaseDlg::AddChannelControls(const QString& sourceText, const 
         m_pTraceEdit->AttachNameEdit(m_pTraceName);
         AddToolTip(m_pTraceEdit, tr("The parent trace of the event channel. Event-based analysis/measurement applies "
                                     "to this trace."));
+        AddToolTip(m_pTraceEdit->GetSpin(), tr("Increase or decrease the associated parameter."));
         AddToolTip(m_pTraceName, tr("Trace label"));
         auto* traceLabel = new QLabel(tr("Parent trace"), this);
         grid->addWidget(traceLabel, row, 0);
