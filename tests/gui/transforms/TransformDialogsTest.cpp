@@ -623,9 +623,11 @@ TEST_F(TransformDialogsTest, AlignBaselinesShiftScalesShowsTheNewLimitsInTheAxis
         ASSERT_NE(d, nullptr);
         d->m_pShiftScales->click();
         // Each control the method leaves out is greyed with its label.
-        for (const QLabel* label : d->findChildren<QLabel*>())
-            if (label->text() == QStringLiteral("File comment") || label->text() == QStringLiteral("End cursor ID"))
+        for (const QLabel* label : d->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("File comment") || label->text() == QStringLiteral("End cursor ID")) {
                 EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+            }
+        }
         EXPECT_FALSE(d->m_pDescription->isEnabled());
         d->m_pTraceList->setText(QStringLiteral("2"));
         d->accept();
