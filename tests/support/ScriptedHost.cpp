@@ -19,7 +19,9 @@ int CScriptedHost::MessageBox(const std::string& text, unsigned type, const std:
 
 bool CScriptedHost::ShowNotice(const std::string& id, const std::string& text)
 {
+    if (suppressedNotices.count(id)) return false;
     notices.push_back(text);
+    if (tickNoticeBoxes) suppressedNotices.insert(id);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // A host for tests: records every text shown and answers questions from a queue.
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     // What was shown.
     std::vector<Message> messages;
     std::vector<std::string> notices;
+    // The user ticks each notice's do-not-show-again box: later notices of the same id stay hidden.
+    bool tickNoticeBoxes = false;
+    std::set<std::string> suppressedNotices;
     std::vector<std::string> traces;
     std::vector<std::string> progressTexts;
     std::vector<FileDialogSpec> fileDialogs;   // every file dialog asked for, answered or not

@@ -36,8 +36,8 @@ std::string CInterpolateSettings::GetLogHeader() const
     return text + "FIR filter transform parameters\r\n" +
            StrFormat("Band pass: lower cut %f, upper cut %f, order %d\r\n", 0.0, 480.0 / GetDoc()->GetSampleInterval(),
                      InterpolationFilterOrder(m_Multiplier)) +
-           "Window: Blackman\r\nGain 1 at 0 Hz, no delay; each stretch of valid data filtered with zeros beyond its "
-           "ends\r\n";
+           "Window: Blackman\r\nGain 1 at 0 Hz, no delay; each stretch of valid data (each episode) filtered with "
+           "zeros beyond its ends\r\n";
 }
 
 bool CInterpolateSettings::IsKindOf(std::string_view dialogClass) const

@@ -214,15 +214,18 @@ bool CDataTransform::ConcatenateGaps(CFile& out, CConcatGapsSettings& settings)
             }
     WriteOutputTail(ar, settings, MakeOutputComment(settings));
 
-    // One notice key for the three: ticking the box silences the rest for the session.
-    const char* const kNoticeKey = "ConcatGapsNotice";
+    // One notice key for the three of this run: ticking the box silences the rest of the run only,
+    // and the next run shows its notices again.
+    static int run = 0;
+    const std::string noticeKey = StrFormat("ConcatGapsNotice%d", ++run);
     const char* const what[] = {"markers", "annotations", "events"};
     const bool dropped[] = {droppedMarkers, droppedNotes, droppedEvents};
     for (int i = 0; i < 3 && !quiet; ++i)
         if (dropped[i])
-            Host().ShowNotice(kNoticeKey, StrFormat("NOTE: some %s occurred in the gaps between valid trace segments. These "
-                                                    "have been deleted from the new file.",
-                                                    what[i]));
+            Host().ShowNotice(noticeKey,
+                              StrFormat("NOTE: some %s occurred in the gaps between valid trace segments. These "
+                                        "have been deleted from the new file.",
+                                        what[i]));
     return true;
 }
 

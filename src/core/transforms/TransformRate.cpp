@@ -331,13 +331,27 @@ void CDataTransform::WriteUpsampledTrace(CArchive& ar, int trace, int multiplier
                                          const std::vector<double>& filter)
 {
     const CSegmentList runs = GetStoredRuns(trace);
+    // The stretches taken one at a time: the valid runs (gaps hold no samples); for the filter, the
+    // episodes of a file without gaps too, so that no episode's samples reach into the next.
+    std::vector<std::pair<std::int64_t, std::int64_t>> stretches;
+    std::int64_t pos = 0;
+    for (std::size_t r = 0; r < runs.size(); pos += runs[r], ++r)
+        if (r % 2 == 0 && runs[r] > 0) stretches.emplace_back(pos, runs[r]);
+    if (kind == kUpsampleFilter && !m_Doc.HasGaps() && m_Doc.IsEpisodic() && !stretches.empty()) {
+        const std::int64_t total = stretches.front().first + stretches.front().second;
+        std::vector<std::int64_t> bounds{0, total};
+        for (int i = 0; i < m_Doc.GetNumEvents(0); ++i)
+            bounds.push_back(std::clamp<std::int64_t>(m_Doc.GetEventStart(0, i), 0, total));
+        std::sort(bounds.begin(), bounds.end());
+        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+        stretches.clear();
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+            stretches.emplace_back(bounds[i], bounds[i + 1] - bounds[i]);
+    }
     CRateFloatWriter writer(ar);
     const float mf = float(multiplier);
-    std::int64_t pos = 0;
-    for (std::size_t r = 0; r < runs.size(); pos += runs[r], ++r) {
-        if (r % 2 == 1 || runs[r] <= 0) continue;   // gaps hold no samples
-        const std::int64_t n = runs[r];
-        CTraceReader reader(m_Doc, trace, int(pos));
+    for (const auto& [start, n] : stretches) {
+        CTraceReader reader(m_Doc, trace, int(start));
         if (kind == kUpsampleZeroFill) {
             for (std::int64_t i = 0; i < n; ++i) {
                 writer.Put(mf * reader.Next());

@@ -27,8 +27,10 @@ CTransformDlg::CTransformDlg(CTransformSettings& settings, QWidget* parent)
 
 void CTransformDlg::CreateTransformControls(QBoxLayout* layout, bool apParam, const QString& descriptionLabel)
 {
-    layout->addWidget(new QLabel(descriptionLabel, this));
+    auto* label = new QLabel(descriptionLabel, this);
+    layout->addWidget(label);
     m_pDescription = new QPlainTextEdit(this);
+    label->setBuddy(m_pDescription);   // greyed with the box
     m_pDescription->setMaximumHeight(70);
     layout->addWidget(m_pDescription);
     auto* row = new QHBoxLayout;

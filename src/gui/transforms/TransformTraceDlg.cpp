@@ -34,8 +34,10 @@ void CTransformTraceDlg::CreateTraceControls(QBoxLayout* layout, bool preview, c
                                              const QString& replaceText, const QString& addText)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(listLabel, this));
+    auto* label = new QLabel(listLabel, this);
+    row->addWidget(label);
     m_pTraceList = new CEditEnter(this);
+    label->setBuddy(m_pTraceList);
     row->addWidget(m_pTraceList, 1);
     layout->addLayout(row);
     auto* modes = new QHBoxLayout;

@@ -95,6 +95,22 @@ TEST_F(TransformJoinTest, ConcatenateGapsJoinsWhatEveryTraceHoldsAndRetimesTheMa
     EXPECT_TRUE(host.notices.empty());
 }
 
+// Ticking the box of the first notice silences the rest of that run; the next run shows its notices.
+TEST_F(TransformJoinTest, ConcatenateGapsNoticeBoxSilencesOnlyItsOwnRun)
+{
+    CMemDoc doc(1, 20, 1.0, [](int, int i) { return float(i); }, {8, 4, 8});
+    doc.AddMarker(new CMarker(9.0, "in the gap"));
+    AddEvent(doc, 0, 10, 11);   // in the gap too
+    host.tickNoticeBoxes = true;
+    CConcatGapsSettings s;
+    ASSERT_TRUE(Run(doc, s, 0));
+    ASSERT_EQ(host.notices.size(), 1u);   // the markers notice; the events one silenced
+    EXPECT_NE(host.notices[0].find("some markers occurred"), std::string::npos) << host.notices[0];
+    ASSERT_TRUE(Run(doc, s, 0));
+    ASSERT_EQ(host.notices.size(), 2u);
+    EXPECT_NE(host.notices[1].find("some markers occurred"), std::string::npos) << host.notices[1];
+}
+
 TEST_F(TransformJoinTest, ConcatenateGapsWithoutGapsAndWithoutValidData)
 {
     CMemDoc whole(1, 10, 0.5, [](int, int i) { return float(i); });

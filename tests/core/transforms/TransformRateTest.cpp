@@ -211,6 +211,30 @@ TEST_F(TransformRateTest, IncreaseByFilterMatchesScipyUpfirdn)
     }
 }
 
+// The filter takes each episode as a stretch of its own: no sample of one episode reaches into the
+// next, and each comes out as it does from a file holding that episode alone.
+TEST_F(TransformRateTest, IncreaseByFilterTakesEachEpisodeOnItsOwn)
+{
+    CMemDoc episodic(1, 200, 1.0, [](int, int i) { return i < 100 ? 1000.0f : 0.0f; });
+    for (int e = 0; e < 2; ++e) AddEvent(episodic, 0, e * 100, e * 100);
+    episodic.SetEpisodic(1);
+    CMemDoc alone(1, 100, 1.0, [](int, int) { return 1000.0f; });
+    CInterpolateSettings s;
+    s.m_Multiplier = 2;
+    auto out = Run(episodic, s);
+    ASSERT_TRUE(out);
+    const auto v = Trace(*out, 0);
+    auto single = Run(alone, s);
+    ASSERT_TRUE(single);
+    const auto w = Trace(*single, 0);
+    ASSERT_EQ(v.size(), 400u);
+    ASSERT_EQ(w.size(), 200u);
+    for (std::size_t i = 0; i < 200; ++i) {
+        EXPECT_FLOAT_EQ(v[i], w[i]) << i;
+        EXPECT_EQ(v[200 + i], 0.0f) << 200 + i;
+    }
+}
+
 TEST_F(TransformRateTest, IncreaseByALargeFactorStillCutsAndRefusesWhatCannotBeStored)
 {
     // M = 1,000: the filter spans enough source samples to rebuild a slow sine between them.

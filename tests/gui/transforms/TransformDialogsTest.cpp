@@ -3,6 +3,7 @@
 // and the equation calculator.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,6 +56,11 @@ TEST_F(TransformDialogsTest, TraceArithmeticOkRefusesWhatDoesNotEvaluateAndTarge
     dlg.show();
     QApplication::processEvents();
     EXPECT_EQ(dlg.m_pExpression->text(), QStringLiteral("0"));
+    // The trace list follows the target trace: no edit of its own is shown.
+    EXPECT_FALSE(dlg.m_pTraceList->isVisible());
+    for (const QLabel* label : dlg.findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("base class")))
+            << label->text().toStdString();
     dlg.m_pExpression->setText(QStringLiteral("x1/x2"));   // NaN at zero: no message, stays open
     dlg.accept();
     EXPECT_TRUE(dlg.isVisible());
@@ -135,6 +141,10 @@ TEST_F(TransformDialogsTest, TimeshiftEditsFollowEachOtherThroughTheSampleInterv
     dlg.show();
     QApplication::processEvents();
     EXPECT_EQ(dlg.m_pSamples->GetIntValue(), 10);   // 1.0 ms at 0.1 ms
+    // The list takes any of the 128 traces a document may hold, as its label says.
+    QStringList labels;
+    for (const QLabel* label : dlg.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Traces to process (1-128)"))) << labels.join(u'|').toStdString();
     dlg.m_pSamples->SetIntValue(7, true);
     EXPECT_FLOAT_EQ(dlg.m_pTime->GetFloatValue(), 0.7f);
     EXPECT_EQ(dlg.m_pTime->text(), QStringLiteral("0.700"));
@@ -331,7 +341,7 @@ TEST_F(TransformDialogsTest, EachCommandRunsFromItsMenuItem)
         auto out = OpenNativeDataFile(m_Path);
         const auto v = ReadAllSamples(*out);
         EXPECT_EQ(v[2][5], 3.0f + 105.0f);
-        EXPECT_EQ(out->GetTraceInfo(2), "L3 x1 + x2Trace arithmetic; ");
+        EXPECT_EQ(out->GetTraceInfo(2), "L3 x1 + x2 Trace arithmetic; ");
     }
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
 
@@ -612,6 +622,13 @@ TEST_F(TransformDialogsTest, AlignBaselinesShiftScalesShowsTheNewLimitsInTheAxis
         auto* d = qobject_cast<CTraceAlign*>(w);
         ASSERT_NE(d, nullptr);
         d->m_pShiftScales->click();
+        // Each control the method leaves out is greyed with its label.
+        for (const QLabel* label : d->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("File comment") || label->text() == QStringLiteral("End cursor ID")) {
+                EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
+            }
+        }
+        EXPECT_FALSE(d->m_pDescription->isEnabled());
         d->m_pTraceList->setText(QStringLiteral("2"));
         d->accept();
     });
