@@ -429,17 +429,16 @@ bool CDataTransform::ArbitraryArithTransformBlock(int trace, CArchive* ar, int n
 void CDataTransform::RecordArithLabel(int trace, const CArbitraryArithSettings& settings)
 {
     if (!m_pOutput) return;
-    // A space after the expression keeps it apart from the transform's name, appended next.
     const std::string& expression = settings.m_Expression;
     if (!m_AddMode) {
         const std::string label = m_pOutput->GetTraceInfo(trace);
-        if (label.find(expression) == std::string::npos) m_pOutput->SetTraceInfo(trace, label + " " + expression + " ");
+        if (label.find(expression) == std::string::npos) m_pOutput->SetTraceInfo(trace, label + " " + expression);
         return;
     }
     // The unchanged copy stands just before the added trace.
     const int added = GetOutputTraceIndex(trace, m_Selection.data(), true);
     if (added < 1) return;
-    if (m_pOutput->GetTraceInfo(added - 1) != expression) m_pOutput->SetTraceInfo(added, expression + " ");
+    if (m_pOutput->GetTraceInfo(added - 1) != expression) m_pOutput->SetTraceInfo(added, expression);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -30,10 +30,6 @@ CArbitraryArith::CArbitraryArith(QWidget* parent) : CTransformTraceDlg(m_Setting
     layout->addLayout(target);
     CreateTraceControls(layout, true, QStringLiteral("needed for base class"), QStringLiteral("Replace trace"),
                         QStringLiteral("Add trace"));
-    // The trace list is set from the target trace: nothing for the user to edit there.
-    for (QLabel* label : findChildren<QLabel*>())
-        if (label->buddy() == m_pTraceList) label->hide();
-    m_pTraceList->hide();
     CreateTransformControls(layout, true);
     connect(m_pTestCalc, &QPushButton::clicked, this, &CArbitraryArith::OnBnClickedTestCalc);
     connect(m_pExpression, &CEditEnter::KillFocus, this, [this] { UpdatePreview(); });

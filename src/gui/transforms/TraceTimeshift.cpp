@@ -23,7 +23,7 @@ CTraceTimeshift::CTraceTimeshift(QWidget* parent) : CTransformTraceDlg(m_Setting
     grid->addWidget(new QLabel(QStringLiteral("Time"), group), 1, 0);
     grid->addWidget(m_pTime, 1, 1);
     layout->addWidget(group);
-    CreateTraceControls(layout, true, QStringLiteral("Traces to process (1-128)"));
+    CreateTraceControls(layout, true, QStringLiteral("Traces to process (1-16)"));
     CreateTransformControls(layout, true, QStringLiteral("Append comment"));
     connect(m_pSamples, &CNumericEditWithSpin::NumericEditChanged, this, &CTraceTimeshift::OnNumericEditChanged);
     connect(m_pTime, &CNumericEditWithSpin::NumericEditChanged, this, &CTraceTimeshift::OnNumericEditChanged);

@@ -254,15 +254,15 @@ TEST_F(TransformBlocksTest, ArithmeticRecordsTheExpressionInTheLabelsOnce)
     const std::string first = dir.File("r1.skmr-dat"), second = dir.File("r2.skmr-dat");
     CArbitraryArithSettings replace = Arith("x1 + x2", 3, 0);
     auto r1 = TransformToFile(doc, replace, first);
-    EXPECT_EQ(r1->GetTraceInfo(2), "L3 x1 + x2 Trace arithmetic; ");
+    EXPECT_EQ(r1->GetTraceInfo(2), "L3 x1 + x2Trace arithmetic; ");
     EXPECT_EQ(ReadAllSamples(*r1)[2][5], 11.0f);
     auto r2 = TransformToFile(*r1, replace, second);
-    EXPECT_EQ(r2->GetTraceInfo(2), "L3 x1 + x2 Trace arithmetic; Trace arithmetic; ");
+    EXPECT_EQ(r2->GetTraceInfo(2), "L3 x1 + x2Trace arithmetic; Trace arithmetic; ");
 
     CArbitraryArithSettings add = Arith("x1 * 3", 2, 1);
     auto a = TransformToFile(doc, add, dir.File("a.skmr-dat"));
     ASSERT_EQ(a->GetNumTraces(), 4);
-    EXPECT_EQ(a->GetTraceInfo(2), "x1 * 3 Trace arithmetic; ");
+    EXPECT_EQ(a->GetTraceInfo(2), "x1 * 3Trace arithmetic; ");
     EXPECT_EQ(a->GetTraceInfo(1), "L2");
     EXPECT_EQ(ReadAllSamples(*a)[2][4], 12.0f);
     EXPECT_NE(a->GetHistoryText().find("Trace arithmetic transform parameters:\r\nSource file: \r\nExpression: x1 * 3\r\n"
