@@ -426,7 +426,7 @@ TEST_F(EventChanCommandsTest, ChannelPropertiesAndAddSingleEvent)
     m_Host->answers.push_back(IDYES);
     props->m_pChanEdit->SetChan(2, true);
     Pump();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Do you want to save changes made to event channel <b (2)>?"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Do you want to save changes made to event channel <2>?"}));
     EXPECT_EQ(m_Doc->GetEventChanName(1), "units");
     // Reset colours acts at once.
     props->SetChan(1);
