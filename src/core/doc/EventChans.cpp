@@ -285,7 +285,7 @@ std::string CEventChanSet::PartitionEvents(int chan, const std::function<bool(co
         if (!t) {
             t = std::make_unique<CEventChan>();
             t->SetDocument(m_pDoc);
-            t->SetColour(e.GetColour());
+            t->SetColour(0);   // a plain channel: its events keep their own colours
             order.push_back(e.GetColour());
         }
         t->AddEvent(std::make_unique<CEventSK>(e));

@@ -259,6 +259,12 @@ bool IsHeaderLine(const std::string& line)
     });
 }
 
+bool IsEmptyLine(const std::string& line)
+{
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
 // Integers from text as a formatted read would take them: stops at the first token that is not one.
 void ReadIntegers(const std::string& text, std::vector<int>& out)
 {
@@ -288,6 +294,7 @@ bool CEventChanSet::ReadPartitionFile(const std::string& path, std::vector<int>&
     std::string line;
     bool data = false;
     while (file.ReadString(line)) {
+        if (IsEmptyLine(line)) break;   // an empty line before the values: no data
         if (!IsHeaderLine(line)) {
             data = true;
             break;

@@ -58,6 +58,7 @@ int AfxMessageBox(const QString& text, unsigned type, const QString& caption, QW
     const QMessageBox::StandardButtons buttons = MessageBoxButtons(type);
     QMessageBox box(MessageBoxIcon(type), caption.isEmpty() ? QStringLiteral("Skelmora") : caption, text, buttons,
                     parent ? parent : QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);   // "<a>" in a message is text, not markup
     box.setDefaultButton(MessageBoxDefaultButton(type));
     box.exec();
     if (QAbstractButton* clicked = box.clickedButton())
@@ -74,6 +75,7 @@ int AskSaveChangesBox(const QString& text, bool canSave, QWidget* parent)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Skelmora"), text,
                     (canSave ? QMessageBox::Save : QMessageBox::NoButton) | QMessageBox::Discard | QMessageBox::Cancel,
                     parent ? parent : QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Discard)->setText(QStringLiteral("Discard changes"));
     box.setDefaultButton(canSave ? QMessageBox::Save : QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);

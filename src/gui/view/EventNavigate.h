@@ -3,6 +3,7 @@
 // blank means any channel (m_Chan -1).
 #include "kit/ExTooltipDialog.h"
 
+class CEditEnter;
 class CEventChanEdit;
 
 class CEventNavigate : public CExTooltipDialog {
@@ -12,6 +13,8 @@ public:
 
     int m_Chan = -1;
     CEventChanEdit* ChanEdit() const { return m_pChan; }
+    CEditEnter* CountEdit() const { return m_pCount; }
+    CEditEnter* LabelEdit() const { return m_pLabel; }
 
 protected:
     bool OnInitDialog() override;
@@ -19,4 +22,6 @@ protected:
 
 private:
     CEventChanEdit* m_pChan = nullptr;
+    CEditEnter* m_pCount = nullptr;
+    CEditEnter* m_pLabel = nullptr;
 };

@@ -177,7 +177,8 @@ TEST(EventChanSet, PartitionByColour)
     EXPECT_EQ(Spans(set, 5), (Spans_t{{10, 11}}));            // red: first in the palette
     EXPECT_EQ(Spans(set, 6), (Spans_t{{5, 6}, {15, 16}}));    // blue: third in the palette
     EXPECT_EQ(Spans(set, 7), (Spans_t{{0, 1}}));              // not in the palette: last
-    EXPECT_EQ(set.GetEventChan(6).GetColour(), blue);
+    EXPECT_EQ(set.GetEventChan(6).GetColour(), COLORREF(0));   // a plain channel; its events keep blue
+    EXPECT_EQ(set.GetEventChan(6).GetEventColour(0), blue);
     EXPECT_EQ(set.GetEventChanParentTrace(7), 2);
     EXPECT_EQ(set.GetEventChan(7).GetEdited(), 1);
     EXPECT_EQ(history, "Partition events from channel d (4) into 3 channels starting at f (6), using colours\r\n\r\n");

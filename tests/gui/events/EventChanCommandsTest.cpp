@@ -3,16 +3,19 @@
 // view. SKM_LINGER_MS and SKM_GRAB_PNG show the editor and the map for screenshots.
 #include "support/ShellFixture.h"
 
+#include <fstream>
+
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QMenu>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 
 #include "app/Globals.h"
 #include "app/MainFrame.h"
@@ -21,11 +24,12 @@
 #include "events/edit/EventChanMap.h"
 #include "events/edit/EventChanProps.h"
 #include "events/edit/EventChannelSaveWaveform.h"
-#include "events/edit/EventProps.h"
 #include "events/edit/EventEditColours.h"
 #include "events/edit/EventEditSingle.h"
 #include "events/edit/EventHideShow999.h"
+#include "events/edit/EventManualPartition.h"
 #include "events/edit/EventMap999.h"
+#include "events/edit/EventProps.h"
 #include "events/edit/EventReorder.h"
 #include "events/edit/ScanEditTags.h"
 #include "events/edit/SetEventCol.h"
@@ -34,10 +38,15 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventChanListEdit.h"
+#include "kit/EventIdEdit.h"
+#include "kit/SpinButton.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "support/KitTestSupport.h"
+#include "view/EventNavigate.h"
+#include "view/GetTagLabel.h"
 #include "view/Skelmora.h"
+#include "view/ViewJumps.h"
 
 namespace {
 
@@ -173,6 +182,9 @@ TEST_F(EventChanCommandsTest, SingleEventEditorTimingModesThroughItsControls)
     EXPECT_EQ(m_View->GetHighlightChan(), 0);
     EXPECT_EQ(ed->m_pStartEdit->text(), QStringLiteral("100"));   // mode 0 shows the event's own times
     EXPECT_EQ(ed->m_pEndEdit->text(), QStringLiteral("101"));
+    EXPECT_EQ(ed->m_pDoneButton->toolTip(), QStringLiteral("Close dialog box."));
+    ASSERT_NE(ed->m_pIdEdit->GetSpin(), nullptr);
+    EXPECT_EQ(ed->m_pIdEdit->GetSpin()->toolTip(), QStringLiteral("Change current event to an adjacent event."));
     m_Shell.Commands().UpdateAll();
     Linger(ed);
 
@@ -414,7 +426,7 @@ TEST_F(EventChanCommandsTest, ChannelPropertiesAndAddSingleEvent)
     m_Host->answers.push_back(IDYES);
     props->m_pChanEdit->SetChan(2, true);
     Pump();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Do you want to save changes made to event channel <b (2)>?"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Do you want to save changes made to event channel <2>?"}));
     EXPECT_EQ(m_Doc->GetEventChanName(1), "units");
     // Reset colours acts at once.
     props->SetChan(1);
@@ -501,4 +513,116 @@ TEST_F(EventChanCommandsTest, TheViewsContextMenuOpensTheEditorAndThePropertiesA
     EXPECT_EQ(editor->GetIndex(), 1);
     EXPECT_EQ(editor->m_pCountEdit->text(), QStringLiteral("3"));
     CSkelmora::SetContextMenuRunner({});
+}
+
+// The event label dialog of the view's context menu takes at most 25 characters: typing 30 keeps
+// the first 25.
+TEST_F(EventChanCommandsTest, TheLabelDialogTakesAtMost25Characters)
+{
+    WhenShown<CGetTagLabel>([](CGetTagLabel* d) {
+        d->LabelEdit()->clear();
+        QTest::keyClicks(d->LabelEdit(), QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"));
+        d->accept();
+    });
+    CSkelmora::SetContextMenuRunner([](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions())
+            if (a->text() == QStringLiteral("Edit event label") && a->isEnabled()) a->trigger();
+    });
+    // Over the first event of channel b (50-60 ms): the press, then the menu event.
+    const QPoint at(m_View->TimeToX(55.0), m_View->GetEventChanY(1) - 5);
+    QTest::mouseClick(m_View, Qt::RightButton, {}, at);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, m_View->mapToGlobal(at));
+    QApplication::sendEvent(m_View, &e);
+    Pump();
+    CSkelmora::SetContextMenuRunner({});
+    EXPECT_EQ(m_Doc->GetEvent(1, 0)->GetLabel(), "abcdefghijklmnopqrstuvwxy");
+}
+
+// "Event Navigation" shows the chosen channel's event count and label beside it; OK keeps the
+// channel for the jumps.
+TEST_F(EventChanCommandsTest, NavigationChannelShowsItsCountAndLabel)
+{
+    m_Doc->SetEventChanName(1, "bursts");
+    QStringList shown;
+    ASSERT_TRUE(RunModal<CEventNavigate>({"Navigation", "Select event channel for navigation"}, [&](CEventNavigate& d) {
+        d.ChanEdit()->SetChan(1, true);
+        for (QLineEdit* e : d.findChildren<QLineEdit*>())
+            if (e != d.ChanEdit()) shown << e->text();
+        d.accept();
+    }));
+    EXPECT_TRUE(shown.contains(QStringLiteral("3"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("bursts"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g_NavEventChan, 1);
+    g_NavEventChan = -1;
+}
+
+// The tag scan carries the main window's navigation and zoom buttons: paging right from inside the
+// dialog moves the view while it stays open.
+TEST_F(EventChanCommandsTest, TagScanCarriesTheNavigationButtons)
+{
+    double before = 0.0, after = 0.0;
+    bool found = false;
+    ASSERT_TRUE(RunModal<CScanEditTags>({"Event edit", "Tags", "Scan edit tags"}, [&](CScanEditTags& d) {
+        for (QToolBar* bar : d.findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->toolTip() == QStringLiteral("Right page") && a->isEnabled()) {
+                    found = true;
+                    before = m_View->GetStartTime();
+                    a->trigger();
+                    after = m_View->GetStartTime();
+                }
+        d.m_pCloseButton->click();
+    }));
+    EXPECT_TRUE(found);
+    EXPECT_GT(after, before);
+}
+
+// Partition by colour: one channel per colour from the channel after the last one holding events,
+// the groups in standard colours first in the order of that table (0x0000FF before 0x00FF00); each
+// new channel is a plain copy of its group, base colour 0, with the source's parent trace.
+TEST_F(EventChanCommandsTest, PartitionByColourFillsTheChannelsAfterTheLastOneUsed)
+{
+    m_Doc->GetEventChan(998)->Reset();   // the highest channel holding events is then index 59
+    m_Doc->GetEventChan(1)->SetParentTrace(0);
+    bool confirmed = false;
+    ASSERT_TRUE(RunModal<CEventEditColours>({"Event edit", "Partition/edit using colours"}, [&](CEventEditColours& d) {
+        d.m_pChanEdit->SetChan(1, true);
+        Pump();
+        OnNextModal([&](QWidget* w) {
+            auto* p = qobject_cast<CEventManualPartition*>(w);
+            confirmed = p != nullptr;
+            if (p)
+                p->m_pOkButton->click();
+            else
+                static_cast<QDialog*>(w)->reject();
+        });
+        d.m_pPartition->click();
+        d.m_pOkButton->click();
+    }));
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(ChanTable(*m_Doc, 60), (CTable{{500, 600}, {2500, 2600}}));
+    EXPECT_EQ(ChanTable(*m_Doc, 61), (CTable{{4500, 4600}}));
+    for (int c : {60, 61}) {
+        EXPECT_EQ(m_Doc->GetEventChanColour(c), COLORREF(0)) << c;
+        EXPECT_EQ(m_Doc->GetEventChanParentTrace(c), 0) << c;
+    }
+    EXPECT_EQ(m_Doc->EventChans().GetEventColour(61, 0), COLORREF(0x00FF00));
+    EXPECT_EQ(m_Doc->GetNumEvents(1), 3);
+}
+
+// A partition file whose header lines are followed by an empty line has no data: the values after
+// it are not read.
+TEST_F(EventChanCommandsTest, PartitionFileWithAnEmptyLineBeforeItsValuesHasNoData)
+{
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "p.txt").string();
+    std::ofstream(path) << "Partitions and events\n\n1\n2\n";
+    m_Host->fileChoices.push_back({path});
+    const int used = m_Doc->EventChans().GetNumUsedEventChans();
+    QAction* item = Item({"Event edit", "Import partition file"});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    item->trigger();
+    Pump();
+    EXPECT_EQ(m_Host->LastMessage(), "No data in partition file");
+    EXPECT_EQ(m_Doc->EventChans().GetNumUsedEventChans(), used);
 }

@@ -153,6 +153,30 @@ TEST_F(EventChanPropsMenuTest, TheCloseBoxAppliesTheEditsAsOkDoes)
     EXPECT_EQ(m_Doc->GetEventChanName(3), "stimulus");
 }
 
+// Choosing another channel with an edit pending asks about the channel still shown, named by its
+// label ("a"); No drops the edit, Yes writes it to that channel.
+TEST_F(EventChanPropsMenuTest, ChoosingAnotherChannelAsksAboutTheOneShown)
+{
+    CEventChanProps* props = OpenProps();
+    ASSERT_NE(props, nullptr);
+    props->SetChan(0);
+    props->m_pDescription->setPlainText(QStringLiteral("dropped"));
+    m_Host->answers.push_back(IDNO);
+    props->m_pChanEdit->SetChan(1, true);
+    Pump();
+    EXPECT_EQ(m_Host->LastMessage(), "Do you want to save changes made to event channel <a>?");
+    EXPECT_EQ(m_Doc->GetEventChan(0)->GetDescription(), "");
+    props->m_pDescription->setPlainText(QStringLiteral("kept"));
+    m_Host->answers.push_back(IDYES);
+    props->m_pChanEdit->SetChan(2, true);
+    Pump();
+    EXPECT_EQ(m_Host->LastMessage(), "Do you want to save changes made to event channel <b>?");
+    EXPECT_EQ(m_Doc->GetEventChan(1)->GetDescription(), "kept");
+    EXPECT_EQ(props->m_pDescription->toPlainText().toStdString(), m_Doc->GetEventChan(2)->GetDescription());
+    props->close();
+    Pump();
+}
+
 TEST_F(EventChanPropsMenuTest, TheContextCommandBringsTheOpenWindowForwardAndKeepsItsEdit)
 {
     CEventChanProps* props = OpenProps();

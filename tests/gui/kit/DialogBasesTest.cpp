@@ -10,11 +10,13 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "kit/DialogBarTT.h"
 #include "kit/ExTooltipDialog.h"
 #include "kit/FixMinSizeDlg.h"
+#include "kit/MessageBox.h"
 #include "kit/PropSheetBar.h"
 #include "kit/ResizableDlg.h"
 #include "kit/ResizablePropPage.h"
@@ -360,4 +362,31 @@ TEST(DialogBarTT, FillsItsControlsWhenFirstShownAndTakesTips)
     EXPECT_FALSE(ok);
     EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter an integer."));
     EXPECT_EQ(bar.value, 42);
+}
+
+// A message that holds angle brackets (a channel named as "<a>") shows them as typed: the box's
+// text is never read as markup, which would swallow "<a>" as a tag.
+TEST(AfxMessageBox, ShowsItsTextAsTyped)
+{
+    const QString text = QStringLiteral("Do you want to save changes made to event channel <a>?");
+    QString seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible() || !seen.isNull()) continue;
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (!label) continue;
+            const bool markup = label->textFormat() == Qt::RichText ||
+                                (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            QTextDocument rendered;
+            rendered.setHtml(label->text());
+            seen = markup ? rendered.toPlainText() : label->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    poll.start();
+    EXPECT_EQ(AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(seen.toStdString(), text.toStdString());
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/NumberLists.h"
 #include "doc/DataDoc.h"
 #include "doc/EventMeasures.h"
 #include "doc/TraceView.h"
@@ -237,8 +238,9 @@ void CEventChanProps::OnEventChanChanged()
     const int chan = m_pChanEdit->GetChan();
     if (chan == m_Chan) return;
     if (m_bChanged && m_pDoc &&
-        Host().MessageBox(StrFormat("Do you want to save changes made to event channel <%s>?", EventChanName(m_Chan).c_str()),
-                          MB_YESNO | MB_ICONQUESTION) == IDYES)
+        Host().MessageBox(
+            StrFormat("Do you want to save changes made to event channel <%s>?", EventChanLabel(m_Chan).c_str()),
+            MB_YESNO | MB_ICONQUESTION) == IDYES)
         OnApply();
     m_Chan = chan;
     LoadEventChanData();

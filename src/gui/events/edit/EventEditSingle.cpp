@@ -19,6 +19,7 @@
 #include "kit/EventChanEdit.h"
 #include "kit/EventIdEdit.h"
 #include "kit/MessageBox.h"
+#include "kit/SpinButton.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -174,12 +175,13 @@ bool CEventEditSingle::OnInitDialog()
     AddToolTip(m_pApplyTimingButton, tr("Apply timing choices."));
     AddToolTip(m_pStartEdit, tr("Parameter for start time choice."));
     AddToolTip(m_pEndEdit, tr("Parameter for end time choice."));
-    AddToolTip(m_pDoneButton, tr("Close dialog."));
+    AddToolTip(m_pDoneButton, tr("Close dialog box."));
 
     m_pChanEdit->Init(m_InitChan, false);
     m_pChanEdit->AttachCountEdit(m_pCountEdit);
     m_pChanEdit->LinkEventIdEdit(m_pIdEdit);
     m_pIdEdit->SetId(m_InitIndex, false);
+    if (CSpinButton* spin = m_pIdEdit->GetSpin()) AddToolTip(spin, tr("Change current event to an adjacent event."));
     m_pColourButton->SetColour(m_ColourSel, m_ColourSel);
     AnalysisWindows().Register(EAnalysisWnd::EventEditSingle, this);
     ShowEv();

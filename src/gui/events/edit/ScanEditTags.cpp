@@ -5,12 +5,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 
+#include <algorithm>
+
+#include "commands/CommandIds.h"
 #include "doc/DataDoc.h"
 #include "events/edit/EventColourEdit.h"
 #include "kit/EditEnter.h"
-#include "platform/Host.h"
 #include "kit/EventChanEdit.h"
+#include "platform/Host.h"
 #include "view/Skelmora.h"
 
 CScanEditTags::CScanEditTags(CSkelmora* view, QWidget* parent) : CExTooltipDialog(parent), m_pV(view)
@@ -73,8 +77,29 @@ bool CScanEditTags::OnInitDialog()
     AddToolTip(m_pCloseButton, tr("Close dialog."));
     m_Chan = std::max(0, m_pV->GetDocument()->EventChans().GetFirstUsedEventChan());
     m_pChanEdit->Init(m_Chan, false);
+    AddNavigationBar();
     ShowEvent();
     return true;
+}
+
+// The dialog is modal, so the main window's buttons that page and zoom the view are repeated in a
+// bar of its own (the same actions, so they act and are enabled as in the main window).
+void CScanEditTags::AddNavigationBar()
+{
+    QWidget* frame = parentWidget();
+    auto* main = frame ? frame->findChild<QToolBar*>(QStringLiteral("MainToolbar")) : nullptr;
+    if (!main) return;
+    static const int kIds[] = {ID_NAV_COMPRESS,       ID_NAV_EXPAND,     ID_NAV_SHOW_ALL,  ID_NAV_MAGNIFY_HORZ,
+                               ID_TRACE_MAGNIFY_VERT, ID_NAV_START,      ID_NAV_LEFT_PAGE, ID_NAV_LEFT_PERCENT,
+                               ID_NAV_RIGHT_PERCENT,  ID_NAV_RIGHT_PAGE, ID_NAV_END};
+    auto* bar = new QToolBar(this);
+    for (QAction* a : main->actions())
+        if (std::find(std::begin(kIds), std::end(kIds), a->data().toInt()) != std::end(kIds)) bar->addAction(a);
+    if (bar->actions().isEmpty()) {
+        delete bar;
+        return;
+    }
+    layout()->setMenuBar(bar);
 }
 
 void CScanEditTags::ReadControls()

@@ -46,6 +46,7 @@ protected:
 
 private:
     void ReadControls();
+    void AddNavigationBar();
     void WriteCurrent(int chan, int number);
     CSkelmora* m_pV;
     int m_Chan = 0;
