@@ -288,7 +288,10 @@ void CInterpolateGen::DoDataExchange(CDataExchange* pDX)
         return;
     }
     const QString text = QString::fromStdString(m_FixedPointsText);
-    if (m_pPoints->toPlainText() != text) m_pPoints->setPlainText(text);
+    if (m_pPoints->toPlainText() != text) {
+        m_pPoints->setPlainText(text);
+        m_PointsEdited = false;   // shown by the program, not typed
+    }
     if (m_Method >= 0 && m_Method < 6) m_pMethods[std::size_t(m_Method)]->setChecked(true);
 }
 

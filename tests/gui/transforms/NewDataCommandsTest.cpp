@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -527,4 +528,15 @@ TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowCopiesZoomsAndTracksTheMo
     EXPECT_EQ(window->m_Values[3], 5.0);
     window->close();
     QApplication::processEvents();
+
+    // Modal use: leaving the read-only points box keeps the source, its text being unchanged.
+    CInterpolateGen modal;
+    modal.SetData("t\tv\r\n0\t1\r\n1\t3\r\n2\t2\r\n4\t5\r\n", 1.0, 1, 0);
+    modal.show();
+    QApplication::processEvents();
+    EXPECT_EQ(modal.m_pSource->text(), QStringLiteral("internal source"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(modal.m_pPoints, &out);
+    EXPECT_EQ(modal.m_pSource->text(), QStringLiteral("internal source"));
+    modal.reject();
 }
