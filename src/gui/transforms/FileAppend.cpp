@@ -15,7 +15,7 @@
 
 CFileAppend::CFileAppend(QWidget* parent) : CTransformDlg(m_Settings, parent)
 {
-    setWindowTitle(QStringLiteral("Append"));
+    setWindowTitle(QStringLiteral("Append File(s)"));
     auto* layout = new QVBoxLayout(this);
     m_pPrimary = new QLabel(this);
     layout->addWidget(m_pPrimary);

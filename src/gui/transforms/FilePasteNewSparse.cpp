@@ -13,6 +13,7 @@
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "platform/Host.h"
+#include "transforms/InterpolateGen.h"
 #include "transforms/PasteSparseTrace.h"
 
 CFilePasteNewSparse::CFilePasteNewSparse(const SSparseNewFileData& points, QWidget* parent)
@@ -43,6 +44,9 @@ CFilePasteNewSparse::CFilePasteNewSparse(const SSparseNewFileData& points, QWidg
     }
     m_pExtrapolate = new QCheckBox(QStringLiteral("Extrapolate OoR"), methodGroup);
     methods->addWidget(m_pExtrapolate);
+    m_pShow = new QPushButton(QStringLiteral("Show"), methodGroup);
+    methods->addWidget(m_pShow);
+    connect(m_pShow, &QPushButton::clicked, this, &CFilePasteNewSparse::OnBnClickedShow);
     layout->addWidget(methodGroup);
     m_pUseLabels = new QCheckBox(QStringLiteral("Row above data contains trace label(s)"), this);
     layout->addWidget(m_pUseLabels);
@@ -74,6 +78,7 @@ bool CFilePasteNewSparse::OnInitDialog()
                                        "numeric data to paste as trace"));
     for (int i = 0; i < 7; ++i) AddToolTip(m_pMethods[std::size_t(i)], QString::fromLatin1(CPasteSparseTrace::kMethodTips[i]));
     AddToolTip(m_pExtrapolate, QStringLiteral("Extrapolate data outside source range using within-range terminal slopes"));
+    AddToolTip(m_pShow, QStringLiteral("Show the data after interpolation"));
     m_pText->setPlainText(QString::fromStdString(m_Data.m_Text));
     if (!m_Data.m_Times.empty())
         m_Settings.m_NumSamples = SparseDefaultSampleCount(m_Data.m_Times.back(), m_Settings.m_SampleInterval);
@@ -99,6 +104,7 @@ void CFilePasteNewSparse::DoDataExchange(CDataExchange* pDX)
     m_pComment->setPlainText(QString::fromStdString(m_Settings.m_Comment));
     if (m_Settings.m_Method >= 0 && m_Settings.m_Method < 7) m_pMethods[std::size_t(m_Settings.m_Method)]->setChecked(true);
     m_pExtrapolate->setEnabled(m_Settings.m_Method != 0);
+    m_pShow->setEnabled(m_Settings.m_Method != 0);
 }
 
 bool CFilePasteNewSparse::CheckInterval(const char* firstLine)
@@ -123,6 +129,18 @@ void CFilePasteNewSparse::OnMethodClicked()
 {
     UpdateData(true);
     m_pExtrapolate->setEnabled(m_Settings.m_Method != 0);
+    m_pShow->setEnabled(m_Settings.m_Method != 0);
+}
+
+void CFilePasteNewSparse::OnBnClickedShow()
+{
+    if (!UpdateData(true) || m_Settings.m_Method == 0) return;
+    CInterpolateGen show(this);
+    show.SetData(m_Data.m_Text, m_Settings.m_SampleInterval, m_Settings.m_Method, m_Settings.m_Extrapolate);
+    if (show.DoModal() != IDOK) return;
+    m_Settings.m_Method = show.GetMethod() + 1;
+    m_Settings.m_Extrapolate = show.GetExtrapolate();
+    UpdateData(false);
 }
 
 void CFilePasteNewSparse::accept()

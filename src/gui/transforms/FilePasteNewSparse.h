@@ -11,6 +11,7 @@
 class CEditEnter;
 class QCheckBox;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 
 class CFilePasteNewSparse : public CExTooltipDialog {
@@ -23,12 +24,16 @@ public:
     // message); the number of samples follows the interval.
     void OnKillFocusInterval();
     void OnMethodClicked();
+    // "Show": the interpolation window on the points at this dialog's sample interval; its method
+    // and extrapolation are taken back.
+    void OnBnClickedShow();
 
     SSparseNewFileSettings m_Settings;
     CEditEnter* m_pInterval = nullptr;
     CEditEnter* m_pSamples = nullptr;
     std::array<QRadioButton*, 7> m_pMethods{};
     QCheckBox* m_pExtrapolate = nullptr;
+    QPushButton* m_pShow = nullptr;
     QCheckBox* m_pUseLabels = nullptr;
     QPlainTextEdit* m_pComment = nullptr;
     QPlainTextEdit* m_pText = nullptr;

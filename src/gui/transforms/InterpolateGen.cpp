@@ -7,17 +7,26 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "app/FileUtils.h"
 #include "app/StdioFile.h"
+#include "graphs/ExternalXYData.h"
+#include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
+#include "kit/ChooseColour.h"
 #include "kit/ClipboardData.h"
+#include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "platform/Host.h"
@@ -122,7 +131,29 @@ CInterpolateGen::CInterpolateGen(QWidget* parent) : CExTooltipDialog(parent)
     graphRow->addWidget(m_pOk);
     graphRow->addWidget(m_pCancel);
     right->addLayout(graphRow);
+    auto* toolRow = new QHBoxLayout;
+    m_pLineColour = new CClrButton(QStringLiteral("line colour"), this);
+    m_pLineColour->SetColour(0, m_LineColour);
+    m_pCopy = new CGraphCopyButton(this, 1223);
+    m_pCopy->SetGraph(m_pGraph);
+    m_pZoomX = new QPushButton(QString::fromUtf8("\u2194"), this);
+    m_pZoomY = new QPushButton(QString::fromUtf8("\u2195"), this);
+    m_pResetX = new QPushButton(QStringLiteral("|<>|"), this);
+    m_pMouseX = new QLineEdit(this);
+    m_pMouseX->setObjectName(QStringLiteral("mouseX"));
+    m_pMouseY = new QLineEdit(this);
+    m_pMouseY->setObjectName(QStringLiteral("mouseY"));
+    for (QLineEdit* e : {m_pMouseX, m_pMouseY}) {
+        e->setReadOnly(true);
+        e->setMaximumWidth(90);
+    }
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_pLineColour, m_pCopy, m_pZoomX, m_pZoomY, m_pResetX, m_pMouseX, m_pMouseY})
+        toolRow->addWidget(w);
+    toolRow->addStretch(1);
+    right->addLayout(toolRow);
     layout->addLayout(right, 1);
+    setAcceptDrops(true);
 
     connect(m_pOk, &QPushButton::clicked, this, &CInterpolateGen::accept);
     connect(m_pCancel, &QPushButton::clicked, this, &CInterpolateGen::reject);
@@ -149,6 +180,19 @@ CInterpolateGen::CInterpolateGen(QWidget* parent) : CExTooltipDialog(parent)
         });
     connect(m_pGraph, &CXYGraph::XYGraphXRescaled, this, [this](int) {
         if (m_Extrapolate) Redraw();
+    });
+    connect(m_pLineColour, &QPushButton::clicked, this, &CInterpolateGen::OnLineColour);
+    connect(m_pZoomX, &QPushButton::clicked, this, [this] { OnZoom(false); });
+    connect(m_pZoomY, &QPushButton::clicked, this, [this] { OnZoom(true); });
+    connect(m_pResetX, &QPushButton::clicked, this, &CInterpolateGen::OnResetX);
+    connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* graph, CPoint p) {
+        const auto [x, y] = graph->ClientToData(p);
+        m_pMouseX->setText(QString::number(x, 'f', 3));
+        m_pMouseY->setText(QString::number(y, 'f', 3));
+    });
+    connect(m_pGraph, &CGraph::GraphMouseLeave, this, [this](CGraph*) {
+        m_pMouseX->clear();
+        m_pMouseY->clear();
     });
 }
 
@@ -184,6 +228,14 @@ bool CInterpolateGen::OnInitDialog()
                                     "interpolation method"));
     AddToolTip(m_pPoints, QStringLiteral("Tab- or comma-separated list of X (time) and Y (value) points between which "
                                          "to interpolate"));
+    AddToolTip(m_pMouseX, QStringLiteral("Shows mouse X location in parameter units."));
+    AddToolTip(m_pMouseY, QStringLiteral("Shows mouse Y location in parameter units."));
+    AddToolTip(m_pCopy,
+               QStringLiteral("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)."));
+    AddToolTip(m_pLineColour, QStringLiteral("Line colour"));
+    AddToolTip(m_pZoomY, QStringLiteral("Drag within the graph to magnify vertically"));
+    AddToolTip(m_pZoomX, QStringLiteral("Drag within the graph to magnify horizontally"));
+    AddToolTip(m_pResetX, QStringLiteral("Set horizontal axis scales to show full range"));
     m_pGraph->SetXLabel(QStringLiteral("time"));
     m_pGraph->SetYLabel(QStringLiteral("val"));
     m_pGraph->SetAutoScaleX(0, 0);
@@ -236,7 +288,10 @@ void CInterpolateGen::DoDataExchange(CDataExchange* pDX)
         return;
     }
     const QString text = QString::fromStdString(m_FixedPointsText);
-    if (m_pPoints->toPlainText() != text) m_pPoints->setPlainText(text);
+    if (m_pPoints->toPlainText() != text) {
+        m_pPoints->setPlainText(text);
+        m_PointsEdited = false;   // shown by the program, not typed
+    }
     if (m_Method >= 0 && m_Method < 6) m_pMethods[std::size_t(m_Method)]->setChecked(true);
 }
 
@@ -293,10 +348,85 @@ bool CInterpolateGen::ParseFixedPoints()
     m_X = std::clamp(m_X, m_Times.front(), m_Times.back());
     m_Y = GetValueAt(m_X);
     UpdateData(false);
-    const double d = (m_Times.back() - m_Times.front()) / 20.0;
-    m_pGraph->SetXMin(m_Times.front() - d);
-    m_pGraph->SetXMax(m_Times.back() + d);
+    OnResetX();
+    return true;
+}
+
+void CInterpolateGen::OnResetX()
+{
+    if (!m_Times.empty()) {
+        const double d = (m_Times.back() - m_Times.front()) / 20.0;
+        m_pGraph->SetXMin(m_Times.front() - d);
+        m_pGraph->SetXMax(m_Times.back() + d);
+    }
     Redraw();
+}
+
+void CInterpolateGen::OnZoom(bool vertical)
+{
+    const auto [from, to] = vertical ? m_pGraph->TrackDataLineVert() : m_pGraph->TrackDataLine();
+    if (from == to) return;
+    if (vertical) {
+        m_AutoscaleY = 0;
+        m_pAutoscaleY->setChecked(false);
+        m_pGraph->SetAutoScaleY(0);
+        m_pGraph->SetYMin(std::min(from, to));
+        m_pGraph->SetYMax(std::max(from, to));
+        m_pGraph->update();
+        return;
+    }
+    m_pGraph->SetXMin(std::min(from, to));
+    m_pGraph->SetXMax(std::max(from, to));
+    if (m_Extrapolate)
+        Redraw();   // the curve spans the new axis
+    else
+        m_pGraph->update();
+}
+
+void CInterpolateGen::OnLineColour()
+{
+    CChooseColour dlg(this);
+    if (dlg.DoModal() != IDOK || dlg.GetColour() == m_LineColour) return;
+    m_LineColour = dlg.GetColour();
+    m_pLineColour->SetColour(0, m_LineColour);
+    Redraw();
+}
+
+bool CInterpolateGen::LoadTextFile(const std::string& path)
+{
+    CStdioFile file;
+    if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText)) return false;
+    std::string text, line;
+    while (file.ReadString(line)) text += line + "\r\n";
+    m_FixedPointsText = text;
+    UpdateData(false);
+    m_PointsEdited = false;
+    if (ParseFixedPoints()) m_pSource->setText(QString::fromStdString(GetPathFileName(path)));
+    return true;
+}
+
+void CInterpolateGen::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!m_Modal && e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CInterpolateGen::dropEvent(QDropEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (!urls.isEmpty()) DropFile(urls.front().toLocalFile());   // only the first file counts
+}
+
+bool CInterpolateGen::DropFile(const QString& path)
+{
+    if (m_Modal) return false;
+    if (!IsDroppableDataFile(path.toStdString())) {
+        Host().MessageBox(kXYDropTypeRefused, MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!LoadTextFile(path.toStdString())) {
+        Host().MessageBox(kXYDropOpenFailed, MB_ICONEXCLAMATION);
+        return false;
+    }
     return true;
 }
 
@@ -336,8 +466,8 @@ void CInterpolateGen::Redraw()
         m_CurveTimes.push_back(t);
         m_CurveValues.push_back(GetValueAt(t));
     }
-    m_pGraph->AddSeriesDouble(m_CurveTimes.data(), m_CurveValues.data(), n, nullptr, 0x0000FF, 1, 0, 0, 1, nullptr, 0,
-                              true, false);
+    m_pGraph->AddSeriesDouble(m_CurveTimes.data(), m_CurveValues.data(), n, nullptr, m_LineColour, 1, 0, 0, 1, nullptr,
+                              0, true, false);
     m_pGraph->update();
 }
 

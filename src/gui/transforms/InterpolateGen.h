@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "kit/ExTooltipDialog.h"
+#include "platform/GdiTypes.h"
 
+class CClrButton;
 class CEditEnter;
+class CGraphCopyButton;
 class CSparseInterpolator;
 class CXYGraph;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,6 +48,17 @@ public:
     void OnKillFocusX();
     void OnKillFocusPoints();
     void Redraw();
+    // The standard colour dialog; a new colour goes to the button and the curve.
+    void OnLineColour();
+    // A line dragged in the graph: its two ends become the x axis' range (vertical: the y axis',
+    // with y autoscaling switched off).
+    void OnZoom(bool vertical);
+    // The fixed times with a twentieth of their span on each side.
+    void OnResetX();
+    // A text file's lines as the fixed points, as Load reads them; false when it cannot be opened.
+    bool LoadTextFile(const std::string& path);
+    // A dropped file (ignored in modal use): only a .txt or .csv file is read, as Load reads it.
+    bool DropFile(const QString& path);
 
     std::string m_FixedPointsText;
     double m_X = 1.0;
@@ -57,6 +72,7 @@ public:
     int m_SymbolSize = 4;
     int m_Modal = 0;
     double m_SampleInterval = 1.0;
+    COLORREF m_LineColour = 0x0000FF;
     std::vector<double> m_Times, m_Values, m_CurveTimes, m_CurveValues;
 
     CXYGraph* m_pGraph = nullptr;
@@ -76,11 +92,20 @@ public:
     QPushButton* m_pLoad = nullptr;
     QPushButton* m_pOk = nullptr;
     QPushButton* m_pCancel = nullptr;
+    CClrButton* m_pLineColour = nullptr;
+    CGraphCopyButton* m_pCopy = nullptr;
+    QPushButton* m_pZoomX = nullptr;
+    QPushButton* m_pZoomY = nullptr;
+    QPushButton* m_pResetX = nullptr;
+    QLineEdit* m_pMouseX = nullptr;
+    QLineEdit* m_pMouseY = nullptr;
 
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void BuildInterpolator();

@@ -8,26 +8,30 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
-#include "support/TransformShellFixture.h"
 #include "commands/CommandTable.h"
 #include "doc/EventSK.h"
 #include "doc/FloatDoc.h"
+#include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
+#include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
+#include "support/TransformShellFixture.h"
 #include "transforms/AvgTraces.h"
-#include "transforms/FileNewAvg.h"
-#include "transforms/InterpolateGen.h"
-#include "transforms/FilePasteNewSparse.h"
 #include "transforms/AvgTracesColour.h"
+#include "transforms/FileNewAvg.h"
+#include "transforms/FilePasteNewSparse.h"
+#include "transforms/InterpolateGen.h"
 #include "transforms/MakeEventData.h"
 #include "transforms/NewFileUser.h"
 #include "transforms/NewTrace.h"
@@ -196,6 +200,62 @@ TEST_F(NewDataCommandsTest, ImportTraceTakesTracesOfAnotherOpenFile)
     EXPECT_FLOAT_EQ(v[0][7], -7.0f);
     EXPECT_FLOAT_EQ(v[1][1207], 107.0f);
     EXPECT_FLOAT_EQ(v[2][1499], 299.0f);
+}
+
+TEST_F(NewDataCommandsTest, NewSparseFileShowsTheInterpolationAndTakesItsChoiceBack)
+{
+    // Four rows (enough points for the interpolation window) over five samples.
+    QApplication::clipboard()->setText(QStringLiteral("time,a\r\n0,0\r\n1,2\r\n2,0\r\n4,2\r\n"));
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    const std::string path = m_Dir.path().toStdString() + "/shown.skmr-dat";
+    m_Forward->fileChoices.push_back({path});
+    bool shown = false;
+    OnNextModal([&shown](QWidget* w) {
+        auto* d = qobject_cast<CFilePasteNewSparse*>(w);
+        ASSERT_NE(d, nullptr);
+        QPushButton* show = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Show")) show = b;
+        if (!show) {
+            ADD_FAILURE() << "no Show button";
+            d->reject();
+            return;
+        }
+        EXPECT_TRUE(show->isEnabled());   // Linear
+        d->m_pMethods[0]->click();
+        EXPECT_FALSE(show->isEnabled());   // inactive gaps: nothing to show
+        d->m_pMethods[1]->click();
+        OnNextModal([&shown](QWidget* inner) {
+            auto* g = qobject_cast<CInterpolateGen*>(inner);
+            if (!g) {
+                ADD_FAILURE() << "not the interpolation window";
+                static_cast<QDialog*>(inner)->reject();
+                return;
+            }
+            shown = true;
+            EXPECT_TRUE(g->m_pMethods[0]->isChecked());
+            EXPECT_EQ(g->m_Times.size(), 4u);
+            g->m_pMethods[5]->click();   // PCHIP
+            g->m_pExtrapolate->click();
+            g->accept();
+        });
+        show->click();
+        EXPECT_TRUE(d->m_pMethods[6]->isChecked());
+        EXPECT_TRUE(d->m_pExtrapolate->isChecked());
+        d->accept();
+    });
+    commands.Action(ID_NEW_CLIPBOARD_SPARSE)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown);
+    auto out = OpenNativeDataFile(path);
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->GetHistoryText().find("PCHIP spline interpolation\r\n\t\tExtrapolate OoR: yes"), std::string::npos)
+        << out->GetHistoryText();
+    const auto v = ReadAllSamples(*out);
+    ASSERT_EQ(v[0].size(), 5u);
+    EXPECT_FLOAT_EQ(v[0][1], 2.0f);   // the points themselves at 1 ms
+    EXPECT_FLOAT_EQ(v[0][2], 0.0f);
 }
 
 TEST_F(NewDataCommandsTest, NewFilesFromTheClipboardOpenAsDocuments)
@@ -401,4 +461,82 @@ TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowReadsPointsAndInterpolate
     modal.accept();
     EXPECT_EQ(modal.GetMethod(), 1);
     EXPECT_EQ(modal.GetExtrapolate(), 1);
+}
+
+TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowCopiesZoomsAndTracksTheMouse)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    EXPECT_EQ(commands.Action(ID_EXT_INTERPOLATE)->statusTip(),
+              QStringLiteral("Interpolate time series sampled at irregular intervals: various methods"));
+    commands.Action(ID_EXT_INTERPOLATE)->trigger();
+    QApplication::processEvents();
+    auto* window = qobject_cast<CInterpolateGen*>(commands.Host().OwnedWindow(kInterpolateGen));
+    ASSERT_NE(window, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("0,0\n1,2\n2,0\n3,2\n"));
+    window->OnPaste();
+    ASSERT_EQ(window->m_Times.size(), 4u);
+
+    // The curve is drawn in the line colour, red until another is chosen.
+    auto* colour = window->findChild<CClrButton*>();
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->GetColour(), COLORREF(0x0000FF));
+
+    // Copy > Copy text puts the graph's data on the clipboard.
+    auto* copy = window->findChild<CGraphCopyButton*>();
+    ASSERT_NE(copy, nullptr);
+    QApplication::clipboard()->clear();
+    copy->Action(ID_GRAPH_COPY_TEXT)->trigger();
+    EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+
+    // |<>| shows the fixed times again with a twentieth of their span on each side.
+    QPushButton* reset = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("|<>|")) reset = b;
+    ASSERT_NE(reset, nullptr);
+    window->m_pGraph->SetXMin(1.0);
+    window->m_pGraph->SetXMax(2.0);
+    reset->click();
+    EXPECT_DOUBLE_EQ(window->m_pGraph->GetXMin(), -0.15);
+    EXPECT_DOUBLE_EQ(window->m_pGraph->GetXMax(), 3.15);
+
+    // The mouse position over the graph in data units, three decimals; emptied when it leaves.
+    auto* mouseX = window->findChild<QLineEdit*>(QStringLiteral("mouseX"));
+    auto* mouseY = window->findChild<QLineEdit*>(QStringLiteral("mouseY"));
+    ASSERT_NE(mouseX, nullptr);
+    ASSERT_NE(mouseY, nullptr);
+    const CRect plot = window->m_pGraph->GetPlotRect();
+    const CPoint centre((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    const auto [x, y] = window->m_pGraph->ClientToData(centre);
+    emit window->m_pGraph->GraphMousePos(window->m_pGraph, centre);
+    EXPECT_EQ(mouseX->text(), QString::number(x, 'f', 3));
+    EXPECT_EQ(mouseY->text(), QString::number(y, 'f', 3));
+    emit window->m_pGraph->GraphMouseLeave(window->m_pGraph);
+    EXPECT_TRUE(mouseX->text().isEmpty());
+
+    // A dropped file: only text or CSV files are read.
+    const QString dir = m_Dir.path();
+    {
+        std::ofstream(dir.toStdString() + "/points.csv") << "t,v\n0,1\n1,3\n2,2\n4,5\n";
+        std::ofstream(dir.toStdString() + "/points.dat") << "0,1\n";
+    }
+    EXPECT_FALSE(window->DropFile(dir + "/points.dat"));
+    EXPECT_EQ(m_Forward->LastMessage(), "You can only drop a text file (.txt) or CSV (*.csv) onto this dialog.");
+    EXPECT_TRUE(window->DropFile(dir + "/points.csv"));
+    EXPECT_EQ(window->m_pSource->text(), QStringLiteral("points.csv"));
+    ASSERT_EQ(window->m_Values.size(), 4u);
+    EXPECT_EQ(window->m_Values[3], 5.0);
+    window->close();
+    QApplication::processEvents();
+
+    // Modal use: leaving the read-only points box keeps the source, its text being unchanged.
+    CInterpolateGen modal;
+    modal.SetData("t\tv\r\n0\t1\r\n1\t3\r\n2\t2\r\n4\t5\r\n", 1.0, 1, 0);
+    modal.show();
+    QApplication::processEvents();
+    EXPECT_EQ(modal.m_pSource->text(), QStringLiteral("internal source"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(modal.m_pPoints, &out);
+    EXPECT_EQ(modal.m_pSource->text(), QStringLiteral("internal source"));
+    modal.reject();
 }

@@ -476,6 +476,7 @@ TEST_F(TransformDialogsTest, ConcatenateAndAppendRunFromTheFileMenu)
     OnNextModal([](QWidget* w) {
         auto* d = qobject_cast<CFileAppend*>(w);
         ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Append File(s)"));
         ASSERT_EQ(d->m_pAvailable->count(), 1);
         EXPECT_EQ(d->m_pAvailable->item(0)->text(), QStringLiteral("rec.skmr-dat"));
         d->OnSelChangeAvailable(0);
