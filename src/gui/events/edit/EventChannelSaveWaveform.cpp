@@ -76,12 +76,12 @@ bool CEventChannelSaveWaveform::OnInitDialog()
     for (int i = 0; i < 3; ++i) AddToolTip(m_pSelection[std::size_t(i)], tr(selTips[i]));
     AddToolTip(m_pDestination[0], tr("Write values to the clipboard as text"));
     AddToolTip(m_pDestination[1], tr("Write values to a file as text"));
-    AddToolTip(m_pChanEdit,
-               tr("Enter ID a-z (or 1-999 if Option selected) of event channel with which to operate."));
+    AddToolTip(m_pChanEdit, tr("Enter ID a-z (or 1-999 if Option selected) of event channel with which to operate."));
     AddToolTip(m_pCountEdit, tr("Number of events in the channel"));
     AddToolTip(m_pParentEdit, tr("Channel parent trace"));
     m_pChanEdit->Init(m_Settings.chan, false);
-    if (m_pChanEdit->GetSpin()) AddToolTip(m_pChanEdit->GetSpin(), tr("Adjust ID of event channel with which to operate."));
+    if (m_pChanEdit->GetSpin())
+        AddToolTip(m_pChanEdit->GetSpin(), tr("Adjust ID of event channel with which to operate."));
     m_pChanEdit->AttachCountEdit(m_pCountEdit);
     m_pChanEdit->AttachParentTraceItem(m_pParentEdit);
     UpdateData(false);
