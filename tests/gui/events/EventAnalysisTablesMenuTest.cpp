@@ -27,6 +27,7 @@
 #include "graphs/Gl3DScatter.h"
 #include "graphs/XYGraph.h"
 #include "graphs/gl/GLScatterGraph.h"
+#include "graphs/gl/Gl3DScatterControls.h"
 #include "graphs/gl/Small3DGraphs.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
@@ -311,6 +312,11 @@ TEST_F(EventAnalysisTablesMenuTest, ThreeDScatterPointsAndClickActions)
     axis(2, 2);    // ID
     ASSERT_EQ(w->Values(0), (std::vector<float>{100.0f, 200.0f, 350.0f, 600.0f}));
     EXPECT_FLOAT_EQ(w->Values(1)[2], 250.0f);
+    // The range edits show the automatic bounds of the data: x the event times, z the IDs 1 to 4.
+    EXPECT_FLOAT_EQ(w->Controls3D().m_pLimits[0]->text().toFloat(), 100.0f);
+    EXPECT_FLOAT_EQ(w->Controls3D().m_pLimits[1]->text().toFloat(), 600.0f);
+    EXPECT_FLOAT_EQ(w->Controls3D().m_pLimits[4]->text().toFloat(), 1.0f);
+    EXPECT_FLOAT_EQ(w->Controls3D().m_pLimits[5]->text().toFloat(), 4.0f);
     EXPECT_TRUE(std::isnan(w->Values(1)[3]));
     EXPECT_EQ(w->PointColours(), (std::vector<COLORREF>{0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00}));
     // "pick col": the colour of the point under the mouse becomes the target; the action returns to "ignore".

@@ -403,6 +403,26 @@ TEST_F(EventChanCommandsTest, TagScanAndWaveformsFromTheirMenuItems)
     EXPECT_EQ(text.count(QStringLiteral("\n\t")), 103);   // the column line, then 2 + 100 samples
 }
 
+// The waveform dialog shows the chosen channel's event count and parent trace and follows the spin.
+TEST_F(EventChanCommandsTest, WaveformDialogShowsCountAndParentOfItsChannel)
+{
+    ASSERT_TRUE(RunModal<CEventChannelSaveWaveform>(
+        {"Event analyse", "Save/Copy event waveforms"}, [](CEventChannelSaveWaveform& d) {
+            ASSERT_NE(d.m_pCountEdit, nullptr);
+            ASSERT_NE(d.m_pParentEdit, nullptr);
+            EXPECT_EQ(d.m_pChanEdit->GetChan(), 0);
+            EXPECT_EQ(d.m_pCountEdit->text(), QStringLiteral("3"));
+            EXPECT_EQ(d.m_pParentEdit->text(), QStringLiteral("1"));
+            EXPECT_TRUE(d.m_pCountEdit->isReadOnly());
+            EXPECT_EQ(d.m_pPreEdit->toolTip(), QStringLiteral("Include time before start of event."));
+            emit d.m_pChanEdit->GetSpin()->DeltaPos(1);   // to channel b, which has no parent trace
+            Pump();
+            EXPECT_EQ(d.m_pChanEdit->GetChan(), 1);
+            EXPECT_EQ(d.m_pCountEdit->text(), QStringLiteral("3"));
+            EXPECT_EQ(d.m_pParentEdit->text(), QString());
+        }));
+}
+
 TEST_F(EventChanCommandsTest, ChannelPropertiesAndAddSingleEvent)
 {
     EventChannelNumber = 999;

@@ -228,6 +228,7 @@ void CEvent3D::RetrieveData(int reason)
     for (std::vector<float>& v : m_Values) v.resize(std::size_t(n), std::numeric_limits<float>::quiet_NaN());
     Graph()->SetPointArrays(n, m_Values[0].data(), m_Values[1].data(), m_Values[2].data(), m_Colours.data(), nullptr);
     Controls3D().ReadLimitsFromGraph();
+    UpdateData(false);   // the range edits show the bounds the graph took from the data
 }
 
 void CEvent3D::OnAxisChanged(int axis)

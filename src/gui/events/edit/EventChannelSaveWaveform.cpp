@@ -5,11 +5,13 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/SpinButton.h"
 
 CEventChannelSaveWaveform::CEventChannelSaveWaveform(QWidget* parent) : CExTooltipDialog(parent)
 {
@@ -17,7 +19,17 @@ CEventChannelSaveWaveform::CEventChannelSaveWaveform(QWidget* parent) : CExToolt
     auto* form = new QFormLayout(this);
     m_pChanEdit = new CEventChanEdit(this);
     m_pChanEdit->SetDlgCtrlID(1849);
-    form->addRow(tr("Event channel"), m_pChanEdit);
+    m_pCountEdit = new CEditEnter(this);
+    m_pParentEdit = new CEditEnter(this);
+    m_pCountEdit->setReadOnly(true);
+    m_pParentEdit->setReadOnly(true);
+    auto* chanRow = new QHBoxLayout;
+    chanRow->addWidget(m_pChanEdit, 1);
+    chanRow->addWidget(new QLabel(tr("Events"), this));
+    chanRow->addWidget(m_pCountEdit, 1);
+    chanRow->addWidget(new QLabel(tr("Parent trace"), this));
+    chanRow->addWidget(m_pParentEdit, 1);
+    form->addRow(tr("Event channel"), chanRow);
     m_pPreEdit = new CEditEnter(this);
     m_pPostEdit = new CEditEnter(this);
     form->addRow(tr("Pre-event time (ms):"), m_pPreEdit);
@@ -44,6 +56,7 @@ CEventChannelSaveWaveform::CEventChannelSaveWaveform(QWidget* parent) : CExToolt
     form->addRow(destRow);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pOkButton = box->button(QDialogButtonBox::Ok);
+    m_pCancelButton = box->button(QDialogButtonBox::Cancel);
     connect(box, &QDialogButtonBox::accepted, this, &CEventChannelSaveWaveform::accept);
     connect(box, &QDialogButtonBox::rejected, this, &CEventChannelSaveWaveform::reject);
     form->addRow(box);
@@ -52,7 +65,25 @@ CEventChannelSaveWaveform::CEventChannelSaveWaveform(QWidget* parent) : CExToolt
 bool CEventChannelSaveWaveform::OnInitDialog()
 {
     CExTooltipDialog::OnInitDialog();
+    AddToolTip(m_pOkButton, tr("Accept dialog entries and activate process."));
+    AddToolTip(m_pCancelButton, tr("Abandon dialog entries and return."));
+    AddToolTip(m_pPreEdit, tr("Include time before start of event."));
+    AddToolTip(m_pPostEdit, tr("Include time after end of event."));
+    AddToolTip(m_pSpreadsheet,
+               tr("Write in spreadsheet format: each event in a row, successive data from parent trace in columns."));
+    const char* selTips[] = {"Operate on all events.", "Operate only on tagged events.",
+                             "Operate only on events that are not tagged."};
+    for (int i = 0; i < 3; ++i) AddToolTip(m_pSelection[std::size_t(i)], tr(selTips[i]));
+    AddToolTip(m_pDestination[0], tr("Write values to the clipboard as text"));
+    AddToolTip(m_pDestination[1], tr("Write values to a file as text"));
+    AddToolTip(m_pChanEdit, tr("Enter ID a-z (or 1-999 if Option selected) of event channel with which to operate."));
+    AddToolTip(m_pCountEdit, tr("Number of events in the channel"));
+    AddToolTip(m_pParentEdit, tr("Channel parent trace"));
     m_pChanEdit->Init(m_Settings.chan, false);
+    if (m_pChanEdit->GetSpin())
+        AddToolTip(m_pChanEdit->GetSpin(), tr("Adjust ID of event channel with which to operate."));
+    m_pChanEdit->AttachCountEdit(m_pCountEdit);
+    m_pChanEdit->AttachParentTraceItem(m_pParentEdit);
     UpdateData(false);
     return true;
 }

@@ -25,7 +25,10 @@ public:
     std::array<QRadioButton*, 3> m_pSelection{};
     std::array<QRadioButton*, 2> m_pDestination{};
     CEventChanEdit* m_pChanEdit = nullptr;
+    CEditEnter* m_pCountEdit = nullptr;    // the channel's event count, read-only
+    CEditEnter* m_pParentEdit = nullptr;   // the channel's parent trace, read-only
     QPushButton* m_pOkButton = nullptr;
+    QPushButton* m_pCancelButton = nullptr;
 
 protected:
     bool OnInitDialog() override;
