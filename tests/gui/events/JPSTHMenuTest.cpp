@@ -6,6 +6,7 @@
 // predictor is 1/3 in rows 0, 1, 3 except column 3.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -171,6 +172,37 @@ TEST_F(JPSTHMenuTest, ColourMapShowsOnlyMaxAndMin)
                 }
         });
         dlg->OnBnClickedColourMap();
+        dlg->accept();
+    });
+    item->trigger();
+    EXPECT_TRUE(seen);
+}
+
+// Windows of 15 ms round stimuli 10 ms apart overlap: the notice saying so takes three lines above
+// the matrix, and the window grows so that the whole matrix stays inside it.
+TEST_F(JPSTHMenuTest, OverlapNoticeLeavesTheWholeMatrixInTheWindow)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "JPSTH"});
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CJPSTH*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        dlg->findChild<CEditEnter*>(QStringLiteral("binNumber"))->setText(QStringLiteral("5"));
+        dlg->findChild<CEditEnter*>(QStringLiteral("binWidth"))->setText(QStringLiteral("3"));
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Analyse")) b->click();
+        QApplication::processEvents();
+        bool notice = false;
+        for (const QLabel* l : dlg->findChildren<QLabel*>())
+            notice = notice || l->text().startsWith(QStringLiteral("Stimulus windows overlap"));
+        EXPECT_TRUE(notice);
+        const QWidget* matrix = dlg->MatrixWnd();
+        const QRect r(matrix->mapTo(dlg, QPoint(0, 0)), matrix->size());
+        EXPECT_GE(r.height(), 211);
+        EXPECT_LE(r.bottom(), dlg->height() - 1) << r.bottom() << " in a window " << dlg->height() << " high";
         dlg->accept();
     });
     item->trigger();

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -339,6 +340,12 @@ void CJPSTH::CalcMatrices()
 {
     if (!m_Calc.CalcMatrices(m_Doc, m_Set)) Host().MessageBox("The stimulus channel holds no events.", MB_ICONEXCLAMATION);
     m_pOverlap->setText(QString::fromStdString(m_Calc.OverlapNotice()));
+    // The notice's lines would take their room from the matrix: the window grows to hold both.
+    if (QLayout* l = layout()) {
+        l->activate();
+        const int need = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalMinimumSize().height();
+        if (need > height()) resize(width(), need);
+    }
 }
 
 void CJPSTH::CalcCoincidenceHists() { m_Calc.CalcCoincidenceHists(m_Set); }
