@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
@@ -32,6 +34,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "support/ClipCheck.h"
+#include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -474,6 +477,28 @@ TEST_F(EventHistGraphMenuTest, MixtureFitKeepsEveryMeanInsideTheHistogramsRange)
         m_Host->LastMessage().rfind("The fit reached the edge of the histogram's range: the mean of mixture 2", 0), 0u)
         << m_Host->LastMessage();
     ExpectLineIsTheFittedDensity(mix, g, true, "far");
+    w->close();
+    QApplication::processEvents();
+}
+
+// Return in the bin-number edit takes the number and moves on, as in every edit of the program's
+// dialogs: it does not press "List", which would list the bins of before the change.
+TEST_F(EventHistGraphMenuTest, ReturnInTheBinNumberTakesTheNumberWithoutListing)
+{
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    QString listed;
+    QTimer::singleShot(300, [&listed] {
+        if (auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            listed = m->windowTitle();
+            m->reject();
+        }
+    });
+    TypeAndPress(w->BinsEdit(), QStringLiteral("10"), Qt::Key_Return);
+    QTest::qWait(400);
+    EXPECT_TRUE(listed.isEmpty()) << listed.toStdString();
+    EXPECT_FALSE(w->BinsEdit()->hasFocus());
+    EXPECT_EQ(w->Graph()->GetNumBins(), 10);
     w->close();
     QApplication::processEvents();
 }

@@ -36,6 +36,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
+#include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
 #include "kit/MessageBox.h"
@@ -160,8 +161,8 @@ CEventHist::CEventHist(QWidget* parent)
     m_pGapsNote->hide();
     left->addWidget(m_pGapsNote);
     auto* readRow = new QHBoxLayout;
-    m_pXRead = new QLineEdit(this);
-    m_pYRead = new QLineEdit(this);
+    m_pXRead = new CEditEnter(this);
+    m_pYRead = new CEditEnter(this);
     for (QLineEdit* e : {m_pXRead, m_pYRead}) {
         e->setReadOnly(true);
         e->setMaximumWidth(90);
@@ -197,15 +198,16 @@ CEventHist::CEventHist(QWidget* parent)
     m_pDisplay = new QComboBox(this);
     for (const SEventHistDisplay& d : kEventHistDisplays) m_pDisplay->addItem(QString::fromLatin1(d.item));
     labelled(tr("Y axis scaling"), m_pDisplay);
-    m_pBins = new QLineEdit(this);
+    // Return in an edit moves on to the next control, as elsewhere, instead of pressing a button.
+    m_pBins = new CEditEnter(this);
     labelled(tr("Bin number"), m_pBins);
     m_pOpt = new QPushButton(tr("Opt"), this);
     m_pShowGraph = new QCheckBox(tr("show graph"), this);
     grid->addWidget(m_pOpt, row, 0);
     grid->addWidget(m_pShowGraph, row++, 1);
-    m_pBinWidth = new QLineEdit(this);
+    m_pBinWidth = new CEditEnter(this);
     labelled(tr("Bin width (ms)"), m_pBinWidth);
-    m_pDistribBin = new QLineEdit(this);
+    m_pDistribBin = new CEditEnter(this);
     m_pDistribLabel = new QLabel(tr("Distrib bin (ms)"), this);
     grid->addWidget(m_pDistribLabel, row, 0);
     grid->addWidget(m_pDistribBin, row++, 1);
