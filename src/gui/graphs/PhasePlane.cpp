@@ -12,6 +12,7 @@
 #include "graphs/XYGraph.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
+#include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 #include "view/Skelmora.h"
 
@@ -83,6 +84,7 @@ bool CPhasePlane::OnInitDialog()
     InitCurveControls(tr("Display phase-plane in 3D (z = time)."));
     const int top = m_pDoc ? std::max(0, m_pDoc->GetNumTraces() - 1) : 0;
     m_pTraceEdit->Init(std::min(m_nTrace, top), top, false, QString());
+    AddToolTip(m_pTraceEdit->GetSpin(), tr("Increment or decrement ID of data trace."));
     connect(m_pTraceEdit, &CTraceEdit::TraceChanged, this, [this](int, int t) {
         m_nTrace = t;
         RetrieveData();

@@ -6,13 +6,13 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "core/transforms/TransformTestUtil.h"
-#include "support/ShellFixture.h"
-#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
+#include "app/ProgramColourMap.h"
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
+#include "core/transforms/TransformTestUtil.h"
 #include "fitting/GeneralHist.h"
+#include "graphs/AnalWnd.h"
 #include "graphs/CircularPlot.h"
 #include "graphs/HistCursorsCurves.h"
 #include "graphs/MovingLineChart.h"
@@ -20,11 +20,13 @@
 #include "graphs/TraceVsTrace.h"
 #include "graphs/XYGraph.h"
 #include "graphs/gl/Small3DGraphs.h"
-#include "app/ProgramColourMap.h"
-#include "graphs/AnalWnd.h"
+#include "kit/SpinButton.h"
+#include "kit/TraceEdit.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "view/Skelmora.h"
 #include <QPushButton>
 #include <QRadioButton>
-#include "view/Skelmora.h"
 
 class AnalysisGraphsMenuTest : public ShellTest {
 protected:
@@ -75,6 +77,10 @@ TEST_F(AnalysisGraphsMenuTest, PhasePlaneOfTheVisibleDataFromItsMenuItem)
         const int first = m_Doc->TimeToSample(start);
         EXPECT_NEAR(dlg->Points().values[10], std::sin((first + 10) * 0.01), 1e-5);
         EXPECT_NEAR(dlg->Points().slopes[10], 0.1 * std::cos((first + 10) * 0.01), 1e-3);
+        // The trace edit and its spin each carry their tooltip.
+        ASSERT_NE(dlg->TraceEdit()->GetSpin(), nullptr);
+        EXPECT_EQ(dlg->TraceEdit()->toolTip(), QStringLiteral("Enter ID of data trace."));
+        EXPECT_EQ(dlg->TraceEdit()->GetSpin()->toolTip(), QStringLiteral("Increment or decrement ID of data trace."));
         // Page right moves the view and plots the new samples.
         EXPECT_TRUE(dlg->Navigate(33401));
         EXPECT_GT(m_View->GetStartTime(), start);
