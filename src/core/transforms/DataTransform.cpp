@@ -165,13 +165,7 @@ bool CDataTransform::TransformOneTrace(CArchive& ar, int trace, CTransformTraceS
         return true;
     }
     if (honour && m_Doc.IsEpisodic()) {
-        // Episodes begin at the events of channel a. Whatever precedes the first one is a stretch of
-        // its own, so that the output keeps every sample.
-        std::vector<int> bounds{0, total};
-        for (int i = 0; i < m_Doc.GetNumEvents(0); ++i)
-            bounds.push_back(std::clamp(m_Doc.GetEventStart(0, i), 0, total));
-        std::sort(bounds.begin(), bounds.end());
-        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+        const std::vector<int> bounds = GetEpisodeBounds(total);
         for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
             if (!RunPiece(ar, trace, bounds[i], bounds[i + 1] - bounds[i], settings)) return false;
         return true;
@@ -301,6 +295,15 @@ void CDataTransform::WriteOutputTail(CArchive& ar, CTransformSettings& settings,
     settings.SetDoc(had);
     m_pOutput->WriteFloatTail(ar, comment, -1, -1);
     ar.Close();
+}
+
+std::vector<int> CDataTransform::GetEpisodeBounds(int total) const
+{
+    std::vector<int> bounds{0, total};
+    for (int i = 0; i < m_Doc.GetNumEvents(0); ++i) bounds.push_back(std::clamp(m_Doc.GetEventStart(0, i), 0, total));
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    return bounds;
 }
 
 std::vector<int> CDataTransform::GetStoredRuns(int t) const

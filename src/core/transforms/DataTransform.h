@@ -167,6 +167,9 @@ public:
     void WriteOutputTail(CArchive& ar, CTransformSettings& settings, const std::string& comment);
     // The run list of trace t as the native file stores it (one run when the document has no gaps).
     std::vector<int> GetStoredRuns(int t) const;
+    // The sample bounds of the episodes of a trace of total samples: 0, the starts of channel a's
+    // events and total, sorted without repeats (what precedes the first episode is a stretch too).
+    std::vector<int> GetEpisodeBounds(int total) const;
 
     // The output trace that holds the transform of trace: trace itself in replace mode; in add mode
     // trace plus the number of selected traces up to and including it (0 past 128 traces).

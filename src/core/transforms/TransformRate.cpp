@@ -338,12 +338,7 @@ void CDataTransform::WriteUpsampledTrace(CArchive& ar, int trace, int multiplier
     for (std::size_t r = 0; r < runs.size(); pos += runs[r], ++r)
         if (r % 2 == 0 && runs[r] > 0) stretches.emplace_back(pos, runs[r]);
     if (kind == kUpsampleFilter && !m_Doc.HasGaps() && m_Doc.IsEpisodic() && !stretches.empty()) {
-        const std::int64_t total = stretches.front().first + stretches.front().second;
-        std::vector<std::int64_t> bounds{0, total};
-        for (int i = 0; i < m_Doc.GetNumEvents(0); ++i)
-            bounds.push_back(std::clamp<std::int64_t>(m_Doc.GetEventStart(0, i), 0, total));
-        std::sort(bounds.begin(), bounds.end());
-        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+        const std::vector<int> bounds = GetEpisodeBounds(int(stretches.front().first + stretches.front().second));
         stretches.clear();
         for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
             stretches.emplace_back(bounds[i], bounds[i + 1] - bounds[i]);

@@ -135,12 +135,9 @@ void CFilePasteNewSparse::OnMethodClicked()
 void CFilePasteNewSparse::OnBnClickedShow()
 {
     if (!UpdateData(true) || m_Settings.m_Method == 0) return;
-    CInterpolateGen show(this);
-    show.SetData(m_Data.m_Text, m_Settings.m_SampleInterval, m_Settings.m_Method, m_Settings.m_Extrapolate);
-    if (show.DoModal() != IDOK) return;
-    m_Settings.m_Method = show.GetMethod() + 1;
-    m_Settings.m_Extrapolate = show.GetExtrapolate();
-    UpdateData(false);
+    if (CInterpolateGen::ChooseMethod(this, m_Data.m_Text, m_Settings.m_SampleInterval, m_Settings.m_Method,
+                                      m_Settings.m_Extrapolate))
+        UpdateData(false);
 }
 
 void CFilePasteNewSparse::accept()

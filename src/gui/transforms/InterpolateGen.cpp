@@ -198,6 +198,17 @@ CInterpolateGen::CInterpolateGen(QWidget* parent) : CExTooltipDialog(parent)
 
 CInterpolateGen::~CInterpolateGen() = default;
 
+bool CInterpolateGen::ChooseMethod(QWidget* parent, const std::string& text, double sampleInterval, int& method,
+                                   int& extrapolate)
+{
+    CInterpolateGen show(parent);
+    show.SetData(text, sampleInterval, method, extrapolate);
+    if (show.DoModal() != IDOK) return false;
+    method = show.GetMethod() + 1;
+    extrapolate = show.GetExtrapolate();
+    return true;
+}
+
 void CInterpolateGen::SetData(const std::string& text, double sampleInterval, int method, int extrapolate)
 {
     m_Modal = 1;

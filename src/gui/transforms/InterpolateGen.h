@@ -37,6 +37,10 @@ public:
     void SetData(const std::string& text, double sampleInterval, int method, int extrapolate);
     int GetMethod() const { return m_Method; }   // zero-based: 0 linear .. 5 PCHIP
     int GetExtrapolate() const { return m_Extrapolate; }
+    // Shows the points modally with a sparse paste's one-based method and extrapolation; on OK the
+    // choice made in the window is written back and true returned.
+    static bool ChooseMethod(QWidget* parent, const std::string& text, double sampleInterval, int& method,
+                             int& extrapolate);
     // The interpolated value at t by the current method (0 without points).
     double GetValueAt(double t) const;
 

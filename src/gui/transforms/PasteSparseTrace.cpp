@@ -126,10 +126,7 @@ void CPasteSparseTrace::OnMethodClicked()
 void CPasteSparseTrace::OnBnClickedShow()
 {
     if (!UpdateData(true) || m_Settings.m_Method == 0) return;
-    CInterpolateGen show(this);
-    show.SetData(m_Settings.m_ClipboardText, m_Settings.m_SampleInterval, m_Settings.m_Method, m_Settings.m_Extrapolate);
-    if (show.DoModal() != IDOK) return;
-    m_Settings.m_Method = show.GetMethod() + 1;
-    m_Settings.m_Extrapolate = show.GetExtrapolate();
-    UpdateData(false);
+    if (CInterpolateGen::ChooseMethod(this, m_Settings.m_ClipboardText, m_Settings.m_SampleInterval,
+                                      m_Settings.m_Method, m_Settings.m_Extrapolate))
+        UpdateData(false);
 }
