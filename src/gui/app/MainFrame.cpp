@@ -25,6 +25,24 @@
 #include "app/Shell.h"
 #include "platform/Document.h"
 
+namespace {
+
+// A status-bar pane of a set width while it shows a text, and of none while it is empty.
+class CStatusPane : public QLabel {
+public:
+    CStatusPane(int width, QWidget* parent) : QLabel(parent), m_Width(width)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {text().isEmpty() ? 0 : m_Width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int m_Width;
+};
+
+}   // namespace
+
 CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
     : QMainWindow(parent), m_Shell(shell), m_pMdiArea(new QMdiArea(this)), m_Actions(*this, shell.Commands())
 {
@@ -35,13 +53,13 @@ CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
     setCentralWidget(m_pMdiArea);
     m_Actions.Build();
 
-    // Status bar: the message pane, then two panes as wide as their longest texts.
+    // Status bar: the message pane, then two panes as wide as their longest texts while they show one;
+    // an empty pane takes no room from the prompts of the message pane.
     QStatusBar* bar = statusBar();
     const QFontMetrics fm(bar->font());
-    m_pPane1 = new QLabel(bar);
-    m_pPane1->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Merge events by dragging around them with mouse. Esc to stop.")) + 8);
-    m_pPane2 = new QLabel(bar);
-    m_pPane2->setFixedWidth(fm.horizontalAdvance(QStringLiteral("event: w (23)")) + 8);
+    m_pPane1 = new CStatusPane(
+        fm.horizontalAdvance(QStringLiteral("Merge events by dragging around them with mouse. Esc to stop.")) + 8, bar);
+    m_pPane2 = new CStatusPane(fm.horizontalAdvance(QStringLiteral("event: w (23)")) + 8, bar);
     bar->addPermanentWidget(m_pPane1);
     bar->addPermanentWidget(m_pPane2);
     bar->showMessage(tr("Ready"));

@@ -48,7 +48,7 @@ void CShellCommands::Register(CCommandTable& table)
         a.setCheckable(true);
         a.setChecked(on);
     };
-    const auto help = [this](SCommandContext&) { OnHelp(); };
+    const auto help = [this](SCommandContext& c) { c.Opened(OnHelp()); };
     // F1 in a window that names a topic (a recording set-up page) opens the help at that topic.
     SetHelpTopicShower(
         [](QWidget* from, const QString& topic) { ShowHelpWindow(from ? from->window() : nullptr, topic); });
@@ -91,11 +91,14 @@ void CShellCommands::Register(CCommandTable& table)
          [&frame, check](SCommandContext&, QAction& a) { check(a, !frame.statusBar()->isHidden()); }},
 
         // Help.
-        {ID_HELP_FINDER, R::Always, help},
-        {ID_HELP, R::Always, help},
-        SCommand(ID_DEFAULT_HELP, R::Always, help).FromCodeOnly(),
-        {ID_CONTEXT_HELP, R::Always, help},
-        {ID_HELP_TUTORIAL, R::Always, [this](SCommandContext&) { OnHelp(QStringLiteral("tutorial")); }},
+        // The help window: one for the run, brought to the front by each help command.
+        SCommand(ID_HELP_FINDER, R::Always, help).OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_HELP, R::Always, help).OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_DEFAULT_HELP, R::Always, help).FromCodeOnly().OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_CONTEXT_HELP, R::Always, help).OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_HELP_TUTORIAL, R::Always,
+                 [this](SCommandContext& c) { c.Opened(OnHelp(QStringLiteral("tutorial"))); })
+            .OwnWindows(EWindowRule::RaisesOpen),
         {ID_APP_ABOUT, R::Always, [this](SCommandContext&) { OnAppAbout(); }},
         {ID_HELP_LICENCE, R::Always, [this](SCommandContext&) { OnLicence(); }},
 
@@ -187,7 +190,10 @@ void CShellCommands::OnOpenTemplate()
     }
 }
 
-void CShellCommands::OnHelp(const QString& anchor) { ShowHelpWindow(m_Shell.MainFrame(), anchor); }
+QWidget* CShellCommands::OnHelp(const QString& anchor)
+{
+    return ShowHelpWindow(m_Shell.MainFrame(), anchor);
+}
 
 void CShellCommands::OnLicence() { Host().MessageBox(kLicence, MB_OK, "Licence conditions"); }
 

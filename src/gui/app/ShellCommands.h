@@ -24,7 +24,7 @@ public:
     void OnAppAbout();
     void OnGeneralOptions();
     void OnOpenTemplate();
-    void OnHelp(const QString& anchor = {});
+    QWidget* OnHelp(const QString& anchor = {});
     void OnLicence();
     void OnFileClose();
     // File > Save all: every open document saved (File > Save of each), modified or not.
