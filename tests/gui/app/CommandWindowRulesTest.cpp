@@ -20,7 +20,7 @@
 #include "support/FakeArduino.h"
 #include "view/Skelmora.h"
 
-namespace {
+namespace command_window_rules {
 
 // Commands that would end the program or open a recent file of the user's.
 bool NotRun(int id)
@@ -223,4 +223,4 @@ TEST(CommandWindowRules, EveryCommandThatOpensAWindowKeepsTheRuleOfItsRow)
     for (const std::string& f : table.faults) ADD_FAILURE() << f;
 }
 
-}   // namespace
+}   // namespace command_window_rules

@@ -13,7 +13,7 @@
 #include "support/ShellFixture.h"
 #include "support/SmallRecording.h"
 
-namespace {
+namespace prompts_whole {
 
 // The room the status bar gives its message: from its left margin to the first pane or size grip
 // shown on its right (as the bar draws a message, clipped there).
@@ -38,7 +38,7 @@ QString LostWords(const QFontMetrics& fm, const QString& text, int room)
     return {};
 }
 
-}   // namespace
+}   // namespace prompts_whole
 
 class ScreenFitPrompts : public ::testing::Test {
 protected:
@@ -87,8 +87,8 @@ TEST_F(ScreenFitPrompts, EveryPromptShowsWholeAtTheFirstStartSizeAndOnA1280By800
             QApplication::processEvents();
             const QString text = bar->currentMessage();
             EXPECT_EQ(text, QString::fromUtf8(prompt));
-            const int room = MessageRoom(*bar);
-            const QString lost = LostWords(fm, text, room);
+            const int room = prompts_whole::MessageRoom(*bar);
+            const QString lost = prompts_whole::LostWords(fm, text, room);
             EXPECT_TRUE(lost.isEmpty()) << CommandIdName(id) << ": \"" << text.toStdString() << "\" needs "
                                         << fm.horizontalAdvance(text) << " px, the status bar has " << room
                                         << "; it loses \"" << lost.toStdString() << "\"";

@@ -122,8 +122,9 @@ public:
     CMainFrame& Frame() { return *m_Shell.MainFrame(); }
 
     // A copy of the fixture recording (its path below the fixtures folder) opened as a user opens it;
-    // null when it does not open. With events, channels a to c hold events (40 added where empty).
-    CDataDoc* Open(const std::string& fixture, bool withEvents)
+    // null when it does not open. With events, channels a to c hold events (that many added where
+    // empty).
+    CDataDoc* Open(const std::string& fixture, bool withEvents, int events = 40)
     {
         const std::filesystem::path from = skmtest::FixturesDir() + "/" + fixture;
         const std::string to = (std::filesystem::path(m_Folder) / from.filename()).string();
@@ -144,8 +145,8 @@ public:
         if (withEvents)
             for (int c = 0; c < 3; ++c)
                 if (doc->GetNumEvents(c) == 0)
-                    for (int k = 0; k < 40; ++k) {
-                        const int at = (k + 1) * int(doc->GetNumSamples(0) / 42) + 17 * c;
+                    for (int k = 0; k < events; ++k) {
+                        const int at = (k + 1) * int(doc->GetNumSamples(0) / (events + 2)) + 17 * c;
                         doc->EventChans().AddEvent(c, std::make_unique<CEventSK>(at, at + 20, float(k), k % 3, 0));
                     }
         doc->SetModifiedFlag(false);

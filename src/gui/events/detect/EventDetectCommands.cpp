@@ -4,6 +4,7 @@
 #include "events/detect/EventDetectCommands.h"
 
 #include "commands/CommandTable.h"
+#include "doc/TraceView.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/EventActivity.h"
 #include "events/detect/EventHillAnalysis.h"
@@ -30,8 +31,9 @@ void OnSpikeDetectThreshold(SCommandContext& c)
         start = float(view->GetStartTime());
         duration = float(8.0 * view->GetTimePerDiv());
     }
-    c.OpenWindow([&host, start, duration]() -> QWidget* {
-        return new CSpikeDetectThresh([&host] { return host.ActiveDataDoc(); }, start, duration);
+    // The window follows the document of the active trace view, as the view's activation tells it.
+    c.OpenWindow([start, duration]() -> QWidget* {
+        return new CSpikeDetectThresh([] { return GetActiveDataDoc(); }, start, duration);
     });
 }
 
