@@ -190,8 +190,8 @@ public:
         m_bAccept = false;
         visit.stop();
         tidy.stop();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != shell.MainFrame() && w->isVisible()) w->close();
+        for (const QPointer<QWidget>& w : TopLevelWindows())
+            if (w && w != shell.MainFrame() && w->isVisible()) w->close();
         ClearModified();
         shell.CloseAllDocuments();
         QApplication::processEvents();
@@ -434,19 +434,25 @@ private:
         return parts.join(QLatin1Char('/'));
     }
 
-    // The windows a command left open: each looked at, then closed.
+    // The windows a command left open: each looked at, then closed. A window closed on the way takes
+    // its own popups and child windows with it, so each one is checked for still being there.
     void LookAtModelessWindows()
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == m_pShell->MainFrame() || !w->isVisible() || w->windowType() == Qt::Popup ||
+        for (const QPointer<QWidget>& window : TopLevelWindows()) {
+            QWidget* w = window.data();
+            if (!w || w == m_pShell->MainFrame() || !w->isVisible() || w->windowType() == Qt::Popup ||
                 w->windowType() == Qt::ToolTip || qobject_cast<QMenu*>(w))
                 continue;
-            QPointer<QWidget> window(w);
             ++m_Acts;
             if (!m_bAccept) Look(w, m_Where + " > " + Title(w));
             if (window) window->close();
             QApplication::processEvents();
         }
+    }
+    static std::vector<QPointer<QWidget>> TopLevelWindows()
+    {
+        const QWidgetList list = QApplication::topLevelWidgets();
+        return {list.begin(), list.end()};
     }
 
     // The modal window of a command: looked at once, then cancelled.
