@@ -61,10 +61,11 @@ bool NotRun(int id)
 }
 
 // Commands that have nothing to do on the tour's recording as the tour leaves it: Same scale finds
-// its axes at one scale (the scales the tour gives them do not survive to the command).
+// its axes at one scale (the scales the tour gives them do not survive to the command); Reset label
+// positions finds every cursor label where it puts them, since the tour drags none.
 bool NothingToDo(int id)
 {
-    return id == ID_TRACE_SAME_SCALE;
+    return id == ID_TRACE_SAME_SCALE || id == ID_CURSOR_RESET_LABELS;
 }
 
 // Messages recorded and answered by default; documents from the program's own factory; every file a
