@@ -120,40 +120,6 @@ TEST_F(SkelmoraPartsTest, AddAndDragACursorLine)
     EXPECT_TRUE(doc.IsModified());
 }
 
-// Cursors > MultiAdd vert, three clicks, IDs shown: every line's labels stand at one height, the
-// first line's too (they were once laid out before the view had given the lines its data area). A
-// dragged label goes back with Reset label positions.
-TEST_F(SkelmoraPartsTest, CursorLabelsStandInARowAndResetPutsADraggedOneBack)
-{
-    v->OnCommand(ID_CURSOR_MULTI_ADD_VERT);
-    for (int x : {200, 300, 400}) QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(x, 300));
-    QTest::keyClick(v, Qt::Key_Escape);
-    v->OnCommand(ID_CURSOR_NUMERIC_IDS);
-    v->repaint();
-    const CDatumLines& lines = v->GetDatumLines();
-    ASSERT_EQ(lines.GetNumVertLines(), 3);
-    auto tops = [&] {
-        std::vector<int> t;
-        for (int i = 0; i < 3; ++i) t.push_back(lines.GetVertLabels(i).m_Rects[0].top);
-        return t;
-    };
-    const std::vector<int> row = tops();
-    EXPECT_EQ(row[0], row[1]);
-    EXPECT_EQ(row[1], row[2]);
-    EXPECT_GE(row[0], v->GetDrawArea().top);
-
-    const CRect label = lines.GetVertLabels(0).m_Rects[0];
-    const QPoint from((label.left + label.right) / 2, (label.top + label.bottom) / 2);
-    QTest::mousePress(v, Qt::LeftButton, {}, from);
-    QTest::mouseMove(v, from + QPoint(0, 80));
-    QTest::mouseRelease(v, Qt::LeftButton, {}, from + QPoint(0, 80));
-    v->repaint();
-    ASSERT_NE(tops()[0], row[0]);
-    v->OnCommand(ID_CURSOR_RESET_LABELS);
-    v->repaint();
-    EXPECT_EQ(tops(), row);
-}
-
 TEST_F(SkelmoraPartsTest, KeysAndTheRightButtonEndModes)
 {
     v->OnCommand(ID_CURSOR_MULTI_ADD_VERT);

@@ -319,6 +319,18 @@ TEST_F(ViewEditMenuTest, CursorsAddedByClicksAllPlaceTheirLabelsAlikeWithinTheDa
         EXPECT_EQ(lines.GetVertLabels(i).m_Rects[0].top, top) << i;
         EXPECT_EQ(lines.GetVertLabels(i).m_Rects[1].top, top + 18) << i;
     }
+    // A label dragged down goes back with Reset label positions.
+    const CRect label = lines.GetVertLabels(0).m_Rects[0];
+    const QPoint from((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(0, 80));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(0, 80));
+    view->grab();
+    ASSERT_EQ(lines.GetVertLabels(0).m_Rects[0].top, top + 80);
+    ASSERT_TRUE(Menu(QStringLiteral("Cursors/Numeric display .../Reset label positions")));
+    view->grab();
+    EXPECT_EQ(lines.GetVertLabels(0).m_Rects[0].top, top);
+    EXPECT_EQ(lines.GetVertLabels(0).m_Rects[1].top, top + 18);
 }
 
 TEST_F(ViewEditMenuTest, ClickAndListListsEachPressInsteadOfActing)
