@@ -48,10 +48,20 @@ TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
     EXPECT_EQ(dlg->Y(), (std::vector<double>{1.1, 2.9, 5.2, 6.8, 9.1}));
     EXPECT_EQ(dlg->FittedY(), (std::vector<double>{1, 2, 3, 4, 5}));   // a + x with a = 1
 
-    dlg->m_pEquation->setText(QStringLiteral("a + c * x"));
-    emit dlg->m_pEquation->KillFocus(0);
-    EXPECT_EQ(m_Host->LastMessage(), kFitSkippedLetterText);
-    EXPECT_EQ(dlg->m_Equation, "a + x");
+    // Refused equations keep the old one, and say why: a constant ("5") is no function of x.
+    struct SRefused {
+        const char* equation;
+        const char* message;
+    };
+    for (const SRefused& r : {SRefused{"a + c * x", kFitSkippedLetterText}, SRefused{"5", kFitNeedsXText},
+                              SRefused{"b * x", kFitNeedsAText}, SRefused{"a * 2", kFitNeedsXText}}) {
+        m_Host->messages.clear();
+        dlg->m_pEquation->setText(QString::fromLatin1(r.equation));
+        emit dlg->m_pEquation->KillFocus(0);
+        EXPECT_EQ(m_Host->LastMessage(), r.message) << r.equation;
+        EXPECT_EQ(dlg->m_Equation, "a + x");
+        EXPECT_EQ(dlg->m_pEquation->text(), QStringLiteral("a + x"));
+    }
     dlg->m_pEquation->setText(QStringLiteral("a + b * x"));
     emit dlg->m_pEquation->KillFocus(0);
     EXPECT_EQ(dlg->m_NumParams, 2);

@@ -18,6 +18,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "view/RadioIndex.h"
 
@@ -310,12 +311,19 @@ void CEventSojournAnalysis::ShowParams()
 
 void CEventSojournAnalysis::ReadParams(bool normalise)
 {
+    // An entry out of range or no number keeps the old value and is refused aloud (the first one).
+    bool refused = false;
+    const auto read = [&refused](CEditEnter* box, double& value, double max) {
+        if (refused || !box->isEnabled()) return;
+        double v = 0;
+        if (ReadTypedNumber(box, v, 0.0, max))
+            value = v;
+        else
+            refused = true;
+    };
     for (int i = 0; i < m_Mix.m_n; ++i) {
-        bool ok = false;
-        const double p = m_pProp[i]->text().toDouble(&ok);
-        if (ok && p >= 0.0 && p <= 1.0) m_Mix.m_p[i] = p;
-        const double m = m_pMean[i]->text().toDouble(&ok);
-        if (ok && m >= 0.0 && m <= 9999999999999.0) m_Mix.m_m[i] = m;
+        read(m_pProp[i], m_Mix.m_p[i], 1.0);
+        read(m_pMean[i], m_Mix.m_m[i], 9999999999999.0);
     }
     if (normalise) NormaliseMixProportions(m_Mix.m_p, m_Mix.m_n);
     ShowParams();
