@@ -209,6 +209,11 @@ bool Type(const SBox& b, const QString& text)
 {
     b.keys->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
+    if (b.keys && !HasFocus(b)) {   // another window took the activation meanwhile
+        b.keys->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(b.keys->window(), 500);
+        if (b.keys) b.keys->setFocus(Qt::TabFocusReason);
+    }
     if (!b.keys || !HasFocus(b)) return false;
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(b.keys.data()))
         spin->selectAll();
@@ -262,7 +267,10 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
             const bool markedBefore = Marked(b);
             const std::size_t said0 = said();
             const int boxes0 = watch.count;
-            if (!Type(b, typed)) break;
+            if (!Type(b, typed)) {
+                if (!tried) findings.unfocused.push_back(name);
+                break;
+            }
             if (!w || !b.edit) return;
             // Keys the box refused as they were typed: nothing to leave.
             const bool keysTaken = b.edit->text() == typed;

@@ -19,12 +19,13 @@
 class QWidget;
 
 struct STypedValueFindings {
-    std::vector<std::string> faults;   // "where: box 'label': typed 'x', left with Tab: ..."
-    std::vector<std::string> noisy;    // numbers with noise digits a box shows once a value was typed
-    std::set<std::string> tried;       // window kinds (class and page) whose boxes were tried
-    int boxes = 0;                     // boxes tried
-    int entries = 0;                   // values typed and left
-    double seconds = 0;                // time spent typing
+    std::vector<std::string> faults;      // "where: box 'label': typed 'x', left with Tab: ..."
+    std::vector<std::string> noisy;       // numbers with noise digits a box shows once a value was typed
+    std::vector<std::string> unfocused;   // boxes that could not be given the keyboard focus
+    std::set<std::string> tried;          // window kinds (class and page) whose boxes were tried
+    int boxes = 0;                        // boxes tried
+    int entries = 0;                      // values typed and left
+    double seconds = 0;                   // time spent typing
 };
 
 // Tries every box of window, once per kind of window and page; where names it in the findings. said

@@ -16,6 +16,8 @@ TEST(WindowTourValues, EveryTypedValueIsTakenOrRefusedAloud)
     std::cout << "boxes tried: " << r.typed.boxes << ", values typed: " << r.typed.entries << " in " << r.typed.seconds
               << " s\n";
     for (const std::string& f : r.typed.faults) ADD_FAILURE() << f;
+    // Boxes the tour could not type into are listed, not passed over in silence.
+    for (const std::string& b : r.typed.unfocused) std::cout << "not tried (no keyboard focus): " << b << "\n";
 }
 
 TEST(WindowTourValues, NoNumberShowsAFloatsNoiseDigits)

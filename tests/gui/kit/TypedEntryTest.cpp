@@ -44,7 +44,7 @@ struct CSpinDialog {
 
 void Type(QAbstractSpinBox* box, const QString& text)
 {
-    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FocusInto(box));
     box->selectAll();
     if (text.isEmpty())
         QTest::keyClick(box, Qt::Key_Delete);

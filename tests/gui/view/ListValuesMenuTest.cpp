@@ -50,7 +50,7 @@ namespace {
 // Types text over the spin box's value.
 void Type(QSpinBox* box, const QString& text)
 {
-    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FocusInto(box));
     box->selectAll();
     QTest::keyClicks(box, text);
 }
@@ -88,7 +88,6 @@ TEST_F(ListValuesMenuTest, ACountBelowTenIsRefusedAloudAndListsNothing)
         EXPECT_EQ(count->text(), QStringLiteral("10"));
 
         // 5 again, then a click on List: refused aloud, and nothing is listed with the old count.
-        ASSERT_TRUE(ShowActive(dialog));
         Type(count, QStringLiteral("5"));
         QTest::mouseClick(list, Qt::LeftButton);
         ASSERT_TRUE(messages.WaitFor(2));
@@ -96,7 +95,6 @@ TEST_F(ListValuesMenuTest, ACountBelowTenIsRefusedAloudAndListsNothing)
         EXPECT_EQ(Lists(), 0) << LastList();
 
         // 12, left with Tab and listed: a heading and 12 rows.
-        ASSERT_TRUE(ShowActive(dialog));
         Type(count, QStringLiteral("12"));
         QTest::keyClick(count, Qt::Key_Tab);
         QApplication::processEvents();

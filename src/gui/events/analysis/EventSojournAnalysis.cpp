@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -162,13 +163,13 @@ CEventSojournAnalysis::CEventSojournAnalysis(CDataDoc* doc, QWidget* parent) : C
         connect(m_pMean[i], &QLineEdit::textEdited, this, [this] { m_bEdited = true; });
         connect(m_pProp[i], &CEditEnter::KillFocus, this, [this] {
             if (!m_bEdited) return;
-            ReadParams(true);
+            ReadParams(true, true);
             DrawCurveAndStats();
             m_bEdited = false;
         });
         connect(m_pMean[i], &CEditEnter::KillFocus, this, [this] {
             if (!m_bEdited) return;
-            ReadParams(false);
+            ReadParams(false, true);
             DrawCurveAndStats();
             m_bEdited = false;
         });
@@ -309,12 +310,19 @@ void CEventSojournAnalysis::ShowParams()
     }
 }
 
-void CEventSojournAnalysis::ReadParams(bool normalise)
+void CEventSojournAnalysis::ReadParams(bool normalise, bool sayWhy)
 {
-    // An entry out of range or no number keeps the old value and is refused aloud (the first one).
+    // An entry out of range or no number keeps the old value; where the user left a box or asked for
+    // a fit it is refused aloud (the first one).
     bool refused = false;
-    const auto read = [&refused](CEditEnter* box, double& value, double max) {
+    const auto read = [&refused, sayWhy](CEditEnter* box, double& value, double max) {
         if (refused || !box->isEnabled()) return;
+        if (!sayWhy) {
+            bool ok = false;
+            const double v = QLocale::c().toDouble(box->text().trimmed(), &ok);
+            if (ok && v >= 0.0 && v <= max) value = v;
+            return;
+        }
         double v = 0;
         if (ReadTypedNumber(box, v, 0.0, max))
             value = v;
@@ -358,7 +366,7 @@ void CEventSojournAnalysis::OneExponentialReset()
 
 void CEventSojournAnalysis::OnBnClickedFit()
 {
-    ReadParams(true);
+    ReadParams(true, true);
     if (m_MeanSojourn == 0.0) return;
     m_Backup = PackHistMixture(m_Mix);
     const std::string error = FitSojournMixture(m_Mix, Bins());
