@@ -14,6 +14,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
+#include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 
 class CurveFitGenMenuTest : public ShellTest {};
@@ -104,5 +105,30 @@ TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
     EXPECT_EQ(dlg->m_pFitCurveColour->GetColour(), CChooseColour::Palette()[9]);
     EXPECT_EQ(graph->Data().Series(2).m_Colour, CChooseColour::Palette()[9]);
     EXPECT_EQ(graph->Data().Series(1).m_Colour, CChooseColour::Palette()[10]);
+    dlg->close();
+}
+
+TEST_F(CurveFitGenMenuTest, AConstantEquationTypedAndLeftIsRefusedAloud)
+{
+    // "5" typed over the equation and left with Tab, then with Return: the message says why, and the
+    // box and the fit keep the equation in force.
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(ShowActive(dlg));
+    ASSERT_EQ(dlg->m_pEquation->text(), QStringLiteral("a + x"));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        m_Host->messages.clear();
+        TypeAndPress(dlg->m_pEquation, QStringLiteral("5"), key);
+        QApplication::processEvents();
+        ASSERT_FALSE(m_Host->messages.empty()) << "\"5\" went back to \"a + x\" in silence";
+        EXPECT_EQ(m_Host->LastMessage().rfind("The equation must be a function of x", 0), 0u) << m_Host->LastMessage();
+        EXPECT_EQ(dlg->m_pEquation->text(), QStringLiteral("a + x"));
+        EXPECT_EQ(dlg->m_Equation, "a + x");
+    }
     dlg->close();
 }
