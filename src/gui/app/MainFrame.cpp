@@ -105,6 +105,8 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     auto* frame = new CChildFrame(std::move(doc), tmpl, view);
     m_pMdiArea->addSubWindow(frame);
     connect(frame, &CChildFrame::FrameClosed, &m_Shell, &CShell::OnFrameClosed);
+    connect(frame, &CChildFrame::FrameClosed, this,
+            [this](CChildFrame* f, CDocument* closed) { NumberWindows(closed, f); });
     connect(frame, &CChildFrame::TitleChanged, this, [this](CChildFrame* f) {
         if (f == GetActiveChildFrame()) UpdateTitle();
         UpdateWindowMenu();
@@ -113,6 +115,7 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     if (m_bKeepWindowState && !m_bFirstChildShown && m_bChildMaximised) frame->showMaximized();
     else frame->show();
     m_bFirstChildShown = true;
+    NumberWindows(&d);
     m_pMdiArea->setActiveSubWindow(frame);
     // The focus too: when a dialog of the opening (a chooser, a port) has just closed, the frame
     // gives the focus back to its focus widget, and the area activates the window holding it.
@@ -142,6 +145,13 @@ QList<CChildFrame*> CMainFrame::GetChildFrames(const CDocument* doc) const
         if (f && (!doc || f->GetDocument() == doc)) frames.append(f);
     }
     return frames;
+}
+
+void CMainFrame::NumberWindows(const CDocument* doc, const CChildFrame* closing)
+{
+    QList<CChildFrame*> frames = GetChildFrames(doc);
+    frames.removeAll(const_cast<CChildFrame*>(closing));
+    for (int i = 0; i < frames.size(); ++i) frames[i]->SetWindowNumber(frames.size() > 1 ? i + 1 : 0);
 }
 
 void CMainFrame::SetStatusText(const QString& text) { m_pPane1->setText(text); }

@@ -12,6 +12,7 @@
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "app/HelpWindow.h"
+#include "app/MainFrame.h"
 #include "app/OptionsDlg.h"
 #include "app/RetainSettings.h"
 #include "app/Shell.h"
@@ -22,6 +23,7 @@
 #include "formats/ReaderDoc.h"
 #include "kit/HelpTopic.h"
 #include "platform/Host.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -99,7 +101,9 @@ void CShellCommands::Register(CCommandTable& table)
         {ID_APP_ABOUT, R::Always, [this](SCommandContext&) { OnAppAbout(); }},
         {ID_HELP_LICENCE, R::Always, [this](SCommandContext&) { OnLicence(); }},
 
-        // Window arrangement.
+        // Windows: another window on the active document, and their arrangement.
+        {ID_WINDOW_NEW, R::Document, [this](SCommandContext&) { OnWindowNew(); },
+         [this](SCommandContext&, QAction& a) { a.setEnabled(CanOpenNewWindow()); }},
         {ID_WINDOW_CASCADE, R::Always, [area](SCommandContext&) { area->cascadeSubWindows(); }},
         {ID_WINDOW_TILE, R::Always, [area](SCommandContext&) { area->tileSubWindows(); }},
     });
@@ -138,6 +142,31 @@ void CShellCommands::OnFileInfo()
     CDocument* doc = m_Shell.GetActiveDocument();
     if (auto* reader = dynamic_cast<CReaderDoc*>(doc)) reader->OnFileInfo();
     else if (auto* native = dynamic_cast<CFloatDoc*>(doc)) native->OnFileInfo();
+}
+
+CChildFrame* CShellCommands::NewWindowSource() const
+{
+    CChildFrame* active = m_Shell.MainFrame() ? m_Shell.MainFrame()->GetActiveChildFrame() : nullptr;
+    if (!active || !active->GetTemplate() || !m_Shell.DocManager().HoldsDocument(active->GetDocument())) return nullptr;
+    // A main trace view; a recording view drives its board or device and stays the only one.
+    const CSkelmora* view = CSkelmora::FromWidget(active->GetView());
+    return view && !view->IsAcqView() ? active : nullptr;
+}
+
+bool CShellCommands::CanOpenNewWindow() const
+{
+    return NewWindowSource() != nullptr;
+}
+
+void CShellCommands::OnWindowNew()
+{
+    CChildFrame* active = NewWindowSource();
+    if (!active) return;
+    // The new view copies the display of the active one, which is still the active view while the
+    // new window is set up.
+    std::shared_ptr<CDocument> doc = m_Shell.DocManager().GetShared(active->GetDocument());
+    m_Shell.MainFrame()->CreateChildFrame(std::move(doc), active->GetTemplate());
+    m_Shell.Commands().UpdateAll();
 }
 
 bool CShellCommands::DataDocumentActive() const

@@ -61,10 +61,11 @@ bool NotRun(int id)
 }
 
 // Commands that have nothing to do on the tour's recording as the tour leaves it: Same scale finds
-// its axes at one scale (the scales the tour gives them do not survive to the command).
+// its axes at one scale (the scales the tour gives them do not survive to the command); Reset label
+// positions finds every cursor label where it puts them, since the tour drags none.
 bool NothingToDo(int id)
 {
-    return id == ID_TRACE_SAME_SCALE;
+    return id == ID_TRACE_SAME_SCALE || id == ID_CURSOR_RESET_LABELS;
 }
 
 // Messages recorded and answered by default; documents from the program's own factory; every file a
@@ -193,8 +194,8 @@ public:
         m_bAccept = false;
         visit.stop();
         tidy.stop();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != shell.MainFrame() && w->isVisible()) w->close();
+        for (const QPointer<QWidget>& w : TopLevelWindows())
+            if (w && w != shell.MainFrame() && w->isVisible()) w->close();
         ClearModified();
         shell.CloseAllDocuments();
         QApplication::processEvents();
@@ -437,19 +438,25 @@ private:
         return parts.join(QLatin1Char('/'));
     }
 
-    // The windows a command left open: each looked at, then closed.
+    // The windows a command left open: each looked at, then closed. A window closed on the way takes
+    // its own popups and child windows with it, so each one is checked for still being there.
     void LookAtModelessWindows()
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == m_pShell->MainFrame() || !w->isVisible() || w->windowType() == Qt::Popup ||
+        for (const QPointer<QWidget>& window : TopLevelWindows()) {
+            QWidget* w = window.data();
+            if (!w || w == m_pShell->MainFrame() || !w->isVisible() || w->windowType() == Qt::Popup ||
                 w->windowType() == Qt::ToolTip || qobject_cast<QMenu*>(w))
                 continue;
-            QPointer<QWidget> window(w);
             ++m_Acts;
             if (!m_bAccept) Look(w, m_Where + " > " + Title(w));
             if (window) window->close();
             QApplication::processEvents();
         }
+    }
+    static std::vector<QPointer<QWidget>> TopLevelWindows()
+    {
+        const QWidgetList list = QApplication::topLevelWidgets();
+        return {list.begin(), list.end()};
     }
 
     // The modal window of a command: looked at once, then cancelled.
