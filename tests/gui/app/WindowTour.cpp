@@ -158,6 +158,9 @@ public:
             m_Result.skipped = "the recording did not open";
             return;
         }
+        // The main window's own boxes (the axes' limits, the view's times) on the recording as it opens.
+        for (const std::string& n : NoisyNumbersShown(shell.MainFrame())) Note(m_Result.noisy, "Main window: " + n);
+        TryTypedValues(shell.MainFrame(), "Main window", Said(), m_Result.typed);
         CCommandTable& commands = shell.Commands();
         for (int id : commands.Ids()) {
             if (NotRun(id) || commands.Actions(id).empty()) continue;
@@ -586,6 +589,10 @@ private:
                                    "), partly off the screen");
         for (const std::string& c : CutControls(w)) Note(m_Result.fit, where + ": " + c);
         for (const std::string& c : ClippedTexts(w)) Note(m_Result.texts, where + ": " + c);
+        for (const std::string& n : NoisyNumbersShown(w)) Note(m_Result.noisy, where + ": " + n);
+        const QPointer<QWidget> alive(w);
+        TryTypedValues(w, where, Said(), m_Result.typed);
+        if (!alive || !w->isVisible()) return;
         // Exclusive choices: once per window class and page.
         const std::size_t page = where.find(" > ");
         const std::string kind =
@@ -595,6 +602,11 @@ private:
         m_Result.radioGroups += int(groups.size());
         const auto said = [this] { return m_pHost->Shown(); };
         for (const std::string& f : RadioFaults(w, said)) Note(m_Result.radios, where + ": " + f);
+    }
+    // What the program said so far through the host.
+    std::function<std::size_t()> Said()
+    {
+        return [this] { return m_pHost->Shown(); };
     }
     static void Note(std::vector<std::string>& list, const std::string& finding)
     {
