@@ -44,7 +44,13 @@ CDocument* CDocFactory::FindOrCreateDocument(const std::string& path, bool* open
         return nullptr;
     }
     std::unique_ptr<CDocument> doc = create();
-    if (!doc->OnOpenDocument(path)) return nullptr;   // the reader has said why
+    try {
+        if (!doc->OnOpenDocument(path)) return nullptr;   // the reader has said why
+    } catch (const std::exception& e) {
+        // A damaged file, or a read that failed, met in the middle of the open: say why, open nothing.
+        Host().MessageBox(e.what(), MB_ICONSTOP);
+        return nullptr;
+    }
     if (doc->GetPathName().empty()) doc->SetPathName(path);
     m_TempDocs.push_back(std::move(doc));
     if (opened) *opened = true;

@@ -1,7 +1,7 @@
 // Batch > Multi-process batch over recordings of three formats, equal to the same operations run one
 // at a time through their own menu items; File > Load config file with a batch file: the batch dialog
 // opens with its list, and a file that is not a batch file or is cut short is refused with a message
-// naming the problem.
+// naming the problem; a settings file too short to name its dialog shows the archive's read error.
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
@@ -174,6 +174,23 @@ TEST_F(MultiBatchMenuTest, ADamagedBatchFileIsRefusedNamingTheProblem)
             EXPECT_EQ(text, kNotMultiBatchText);
         else
             EXPECT_NE(text.find("cut.skmr-batch"), std::string::npos) << text;
+    }
+}
+
+// A settings file of two bytes, too short to hold the class name it begins with: the archive's read
+// error is shown, naming the file, and no dialog opens.
+TEST_F(MultiBatchMenuTest, ASettingsFileTooShortForItsClassNameShowsTheReadError)
+{
+    for (const char* bytes : {"\x05" "C", "\xFF\xFE"}) {   // a name of 5 characters with 1 there; a cut mark
+        const std::string tiny = (m_Root / "tiny.skmr-cfg").string();
+        std::ofstream(tiny, std::ios::binary) << bytes;
+        ASSERT_EQ(fs::file_size(tiny), 2u);
+        m_Forward->messages.clear();
+        m_Forward->fileChoices.push_back({tiny});
+        Trigger(ID_FILE_LOAD_CONFIG);
+        ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
+        EXPECT_NE(m_Forward->messages[0].text.find("\"" + tiny + "\""), std::string::npos) << Messages();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
 
