@@ -453,9 +453,22 @@ const cOpenFaultReader kOpenFaultReaders[] = {
     {"SideCarHeader", nullptr, MakeWavWithHeader},
 };
 
-// Everything an open keeps, as text: traces with their texts, ranges and samples (read from the file as
-// it is now, not from a block a failed read left), events, markers, annotations and the comment.
-std::string Fingerprint(CDataDoc& doc)
+// FNV-1a over bytes.
+void Hash(std::uint64_t& hash, const void* data, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) hash = (hash ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+}
+
+std::string EventText(const CEventSK& e)
+{
+    return std::to_string(e.GetStart()) + "-" + std::to_string(e.GetEnd()) + " " + std::to_string(e.GetValue()) +
+           " '" + e.GetLabel() + "'";
+}
+
+// Everything an open keeps, as lines of text: traces with their texts, ranges and samples (read from
+// the file as it is now, not from a block a failed read left), events, markers, annotations and the
+// comment.
+std::vector<std::string> Fingerprint(CDataDoc& doc)
 {
     std::ostringstream out;
     out.precision(10);
@@ -467,12 +480,8 @@ std::string Fingerprint(CDataDoc& doc)
         const int n = doc.GetNumSamples(t);
         v.resize(std::size_t(n));
         doc.ReadSamples(t, 0, n, v.data());
-        std::uint64_t hash = 14695981039346656037ull;   // FNV-1a over the values' bytes
-        for (const float x : v) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &x, sizeof bits);
-            for (int b = 0; b < 4; ++b) hash = (hash ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
-        }
+        std::uint64_t hash = 14695981039346656037ull;
+        Hash(hash, v.data(), v.size() * sizeof(float));
         out << "trace " << t << " '" << doc.GetTraceInfo(t) << "' '" << doc.GetTraceName(t) << "' " << doc.GetTraceMin(t)
             << " .. " << doc.GetTraceMax(t) << ", " << n << " samples, hash " << hash << "\n";
         for (int a = 0; a < doc.GetNumTraceAnnotations(t); ++a) {
@@ -483,16 +492,31 @@ std::string Fingerprint(CDataDoc& doc)
     for (int c = 0; c < kMaxEventChans; ++c) {
         const int count = doc.GetNumEvents(c);
         if (count == 0) continue;
-        out << "channel " << c << " '" << doc.GetEventChanName(c) << "' " << count << " events:";
+        std::uint64_t hash = 14695981039346656037ull;
         for (int i = 0; i < count; ++i) {
-            const CEventSK* e = doc.GetEvent(c, i);
-            out << " " << e->GetStart() << "-" << e->GetEnd() << "/" << e->GetValue() << "/" << e->GetLabel();
+            const std::string text = EventText(*doc.GetEvent(c, i));
+            Hash(hash, text.data(), text.size() + 1);
         }
-        out << "\n";
+        out << "channel " << c << " '" << doc.GetEventChanName(c) << "' " << count << " events, first "
+            << EventText(*doc.GetEvent(c, 0)) << ", last " << EventText(*doc.GetEvent(c, count - 1)) << ", hash " << hash
+            << "\n";
     }
     for (int i = 0; i < doc.GetNumMarkers(); ++i)
         out << "marker " << doc.GetMarker(i)->m_Time << " '" << doc.GetMarker(i)->m_Label << "'\n";
-    return out.str();
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first line where two fingerprints differ, both ways; empty when they are equal.
+std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
+    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const std::string g = i < got.size() ? got[i] : "(nothing)", w = i < want.size() ? want[i] : "(nothing)";
+        if (g != w) return "got:    " + g + "\nwanted: " + w;
+    }
+    return {};
 }
 
 // The reads to fail: every one of a short open; of a longer one the first ones, the last ones and
@@ -555,7 +579,7 @@ private:
 TEST_P(OpenReadFaultTable, AnOpenWhoseReadFailsOpensNothingOrTheWholeFile)
 {
     const std::string source = Source();
-    std::string whole;
+    std::vector<std::string> whole;
     int reads = 0;
     {
         CScriptedHost host;
@@ -571,7 +595,7 @@ TEST_P(OpenReadFaultTable, AnOpenWhoseReadFailsOpensNothingOrTheWholeFile)
         std::unique_ptr<CDataDoc> doc = Open(source, k, ignored);
         if (doc) {
             // A read of the first block of samples: read again from the file, nothing else lost.
-            EXPECT_EQ(Fingerprint(*doc), whole) << "the open kept what a failed read left";
+            EXPECT_EQ(FirstDifference(Fingerprint(*doc), whole), "") << "the open kept what a failed read left";
             continue;
         }
         // It says so once, with the system's reason.

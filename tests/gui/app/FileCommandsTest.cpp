@@ -390,13 +390,14 @@ TEST_F(FileCommandsTest, AnEdfPlusRecordingWhoseAnnotationsCannotBeReadDoesNotOp
     ASSERT_GT(all, 2);
     m_Shell.CloseAllDocuments();
 
-    // The call halfway through the open, a read of the annotation signal, fails.
+    // The open reads the annotation signal record by record twice, first to count the annotations,
+    // then to make the events: a read three quarters through, one of the second pass, fails.
     const std::string older = Path("copy.skmr-dat");
     std::ofstream(older) << "an older file";
     m_Host->messages.clear();
     CDataDoc* doc = nullptr;
     {
-        CFileFaults fault(calls / 2, EIO, true, onRecording);
+        CFileFaults fault(calls * 3 / 4, EIO, true, onRecording);
         doc = openByMenu();
         ASSERT_TRUE(CFileFaults::Injected());
         EXPECT_EQ(CFileFaults::Failed(), "read " + edf);
@@ -410,7 +411,7 @@ TEST_F(FileCommandsTest, AnEdfPlusRecordingWhoseAnnotationsCannotBeReadDoesNotOp
         ASSERT_TRUE(Menu(QStringLiteral("File/Save As...")));
     }
     EXPECT_EQ(doc, nullptr) << "the recording opened without part of its annotations";
-    EXPECT_EQ(ReadAll(older), "an older file");
+    EXPECT_TRUE(ReadAll(older) == "an older file") << "the older file was replaced";
     std::string said;
     for (const auto& m : m_Host->messages) said += "[" + m.text + "] ";
     EXPECT_EQ(m_Host->messages.size(), 1u) << said;
