@@ -343,7 +343,10 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
     }
     if (!QuietOpen) CSaveJournal::OfferToRemoveLeftOvers(path);
     BeginOpenReads();
-    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path))) return EndOpenReads(false);
+    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path))) {
+        EndOpenReads(false);
+        return false;
+    }
     SetOpening(true);
     const std::string dataPath = GetDataFilePath().empty() ? path : GetDataFilePath();
     CFile& file = GetDataFile();
