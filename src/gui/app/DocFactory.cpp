@@ -44,13 +44,7 @@ CDocument* CDocFactory::FindOrCreateDocument(const std::string& path, bool* open
         return nullptr;
     }
     std::unique_ptr<CDocument> doc = create();
-    try {
-        if (!doc->OnOpenDocument(path)) return nullptr;   // the reader has said why
-    } catch (const std::exception& e) {
-        // A damaged file, or a read that failed, met in the middle of the open: say why, open nothing.
-        Host().MessageBox(e.what(), MB_ICONSTOP);
-        return nullptr;
-    }
+    if (!doc->OnOpenDocument(path)) return nullptr;   // the reader has said why
     if (doc->GetPathName().empty()) doc->SetPathName(path);
     m_TempDocs.push_back(std::move(doc));
     if (opened) *opened = true;
