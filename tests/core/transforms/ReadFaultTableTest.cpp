@@ -46,8 +46,7 @@ class CReadFaults {
 public:
     CReadFaults(std::string path, int failAt)
         : CReadFaults([path = std::move(path)](const std::string& p) { return p == path; }, failAt)
-    {
-    }
+    {}
     CReadFaults(std::function<bool(const std::string&)> files, int failAt)
     {
         const std::lock_guard<std::mutex> lock(s_Mutex);
@@ -314,7 +313,8 @@ std::string MakeText(const TempDir& dir)
 {
     std::string table = "Recorded by hand\r\ntime,Vm,Im\r\n";
     for (int i = 0; i < 3000; ++i)
-        table += std::to_string(i * 0.1) + "," + std::to_string(std::sin(i * 0.1)) + "," + std::to_string(i % 7) + "\r\n";
+        table +=
+            std::to_string(i * 0.1) + "," + std::to_string(std::sin(i * 0.1)) + "," + std::to_string(i % 7) + "\r\n";
     return Put(dir, "table.csv", table);
 }
 
@@ -391,7 +391,8 @@ std::string MakePicoMat(const TempDir& dir)
 std::string MakeNative(const TempDir& dir)
 {
     CMemDoc doc(2, 20000, 0.1, [](int t, int i) { return float(std::sin(i * 0.01) + t); });
-    for (int s = 100; s < 20000; s += 997) doc.GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(s, s + 20, 1.5f, 0, 0));
+    for (int s = 100; s < 20000; s += 997)
+        doc.GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(s, s + 20, 1.5f, 0, 0));
     doc.AddMarker(new CMarker(12.5, "stimulus"));
     doc.SetFileComment("a native recording");
     const std::string path = dir.File("native.skmr-dat");
@@ -416,7 +417,8 @@ std::string MakeWavWithHeader(const TempDir& dir)
     CScriptedHost host;
     std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(path);
     if (!doc) throw std::runtime_error("the WAV recording did not open: " + host.LastMessage());
-    for (int s = 10; s < 20000; s += 300) doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(s, s + 20, 1.5f, 0, 0));
+    for (int s = 10; s < 20000; s += 300)
+        doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(s, s + 20, 1.5f, 0, 0));
     doc->SetEventChanName(2, "spikes");
     doc->SetFileComment("kept in the side-car header");
     if (!doc->WriteHeaderFile(false)) throw std::runtime_error("no side-car header: " + host.LastMessage());
@@ -461,8 +463,8 @@ void Hash(std::uint64_t& hash, const void* data, std::size_t n)
 
 std::string EventText(const CEventSK& e)
 {
-    return std::to_string(e.GetStart()) + "-" + std::to_string(e.GetEnd()) + " " + std::to_string(e.GetValue()) +
-           " '" + e.GetLabel() + "'";
+    return std::to_string(e.GetStart()) + "-" + std::to_string(e.GetEnd()) + " " + std::to_string(e.GetValue()) + " '" +
+           e.GetLabel() + "'";
 }
 
 // Everything an open keeps, as lines of text: traces with their texts, ranges and samples (read from
@@ -482,8 +484,8 @@ std::vector<std::string> Fingerprint(CDataDoc& doc)
         doc.ReadSamples(t, 0, n, v.data());
         std::uint64_t hash = 14695981039346656037ull;
         Hash(hash, v.data(), v.size() * sizeof(float));
-        out << "trace " << t << " '" << doc.GetTraceInfo(t) << "' '" << doc.GetTraceName(t) << "' " << doc.GetTraceMin(t)
-            << " .. " << doc.GetTraceMax(t) << ", " << n << " samples, hash " << hash << "\n";
+        out << "trace " << t << " '" << doc.GetTraceInfo(t) << "' '" << doc.GetTraceName(t) << "' "
+            << doc.GetTraceMin(t) << " .. " << doc.GetTraceMax(t) << ", " << n << " samples, hash " << hash << "\n";
         for (int a = 0; a < doc.GetNumTraceAnnotations(t); ++a) {
             const CAnnotation* note = doc.GetTraceAnnotation(t, a);
             out << "  annotation " << note->m_Time << " '" << note->m_Label << "' " << note->m_Value << "\n";
@@ -498,8 +500,8 @@ std::vector<std::string> Fingerprint(CDataDoc& doc)
             Hash(hash, text.data(), text.size() + 1);
         }
         out << "channel " << c << " '" << doc.GetEventChanName(c) << "' " << count << " events, first "
-            << EventText(*doc.GetEvent(c, 0)) << ", last " << EventText(*doc.GetEvent(c, count - 1)) << ", hash " << hash
-            << "\n";
+            << EventText(*doc.GetEvent(c, 0)) << ", last " << EventText(*doc.GetEvent(c, count - 1)) << ", hash "
+            << hash << "\n";
     }
     for (int i = 0; i < doc.GetNumMarkers(); ++i)
         out << "marker " << doc.GetMarker(i)->m_Time << " '" << doc.GetMarker(i)->m_Label << "'\n";

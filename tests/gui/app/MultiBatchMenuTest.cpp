@@ -181,7 +181,8 @@ TEST_F(MultiBatchMenuTest, ADamagedBatchFileIsRefusedNamingTheProblem)
 // error is shown, naming the file, and no dialog opens.
 TEST_F(MultiBatchMenuTest, ASettingsFileTooShortForItsClassNameShowsTheReadError)
 {
-    for (const char* bytes : {"\x05" "C", "\xFF\xFE"}) {   // a name of 5 characters with 1 there; a cut mark
+    // A name of 5 characters with 1 of them there; a name's length mark cut short.
+    for (const std::string& bytes : {std::string{'\x05', 'C'}, std::string{'\xFF', '\xFE'}}) {
         const std::string tiny = (m_Root / "tiny.skmr-cfg").string();
         std::ofstream(tiny, std::ios::binary) << bytes;
         ASSERT_EQ(fs::file_size(tiny), 2u);
