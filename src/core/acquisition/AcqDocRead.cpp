@@ -192,7 +192,7 @@ bool CAcqDoc::ReadRecording(CArchive& ar)
         if (!QuietOpen)
             MessageBoxF(MB_ICONEXCLAMATION,
                         "The recording %s was not completed (its program stopped while recording); its %llu "
-                        "samples per trace are shown with the default display settings.",
+                        "samples per trace are shown, each axis scaled to its trace's values.",
                         file.GetFilePath().c_str(), static_cast<unsigned long long>(frames));
         m_bScaleToData = true;
         return true;

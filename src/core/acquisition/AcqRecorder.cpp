@@ -43,9 +43,11 @@ void CAcqRecorder::Stop()
     m_Storage.StopStorageThread();
     m_bRunning = false;
     if (!m_bMonitor && m_Doc.m_nBytesPerFrame > 0) {
-        m_Doc.SetNumSamples(std::int64_t(m_Storage.GetStoredBytes() / std::uint64_t(m_Doc.m_nBytesPerFrame)));
+        const auto frames = std::int64_t(m_Storage.GetStoredBytes() / std::uint64_t(m_Doc.m_nBytesPerFrame));
+        m_Doc.SetNumSamples(frames);
         m_Doc.InvalidateCache();
-        m_Doc.SetModifiedFlag(true);
+        // A run that stored nothing (disarmed before its trigger) leaves nothing to save.
+        m_Doc.SetModifiedFlag(frames > 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "numerics/Nipals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -117,24 +118,51 @@ void NIPALS_PCA_Tol(CMatrix<float>& X, CMatrix<float>& scores, int nComp, double
 
     X.CentreColumns();   // means summed in double, subtracted from the floats
 
+    // X p and X^T t summed in double and kept as floats: a sum of floats over hundreds of samples
+    // wanders by more than the tolerance allows once the scores are large.
+    const auto timesP = [&X, rows, cols](const CVector<float>& p, CVector<float>& out) {
+        out.Resize(rows);
+        for (int i = 0; i < rows; ++i) {
+            const float* row = X[i];
+            double s = 0.0;
+            for (int j = 0; j < cols; ++j) s += double(row[j]) * double(p[j]);
+            out[i] = float(s);
+        }
+    };
+    std::vector<double> sums(static_cast<std::size_t>(cols));
+    const auto transposeTimes = [&X, &sums, rows, cols](const CVector<float>& t, CVector<float>& p) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int i = 0; i < rows; ++i) {
+            const float* row = X[i];
+            const double ti = t[i];
+            for (int j = 0; j < cols; ++j) sums[std::size_t(j)] += double(row[j]) * ti;
+        }
+        p.Resize(cols);
+        for (int j = 0; j < cols; ++j) p[j] = float(sums[std::size_t(j)]);
+    };
+
     CVector<float> p, bufA, bufB;
     CMatrix<float> outer;
     for (int c = 0; c < nComp; ++c) {
         p.Create(cols, X.GetRow(0));
-        X.MultiplyVector(p, bufA);
+        timesP(p, bufA);
         CVector<float>* current = &bufA;
         CVector<float>* other = &bufB;
-        double diff = 1.0;
+        // The pass has converged when the scores moved by no more than the tolerance times their
+        // length: the same recording in volts or in microvolts takes the same passes.
+        double diff = 1.0, size = 0.0;
         int count = 0;
-        while (diff > tolerance) {
-            current->MultiplyMatrix(X, p);   // X^T t
+        while (diff > tolerance * tolerance * size) {
+            transposeTimes(*current, p);
             const double len = p.Norm();
             for (int j = 0; j < cols; ++j) p[j] /= static_cast<float>(len);
-            X.MultiplyVector(p, *other);
+            timesP(p, *other);
             diff = 0.0;
+            size = 0.0;
             for (int i = 0; i < rows; ++i) {
                 const double d = (*current)[i] - (*other)[i];
                 diff += d * d;
+                size += double((*other)[i]) * double((*other)[i]);
             }
             std::swap(current, other);
             if (++count > kIterationsBeforeAsking && !AskToContinue(c)) return;

@@ -21,8 +21,10 @@ struct cNipalsContinueQuestion {
 // negative nComp.
 CSharedFloatMatrix NIPALS_PCA(CSharedFloatMatrix& X, int nComp);
 
-// The same on a CMatrix with the caller's tolerance; scores is resized to rows(X) x nComp. Answering
-// No returns at once, leaving the columns not yet computed unwritten.
+// The same on a CMatrix with the caller's tolerance, relative to the scores: a component has
+// converged when its scores moved by at most tolerance times their length in the last pass (the
+// products summed in double). scores is resized to rows(X) x nComp. Answering No returns at once,
+// leaving the columns not yet computed unwritten.
 void NIPALS_PCA_Tol(CMatrix<float>& X, CMatrix<float>& scores, int nComp, double tolerance);
 
 }  // namespace numerics

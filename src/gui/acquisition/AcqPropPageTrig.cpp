@@ -163,7 +163,13 @@ void CAcqPropPageTrig::OnTrigMode(int mode)
 void CAcqPropPageTrig::OnCountLostFocus()
 {
     const int old = m_nEpisodeCount;
-    if (!UpdateData(true) || m_nEpisodeCount <= old) return;
+    if (!UpdateData(true)) {
+        // A refused count is not the page's count: the next one typed is compared with the last
+        // one taken.
+        m_nEpisodeCount = old;
+        return;
+    }
+    if (m_nEpisodeCount <= old) return;
     m_Doc.m_nEpisodeCount = m_nEpisodeCount;
     m_Doc.WarnOverwriteAutoSave();
 }

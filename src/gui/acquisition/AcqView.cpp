@@ -79,7 +79,8 @@ float CAcqView::GetSampleValue(const std::uint8_t* block, int ch, int frame) con
 bool CAcqView::DrawsStoredTraces() const
 {
     // While the live display runs, the traces are the live images; stored data show when browsing.
-    return IsAcqBrowseMode(g_eAcqState) && !m_AcqDoc.HasNoData();
+    // A recording that stored nothing (disarmed before its trigger) leaves the axes empty.
+    return IsAcqBrowseMode(g_eAcqState) && !m_AcqDoc.HasNoData() && m_AcqDoc.GetNumSamples(0) > 0;
 }
 
 bool CAcqView::IsRecordingLive() const
@@ -167,6 +168,11 @@ void CAcqView::StopRecording()
     // The device, then the storage thread; the document then holds the frames stored.
     m_Recorder.Stop();
     g_eAcqState = eAcqIdle;
+    // The time done counts every frame stored, also those of blocks the display did not draw (a
+    // short last block in scroll mode, blocks still queued at the stop).
+    if (!m_bNoSave)
+        m_nFramesShown = std::max(m_nFramesShown, std::uint64_t(std::max<std::int64_t>(m_AcqDoc.GetNumSamples(0), 0)));
+    UpdateTimeDone();
     if (GetSweepMode() == 2) DeleteMemoryBitmaps();
     m_bPaused = 0;
     double start = GetStartTime(), end = GetEndTime();

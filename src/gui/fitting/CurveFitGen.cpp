@@ -102,6 +102,23 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
             ResetFitResults();
             ShowFitCurve();
         });
+    // The settings whose change voids the shown result.
+    connect(m_pTestX, &CEditEnter::KillFocus, this, [this] {
+        const double old = m_TestX;
+        if (UpdateData(true) && m_TestX != old) m_pTestY->clear();
+    });
+    connect(m_pConv, &CEditEnter::KillFocus, this, [this] {
+        const double old = m_ConvCrit;
+        if (UpdateData(true) && m_ConvCrit != old) ResetFitResults();
+    });
+    // The continuous curve spans the graph's x axis: it follows a new x range.
+    connect(Graph(), &CXYGraph::XYGraphXRescaled, this, [this](int) {
+        if (m_bContinuous) ShowFitCurve();
+    });
+    connect(AutoScaleXCheck(), &QCheckBox::clicked, this, [this](bool on) {
+        // The base has set the graph's x auto-scaling: turned on, the axis goes back to the data.
+        if (on && m_bContinuous) ShowFitCurve();
+    });
     connect(m_pFitCurveColour, &QPushButton::clicked, this, [this] { OnFitCurveColour(); });
     connect(m_pContinuous, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
@@ -181,12 +198,13 @@ void CCurveFitGen::ShowFitCurve()
     graph->AddSeriesDouble(m_X.data(), m_YFit.data(), n, nullptr, m_Colour, 1, m_nSymbol, m_nSymbolSize, m_bLine,
                            nullptr, 0, true, false);
     if (m_bContinuous && n > 0) {
-        const auto [lo, hi] = std::minmax_element(m_X.begin(), m_X.end());
+        // Over the graph's x axis as it is now (set by the data when auto-scaled, else by the user).
+        const double lo = graph->GetXMin(), hi = graph->GetXMax();
         // Members: the graph draws from these arrays until the next redraw.
         m_CurveX.assign(101, 0.0);
         m_CurveY.assign(101, 0.0);
         for (int i = 0; i <= 100; ++i) {
-            m_CurveX[std::size_t(i)] = *lo + i * (*hi - *lo) / 100.0;
+            m_CurveX[std::size_t(i)] = lo + i * (hi - lo) / 100.0;
             m_CurveY[std::size_t(i)] = Evaluate(m_CurveX[std::size_t(i)]);
         }
         graph->AddSeriesDouble(m_CurveX.data(), m_CurveY.data(), 101, nullptr, m_FitCurveColour, 1, 0, 0, 1, nullptr, 0,
@@ -306,13 +324,19 @@ void CCurveFitGen::OnCurveFit()
     std::copy(p.begin(), p.end(), m_Params.begin());
     UpdateData(false);
     ShowFitCurve();
-    // The residuals' sample SD and the criterion at the result.
+    // The residuals' sample SD ("0" for one point or a fit through every point) and the criterion at
+    // the result.
     double mean = 0.0, ss = 0.0;
     const std::size_t n = m_X.size();
-    for (std::size_t i = 0; i < n; ++i) mean += m_Y[i] - m_YFit[i];
+    bool allZero = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        mean += m_Y[i] - m_YFit[i];
+        allZero = allZero && m_Y[i] - m_YFit[i] == 0.0;
+    }
     mean /= double(n);
     for (std::size_t i = 0; i < n; ++i) ss += (m_Y[i] - m_YFit[i] - mean) * (m_Y[i] - m_YFit[i] - mean);
-    m_pResidSD->setText(QString::number(n > 1 ? std::sqrt(ss / double(n - 1)) : 0.0, 'f', 2));
+    m_pResidSD->setText(n <= 1 || allZero ? QStringLiteral("0")
+                                          : QString::number(std::sqrt(ss / double(n - 1)), 'f', 2));
     m_pBIC->setText(QString::number(CalcBIC(), 'f', 0));
     ShowResults();
 }

@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/ProgramColourMap.h"
@@ -138,8 +141,10 @@ void CSonogram::BuildAnalysisRows(CDlgForm& form)
     m_pTrace = new CTraceEdit(this);
     m_pTrace->setFixedWidth(50);
     form.Row({{"Trace ID", m_pTrace, "Enter ID of data trace."}});
+    // The trace's label below, across the grid: the box grows with its text (ShowTraceInfo).
     m_pTraceInfo = SpectralReadOnlyEdit(this, "Text label for this trace.");
-    form.RowAt(1, {{nullptr, m_pTraceInfo}});
+    m_pTraceInfo->setMaximumWidth(QWIDGETSIZE_MAX);
+    form.Span(m_pTraceInfo, 0, 2);
     m_pNyquist = SpectralReadOnlyEdit(
         this, "Shows the Nyquist frequency (half the sample frequency). No signal frequency should "
               "exceed this.");
@@ -256,12 +261,33 @@ void CSonogram::BuildDisplayPane(QVBoxLayout* right)
     bottom->addWidget(m_pEnd);
 }
 
+void CSonogram::ShowTraceInfo(const std::string& info)
+{
+    // A label that transforms have added to ("Spike detect threshold; ...") shows whole: the box is
+    // at least as wide as its text, and the window grows with it.
+    const QString text = QString::fromStdString(info);
+    m_pTraceInfo->setText(text);
+    m_pTraceInfo->setCursorPosition(0);
+    const QFontMetrics fm = m_pTraceInfo->fontMetrics();
+    QStyleOptionFrame opt;
+    opt.initFrom(m_pTraceInfo);
+    opt.lineWidth = m_pTraceInfo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, m_pTraceInfo);
+    const QMargins margins = m_pTraceInfo->textMargins();
+    // The text, the edit's own margin of 2 pixels a side and room for the caret.
+    const QSize contents(fm.horizontalAdvance(text) + 4 + margins.left() + margins.right() +
+                             fm.horizontalAdvance(QLatin1Char('x')),
+                         fm.height());
+    const int need = m_pTraceInfo->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, contents, m_pTraceInfo).width();
+    m_pTraceInfo->setMinimumWidth(std::max(80, need));
+    if (isVisible()) RefreshSizeHints();
+}
+
 void CSonogram::ConnectAnalysisControls()
 {
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, [this](int id) { OnCopyCommand(id); });
     connect(m_pTrace, &CTraceEdit::TraceChanged, this, [this](int, int trace) {
         m_Ana.m_nTrace = trace;
-        m_pTraceInfo->setText(QString::fromStdString(m_pView->GetDocument()->GetTraceInfo(trace)));
+        ShowTraceInfo(m_pView->GetDocument()->GetTraceInfo(trace));
         Recompute();
     });
     connect(m_pBins, &CEditEnter::KillFocus, this, [this](int) {
@@ -354,7 +380,7 @@ bool CSonogram::OnInitDialog()
         return false;
     }
     m_pTrace->Init(0, doc->GetNumTraces() - 1, false, QString());
-    m_pTraceInfo->setText(QString::fromStdString(doc->GetTraceInfo(0)));
+    ShowTraceInfo(doc->GetTraceInfo(0));
     m_Ana.m_Nyquist = 500.0 / doc->GetSampleInterval();
     if (!ResetAnalysis()) {
         QMetaObject::invokeMethod(

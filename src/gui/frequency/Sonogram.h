@@ -109,6 +109,7 @@ public:
     void DisplayRelease(const QPoint& p);
 
     QLineEdit* EndEdit() const { return m_pEnd; }
+    QLineEdit* TraceInfoEdit() const { return m_pTraceInfo; }
 
 protected:
     bool OnInitDialog() override;
@@ -136,6 +137,8 @@ private:
     // The row of the spectrogram where a frequency (Hz) lies: the centre of its band.
     double FreqToY(double hz) const;
     void OnCopyCommand(int id);
+    // The trace's information text in its box, which widens to show all of it.
+    void ShowTraceInfo(const std::string& info);
 
     QWidget* m_pDisplay = nullptr;
     QRect m_SpecRect, m_RawRect;

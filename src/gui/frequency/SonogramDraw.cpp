@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QPainter>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,14 @@ const char* const kMissingRowsText =
     "avoid this you can either reduce the frequency resolution, \nor adjust the top or bottom frequency scale to "
     "'zoom in' on a narrower range of bands.\n\nNOTE: In future a red text message will show at the top of the "
     "display ot warn when this occurs.";
+
+// The greyscale picture's colours: entry q is the grey of level q.
+std::array<COLORREF, 256> GreyRamp()
+{
+    std::array<COLORREF, 256> greys{};
+    for (int i = 0; i < 256; ++i) greys[std::size_t(i)] = RGB(i, i, i);
+    return greys;
+}
 
 }   // namespace
 
@@ -462,6 +471,10 @@ void CSonogram::On3D()
     const bool logDisplay = m_nLogDisplay == 1;
     C3DColumnGraphDlg dlg(this);
     dlg.SetTitle(tr("3D Spectrogram Surface Graph"));
+    // The columns take the colours of the picture: the program's colour table, or in greyscale the
+    // grey ramp (which the graph would not use in place of a colour table).
+    const std::array<COLORREF, 256> greys = GreyRamp();
+    dlg.SetPalette(m_bGreyscale ? greys.data() : ProgramColourMap.data());
     dlg.SetGreyscale(m_bGreyscale != 0);
     dlg.SetInvertColours(m_bInvert != 0);
     dlg.SetXLabel(QStringLiteral("time"));
@@ -484,9 +497,7 @@ void CSonogram::On3D()
 
 void CSonogram::OnColTable()
 {
-    std::array<COLORREF, 256> table{};
-    for (int i = 0; i < 256; ++i)
-        table[std::size_t(i)] = m_bGreyscale ? RGB(i, i, i) : ProgramColourMap[std::size_t(i)];
+    std::array<COLORREF, 256> table = m_bGreyscale ? GreyRamp() : ProgramColourMap;
     CColourMap dlg(this);
     dlg.m_pTable = table.data();
     dlg.m_Reversed = m_bInvert;

@@ -79,7 +79,7 @@ void ShowBinNumberLogP(QWidget* parent, std::vector<double> logP, int best, int 
     if (logP.empty()) return;
     std::vector<double> x(logP.size());
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = double(i + 1);
-    const auto [lo, hi] = std::minmax_element(logP.begin(), logP.end());
+    const double hi = *std::max_element(logP.begin(), logP.end());
     CGraphGenXY dlg(parent);
     dlg.m_strTitle = QStringLiteral("LogP of bin number");
     dlg.m_strText = QStringLiteral("Bayesian probability of best bin number");
@@ -87,9 +87,10 @@ void ShowBinNumberLogP(QWidget* parent, std::vector<double> logP, int best, int 
     dlg.m_strYLabel = QStringLiteral("LogP");
     dlg.m_dXMin = 1.0;
     dlg.m_dXMax = binLimit;
-    // From 0 to the largest log posterior, widened to the curve where it lies below 0.
-    dlg.m_dYMin = std::min(0.0, *lo);
-    dlg.m_dYMax = *hi > dlg.m_dYMin ? *hi : dlg.m_dYMin + 1.0;
+    // From 0 (the log posterior of one bin) to the largest, where the optimum lies; counts worse than
+    // one bin fall below the axis. With one bin the best, the axis spans 0 to 1.
+    dlg.m_dYMin = 0.0;
+    dlg.m_dYMax = hi > 0.0 ? hi : 1.0;
     dlg.m_XData.push_back(x.data());
     dlg.m_YData.push_back(logP.data());
     dlg.m_Counts.push_back(int(x.size()));

@@ -55,6 +55,7 @@ public:
     QLineEdit* YRead() const { return m_pYRead; }
     CGraphCopyButton* CopyButton() const { return m_pCopy; }
     CClrButton* ColourButton() const { return m_pColourBtn; }
+    QCheckBox* AutoScaleXCheck() const { return m_pAutoX; }
     QCheckBox* LineCheck() const { return m_pLine; }
     QCheckBox* GridCheck() const { return m_pGridCheck; }
     CEditEnter* SymbolEdit() const { return m_pSymbol; }

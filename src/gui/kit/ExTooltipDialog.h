@@ -51,14 +51,15 @@ protected:
     // size the layout asks for with them as they are, within the screen. Bases that fix a minimum
     // or fixed size at opening widen it here; the window itself grows to need after.
     virtual void OnFilledSize(const QSize& need) { (void)need; }
+    // Drops the size hints the layouts keep, after the controls have been filled, and grows the
+    // window to what they now need.
+    void RefreshSizeHints();
 
 private:
     // The room a window has on its screen.
     QSize ScreenRoom() const;
     // Widens and heightens the window up to its size hint, within the screen.
     void GrowToSizeHint();
-    // Drops the size hints the layouts keep, after the controls have been filled.
-    void RefreshSizeHints();
     bool m_bInitDone = false;
     bool m_bShownOnce = false;
 };

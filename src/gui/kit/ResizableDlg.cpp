@@ -1,6 +1,8 @@
 #include "kit/ResizableDlg.h"
 
+#include <QLayout>
 #include <QResizeEvent>
+#include <algorithm>
 
 CResizableDlg::CResizableDlg(QWidget* parent) : CExTooltipDialog(parent) {}
 
@@ -36,4 +38,20 @@ void CResizableDlg::resizeEvent(QResizeEvent* e)
     CExTooltipDialog::resizeEvent(e);
     if (m_bBeforeInit) return;
     OnSize(e->size().width(), e->size().height());
+}
+
+void CResizableDlg::ShrinkToShownControls()
+{
+    if (!layout()) return;
+    layout()->invalidate();
+    layout()->activate();
+    const int h = sizeHint().height();
+    if (h <= 0 || h >= height()) return;
+    if (!m_bSizingBorder) {
+        setFixedSize(width(), h);
+        return;
+    }
+    if (m_bMinFromOpening) m_MinSize.setHeight(std::min(m_MinSize.height(), h));
+    setMinimumSize(m_MinSize);
+    resize(width(), h);
 }

@@ -25,6 +25,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     // The client size changed (after initialisation only).
     virtual void OnSize(int cx, int cy) { (void)cx; (void)cy; }
+    // After OnInitDialog hid controls of the layout: the window's height, and the smallest height
+    // when it came from the opening, shrink to what the controls still shown ask for, so that no
+    // empty band is left where the hidden ones were.
+    void ShrinkToShownControls();
 
     QSize m_MinSize{-1, -1};
     bool m_bBeforeInit = true;

@@ -33,7 +33,10 @@ void CTraceEdit::SetTrace(int trace, bool notify, bool warn)
     const int lowest = m_bAllowNone ? -1 : 0;
     if (trace > m_nMaxTrace || trace < lowest) {
         if (warn) {
-            AfxMessageBox(QStringLiteral("Please enter a %1 trace number %2 - %3").arg(m_TraceKind).arg(lowest + 1).arg(m_nMaxTrace + 1),
+            AfxMessageBox(QStringLiteral("Please enter a %1trace number %2 - %3")
+                              .arg(KindWord())
+                              .arg(lowest + 1)
+                              .arg(m_nMaxTrace + 1),
                           MB_ICONEXCLAMATION);
             return;
         }
@@ -48,6 +51,12 @@ void CTraceEdit::SetTrace(int trace, bool notify, bool warn)
     m_nTrace = trace;
     RefreshName();
     if (notify) Post(trace);
+}
+
+QString CTraceEdit::KindWord() const
+{
+    // The kind and its space; an edit without a kind asks for "a trace number".
+    return m_TraceKind.isEmpty() ? QString() : m_TraceKind + QLatin1Char(' ');
 }
 
 void CTraceEdit::SetMaxTrace(int highest)
@@ -89,7 +98,10 @@ bool CTraceEdit::OnKillFocus()
         return false;
     }
     SetTrace(m_nTrace, false, false);
-    RefuseEntry(QStringLiteral("Please enter a %1 trace number between %2 and %3").arg(m_TraceKind).arg(lowest).arg(m_nMaxTrace + 1));
+    RefuseEntry(QStringLiteral("Please enter a %1trace number between %2 and %3")
+                    .arg(KindWord())
+                    .arg(lowest)
+                    .arg(m_nMaxTrace + 1));
     return true;
 }
 

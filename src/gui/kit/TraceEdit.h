@@ -38,6 +38,7 @@ private:
     void OnDeltaPos(int delta);
     void RefreshName();
     void Post(int trace);
+    QString KindWord() const;
 
     QString m_TraceKind;
     CSpinButton* m_pSpin = nullptr;

@@ -41,9 +41,11 @@ bool CAvgTraces::OnInitDialog()
     AddToolTip(m_pAverageTrace, QStringLiteral("The trace that will hold the point-by-point average of the selected traces"));
     AddToolTip(m_pSDTrace, QStringLiteral("The trace that will hold the point-by-point SD of the average of the selected "
                                           "traces"));
+    // An entry of a multi-process batch runs on files not yet known: the new traces follow the n
+    // traces of each.
     const int traces = GetDoc() ? GetDoc()->GetNumTraces() : 0;
-    m_pAverageTrace->setText(QString::number(traces + 1));
-    m_pSDTrace->setText(QString::number(traces + 2));
+    m_pAverageTrace->setText(m_ForceBatch ? QStringLiteral("n+1") : QString::number(traces + 1));
+    m_pSDTrace->setText(m_ForceBatch ? QStringLiteral("n+2") : QString::number(traces + 2));
     UpdateData(false);
     LoadPendingConfig();
     return true;

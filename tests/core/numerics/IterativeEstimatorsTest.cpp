@@ -189,11 +189,12 @@ TEST(Nipals, SlowConvergenceAsksTheUser)
             for (std::uint32_t c = 0; c < 2; ++c) EXPECT_EQ(s.At(i, c), 0.0f);
     }
     {
+        // The CMatrix form's tolerance is relative to the scores: 1e-6 asks for more than 500 passes.
         asked.clear();
         answers = {false};
         CMatrix<float> x, scores;
         ToCMatrix(rows, x);
-        NIPALS_PCA_Tol(x, scores, 2, 1e-3);
+        NIPALS_PCA_Tol(x, scores, 2, 1e-6);
         EXPECT_EQ(asked, (std::vector<int>{1}));
         // No: the first component's scores stay, the second column is not written (new storage
         // holds zeros).

@@ -180,11 +180,28 @@ TEST_F(DTRefrAcqViewTest, ManualTryAcceptAndSave)
     EXPECT_EQ(BarText(view, CAcqGenDlgBar::IDC_MSG), QStringLiteral("count: 1"));
     EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_SAVE));
     EXPECT_TRUE(BarEnabled(view, CAcqGenDlgBar::IDC_DONE));
+    // The Window menu marks the window "*" while an accepted sweep is in no file, and not after.
+    CChildFrame* frame = m_Shell.MainFrame()->GetChildFrames(&view->GetAcqDocument()).value(0);
+    ASSERT_NE(frame, nullptr);
+    Pump(5);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("*Refractory period"));
 
-    const std::string path = SaveThroughBar(view, "manual.skmr-rec");
+    // Saved with a comment: the comment goes with the file, and nothing is left unsaved.
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "manual.skmr-rec").string();
+    m_Host->fileChoices.push_back({path});
+    OnNextModal([](QWidget* w) {
+        if (auto* d = qobject_cast<CFileComment*>(w)) {
+            d->Edit()->setPlainText(QStringLiteral("Sciatic nerve, pair 3"));
+            d->accept();
+        }
+    });
+    ClickBar(view, CAcqGenDlgBar::IDC_SAVE);
+    Pump(20);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Refractory period"));
     auto* rec = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(path));
     ASSERT_NE(rec, nullptr) << m_Host->LastMessage();
     EXPECT_EQ(rec->GetNumSamples(0), 801);
+    EXPECT_EQ(rec->GetFileComment(), "Sciatic nerve, pair 3");
     ASSERT_NE(rec->GetEventChan(0), nullptr);
     EXPECT_EQ(rec->GetEventChan(0)->GetNumEvents(), 1);
     EXPECT_FLOAT_EQ(rec->GetSampleValue(0, 400), RefrCodeMillivolts(GenViewCode(0, 400)));

@@ -233,6 +233,30 @@ TEST_F(MicAcqViewTest, SoundInBurstsOfUpToTwoSecondsIsStoredWhole)
     }
 }
 
+// "Time done (s)" on the recording page at the end of a 5 s recording reads 5, in the scrolling and
+// the refresh sweep modes alike: 110,251 frames of 512-frame buffers, whose last is a short one that
+// the scrolling display does not draw.
+TEST_F(MicAcqViewTest, TimeDoneShowsTheWholeRecordingAtItsEnd)
+{
+    const std::vector<std::uint8_t> input = MicRamp(230 * 1024);
+    for (const int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        CMicAcqView::InputFactory() = [&input] { return std::make_unique<CFileAudioInput>(input, 4.0); };
+        CMicAcqView* view = OpenThroughMenu();
+        ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+        CAcqDoc& doc = view->GetAcqDocument();
+        doc.m_nSweepMode = mode;
+        doc.m_dRecordSecs = 5.0;
+        view->GetRecPage()->InitFromDoc();
+        Start(view);
+        ASSERT_TRUE(WaitIdle(10000)) << m_Host->LastMessage();
+        ASSERT_EQ(doc.GetNumSamples(0), 110251);
+        EXPECT_EQ(view->GetRecPage()->m_pTimeDone->text(), QStringLiteral("5"));
+        for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
+        Pump(20);
+    }
+}
+
 // A document at 48 kHz shows the 22,050 choice; applying the page sets 22,050 Hz; stereo gives the
 // open scope dialog a second trace.
 TEST_F(MicAcqViewTest, QualityPageTakesAnUnlistedRateTo22050)

@@ -1,18 +1,21 @@
 // The "Control" sheet of the general board recording: its tabs by the board's outputs, values out
 // of range keeping their tab with the document unchanged, the pages greyed while recording and given
-// back by Disarm, and a configuration saved with File > Save config and opened with
-// Record/Stimulate > Load from config, whose values the tabs then show.
+// back by Disarm, the timer series' count checked against the last one taken, and a configuration
+// saved with File > Save config and opened with Record/Stimulate > Load from config, whose values
+// the tabs then show.
 #include "DTGenAcqFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <chrono>
+#include <filesystem>
 
 #include "acquisition/AcqDoc.h"
 #include "acquisition/AcqGenDlgBar.h"
@@ -25,6 +28,7 @@
 #include "kit/DoubleEdit.h"
 #include "kit/FileComment.h"
 #include "kit/PropSheetBar.h"
+#include "platform/UiRequests.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -202,7 +206,7 @@ TEST_F(DTGenAcqViewTest, PagesGreyedWhileRecording)
 // page's rate, the Output page, the save modes) and the window's end time; Disarm before any
 // trigger gives them all back, so that manual mode can be chosen again. Arm started anew, so the
 // earlier recording went and nothing was recorded since: the bar's Save, File > Save and Save Data
-// are greyed, and closing the window asks nothing.
+// are greyed, the axes stay empty, the window's title has no "*" and closing the window asks nothing.
 TEST_F(DTGenAcqViewTest, ArmThenDisarmGivesThePagesBackAndLeavesNothingToSave)
 {
     CDTGenAcqView* view = OpenView();
@@ -236,6 +240,19 @@ TEST_F(DTGenAcqViewTest, ArmThenDisarmGivesThePagesBackAndLeavesNothingToSave)
 
     EXPECT_FALSE(doc.HasFramesToSave());
     EXPECT_FALSE(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SAVE_MENU)->isEnabled());
+    // With nothing recorded the axes stay empty, also once another tab is shown: no row of the data
+    // area is drawn across in the grey of a stretch without data.
+    view->GetSheetBar()->GetSheet()->setCurrentIndex(1);
+    Pump(10);
+    const QImage picture = view->grab().toImage();
+    const CRect& area = view->GetDrawArea();
+    int greyest = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        int grey = 0;
+        for (int x = area.left; x < area.right; ++x) grey += picture.pixelColor(x, y) == QColor(192, 192, 192) ? 1 : 0;
+        greyest = std::max(greyest, grey);
+    }
+    EXPECT_LT(greyest, area.Width() / 2);
     m_Shell.Commands().UpdateAll();
     for (const QStringList& item :
          {QStringList{QStringLiteral("File"), QStringLiteral("Save")},
@@ -245,9 +262,13 @@ TEST_F(DTGenAcqViewTest, ArmThenDisarmGivesThePagesBackAndLeavesNothingToSave)
         ASSERT_NE(action, nullptr) << item.join(QStringLiteral(" > ")).toStdString();
         EXPECT_FALSE(action->isEnabled()) << item.join(QStringLiteral(" > ")).toStdString();
     }
-    const std::size_t shown = m_Host->messages.size();
+    // Nothing unsaved: the Window menu lists the window without its "*".
+    Pump(5);
+    EXPECT_FALSE(doc.IsModified());
     CChildFrame* frame = m_Shell.MainFrame()->GetChildFrames(&doc).value(0);
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("DT data acquisition"));
+    const std::size_t shown = m_Host->messages.size();
     frame->close();
     Pump(20);
     EXPECT_EQ(m_Host->messages.size(), shown) << m_Host->LastMessage();
@@ -342,4 +363,53 @@ TEST_F(DTGenAcqViewTest, SetNameLeavesTheReplaceQuestionToTheOverwriteWarning)
     EXPECT_FALSE(m_Host->fileDialogs.back().confirmOverwrite);
     EXPECT_EQ(view->GetAcqDocument().m_strAutoSaveBase, existing);
     EXPECT_TRUE(listed.contains(QStringLiteral("taken.skmr-rec"))) << listed.toStdString();
+}
+
+// The Trigger page's count of a timer series: a count that grows checks the names the series will
+// take (with save mode 3 each episode its own number); a count the edit refuses is not kept, so a
+// smaller count typed after it is not taken as grown and checks nothing.
+TEST_F(DTGenAcqViewTest, CountTypedAfterARefusedOneIsComparedWithTheLastTaken)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    WriteFile(m_Dir, "rec0007.skmr-rec", "x");   // the seventh episode's name is taken
+    // "Auto save, no append" from rec0001 on the Acquisition page.
+    view->GetSheetBar()->SetActivePage(view->GetRecGenPage());
+    m_Host->fileChoices.push_back({(std::filesystem::path(m_Dir.path().toStdString()) / "rec0001.skmr-rec").string()});
+    view->GetRecGenPage()->m_pSave[3]->click();
+    ASSERT_EQ(doc.m_nSaveMode, 3);
+    std::vector<std::string> warned;
+    CUiRequestScope scope;
+    scope.Handle<cAcqOverwriteWarning>([&warned](cAcqOverwriteWarning& w) {
+        warned.push_back(w.m_strFiles);
+        return true;
+    });
+    CAcqPropPageTrig* trig = view->GetTrigPage();
+    view->GetSheetBar()->SetActivePage(trig);
+    trig->m_pMode[1]->click();   // Timer repeat, 5 episodes: rec0001 to rec0005 are free
+    ASSERT_EQ(doc.m_nTrigMode, 1);
+    ASSERT_TRUE(trig->m_pCount->isEnabled());
+    EXPECT_TRUE(warned.empty());
+    CMessageCatcher catcher;
+    const auto typeCount = [trig](const char* text) {
+        trig->m_pCount->setFocus();
+        trig->m_pCount->setText(QString::fromLatin1(text));
+        QTest::keyClick(trig->m_pCount, Qt::Key_Return);
+        Pump(5);
+    };
+    typeCount("8");   // grown: rec0007 is listed
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_EQ(warned[0], "rec0007.skmr-rec\r\n");
+    EXPECT_EQ(doc.m_nEpisodeCount, 8);
+    typeCount("0");   // refused
+    ASSERT_TRUE(catcher.WaitFor(1));
+    EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter an integer between 1 and 999999999."));
+    EXPECT_EQ(doc.m_nEpisodeCount, 8);
+    typeCount("7");   // fewer than the 8 taken: nothing is checked again
+    EXPECT_EQ(warned.size(), 1u);
+    EXPECT_EQ(doc.m_nEpisodeCount, 8);   // the page applies it with its other values
+    typeCount("9");                      // grown again
+    EXPECT_EQ(warned.size(), 2u);
+    EXPECT_EQ(doc.m_nEpisodeCount, 9);
 }

@@ -125,7 +125,8 @@ TEST_F(SimBoardAutoSaveTest, AutoSaveModeThreeWritesEachEpisodeUnderTheNextName)
 // "Auto save + append" with the external trigger re-armed automatically: the board's trigger (every
 // 2 s) starts 3 sweeps; the first is saved as trig0001 and the next two are appended to it: one
 // file of 6,003 frames with episode marks at 0, 2,001 and 4,002, each sweep the board's codes of its
-// own run. The bar counts the sweeps; Disarm, then Done ends the series and gives the pages back.
+// own run. The bar counts the sweeps; Disarm, then Done ends the series and gives the pages back,
+// with nothing marked unsaved.
 TEST_F(SimBoardAutoSaveTest, AutoSaveModeTwoAppendsEveryTriggeredSweepToOneFile)
 {
     CDTGenAcqView* view = OpenAutoSaving(2, Path("trig0001.skmr-rec"));
@@ -153,6 +154,12 @@ TEST_F(SimBoardAutoSaveTest, AutoSaveModeTwoAppendsEveryTriggeredSweepToOneFile)
     Click(view, CAcqGenDlgBar::IDC_DONE);
     EXPECT_EQ(doc.m_nAppendCount, 0);
     EXPECT_EQ(doc.m_pAppendDoc, nullptr);
+    // Every sweep is in the file: the Window menu lists the recording window without its "*".
+    Pump(5);
+    EXPECT_FALSE(doc.IsModified());
+    CChildFrame* frame = m_Shell.MainFrame()->GetChildFrames(&doc).value(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("DT data acquisition"));
     EXPECT_EQ(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_SAVE)->property("text").toString(), QStringLiteral("Save"));
     EXPECT_TRUE(view->GetRecGenPage()->m_pSave[0]->isEnabled());
     EXPECT_EQ(m_Host->messages.size(), shown) << m_Host->LastMessage();

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -20,10 +21,13 @@
 #include "events/edit/EventLogicSettings.h"
 #include "filters/GenSmoothSettings.h"
 #include "kit/BatchBaseDlg.h"
+#include "kit/EditEnter.h"
 #include "platform/Document.h"
 #include "registry/MultiBatch.h"
 #include "support/Fixtures.h"
+#include "support/KitTestSupport.h"
 #include "support/TransformShellFixture.h"
+#include "transforms/AvgTraces.h"
 #include "transforms/TransformRunner.h"
 
 namespace {
@@ -297,3 +301,39 @@ TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenu
 }
 
 }   // namespace
+
+// An "Average traces" entry is set up for files not yet chosen: its dialog gives the new traces as
+// "n+1" and "n+2", after the n traces of each file.
+TEST_F(MultiBatchMenuTest, AnAverageTracesEntryNamesTheNewTracesAfterEachFilesOwn)
+{
+    CModalWatchdog watchdog;
+    bool shown = false;
+    QString average, sd;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CMultiBatch*>(w);
+        if (!dlg) {
+            ADD_FAILURE() << "not the batch dialog";
+            if (auto* other = qobject_cast<QDialog*>(w)) other->reject();
+            return;
+        }
+        const QList<QTreeWidgetItem*> leaves =
+            dlg->m_pTree->findItems(QStringLiteral("Average traces"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (leaves.size() == 1) {
+            dlg->m_pTree->setCurrentItem(leaves[0]);
+            WhenShown<CAvgTraces>([&](CAvgTraces* avg) {
+                shown = true;
+                average = avg->m_pAverageTrace->text();
+                sd = avg->m_pSDTrace->text();
+                avg->reject();
+            });
+            dlg->m_pAdd->click();
+        } else {
+            ADD_FAILURE() << leaves.size() << " leaves named Average traces";
+        }
+        dlg->reject();
+    });
+    Trigger(ID_BATCH_MULTI_PROCESS);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(average, QStringLiteral("n+1"));
+    EXPECT_EQ(sd, QStringLiteral("n+2"));
+}

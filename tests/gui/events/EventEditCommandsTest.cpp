@@ -151,8 +151,17 @@ using FBase = std::function<void(CEventBaseDlg&)>;
 TEST_F(EventEditCommandsTest, LogicalOperations)
 {
     const QString menu = QStringLiteral("Event edit/Logical operation");
-    auto sources = [](int dest) {
-        return FBase([dest](CEventBaseDlg& d) {
+    // The room between the first channel row and the top, and between the description and the Batch
+    // row: NOT and EQUALS, which hide the second source and the list, leave no empty band for them.
+    auto bands = [](CEventBaseDlg& d) {
+        const int descBottom = d.m_pDescriptionEdit->mapTo(&d, QPoint(0, d.m_pDescriptionEdit->height())).y();
+        return std::pair{d.m_pSourceEdit->mapTo(&d, QPoint(0, 0)).y(),
+                         d.m_pBatchCheck->mapTo(&d, QPoint(0, 0)).y() - descBottom};
+    };
+    std::pair<int, int> twoSources{-1, -1};
+    auto sources = [&](int dest) {
+        return FBase([dest, &twoSources, bands](CEventBaseDlg& d) {
+            twoSources = bands(d);
             d.m_pListEdit->SetChanList({0, 1}, true);
             Pump();
             Dest(d, dest);
@@ -166,13 +175,18 @@ TEST_F(EventEditCommandsTest, LogicalOperations)
     EXPECT_EQ(TableOf(*m_Doc, 12), (CTable{{1000, 1020}, {1050, 3000}, {3050, 4000}, {15000, 15050}}));
     ASSERT_TRUE(Run(menu, QStringLiteral("AND NOT"), sources(13)));
     EXPECT_EQ(TableOf(*m_Doc, 13), (CTable{{1000, 1020}, {15000, 15050}}));
-    ASSERT_TRUE(Run(menu, QStringLiteral("NOT (invert)"), FBase([](CEventBaseDlg& d) {
+    ASSERT_TRUE(Run(menu, QStringLiteral("NOT (invert)"), FBase([&](CEventBaseDlg& d) {
+                        EXPECT_FALSE(d.m_pSecondEdit->isVisible());
+                        EXPECT_EQ(bands(d), twoSources);
                         d.m_pSourceEdit->SetChan(0, true);
                         Pump();
                         Dest(d, 14);
                     })));
     EXPECT_EQ(TableOf(*m_Doc, 14), (CTable{{0, 1000}, {1050, 3000}, {3050, 15000}, {15050, 20000}}));
-    ASSERT_TRUE(Run(menu, QStringLiteral("EQUALS (copy)"), FBase([](CEventBaseDlg& d) { Dest(d, 15); })));
+    ASSERT_TRUE(Run(menu, QStringLiteral("EQUALS (copy)"), FBase([&](CEventBaseDlg& d) {
+                        EXPECT_EQ(bands(d), twoSources);
+                        Dest(d, 15);
+                    })));
     EXPECT_EQ(TableOf(*m_Doc, 15), TableOf(*m_Doc, 0));
     EXPECT_TRUE(m_Doc->IsModified());
     EXPECT_NE(m_Doc->GetHistoryText().find("Event Logical EQUALS"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -251,6 +252,49 @@ TEST_F(TemplateMenuTest, TemplateRecognitionFilesOpenWithTheirEventsAndSamples)
         m_Shell.CloseDocument(matchDoc);
         Pump();
     }
+    dlg->close();
+}
+
+// With the Batch option on, the match-only file is asked for on the batch's first file and written,
+// and the box clears after the run as it does without the option.
+TEST_F(TemplateMenuTest, TemplateRecognitionBatchWritesTheMatchOnlyFileAndClearsTheBox)
+{
+    SKM_REQUIRE_FIXTURES();
+    // A copy: a batch keeps its results beside the file it ran on.
+    const QString copy = m_Dir.filePath(QStringLiteral("byb.wav"));
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(skmtest::FixturesDir() + "/wav/BYB_Recording_2022-01-13_13.18.29.wav"), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    CDocument* opened = m_Shell.OpenDocumentFile(copy.toStdString());
+    Pump();
+    ASSERT_NE(opened, nullptr);
+    CDataDoc* doc = opened->AsDataDoc();
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    view->AddVertCursorAtTime(100.0);
+    view->AddVertCursorAtTime(104.0);
+    dlg->m_pCaptureButton->click();
+    ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled());
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    dlg->m_pBatchCheck->setChecked(true);
+    dlg->m_pMatchOnly->setChecked(true);
+    const std::string match = m_Dir.filePath(QStringLiteral("batchmatch.skmr-dat")).toStdString();
+    m_Host->fileChoices.push_back({copy.toStdString()});   // the files of the batch
+    m_Host->fileChoices.push_back({match});                // the match-only file
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    EXPECT_FALSE(dlg->m_pMatchOnly->isChecked());
+    EXPECT_EQ(dlg->Settings().m_bMatchOnlyFile, 0);
+    EXPECT_TRUE(m_Host->fileChoices.empty());
+    const int events = doc->GetEventChan(4)->GetNumEvents();
+    ASSERT_GE(events, 3);
+    CDocument* matchDoc = m_Shell.Factory().FindOpenDocument(match);
+    ASSERT_NE(matchDoc, nullptr);
+    ASSERT_NE(matchDoc->AsDataDoc(), nullptr);
+    EXPECT_EQ(matchDoc->AsDataDoc()->GetEventChan(0)->GetNumEvents(), events);
     dlg->close();
 }
 

@@ -1,7 +1,10 @@
 // Analyse (external data) > Curve fit: pasted points fitted with a typed equation, a refused equation,
-// and a fit that fails without changing the parameters.
+// a fit that fails without changing the parameters, the continuous curve over the graph's x axis and
+// the boxes whose change voids a result.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -13,6 +16,7 @@
 #include "graphs/XYGraph.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
+#include "kit/DoubleEdit.h"
 #include "kit/EditEnter.h"
 #include "support/ShellFixture.h"
 
@@ -94,5 +98,77 @@ TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
     EXPECT_EQ(dlg->m_pFitCurveColour->GetColour(), CChooseColour::Palette()[9]);
     EXPECT_EQ(graph->Data().Series(2).m_Colour, CChooseColour::Palette()[9]);
     EXPECT_EQ(graph->Data().Series(1).m_Colour, CChooseColour::Palette()[10]);
+    dlg->close();
+}
+
+// The continuous curve spans the graph's x axis, also after the x range is set by hand with X
+// auto-scaling off, and again when auto-scaling comes back; a fit through every point has a residual
+// SD of "0"; leaving "Test X" with a new value clears the test result, leaving "Convg crit" with a new
+// value clears the fit's results.
+TEST_F(CurveFitGenMenuTest, ContinuousCurveOverTheXAxisAndBoxesThatVoidResults)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    ASSERT_NE(dlg, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("0\t1\n1\t2\n2\t3\n"));
+    QPushButton* fit = nullptr;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Paste")) b->click();
+        if (b->text() == QStringLiteral("Curve fit")) fit = b;
+    }
+    ASSERT_EQ(dlg->X().size(), 3u);
+    ASSERT_NE(fit, nullptr);
+    // a + x with a = 1 is the data: every residual 0.
+    fit->click();
+    EXPECT_EQ(dlg->m_Params[0], 1.0);
+    EXPECT_EQ(dlg->m_pResidSD->text(), QStringLiteral("0"));
+
+    // Test X: a new value clears the result, the same value keeps it.
+    auto leave = [](CEditEnter* e, const char* text) {
+        e->setText(QString::fromLatin1(text));
+        emit e->KillFocus(0);
+    };
+    leave(dlg->m_pTestX, "2");
+    dlg->OnTestCalc();
+    EXPECT_EQ(dlg->m_pTestY->text(), QStringLiteral("3.00000"));
+    leave(dlg->m_pTestX, "2");
+    EXPECT_EQ(dlg->m_pTestY->text(), QStringLiteral("3.00000"));
+    leave(dlg->m_pTestX, "5");
+    EXPECT_TRUE(dlg->m_pTestY->text().isEmpty());
+    // Convg crit: a new criterion voids the fit's figures.
+    ASSERT_GT(dlg->FitState().iterDone, 0);
+    leave(dlg->m_pConv, "0.01");
+    EXPECT_EQ(dlg->m_ConvCrit, 0.01);
+    EXPECT_EQ(dlg->FitState().iterDone, 0);
+    EXPECT_EQ(dlg->m_pIterDone->text(), QStringLiteral("0"));
+    EXPECT_EQ(dlg->FitState().rms, -1.0);
+
+    // The continuous curve: 101 points from one end of the x axis to the other.
+    CXYGraph* graph = dlg->Graph();
+    auto curveSpansAxis = [graph] {
+        ASSERT_EQ(graph->GetNumSeries(), 3);
+        const auto& curve = graph->Data().Series(2);
+        ASSERT_EQ(curve.m_nPoints, 101);
+        EXPECT_DOUBLE_EQ(curve.X(0), graph->GetXMin());
+        EXPECT_DOUBLE_EQ(curve.X(100), graph->GetXMax());
+        EXPECT_DOUBLE_EQ(curve.Y(100), 1.0 + graph->GetXMax());   // a + x
+    };
+    dlg->m_pContinuous->click();
+    curveSpansAxis();
+    // X auto-scaling off, x maximum typed as 10: the curve reaches 10.
+    dlg->AutoScaleXCheck()->click();
+    ASSERT_FALSE(graph->IsAutoScaleX());
+    graph->Edit(IDC_GRAPH_XMAX)->setText(QStringLiteral("10"));
+    emit graph->Edit(IDC_GRAPH_XMAX)->EditLostFocus(IDC_GRAPH_XMAX);
+    ASSERT_EQ(graph->GetXMax(), 10.0);
+    curveSpansAxis();
+    // Auto-scaling on again: the axis and the curve back over the data.
+    dlg->AutoScaleXCheck()->click();
+    ASSERT_LT(graph->GetXMax(), 10.0);
+    curveSpansAxis();
     dlg->close();
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 #include "fitting/HistTraceVal.h"
@@ -224,6 +225,26 @@ TEST_F(HistTraceValMenuTest, OptLogPRugScalingAndColours)
         dlg->m_pNumGauss->SetIntValue(2, true);
         EXPECT_EQ(dlg->m_Mix.m_n, 2);
         EXPECT_TRUE(dlg->m_pFit->isEnabled());
+
+        // 21 samples (0 to 2 ms), where counts of bins do worse than one bin: the LogP graph's y
+        // axis still runs from 0 (one bin's LogP) to the largest.
+        dlg->m_pRegion[2]->click();
+        HistEnter(dlg->m_pStart, "0");
+        HistEnter(dlg->m_pEnd, "2");
+        ASSERT_EQ(dlg->Values().size(), 21u);
+        std::vector<double> shortLogP;
+        double yMin = -1.0, yMax = -1.0;
+        WhenShown<CGraphGenXY>([&](CGraphGenXY* g) {
+            if (!g->m_YData.empty()) shortLogP.assign(g->m_YData[0], g->m_YData[0] + g->m_Counts[0]);
+            yMin = g->Graph()->GetYMin();
+            yMax = g->Graph()->GetYMax();
+            g->accept();
+        });
+        dlg->m_pOpt->click();
+        ASSERT_FALSE(shortLogP.empty());
+        EXPECT_LT(*std::min_element(shortLogP.begin(), shortLogP.end()), 0.0);
+        EXPECT_EQ(yMin, 0.0);
+        EXPECT_EQ(yMax, *std::max_element(shortLogP.begin(), shortLogP.end()));
         dlg->reject();
     });
     item->trigger();

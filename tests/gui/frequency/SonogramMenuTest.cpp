@@ -2,6 +2,7 @@
 // spectrum of the segments under the slice time, the sound of the analysed stretch (its written
 // samples), the 3-D column graph, paging and the text export.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "frequency/Sonogram.h"
 #include "frequency/SpectrumGraphPanel.h"
 #include "frequency/SpectrumResults.h"
+#include "graphs/gl/ColumnGraph3D.h"
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "kit/ColourMap.h"
 #include "support/ShellFixture.h"
@@ -209,4 +211,58 @@ TEST_F(SonogramMenuTest, SliceWindowStaysOnScreenAndFollowsReset)
     item->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.Done());
+}
+
+// A trace label that transforms have added to shows whole in its box; in greyscale the 3-D graph's
+// columns are grey, as the picture is, from black at the lowest value to white at the highest.
+TEST_F(SonogramMenuTest, WholeTraceLabelAndGreyColumns)
+{
+    const std::string label = "Spike detect threshold; RC filter; Smooth; ";
+    m_View->GetDocument()->SetTraceInfo(0, label);
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    QPointer<CSonogram> dlg;
+    bool shown3D = false;
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            QApplication::processEvents();
+            QLineEdit* info = dlg->TraceInfoEdit();
+            EXPECT_EQ(info->text().toStdString(), label);
+            EXPECT_GE(info->contentsRect().width(), info->fontMetrics().horizontalAdvance(info->text()));
+            EXPECT_TRUE(dlg->rect().contains(info->geometry()));
+            QCheckBox* grey = nullptr;
+            for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+                if (c->text() == QStringLiteral("Greyscale")) grey = c;
+            ASSERT_NE(grey, nullptr);
+            grey->click();
+            EXPECT_EQ(dlg->m_bGreyscale, 1);
+            QMetaObject::invokeMethod(dlg->Button("3D"), &QPushButton::click, Qt::QueuedConnection);
+        },
+        [&](QWidget* w) {
+            auto* g = qobject_cast<C3DColumnGraphDlg*>(w);
+            ASSERT_NE(g, nullptr);
+            shown3D = true;
+            const SColumnScale& scale = g->Graph()->Scale();
+            for (const auto& [v, level] : {std::pair{scale.valueMin, 0.0f}, std::pair{scale.valueMax, 1.0f}}) {
+                float rgb[3];
+                scale.GetValueColour(v, rgb);
+                EXPECT_FLOAT_EQ(rgb[0], level) << v;
+                EXPECT_FLOAT_EQ(rgb[1], level) << v;
+                EXPECT_FLOAT_EQ(rgb[2], level) << v;
+            }
+            g->reject();
+        },
+        [&](QWidget* w) {
+            ASSERT_EQ(w, dlg.data());
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_TRUE(shown3D);
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <numbers>
 
 #include "app/MainFrame.h"
 #include "commands/CommandHost.h"
@@ -24,6 +25,8 @@
 #include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
 #include "kit/TraceListEdit.h"
+#include "numerics/Nipals.h"
+#include "platform/UiRequests.h"
 #include "sorting/ClusterTraces.h"
 #include "sorting/EventWaveformPCA.h"
 #include "sorting/NTrodePCA.h"
@@ -159,6 +162,27 @@ protected:
             return float((t < 20 ? 5.0 * std::sin(0.05 * i) : 0.02 * i) + 0.2 * std::sin(0.3 * i + 0.7 * t * t));
         });
         m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "traces.skmr-dat").string();
+        WriteNativeCopy(source, m_Path);
+        CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
+        QApplication::processEvents();
+        return doc ? doc->AsDataDoc() : nullptr;
+    }
+    // 12 traces of 2,000 samples at 0.1 ms: six sines and six square waves of period 50 ms and
+    // amplitude 5,000 uV, each with noise of its own (uniform within +-500 uV, from an integer hash),
+    // times scale (1e-6: the same recording in volts).
+    CDataDoc* OpenSinesAndSquares(double scale, const char* name)
+    {
+        CMemDoc source(12, 2000, 0.1, [scale](int t, int i) {
+            std::uint32_t h = std::uint32_t(t) * 2654435761u ^ std::uint32_t(i) * 40503u;
+            h ^= h >> 15;
+            h *= 2246822519u;
+            h ^= h >> 13;
+            h *= 3266489917u;
+            h ^= h >> 16;
+            const double wave = t < 6 ? std::sin(2.0 * std::numbers::pi * i / 500.0) : (i / 250) % 2 == 0 ? 1.0 : -1.0;
+            return float((5000.0 * wave + (double(h) / 4294967296.0 - 0.5) * 1000.0) * scale);
+        });
+        m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / name).string();
         WriteNativeCopy(source, m_Path);
         CDocument* doc = m_Shell.OpenDocumentFile(m_Path);
         QApplication::processEvents();
@@ -494,6 +518,62 @@ TEST_F(ClusteringMenuTest, ClusterTracesRefusals)
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], QString::fromLatin1(kClusterTracesTooFewText));
     EXPECT_EQ(texts[1], QString::fromLatin1(kClusterNeedsTen));
+}
+
+// Calculate on traces 1-9 of the sines and squares over 10-100 ms (900 samples), with the
+// convergence tolerance as the dialog offers it (0.001, relative: the scores move by at most a
+// thousandth of their length in the last pass), in microvolts and in volts: no question about
+// iterations; PC 1 as numpy's within that tolerance and the same in either unit; PCs 2 and 3 holding
+// their share of the variance. Reference: numpy 1.24 np.linalg.svd of the column-centred 9 x 900
+// table (float32 samples taken to float64): scores = U S (signs arbitrary), variance of PC k = S[k]**2.
+TEST_F(ClusteringMenuTest, ClusterTracesComponentsInMicrovoltsAndVolts)
+{
+    const double kPc1[9] = {23843.4, 23378.2, 23552.4, 23353.9, 23752.8, 23573, 47444.8, 47000.3, 47008.5};
+    const double kVariance[3] = {1.0004882414e+10, 8.5530068094e+07, 8.2967807050e+07};
+    int asked = 0;
+    CUiRequestScope scope;
+    scope.Handle<numerics::cNipalsContinueQuestion>([&asked](numerics::cNipalsContinueQuestion&) {
+        ++asked;
+        return false;
+    });
+    std::vector<std::vector<double>> pc1s;   // PC 1 in microvolts, of each unit
+    for (const auto& [scale, name] : {std::pair{1.0, "microvolts.skmr-dat"}, std::pair{1e-6, "volts.skmr-dat"}}) {
+        SCOPED_TRACE(name);
+        asked = 0;
+        CDataDoc* doc = OpenSinesAndSquares(scale, name);
+        ASSERT_NE(doc, nullptr);
+        QAction* item = Item({"Analyse", "Cluster traces"});
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        std::vector<std::vector<double>> pcs;
+        WhenShown<CClusterTraces>([&](CClusterTraces* dlg) {
+            dlg->m_pTraceList->SetText(QStringLiteral("1-9"));
+            dlg->m_pStartEdit->setText(QStringLiteral("10"));
+            dlg->m_pEndEdit->setText(QStringLiteral("100"));
+            EXPECT_EQ(dlg->m_pTolEdit->text().toDouble(), 0.001);
+            dlg->m_pCalculate->click();
+            for (std::size_t k = 0; k < dlg->m_DataSets.size(); ++k)
+                pcs.emplace_back(dlg->m_DataSets[k], dlg->m_DataSets[k] + dlg->GetNumPoints());
+            dlg->reject();
+        });
+        item->trigger();
+        EXPECT_EQ(asked, 0);
+        ASSERT_EQ(pcs.size(), 3u);
+        ASSERT_EQ(pcs[0].size(), 9u);
+        for (double& v : pcs[0]) v /= scale;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(std::fabs(pcs[0][std::size_t(i)]), kPc1[i], 1e-3 * std::sqrt(kVariance[0])) << i;
+        pc1s.push_back(pcs[0]);
+        for (int k = 0; k < 3; ++k) {
+            double sum = 0;
+            for (double v : pcs[std::size_t(k)]) sum += k == 0 ? v * v : (v / scale) * (v / scale);
+            EXPECT_NEAR(sum, kVariance[k], 1e-3 * kVariance[k]) << "PC " << k + 1;
+        }
+        m_Shell.CloseAllDocuments();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(pc1s.size(), 2u);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(pc1s[1][std::size_t(i)], pc1s[0][std::size_t(i)], 1e-4 * kPc1[6]) << i;
 }
 
 TEST_F(ClusteringMenuTest, NTrodeRowWidthClusterAndUncluster)

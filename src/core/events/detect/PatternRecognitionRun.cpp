@@ -179,7 +179,7 @@ bool AnalysePatternRecognition(CDataDoc& doc, CPatternRecognitionSettings& s)
     s.m_pLogDoc = &doc;
     const bool interactive = s.m_bInteractive && !s.IsBatchMode();
     const bool goodnessTrace = interactive && s.m_bGoodnessTrace, templateTrace = interactive && s.m_bTemplateTrace;
-    const bool matchFile = interactive && s.m_bMatchOnlyFile;
+    const bool matchFile = s.m_bInteractive && s.m_bMatchOnlyFile;
     if (!goodnessTrace && !templateTrace && !matchFile) doc.AppendHistory(s.GetLogHeader());
     if (s.m_fTemplate.size() < 5) {
         AppendProcessError(doc, s.GetBatchName(), kTemplateFewSamplesText);

@@ -86,7 +86,9 @@ public:
     std::array<int, kHistBins> m_nErrorHist{};
     std::vector<CTemplateMatch> m_matches;
     cTemplateRunHooks m_Hooks;
-    // The window asks for the diagnostic and match-only files; a batch run never writes them.
+    // Set by the window's Analyse: the run asks for the diagnostic and match-only files. The window
+    // refuses the diagnostic traces with its Batch option on, while the match-only file is asked for
+    // on the first file of its batch too; the batch runner without the window writes neither.
     bool m_bInteractive = false;
     const CDataDoc* m_pLogDoc = nullptr;
 };

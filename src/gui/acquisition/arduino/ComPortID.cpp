@@ -57,6 +57,8 @@ std::vector<CComPortID::cPort> CComPortID::DiscoverPorts()
 
 QString CComPortID::Entry(const cPort& port)
 {
+    // The description in angle brackets, when the system gives one.
+    if (port.m_Description.isEmpty()) return port.m_Path;
     return port.m_Path + QStringLiteral(" <") + port.m_Description + QStringLiteral(">");
 }
 

@@ -253,6 +253,9 @@ void CDTRefrAcqView::RefreshBar()
     enable(CAcqGenDlgBar::IDC_MONITOR, sweeps > 0);
     enable(CAcqGenDlgBar::IDC_DONE, sweeps + accepted > 0 && idle);
     enable(CAcqGenDlgBar::IDC_SAVE, autoSearch ? idle && sweeps > 0 : accepted > 0);
+    // The window is marked modified while it holds sweeps that no file holds (and only then: the
+    // comment and events written with a save are the file's).
+    GetAcqDocument().SetModifiedFlag(m_pProtocol->HasUnsavedSweeps());
 }
 
 // ---------------------------------------------------------------------------------------------------

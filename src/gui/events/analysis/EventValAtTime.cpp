@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -78,18 +79,18 @@ CEventValAtTime::CEventValAtTime(QWidget* parent)
     m_pCursorList = new QListWidget(this);
     m_pCursorList->setMaximumWidth(120);
     side->addWidget(m_pCursorList, 1);
-    auto* addCur = new QPushButton(tr("Add x cur"), this);
-    auto* delCur = new QPushButton(tr("Del x cur"), this);
+    m_pAddCursor = new QPushButton(tr("Add x cur"), this);
+    m_pDelCursors = new QPushButton(tr("Del x cur"), this);
     m_pCluster = new QPushButton(tr("Cluster"), this);
     m_pSel = new QPushButton(tr("Sel"), this);
     m_pZoom = new QPushButton(tr("Zoom"), this);
     m_pColourSel = new QPushButton(tr("Colour sel"), this);
     m_pTargetButton = new CClrButton(tr("Target col"), this);
-    auto* partition = new QPushButton(tr("Partition"), this);
+    m_pPartition = new QPushButton(tr("Partition"), this);
     auto* autoSel = new QPushButton(tr("Auto sel"), this);
     m_pCopy = new CGraphCopyButton(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{addCur, delCur, m_pCluster, m_pSel, m_pZoom, m_pColourSel,
-                                                      m_pTargetButton, partition, autoSel, m_pCopy})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pAddCursor, m_pDelCursors, m_pCluster, m_pSel, m_pZoom,
+                                                      m_pColourSel, m_pTargetButton, m_pPartition, autoSel, m_pCopy})
         side->addWidget(w);
     body->addLayout(side);
     MainLayout()->addLayout(body, 1);
@@ -151,8 +152,8 @@ CEventValAtTime::CEventValAtTime(QWidget* parent)
             if (m_pSweeps->GetSweepLength() > 0)
                 m_pSampleEdit->SetIntValue(m_pSweeps->GetCursorSample(m_nTrack) + 1, true);
         });
-    connect(addCur, &QPushButton::clicked, this, [this] { AddExtraCursor(); });
-    connect(delCur, &QPushButton::clicked, this, [this] { DeleteExtraCursors(); });
+    connect(m_pAddCursor, &QPushButton::clicked, this, [this] { AddExtraCursor(); });
+    connect(m_pDelCursors, &QPushButton::clicked, this, [this] { DeleteExtraCursors(); });
     connect(m_pCluster, &QPushButton::clicked, this, [this] { OnBnClickedCluster(); });
     connect(m_pSel, &QPushButton::clicked, this, [this] { OnBnClickedSel(); });
     connect(m_pZoom, &QPushButton::clicked, this, [this] {
@@ -164,7 +165,7 @@ CEventValAtTime::CEventValAtTime(QWidget* parent)
         CChooseColour dlg(this);
         if (dlg.DoModal() == IDOK) SetTargetColour(dlg.GetColour());
     });
-    connect(partition, &QPushButton::clicked, this, [this] {
+    connect(m_pPartition, &QPushButton::clicked, this, [this] {
         if (CDataDoc* doc = GetViewDoc()) PartitionEventsByColour(*doc, GetChan1(), this);
     });
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, [this](int id) {
@@ -193,7 +194,10 @@ bool CEventValAtTime::OnInitDialog()
     AddToolTip(m_pZoom, tr("Adjusts scale to zoom in on selected points. Deselects autoscale."));
     AddToolTip(m_pColourSel, tr("Colour selected data with target colour."));
     AddToolTip(m_pTargetButton, tr("Shows target colour. Click to change."));
+    AddToolTip(m_pAddCursor, tr("Add an extra cursor"));
+    AddToolTip(m_pDelCursors, tr("Delete extra cursors"));
     AddToolTip(m_pCopy, tr("Copy graph image to clipboard (drop-down offers copy as metafile, text or save)"));
+    AddToolTip(m_pPartition, tr("Partition events by writing each colour cluster to separate  (empty) event channel."));
     AddToolTip(m_pBinsEdit, tr("Number of bins in histogram"));
     AddToolTip(m_pSampleEdit, tr("Sample bin to show in histogram"));
     AddToolTip(m_pTrack[0],
@@ -383,6 +387,13 @@ void CEventValAtTime::OnBnClickedSel()
     m_pSel->setText(tr("Cancel"));
     m_pSweeps->StartLasso();
     if (m_pView) m_pView->ShowStatusText(tr("click and drag around region to select"));
+}
+
+void CEventValAtTime::mousePressEvent(QMouseEvent* e)
+{
+    CBase2EvChan::mousePressEvent(e);
+    if (m_bSelecting && e->button() == Qt::LeftButton)
+        Host().MessageBox("Click and drag around traces in the display area to select them. ", MB_ICONEXCLAMATION);
 }
 
 void CEventValAtTime::EndSelecting()

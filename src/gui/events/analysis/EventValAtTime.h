@@ -68,6 +68,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // A press on the window itself while a selection is being drawn says where to draw it.
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void EndSelecting();
@@ -86,6 +88,9 @@ private:
     QPushButton* m_pSel = nullptr;
     QPushButton* m_pZoom = nullptr;
     QPushButton* m_pColourSel = nullptr;
+    QPushButton* m_pAddCursor = nullptr;
+    QPushButton* m_pDelCursors = nullptr;
+    QPushButton* m_pPartition = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;
     QLabel* m_pGapsNote = nullptr;
     COLORREF m_Target = 0x0000FF;

@@ -288,9 +288,9 @@ void CPatternRecognition::OnAnalyse()
     CDataDoc* doc = GetDoc();
     s.m_bInteractive = true;
     numerics::ProcessErrorText().clear();
-    // The run clears the match-only request, written or refused; the box is cleared with it, before
-    // anything reads the controls back into the settings.
-    const bool matchOnlyAsked = s.m_bMatchOnlyFile && !IsBatchMode();
+    // The run clears the match-only request, written or refused (in a batch, after the first file);
+    // the box is cleared with it, before anything reads the controls back into the settings.
+    const bool matchOnlyAsked = s.m_bMatchOnlyFile != 0;
     RunDetection(s, doc->GetFilesToProcess(IsBatchMode()), doc);
     s.m_bInteractive = false;
     if (matchOnlyAsked) {

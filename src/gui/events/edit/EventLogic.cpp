@@ -28,6 +28,7 @@ bool CEventLogic::OnInitDialog()
     if (s.m_Mode == CEventLogicSettings::kNot || s.m_Mode == CEventLogicSettings::kEquals) {
         ShowItemRow(kSecondItem, false);
         ShowItemRow(kListItem, false);
+        ShrinkToShownControls();
     } else if (s.m_Mode == CEventLogicSettings::kAndNot) {
         m_pSecondLabel->setText(tr("AND NOT"));
         AddToolTip(m_pSecondEdit, tr("ID of NOT channel (exclude source events within NOT events)"));

@@ -160,6 +160,12 @@ void C3DColumnGraphDlg::SetColumns(const std::vector<C3DColumnRec>& records)
     m_bDataGiven = true;
 }
 
+void C3DColumnGraphDlg::SetPalette(const COLORREF* palette)
+{
+    m_pPalette = palette;
+    m_pHeatMap = nullptr;
+}
+
 void C3DColumnGraphDlg::SetHeatMap(const CMetalHeatScale* heatMap)
 {
     m_pHeatMap = heatMap;

@@ -25,6 +25,9 @@ public:
     void SetBaseValue(float v) { m_fBaseValue = v; }
     void SetGreyscale(bool on) { m_bGreyscale = on; }
     void SetInvertColours(bool on) { m_bInvert = on; }
+    // The colours: a table of 256 (not copied; it must outlive DoModal), or a heat map. Without
+    // either, the program's colour table.
+    void SetPalette(const COLORREF* palette);
     void SetHeatMap(const CMetalHeatScale* heatMap);
     void SetXLabel(const QString& s) { m_XLabel = s; }
     void SetYLabel(const QString& s) { m_YLabel = s; }
