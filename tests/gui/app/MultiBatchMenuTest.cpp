@@ -300,8 +300,6 @@ TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenu
     }
 }
 
-}   // namespace
-
 // An "Average traces" entry is set up for files not yet chosen: its dialog gives the new traces as
 // "n+1" and "n+2", after the n traces of each file.
 TEST_F(MultiBatchMenuTest, AnAverageTracesEntryNamesTheNewTracesAfterEachFilesOwn)
@@ -337,3 +335,5 @@ TEST_F(MultiBatchMenuTest, AnAverageTracesEntryNamesTheNewTracesAfterEachFilesOw
     EXPECT_EQ(average, QStringLiteral("n+1"));
     EXPECT_EQ(sd, QStringLiteral("n+2"));
 }
+
+}   // namespace
