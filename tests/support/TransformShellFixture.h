@@ -20,8 +20,6 @@
 #include "doc/FloatDoc.h"
 #include "transforms/TransformDlg.h"
 
-namespace {
-
 // Messages are recorded and answered; documents come from the program's own factory.
 class CForwardingHost : public CScriptedHost {
 public:
@@ -36,8 +34,6 @@ public:
 private:
     IHost& m_Program;
 };
-
-}  // namespace
 
 class TransformShellTest : public ShellTest {
 protected:

@@ -62,7 +62,7 @@ std::string CAcqDoc::TempFolder(std::string* why)
     }
     const std::string folder = (base / ("skelmora-" + std::to_string(::getuid()))).string();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (why) *why = StrFormat("%s cannot be made: %s", folder.c_str(), std::strerror(errno));
+        if (why) *why = StrFormat("the folder %s cannot be made: %s", folder.c_str(), std::strerror(errno));
         return {};
     }
     struct stat st {};
@@ -76,11 +76,14 @@ std::string CAcqDoc::TempFolder(std::string* why)
 
 void CAcqDoc::MakeTempFile()
 {
+    // The name ends in the recording file's extension: what a killed recording leaves can be opened
+    // like any recording. Where none can be made, the file is named as the user sees such files, with
+    // the system's reason in brackets.
+    constexpr const char* kShownName = "dat??????.skmr-rec";
     std::string why;
+    std::string shown = kShownName;
     const std::string folder = TempFolder(&why);
     if (!folder.empty()) {
-        // The name ends in the recording file's extension: what a killed recording leaves can be
-        // opened like any recording.
         std::string name = folder + "/datXXXXXX.skmr-rec";
         const int fd = ::mkostemps(name.data(), 9, O_CLOEXEC);
         if (fd >= 0) {
@@ -88,12 +91,13 @@ void CAcqDoc::MakeTempFile()
             m_strTempFile = name;
             return;
         }
-        why = StrFormat("%s: %s", name.c_str(), std::strerror(errno));
+        why = std::strerror(errno);
+        shown = folder + "/" + kShownName;
     }
     MessageBoxF(MB_ICONEXCLAMATION,
                 "Could not open allocated temporary storage file %s.\r\nPlease specify file explicitly. It will be "
                 "used and deleted during acquisition.",
-                why.c_str());
+                (shown + " (" + why + ")").c_str());
     FileDialogSpec spec;
     spec.title = "Temporary file";
     spec.filter = "temporary (.dat)|*.dat|all files|*.*||";

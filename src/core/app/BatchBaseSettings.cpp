@@ -55,14 +55,15 @@ bool LoadSettingsFile(CBatchBaseSettings& settings, const std::string& path)
     return true;
 }
 
-std::string ReadSettingsClassName(const std::string& path)
+std::string ReadSettingsClassName(const std::string& path, std::string* readError)
 {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) return {};
     try {
         CArchive ar(file, CArchive::load, 4096);
         return ar.ReadString();
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
+        if (readError) *readError = e.what();
         return {};
     }
 }

@@ -49,5 +49,7 @@ void StoreSettingsFile(CBatchBaseSettings& settings, const std::string& path);
 // be opened. A damaged or short file throws CArchiveException (the fields read before keep their
 // new values); a file of another class is reported and leaves the settings as they were.
 bool LoadSettingsFile(CBatchBaseSettings& settings, const std::string& path);
-// The class name at the head of a settings file; empty when the file cannot be opened or read.
-std::string ReadSettingsClassName(const std::string& path);
+// The class name at the head of a settings file; empty when the file cannot be opened or read. When
+// it opens but is too short to hold a name (or a read fails), *readError (when given) takes the
+// archive's or the system's error text.
+std::string ReadSettingsClassName(const std::string& path, std::string* readError = nullptr);

@@ -27,7 +27,7 @@ const std::vector<SFileType>& FileTypes()
         {".smrx", "CSpike64Doc", "CED Spike 2 64-bit (*.smrx)", 9, 9, 957, "CED Spike2 (*.smrx)", "smrx",
          "CED Spike 2 64-bit Document", "CED", kBatch},
         {".prm", "CECRDoc", "EGAA ECR (*.prm)", 10, 10, 129, "EGAA ECR (*prm)", "prm", "ECR Document", "ECR", kBoth},
-        {".bfr", "CScopeDoc", "EGAA Scope (*.bfr)", 11, 11, 130, "EGAA Scope (*.bfr)", "bfr", "Scope Document", "Scope",
+        {".bfr", "CScopeDoc", "Vorl Scope (*.bfr)", 11, 11, 130, "Vorl Scope (*.bfr)", "bfr", "Scope Document", "Scope",
          kBoth},
         {".asc", "CAscDoc", "ASCII txt (*.asc)", 13, 13, 131, "ASCII text (*.asc)", "asc", "Asc Document", "Asc",
          kOpens},

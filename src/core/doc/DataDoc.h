@@ -195,6 +195,15 @@ public:
     void SetOpening(bool on) { m_Opening = on ? 1 : 0; }
     bool IsOpenAborted() const { return m_OpenAborted != 0; }
     void SetOpenAborted(bool on) { m_OpenAborted = on ? 1 : 0; }
+    // The reads of an open (File.h, FailedReadsOnThread): BeginOpenReads notes where the failed reads
+    // of this thread stand; OpenReadsFailed tells whether a read of any file (the recording, its
+    // companions, its side-car header) failed since, outside the refills of the sample cache, even one
+    // that a reader caught and read past. What the open read is then incomplete, and the open must
+    // fail: EndOpenReads(true) then shows "Couldn't open file %s.\n%s" with the system's reason and
+    // returns false. Either way it ends the watch.
+    void BeginOpenReads();
+    bool OpenReadsFailed() const;
+    bool EndOpenReads(bool report);
     const std::string& GetDataFilePath() const { return m_DataFilePath; }
     void SetDataFilePath(const std::string& path) { m_DataFilePath = path; }
     // The data file a format keeps open for sample reads; closed by the destructor.
@@ -211,7 +220,8 @@ public:
     // Side-car header ".skmr-hdr" beside a foreign data file; window: only the displayed window.
     bool WriteHeaderFile(bool window);
     // False when there is no side-car header, or when it is damaged: then the user is told which file
-    // was ignored and the document keeps the settings it had.
+    // was ignored and the document keeps the settings it had. A read of it that the system failed
+    // throws that CFileException: the header may be whole, and the open must not go on without it.
     bool ReadHeaderFile();
     void SerializeScaleBars(CArchive& ar);
     // Native file: header, header with added traces, tail block, whole tail (start, end -1: whole
@@ -679,6 +689,7 @@ private:
     std::uint16_t m_FileVersion = 0;
     std::uint8_t m_Opening = 0;
     std::uint8_t m_OpenAborted = 0;
+    std::uint64_t m_FailedReadsBeforeOpen = UINT64_MAX;   // none noted: no open in progress
 
     // Traces and samples.
     std::array<CSegmentList, kMaxTraces> m_Segments;

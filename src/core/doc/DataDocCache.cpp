@@ -9,6 +9,7 @@
 #include "doc/RangeHeaps.h"
 #include "numerics/Rounding.h"
 #include "numerics/Statistics.h"
+#include "platform/File.h"
 #include "platform/Host.h"
 
 namespace {
@@ -280,6 +281,9 @@ void CDataDoc::RefillAt(int p)
     m_ReadPosition = p;   // the refill starts its block at the read position
     ++m_RefillCount;
     try {
+        // A refill's failed read is the format's to report: its samples read as 0 and are read again
+        // by every copy (WholeFileReads.h).
+        const CUncountedReads refill;
         FillCacheBlock();
     } catch (...) {
         // Rows the format did not get to write may hold any earlier samples: the block holds nothing.

@@ -21,6 +21,30 @@ bool CDataDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
+void CDataDoc::BeginOpenReads()
+{
+    m_FailedReadsBeforeOpen = FailedReadsOnThread().count;
+}
+
+bool CDataDoc::OpenReadsFailed() const
+{
+    return m_FailedReadsBeforeOpen != UINT64_MAX && FailedReadsOnThread().count > m_FailedReadsBeforeOpen;
+}
+
+bool CDataDoc::EndOpenReads(bool report)
+{
+    const bool failed = OpenReadsFailed();
+    m_FailedReadsBeforeOpen = UINT64_MAX;
+    if (!failed) return true;
+    if (report) {
+        std::string reason = FailedReadsOnThread().last;
+        if (!reason.empty() && reason.back() != '.') reason += '.';
+        const std::string& path = m_DataFilePath.empty() ? GetPathName() : m_DataFilePath;
+        MessageBoxF(MB_ICONSTOP, "Couldn't open file %s.\n%s", path.c_str(), reason.c_str());
+    }
+    return false;
+}
+
 bool CDataDoc::OnSaveDocument(const std::string& path)
 {
     // A foreign data file is never written: its settings go to the side-car header beside it.

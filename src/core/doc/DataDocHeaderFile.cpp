@@ -138,6 +138,10 @@ bool CDataDoc::ReadHeaderFile()
             }
         } trial;
         scratch.LoadHeaderFile(path);
+    } catch (const CFileException&) {
+        // The system failed a read (or the open) of the header: it may be whole, and a save would
+        // replace it with less. The open stops, with the system's reason.
+        throw;
     } catch (const std::exception& e) {
         Host().MessageBox("The settings file \"" + path + "\" is damaged and was ignored (" + e.what() +
                           "). The recording is opened without its settings.",

@@ -342,7 +342,11 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         keepReadOnly = true;
     }
     if (!QuietOpen) CSaveJournal::OfferToRemoveLeftOvers(path);
-    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path))) return false;
+    BeginOpenReads();
+    if (!(readAsBefore ? LoadAsBeforeSave(path) : CDataDoc::OnOpenDocument(path))) {
+        EndOpenReads(false);
+        return false;
+    }
     SetOpening(true);
     const std::string dataPath = GetDataFilePath().empty() ? path : GetDataFilePath();
     CFile& file = GetDataFile();
@@ -381,7 +385,10 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         SetTraceGain(t, 1.0);
 
     SetReadPosition(0);
-    FillCacheBlock();
+    {
+        const CUncountedReads refill;   // the first block of samples, read again by every copy
+        FillCacheBlock();
+    }
     m_Opened.TakeOpen(file);
 
     for (int t = 0; t < kMaxTraces; ++t) {
@@ -395,8 +402,13 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         TraceRewrittenFlags[std::size_t(t)] = 0;
     }
 
-    UpdateAllViews(0);
     SetOpening(false);
+    if (!EndOpenReads(true)) {   // a read of the open failed, whoever caught it
+        file.Abort();
+        SetOpenAborted(true);
+        return false;
+    }
+    UpdateAllViews(0);
     return true;
 }
 

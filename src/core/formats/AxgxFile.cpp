@@ -154,7 +154,9 @@ void CAxgxFile::Open(const std::string& path)
         Parse();
     } catch (const CFileException& e) {
         m_File.Abort();
-        AxgxDamaged(e.what());
+        // A seek past what the file holds is damage; anything else is the system's failure to read it.
+        if (e.m_cause == CFileException::badSeek) AxgxDamaged(e.what());
+        Abandon(std::string(e.what()) + ".\r\nAbandoning load.");
     } catch (...) {
         m_File.Abort();
         throw;

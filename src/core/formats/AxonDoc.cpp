@@ -54,7 +54,10 @@ bool CAxonDoc::OnOpenDocument(const std::string& path)
     const bool episodic = m_Abf.GetOperationMode() != CAbfFile::gapFree;
     if (!headerRead && episodic) MarkEpisodes();
     if (episodic) SetEpisodic(1);   // also locks event channel a
-    AddTagMarkers(headerRead);
+    if (!AddTagMarkers(headerRead)) {
+        m_Abf.Close();
+        return FailOpen();
+    }
     SetMarkersLocked(true);
     ApplyTemplateIfWanted();
     StartCache();
@@ -91,7 +94,7 @@ void CAxonDoc::MarkEpisodes()
     a->SetName("Episode trigger point.");
 }
 
-void CAxonDoc::AddTagMarkers(bool headerRead)
+bool CAxonDoc::AddTagMarkers(bool headerRead)
 {
     // The count in the header is checked against the file before any tag is read: a damaged count
     // is reported and only the tags the file holds are read.
@@ -124,10 +127,9 @@ void CAxonDoc::AddTagMarkers(bool headerRead)
         try {
             chunk = m_Abf.ReadTags(first, std::min(kTagsPerRead, inFile - first));
         } catch (const CAbfException& e) {
-            // The tags after it are lost: a whole-file operation that opened the file learns of it.
-            NoteSampleReadFailure(e.what());
+            // The tags after it would be lost: the open fails, saying why.
             ShowAbfError(e);
-            break;
+            return false;
         }
         for (CAbfTag& tag : chunk) {
             const double ms = double(tag.m_Time) * perTag;
@@ -135,6 +137,7 @@ void CAxonDoc::AddTagMarkers(bool headerRead)
         }
     }
     Marks().AddMarkers(std::move(markers));
+    return true;
 }
 
 std::string CAxonDoc::ComposeAcquisitionText(unsigned date, unsigned timeMs, int mode, unsigned episodes, int traces,

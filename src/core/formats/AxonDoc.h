@@ -51,8 +51,8 @@ private:
     static void ShowAbfError(const CAbfException& e);
     // Event channel a: one event at the first sample of every episode.
     void MarkEpisodes();
-    // Tags as markers, read ten at a time; a failed read ends them after its message.
-    void AddTagMarkers(bool headerRead);
+    // Tags as markers, read in chunks; false after its message when a read fails (the open fails).
+    bool AddTagMarkers(bool headerRead);
 
     CAbfFile m_Abf;
     std::string m_AcquisitionText;

@@ -57,7 +57,11 @@ void CCfsFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count)
         m_File.Seek(std::int64_t(offset), CFile::begin);
         if (m_File.Read(buffer, count) == count)
             return;
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        // The library's report, then the system's reason on a line of its own.
+        m_ReadFailure = std::string(e.what()) + ".";
+        throw CCfsError(CfsErrorReport(0, kCfsFnOpenCFSFile, kCfsErrRead) + "\n" + m_ReadFailure, kCfsFnOpenCFSFile,
+                        kCfsErrRead);
     }
     throw CCfsError(CfsErrorReport(0, kCfsFnOpenCFSFile, kCfsErrRead), kCfsFnOpenCFSFile, kCfsErrRead);
 }

@@ -44,6 +44,7 @@ public:
     void GetGenInfo(std::string& time, std::string& date, std::string& comment) override;
     int GetChanData(int chan, int section, int first, int count, void* buffer, int bufferBytes) override;
     bool FileError(int& handle, int& function, int& code) override;
+    const std::string& GetReadFailure() const override { return m_ReadFailure; }
 
     // Bytes of one value of a data type (0 for an unknown type).
     static int TypeSize(int type);
@@ -78,6 +79,7 @@ private:
 
     CFile m_File;
     std::uint64_t m_Length = 0;
+    std::string m_ReadFailure;   // the system's reason of the last read that failed
     std::string m_Time, m_Date, m_Comment;
     std::vector<cChan> m_Chans;
     std::vector<cVarDesc> m_FileVars, m_DSVars;

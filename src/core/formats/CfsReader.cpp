@@ -212,8 +212,12 @@ int CCfsReader::ReadChannelSection(int chan, int section, int first, std::vector
         break;
     }
     int handle = 0, function = 0, code = 0;
-    if (m_Source.FileError(handle, function, code) && m_BlockReadError.empty())
+    if (m_Source.FileError(handle, function, code) && m_BlockReadError.empty()) {
         m_BlockReadError = StrFormat("Error %d %d %d", handle, function, code);
+        // A read the system failed: its reason on a line of its own.
+        if (code == kCfsErrRead && !m_Source.GetReadFailure().empty())
+            m_BlockReadError += "\n" + m_Source.GetReadFailure();
+    }
     return delivered;
 }
 

@@ -80,4 +80,11 @@ public:
     virtual int GetChanData(int chan, int section, int first, int count, void* buffer, int bufferBytes) = 0;
     // The pending error, if any, and clears it.
     virtual bool FileError(int& handle, int& function, int& code) = 0;
+    // The system's reason ("Cannot read the file "PATH": REASON.") of the last read of the file that
+    // failed; empty when none did, or for a source that is not a file.
+    virtual const std::string& GetReadFailure() const
+    {
+        static const std::string none;
+        return none;
+    }
 };

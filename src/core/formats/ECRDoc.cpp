@@ -30,14 +30,11 @@ bool CECRDoc::ReadFiles(const std::string& path)
     CFile prm;
     std::size_t got = 0;
     if (prm.Open(path, CFile::modeRead | CFile::typeBinary)) {
-        try {
-            while (got < m_Params.size()) {
-                const std::size_t r = prm.Read(m_Params.data() + got, m_Params.size() - got);
-                if (r == 0) break;
-                got += r;
-            }
-        } catch (const CFileException&) {
-            got = 0;
+        // A read the system fails ends the open with its reason (the caller shows it).
+        while (got < m_Params.size()) {
+            const std::size_t r = prm.Read(m_Params.data() + got, m_Params.size() - got);
+            if (r == 0) break;
+            got += r;
         }
         prm.Close();
     }
@@ -122,15 +119,12 @@ void CECRDoc::ReadExtras(const std::string& path)
     if (dis.Open(FindCompanionFile(path, ".dis"), CFile::modeRead | CFile::typeBinary)) {
         std::uint8_t names[160] = {};
         std::size_t got = 0;
-        try {
-            dis.Seek(164, CFile::begin);
-            while (got < sizeof names) {
-                const std::size_t r = dis.Read(names + got, sizeof names - got);
-                if (r == 0) break;
-                got += r;
-            }
-        } catch (const CFileException&) {
-            got = 0;
+        // A read the system fails ends the open with its reason: the names would be lost otherwise.
+        dis.Seek(164, CFile::begin);
+        while (got < sizeof names) {
+            const std::size_t r = dis.Read(names + got, sizeof names - got);
+            if (r == 0) break;
+            got += r;
         }
         dis.Close();
         for (int t = 0; t < GetNumTraces() && std::size_t(10 * (t + 1)) <= got; ++t)

@@ -117,6 +117,7 @@ void CReaderDoc::BeginOpen(const std::string& path)
     SetOpenAborted(false);
     SetPathName(path);
     SetDataFilePath(path);
+    BeginOpenReads();
 }
 
 void CReaderDoc::ShowGapsNoticeUnlessQuiet()
@@ -154,11 +155,16 @@ void CReaderDoc::StartCache()
 {
     InvalidateCache();
     SetReadPosition(0);
-    FillCacheBlock();   // the first block is read by the open, so that a reader's read error shows then
+    // The first block is read by the open, so that a reader's read error shows then; like every
+    // refill, its failed read leaves samples that every copy reads again, so the open goes on.
+    const CUncountedReads refill;
+    FillCacheBlock();
 }
 
 bool CReaderDoc::EndOpen()
 {
+    // A read the open made failed, whoever caught it: something it keeps is incomplete.
+    if (!EndOpenReads(true)) return FailOpen();
     SetOpening(false);
     m_SourceByPath = false;
     if (const CFile* file = GetSampleFile(); file && file->IsOpen()) {
@@ -196,6 +202,7 @@ cFileChange CReaderDoc::DescribeSampleSourceChange() const
 
 bool CReaderDoc::FailOpen()
 {
+    EndOpenReads(false);
     if (GetDataFile().IsOpen()) GetDataFile().Abort();
     SetNumTraces(0);
     SetNumSamples(0);
@@ -269,6 +276,8 @@ std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t by
                 got += r;
             }
         } catch (const CFileException& e) {
+            // Read for the open (not a refill): the open stops here, with the system's reason.
+            if (IsOpening() && ReadFailuresCounted()) throw;
             ShowReadError(e.what());
         }
     }

@@ -3,7 +3,8 @@
 // file read-only and fills the document model, and refills the cache through FillCacheBlock.
 //
 // An open follows these steps; each format keeps its own order of the optional ones:
-//   1. BeginOpen(path): the loading flag, the path, the data-file path (for the side-car header);
+//   1. BeginOpen(path): the loading flag, the path, the data-file path (for the side-car header), and
+//      the watch on the open's reads;
 //   2. CDataDoc::OnOpenDocument (the base open, running Serialize on a load archive);
 //   3. parse the file (in Serialize or after the base open);
 //   4. ShowGapsNoticeUnlessQuiet, for formats with gaps;
@@ -11,10 +12,15 @@
 //   6. ReadHeaderIfWanted: the side-car header when "Load hdr if available" is on;
 //   7. ApplyTemplateIfWanted: the retained view settings in the Template open mode;
 //   8. StartCache: the read position at 0 and the first block read;
-//   9. EndOpen: the loading flag cleared, true.
+//   9. EndOpen: the loading flag cleared, true; false (FailOpen) when a read of the open failed.
 // A format that finds its file unusable shows its message and returns FailOpen(): the data file is
 // closed and the model emptied, so a failed document holds nothing half-read. Callers that are
 // handed a document (the document factory) get one only when the open succeeded.
+//
+// A read of a file that fails while the open reads what it keeps (headers, events, markers,
+// annotations, companion files, the side-car header; not the first block of samples) fails the open:
+// ReadDataAt then throws the system's error, and EndOpen refuses the open whatever reader caught one
+// (CDataDoc::BeginOpenReads).
 //
 // Refills read the file sequentially from the block start. ReadDataAt never leaves stale bytes:
 // whatever a short read or a read error did not deliver is zero.
@@ -91,7 +97,8 @@ protected:
 
     // ---- File reading ----
     // Reads bytes at pos of the data file into dest; returns the bytes read. Bytes beyond the end
-    // of the file, or lost to a read error (reported once per document), are set to 0.
+    // of the file, or lost to a read error (reported once per document), are set to 0. A read error
+    // while the open reads what it keeps throws CFileException instead.
     std::size_t ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes);
     // Opens path read-only into the data file; false (nothing shown) when it cannot be opened.
     bool OpenDataFile(const std::string& path);

@@ -19,14 +19,11 @@ bool CScopeDoc::ReadFiles(const std::string& path)
         return false;
     }
     std::size_t got = 0;
-    try {
-        while (got < m_Header.size()) {
-            const std::size_t r = fun.Read(m_Header.data() + got, m_Header.size() - got);
-            if (r == 0) break;
-            got += r;
-        }
-    } catch (const CFileException&) {
-        got = 0;
+    // A read the system fails ends the open with its reason (the base open shows it).
+    while (got < m_Header.size()) {
+        const std::size_t r = fun.Read(m_Header.data() + got, m_Header.size() - got);
+        if (r == 0) break;
+        got += r;
     }
     fun.Close();
     if (got < m_Header.size()) {

@@ -34,10 +34,11 @@ bool LaggedProductSums(const double* a, const double* b, std::size_t n, int L, s
                        IProgress* progress);
 
 // Auto-correlation at lags 1 .. L (coefs[k - 1] is lag k). type 0: the mean removed, each lag's sum
-// divided by the sum of squared deviations (lag 0 would be exactly 1; statsmodels' acf); type 1 (DSP):
-// the mean kept, lag k's sum divided by n - k, over the mean square. False with message: "Not
-// enough data: cannot calculate autocovariance." (fewer than 20 values or 5 lags), "Data have zero
-// variance: cannot calculate autocovariance.", "User cancelled.".
+// divided by n s^2, s^2 the sample variance (divisor n - 1): statsmodels' acf times (n - 1) / n, so
+// lag 0 would give (n - 1) / n, just below 1; type 1 (DSP): the mean kept, lag k's sum divided by
+// n - k, over the mean square. False with message: "Not enough data: cannot calculate
+// autocovariance." (fewer than 20 values or 5 lags), "Data have zero variance: cannot calculate
+// autocovariance.", "User cancelled.".
 bool TraceAutocorrelation(std::span<const double> x, int L, int type, std::vector<float>& coefs, std::string& message,
                           IProgress* progress);
 

@@ -273,11 +273,46 @@ void CFile::Abort()
     m_fd = -1;
 }
 
+namespace {
+thread_local cFailedReads t_FailedReads;
+thread_local int t_UncountedReads = 0;
+
+// The error of a failed read of path, counted for the thread unless its reads are not counted now.
+CFileException FailedRead(int err, const std::string& path)
+{
+    CFileException e = CFileException::FromErrno(err, "Cannot read the file", path);
+    if (t_UncountedReads == 0) {
+        ++t_FailedReads.count;
+        t_FailedReads.last = e.what();
+    }
+    return e;
+}
+}   // namespace
+
+const cFailedReads& FailedReadsOnThread()
+{
+    return t_FailedReads;
+}
+
+bool ReadFailuresCounted()
+{
+    return t_UncountedReads == 0;
+}
+
+CUncountedReads::CUncountedReads()
+{
+    ++t_UncountedReads;
+}
+
+CUncountedReads::~CUncountedReads()
+{
+    --t_UncountedReads;
+}
+
 std::size_t CFile::Read(void* buffer, std::size_t count)
 {
     CheckOpen();
-    if (const int err = InjectedFileError(eFileCall::read, m_path))
-        throw CFileException::FromErrno(err, "Cannot read the file", m_path);
+    if (const int err = InjectedFileError(eFileCall::read, m_path)) throw FailedRead(err, m_path);
     if (m_queue) return m_queue->Read(buffer, count);
     auto* p = static_cast<std::uint8_t*>(buffer);
     std::size_t done = 0;
@@ -286,7 +321,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw CFileException::FromErrno(errno, "Cannot read the file", m_path);
+            throw FailedRead(errno, m_path);
         }
         if (n == 0)
             break;   // end of file

@@ -66,6 +66,26 @@ void SetFileCallHook(FileCallHook hook);
 // a system call itself.
 int InjectedFileError(eFileCall call, const std::string& path);
 
+// Reads of disk files that the system failed (an I/O error) on the calling thread: how many, and the
+// last one's text ("Cannot read the file "PATH": REASON"). An open compares the count before and after
+// its reads, so that nothing it keeps in memory was read with a hole in it, whoever caught the error.
+// Reads made while a CUncountedReads lives on the thread are left out: their caller deals with a
+// failure itself (a refill of the sample cache, whose missing samples every copy reads again).
+struct cFailedReads {
+    std::uint64_t count = 0;
+    std::string last;
+};
+const cFailedReads& FailedReadsOnThread();
+// Whether a read failing now would be counted (no CUncountedReads lives on this thread).
+bool ReadFailuresCounted();
+class CUncountedReads {
+public:
+    CUncountedReads();
+    ~CUncountedReads();
+    CUncountedReads(const CUncountedReads&) = delete;
+    CUncountedReads& operator=(const CUncountedReads&) = delete;
+};
+
 // The poll of the long operation running on this thread: while a file written behind waits for its
 // disk, it calls the poll every few milliseconds (the poll may throw to stop the operation). Returns
 // the one it replaces; an empty one stops the calls.

@@ -94,7 +94,12 @@ void OnLoadConfigFile(CCommandTable& table, const std::string& path)
         return;
     }
     if (!FileExists(path)) return;
-    const std::string name = ReadSettingsClassName(path);
+    std::string readError;
+    const std::string name = ReadSettingsClassName(path, &readError);
+    if (!readError.empty()) {   // too short to hold a class name, or a failed read: the archive's report
+        Host().MessageBox(readError, MB_ICONEXCLAMATION);
+        return;
+    }
     if (name == "CSpikeShapeAnal") {
         CDataDoc* doc = table.Host().ActiveDataDoc();
         if (!doc || !doc->HasEvents()) {

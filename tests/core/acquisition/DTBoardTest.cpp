@@ -59,8 +59,6 @@ protected:
     std::unique_ptr<CDTHost> m_pHost;
 };
 
-}   // namespace
-
 // The set-up follows the board's capabilities: what a board lacks either ends the set-up with its
 // message or only disables the outputs.
 TEST_F(DTBoardTest, SetUpBranchesPerCapabilitySet)
@@ -89,7 +87,7 @@ TEST_F(DTBoardTest, SetUpBranchesPerCapabilitySet)
         m_Spec = CSimBoardLib::DemoBoard();
         c.change(m_Spec);
         EXPECT_EQ(Open(), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(m_pHost->m_nDACChannels, c.dacs) << c.name;
+        if (c.ok) { EXPECT_EQ(m_pHost->m_nDACChannels, c.dacs) << c.name; }
         if (c.message)
             EXPECT_TRUE(Said(c.message)) << c.name << ": " << m_Host.LastMessage();
         else
@@ -492,3 +490,5 @@ TEST_F(DTBoardTest, DemonstrationWiresOutputsToInputsAndDrivesTheNerve)
         EXPECT_EQ(lib.GetStimuliSeen().back().m_bSpike, trial > 2.0f);
     }
 }
+
+}   // namespace

@@ -336,7 +336,7 @@ TEST(FileTypes, TheFilterListsAreDerivedFromTheOneTable)
               "Skelmora native (*.skmr-dat)|*.skmr-dat|Skelmora recording (*.skmr-rec)|*.skmr-rec|"
               "Axon gap-free (*.abf)|*.abf|MultiChannel (*.mcd)|*.mcd|Axograph (*.axgx)|*.axgx|"
               "Axograph (*.axgd)|*.axgd|CED Signal (*.cfs)|*.cfs|CED Spike 2 (*.smr)|*.smr|"
-              "CED Spike 2 64-bit (*.smrx)|*.smrx|EGAA ECR (*.prm)|*.prm|EGAA Scope (*.bfr)|*.bfr|"
+              "CED Spike 2 64-bit (*.smrx)|*.smrx|EGAA ECR (*.prm)|*.prm|Vorl Scope (*.bfr)|*.bfr|"
               "txt (*.txt)|*.txt|ASCII txt (*.asc)|*.asc|comma-separated value txt (*.csv)|*.csv|"
               "Raw binary (*.bin)|*.bin|Wintrontech [*.vet]|*.vet|Audio wav (*.wav)|*.wav|"
               "legacy Skelmora (*.flt)|*.flt|European Data Format (*.edf)|*.edf|DataQ (*.wdq)|*.wdq|"
@@ -349,7 +349,7 @@ TEST(FileTypes, TheFilterListsAreDerivedFromTheOneTable)
         "(*.axgx)|*.axgx|Axograph "
         "(*.axgd)|*.axgd|CED Signal (*.cfs)|*.cfs|CED Spike 2 (*.smr)|*.smr|CED Spike 2 64-bit (*.smrx)|*.smrx|EGAA "
         "ECR "
-        "(*.prm)|*.prm|EGAA Scope (*.bfr)|*.bfr|Wintrontech [*.vet]|*.vet|Audio wav (*.wav)|*.wav|legacy Skelmora "
+        "(*.prm)|*.prm|Vorl Scope (*.bfr)|*.bfr|Wintrontech [*.vet]|*.vet|Audio wav (*.wav)|*.wav|legacy Skelmora "
         "(*.flt)|*.flt|European Data Format (*.edf)|*.edf|DataQ (*.wdq)|*.wdq|PicoScope mat (*.mat)|*.mat|Skelmora "
         "DataTranslation (*.dtx)|*.dtx||");
     // Extensions are unique and found in any case.

@@ -47,8 +47,6 @@ protected:
     CEventChanSet m_set;
 };
 
-}  // namespace
-
 TEST_F(EventChansIO, EventFileRoundTripReplacesTheTargetsEvents)
 {
     Add(2, 10, 20, "a");
@@ -359,3 +357,5 @@ TEST_F(EventChansIO, PartitionFile)
     EXPECT_NE(m_host.LastMessage().find("starts at 4 of 999, but you have selected 997 partition channels"),
               std::string::npos);
 }
+
+}   // namespace

@@ -82,20 +82,22 @@ TEST(InPlaceSaveFaults, AFileCutShortAtAnyWriteOpensInItsOldOrItsNewState)
         ASSERT_TRUE(back.OnOpenDocument(path)) << host.LastMessage();
         const bool isNew = back.GetFileComment() == "changed";
         (isNew ? news : olds)++;
-        if (code == 3) EXPECT_TRUE(isNew);
+        if (code == 3) { EXPECT_TRUE(isNew); }
         EXPECT_EQ(back.GetFileComment(), isNew ? "changed" : "fixture");
         EXPECT_EQ(back.GetNumMarkers(), isNew ? 2 : 1);
         EXPECT_EQ(back.GetNumEvents(0), 1);
         ASSERT_EQ(back.GetNumEvents(1), isNew ? kNewEvents : 0);
-        if (isNew)
+        if (isNew) {
             for (int i = 0; i < kNewEvents; i += 997) EXPECT_EQ(back.GetEventStart(1, i), 2 * i);
+        }
         for (int t = 0; t < fx.traces; ++t) {
             back.SetReadPosition(0);
             for (int i = 0; i < fx.samples; ++i) ASSERT_EQ(back.GetSample(t), CNativeFixture::FixtureValue(t, i)) << t;
         }
         // A save cut short after its journal was written is put back, and says so.
-        if (!isNew && code == 0 && !host.messages.empty())
+        if (!isNew && code == 0 && !host.messages.empty()) {
             EXPECT_NE(host.LastMessage().find("was interrupted"), std::string::npos);
+        }
         EXPECT_EQ(dir.Entries().size(), 1u) << "a journal or temporary file was left";
         for (const std::string& e : dir.Entries())
             if (e != "cut.skmr-dat") ADD_FAILURE() << e;
@@ -208,7 +210,7 @@ TEST(InPlaceSaveFaults, AJournalOfASaveThroughALinkIsFoundFromTheRealPath)
         CFloatDoc back;
         ASSERT_TRUE(back.OnOpenDocument(path)) << host.LastMessage();
         const bool isNew = back.GetFileComment() == "changed";
-        if (code == 3) EXPECT_TRUE(isNew);
+        if (code == 3) { EXPECT_TRUE(isNew); }
         if (!isNew && !host.messages.empty() && host.messages[0].text.find("put back") != std::string::npos) ++putBack;
         EXPECT_EQ(back.GetFileComment(), isNew ? "changed" : "fixture");
         ASSERT_EQ(back.GetNumEvents(1), isNew ? kFewEvents : 0);

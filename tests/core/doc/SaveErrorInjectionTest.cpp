@@ -37,8 +37,9 @@ void CheckInjectedSave(CFloatDoc& doc, bool saved, const CNativeFixture& fx)
     EXPECT_EQ(doc.GetFileComment(), saved ? "changed" : "fixture");
     EXPECT_EQ(doc.GetNumMarkers(), saved ? 2 : 1);
     ASSERT_EQ(doc.GetNumEvents(1), saved ? kInjectedEvents : 0);
-    if (saved)
+    if (saved) {
         for (int i = 0; i < kInjectedEvents; i += 499) EXPECT_EQ(doc.GetEventStart(1, i), 2 * i);
+    }
     for (int t = 0; t < fx.traces; ++t) {
         doc.SetReadPosition(0);
         for (int i = 0; i < fx.samples; ++i) ASSERT_EQ(doc.GetSample(t), CNativeFixture::FixtureValue(t, i)) << t;

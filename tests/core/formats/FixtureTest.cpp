@@ -139,8 +139,9 @@ void CompareSonTraces(const json& ref, const json& dump, double tolerance)
         SCOPED_TRACE((*r)["name"].get<std::string>());
         EXPECT_EQ(TrimRight(tr["label"].get<std::string>()), (*r)["name"]);
         // The axis carries the channel's units where the file gives them.
-        if (const std::string units = (*r)["units"].get<std::string>(); !units.empty())
+        if (const std::string units = (*r)["units"].get<std::string>(); !units.empty()) {
             EXPECT_EQ(TrimRight(tr["units"].get<std::string>()), units);
+        }
         const double rate = (*r)["rate_hz"].get<double>();
         EXPECT_NEAR(son["rate_hz"].get<double>(), rate, 1e-9 * rate);
         // The common grid: every channel's interval is a whole number of sample intervals.

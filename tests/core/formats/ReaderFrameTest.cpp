@@ -184,8 +184,6 @@ TEST_F(ReaderFrameTest, SavingWritesTheHeaderAndLeavesTheFileAlone)
     EXPECT_EQ(Open(path)->GetFileComment(), "");
 }
 
-} // namespace
-
 // A damaged side-car header never blocks the recording: it opens with the reader's own settings and
 // the user is told which file was ignored. A header cut short after some of its sections applies none
 // of them.
@@ -237,3 +235,5 @@ TEST_F(ReaderFrameTest, DamagedSideCarHeaderIsIgnoredAndTheRecordingOpens)
     EXPECT_EQ(doc->GetFileComment(), "from the header");
     EXPECT_EQ(doc->GetNumMarkers(), 1);
 }
+
+}   // namespace

@@ -1,41 +1,67 @@
-// A read of samples that fails never becomes a written file, for every reader: with the k-th read of
-// the recording failing (an I/O error), File > Save As, a transform and a step of the multi-process
-// batch write nothing, leave an older file of the output's name as it was, and say so once, naming
-// the recording and the step; the batch counts the file failed. Reads are failed at the first, a
-// middle and the last read the operation makes of the recording.
+// A read that fails never becomes a written file, for every reader.
+//
+// Reads of samples: with the k-th read of the recording failing (an I/O error), File > Save As, a
+// transform and a step of the multi-process batch write nothing, leave an older file of the output's
+// name as it was, and say so once, naming the recording and the step; the batch counts the file
+// failed. Reads are failed at the first, a middle and the last read the operation makes of the
+// recording.
+//
+// Reads of the open: with the k-th read of the recording or of a file beside it (its companion files,
+// its side-car header) failing while it opens, the recording either does not open, saying so once with
+// the system's reason, or opens whole: its events, markers, annotations, texts and samples are those
+// an open without the fault gives (a failed read of the first block of samples is read again). So no
+// document that lost part of the file can be saved, exported or transformed as if it were complete.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <sstream>
 
 #include "TransformTestUtil.h"
 #include "app/FileUtils.h"
 #include "core/formats/AbfTestFiles.h"
+#include "core/formats/FormatTestUtil.h"
+#include "core/formats/LabTestFiles.h"
+#include "doc/Annotation.h"
 #include "doc/DataDocSaveAs.h"
+#include "doc/Marker.h"
 #include "filters/GenSmoothSettings.h"
 #include "formats/FormatRegistry.h"
 #include "registry/MultiBatch.h"
 #include "support/Fixtures.h"
+#include "support/TestWav.h"
 #include "transforms/TransformRunner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The reads of one file, counted; the read numbered failAt (from 0) fails with EIO.
+// The reads of the files a filter takes (one path, or a folder's files), counted; the read numbered
+// failAt (from 0) fails with EIO.
 class CReadFaults {
 public:
     CReadFaults(std::string path, int failAt)
+        : CReadFaults([path = std::move(path)](const std::string& p) { return p == path; }, failAt)
+    {}
+    CReadFaults(std::function<bool(const std::string&)> files, int failAt)
     {
         const std::lock_guard<std::mutex> lock(s_Mutex);
-        s_Path = std::move(path);
+        s_Files = std::move(files);
         s_FailAt = failAt;
         s_Reads = 0;
         s_Injected = false;
         SetFileCallHook(&Hook);
     }
-    ~CReadFaults() { SetFileCallHook(nullptr); }
+    ~CReadFaults()
+    {
+        SetFileCallHook(nullptr);
+        const std::lock_guard<std::mutex> lock(s_Mutex);
+        s_Files = {};
+    }
     CReadFaults(const CReadFaults&) = delete;
     CReadFaults& operator=(const CReadFaults&) = delete;
     static int Reads() { return s_Reads; }
@@ -45,13 +71,13 @@ private:
     static int Hook(eFileCall call, const std::string& path)
     {
         const std::lock_guard<std::mutex> lock(s_Mutex);
-        if (call != eFileCall::read || path != s_Path) return 0;
+        if (call != eFileCall::read || !s_Files(path)) return 0;
         if (s_Reads++ != s_FailAt) return 0;
         s_Injected = true;
         return EIO;
     }
     static inline std::mutex s_Mutex;
-    static inline std::string s_Path;
+    static inline std::function<bool(const std::string&)> s_Files;
     static inline int s_FailAt = -1, s_Reads = 0;
     static inline bool s_Injected = false;
 };
@@ -260,6 +286,329 @@ TEST_P(ReadFaultTable, BatchCountsTheFileFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReader, ReadFaultTable, ::testing::ValuesIn(kFaultReaders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}   // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Reads of the open
+
+namespace {
+
+std::string Put(const TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    const std::string path = dir.File(name);
+    TempDir::WriteAll(path, bytes);
+    return path;
+}
+
+std::string Put(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    return Put(dir, name, std::string(bytes.begin(), bytes.end()));
+}
+
+// Recordings made here, one per reader without a fixture: each returns the path to open, having
+// written what goes beside it.
+std::string MakeText(const TempDir& dir)
+{
+    std::string table = "Recorded by hand\r\ntime,Vm,Im\r\n";
+    for (int i = 0; i < 3000; ++i)
+        table +=
+            std::to_string(i * 0.1) + "," + std::to_string(std::sin(i * 0.1)) + "," + std::to_string(i % 7) + "\r\n";
+    return Put(dir, "table.csv", table);
+}
+
+std::string MakeBinary(const TempDir& dir)
+{
+    CLeBytes b;
+    for (int i = 0; i < 6000; ++i) b.put(std::int16_t(i * 11));
+    return Put(dir, "raw.bin", b.b);
+}
+
+std::string MakeScope(const TempDir& dir)
+{
+    const labfiles::cScope scope;
+    Put(dir, "scope.fun", scope.Fun());
+    return Put(dir, "scope.bfr", scope.Bfr(1024, 2));
+}
+
+std::string MakeVet(const TempDir& dir)
+{
+    std::vector<std::int16_t> frames;
+    for (int i = 0; i < 4000; ++i) frames.push_back(std::int16_t(i * 13));
+    return Put(dir, "rec.vet",
+               labfiles::Vet(2, "1000    ", {"5.0     ", "2.5     "}, {"chan A", "chan B"}, "a comment", frames));
+}
+
+std::string MakeEcr(const TempDir& dir)
+{
+    labfiles::cEcr ecr;
+    ecr.markers = {{"start", 1}, {"stop", 3}};
+    std::vector<std::uint8_t> dat;
+    for (int i = 0; i < 3 * 2048 * 4; ++i) {
+        dat.push_back(std::uint8_t(i));
+        dat.push_back(std::uint8_t((i >> 8) & 0x0F));
+    }
+    Put(dir, "ecr.dat", dat);
+    Put(dir, "ecr.dis", labfiles::cEcr::Dis({"one", "two", "three"}));
+    return Put(dir, "ecr.prm", ecr.Prm());
+}
+
+std::string MakeDtx(const TempDir& dir)
+{
+    labfiles::cDtx dtx;
+    dtx.samples = 3000;
+    for (int i = 0; i < 2 * 3000; ++i) {
+        dtx.data.push_back(std::uint8_t(i));
+        dtx.data.push_back(std::uint8_t(i >> 8));
+    }
+    dtx.episodeStarts = {0, 1500};
+    const std::string path = dir.File("board.dtx");
+    dtx.Write(path);
+    return path;
+}
+
+std::string MakeDtb(const TempDir& dir)
+{
+    std::vector<std::int16_t> frames;
+    for (int i = 0; i < 2 * 3000; ++i) frames.push_back(std::int16_t(i * 5));
+    return Put(dir, "board.dtb", labfiles::Dtb("DT board raw      ", 0.1, 2, {1.0f, 2.0f}, 3000, frames));
+}
+
+std::string MakePicoMat(const TempDir& dir)
+{
+    std::vector<float> a, b;
+    for (int i = 0; i < 3000; ++i) {
+        a.push_back(float(std::sin(i * 0.01)));
+        b.push_back(float(i));
+    }
+    CMatV4Writer w;
+    w.Double("Tstart", -0.05).Double("Tinterval", 1e-6).Int("Length", 3000).Singles("A", a).Singles("B", b);
+    return Put(dir, "scope.mat", w.str());
+}
+
+// A native file with events in channel b and a marker.
+std::string MakeNative(const TempDir& dir)
+{
+    CMemDoc doc(2, 20000, 0.1, [](int t, int i) { return float(std::sin(i * 0.01) + t); });
+    for (int s = 100; s < 20000; s += 997)
+        doc.GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(s, s + 20, 1.5f, 0, 0));
+    doc.AddMarker(new CMarker(12.5, "stimulus"));
+    doc.SetFileComment("a native recording");
+    const std::string path = dir.File("native.skmr-dat");
+    WriteNativeCopy(doc, path);
+    return path;
+}
+
+// The program's own recording (the acquisition tests' golden file: two channels, a marker, an event).
+std::string MakeRecording(const TempDir& dir)
+{
+    const fs::path golden = fs::path(SKM_TEST_DATA).parent_path().parent_path() / "acquisition/data/golden.skmr-rec";
+    const std::string path = dir.File("golden.skmr-rec");
+    fs::copy_file(golden, path);
+    return path;
+}
+
+// A WAV recording with a side-car header that holds events and a comment.
+std::string MakeWavWithHeader(const TempDir& dir)
+{
+    const std::string path = dir.File("nerve.wav");
+    WriteTestWav(path, 20000);
+    CScriptedHost host;
+    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(path);
+    if (!doc) throw std::runtime_error("the WAV recording did not open: " + host.LastMessage());
+    for (int s = 10; s < 20000; s += 300)
+        doc->GetEventChan(2)->AddEvent(std::make_unique<CEventSK>(s, s + 20, 1.5f, 0, 0));
+    doc->SetEventChanName(2, "spikes");
+    doc->SetFileComment("kept in the side-car header");
+    if (!doc->WriteHeaderFile(false)) throw std::runtime_error("no side-car header: " + host.LastMessage());
+    return path;
+}
+
+struct cOpenFaultReader {
+    const char* name;
+    const char* fixture;   // in the fixture folder; null: made here
+    std::string (*make)(const TempDir&);
+};
+
+const cOpenFaultReader kOpenFaultReaders[] = {
+    {"ABF1", "abf/multichannelAbf1WithTags.abf", nullptr},
+    {"ABF2", "abf/2020_07_29_0062.abf", nullptr},
+    {"AxoGraph", "axgx/AxoGraph X File.axgx", nullptr},
+    {"CFS", "cfs/test_file.cfs", nullptr},
+    {"EDF", "edf/short_psg.edf", nullptr},
+    // EDF+ with annotations: most of its open reads the annotation signal, twice through.
+    {"EDFPlusAnnotations", "edf/test_generator.edf", nullptr},
+    {"Spike2", "smr/physiology.smr", nullptr},
+    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav", nullptr},
+    {"WinDaq", "wdq/AUTO.WDQ", nullptr},
+    {"Text", nullptr, MakeText},
+    {"Binary", nullptr, MakeBinary},
+    {"Scope", nullptr, MakeScope},
+    {"Wintron", nullptr, MakeVet},
+    {"ECR", nullptr, MakeEcr},
+    {"DTX", nullptr, MakeDtx},
+    {"DTB", nullptr, MakeDtb},
+    {"PicoMat", nullptr, MakePicoMat},
+    {"Native", nullptr, MakeNative},
+    {"Recording", nullptr, MakeRecording},
+    {"SideCarHeader", nullptr, MakeWavWithHeader},
+};
+
+// FNV-1a over bytes.
+void Hash(std::uint64_t& hash, const void* data, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) hash = (hash ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+}
+
+std::string EventText(const CEventSK& e)
+{
+    return std::to_string(e.GetStart()) + "-" + std::to_string(e.GetEnd()) + " " + std::to_string(e.GetValue()) + " '" +
+           e.GetLabel() + "'";
+}
+
+// Everything an open keeps, as lines of text: traces with their texts, ranges and samples (read from
+// the file as it is now, not from a block a failed read left), events, markers, annotations and the
+// comment.
+std::vector<std::string> Fingerprint(CDataDoc& doc)
+{
+    std::ostringstream out;
+    out.precision(10);
+    out << doc.GetRuntimeClassName() << " traces " << doc.GetNumTraces() << " interval " << doc.GetSampleInterval()
+        << " episodic " << doc.IsEpisodic() << "\ncomment: " << doc.GetFileComment() << "\n";
+    doc.InvalidateCache();
+    std::vector<float> v;
+    for (int t = 0; t < doc.GetNumTraces(); ++t) {
+        const int n = doc.GetNumSamples(t);
+        v.resize(std::size_t(n));
+        doc.ReadSamples(t, 0, n, v.data());
+        std::uint64_t hash = 14695981039346656037ull;
+        Hash(hash, v.data(), v.size() * sizeof(float));
+        out << "trace " << t << " '" << doc.GetTraceInfo(t) << "' '" << doc.GetTraceName(t) << "' "
+            << doc.GetTraceMin(t) << " .. " << doc.GetTraceMax(t) << ", " << n << " samples, hash " << hash << "\n";
+        for (int a = 0; a < doc.GetNumTraceAnnotations(t); ++a) {
+            const CAnnotation* note = doc.GetTraceAnnotation(t, a);
+            out << "  annotation " << note->m_Time << " '" << note->m_Label << "' " << note->m_Value << "\n";
+        }
+    }
+    for (int c = 0; c < kMaxEventChans; ++c) {
+        const int count = doc.GetNumEvents(c);
+        if (count == 0) continue;
+        std::uint64_t hash = 14695981039346656037ull;
+        for (int i = 0; i < count; ++i) {
+            const std::string text = EventText(*doc.GetEvent(c, i));
+            Hash(hash, text.data(), text.size() + 1);
+        }
+        out << "channel " << c << " '" << doc.GetEventChanName(c) << "' " << count << " events, first "
+            << EventText(*doc.GetEvent(c, 0)) << ", last " << EventText(*doc.GetEvent(c, count - 1)) << ", hash "
+            << hash << "\n";
+    }
+    for (int i = 0; i < doc.GetNumMarkers(); ++i)
+        out << "marker " << doc.GetMarker(i)->m_Time << " '" << doc.GetMarker(i)->m_Label << "'\n";
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first line where two fingerprints differ, both ways; empty when they are equal.
+std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want)
+{
+    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const std::string g = i < got.size() ? got[i] : "(nothing)", w = i < want.size() ? want[i] : "(nothing)";
+        if (g != w) return "got:    " + g + "\nwanted: " + w;
+    }
+    return {};
+}
+
+// The reads to fail: every one of a short open; of a longer one the first ones, the last ones and
+// three between.
+std::vector<int> OpenReadsToFail(int reads)
+{
+    std::vector<int> ks;
+    if (reads <= 16) {
+        for (int k = 0; k < reads; ++k) ks.push_back(k);
+        return ks;
+    }
+    ks = {0, 1, 2, reads / 4, reads / 2, 3 * reads / 4, reads - 2, reads - 1};
+    std::sort(ks.begin(), ks.end());
+    ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+    return ks;
+}
+
+class OpenReadFaultTable : public ::testing::TestWithParam<cOpenFaultReader> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().fixture) SKM_REQUIRE_FIXTURES();
+        LoadHeaderIfAvailable = 1;   // as the program starts
+        BinaryDefaults = CBinaryFormatSettings{2, 0.1f, kBinaryInt16, 0};
+    }
+    void TearDown() override
+    {
+        LoadHeaderIfAvailable = m_LoadHeader;
+        BinaryDefaults = m_Binary;
+    }
+    std::string Source()
+    {
+        const cOpenFaultReader& r = GetParam();
+        if (r.make) return r.make(dir);
+        const std::string path = dir.File(fs::path(r.fixture).filename().string());
+        fs::copy_file(fs::path(skmtest::FixturesDir()) / r.fixture, path);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        return path;
+    }
+    // Opens path as the document factory does (quietly), counting the reads of every file in the
+    // test's folder; the one numbered failAt fails.
+    std::unique_ptr<CDataDoc> Open(const std::string& path, int failAt, int& reads)
+    {
+        const fs::path folder = dir.Path();
+        CReadFaults faults([&folder](const std::string& p) { return fs::path(p).parent_path() == folder; }, failAt);
+        std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(path);
+        reads = CReadFaults::Reads();
+        EXPECT_EQ(CReadFaults::Injected(), failAt >= 0);
+        return doc;
+    }
+
+    CTransformGlobals globals;
+    TempDir dir;
+
+private:
+    int m_LoadHeader = LoadHeaderIfAvailable;
+    CBinaryFormatSettings m_Binary = BinaryDefaults;
+};
+
+TEST_P(OpenReadFaultTable, AnOpenWhoseReadFailsOpensNothingOrTheWholeFile)
+{
+    const std::string source = Source();
+    std::vector<std::string> whole;
+    int reads = 0;
+    {
+        CScriptedHost host;
+        std::unique_ptr<CDataDoc> doc = Open(source, -1, reads);
+        ASSERT_TRUE(doc) << host.LastMessage();
+        ASSERT_GT(reads, 0) << "the open read nothing";
+        whole = Fingerprint(*doc);
+    }
+    for (const int k : OpenReadsToFail(reads)) {
+        SCOPED_TRACE("read " + std::to_string(k) + " of " + std::to_string(reads) + " fails");
+        CScriptedHost host;
+        int ignored = 0;
+        std::unique_ptr<CDataDoc> doc = Open(source, k, ignored);
+        if (doc) {
+            // A read of the first block of samples: read again from the file, nothing else lost.
+            EXPECT_EQ(FirstDifference(Fingerprint(*doc), whole), "") << "the open kept what a failed read left";
+            continue;
+        }
+        // It says so once, with the system's reason.
+        std::string said;
+        for (const auto& m : host.messages) said += "[" + m.text + "] ";
+        EXPECT_EQ(host.messages.size(), 1u) << said;
+        EXPECT_NE(said.find(std::strerror(EIO)), std::string::npos) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReader, OpenReadFaultTable, ::testing::ValuesIn(kOpenFaultReaders),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }   // namespace

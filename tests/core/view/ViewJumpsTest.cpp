@@ -103,6 +103,13 @@ TEST_F(ViewJumpsTest, AnnotationsOfHiddenTracesAreSkipped)
 
 TEST_F(ViewJumpsTest, JumpCommandsPlaceTheItemAtTheFocusPoint)
 {
+    const auto Query = [](EJumpTarget target, bool next, std::function<bool(int)> traceVisible = {}) {
+        cJumpQuery q;
+        q.target = target;
+        q.next = next;
+        q.traceVisible = std::move(traceVisible);
+        return q;
+    };
     Add(0, 2);
     Add(0, 400);
     doc.AddMarker(new CMarker(250.0, "m"));
@@ -115,18 +122,18 @@ TEST_F(ViewJumpsTest, JumpCommandsPlaceTheItemAtTheFocusPoint)
         cJumpQuery q;
         std::optional<double> expect;
     } rows[] = {
-        {"next event, left edge", {100, 200, 1}, {kJumpEvent, true}, 400.0},
-        {"next event, centre", {100, 200, 0}, {kJumpEvent, true}, 350.0},
+        {"next event, left edge", {100, 200, 1}, Query(kJumpEvent, true), 400.0},
+        {"next event, centre", {100, 200, 0}, Query(kJumpEvent, true), 350.0},
         // Previous event 2 ms into the recording with a 100 ms window centred: the start is 0.
-        {"prev event, centre", {100, 200, 0}, {kJumpEvent, false}, 0.0},
-        {"prev event, nothing before", {0, 100, 1}, {kJumpEvent, false}, std::nullopt},
-        {"next marker, centre", {0, 100, 0}, {kJumpMarker, true}, 200.0},
-        {"prev marker, left edge", {300, 400, 1}, {kJumpMarker, false}, 250.0},
+        {"prev event, centre", {100, 200, 0}, Query(kJumpEvent, false), 0.0},
+        {"prev event, nothing before", {0, 100, 1}, Query(kJumpEvent, false), std::nullopt},
+        {"next marker, centre", {0, 100, 0}, Query(kJumpMarker, true), 200.0},
+        {"prev marker, left edge", {300, 400, 1}, Query(kJumpMarker, false), 250.0},
         // From an annotation's own time the next one is found half a sample beyond it, but the one
         // 0.2 ms later (under half of the 1 ms interval) is passed over too.
-        {"next annotation", {300, 400, 1}, {kJumpAnnotation, true, 0, -1, 26, visible}, std::nullopt},
-        {"next annotation from before", {299, 400, 1}, {kJumpAnnotation, true, 0, -1, 26, visible}, 300.0},
-        {"prev annotation", {301, 400, 1}, {kJumpAnnotation, false, 0, -1, 26, visible}, 300.2},
+        {"next annotation", {300, 400, 1}, Query(kJumpAnnotation, true, visible), std::nullopt},
+        {"next annotation from before", {299, 400, 1}, Query(kJumpAnnotation, true, visible), 300.0},
+        {"prev annotation", {301, 400, 1}, Query(kJumpAnnotation, false, visible), 300.2},
     };
     for (const Row& r : rows) {
         const std::optional<double> got = FindJumpStart(doc, r.win, r.q);
@@ -137,7 +144,7 @@ TEST_F(ViewJumpsTest, JumpCommandsPlaceTheItemAtTheFocusPoint)
     }
     // The update handler's search runs from the focus point itself: an annotation at the start
     // enables Prev from just after it.
-    cJumpQuery prevAnnot{kJumpAnnotation, false, 0, -1, 26, visible};
+    const cJumpQuery prevAnnot = Query(kJumpAnnotation, false, visible);
     EXPECT_DOUBLE_EQ(FindJumpItem(doc, {300.5, 400, 1}, prevAnnot), 300.2);
 }
 

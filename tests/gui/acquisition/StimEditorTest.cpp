@@ -55,8 +55,6 @@ protected:
     std::unique_ptr<cAcqPropPageStimAdv> m_pEditor;
 };
 
-}   // namespace
-
 TEST_F(StimEditorTest, AddChangeDeleteAndPickPulses)
 {
     AddPulse(10.0f, 10.0f, 1.0f);
@@ -214,3 +212,5 @@ TEST_F(StimEditorTest, PauseAndResetMoveTheCounter)
     m_pEditor->m_pPause->click();
     EXPECT_EQ(m_Doc.m_nSequenceIndex, 0);
 }
+
+}   // namespace

@@ -66,8 +66,6 @@ protected:
     }
 };
 
-}   // namespace
-
 TEST_F(EventGuardTest, AThrowFromACommandAButtonOrAPreviewIsReportedAndTheDocumentStaysSavable)
 {
     ASSERT_NE(dynamic_cast<CThrowingFloatDoc*>(m_Doc), nullptr);
@@ -178,3 +176,5 @@ TEST(GuardedApplication, ReportsTheCauseAndThatTheDocumentsAreKept)
     EXPECT_TRUE(CGuardedApplication::ReportText(QString()).startsWith(
         QStringLiteral("An unexpected error stopped this action.\n\n")));
 }
+
+}   // namespace

@@ -2,7 +2,8 @@
 // File > Save of a recording of another system (its side-car header) and of a native file, Save As
 // (native and text), the legacy save, Comment and History, Save all, Batch convert to txt, event
 // channel files, and event channels copied between two documents through the system clipboard. A
-// save that cannot be written says why and leaves the files as they were.
+// save that cannot be written says why and leaves the files as they were; a recording whose open
+// could not read it all does not open.
 #include "support/Fixtures.h"
 #include "support/ShellFixture.h"
 
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -33,6 +35,7 @@
 #include "doc/Marker.h"
 #include "events/edit/EventSelList.h"
 #include "events/edit/SetEvChan.h"
+#include "formats/EDFDoc.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventChanListEdit.h"
 #include "kit/FileComment.h"
@@ -41,6 +44,7 @@
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
+#include "support/FileFaults.h"
 #include "support/KitTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -344,6 +348,75 @@ TEST_F(FileCommandsTest, ASaveOntoAFullDiskSaysWhyAndKeepsTheHeaderSavedBefore)
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"rec.skmr-hdr", "rec.wav"}));   // no temporary left
+}
+
+// File > Open of an EDF+ recording while a read of its annotation signal fails (an I/O error): it
+// does not open, and one message gives the system's reason, so that no document lacking those events
+// can be saved as complete; an older file where Save As would have written stays as it was.
+TEST_F(FileCommandsTest, AnEdfPlusRecordingWhoseAnnotationsCannotBeReadDoesNotOpen)
+{
+    SKM_REQUIRE_FIXTURES();
+    const std::string edf = Path("generator.edf");
+    fs::copy_file(fs::path(skmtest::FixturesDir()) / "edf/test_generator.edf", edf);
+    SuppressedNotices.insert(kEDFAnnotLayoutKey);   // no layout question: each signal's TALs in one channel
+    const auto openByMenu = [&]() -> CDataDoc* {
+        CModalSequence dialogs({[&edf](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+            dlg->selectFile(QString::fromStdString(edf));
+            QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);   // as the Open button
+        }});
+        EXPECT_TRUE(Menu(QStringLiteral("File/Open...")));
+        EXPECT_TRUE(dialogs.Done());
+        CDocument* doc = m_Shell.DocManager().FindDocumentExact(edf);
+        return doc ? doc->AsDataDoc() : nullptr;
+    };
+    const auto events = [](const CDataDoc& doc) {
+        int n = 0;
+        for (int c = 0; c < kMaxEventChans; ++c) n += doc.GetNumEvents(c);
+        return n;
+    };
+    const auto onRecording = [edf](const std::string& p) { return p == edf; };
+
+    // Without a fault: the calls the open makes on the recording, and the events it reads.
+    int calls = 0, all = 0;
+    {
+        CFileFaults count(-1, 0, true, onRecording);
+        CDataDoc* doc = openByMenu();
+        ASSERT_NE(doc, nullptr) << m_Host->LastMessage();
+        calls = CFileFaults::Calls();
+        all = events(*doc);
+    }
+    ASSERT_GT(all, 2);
+    m_Shell.CloseAllDocuments();
+
+    // The open reads the annotation signal record by record twice, first to count the annotations,
+    // then to make the events: a read three quarters through, one of the second pass, fails.
+    const std::string older = Path("copy.skmr-dat");
+    std::ofstream(older) << "an older file";
+    m_Host->messages.clear();
+    CDataDoc* doc = nullptr;
+    {
+        CFileFaults fault(calls * 3 / 4, EIO, true, onRecording);
+        doc = openByMenu();
+        ASSERT_TRUE(CFileFaults::Injected());
+        EXPECT_EQ(CFileFaults::Failed(), "read " + edf);
+    }
+    if (doc) {
+        // What the user does next: File > Save As over the older file.
+        EXPECT_EQ(events(*doc), all) << "the open lost events";
+        m_Host->fileChoices.push_back({older});
+        m_Host->filterChoices.push_back(1);
+        CModalSequence dialogs({Comment(QStringLiteral("copy"))});
+        ASSERT_TRUE(Menu(QStringLiteral("File/Save As...")));
+    }
+    EXPECT_EQ(doc, nullptr) << "the recording opened without part of its annotations";
+    EXPECT_TRUE(ReadAll(older) == "an older file") << "the older file was replaced";
+    std::string said;
+    for (const auto& m : m_Host->messages) said += "[" + m.text + "] ";
+    EXPECT_EQ(m_Host->messages.size(), 1u) << said;
+    EXPECT_NE(said.find(edf), std::string::npos) << said;
+    EXPECT_NE(said.find("Input/output error"), std::string::npos) << said;
 }
 
 // ---------------------------------------------------------------------------------------------------

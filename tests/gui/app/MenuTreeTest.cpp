@@ -498,8 +498,9 @@ void ExpectMnemonics(const QList<QAction*>& actions, const QString& where)
             const QChar c = label[amp + 1].toLower();
             if (used.contains(c)) {
                 for (QChar k : MenuText(label))
-                    if (k.isLetterOrNumber())
+                    if (k.isLetterOrNumber()) {
                         EXPECT_TRUE(used.contains(k.toLower())) << (where + MenuText(label)).toStdString() << " could use " << k.toLatin1();
+                    }
             }
             used += c;
         }
@@ -511,8 +512,6 @@ class MenuTreeTest : public ShellTest {
 protected:
     MenuTreeTest() { m_Register = nullptr; }
 };
-
-} // namespace
 
 TEST_F(MenuTreeTest, FrameAndDocumentMenusHoldExactlyTheDocumentedItems)
 {
@@ -558,3 +557,5 @@ INSTANTIATE_TEST_SUITE_P(AltLettersAndF10, MenuKeyTest,
                                            SMenuKey{Qt::Key_H, Qt::AltModifier, "Help"},
                                            SMenuKey{Qt::Key_F10, Qt::NoModifier, "File"},
                                            SMenuKey{Qt::Key_E, Qt::AltModifier, nullptr}));
+
+}   // namespace

@@ -1,7 +1,7 @@
 // Batch > Multi-process batch over recordings of three formats, equal to the same operations run one
 // at a time through their own menu items; File > Load config file with a batch file: the batch dialog
 // opens with its list, and a file that is not a batch file or is cut short is refused with a message
-// naming the problem.
+// naming the problem; a settings file too short to name its dialog shows the archive's read error.
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QMessageBox>
@@ -181,6 +181,24 @@ TEST_F(MultiBatchMenuTest, ADamagedBatchFileIsRefusedNamingTheProblem)
     }
 }
 
+// A settings file of two bytes, too short to hold the class name it begins with: the archive's read
+// error is shown, naming the file, and no dialog opens.
+TEST_F(MultiBatchMenuTest, ASettingsFileTooShortForItsClassNameShowsTheReadError)
+{
+    // A name of 5 characters with 1 of them there; a name's length mark cut short.
+    for (const std::string& bytes : {std::string{'\x05', 'C'}, std::string{'\xFF', '\xFE'}}) {
+        const std::string tiny = (m_Root / "tiny.skmr-cfg").string();
+        std::ofstream(tiny, std::ios::binary) << bytes;
+        ASSERT_EQ(fs::file_size(tiny), 2u);
+        m_Forward->messages.clear();
+        m_Forward->fileChoices.push_back({tiny});
+        Trigger(ID_FILE_LOAD_CONFIG);
+        ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
+        EXPECT_NE(m_Forward->messages[0].text.find("\"" + tiny + "\""), std::string::npos) << Messages();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenus)
 {
     SKM_REQUIRE_FIXTURES();
@@ -282,8 +300,6 @@ TEST_F(MultiBatchMenuTest, ThreeOperationsEqualThemRunOneAtATimeThroughTheirMenu
     }
 }
 
-}   // namespace
-
 // An "Average traces" entry is set up for files not yet chosen: its dialog gives the new traces as
 // "n+1" and "n+2", after the n traces of each file.
 TEST_F(MultiBatchMenuTest, AnAverageTracesEntryNamesTheNewTracesAfterEachFilesOwn)
@@ -319,3 +335,5 @@ TEST_F(MultiBatchMenuTest, AnAverageTracesEntryNamesTheNewTracesAfterEachFilesOw
     EXPECT_EQ(average, QStringLiteral("n+1"));
     EXPECT_EQ(sd, QStringLiteral("n+2"));
 }
+
+}   // namespace

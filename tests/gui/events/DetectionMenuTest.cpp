@@ -125,8 +125,6 @@ protected:
     CDataDoc* m_Doc = nullptr;
 };
 
-}   // namespace
-
 TEST_F(DetectionMenuTest, ThresholdWritesEventsAndRefusesALockedChannel)
 {
     auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
@@ -505,3 +503,5 @@ TEST_F(DetectionMenuTest, RetrievedTemplateCanBeAnalysed)
     EXPECT_EQ(DetectedEvents(*m_Doc, 4), found);
     dlg->close();
 }
+
+}   // namespace

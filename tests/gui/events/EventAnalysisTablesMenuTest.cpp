@@ -168,8 +168,6 @@ const char* const kRampListText = "Event parameters: list.skmr-dat\r\n#ID\tInter
                                   "  1\t     100.0000\t    1004.5000\r\n  2\t     150.0000\t    2004.5000\r\n"
                                   "  3\t     250.0000\t    3504.5000\r\n  4\t\t    6004.5000\r\n";
 
-}   // namespace
-
 TEST_F(EventAnalysisTablesMenuTest, ParameterListIsListedSavedAndSavedInABatch)
 {
     const auto choose = [](CEventList* dlg) {
@@ -341,3 +339,5 @@ TEST_F(EventAnalysisTablesMenuTest, ThreeDScatterPointsAndClickActions)
     w->close();
     QApplication::processEvents();
 }
+
+}   // namespace

@@ -164,8 +164,6 @@ protected:
     int m_SavedMode = 999;
 };
 
-}  // namespace
-
 TEST_F(EventChanCommandsTest, SingleEventEditorTimingModesThroughItsControls)
 {
     QAction* item = Item({"Event edit", "Single event properties"});
@@ -646,3 +644,5 @@ TEST_F(EventChanCommandsTest, PartitionFileWithAnEmptyLineBeforeItsValuesHasNoDa
     EXPECT_EQ(m_Host->LastMessage(), "No data in partition file");
     EXPECT_EQ(m_Doc->EventChans().GetNumUsedEventChans(), used);
 }
+
+}   // namespace

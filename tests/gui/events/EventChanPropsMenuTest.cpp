@@ -117,8 +117,6 @@ protected:
     int m_SavedMode = 26;
 };
 
-}   // namespace
-
 TEST_F(EventChanPropsMenuTest, TheCloseBoxAppliesTheEditsAsOkDoes)
 {
     CEventChanProps* props = OpenProps();
@@ -299,3 +297,5 @@ TEST_F(EventChanPropsMenuTest, JpsthTellsWhenStimulusWindowsOverlap)
     item->trigger();
     EXPECT_TRUE(seen);
 }
+
+}   // namespace

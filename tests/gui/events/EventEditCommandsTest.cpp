@@ -146,8 +146,6 @@ protected:
 
 using FBase = std::function<void(CEventBaseDlg&)>;
 
-}  // namespace
-
 TEST_F(EventEditCommandsTest, LogicalOperations)
 {
     const QString menu = QStringLiteral("Event edit/Logical operation");
@@ -389,3 +387,5 @@ TEST_F(EventEditCommandsTest, ItemsFollowTheirRulesAndCancelChangesNothing)
     EXPECT_EQ(m_Doc->GetHistoryText(), history);
     EXPECT_EQ(m_Doc->GetNumEvents(1), 0);
 }
+
+}   // namespace

@@ -115,8 +115,6 @@ protected:
     CSkelmora* m_View = nullptr;
 };
 
-}   // namespace
-
 TEST_F(EventHistGraphMenuTest, IntervalHistogramPartitionAndKernelDensity)
 {
     auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
@@ -267,8 +265,6 @@ TEST_F(EventHistGraphMenuTest, ScatterOpensWithEveryControlWhole)
     QApplication::processEvents();
 }
 
-namespace {
-
 // Intervals in samples of 0.1 ms: 30 at the normal quantiles of 300 +- 60 ms, 20 of 800 +- 100 ms, and
 // one of 1800 ms, 10 S.D.s out from the second group.
 const std::vector<int> kMixIntervals = {1723, 2013, 2170, 2285, 2378, 2458, 2530, 2595, 2656, 2714, 2769, 2822, 2874,
@@ -351,8 +347,6 @@ void ExpectScipyFit(CFitHistMixtures* mix, CHistCursorsCurves* g, const SMixFitC
     EXPECT_NEAR(mix->m_Mix.m_p[0], c.p0, 1e-3) << c.name;
     ExpectLineIsTheFittedDensity(mix, g, c.log, c.name);
 }
-
-}   // namespace
 
 TEST_F(EventHistGraphMenuTest, GaussianMixtureFitsIntervalsWithAFarOutlierLinearAndLog)
 {
@@ -502,3 +496,5 @@ TEST_F(EventHistGraphMenuTest, ReturnInTheBinNumberTakesTheNumberWithoutListing)
     w->close();
     QApplication::processEvents();
 }
+
+}   // namespace

@@ -135,8 +135,6 @@ protected:
     CDataDoc* m_Doc = nullptr;
 };
 
-}  // namespace
-
 TEST_F(EventOpsCommandsTest, PointProcessesAndShuffle)
 {
     const QString timing = QStringLiteral("Event edit/Timing");
@@ -286,3 +284,5 @@ TEST_F(EventOpsCommandsTest, PartitionFileSplitsAChannel)
     EXPECT_EQ(Events(*m_Doc, 4), (CTable{{2950, 3100}, {8950, 9100}}));
     EXPECT_EQ(m_Doc->GetEventChanParentTrace(4), 0);
 }
+
+}   // namespace

@@ -77,8 +77,6 @@ protected:
     CSkelmora* m_View = nullptr;
 };
 
-}   // namespace
-
 // The preview and the run agree with the engine's scipy reference on this stretch: 106 peaks between
 // troughs (scipy.signal.find_peaks), shorter-side robust s.d. 321.7247
 // (scipy.stats.median_abs_deviation(scale='normal')).
@@ -315,8 +313,6 @@ TEST_F(HillRhythmMenuTest, HillValleyHistogramLnYCursorDragAndSwatches)
     Pump();
 }
 
-namespace {
-
 // 5,000,002 samples of 0 at 1 ms (flat: the preview has nothing to find, only the sample count matters).
 class HillLongRecordingTest : public ShellTest {
 protected:
@@ -363,8 +359,6 @@ protected:
     CSkelmora* m_View = nullptr;
 };
 
-}   // namespace
-
 // A visible stretch of 5,000,000 samples is previewed; 5,000,001 brings the notice and the preview
 // keeps what it held.
 TEST_F(HillLongRecordingTest, PreviewLimitOfFiveMillionSamples)
@@ -410,3 +404,5 @@ TEST_F(HillRhythmMenuTest, RhythmInDataCaptionShowsWholeInItsGraph)
     dlg->close();
     Pump();
 }
+
+}   // namespace

@@ -72,8 +72,6 @@ protected:
     std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
 };
 
-}   // namespace
-
 TEST_F(TemplateMenuTest, TemplateRecognitionCapturesBetweenCursorsAndFindsMatches)
 {
     SKM_REQUIRE_FIXTURES();
@@ -389,8 +387,9 @@ TEST_F(TemplateMenuTest, MultiTraceScaledSecondaryWithLargeSlackAndMultiplier)
     EXPECT_EQ(dlg->m_pPrimaryCount->text().toInt(), int(primary.size()));
     for (const auto& e : both) EXPECT_NE(std::find(primary.begin(), primary.end(), e), primary.end()) << e.first;
     for (const auto& e : primary)
-        if (e.second > 7.0f * 1.01f)
+        if (e.second > 7.0f * 1.01f) {
             EXPECT_NE(std::find(both.begin(), both.end(), e), both.end()) << e.first << " " << e.second;
+        }
     dlg->close();
 }
 
@@ -420,3 +419,5 @@ TEST_F(TemplateMenuTest, ErrorHistogramBinsAndCursor)
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 500);
     EXPECT_EQ(list.substr(0, 14), "  0\t0\r\n  1\t1\r\n");
 }
+
+}   // namespace

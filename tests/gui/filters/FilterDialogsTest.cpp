@@ -671,8 +671,9 @@ TEST_F(FilterDialogsTest, DerivativeLabelsGreyWithTheirBoxes)
         const auto expectLabels = [&](bool enabled, const char* when) {
             for (QLabel* l : half) EXPECT_EQ(l->isEnabled(), enabled) << when << ": " << l->text().toStdString();
             for (QLabel* l : dlg->findChildren<QLabel*>())
-                if (QWidget* box = NamedControl(l))
+                if (QWidget* box = NamedControl(l)) {
                     EXPECT_EQ(l->isEnabled(), box->isEnabled()) << when << ": " << l->text().toStdString();
+                }
         };
         // The 4th-order stencil: no half window.
         EXPECT_FALSE(dlg->m_pHalfSamples->isEnabled());

@@ -81,8 +81,6 @@ protected:
     std::string Path(const std::string& name) const { return (fs::path(m_Dir.path().toStdString()) / name).string(); }
 };
 
-} // namespace
-
 TEST_F(ReaderShellTest, EveryRegistryClassJoinsItsTemplatesTheFilterAndTheFactory)
 {
     CDocManager& m = m_Shell.DocManager();
@@ -289,8 +287,6 @@ TEST_F(ReaderShellTest, SetBinaryDefaultsEditsTheProgramWideDefaults)
     BinaryDefaults = CBinaryFormatSettings{1, 1.0f, kBinaryInt16, 0};
 }
 
-namespace {
-
 // A main trace view over a document, with fixed axis settings.
 class CFixedView : public ITraceView {
 public:
@@ -316,14 +312,19 @@ private:
 ITraceView* g_pActiveView = nullptr;
 ITraceView* ActiveView() { return g_pActiveView; }
 
-} // namespace
-
 class NewViewSettings : public ReaderShellTest {
 protected:
     NewViewSettings()
     {
         // Left over from earlier work in the run: start-up puts the defaults back.
-        for (auto& s : ViewTemplateSettings.m_Traces) s = {7.0, 3.0, 2.0, 99, 0};
+        for (auto& s : ViewTemplateSettings.m_Traces) {
+            s = {};
+            s.m_Gain = 7.0;
+            s.m_Max = 3.0;
+            s.m_Min = 2.0;
+            s.m_TraceNumber = 99;
+            s.m_Shown = 0;
+        }
     }
 };
 
@@ -366,3 +367,5 @@ TEST_F(NewViewSettings, StartUpFillsTheDefaultsAndTheTemplateModeTakesTheActiveV
     SetActiveTraceViewProvider(previous);
     g_pActiveView = nullptr;
 }
+
+}   // namespace

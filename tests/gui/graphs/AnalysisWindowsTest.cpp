@@ -276,7 +276,7 @@ TEST(DensityPlot, SweepsThroughOneCellGiveTheDarkestColour)
     src.sweeps.push_back({50.0f, 50.0f, 50.0f, 50.0f, 50.0f});   // above the displayed range
     CHeatPlot plot(&src);
     plot.show();
-    QTest::qWaitForWindowExposed(&plot);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
     const CSharedIntMatrix counts = plot.CountCells();
     const int h = plot.PlotArea()->height() - 2;
     ASSERT_EQ(counts.GetNumRows(), 5u);
@@ -328,7 +328,7 @@ TEST(TraceVsTraceDialog, AnalysisWindowsChooseTheSamples)
     CTraceVsTrace dlg;
     dlg.SetDocument(&doc);
     dlg.show();
-    QTest::qWaitForWindowExposed(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     // Visible screen without a view: nothing.
     EXPECT_EQ(dlg.NumPoints(), 0);
     dlg.AnalWnd()->ModeButton(0)->click();
@@ -372,7 +372,7 @@ TEST(MovingLineChartDialog, PasteSplineAndSelectedLine)
     });
     CMovingLineChart dlg;
     dlg.show();
-    QTest::qWaitForWindowExposed(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QApplication::clipboard()->setText(QStringLiteral("1\t0\t0\t1\t1\t2\t4\t3\t9\r\n2\t0\t1\t1\t2\t2\t5\t3\t10\r\n"
                                                       "3\t0\t2\t1\t3\t2\t6\t3\t11\r\n"));
     dlg.OnBnClickedPaste();

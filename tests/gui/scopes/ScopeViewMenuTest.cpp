@@ -545,8 +545,6 @@ TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
     scope->close();
 }
 
-}   // namespace
-
 // The Measure window: a right click in the plot opens it with the node table's header and the
 // values of the nearest drawn point, "Time (abs)" the point's own file time (the sweep starts 1 ms
 // before its event, so sample 10 of the sweep of the event at 50 ms lies at 50 ms, as the 3-D view
@@ -873,3 +871,5 @@ TEST_F(ScopeViewMenuTest, ManySweepsPaintedAsTheirLinesAndTheMarkedPointIsTheNea
             }
     }
 }
+
+}   // namespace

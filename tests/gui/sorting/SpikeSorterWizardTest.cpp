@@ -241,8 +241,6 @@ protected:
     std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
 };
 
-}   // namespace
-
 TEST_F(SpikeSorterWizardTest, SortsThreeUnitsPageByPageThenLoadsTheSavedSet)
 {
     SKM_REQUIRE_FIXTURES();
@@ -638,8 +636,6 @@ TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
     EXPECT_LT(visible, 180);
 }
 
-namespace {
-
 // What the document shows of channels 0 to 8: description, event starts and colours; and its
 // modified flag.
 struct cDocState {
@@ -663,8 +659,6 @@ cDocState StateOf(CDataDoc* doc)
     s.modified = doc->IsModified();
     return s;
 }
-
-}   // namespace
 
 // Each way out of each page, through the wizard's own buttons: Back goes to the page before and
 // leaves the channels as they were (from the unassign page it puts back the sorted block; from the
@@ -1192,3 +1186,5 @@ TEST_F(SpikeSorterWizardTest, AssignPageTrendlineAndZoomControls)
     item->trigger();
     EXPECT_TRUE(reached);
 }
+
+}   // namespace

@@ -17,8 +17,6 @@ protected:
     float SourceSample(int, int i) const override { return i >= 1000 ? 1.0f : 0.0f; }
 };
 
-}   // namespace
-
 // Reference (numpy 1.24.2, scipy 1.10.1), M = 20: z = zeros(40000); z[::20] = 20 x; the program's
 // filter h = scipy.signal.firwin(401, 0.96 / 20, window='blackman') (order 20 M = 400 above M = 10,
 // gain 1 at 0 Hz), y = convolve(z, h)[200:40200]. The 200-order FIR of the Part's design,
@@ -58,3 +56,5 @@ TEST_F(IncreaseFrequencyTest, FilterOnAStepMatchesItsDesignAndTheHistoryRecordsI
               std::string::npos)
         << history;
 }
+
+}   // namespace

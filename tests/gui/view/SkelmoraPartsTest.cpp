@@ -417,10 +417,6 @@ TEST_F(SkelmoraPartsTest, PlacingCursorsAtTimesAndValues)
     EXPECT_EQ(v->GetNumHorzCursors(), 1);
 }
 
-}   // namespace
-
-namespace {
-
 // A mode of a command, as the event and add-in commands arm them: it counts what reaches it.
 class CCountingMode : public CViewGesture {
 public:
@@ -437,8 +433,6 @@ public:
     std::vector<CPoint> presses;
     int drags = 0, cancels = 0;
 };
-
-}   // namespace
 
 TEST_F(SkelmoraPartsTest, AnArmedModeTakesThePressesUntilItEnds)
 {
@@ -479,3 +473,5 @@ TEST_F(SkelmoraPartsTest, MarkerDeleteModeEndsAtItsPress)
     EXPECT_EQ(v->GetMouseMode(), 0);
     EXPECT_EQ(doc.GetNumMarkers(), 1);
 }
+
+}   // namespace

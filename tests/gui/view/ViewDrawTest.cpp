@@ -243,8 +243,6 @@ TEST_F(ViewDrawTest, PictureDrawsTheTimeAxisAndAxisTexts)
     EXPECT_GT(inked(picture, timeTexts), inked(screen, timeTexts));
 }
 
-} // namespace
-
 // The renderer the exports share: the view's client area mapped onto any target rectangle, with
 // texts the same size relative to the view on a device of any resolution.
 class ViewRenderToTest : public ViewDrawTest {};
@@ -314,3 +312,5 @@ TEST_F(ViewRenderToTest, TextsKeepTheirSizeOnADeviceOfAnotherResolution)
     EXPECT_NEAR(b.height(), a.height(), 1);
     EXPECT_NEAR(b.width(), a.width(), 3);
 }
+
+}   // namespace

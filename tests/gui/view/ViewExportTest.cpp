@@ -68,8 +68,6 @@ int NonWhitePixels(const QImage& image)
     return n;
 }
 
-} // namespace
-
 TEST_F(ViewExportTest, TheExportStateIsTheViewsLayout)
 {
     view->GetAxis(1)->hide();
@@ -299,11 +297,13 @@ TEST_F(ViewExportTest, PlaybackRunsTheCursorAndEnds)
     EXPECT_FALSE(CanPlaySound(*view));
     EXPECT_EQ(SoundCursorX(*view), view->GetDrawArea().left + 2);
     int furthest = 0;
-    QTest::qWaitFor([&] {
-        furthest = std::max(furthest, SoundCursorX(*view));
-        return !IsSoundPlaying(*view);
-    }, 5000);
-    EXPECT_FALSE(IsSoundPlaying(*view)) << "the end of the sound is noticed";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            furthest = std::max(furthest, SoundCursorX(*view));
+            return !IsSoundPlaying(*view);
+        },
+        5000))
+        << "the end of the sound is noticed";
     EXPECT_GT(furthest, view->GetDrawArea().left + view->GetDrawArea().Width() / 2) << "the cursor ran across";
     EXPECT_EQ(SoundCursorX(*view), -1);
 
@@ -334,8 +334,9 @@ TEST_F(ViewExportTest, PlaybackWithoutASoundDeviceEndsWithAMessage)
     // The program's own device on this machine: it plays and ends, or says why; it never hangs.
     host.messages.clear();
     OnSoundPlay(*view);
-    QTest::qWaitFor([&] { return !IsSoundPlaying(*view); }, 10000);
-    EXPECT_FALSE(IsSoundPlaying(*view));
-    if (!host.messages.empty()) EXPECT_FALSE(host.LastMessage().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !IsSoundPlaying(*view); }, 10000));
+    if (!host.messages.empty()) { EXPECT_FALSE(host.LastMessage().empty()); }
     OnSoundStop(*view);
 }
+
+}   // namespace
