@@ -249,7 +249,9 @@ private:
         for (int id : commands.Ids()) {
             const EOwnedWnd slot = commands.WindowOf(id);
             if (slot == kNoOwnedWnd || commands.Actions(id).empty() || commands.Host().OwnedWindow(slot)) continue;
-            if (m_Driver.Shell().GetActiveDocument() != m_pA) ASSERT_TRUE(m_Driver.Activate(m_pA));
+            if (m_Driver.Shell().GetActiveDocument() != m_pA) {
+                ASSERT_TRUE(m_Driver.Activate(m_pA));
+            }
             const std::vector<QWidget*> before = m_Driver.Windows();
             if (!m_Driver.Click(id)) continue;
             for (QWidget* w : m_Driver.NewWindows(before)) {
