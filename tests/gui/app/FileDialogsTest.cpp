@@ -45,9 +45,10 @@ std::function<void(QWidget*)> FileDialog(SSeen& seen, const QString& path)
         if (edit) seen.name = edit->text();
         if (path.isEmpty()) return dlg->reject();
         auto* buttons = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QPushButton* ok = buttons ? buttons->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                                 : QDialogButtonBox::Open)
-                                  : nullptr;
+        QPushButton* ok = buttons
+                              ? buttons->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                             : QDialogButtonBox::Open)
+                              : nullptr;
         if (edit && ok) {
             edit->setText(path);
             ok->click();
