@@ -105,8 +105,11 @@ void CShellCommands::Register(CCommandTable& table)
         {ID_HELP_LICENCE, R::Always, [this](SCommandContext&) { OnLicence(); }},
 
         // Windows: another window on the active document, and their arrangement.
-        {ID_WINDOW_NEW, R::Document, [this](SCommandContext&) { OnWindowNew(); },
-         [this](SCommandContext&, QAction& a) { a.setEnabled(CanOpenNewWindow()); }},
+        // Another window at each use.
+        SCommand(
+            ID_WINDOW_NEW, R::Document, [this](SCommandContext& c) { c.Opened(OnWindowNew()); },
+            [this](SCommandContext&, QAction& a) { a.setEnabled(CanOpenNewWindow()); })
+            .OwnWindows(EWindowRule::NewEachUse),
         {ID_WINDOW_CASCADE, R::Always, [area](SCommandContext&) { area->cascadeSubWindows(); }},
         {ID_WINDOW_TILE, R::Always, [area](SCommandContext&) { area->tileSubWindows(); }},
     });
@@ -161,15 +164,16 @@ bool CShellCommands::CanOpenNewWindow() const
     return NewWindowSource() != nullptr;
 }
 
-void CShellCommands::OnWindowNew()
+CChildFrame* CShellCommands::OnWindowNew()
 {
     CChildFrame* active = NewWindowSource();
-    if (!active) return;
+    if (!active) return nullptr;
     // The new view copies the display of the active one, which is still the active view while the
     // new window is set up.
     std::shared_ptr<CDocument> doc = m_Shell.DocManager().GetShared(active->GetDocument());
-    m_Shell.MainFrame()->CreateChildFrame(std::move(doc), active->GetTemplate());
+    CChildFrame* child = m_Shell.MainFrame()->CreateChildFrame(std::move(doc), active->GetTemplate());
     m_Shell.Commands().UpdateAll();
+    return child;
 }
 
 bool CShellCommands::DataDocumentActive() const

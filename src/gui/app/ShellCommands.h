@@ -36,7 +36,7 @@ public:
     static bool HasFileInfo(CDocument* doc);
     // Window > New Window: another window on the active document, showing what the active window
     // shows (time window, axes, display options); the document closes with its last window.
-    void OnWindowNew();
+    CChildFrame* OnWindowNew();
     bool CanOpenNewWindow() const;
 
 private:
