@@ -73,6 +73,20 @@ inline bool ShowActive(QWidget* w)
     return QTest::qWaitForWindowActive(w);
 }
 
+// Gives box the keyboard focus, its window made active first (again, when another window took the
+// activation meanwhile); false when it cannot have it.
+inline bool FocusInto(QWidget* box)
+{
+    return QTest::qWaitFor(
+        [box] {
+            QWidget* window = box->window();
+            if (!window->isActiveWindow()) window->activateWindow();
+            box->setFocus(Qt::TabFocusReason);
+            return box->hasFocus();
+        },
+        2000);
+}
+
 // Replaces the edit's text by typing, then presses key (Enter or Tab) to leave it.
 inline void TypeAndPress(QLineEdit* e, const QString& text, Qt::Key key)
 {

@@ -2,6 +2,7 @@
 #include "platform/Host.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -157,6 +158,16 @@ std::string FormatFixed(double value, int decimals)
     if (decimals < 0) decimals = 0;
     if (decimals > 60) decimals = 60;
     return FormatC("%.*f", decimals, value);
+}
+
+double FloatAsDecimal(float value)
+{
+    if (!std::isfinite(value)) return double(value);
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    double decimal = double(value);
+    std::from_chars(text, r.ptr, decimal);
+    return decimal;
 }
 
 std::string FormatGeneral(double value, int significant)

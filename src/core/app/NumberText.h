@@ -39,6 +39,11 @@ std::string FormatDoubleSig(double value, int digits);
 // The class library's float and double text: "%.*g" with 6 (float) or 15 (double) significant digits.
 std::string FormatGeneral(double value, int significant);
 
+// The double nearest to the shortest decimal that reads back as value: a float kept in a double (an
+// axis limit taken from the samples) then shows, at a double's 15 digits, as the number the float
+// stands for (0.1f gives 0.1, not 0.100000001490116). Infinities and NaN pass unchanged.
+double FloatAsDecimal(float value);
+
 // printf into a string in the C locale (texts written to files and the clipboard).
 std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -479,7 +479,8 @@ public:
     float GetMeanSDAtTime(float start, float duration, int t, float& sd, int& count);
     // (mean, sd) of count samples from start; sd 0 for fewer than 2.
     std::pair<float, float> GetMeanSDInWindow(int start, int count, int t);
-    // Extremes of trace t from time from to to and their times (measured from from).
+    // Extremes of trace t over the sample nearest from and the trunc((to - from) / dt) samples after
+    // it (the first sample to reach an extreme keeps it), with the times of their samples.
     void FindExtremesInTimeRange(double from, double to, double& max, double& min, double& maxTime, double& minTime,
                                  int t);
 

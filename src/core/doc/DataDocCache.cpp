@@ -545,7 +545,8 @@ std::pair<float, float> CDataDoc::GetMeanSDInWindow(int start, int count, int t)
 void CDataDoc::FindExtremesInTimeRange(double from, double to, double& max, double& min, double& maxTime,
                                        double& minTime, int t)
 {
-    SetReadPosition(TimeToSample(from));
+    const int firstSample = TimeToSample(from);
+    SetReadPosition(firstSample);
     const float first = GetSample(t);
     float mx = first, mn = first;
     std::int64_t maxIdx = 0, minIdx = 0;
@@ -558,6 +559,7 @@ void CDataDoc::FindExtremesInTimeRange(double from, double to, double& max, doub
     }
     max = mx;
     min = mn;
-    maxTime = double(maxIdx) * m_SampleInterval + from;
-    minTime = double(minIdx) * m_SampleInterval + from;
+    // The times of the samples that hold the extremes (from itself may lie between samples).
+    maxTime = double(firstSample + maxIdx) * m_SampleInterval;
+    minTime = double(firstSample + minIdx) * m_SampleInterval;
 }

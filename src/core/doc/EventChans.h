@@ -158,7 +158,9 @@ private:
     double Interval() const;
     int FindNearest(int chan, int pos, int from, bool ends) const;
     int ScanLimit() const;
-    int AddTextRow(int chan, const std::string& row, int rowNumber);
+    // The messages of the rows of one paste or import that are skipped (EventChansIO.cpp).
+    class CSkippedRows;
+    int AddTextRow(int chan, const std::string& row, int rowNumber, CSkippedRows& skipped);
 
     std::unique_ptr<CEventChan[]> m_Chans;
     ISampleReader* m_pDoc = nullptr;

@@ -157,18 +157,43 @@ std::unique_ptr<CEventSK> CEventChanSet::ParseEventTextRow(const std::string& ro
     return ev;
 }
 
+// Each row that is skipped shows its message, and the paste or import goes on; the message offers
+// to leave out the messages of the rows after it, and then one line at the end says how many rows
+// were skipped in all. The choice lasts for the one paste or import.
+class CEventChanSet::CSkippedRows {
+public:
+    void Report(const std::string& text)
+    {
+        ++m_Count;
+        if (m_bQuiet) return;
+        if (Host().MessageBox(text + "\n\nShow a message for each further row that is skipped?", MB_YESNO) == IDNO)
+            m_bQuiet = true;
+    }
+    // The count, when the user left the messages out.
+    void Finish() const
+    {
+        if (!m_bQuiet) return;
+        Host().MessageBox(m_Count == 1 ? std::string("1 row was skipped.")
+                                       : StrFormat("%d rows were skipped in all.", m_Count),
+                          MB_OK);
+    }
+
+private:
+    int m_Count = 0;
+    bool m_bQuiet = false;
+};
+
 // One row of event text into chan; returns 1 when an event was added.
-int CEventChanSet::AddTextRow(int chan, const std::string& row, int rowNumber)
+int CEventChanSet::AddTextRow(int chan, const std::string& row, int rowNumber, CSkippedRows& skipped)
 {
     std::unique_ptr<CEventSK> ev = ParseEventTextRow(row);
     if (!ev) {
-        Host().MessageBox(StrFormat("Incomplete row %d. Skipping.", rowNumber), MB_OK);
+        skipped.Report(StrFormat("Incomplete row %d. Skipping.", rowNumber));
         return 0;
     }
     if (ev->GetStart() >= ev->GetEnd()) {
-        Host().MessageBox(
-            StrFormat("ERROR in text row %d: the Off-time should be later than the On-time.  Skipping.", rowNumber),
-            MB_OK);
+        skipped.Report(
+            StrFormat("ERROR in text row %d: the Off-time should be later than the On-time.  Skipping.", rowNumber));
         return 0;
     }
     return AddEvent(chan, std::move(ev)) ? 1 : 0;
@@ -183,14 +208,16 @@ int CEventChanSet::PasteEventsFromText(const std::string& text)
     }
     int row = 0;
     std::size_t p = 0;
+    CSkippedRows skipped;
     while (p < text.size()) {
         std::size_t q = text.find('\n', p);
         if (q == std::string::npos)
             q = text.size();
         if (q > p)   // empty pieces are skipped and not counted
-            AddTextRow(chan, text.substr(p, q - p), ++row);
+            AddTextRow(chan, text.substr(p, q - p), ++row, skipped);
         p = q + 1;
     }
+    skipped.Finish();
     if (GetNumEvents(chan) == 0) {
         Host().MessageBox("There is a source format error, or no events could be found on the clipboard.", MB_OK);
         return -1;
@@ -212,9 +239,10 @@ std::string CEventChanSet::ImportEventsFromTextFile(const std::string& path)
     }
     std::string line;
     int row = 0;
-    while (file.ReadString(line))
-        AddTextRow(chan, line, ++row);
+    CSkippedRows skipped;
+    while (file.ReadString(line)) AddTextRow(chan, line, ++row, skipped);
     file.Close();
+    skipped.Finish();
     return StrFormat("Import events into channel %s from file %s\r\n\r\n", EventChanName(chan).c_str(), path.c_str());
 }
 

@@ -30,8 +30,8 @@ bool CheckFitEquation(numerics::EquationParser& parser, const std::string& absci
 {
     message.clear();
     if (!parser.GetError().empty()) return false;
+    // An equation of no variables ("5") is no function of the abscissa either, and is told so.
     const mu::varmap_type& used = parser.GetUsedVariables();
-    if (used.empty()) return false;
     if (!used.count(abscissa)) {
         message = abscissa == "t" ? kFitNeedsTText : kFitNeedsXText;
         return false;

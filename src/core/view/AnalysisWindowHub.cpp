@@ -14,12 +14,37 @@ using Wnd = EAnalysisWnd;
 
 // The order in which each broadcast reaches the windows.
 constexpr Wnd kActivationOrder[] = {
-    Wnd::EventDWT, Wnd::EventValAtTime, Wnd::NTrodePCA, Wnd::EventGraph, Wnd::Event3D, Wnd::EventHist, Wnd::DrawStack,
-    Wnd::EventEditSingle, Wnd::EventChanProps, Wnd::EventRhythmHelper, Wnd::TimeConstLog, Wnd::SpikeDetectThresh,
-    Wnd::EventHillAnalysis, Wnd::DetectEventLatencyPhaseGroups, Wnd::EventSpectrum, Wnd::EventBurstDetect,
-    Wnd::EventRhythmDetect, Wnd::EventOutlierDetect, Wnd::EventThreshold, Wnd::EventOsc, Wnd::EventTimeFilter,
-    Wnd::EventValueFilter, Wnd::EventFreqFilter, Wnd::PatternRecognition, Wnd::MultiTracePatternRecognition,
-    Wnd::StimRespRaster, Wnd::AnalyseClick, Wnd::CurveFit, Wnd::ArrayView, Wnd::CycleView,
+    Wnd::EventDWT,
+    Wnd::EventValAtTime,
+    Wnd::NTrodePCA,
+    Wnd::EventGraph,
+    Wnd::Event3D,
+    Wnd::EventHist,
+    Wnd::DrawStack,
+    Wnd::EventEditSingle,
+    Wnd::EventChanProps,
+    Wnd::EventRhythmHelper,
+    Wnd::TimeConstLog,
+    Wnd::SpikeDetectThresh,
+    Wnd::EventHillAnalysis,
+    Wnd::DetectEventLatencyPhaseGroups,
+    Wnd::EventSpectrum,
+    Wnd::EventBurstDetect,
+    Wnd::EventRhythmDetect,
+    Wnd::EventOutlierDetect,
+    Wnd::EventThreshold,
+    Wnd::EventOsc,
+    Wnd::EventTimeFilter,
+    Wnd::EventValueFilter,
+    Wnd::EventFreqFilter,
+    Wnd::PatternRecognition,
+    Wnd::MultiTracePatternRecognition,
+    Wnd::StimRespRaster,
+    Wnd::AnalyseClick,
+    Wnd::CurveFit,
+    Wnd::ArrayView,
+    Wnd::CycleView,
+    Wnd::SpikeDetectPk2Pk,
 };
 
 constexpr Wnd kTimeWindowOrder[] = {
@@ -33,11 +58,20 @@ constexpr Wnd kVertDispOrder[] = {
 };
 
 constexpr Wnd kEventsOrder[] = {
-    Wnd::EventDWT, Wnd::EventValAtTime, Wnd::NTrodePCA, Wnd::DetectEventLatencyPhaseGroups, Wnd::EventGraph, Wnd::Event3D,
-    Wnd::EventHist, Wnd::DrawStack, Wnd::EventEditSingle, Wnd::TimeConstLog, Wnd::EventRhythmHelper, Wnd::EventBurstDetect,
-    Wnd::EventRhythmDetect, Wnd::EventOutlierDetect, Wnd::EventSpectrum, Wnd::EventThreshold, Wnd::EventOsc,
-    Wnd::EventTimeFilter, Wnd::EventValueFilter, Wnd::EventFreqFilter, Wnd::PatternRecognition,
-    Wnd::MultiTracePatternRecognition, Wnd::StimRespRaster, Wnd::EventChanProps, Wnd::ArrayView,
+    Wnd::EventDWT,           Wnd::EventValAtTime,
+    Wnd::NTrodePCA,          Wnd::DetectEventLatencyPhaseGroups,
+    Wnd::EventGraph,         Wnd::Event3D,
+    Wnd::EventHist,          Wnd::DrawStack,
+    Wnd::EventEditSingle,    Wnd::TimeConstLog,
+    Wnd::EventRhythmHelper,  Wnd::EventBurstDetect,
+    Wnd::EventRhythmDetect,  Wnd::EventOutlierDetect,
+    Wnd::EventSpectrum,      Wnd::EventThreshold,
+    Wnd::EventOsc,           Wnd::EventTimeFilter,
+    Wnd::EventValueFilter,   Wnd::EventFreqFilter,
+    Wnd::PatternRecognition, Wnd::MultiTracePatternRecognition,
+    Wnd::StimRespRaster,     Wnd::EventChanProps,
+    Wnd::ArrayView,          Wnd::SpikeDetectPk2Pk,
+    Wnd::SpikeDetectThresh,
 };
 
 }   // namespace

@@ -31,9 +31,10 @@
 
 namespace {
 
-// A recording document of kind in a window of the template; the window goes again when its view
-// could not be made.
-void OpenAcqWindow(CShell& shell, CMainFrame::EAcqTemplate which, const std::function<void(CAcqDoc&)>& setUp)
+// A recording document of kind in a window of the template, noted as the command's window; the
+// window goes again when its view could not be made.
+void OpenAcqWindow(CShell& shell, const SCommandContext& c, CMainFrame::EAcqTemplate which,
+                   const std::function<void(CAcqDoc&)>& setUp)
 {
     CMainFrame* frame = shell.MainFrame();
     CDocTemplate* tmpl = frame ? frame->GetAcqTemplate(which) : nullptr;
@@ -44,7 +45,10 @@ void OpenAcqWindow(CShell& shell, CMainFrame::EAcqTemplate which, const std::fun
     setUp(*acq);
     tmpl->AddDocument(doc);
     CChildFrame* child = frame->CreateChildFrame(doc, tmpl);
-    if (child && dynamic_cast<CEmptyView*>(child->GetView())) child->CloseQuietly();
+    if (child && dynamic_cast<CEmptyView*>(child->GetView()))
+        child->CloseQuietly();
+    else if (child)
+        c.Opened(child);
     shell.Commands().UpdateAll();
 }
 
@@ -79,7 +83,7 @@ bool AcqCfgWindowOf(int kind, cAcqCfgWindow& out)
     }
 }
 
-void OnRecordLoadConfig(CShell& shell)
+void OnRecordLoadConfig(CShell& shell, const SCommandContext& c)
 {
     CMainFrame* frame = shell.MainFrame();
     if (!frame) return;
@@ -145,6 +149,7 @@ void OnRecordLoadConfig(CShell& shell)
     if (child && dynamic_cast<CEmptyView*>(child->GetView())) {
         child->CloseQuietly();
     } else if (child) {
+        c.Opened(child);
         if (CAcqView* view = child->GetView() ? child->GetView()->findChild<CAcqView*>() : nullptr)
             view->OnFileLoadConfig();
     }
@@ -163,11 +168,11 @@ CAcqView* ActiveAcqView(CShell& shell)
     return content->findChild<CAcqView*>();
 }
 
-void OnRecordArduino(CShell& shell)
+void OnRecordArduino(CShell& shell, const SCommandContext& c)
 {
     CComPortID dlg(CComPortID::DiscoverPorts(), QApplication::activeWindow());
     if (dlg.exec() != QDialog::Accepted) return;
-    OpenAcqWindow(shell, CMainFrame::kArdTemplate, [&dlg](CAcqDoc& acq) {
+    OpenAcqWindow(shell, c, CMainFrame::kArdTemplate, [&dlg](CAcqDoc& acq) {
         acq.m_eInterface = eIfArduino;
         acq.m_strSerialDevice = dlg.m_strPath.toStdString();
         acq.m_nComPort = int(CComPortID::PortNumber(dlg.m_strPath));
@@ -179,25 +184,25 @@ void OnRecordArduino(CShell& shell)
     });
 }
 
-void OnRecordMicrophone(CShell& shell)
+void OnRecordMicrophone(CShell& shell, const SCommandContext& c)
 {
-    OpenAcqWindow(shell, CMainFrame::kMicTemplate, [](CAcqDoc& acq) {
+    OpenAcqWindow(shell, c, CMainFrame::kMicTemplate, [](CAcqDoc& acq) {
         acq.m_eInterface = eIfMicrophone;
         acq.SetTitle("Mic/line data acquisition");
     });
 }
 
-void OnRecordRefractory(CShell& shell)
+void OnRecordRefractory(CShell& shell, const SCommandContext& c)
 {
-    OpenAcqWindow(shell, CMainFrame::kRefrTemplate, [](CAcqDoc& acq) {
+    OpenAcqWindow(shell, c, CMainFrame::kRefrTemplate, [](CAcqDoc& acq) {
         acq.m_eInterface = eIfDTRefrManual;
         acq.SetTitle("Refractory period");
     });
 }
 
-void OnRecordDTBoard(CShell& shell)
+void OnRecordDTBoard(CShell& shell, const SCommandContext& c)
 {
-    OpenAcqWindow(shell, CMainFrame::kGenBoardTemplate, [](CAcqDoc& acq) {
+    OpenAcqWindow(shell, c, CMainFrame::kGenBoardTemplate, [](CAcqDoc& acq) {
         acq.m_eInterface = eIfDTGeneral;
         acq.SetTitle("DT data acquisition");
     });
@@ -207,23 +212,30 @@ void OnRecordDTBoard(CShell& shell)
 
 void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
 {
-    table.Add({{ID_RECORD_DT_BOARD, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordDTBoard(shell); }},
-               {ID_RECORD_LOAD_CONFIG, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordLoadConfig(shell); }},
-               {ID_FILE_LOAD_ACQ_CONFIG, ECommandRule::Document,
-                [&shell](SCommandContext&) {
-                    if (CAcqView* view = ActiveAcqView(shell)) view->OnFileLoadConfig();
-                },
-                [&shell](SCommandContext&, QAction& action) {
-                    // In a recording window while nothing records.
-                    action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
-                }},
-               {ID_FILE_SAVE_CONFIG, ECommandRule::Document,
-                [&shell](SCommandContext&) {
-                    if (CAcqView* view = ActiveAcqView(shell)) view->OnFileSaveConfig();
-                },
-                [&shell](SCommandContext&, QAction& action) {
-                    action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
-                }}});
+    // DT board, Microphone input and Arduino are greyed while a recording window each of them made is
+    // open (one that Load from config made does not count); Refractory protocol and Load from config
+    // open a new window at each use.
+    table.Add(
+        {SCommand(ID_RECORD_DT_BOARD, ECommandRule::Always, [&shell](SCommandContext& c) { OnRecordDTBoard(shell, c); })
+             .OwnWindows(EWindowRule::DisabledWhileOpen),
+         SCommand(ID_RECORD_LOAD_CONFIG, ECommandRule::Always,
+                  [&shell](SCommandContext& c) { OnRecordLoadConfig(shell, c); })
+             .OwnWindows(EWindowRule::NewEachUse),
+         {ID_FILE_LOAD_ACQ_CONFIG, ECommandRule::Document,
+          [&shell](SCommandContext&) {
+              if (CAcqView* view = ActiveAcqView(shell)) view->OnFileLoadConfig();
+          },
+          [&shell](SCommandContext&, QAction& action) {
+              // In a recording window while nothing records.
+              action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
+          }},
+         {ID_FILE_SAVE_CONFIG, ECommandRule::Document,
+          [&shell](SCommandContext&) {
+              if (CAcqView* view = ActiveAcqView(shell)) view->OnFileSaveConfig();
+          },
+          [&shell](SCommandContext&, QAction& action) {
+              action.setEnabled(ActiveAcqView(shell) != nullptr && g_eAcqState == eAcqIdle);
+          }}});
     // File > Save Data > All and Visible: a recording window's recording, saved while nothing records
     // and something was recorded (File > Save, the recording document's own, saves all).
     for (const int id : {ID_SAVE_DATA_ALL, ID_SAVE_DATA_VISIBLE})
@@ -249,9 +261,13 @@ void RegisterAcqRecordCommands(CCommandTable& table, CShell& shell)
                     action.setEnabled(ActiveBoardView(shell) != nullptr ||
                                       dynamic_cast<CMicAcqView*>(ActiveAcqView(shell)) != nullptr);
                 }}});
-    table.Add(
-        {{ID_RECORD_MICROPHONE, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordMicrophone(shell); }}});
-    table.Add(
-        {{ID_RECORD_REFRACTORY, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordRefractory(shell); }}});
-    table.Add({{ID_RECORD_ARDUINO, ECommandRule::Always, [&shell](SCommandContext&) { OnRecordArduino(shell); }}});
+    table.Add(SCommand(ID_RECORD_MICROPHONE, ECommandRule::Always, [&shell](SCommandContext& c) {
+                  OnRecordMicrophone(shell, c);
+              }).OwnWindows(EWindowRule::DisabledWhileOpen));
+    table.Add(SCommand(ID_RECORD_REFRACTORY, ECommandRule::Always, [&shell](SCommandContext& c) {
+                  OnRecordRefractory(shell, c);
+              }).OwnWindows(EWindowRule::NewEachUse));
+    table.Add(SCommand(ID_RECORD_ARDUINO, ECommandRule::Always, [&shell](SCommandContext& c) {
+                  OnRecordArduino(shell, c);
+              }).OwnWindows(EWindowRule::DisabledWhileOpen));
 }

@@ -28,9 +28,17 @@ CChildFrame::~CChildFrame()
 void CChildFrame::UpdateTitle()
 {
     // A modified document is marked "*" before its name, as in the main window's title.
-    const QString title = QString::fromStdString(m_pDoc->GetTitle());
+    QString title = QString::fromStdString(m_pDoc->GetTitle());
+    if (m_WindowNumber > 0) title += QStringLiteral(":%1").arg(m_WindowNumber);
     setWindowTitle(m_pDoc->IsModified() ? QStringLiteral("*") + title : title);
     emit TitleChanged(this);
+}
+
+void CChildFrame::SetWindowNumber(int n)
+{
+    if (n == m_WindowNumber) return;
+    m_WindowNumber = n;
+    UpdateTitle();
 }
 
 void CChildFrame::CloseQuietly()

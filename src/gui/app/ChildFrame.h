@@ -17,8 +17,11 @@ public:
     CDocument* GetDocument() const { return m_pDoc.get(); }
     CDocTemplate* GetTemplate() const { return m_pTemplate; }
     QWidget* GetView() const { return widget(); }
-    // The title from the document's, "*" before it while the document is modified.
+    // The title from the document's, "*" before it while the document is modified, and ":n" after it
+    // while the document has several windows (n numbers them from 1; 0 for a document's only window).
     void UpdateTitle();
+    void SetWindowNumber(int n);
+    int GetWindowNumber() const { return m_WindowNumber; }
     // Closes without asking the document (its own close has been decided).
     void CloseQuietly();
 
@@ -35,4 +38,5 @@ private:
     std::shared_ptr<CDocument> m_pDoc;   // keeps the document alive while its window exists
     CDocTemplate* m_pTemplate;
     bool m_bQuiet = false;
+    int m_WindowNumber = 0;
 };

@@ -247,7 +247,7 @@ void OnMakeEpisodic(SCommandContext& c)
     CDataDoc& doc = c.Doc();
     // Episodes start at the events of channel a, the first of them at the start of the recording.
     if (doc.GetNumEvents(0) == 0 || doc.GetEventStart(0, 0) != 0) {
-        Host().MessageBox("Episodic data expects events in channel 'a' to mark episode boundaries.\r\nYou need a "
+        Host().MessageBox("Episodic data expects events in channel 'a' to mark episode boundaries.\nYou need a "
                           "channel a event at the start of the recording.",
                           MB_ICONEXCLAMATION);
         return;

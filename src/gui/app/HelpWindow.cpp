@@ -7,7 +7,7 @@
 
 static void InitHelpResource() { Q_INIT_RESOURCE(help); }
 
-void ShowHelpWindow(QWidget* parent, const QString& anchor)
+QWidget* ShowHelpWindow(QWidget* parent, const QString& anchor)
 {
     static QPointer<QDialog> window;
     if (!window) {
@@ -24,7 +24,11 @@ void ShowHelpWindow(QWidget* parent, const QString& anchor)
     }
     if (!anchor.isEmpty())
         if (auto* browser = window->findChild<QTextBrowser*>()) browser->scrollToAnchor(anchor);
-    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
     window->raise();
     window->activateWindow();
+    return window;
 }

@@ -4,5 +4,6 @@
 
 class QWidget;
 
-// Shows the help window (one for the run), scrolled to anchor when given.
-void ShowHelpWindow(QWidget* parent, const QString& anchor = {});
+// Shows the help window (one for the run, restored when minimised and brought to the front when
+// open), scrolled to anchor when given; returns it.
+QWidget* ShowHelpWindow(QWidget* parent, const QString& anchor = {});

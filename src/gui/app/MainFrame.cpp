@@ -25,6 +25,24 @@
 #include "app/Shell.h"
 #include "platform/Document.h"
 
+namespace {
+
+// A status-bar pane of a set width while it shows a text, and of none while it is empty.
+class CStatusPane : public QLabel {
+public:
+    CStatusPane(int width, QWidget* parent) : QLabel(parent), m_Width(width)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {text().isEmpty() ? 0 : m_Width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int m_Width;
+};
+
+}   // namespace
+
 CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
     : QMainWindow(parent), m_Shell(shell), m_pMdiArea(new QMdiArea(this)), m_Actions(*this, shell.Commands())
 {
@@ -35,13 +53,13 @@ CMainFrame::CMainFrame(CShell& shell, QWidget* parent)
     setCentralWidget(m_pMdiArea);
     m_Actions.Build();
 
-    // Status bar: the message pane, then two panes as wide as their longest texts.
+    // Status bar: the message pane, then two panes as wide as their longest texts while they show one;
+    // an empty pane takes no room from the prompts of the message pane.
     QStatusBar* bar = statusBar();
     const QFontMetrics fm(bar->font());
-    m_pPane1 = new QLabel(bar);
-    m_pPane1->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Merge events by dragging around them with mouse. Esc to stop.")) + 8);
-    m_pPane2 = new QLabel(bar);
-    m_pPane2->setFixedWidth(fm.horizontalAdvance(QStringLiteral("event: w (23)")) + 8);
+    m_pPane1 = new CStatusPane(
+        fm.horizontalAdvance(QStringLiteral("Merge events by dragging around them with mouse. Esc to stop.")) + 8, bar);
+    m_pPane2 = new CStatusPane(fm.horizontalAdvance(QStringLiteral("event: w (23)")) + 8, bar);
     bar->addPermanentWidget(m_pPane1);
     bar->addPermanentWidget(m_pPane2);
     bar->showMessage(tr("Ready"));
@@ -105,6 +123,8 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     auto* frame = new CChildFrame(std::move(doc), tmpl, view);
     m_pMdiArea->addSubWindow(frame);
     connect(frame, &CChildFrame::FrameClosed, &m_Shell, &CShell::OnFrameClosed);
+    connect(frame, &CChildFrame::FrameClosed, this,
+            [this](CChildFrame* f, CDocument* closed) { NumberWindows(closed, f); });
     connect(frame, &CChildFrame::TitleChanged, this, [this](CChildFrame* f) {
         if (f == GetActiveChildFrame()) UpdateTitle();
         UpdateWindowMenu();
@@ -113,6 +133,7 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
     if (m_bKeepWindowState && !m_bFirstChildShown && m_bChildMaximised) frame->showMaximized();
     else frame->show();
     m_bFirstChildShown = true;
+    NumberWindows(&d);
     m_pMdiArea->setActiveSubWindow(frame);
     // The focus too: when a dialog of the opening (a chooser, a port) has just closed, the frame
     // gives the focus back to its focus widget, and the area activates the window holding it.
@@ -142,6 +163,13 @@ QList<CChildFrame*> CMainFrame::GetChildFrames(const CDocument* doc) const
         if (f && (!doc || f->GetDocument() == doc)) frames.append(f);
     }
     return frames;
+}
+
+void CMainFrame::NumberWindows(const CDocument* doc, const CChildFrame* closing)
+{
+    QList<CChildFrame*> frames = GetChildFrames(doc);
+    frames.removeAll(const_cast<CChildFrame*>(closing));
+    for (int i = 0; i < frames.size(); ++i) frames[i]->SetWindowNumber(frames.size() > 1 ? i + 1 : 0);
 }
 
 void CMainFrame::SetStatusText(const QString& text) { m_pPane1->setText(text); }

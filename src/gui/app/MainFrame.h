@@ -40,6 +40,9 @@ public:
     CChildFrame* GetActiveChildFrame() const;
     CDocument* GetActiveDocument() const;
     QList<CChildFrame*> GetChildFrames(const CDocument* doc = nullptr) const;
+    // Numbers the windows of doc 1, 2 ... in the order they were opened while it has more than one
+    // (their titles end ":n"), leaving out closing, a window on its way out.
+    void NumberWindows(const CDocument* doc, const CChildFrame* closing = nullptr);
 
     // Status panes 1 and 2.
     void SetStatusText(const QString& text);

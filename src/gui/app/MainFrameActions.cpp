@@ -429,6 +429,7 @@ const SItem kMenu[] = {
     {kBoth, "Analyse (external data)/Moving line chart", ID_EXT_MOVING_LINE_CHART},
     {kBoth, "Analyse (external data)/Equation calculator", ID_EXT_EQUATION_CALCULATOR},
 
+    {kDoc, "Window/New Window", ID_WINDOW_NEW},
     {kDoc, "Window/Cascade", ID_WINDOW_CASCADE},
     {kDoc, "Window/Tile", ID_WINDOW_TILE},
 

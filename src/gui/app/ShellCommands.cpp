@@ -12,6 +12,7 @@
 #include "app/FileUtils.h"
 #include "app/Globals.h"
 #include "app/HelpWindow.h"
+#include "app/MainFrame.h"
 #include "app/OptionsDlg.h"
 #include "app/RetainSettings.h"
 #include "app/Shell.h"
@@ -22,6 +23,7 @@
 #include "formats/ReaderDoc.h"
 #include "kit/HelpTopic.h"
 #include "platform/Host.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void CShellCommands::Register(CCommandTable& table)
         a.setCheckable(true);
         a.setChecked(on);
     };
-    const auto help = [this](SCommandContext&) { OnHelp(); };
+    const auto help = [this](SCommandContext& c) { c.Opened(OnHelp()); };
     // F1 in a window that names a topic (a recording set-up page) opens the help at that topic.
     SetHelpTopicShower(
         [](QWidget* from, const QString& topic) { ShowHelpWindow(from ? from->window() : nullptr, topic); });
@@ -91,15 +93,20 @@ void CShellCommands::Register(CCommandTable& table)
          [&frame, check](SCommandContext&, QAction& a) { check(a, !frame.statusBar()->isHidden()); }},
 
         // Help.
-        {ID_HELP_FINDER, R::Always, help},
-        {ID_HELP, R::Always, help},
-        SCommand(ID_DEFAULT_HELP, R::Always, help).FromCodeOnly(),
-        {ID_CONTEXT_HELP, R::Always, help},
-        {ID_HELP_TUTORIAL, R::Always, [this](SCommandContext&) { OnHelp(QStringLiteral("tutorial")); }},
+        // The help window: one for the run, brought to the front by each help command.
+        SCommand(ID_HELP_FINDER, R::Always, help).OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_HELP, R::Always, help).OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_DEFAULT_HELP, R::Always, help).FromCodeOnly().OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_CONTEXT_HELP, R::Always, help).OwnWindows(EWindowRule::RaisesOpen),
+        SCommand(ID_HELP_TUTORIAL, R::Always,
+                 [this](SCommandContext& c) { c.Opened(OnHelp(QStringLiteral("tutorial"))); })
+            .OwnWindows(EWindowRule::RaisesOpen),
         {ID_APP_ABOUT, R::Always, [this](SCommandContext&) { OnAppAbout(); }},
         {ID_HELP_LICENCE, R::Always, [this](SCommandContext&) { OnLicence(); }},
 
-        // Window arrangement.
+        // Windows: another window on the active document, and their arrangement.
+        {ID_WINDOW_NEW, R::Document, [this](SCommandContext&) { OnWindowNew(); },
+         [this](SCommandContext&, QAction& a) { a.setEnabled(CanOpenNewWindow()); }},
         {ID_WINDOW_CASCADE, R::Always, [area](SCommandContext&) { area->cascadeSubWindows(); }},
         {ID_WINDOW_TILE, R::Always, [area](SCommandContext&) { area->tileSubWindows(); }},
     });
@@ -138,6 +145,31 @@ void CShellCommands::OnFileInfo()
     CDocument* doc = m_Shell.GetActiveDocument();
     if (auto* reader = dynamic_cast<CReaderDoc*>(doc)) reader->OnFileInfo();
     else if (auto* native = dynamic_cast<CFloatDoc*>(doc)) native->OnFileInfo();
+}
+
+CChildFrame* CShellCommands::NewWindowSource() const
+{
+    CChildFrame* active = m_Shell.MainFrame() ? m_Shell.MainFrame()->GetActiveChildFrame() : nullptr;
+    if (!active || !active->GetTemplate() || !m_Shell.DocManager().HoldsDocument(active->GetDocument())) return nullptr;
+    // A main trace view; a recording view drives its board or device and stays the only one.
+    const CSkelmora* view = CSkelmora::FromWidget(active->GetView());
+    return view && !view->IsAcqView() ? active : nullptr;
+}
+
+bool CShellCommands::CanOpenNewWindow() const
+{
+    return NewWindowSource() != nullptr;
+}
+
+void CShellCommands::OnWindowNew()
+{
+    CChildFrame* active = NewWindowSource();
+    if (!active) return;
+    // The new view copies the display of the active one, which is still the active view while the
+    // new window is set up.
+    std::shared_ptr<CDocument> doc = m_Shell.DocManager().GetShared(active->GetDocument());
+    m_Shell.MainFrame()->CreateChildFrame(std::move(doc), active->GetTemplate());
+    m_Shell.Commands().UpdateAll();
 }
 
 bool CShellCommands::DataDocumentActive() const
@@ -187,7 +219,10 @@ void CShellCommands::OnOpenTemplate()
     }
 }
 
-void CShellCommands::OnHelp(const QString& anchor) { ShowHelpWindow(m_Shell.MainFrame(), anchor); }
+QWidget* CShellCommands::OnHelp(const QString& anchor)
+{
+    return ShowHelpWindow(m_Shell.MainFrame(), anchor);
+}
 
 void CShellCommands::OnLicence() { Host().MessageBox(kLicence, MB_OK, "Licence conditions"); }
 

@@ -6,6 +6,7 @@
 // entries of the File menu.
 #include <QString>
 
+class CChildFrame;
 class CCommandTable;
 class CDocument;
 class CShell;
@@ -24,7 +25,7 @@ public:
     void OnAppAbout();
     void OnGeneralOptions();
     void OnOpenTemplate();
-    void OnHelp(const QString& anchor = {});
+    QWidget* OnHelp(const QString& anchor = {});
     void OnLicence();
     void OnFileClose();
     // File > Save all: every open document saved (File > Save of each), modified or not.
@@ -33,9 +34,15 @@ public:
     void OnFileInfo();
     // Whether doc has file details to show (the format readers and the native file).
     static bool HasFileInfo(CDocument* doc);
+    // Window > New Window: another window on the active document, showing what the active window
+    // shows (time window, axes, display options); the document closes with its last window.
+    void OnWindowNew();
+    bool CanOpenNewWindow() const;
 
 private:
     bool DataDocumentActive() const;
+    // The active document window when a new window can be opened on its document, else null.
+    CChildFrame* NewWindowSource() const;
 
     CShell& m_Shell;
 };

@@ -22,6 +22,10 @@ void JoinViewToShell()
     CSkelmora::SetStatusTextSink([](const QString& text) {
         if (CShell* s = CShell::Current(); s && s->MainFrame()) s->MainFrame()->SetStatusText(text);
     });
+    // A change of the axis selection enables or greys the axis commands' items and buttons at once.
+    CSkelmora::SetCommandStateSink([] {
+        if (CShell* s = CShell::Current()) s->Commands().UpdateAll();
+    });
     SetSelectAxesDialog([](QWidget* parent, std::string& text) {
         CSelectTraces dlg(parent);
         dlg.m_List = QString::fromStdString(text);

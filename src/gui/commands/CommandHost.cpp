@@ -71,3 +71,8 @@ QWidget* CCommandHost::OpenModelessWindow(EOwnedWnd slot, const WindowFactory& c
 }
 
 void CCommandHost::UpdateCommands() { m_Table.UpdateAll(); }
+
+void CCommandHost::NoteCommandWindow(int id, QWidget* window)
+{
+    m_Table.NoteOpenedWindow(id, window);
+}

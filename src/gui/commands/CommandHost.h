@@ -8,7 +8,9 @@
 //   W (modeless window, one of its kind): host.RunModelessWindow(slot, factory) opens the window when
 //     its slot is empty, else brings the open one forward (restored when minimised).
 //   N (new modeless window): host.OpenModelessWindow(slot, factory) opens another window of that
-//     kind; give its command .window = slot so that it stays disabled while one is open.
+//     kind whether or not one is open; the command's row says whether it stays disabled meanwhile.
+// A command's row names its slot and its rule (CCommandTable: .Window(slot, rule)), and its handler
+// opens the window through SCommandContext::OpenWindow, which picks W or N by that rule.
 //   T (transform) and E (event operation): the dialog runs modally, then the transform runner or the
 //     event-operation runner of the core does the work; the helpers that join them live beside the
 //     dialog bases (src/gui/transforms, src/gui/events/edit).
@@ -61,6 +63,8 @@ public:
 
     // Brings the enabling of every command up to date.
     void UpdateCommands();
+    // Notes a window that command id made itself (CCommandTable::NoteOpenedWindow).
+    void NoteCommandWindow(int id, QWidget* window);
 
 private:
     QWidget* ShowInSlot(EOwnedWnd slot, QWidget* window);

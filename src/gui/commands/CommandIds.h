@@ -18,6 +18,7 @@
     X(ID_EDIT_CUT, 57635)                                                                                              \
     X(ID_EDIT_PASTE, 57637)                                                                                            \
     X(ID_EDIT_UNDO, 57643)                                                                                             \
+    X(ID_WINDOW_NEW, 57648)                                                                                            \
     X(ID_WINDOW_CASCADE, 57650)                                                                                        \
     X(ID_WINDOW_TILE, 57651)                                                                                           \
     X(ID_APP_ABOUT, 57664)                                                                                             \

@@ -225,6 +225,7 @@ const SCommandPrompt kCommandPrompts[] = {
     {ID_TRANSFORM_SUBTRACT_TRACE, "Subtract a specfied trace point-by-point from all the traces"},
     {ID_TRANSFORM_TIMESHIFT, "Shift trace(s) forward or backward in time."},
     {ID_VIEW_SET_SIZE, "Set size of display area in pixels."},
+    {ID_WINDOW_NEW, "Open another window for the active document"},
     {ID_WRITE_EPS_OR_SVG, "Write screen display as hi-def graphics file in EPS (encapsulated postscript) or SVG "
                           "(scalable vetor graphics) format."},
     {ID_WRITE_HPGL, "Write on-screen data in HPGL format."},

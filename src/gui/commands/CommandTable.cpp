@@ -92,11 +92,38 @@ std::vector<int> CCommandTable::RegisteredWithoutItems() const
     return ids;
 }
 
+const char* WindowRuleName(EWindowRule rule)
+{
+    switch (rule) {
+    case EWindowRule::None: return "opens no window";
+    case EWindowRule::DisabledWhileOpen: return "disabled while its window is open";
+    case EWindowRule::RaisesOpen: return "brings its open window to the front";
+    case EWindowRule::NewEachUse: return "a new window at each use";
+    }
+    return "?";
+}
+
+QWidget* SCommandContext::OpenWindow(const CCommandHost::WindowFactory& create) const
+{
+    if (windowRule == EWindowRule::RaisesOpen) return host.RunModelessWindow(window, create);
+    return host.OpenModelessWindow(window, create);
+}
+
+void SCommandContext::Opened(QWidget* opened) const
+{
+    host.NoteCommandWindow(id, opened);
+}
+
 bool CCommandTable::RuleHolds(const SEntry& e) const
 {
     if (!e.registered) return false;
     const SCommand& c = e.command;
-    if (c.window != kNoOwnedWnd && m_pHost->OwnedWindow(c.window)) return false;
+    if (c.windowRule == EWindowRule::DisabledWhileOpen) {
+        const bool open = c.window != kNoOwnedWnd ? m_pHost->OwnedWindow(c.window) != nullptr
+                                                  : std::any_of(e.opened.begin(), e.opened.end(),
+                                                                [](const QPointer<QWidget>& w) { return !w.isNull(); });
+        if (open) return false;
+    }
     if (c.rule == ECommandRule::Always) return true;
     const CDataDoc* doc = m_pHost->ActiveDataDoc();
     return doc && CommandRuleHolds(c.rule, *doc);
@@ -107,7 +134,7 @@ bool CCommandTable::UpdateAction(SEntry& e, QAction& action)
     const bool holds = RuleHolds(e);
     action.setEnabled(holds && e.command.handler);
     if (holds && e.command.update) {
-        SCommandContext context{e.command.id, *m_pHost, m_pHost->ActiveDataDoc()};
+        SCommandContext context = Context(e);
         e.command.update(context, action);
     }
     return action.isEnabled();
@@ -118,10 +145,54 @@ void CCommandTable::UpdateCommand(SEntry& e)
     for (QAction* a : e.actions) UpdateAction(e, *a);
 }
 
+SCommandContext CCommandTable::Context(const SEntry& e)
+{
+    return SCommandContext{e.command.id, *m_pHost, m_pHost->ActiveDataDoc(), e.command.window, e.command.windowRule};
+}
+
 EOwnedWnd CCommandTable::WindowOf(int id) const
 {
     auto it = m_Commands.find(id);
     return it == m_Commands.end() ? kNoOwnedWnd : it->second.command.window;
+}
+
+EWindowRule CCommandTable::WindowRuleOf(int id) const
+{
+    auto it = m_Commands.find(id);
+    return it == m_Commands.end() ? EWindowRule::None : it->second.command.windowRule;
+}
+
+std::vector<QWidget*> CCommandTable::OpenWindowsOf(int id) const
+{
+    std::vector<QWidget*> windows;
+    auto it = m_Commands.find(id);
+    if (it == m_Commands.end()) return windows;
+    if (it->second.command.window != kNoOwnedWnd) {
+        if (QWidget* w = m_pHost->OwnedWindow(it->second.command.window)) windows.push_back(w);
+        return windows;
+    }
+    for (const QPointer<QWidget>& w : it->second.opened)
+        if (w) windows.push_back(w.data());
+    return windows;
+}
+
+void CCommandTable::NoteOpenedWindow(int id, QWidget* window)
+{
+    if (!window) return;
+    auto& opened = m_Commands[id].opened;
+    opened.erase(std::remove_if(opened.begin(), opened.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                 opened.end());
+    opened.emplace_back(window);
+    // A widget says it is destroyed before its guards clear: the list lets go of it here, and the
+    // enabling comes up to date.
+    connect(window, &QObject::destroyed, this, [this, id, window] {
+        auto& list = m_Commands[id].opened;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [window](const QPointer<QWidget>& w) { return w.isNull() || w.data() == window; }),
+                   list.end());
+        UpdateAll();
+    });
+    UpdateAll();
 }
 
 bool CCommandTable::IsEnabled(int id)
@@ -140,7 +211,7 @@ void CCommandTable::Execute(int id)
 {
     if (!IsEnabled(id)) return;   // the state may have changed since the menu showed
     SEntry& e = m_Commands.at(id);
-    SCommandContext context{id, *m_pHost, m_pHost->ActiveDataDoc()};
+    SCommandContext context = Context(e);
     const SCommand::Handler handler = e.command.handler;   // the handler may change the table
     try {
         handler(context);

@@ -14,8 +14,8 @@
 //         table.Add({
 //             {ID_TRANSFORM_DELETE_TRACE, R::TracesGt1, OnDeleteTrace},
 //             SCommand(ID_EVENT_TIME_FILTER, R::Document,
-//                      [](SCommandContext& c) { c.host.OpenModelessWindow(kEventTimeFilter, ...); })
-//                 .Window(kEventTimeFilter),
+//                      [](SCommandContext& c) { c.OpenWindow([] { return new CEventTimeFilter; }); })
+//                 .Window(kEventTimeFilter, EWindowRule::DisabledWhileOpen),
 //             {ID_MARKERS_LOCK, R::Document, OnMarkersLock,
 //              [](SCommandContext& c, QAction& a) { a.setCheckable(true); a.setChecked(...); }},
 //         });
@@ -26,14 +26,19 @@
 // CommandIds.h, place its item in the menu table, and add its row to its subsystem's table (and
 // its status-bar prompt, when it has one, to CommandPrompts.cpp).
 //
-// A command is enabled while a handler is bound and its rule holds (and, with a window slot, while
-// that window is closed); an update handler then runs and may check the item or change its
-// enabling further. A handler runs only while its command is enabled, so a document command
-// always gets the active data document. Exceptions a handler lets out are shown in a message box.
+// A command that opens a window says in its row what it does while that window is open (its window
+// rule, EWindowRule): .Window(slot, rule) for a modeless window kept in the frame's slot, whose handler
+// opens it through c.OpenWindow; .OwnWindows(rule) for windows the command makes itself (a recording's
+// document window), which its handler hands to c.Opened. A command is enabled while a handler is
+// bound and its rule holds (and, when its window rule disables it, while its window is closed); an
+// update handler then runs and may check the item or change its enabling further. A handler runs
+// only while its command is enabled, so a document command always gets the active data document. Exceptions a handler lets out are shown in a message box.
 // The handler patterns of the document's commands (modeless windows kept in the frame's slots, new
 // windows of a kind) are CCommandHost's.
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -66,6 +71,16 @@ enum class ECommandRule {
     NotEpisodic,     // channel a holds events and the episodic flag is clear
 };
 
+// What a command that opens a window does while the window it opened is open.
+enum class EWindowRule {
+    None,                // opens no window that stays open (a modal dialog, an action)
+    DisabledWhileOpen,   // disabled while its window is open, enabled again when the window closes
+    RaisesOpen,          // stays enabled and brings the open window to the front (restored when minimised)
+    NewEachUse,          // stays enabled and opens another window at each use
+};
+// The rule in words ("disabled while open" ...), for messages.
+const char* WindowRuleName(EWindowRule rule);
+
 // The status-bar prompt of a command (shown while the mouse is over its menu item or toolbar
 // button), or null when it has none; the prompts are listed in CommandPrompts.cpp.
 const char* CommandPrompt(int id);
@@ -81,11 +96,19 @@ struct SCommandContext {
     int id;
     CCommandHost& host;
     CDataDoc* doc;   // the active data document; null only for commands with rule Always
+    EOwnedWnd window = kNoOwnedWnd;               // the slot of the command's row
+    EWindowRule windowRule = EWindowRule::None;   // the window rule of the command's row
     CDataDoc& Doc() const { return *doc; }
+    // The window of the row's slot as the row's rule has it: a new one (disabled while open, new at
+    // each use), or the open one brought to the front (raises the open one). Returns the window.
+    QWidget* OpenWindow(const CCommandHost::WindowFactory& create) const;
+    // A window the command made itself (.OwnWindows): counted as its open window until destroyed.
+    void Opened(QWidget* window) const;
 };
 
 // One row of a subsystem's command table: id, enabling rule, handler and optional update handler;
-// .Window(slot) keeps the command disabled while that modeless window is open, .FromCodeOnly()
+// .Window(slot, rule) names the modeless window the command opens and what the command does while it
+// is open, .OwnWindows(rule) the same for windows the command makes and notes itself; .FromCodeOnly()
 // marks a command that no menu, toolbar or key carries (run by the configuration loader).
 struct SCommand {
     using Handler = std::function<void(SCommandContext& context)>;
@@ -98,9 +121,16 @@ struct SCommand {
         : id(commandId), rule(enabling), handler(std::move(run)), update(std::move(refresh))
     {
     }
-    SCommand& Window(EOwnedWnd slot)
+    SCommand& Window(EOwnedWnd slot, EWindowRule whileOpen)
     {
         window = slot;
+        windowRule = whileOpen;
+        return *this;
+    }
+    SCommand& OwnWindows(EWindowRule whileOpen)
+    {
+        window = kNoOwnedWnd;
+        windowRule = whileOpen;
         return *this;
     }
     SCommand& FromCodeOnly()
@@ -114,6 +144,7 @@ struct SCommand {
     Handler handler;
     Update update;
     EOwnedWnd window = kNoOwnedWnd;
+    EWindowRule windowRule = EWindowRule::None;
     bool noMenu = false;
 };
 
@@ -149,8 +180,13 @@ public:
     void Execute(int id);
     // Whether the command is enabled now (its rule, window and update handler).
     bool IsEnabled(int id);
-    // The modeless window slot the command opens (kNoOwnedWnd for none).
+    // The modeless window slot the command opens (kNoOwnedWnd for none) and its window rule.
     EOwnedWnd WindowOf(int id) const;
+    EWindowRule WindowRuleOf(int id) const;
+    // The windows of the command open now: the one in its slot, or those it noted (.OwnWindows).
+    std::vector<QWidget*> OpenWindowsOf(int id) const;
+    // Notes a window that command id made itself; the command's enabling follows it until destroyed.
+    void NoteOpenedWindow(int id, QWidget* window);
     // Brings every action's enabled and checked state up to date.
     void UpdateAll();
 
@@ -159,7 +195,9 @@ private:
         std::vector<QAction*> actions;
         SCommand command{0, ECommandRule::Document};
         bool registered = false;
+        std::vector<QPointer<QWidget>> opened;   // windows the command noted (.OwnWindows)
     };
+    SCommandContext Context(const SEntry& e);
     bool RuleHolds(const SEntry& e) const;
     // Sets action's state from the entry; true when it ends enabled.
     bool UpdateAction(SEntry& e, QAction& action);

@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "kit/NumericEditWithSpin.h"
+#include "kit/TypedEntry.h"
 #include "numerics/Rounding.h"
 
 CLocalEnergy::CLocalEnergy(QWidget* parent) : CTransformTraceWindowDlg(m_Settings, parent)
@@ -38,6 +39,8 @@ CLocalEnergy::CLocalEnergy(QWidget* parent) : CTransformTraceWindowDlg(m_Setting
     grid->addWidget(m_pEnergyTime, 3, 1);
     layout->addWidget(functions);
     connect(m_pEnergySamples, &CNumericEditWithSpin::NumericEditChanged, this, &CLocalEnergy::OnEnergyEditChanged);
+    // The time is that of the whole number of samples nearest to it.
+    SetTypedRounding(m_pEnergyTime, tr("the nearest whole number of samples"));
     connect(m_pEnergyTime, &CNumericEditWithSpin::NumericEditChanged, this, &CLocalEnergy::OnEnergyEditChanged);
 
     auto* smoothing = new QGroupBox(QStringLiteral("Post-transform smoothing"), this);

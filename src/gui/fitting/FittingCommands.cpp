@@ -26,13 +26,14 @@ void RegisterFittingCommands(CCommandTable& table)
         dlg.DoModal();
     });
     table.Add({
-        // A new window each time; it needs no document.
-        {ID_EXT_HISTOGRAM, R::Always,
-         [](SCommandContext& c) { c.host.OpenModelessWindow(kGeneralHist, [] { return new CGeneralHist; }); }},
-        {ID_EXT_CURVE_FIT, R::Always,
-         [](SCommandContext& c) { c.host.OpenModelessWindow(kCurveFitGen, [] { return new CCurveFitGen; }); }},
-        {ID_EXT_ROBUST_FIT, R::Always,
-         [](SCommandContext& c) { c.host.OpenModelessWindow(kRobustFitGen, [] { return new CRobustFitGen; }); }},
+        // The external-data windows need no document: one at a time, the command greyed while it is open.
+        SCommand(ID_EXT_HISTOGRAM, R::Always, [](SCommandContext& c) { c.OpenWindow([] { return new CGeneralHist; }); })
+            .Window(kGeneralHist, EWindowRule::DisabledWhileOpen),
+        SCommand(ID_EXT_CURVE_FIT, R::Always, [](SCommandContext& c) { c.OpenWindow([] { return new CCurveFitGen; }); })
+            .Window(kCurveFitGen, EWindowRule::DisabledWhileOpen),
+        SCommand(ID_EXT_ROBUST_FIT, R::Always,
+                 [](SCommandContext& c) { c.OpenWindow([] { return new CRobustFitGen; }); })
+            .Window(kRobustFitGen, EWindowRule::DisabledWhileOpen),
         {ID_ANALYSE_AMPLITUDE_HISTOGRAM, R::Document,
          [](SCommandContext& c) {
              CHistTraceVal dlg(c.Doc(), c.host.MainWindow());

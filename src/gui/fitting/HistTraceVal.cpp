@@ -275,8 +275,10 @@ void CHistTraceVal::ConnectDataControls()
         Analyse();
         if (m_pKdeWnd) m_pKdeWnd->DrawEstimate();
     });
+    // The x limits' edits are read-only while the x range follows the data; switching it on asks
+    // the histogram for fresh data.
     connect(m_pAutoX, &QCheckBox::clicked, this, [this] {
-        if (UpdateData(true)) Analyse();
+        if (UpdateData(true)) m_pGraph->SetAutoScaleX(m_bAutoX, 1);
     });
     connect(m_pGraph, &CHist::FeedHistogram, this, [this] { Analyse(); });
 }
@@ -316,6 +318,7 @@ bool CHistTraceVal::OnInitDialog()
     m_View.m_EndMs = m_Doc.GetActiveViewEndTime();
     m_pTrace->Init(0, m_Doc.GetNumTraces() - 1, false, {});
     m_pGraph->SetAutoScaleY(m_bAutoY);
+    m_pGraph->SetAutoScaleX(m_bAutoX, 0);
     m_pGraph->ShowGrid(1);
     if (const ITraceView* view = m_Doc.GetActiveMainView()) {
         m_pGraph->SetXMin(view->GetTraceAxisMin(0));

@@ -23,6 +23,7 @@
 #include "kit/MessageBox.h"
 #include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "transforms/NewFileFromClipboard.h"
 #include "view/Skelmora.h"
@@ -257,6 +258,10 @@ bool CDWTAnalysis::OnInitDialog()
 
     connect(m_pStart, &CEditEnter::KillFocus, this, [this](int) { OnStartTimeChanged(); });
     connect(m_pWavelet, &QComboBox::activated, this, [this](int) { OnWaveletChanged(); });
+    // A typed duration snaps down to a power-of-two number of samples, a relative start to the start
+    // of the coefficient that holds it.
+    SetTypedRounding(m_pDuration, tr("a power-of-two number of samples, rounded down"));
+    SetTypedRounding(m_pRelStart, tr("the start of the coefficient that holds it"));
     connect(m_pDuration, &CEditEnter::KillFocus, this, [this](int) { OnDurationTyped(); });
     connect(m_pLevelsSpin, &CSpinButton::DeltaPos, this, [this](int d) {
         ChangeLevels(std::clamp(m_nLevels + (d > 0 ? 1 : -1), 2, kDwtMaxLevels));
@@ -515,12 +520,12 @@ void CDWTAnalysis::OnValueTyped()
     if (!m_pValue->isModified()) return;
     m_pValue->setModified(false);
     const float old = m_fCoeffValue;
-    bool ok = false;
-    const float typed = m_pValue->text().toFloat(&ok);
-    if (!ok) {
+    double number = 0;
+    if (!ReadTypedNumber(m_pValue, number)) {
         RefreshControls();
         return;
     }
+    const float typed = float(number);
     if (std::fabs(typed - old) < 1e-7f) return;
     if (m_nSelIndex < 0 || std::size_t(m_nSelIndex) >= m_Coeffs.size()) return;
     m_fCoeffValue = typed;

@@ -28,6 +28,7 @@
 #include "kit/EventChanEdit.h"
 #include "kit/TabStops.h"
 #include "kit/TraceEdit.h"
+#include "kit/TypedEntry.h"
 #include "numerics/ProcessErrors.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
@@ -212,6 +213,7 @@ void CEventSpectrum::BuildControls()
         CDataDoc* doc = GetDoc();
         m_pGapsNote->setVisible(doc && t < doc->GetNumTraces() && doc->GetTraceSegments(t).size() > 1);
     });
+    SetTypedRounding(m_pBins, tr("a power of two, rounded down"));
     connect(m_pBins, &CEditEnter::KillFocus, this, [this](int) {
         if (m_bUpdating) return;
         bool valid = false;
@@ -248,8 +250,13 @@ void CEventSpectrum::BuildControls()
             view->CentreOnAndHighlightEvent(m_Set.m_nChan, id - 1);
     });
     connect(m_pCount, &CEditEnter::KillFocus, this, [this](int) {
-        const int count = m_pCount->text().toInt();
-        if (m_bUpdating || count == m_Set.m_nCount) return;
+        if (m_bUpdating) return;
+        int count = 0;
+        if (!ReadTypedInt(m_pCount, count)) {
+            m_pCount->setText(QString::number(m_Set.m_nCount));
+            return;
+        }
+        if (count == m_Set.m_nCount) return;
         m_Set.m_nCount = count;
         OnAnalyse();
     });
@@ -292,7 +299,7 @@ void CEventSpectrum::DoDataExchange(CDataExchange* pDX)
             m_Set.m_nChan = m_pChan->GetChan();
             m_Set.m_nTrace = m_pTrace->GetTrace();
             m_Set.m_nStartId = m_pStartId->value();
-            m_Set.m_nCount = m_pCount->text().toInt();
+            DDX_Text(pDX, m_pCount, m_Set.m_nCount);
         }
         return;
     }

@@ -36,13 +36,13 @@ void RegisterSpectralCommands(CCommandTable& table)
         SCommand(ID_EVENT_FREQUENCY_SPECTRUM, R::Document,
                  [](SCommandContext& c) {
                      CDataDoc* doc = c.doc;
-                     c.host.RunModelessWindow(kEventSpectrum, [doc]() -> QWidget* {
+                     c.OpenWindow([doc]() -> QWidget* {
                          auto* dlg = new CEventSpectrum;
                          dlg->SetDoc(doc);
                          return dlg;
                      });
                  })
-            .Window(kEventSpectrum),
+            .Window(kEventSpectrum, EWindowRule::RaisesOpen),
         // Modal, on the active view's document.
         SCommand(ID_ANALYSE_AUTOCORRELATION, R::TracesGt0,
                  [](SCommandContext&) {

@@ -15,6 +15,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "app/ProgramColourMap.h"
@@ -27,6 +28,7 @@
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/TraceEdit.h"
+#include "kit/TypedEntry.h"
 #include "kit/WindowPlacement.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
@@ -290,6 +292,7 @@ void CSonogram::ConnectAnalysisControls()
         ShowTraceInfo(m_pView->GetDocument()->GetTraceInfo(trace));
         Recompute();
     });
+    SetTypedRounding(m_pBins, tr("a power of two, rounded down"));
     connect(m_pBins, &CEditEnter::KillFocus, this, [this](int) {
         if (m_bUpdating) return;
         bool valid = false;
@@ -323,24 +326,41 @@ void CSonogram::ConnectAnalysisControls()
         });
     connect(m_pStart, &CEditEnter::KillFocus, this, [this](int) {
         if (m_bUpdating) return;
-        const float t = m_pStart->text().toFloat();
+        double typed = 0;
+        if (!ReadTypedNumber(m_pStart, typed) || typed < 0 || typed > FLT_MAX) {
+            if (typed < 0 || typed > FLT_MAX)
+                RefuseEntryLater(m_pStart, QStringLiteral("Please enter a number between 0 and 3.40282e+38."));
+            WriteControls();
+            return;
+        }
+        const float t = float(typed);
         if (t == m_Ana.m_StartTime) return;
-        m_Ana.m_StartTime = std::max(0.0f, t);
+        m_Ana.m_StartTime = t;
         Recompute();
     });
 }
 
 void CSonogram::ConnectDisplayControls()
 {
-    connect(m_pSlice, &CEditEnter::KillFocus, this, [this](int) {
-        if (!m_bUpdating) SetSliceTime(m_pSlice->text().toFloat(), false);
-    });
-    connect(m_pUpper, &CEditEnter::KillFocus, this, [this](int) {
-        if (!m_bUpdating) SetUpperHz(m_pUpper->text().toDouble());
-    });
-    connect(m_pLower, &CEditEnter::KillFocus, this, [this](int) {
-        if (!m_bUpdating) SetLowerHz(m_pLower->text().toDouble());
-    });
+    // The frequencies are taken to the nearest band, a slice time outside the analysed stretch to
+    // its start; a text that is no number is refused.
+    SetTypedRounding(m_pUpper, tr("the nearest frequency band above the lower frequency"));
+    SetTypedRounding(m_pLower, tr("the nearest frequency band below the upper frequency"));
+    SetTypedRounding(m_pSlice, tr("the start time, for a time outside the analysed stretch"));
+    const auto typed = [this](CEditEnter* box, auto take) {
+        if (m_bUpdating) return;
+        double v = 0;
+        if (ReadTypedNumber(box, v))
+            take(v);
+        else
+            WriteControls();
+    };
+    connect(m_pSlice, &CEditEnter::KillFocus, this,
+            [this, typed](int) { typed(m_pSlice, [this](double v) { SetSliceTime(float(v), false); }); });
+    connect(m_pUpper, &CEditEnter::KillFocus, this,
+            [this, typed](int) { typed(m_pUpper, [this](double v) { SetUpperHz(v); }); });
+    connect(m_pLower, &CEditEnter::KillFocus, this,
+            [this, typed](int) { typed(m_pLower, [this](double v) { SetLowerHz(v); }); });
     for (QRadioButton* r : {m_pLog, m_pLinear})
         connect(r, &QRadioButton::clicked, this, [this] {
             m_nLogDisplay = m_pLog->isChecked() ? 1 : 0;
@@ -358,10 +378,14 @@ void CSonogram::ConnectDisplayControls()
             m_pDisplay->update();
         });
     for (CEditEnter* e : {m_pSaturate, m_pThresholdEdit})
-        connect(e, &CEditEnter::KillFocus, this, [this](int) {
+        connect(e, &CEditEnter::KillFocus, this, [this, e](int) {
             if (m_bUpdating || m_bAutoscale) return;
-            m_Saturate = m_pSaturate->text().toFloat();
-            m_Threshold = m_pThresholdEdit->text().toFloat();
+            double v = 0;
+            if (!ReadTypedNumber(e, v)) {
+                WriteControls();
+                return;
+            }
+            (e == m_pSaturate ? m_Saturate : m_Threshold) = float(v);
             m_pDisplay->update();
         });
 }

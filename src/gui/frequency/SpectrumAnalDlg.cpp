@@ -21,6 +21,7 @@
 #include "kit/EditEnter.h"
 #include "kit/MessageBox.h"
 #include "kit/TraceEdit.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -192,6 +193,7 @@ void CSpectrumAnalDlg::BuildControls()
     add("Critical level", m_pCritical);
     grid->setRowStretch(row, 1);
 
+    SetTypedRounding(m_pBins, tr("a power of two, rounded down"));
     connect(m_pBins, &CEditEnter::KillFocus, this, [this](int) { OnBinsTyped(); });
     connect(m_pStart, &CEditEnter::KillFocus, this, [this](int) { OnStartTyped(); });
     connect(m_pBinsSpin, &QSpinBox::valueChanged, this, [this](int p) {

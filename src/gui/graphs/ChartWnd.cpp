@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/NumberText.h"
 #include "graphs/LineRaster.h"
 #include "kit/DoubleEdit.h"
 #include "kit/MessageBox.h"
+#include "kit/TypedEntry.h"
 #include "numerics/Rounding.h"
 #include "view/VertAxis.h"
 
@@ -59,6 +61,9 @@ CChartWnd::CChartWnd(QWidget* parent) : QWidget(parent)
     m_pDurEdit = new QLineEdit(this);
     startLabel->setObjectName(QStringLiteral("startLabel"));
     durLabel->setObjectName(QStringLiteral("durLabel"));
+    // Times are taken to whole samples.
+    SetTypedRounding(m_pStartEdit, tr("a whole number of samples"));
+    SetTypedRounding(m_pDurEdit, tr("a whole number of samples"));
     connect(m_pStartEdit, &QLineEdit::editingFinished, this, &CChartWnd::OnEditsChanged);
     connect(m_pDurEdit, &QLineEdit::editingFinished, this, &CChartWnd::OnEditsChanged);
     UpdateEdits();
@@ -444,8 +449,9 @@ void CChartWnd::AutoScale(bool all)
             hi += std::max(std::fabs(hi) / 10.0f, 0.1f);
             lo -= std::max(std::fabs(lo) / 10.0f, 0.1f);
         }
-        a.max = hi;
-        a.min = lo;
+        // The limits of float samples, kept as the decimals they stand for.
+        a.max = FloatAsDecimal(hi);
+        a.min = FloatAsDecimal(lo);
     });
 }
 
@@ -527,9 +533,12 @@ void CChartWnd::UpdateEdits()
 
 void CChartWnd::OnEditsChanged()
 {
-    bool okStart = false, okDur = false;
-    const float start = m_pStartEdit->text().toFloat(&okStart);
-    const float dur = m_pDurEdit->text().toFloat(&okDur);
+    // A text that is no number, or a duration out of its range, is refused aloud and the edits show
+    // the values in force.
+    double typedStart = 0, typedDur = 0;
+    const bool okStart = ReadTypedNumber(m_pStartEdit, typedStart);
+    const bool okDur = okStart && ReadTypedNumber(m_pDurEdit, typedDur, 1e-5, 3.4028235e38, 6);
+    const float start = float(typedStart), dur = float(typedDur);
     const bool changed = (okStart && start != m_StartTime) || (okDur && dur != m_SweepDur);
     if (okDur && dur != m_SweepDur) SetSweepDur(dur, false);
     if (okStart && start != m_StartTime) SetStartTime(start, false);

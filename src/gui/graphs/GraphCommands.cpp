@@ -28,7 +28,8 @@ void RegisterGraphCommands(CCommandTable& table)
              dlg.SetDocument(&c.Doc());
              dlg.DoModal();
          }},
-        {ID_EXT_MOVING_LINE_CHART, R::Always,
-         [](SCommandContext& c) { c.host.RunModelessWindow(kMovingLineChart, [] { return new CMovingLineChart; }); }},
+        SCommand(ID_EXT_MOVING_LINE_CHART, R::Always,
+                 [](SCommandContext& c) { c.OpenWindow([] { return new CMovingLineChart; }); })
+            .Window(kMovingLineChart, EWindowRule::DisabledWhileOpen),
     });
 }

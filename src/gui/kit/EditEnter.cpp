@@ -1,11 +1,13 @@
 #include "kit/EditEnter.h"
 
+#include <QAbstractSpinBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include "kit/MessageBox.h"
+#include "kit/TypedEntry.h"
 
 namespace {
 const char* const kPendingRefusals = "skmPendingRefusals";
@@ -43,16 +45,24 @@ void CEditEnter::focusOutEvent(QFocusEvent* e)
 
 void CEditEnter::RefuseEntry(const QString& message)
 {
-    QPointer<QWidget> window = this->window();
+    RefuseEntryLater(this, message);
+}
+
+void RefuseEntryLater(QWidget* box, const QString& message)
+{
+    QPointer<QWidget> window = box->window();
     AddPending(window, 1);
-    QPointer<CEditEnter> self = this;
-    QTimer::singleShot(0, this, [self, window, message] {
+    QPointer<QWidget> self = box;
+    QTimer::singleShot(0, box, [self, window, message] {
         AddPending(window, -1);
         if (!self || !window || !window->isVisible()) return;
         AfxMessageBox(message, MB_ICONEXCLAMATION);
         if (!self) return;
         self->window()->activateWindow();
         self->setFocus(Qt::OtherFocusReason);
-        self->selectAll();
+        if (auto* edit = qobject_cast<QLineEdit*>(self.data()))
+            edit->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(self.data()))
+            spin->selectAll();
     });
 }

@@ -50,10 +50,11 @@ void CEventChanEdit::SetChan(int channel, bool notify)
         return;
     }
     setText(channel < 0 ? QString() : QString::fromStdString(EventChanLabel(channel)));
-    if (channel == m_nChan) return;
+    // The same channel of another document has other counts and texts: the displays follow either way.
+    const bool changed = channel != m_nChan;
     m_nChan = channel;
     RefreshLinked();
-    if (notify) Post(channel);
+    if (changed && notify) Post(channel);
 }
 
 bool CEventChanEdit::OnKillFocus()

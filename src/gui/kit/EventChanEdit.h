@@ -45,6 +45,11 @@ public:
     // Report label, whatever the mode: "c" or with withNumber "c (3)" below index 26, else "27".
     QString GetLabel(bool withNumber) const;
     CSpinButton* GetSpin() const { return m_pSpin; }
+    // The linked displays (null when not attached).
+    QWidget* CountItem() const { return m_pCountItem; }
+    QWidget* DescriptionItem() const { return m_pDescriptionItem; }
+    QWidget* NameItem() const { return m_pNameItem; }
+    QWidget* ParentTraceItem() const { return m_pParentTraceItem; }
 
 signals:
     // The channel changed (the parent's EVENT_CHAN_CHANGED); queued.

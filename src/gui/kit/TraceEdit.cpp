@@ -47,10 +47,11 @@ void CTraceEdit::SetTrace(int trace, bool notify, bool warn)
         return;
     }
     setText(QString::number(trace + 1));
-    if (trace == m_nTrace) return;
+    // The same trace of another document has another label: the name display follows either way.
+    const bool changed = trace != m_nTrace;
     m_nTrace = trace;
     RefreshName();
-    if (notify) Post(trace);
+    if (changed && notify) Post(trace);
 }
 
 QString CTraceEdit::KindWord() const

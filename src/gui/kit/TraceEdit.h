@@ -26,6 +26,8 @@ public:
     void EnableWindow(bool enable) { setEnabled(enable); }
     void ShowWindow(bool show) { setVisible(show); }
     CSpinButton* GetSpin() const { return m_pSpin; }
+    int GetMaxTrace() const { return m_nMaxTrace; }
+    QWidget* NameItem() const { return m_pNameItem; }
 
 signals:
     // The trace changed (the parent's TRACE_CHANGED); queued.

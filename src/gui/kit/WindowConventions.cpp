@@ -6,17 +6,25 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QSet>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+
+#include "app/NumberText.h"
+#include "kit/DataExchange.h"
+#include "kit/TypedEntry.h"
 
 namespace {
 
@@ -82,6 +90,47 @@ QWidget* NextInRow(QLayout* layout, QLabel* label)
     return nullptr;
 }
 
+// The user leaves the box: the focus goes elsewhere in its window, or Return or Enter is pressed.
+bool Leaves(const QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The message of a spin box whose text is no value it can take (the data exchange's texts); empty
+// for a box the rule does not cover.
+QString SpinRefusal(const QAbstractSpinBox* box)
+{
+    bool number = false;
+    if (auto* whole = qobject_cast<const QSpinBox*>(box)) {
+        QLocale::c().toInt(whole->cleanText().trimmed(), &number);
+        if (!number) return QString::fromLatin1(kParseIntMessage);
+        return QStringLiteral("Please enter an integer between %1 and %2.").arg(whole->minimum()).arg(whole->maximum());
+    }
+    if (auto* real = qobject_cast<const QDoubleSpinBox*>(box)) {
+        QLocale::c().toDouble(real->cleanText().trimmed(), &number);
+        if (!number) return QString::fromLatin1(kParseRealMessage);
+        return QStringLiteral("Please enter a number between %1 and %2.")
+            .arg(QString::fromStdString(FormatGeneral(real->minimum(), 6)),
+                 QString::fromStdString(FormatGeneral(real->maximum(), 6)));
+    }
+    return {};
+}
+
+// Shows the value box holds in force again.
+void ShowValueInForce(QAbstractSpinBox* box)
+{
+    if (auto* whole = qobject_cast<QSpinBox*>(box))
+        whole->setValue(whole->value());
+    else if (auto* real = qobject_cast<QDoubleSpinBox*>(box))
+        real->setValue(real->value());
+}
+
 class CWindowConventions : public QObject {
 public:
     using QObject::QObject;
@@ -100,10 +149,24 @@ public:
                 ShowBoxStarts(w);
             }
         }
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(object); spin && Leaves(event) && !spin->hasAcceptableInput())
+            return RefuseSpinEntry(spin, event);
         return false;
     }
 
 private:
+    // A spin box left with a text it cannot take (out of its range, not a number) goes back to its
+    // value and says why, instead of going back in silence. Return is kept from the window's default
+    // button: the value typed is not the one it would act on.
+    static bool RefuseSpinEntry(QAbstractSpinBox* spin, QEvent* event)
+    {
+        const QString message = SpinRefusal(spin);
+        if (message.isEmpty()) return false;
+        ShowValueInForce(spin);
+        RefuseEntryLater(spin, message);
+        return event->type() == QEvent::KeyPress;
+    }
+
     static void Follow(QWidget* control, const QList<QPointer<QLabel>>& labels)
     {
         for (const QPointer<QLabel>& l : labels)

@@ -1,5 +1,5 @@
 #pragma once
-// Two conventions every window of the program keeps, applied in one place (an event filter on the
+// Conventions every window of the program keeps, applied in one place (an event filter on the
 // application) so that no dialog has to do anything for them:
 //  - labels grey with the box they name. A label names a control when it is the label's buddy, or
 //    when it stands just after the label in a row of a layout (the next cell of a grid row, the
@@ -7,7 +7,11 @@
 //    enabled state when its window (or a page of a stacked or tabbed widget) is first shown and
 //    whenever the control's state changes;
 //  - a read-only text box that a window opens with shows the start of its text (a long patient
-//    field, a path, a time stamp), not its end, unless the box has the focus.
+//    field, a path, a time stamp), not its end, unless the box has the focus;
+//  - a spin box left (Tab, a click elsewhere, Return) with a text that is no value it can take (out
+//    of its range, not a number) shows its value in force again and says why in the data exchange's
+//    message ("Please enter an integer between 10 and 1000000000."), as the program's own edits do;
+//    it never goes back to its old value in silence.
 class QLabel;
 class QWidget;
 

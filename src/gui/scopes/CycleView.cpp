@@ -230,7 +230,7 @@ void CCycleView::SelectFirstAxis()
     if (!view) return;
     for (int p = 0; p < kViewMaxTraces; ++p)
         if (CVertAxis* axis = view->GetAxis(p)) axis->m_bSelected = p == 0 ? 1 : 0;
-    view->RefreshArrayViewSelection();
+    view->AxisSelectionChanged();
     view->update();
 }
 

@@ -14,6 +14,7 @@
 #include "graphs/gl/GLScatterGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
+#include "kit/TypedEntry.h"
 #include "numerics/GaussMixtureModel.h"
 #include "numerics/PrincipalComponents.h"
 #include "platform/Host.h"
@@ -148,6 +149,9 @@ CFindShapesPCA::CFindShapesPCA(CFindShapes* sheet) : CFindShapesPage(sheet)
     connect(m_pStats, &QPushButton::clicked, this, [this] { Host().ShowReport("", m_StatsText.toStdString()); });
     connect(m_pScope, &CScope::VCursorChanged, this, [this](int i) { OnVCursorChanged(i); });
     connect(m_pScope, &CScope::NeedData, this, [this] { DrawWaveforms(); });
+    // Typed times go to the nearest sample inside the spike window.
+    SetTypedRounding(m_pStartEdit, tr("the nearest sample inside the spike window"));
+    SetTypedRounding(m_pDurationEdit, tr("the nearest sample inside the spike window"));
     connect(m_pStartEdit, &CEditEnter::KillFocus, this, [this] { OnAnalysisEdited(true); });
     connect(m_pDurationEdit, &CEditEnter::KillFocus, this, [this] { OnAnalysisEdited(false); });
 }

@@ -22,6 +22,7 @@
 #include "graphs/XYGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "scopes/Scope.h"
 #include "view/Skelmora.h"
@@ -798,11 +799,12 @@ CFindShapesAssign::CFindShapesAssign(CFindShapes* sheet) : CFindShapesSortPage(s
         connect(e, &CIntEdit::IntEditChanged, this, [this] { OnTrendSettingChanged(false); });
     connect(m_pConfLimits, &CIntEdit::IntEditChanged, this, [this] { OnTrendSettingChanged(true); });
     connect(m_pThreshMult, &CEditEnter::KillFocus, this, [this] {
-        bool ok = false;
-        const float v = m_pThreshMult->text().toFloat(&ok);
-        if (ok && v >= 0.0f && v <= 100.0f && m_pAssigner)
-            m_pAssigner->m_ThreshMult = v;
-        else if (m_pAssigner)
+        // Out of 0 - 100 or no number: refused aloud, the multiplier in force shown again.
+        if (!m_pAssigner) return;
+        double v = 0;
+        if (ReadTypedNumber(m_pThreshMult, v, 0.0, 100.0, 6))
+            m_pAssigner->m_ThreshMult = float(v);
+        else
             m_pThreshMult->setText(QString::number(double(m_pAssigner->m_ThreshMult)));
     });
     connect(m_pMaxFreq, &CEditEnter::KillFocus, this, [this] {

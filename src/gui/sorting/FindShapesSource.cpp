@@ -15,6 +15,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
+#include "kit/TypedEntry.h"
 #include "numerics/ValarrayFloatAvg.h"
 #include "platform/Host.h"
 #include "scopes/Scope.h"
@@ -148,6 +149,9 @@ CFindShapesChooseSource::CFindShapesChooseSource(CFindShapes* sheet) : CFindShap
     connect(m_pRead, &QPushButton::clicked, this, [this] { OnBnClickedRead(); });
     connect(m_pLoad, &QPushButton::clicked, this, [this] { OnBnClickedLoad(); });
     connect(m_pPreview, &QPushButton::clicked, this, [this] { OnBnClickedPreview(); });
+    // Typed times go to the nearest sample.
+    SetTypedRounding(m_pPreTrigEdit, tr("the nearest sample"));
+    SetTypedRounding(m_pDurationEdit, tr("the nearest sample"));
     connect(m_pPreTrigEdit, &CEditEnter::KillFocus, this, [this] { OnWindowEdited(); });
     connect(m_pDurationEdit, &CEditEnter::KillFocus, this, [this] { OnWindowEdited(); });
     connect(m_pCountEdit, &CEditEnter::KillFocus, this, [this] { DropSpikes(); });

@@ -19,6 +19,7 @@
 #include "graphs/gl/GLScatterGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "scopes/Scope.h"
 #include "sorting/FindShapes.h"
@@ -179,6 +180,11 @@ CFindShapesSelectTemplates::CFindShapesSelectTemplates(CFindShapes* sheet) : CFi
     connect(m_pClusterID, &CIntEdit::IntEditChanged, this, [this] { OnClusterIDChanged(true); });
     connect(m_pCompareID, &CIntEdit::IntEditChanged, this, [this] { OnClusterIDChanged(false); });
     connect(m_pThreshEdit, &CEditEnter::KillFocus, this, [this] { OnThresholdEdited(); });
+    // Typed times go to the nearest sample inside the spike window; a probability to that of the
+    // threshold it gives.
+    SetTypedRounding(m_pStartEdit, tr("the nearest sample inside the spike window"));
+    SetTypedRounding(m_pDurationEdit, tr("the nearest sample inside the spike window"));
+    SetTypedRounding(m_pProbEdit, tr("the probability of the threshold it gives"));
     connect(m_pProbEdit, &CEditEnter::KillFocus, this, [this] { OnProbabilityEdited(); });
     connect(m_pStartEdit, &CEditEnter::KillFocus, this, [this] { OnSpanEdited(true); });
     connect(m_pDurationEdit, &CEditEnter::KillFocus, this, [this] { OnSpanEdited(false); });

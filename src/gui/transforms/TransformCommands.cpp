@@ -174,12 +174,13 @@ void RegisterTransformCommands(CCommandTable& table)
     table.Add({
         {ID_TRANSFORM_TRACE_ARITHMETIC, R::Document, RunTransformDialogCommand<CArbitraryArith>},
         {ID_TRANSFORM_TIMESHIFT, R::Document, RunTransformDialogCommand<CTraceTimeshift>},
-        // A new calculator at every choice (several may be open); the frame's slot keeps the latest.
-        {ID_EXT_EQUATION_CALCULATOR, R::Always,
-         [](SCommandContext& c) { c.host.OpenModelessWindow(kEqnTest, [] { return new CEqnTest; }); }},
-        // Analyse (external data) > Interpolate time series: a new window at every choice.
-        {ID_EXT_INTERPOLATE, R::Always,
-         [](SCommandContext& c) { c.host.OpenModelessWindow(kInterpolateGen, [] { return new CInterpolateGen; }); }},
+        // The external-data windows: one at a time, the command greyed while it is open.
+        SCommand(ID_EXT_EQUATION_CALCULATOR, R::Always,
+                 [](SCommandContext& c) { c.OpenWindow([] { return new CEqnTest; }); })
+            .Window(kEqnTest, EWindowRule::DisabledWhileOpen),
+        SCommand(ID_EXT_INTERPOLATE, R::Always,
+                 [](SCommandContext& c) { c.OpenWindow([] { return new CInterpolateGen; }); })
+            .Window(kInterpolateGen, EWindowRule::DisabledWhileOpen),
         {ID_FILE_CONCAT_GAPS, R::GapsData,
          [](SCommandContext& c) {
              if (c.Doc().EventChans().GetFirstFreeEventChan() == -1) {

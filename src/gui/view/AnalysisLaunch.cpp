@@ -74,7 +74,7 @@ void OnLaunchModeless(SCommandContext& c)
     if (!view || !HasAnalysisWindowFactory(slot))
         return;
     const AnalysisWindowFactory factory = LaunchFactories()[slot];
-    c.host.RunModelessWindow(slot, [&factory, view] { return factory(*view); });
+    c.OpenWindow([&factory, view] { return factory(*view); });
 }
 
 void OnLaunchModal(SCommandContext& c)
@@ -120,14 +120,14 @@ void OnMeasureWindowCommand(SCommandContext& c)
     if (!view)
         return;
     if (c.id == ID_CLICK_AND_LIST) {
-        c.host.RunModelessWindow(kAnalyseClick, [view]() -> QWidget* {
+        c.OpenWindow([view]() -> QWidget* {
             auto* list = new CAnalyseClick;
             list->SetView(view);
             return list;
         });
         return;
     }
-    QWidget* w = c.host.RunModelessWindow(kMeasureFromFile, [] { return new CMeasureFromFile; });
+    QWidget* w = c.OpenWindow([] { return new CMeasureFromFile; });
     if (auto* measure = qobject_cast<CMeasureFromFile*>(w); measure && c.id == ID_ANALYSE_INTEGRATE)
         measure->SetIntegrate();
 }
@@ -177,10 +177,12 @@ EOwnedWnd AnalysisLaunchSlot(int commandId)
 void RegisterAnalysisLaunchCommands(CCommandTable& table)
 {
     for (const int id : {ID_MEASURE_RE_CURSORS, ID_ANALYSE_INTEGRATE, ID_CLICK_AND_LIST})
-        table.Add({id, ECommandRule::Document, OnMeasureWindowCommand});
+        table.Add(SCommand(id, ECommandRule::Document, OnMeasureWindowCommand)
+                      .Window(id == ID_CLICK_AND_LIST ? kAnalyseClick : kMeasureFromFile, EWindowRule::RaisesOpen));
     table.Add({ID_TRACE_INFORMATION, ECommandRule::Document, OnTraceInformation});
     for (const SModelessLaunch& l : kModelessLaunches)
-        table.Add({l.id, ECommandRule::Document, OnLaunchModeless, UpdateLaunchModeless});
+        table.Add(SCommand(l.id, ECommandRule::Document, OnLaunchModeless, UpdateLaunchModeless)
+                      .Window(l.slot, EWindowRule::RaisesOpen));
     for (const SModalLaunch& l : kModalLaunches)
         table.Add({l.id, l.rule, OnLaunchModal, UpdateLaunchModal});
 }

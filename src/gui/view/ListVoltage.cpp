@@ -9,6 +9,7 @@
 
 #include "app/NumberLists.h"
 #include "doc/DataDoc.h"
+#include "kit/EditEnter.h"
 #include "platform/Host.h"
 #include "view/MeasureTexts.h"
 #include "view/Skelmora.h"
@@ -34,6 +35,9 @@ CListVoltage::CListVoltage(CSkelmora& view, QWidget* parent) : QDialog(parent), 
     row->addWidget(close);
     form->addRow(row);
     connect(m_pList, &QPushButton::clicked, this, [this] {
+        // A box left with a value it refused (a count below 10): its message comes next, nothing is
+        // listed.
+        if (CEditEnter::HasPendingRefusal(this)) return;
         const std::string text = ListText();
         if (!text.empty())
             Host().ShowReport("Results", text);

@@ -43,6 +43,12 @@ std::function<void(const QString&)>& StatusSink()
     return sink;
 }
 
+std::function<void()>& CommandStateSink()
+{
+    static std::function<void()> sink;
+    return sink;
+}
+
 ITraceView* ProvideActiveTraceView() { return GetActiveSkelmora(); }
 
 } // namespace
@@ -513,6 +519,17 @@ void CSkelmora::AddHistory(const std::string& text)
 }
 
 void CSkelmora::SetStatusTextSink(std::function<void(const QString&)> sink) { StatusSink() = std::move(sink); }
+
+void CSkelmora::SetCommandStateSink(std::function<void()> sink)
+{
+    CommandStateSink() = std::move(sink);
+}
+
+void CSkelmora::AxisSelectionChanged()
+{
+    RefreshArrayViewSelection();
+    if (const auto& sink = CommandStateSink()) sink();
+}
 
 void CSkelmora::ShowStatusText(const QString& text)
 {

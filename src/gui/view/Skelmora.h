@@ -253,6 +253,9 @@ public:
     void AutoscaleAxis(int p);
     // The open matrix view redraws its cells.
     void RefreshArrayViewSelection();
+    // After every change of the axis selection: the matrix view redraws its cells and the commands
+    // that need a selected axis (menu items, toolbar buttons) are enabled or greyed at once.
+    void AxisSelectionChanged();
     // The matrix view's layout dialog ("Configure Trace Matrix View", started from the document's
     // layout); on OK the layout and its cell-to-trace map are stored in the document. False on Cancel.
     bool ConfigureMatrixView();
@@ -308,6 +311,9 @@ public:
     // to the status bar of the view's main window, if any.
     static void SetStatusTextSink(std::function<void(const QString&)> sink);
     void ShowStatusText(const QString& text);
+    // Brings the enabling of the program's commands up to date after a change of the view's state
+    // that menus and toolbars show; the program installs it (nothing without it).
+    static void SetCommandStateSink(std::function<void()> sink);
 
     // ---- Commands by id (the view's table, ViewCommands.cpp) -----------------------------------
     // Runs the view's command id on this view, as its menu item, toolbar button or key does; its

@@ -145,7 +145,7 @@ void CSkelmora::SelectTraceAxis(int t, bool sel)
         a->m_bSelected = sel ? 1 : 0;
         a->update();
     }
-    RefreshArrayViewSelection();
+    AxisSelectionChanged();
 }
 
 bool CSkelmora::IsTraceAxisSelected(int t) const
@@ -208,7 +208,7 @@ void CSkelmora::OnVertAxisClicked(CVertAxis* axis, bool ctrl)
             }
         }
     }
-    RefreshArrayViewSelection();
+    AxisSelectionChanged();
 }
 
 void CSkelmora::OnVertAxisScaled(CVertAxis*) { ChangedVertDisp(); }
@@ -366,7 +366,7 @@ void CSkelmora::ApplyAxisSelection(const std::string& text)
         m_pVertAxis[p]->m_bSelected = flags[p];
         m_pVertAxis[p]->update();
     }
-    RefreshArrayViewSelection();
+    AxisSelectionChanged();
 }
 
 void CSkelmora::OnTraceMagnifyVert()

@@ -457,6 +457,9 @@ void CTraceRenderer::DrawTraceLine(QPainter& dc, int t, const SColumns& cols, bo
 void CTraceRenderer::DrawCursorLines(QPainter& dc)
 {
     CDatumLines& lines = m_View.GetDatumLines();
+    // Every paint gives the lines the data area, also while there are none: the labels of the next
+    // line added are laid out in it.
+    lines.SetArea(m_View.GetDrawArea());
     if (!lines.HasLines()) return;
     const CDatumLines::cDrawing d = lines.DrawInArea(m_View.GetDrawArea(), m_View.GetDatumHost());
     dc.save();

@@ -94,3 +94,28 @@ TEST(NumberText, FormatDoubleSigRoundsToSignificantDigits)
     };
     for (const Case& c : cases) EXPECT_EQ(FormatDoubleSig(c.value, c.digits), c.text) << c.value;
 }
+
+TEST(NumberText, FloatAsDecimalShowsTheNumberTheFloatStandsFor)
+{
+    // At a double's 15 digits a float kept as it is shows its noise; kept as its decimal it does not.
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.1f, "0.1"},
+        {-0.1f, "-0.1"},
+        {2.345f, "2.345"},
+        {1e-7f, "1e-07"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {16777216.0f, "16777216"},
+        {0.0f, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatGeneral(FloatAsDecimal(c.value), 15), c.text) << c.text;
+        EXPECT_EQ(float(FloatAsDecimal(c.value)), c.value) << c.text;   // the same float reads back
+    }
+    EXPECT_EQ(FormatGeneral(double(0.1f), 15), "0.100000001490116");   // what it mends
+    EXPECT_TRUE(std::isinf(FloatAsDecimal(INFINITY)));
+    EXPECT_TRUE(std::isnan(FloatAsDecimal(NAN)));
+}

@@ -585,12 +585,13 @@ TEST(DataDocStatistics, ExtremesInTimeRange)
 {
     CListDoc doc({1, 9, 3, -4, 9, -4, 2}, 0.5);
     double max = 0, min = 0, maxTime = 0, minTime = 0;
-    // From 0.4 ms (sample 1 after rounding) for trunc(2.6 / 0.5) = 5 more samples.
+    // From 0.4 ms (sample 1 after rounding) for trunc(2.6 / 0.5) = 5 more samples; the times are
+    // those of the samples, not 0.4 ms plus whole intervals.
     doc.FindExtremesInTimeRange(0.4, 3.0, max, min, maxTime, minTime, 0);
     EXPECT_EQ(9.0, max);
     EXPECT_EQ(-4.0, min);
-    EXPECT_DOUBLE_EQ(0.4, maxTime);         // the first sample: index 0
-    EXPECT_DOUBLE_EQ(0.4 + 2 * 0.5, minTime);   // first occurrence wins
+    EXPECT_DOUBLE_EQ(0.5, maxTime);   // sample 1, the first read
+    EXPECT_DOUBLE_EQ(1.5, minTime);   // sample 3: the first occurrence wins
     // The maximum at the second sample lies one interval after from.
     doc.FindExtremesInTimeRange(0.0, 1.0, max, min, maxTime, minTime, 0);
     EXPECT_EQ(9.0, max);

@@ -259,6 +259,8 @@ TEST_F(EventChansIO, EventText)
 
 TEST_F(EventChansIO, TextPasteAndImport)
 {
+    // Each skipped row's message asks whether the messages of later rows are to be shown (here Yes).
+    const std::string kAsk = "\n\nShow a message for each further row that is skipped?";
     Add(0, 1, 2);
     // Three lines: the empty one is not counted, so the off-time error is row 2.
     const int chan = m_set.PasteEventsFromText("10\t20\tlabel\n\n30\t25\n");
@@ -266,12 +268,13 @@ TEST_F(EventChansIO, TextPasteAndImport)
     EXPECT_EQ(m_set.GetNumEvents(1), 1);
     EXPECT_EQ(m_set.GetEvent(1, 0)->GetLabel(), "label");
     ASSERT_EQ(m_host.messages.size(), 1u);
-    EXPECT_EQ(m_host.LastMessage(), "ERROR in text row 2: the Off-time should be later than the On-time.  Skipping.");
+    EXPECT_EQ(m_host.LastMessage(),
+              "ERROR in text row 2: the Off-time should be later than the On-time.  Skipping." + kAsk);
 
     m_host.messages.clear();
     EXPECT_EQ(m_set.PasteEventsFromText("nothing here"), -1);
     EXPECT_EQ(m_host.messages.size(), 2u);
-    EXPECT_EQ(m_host.messages[0].text, "Incomplete row 1. Skipping.");
+    EXPECT_EQ(m_host.messages[0].text, "Incomplete row 1. Skipping." + kAsk);
     EXPECT_EQ(m_host.LastMessage(), "There is a source format error, or no events could be found on the clipboard.");
 
     // A file read by lines: CR-LF line ends leave no carriage return in the label; empty lines count.
@@ -282,8 +285,17 @@ TEST_F(EventChansIO, TextPasteAndImport)
     EXPECT_EQ(m_set.GetNumEvents(2), 2);
     EXPECT_EQ(m_set.GetEvent(2, 0)->GetLabel(), "first");
     ASSERT_EQ(m_host.messages.size(), 2u);
-    EXPECT_EQ(m_host.messages[0].text, "Incomplete row 2. Skipping.");
-    EXPECT_EQ(m_host.messages[1].text, "Incomplete row 4. Skipping.");
+    EXPECT_EQ(m_host.messages[0].text, "Incomplete row 2. Skipping." + kAsk);
+    EXPECT_EQ(m_host.messages[1].text, "Incomplete row 4. Skipping." + kAsk);
+    // No for the first row of a file: its other rows are counted instead.
+    WriteText("ev2.txt", "x\n5\t6\n7\n8\t1\n");
+    m_host.messages.clear();
+    m_host.answers = {IDNO};
+    EXPECT_NE(m_set.ImportEventsFromTextFile(Path("ev2.txt")), "");
+    ASSERT_EQ(m_host.messages.size(), 2u);
+    EXPECT_EQ(m_host.messages[0].text, "Incomplete row 1. Skipping." + kAsk);
+    EXPECT_EQ(m_host.messages[1].text, "3 rows were skipped in all.");
+    EXPECT_EQ(m_set.GetNumEvents(3), 1);
 
     EXPECT_EQ(m_set.ImportEventsFromTextFile(Path("missing.txt")), "");
     EXPECT_EQ(m_host.LastMessage(), "Unable to open specified source file.");

@@ -4,10 +4,12 @@
 // written there; an open dialog with nothing used yet in the home folder, never the program's
 // working folder.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <filesystem>
 
@@ -28,7 +30,10 @@ struct SSeen {
     QString title;
 };
 
-// Notes where a file dialog starts, then picks path (empty: Cancel).
+// Notes where a file dialog starts, then picks path (empty: Cancel) as a user does: the whole path
+// typed into the file name box, then the Open or Save button. (Choosing through selectFile() would
+// leave the box as it is once it has the focus, and the dialog would stay open on an empty name.) A
+// dialog that stays open fails the test and is cancelled, so that the command returns.
 std::function<void(QWidget*)> FileDialog(SSeen& seen, const QString& path)
 {
     return [&seen, path](QWidget* w) {
@@ -36,10 +41,22 @@ std::function<void(QWidget*)> FileDialog(SSeen& seen, const QString& path)
         ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
         seen.folder = QDir(dlg->directory()).absolutePath();
         seen.title = dlg->windowTitle();
-        if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.name = edit->text();
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit) seen.name = edit->text();
         if (path.isEmpty()) return dlg->reject();
-        dlg->selectFile(path);
-        QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);   // as the Open or Save button
+        auto* buttons = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* ok = buttons
+                              ? buttons->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                             : QDialogButtonBox::Open)
+                              : nullptr;
+        if (edit && ok) {
+            edit->setText(path);
+            ok->click();
+        }
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
+            dlg->reject();
+        }
     };
 }
 

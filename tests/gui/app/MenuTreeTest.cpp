@@ -436,6 +436,7 @@ const char* const kDocumentTree[] = {
     "Analyse (external data) > Interpolate time series",
     "Analyse (external data) > Moving line chart",
     "Analyse (external data) > Equation calculator",
+    "Window > New Window",
     "Window > Cascade",
     "Window > Tile",
     "Window > -",

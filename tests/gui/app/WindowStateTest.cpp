@@ -127,7 +127,8 @@ TEST_F(ShellTest, WindowMenuListsEveryWindowChecksTheActiveOneAndSwitchesToEach)
 
     QMenu* window = frame->Actions().FindMenu(QStringLiteral("Window"));
     ASSERT_NE(window, nullptr);
-    // The window entries follow Cascade, Tile and a separator, numbered in the order of opening.
+    // The window entries follow New Window, Cascade, Tile and a separator, numbered in the order of
+    // opening.
     const auto entries = [window] {
         emit window->aboutToShow();
         QList<QAction*> list;

@@ -61,10 +61,11 @@ bool NotRun(int id)
 }
 
 // Commands that have nothing to do on the tour's recording as the tour leaves it: Same scale finds
-// its axes at one scale (the scales the tour gives them do not survive to the command).
+// its axes at one scale (the scales the tour gives them do not survive to the command); Reset label
+// positions finds every cursor label where it puts them, since the tour drags none.
 bool NothingToDo(int id)
 {
-    return id == ID_TRACE_SAME_SCALE;
+    return id == ID_TRACE_SAME_SCALE || id == ID_CURSOR_RESET_LABELS;
 }
 
 // Messages recorded and answered by default; documents from the program's own factory; every file a
@@ -157,6 +158,9 @@ public:
             m_Result.skipped = "the recording did not open";
             return;
         }
+        // The main window's own boxes (the axes' limits, the view's times) on the recording as it opens.
+        for (const std::string& n : NoisyNumbersShown(shell.MainFrame())) Note(m_Result.noisy, "Main window: " + n);
+        TryTypedValues(shell.MainFrame(), "Main window", Said(), m_Result.typed);
         CCommandTable& commands = shell.Commands();
         for (int id : commands.Ids()) {
             if (NotRun(id) || commands.Actions(id).empty()) continue;
@@ -190,8 +194,8 @@ public:
         m_bAccept = false;
         visit.stop();
         tidy.stop();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != shell.MainFrame() && w->isVisible()) w->close();
+        for (const QPointer<QWidget>& w : TopLevelWindows())
+            if (w && w != shell.MainFrame() && w->isVisible()) w->close();
         ClearModified();
         shell.CloseAllDocuments();
         QApplication::processEvents();
@@ -434,19 +438,25 @@ private:
         return parts.join(QLatin1Char('/'));
     }
 
-    // The windows a command left open: each looked at, then closed.
+    // The windows a command left open: each looked at, then closed. A window closed on the way takes
+    // its own popups and child windows with it, so each one is checked for still being there.
     void LookAtModelessWindows()
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == m_pShell->MainFrame() || !w->isVisible() || w->windowType() == Qt::Popup ||
+        for (const QPointer<QWidget>& window : TopLevelWindows()) {
+            QWidget* w = window.data();
+            if (!w || w == m_pShell->MainFrame() || !w->isVisible() || w->windowType() == Qt::Popup ||
                 w->windowType() == Qt::ToolTip || qobject_cast<QMenu*>(w))
                 continue;
-            QPointer<QWidget> window(w);
             ++m_Acts;
             if (!m_bAccept) Look(w, m_Where + " > " + Title(w));
             if (window) window->close();
             QApplication::processEvents();
         }
+    }
+    static std::vector<QPointer<QWidget>> TopLevelWindows()
+    {
+        const QWidgetList list = QApplication::topLevelWidgets();
+        return {list.begin(), list.end()};
     }
 
     // The modal window of a command: looked at once, then cancelled.
@@ -579,6 +589,10 @@ private:
                                    "), partly off the screen");
         for (const std::string& c : CutControls(w)) Note(m_Result.fit, where + ": " + c);
         for (const std::string& c : ClippedTexts(w)) Note(m_Result.texts, where + ": " + c);
+        for (const std::string& n : NoisyNumbersShown(w)) Note(m_Result.noisy, where + ": " + n);
+        const QPointer<QWidget> alive(w);
+        TryTypedValues(w, where, Said(), m_Result.typed);
+        if (!alive || !w->isVisible()) return;
         // Exclusive choices: once per window class and page.
         const std::size_t page = where.find(" > ");
         const std::string kind =
@@ -588,6 +602,11 @@ private:
         m_Result.radioGroups += int(groups.size());
         const auto said = [this] { return m_pHost->Shown(); };
         for (const std::string& f : RadioFaults(w, said)) Note(m_Result.radios, where + ": " + f);
+    }
+    // What the program said so far through the host.
+    std::function<std::size_t()> Said()
+    {
+        return [this] { return m_pHost->Shown(); };
     }
     static void Note(std::vector<std::string>& list, const std::string& finding)
     {

@@ -4,11 +4,15 @@
 // run as a click on its item; each window it opens is looked at (each dialog as it shows, each page a
 // wizard's own Next button reaches, each tab, each modeless window) and then cancelled or closed; each
 // file it asks to write is written into the tour's folder and read back as the program reads its kind.
+// In every window and page (and the main window) it also types values into each box and leaves them,
+// and reads every number shown (TypedValues.h).
 // Nothing in it is a list of windows: a window a new command opens is in the tour the day the command
 // is on a menu. The tests of WindowTourTest.cpp read what it found.
 #include <set>
 #include <string>
 #include <vector>
+
+#include "TypedValues.h"
 
 struct STourResult {
     std::vector<std::string> fit;       // windows beyond the screen or off it; controls cut or outside
@@ -19,6 +23,8 @@ struct STourResult {
     std::set<std::string> writers;      // "command > .ext" of every file a command wrote
     std::set<std::string> unread;       // extensions written that the program does not read (images ...)
     std::set<std::string> windows;      // "command > window title" of every window and page looked at
+    STypedValueFindings typed;          // values typed into every box and left (TypedValues.h)
+    std::vector<std::string> noisy;     // numbers shown with a float's noise digits
     int commands = 0;                   // enabled commands run
     int radioGroups = 0;                // exclusive choices tried
     std::string skipped;                // why the tour did not run; empty when it ran

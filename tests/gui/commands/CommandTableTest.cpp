@@ -295,7 +295,7 @@ TEST(CommandHost, ANewWindowCommandIsDisabledWhileItsWindowIsOpen)
     f.table.AddAction(ID_EVENT_TIME_FILTER, {}, &menu);
     f.table.Add(SCommand(ID_EVENT_TIME_FILTER, ECommandRule::Document, [](SCommandContext& c) {
                     c.host.OpenModelessWindow(kEventTimeFilter, [] { return new QWidget; });
-                }).Window(kEventTimeFilter));
+                }).Window(kEventTimeFilter, EWindowRule::DisabledWhileOpen));
     QAction* item = f.table.Action(ID_EVENT_TIME_FILTER);
     f.table.UpdateAll();
     EXPECT_TRUE(item->isEnabled());

@@ -18,6 +18,7 @@
 #include "kit/ClrButton.h"
 #include "kit/DoubleEdit.h"
 #include "kit/EditEnter.h"
+#include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 
 class CurveFitGenMenuTest : public ShellTest {};
@@ -52,10 +53,20 @@ TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
     EXPECT_EQ(dlg->Y(), (std::vector<double>{1.1, 2.9, 5.2, 6.8, 9.1}));
     EXPECT_EQ(dlg->FittedY(), (std::vector<double>{1, 2, 3, 4, 5}));   // a + x with a = 1
 
-    dlg->m_pEquation->setText(QStringLiteral("a + c * x"));
-    emit dlg->m_pEquation->KillFocus(0);
-    EXPECT_EQ(m_Host->LastMessage(), kFitSkippedLetterText);
-    EXPECT_EQ(dlg->m_Equation, "a + x");
+    // Refused equations keep the old one, and say why: a constant ("5") is no function of x.
+    struct SRefused {
+        const char* equation;
+        const char* message;
+    };
+    for (const SRefused& r : {SRefused{"a + c * x", kFitSkippedLetterText}, SRefused{"5", kFitNeedsXText},
+                              SRefused{"b * x", kFitNeedsAText}, SRefused{"a * 2", kFitNeedsXText}}) {
+        m_Host->messages.clear();
+        dlg->m_pEquation->setText(QString::fromLatin1(r.equation));
+        emit dlg->m_pEquation->KillFocus(0);
+        EXPECT_EQ(m_Host->LastMessage(), r.message) << r.equation;
+        EXPECT_EQ(dlg->m_Equation, "a + x");
+        EXPECT_EQ(dlg->m_pEquation->text(), QStringLiteral("a + x"));
+    }
     dlg->m_pEquation->setText(QStringLiteral("a + b * x"));
     emit dlg->m_pEquation->KillFocus(0);
     EXPECT_EQ(dlg->m_NumParams, 2);
@@ -170,5 +181,30 @@ TEST_F(CurveFitGenMenuTest, ContinuousCurveOverTheXAxisAndBoxesThatVoidResults)
     dlg->AutoScaleXCheck()->click();
     ASSERT_LT(graph->GetXMax(), 10.0);
     curveSpansAxis();
+    dlg->close();
+}
+
+TEST_F(CurveFitGenMenuTest, AConstantEquationTypedAndLeftIsRefusedAloud)
+{
+    // "5" typed over the equation and left with Tab, then with Return: the message says why, and the
+    // box and the fit keep the equation in force.
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(ShowActive(dlg));
+    ASSERT_EQ(dlg->m_pEquation->text(), QStringLiteral("a + x"));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        m_Host->messages.clear();
+        TypeAndPress(dlg->m_pEquation, QStringLiteral("5"), key);
+        QApplication::processEvents();
+        ASSERT_FALSE(m_Host->messages.empty()) << "\"5\" went back to \"a + x\" in silence";
+        EXPECT_EQ(m_Host->LastMessage().rfind("The equation must be a function of x", 0), 0u) << m_Host->LastMessage();
+        EXPECT_EQ(dlg->m_pEquation->text(), QStringLiteral("a + x"));
+        EXPECT_EQ(dlg->m_Equation, "a + x");
+    }
     dlg->close();
 }

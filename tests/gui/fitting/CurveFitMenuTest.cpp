@@ -64,9 +64,12 @@ TEST_F(CurveFitMenuTest, FitsAnEquationAndSubtractsTheCurve)
         const char* equation;
         const char* message;
     };
+    // A constant ("5") is no function of t either, and is told so.
     for (const SRefused& r : {SRefused{"a + c * t", kFitSkippedLetterText}, SRefused{"a + b", kFitNeedsTText},
-                              SRefused{"b * t", kFitNeedsAText}}) {
+                              SRefused{"b * t", kFitNeedsAText}, SRefused{"5", kFitNeedsTText}}) {
+        m_Forward->messages.clear();
         CurveFitEnter(dlg->m_pEquation, QString::fromLatin1(r.equation));
+        ASSERT_FALSE(m_Forward->messages.empty()) << r.equation << ": refused in silence";
         EXPECT_EQ(m_Forward->messages.back().text, r.message) << r.equation;
         EXPECT_EQ(dlg->m_Equation, "a + b * t");
     }

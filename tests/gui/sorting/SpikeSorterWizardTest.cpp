@@ -383,7 +383,8 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         modifiedAfterBack = doc->IsModified();
         w->next();
         ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
-        if (u.m_Unassigned > 0) {
+        // The page classifies anew in a classifier of its own: the one above is gone.
+        if (w->m_pUnassign->Classifier().m_Unassigned > 0) {
             w->next();
             ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
             AssignHighlightChecks(w, doc);

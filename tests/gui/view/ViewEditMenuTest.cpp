@@ -5,12 +5,13 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -248,6 +249,88 @@ TEST_F(ViewEditMenuTest, MeasureWindowOpensOnceAndIntegrateChoosesTheIntegral)
     measure->close();
     QApplication::processEvents();
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile), nullptr);
+}
+
+TEST_F(ViewEditMenuTest, MeasureGivesTheTimesOfTheSamplesItReadsWhenCursorsLieBetweenSamples)
+{
+    // Cursors at pixels: their times fall between the samples (0.1 ms apart).
+    view->GetDatumLines().AddVertLine(view->GetDatumHost(), view->TimeToX(3.03));
+    view->GetDatumLines().AddVertLine(view->GetDatumHost(), view->TimeToX(25.07));
+    const double a = view->GetVertCursorTime(0), b = view->GetVertCursorTime(1), dt = doc->GetSampleInterval();
+    const int first = doc->TimeToSample(a);
+    ASSERT_GT(std::fabs(a - first * dt), 1e-4) << a;
+    // The sawtooth's extremes over the samples read: the first sample reaching each one.
+    const int n = int(std::trunc((b - a) / dt));
+    int maxAt = first, minAt = first;
+    for (int i = first + 1; i <= first + n; ++i) {
+        if (doc->GetSampleValue(0, i) > doc->GetSampleValue(0, maxAt)) maxAt = i;
+        if (doc->GetSampleValue(0, i) < doc->GetSampleValue(0, minAt)) minAt = i;
+    }
+    ASSERT_NE(maxAt, first);
+    ASSERT_NE(minAt, first);
+
+    ASSERT_TRUE(MenuItem({QStringLiteral("Cursors"), QStringLiteral("Measure re cursors/times")}));
+    auto* measure = qobject_cast<CMeasureFromFile*>(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile));
+    ASSERT_NE(measure, nullptr);
+    measure->WhatGroup()->button(SMeasureSettings::kMaxMin)->click();
+    measure->MeasureButton()->click();
+    EXPECT_TRUE(measure->LogText().endsWith(QString::fromStdString(
+        StrFormat("1\t1\t%.4lf\t%.4lf\t%.4lf\t%.4lf\r\n", maxAt * dt, double(doc->GetSampleValue(0, maxAt)), minAt * dt,
+                  double(doc->GetSampleValue(0, minAt))))))
+        << measure->LogText().toStdString();
+
+    // The values at the cursors: each with the time of the sample whose value it gives.
+    measure->WhatGroup()->button(SMeasureSettings::kValues)->click();
+    measure->MeasureButton()->click();
+    const int last = doc->TimeToSample(b);
+    EXPECT_TRUE(measure->LogText().endsWith(QString::fromStdString(
+        StrFormat("2\t1\t  1\t%.4lf\t%.4lf\r\n2\t2\t  1\t%.4lf\t%.4lf\r\n", double(doc->GetSampleValue(0, first)),
+                  first * dt, double(doc->GetSampleValue(0, last)), last * dt))))
+        << measure->LogText().toStdString();
+    // Averaged over 1 ms (11 samples) after each cursor: the middle of the samples averaged.
+    measure->AvgTimeEdit()->setValue(1.0);
+    measure->EnableControls();
+    measure->MeasureButton()->click();
+    const QStringList lines = measure->LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(
+        lines[lines.size() - 2].endsWith(QString::fromStdString(StrFormat("\t11\t%.4lf", first * dt + 11 * dt / 2))))
+        << lines[lines.size() - 2].toStdString();
+    measure->close();
+}
+
+TEST_F(ViewEditMenuTest, CursorsAddedByClicksAllPlaceTheirLabelsAlikeWithinTheDataArea)
+{
+    ASSERT_TRUE(Menu(QStringLiteral("Cursors/MultiAdd vert")));
+    for (double t : {20.0, 45.0, 70.0}) {
+        QTest::mouseClick(view, Qt::LeftButton, {}, DataPoint(t));
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(Menu(QStringLiteral("Cursors/Numeric display .../IDs")));
+    QTest::keyClick(view, Qt::Key_Escape);   // ends the adding
+    QApplication::processEvents();
+    const CDatumLines& lines = view->GetDatumLines();
+    ASSERT_EQ(lines.GetNumVertLines(), 3);
+    ASSERT_TRUE(lines.m_ShowIDs);
+    view->grab();   // a paint places the labels
+    const int top = view->GetDrawArea().top;
+    for (int i = 0; i < 3; ++i) {
+        // "V:n" at the data area's top, the time 18 pixels below it, for every cursor.
+        EXPECT_EQ(lines.GetVertLabels(i).m_Rects[0].top, top) << i;
+        EXPECT_EQ(lines.GetVertLabels(i).m_Rects[1].top, top + 18) << i;
+    }
+    // A label dragged down goes back with Reset label positions.
+    const CRect label = lines.GetVertLabels(0).m_Rects[0];
+    const QPoint from((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(0, 80));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(0, 80));
+    view->grab();
+    ASSERT_EQ(lines.GetVertLabels(0).m_Rects[0].top, top + 80);
+    ASSERT_TRUE(Menu(QStringLiteral("Cursors/Numeric display .../Reset label positions")));
+    view->grab();
+    EXPECT_EQ(lines.GetVertLabels(0).m_Rects[0].top, top);
+    EXPECT_EQ(lines.GetVertLabels(0).m_Rects[1].top, top + 18);
 }
 
 TEST_F(ViewEditMenuTest, ClickAndListListsEachPressInsteadOfActing)

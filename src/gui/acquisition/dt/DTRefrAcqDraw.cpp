@@ -14,6 +14,7 @@
 #include "acquisition/dt/DTRefrAcqView.h"
 #include "acquisition/refr/RefrProtocol.h"
 #include "app/Globals.h"
+#include "app/NumberText.h"
 #include "commands/CommandIds.h"
 #include "kit/ClrButton.h"
 #include "kit/DragLine.h"
@@ -474,8 +475,8 @@ void CDTRefrAcqView::OnTraceAutoscale()
             }
         });
         if (hi < lo) continue;
-        axis->m_Max = double(hi);
-        axis->m_Min = double(lo);
+        axis->m_Max = FloatAsDecimal(hi);
+        axis->m_Min = FloatAsDecimal(lo);
         if (hi == lo) {
             axis->m_Max += 0.1;
             axis->m_Min -= 0.1;

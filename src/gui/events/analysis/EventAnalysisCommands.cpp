@@ -30,18 +30,18 @@
 
 namespace {
 
-// A new window of type T on the active document.
-template <typename T> SCommand::Handler AnalysisWindowCommand(EOwnedWnd slot, bool raiseOpen)
+// The window of type T on the active document, opened as the command's row has it.
+template <typename T>
+SCommand::Handler AnalysisWindowCommand()
 {
-    return [slot, raiseOpen](SCommandContext& c) {
+    return [](SCommandContext& c) {
         CDataDoc* doc = c.doc;
         auto create = [doc]() -> QWidget* {
             auto* dlg = new T;
             dlg->UseDocument(doc);
             return dlg;
         };
-        if (raiseOpen) c.host.RunModelessWindow(slot, create);
-        else c.host.OpenModelessWindow(slot, create);
+        c.OpenWindow(create);
     };
 }
 
@@ -76,10 +76,10 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
         dlg.DoModal();
     });
     table.Add({
-        SCommand(ID_EVENT_BURST_DETECT, R::Events, AnalysisWindowCommand<CEventBurstDetect>(kEventBurstDetect, false))
-            .Window(kEventBurstDetect),
-        {ID_LAUNCH_LATENCY_PHASE_DETECT, R::Document,
-         AnalysisWindowCommand<CDetectEventLatencyPhaseGroups>(kDetectEventLatencyPhaseGroups, true)},
+        SCommand(ID_EVENT_BURST_DETECT, R::Events, AnalysisWindowCommand<CEventBurstDetect>())
+            .Window(kEventBurstDetect, EWindowRule::DisabledWhileOpen),
+        SCommand(ID_LAUNCH_LATENCY_PHASE_DETECT, R::Document, AnalysisWindowCommand<CDetectEventLatencyPhaseGroups>())
+            .Window(kDetectEventLatencyPhaseGroups, EWindowRule::RaisesOpen),
         {ID_EVENT_EVOKED_COUNTS, R::UsedGt1,
          [](SCommandContext& c) {
              CEventEvokedCount dlg(c.Doc(), c.host.MainWindow());
@@ -96,10 +96,8 @@ void RegisterEventAnalysisCommands(CCommandTable& table)
              dlg.DoModal();
          }},
         SCommand(ID_EVENT_STIM_RESPONSE_RASTER, R::Document,
-                 [](SCommandContext& c) {
-                     c.host.RunModelessWindow(kStimRespRaster, []() -> QWidget* { return new CStimRespRaster; });
-                 })
-            .Window(kStimRespRaster),
+                 [](SCommandContext& c) { c.OpenWindow([]() -> QWidget* { return new CStimRespRaster; }); })
+            .Window(kStimRespRaster, EWindowRule::RaisesOpen),
         {ID_EVENT_JPSTH, R::UsedGe3, [](SCommandContext& c) { RunJPSTH(c.Doc(), c.host.MainWindow()); }},
         {ID_EVENT_MULTI_CHAN_LATENCY, R::FirstUsed,
          [](SCommandContext& c) {

@@ -33,8 +33,10 @@
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/DlgForm.h"
+#include "kit/DoubleEdit.h"
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "scopes/ScopeGeometry.h"
 #include "scopes/ScopeWnd.h"
@@ -226,6 +228,8 @@ void CEventDWT::BuildControls()
     for (int i = 0; i < 3; ++i) connect(m_pTrack[i], &QRadioButton::clicked, this, [this, i] { OnTrackChanged(i); });
     connect(m_pDWTGraph, &CGraph::GraphVCursorMoved, this, [this](int index, CDragLine*) { OnCursorMoved(index); });
     connect(m_pDWTGraph, &CGraph::GraphLButtonDown, this, [this](CGraph*, CPoint p) { OnGraphClick(p); });
+    // A duration typed in the trace display becomes that of the next power of two of samples.
+    SetTypedRounding(m_pScope->DurationEdit(), tr("the duration of the next power of two of samples"));
     connect(m_pScope, &CScopeWnd::NeedData, this, [this] { OnScopeNeedData(); });
     connect(m_pScope, &CScopeWnd::GraphLButtonDown, this,
             [this](QPoint) { Host().MessageBox(kDWTClickTraceText, MB_ICONEXCLAMATION); });

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "view/RadioIndex.h"
 
@@ -161,13 +163,13 @@ CEventSojournAnalysis::CEventSojournAnalysis(CDataDoc* doc, QWidget* parent) : C
         connect(m_pMean[i], &QLineEdit::textEdited, this, [this] { m_bEdited = true; });
         connect(m_pProp[i], &CEditEnter::KillFocus, this, [this] {
             if (!m_bEdited) return;
-            ReadParams(true);
+            ReadParams(true, true);
             DrawCurveAndStats();
             m_bEdited = false;
         });
         connect(m_pMean[i], &CEditEnter::KillFocus, this, [this] {
             if (!m_bEdited) return;
-            ReadParams(false);
+            ReadParams(false, true);
             DrawCurveAndStats();
             m_bEdited = false;
         });
@@ -308,14 +310,28 @@ void CEventSojournAnalysis::ShowParams()
     }
 }
 
-void CEventSojournAnalysis::ReadParams(bool normalise)
+void CEventSojournAnalysis::ReadParams(bool normalise, bool sayWhy)
 {
+    // An entry out of range or no number keeps the old value; where the user left a box or asked for
+    // a fit it is refused aloud (the first one).
+    bool refused = false;
+    const auto read = [&refused, sayWhy](CEditEnter* box, double& value, double max) {
+        if (refused || !box->isEnabled()) return;
+        if (!sayWhy) {
+            bool ok = false;
+            const double v = QLocale::c().toDouble(box->text().trimmed(), &ok);
+            if (ok && v >= 0.0 && v <= max) value = v;
+            return;
+        }
+        double v = 0;
+        if (ReadTypedNumber(box, v, 0.0, max))
+            value = v;
+        else
+            refused = true;
+    };
     for (int i = 0; i < m_Mix.m_n; ++i) {
-        bool ok = false;
-        const double p = m_pProp[i]->text().toDouble(&ok);
-        if (ok && p >= 0.0 && p <= 1.0) m_Mix.m_p[i] = p;
-        const double m = m_pMean[i]->text().toDouble(&ok);
-        if (ok && m >= 0.0 && m <= 9999999999999.0) m_Mix.m_m[i] = m;
+        read(m_pProp[i], m_Mix.m_p[i], 1.0);
+        read(m_pMean[i], m_Mix.m_m[i], 9999999999999.0);
     }
     if (normalise) NormaliseMixProportions(m_Mix.m_p, m_Mix.m_n);
     ShowParams();
@@ -350,7 +366,7 @@ void CEventSojournAnalysis::OneExponentialReset()
 
 void CEventSojournAnalysis::OnBnClickedFit()
 {
-    ReadParams(true);
+    ReadParams(true, true);
     if (m_MeanSojourn == 0.0) return;
     m_Backup = PackHistMixture(m_Mix);
     const std::string error = FitSojournMixture(m_Mix, Bins());

@@ -58,7 +58,8 @@ protected:
 private:
     SHistBinsView Bins() const;
     void ShowParams();
-    void ReadParams(bool normalise);
+    // The proportions and means from their boxes; sayWhy: a refused entry is said aloud.
+    void ReadParams(bool normalise, bool sayWhy = false);
     void OnFeedHistogram();
 
     CDataDoc* m_pDoc;

@@ -27,6 +27,7 @@
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/TypedEntry.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 
@@ -184,6 +185,8 @@ CJPSTH::CJPSTH(CDataDoc& doc, QWidget* parent) : CResizableDlg(parent), m_Doc(do
     connect(m_pSmooth, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusDiagOrSmooth(); });
     connect(m_pBinNumber, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusBinNumber(); });
     connect(m_pBinWidth, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusBinWidth(); });
+    SetTypedRounding(m_pPreStim, tr("the nearest whole number of bins"));
+    SetTypedRounding(m_pBinWidth, tr("the nearest whole number of samples"));
     connect(m_pPreStim, &CEditEnter::KillFocus, this, [this] { OnEnKillfocusPreStim(); });
     setMouseTracking(true);
 }
@@ -303,9 +306,13 @@ void CJPSTH::OnEnKillfocusBinNumber()
 
 void CJPSTH::OnEnKillfocusBinWidth()
 {
-    bool ok = false;
-    const float width = m_pBinWidth->text().toFloat(&ok);
-    if (!ok || std::fabs(width - m_BinWidth) < 1e-7f) return;
+    double typed = 0;
+    if (!ReadTypedNumber(m_pBinWidth, typed)) {
+        m_pBinWidth->setText(QString::number(double(m_BinWidth)));
+        return;
+    }
+    const float width = float(typed);
+    if (std::fabs(width - m_BinWidth) < 1e-7f) return;
     const float dt = SampleInterval();
     int b = numerics::RoundFloatToInt(width / dt);
     if (b < 1) {
@@ -325,9 +332,15 @@ void CJPSTH::OnEnKillfocusBinWidth()
 
 void CJPSTH::OnEnKillfocusPreStim()
 {
-    bool ok = false;
-    const float pre = m_pPreStim->text().toFloat(&ok);
-    if (!ok || pre < 0.0f || std::fabs(pre - m_PreStim) < 1e-7f) return;
+    double typed = 0;
+    if (!ReadTypedNumber(m_pPreStim, typed) || typed < 0.0 || typed > 1e16) {
+        if (typed < 0.0 || typed > 1e16)
+            RefuseEntryLater(m_pPreStim, QStringLiteral("Please enter a number between 0 and 1e+16."));
+        m_pPreStim->setText(QString::number(double(m_PreStim)));
+        return;
+    }
+    const float pre = float(typed);
+    if (std::fabs(pre - m_PreStim) < 1e-7f) return;
     const float dt = SampleInterval();
     m_Set.preBins = JpsthPreBins(pre, dt, m_Set.binSamples);
     m_PreStim = float(m_Set.preBins) * float(m_Set.binSamples) * dt;

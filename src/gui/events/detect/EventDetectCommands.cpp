@@ -4,6 +4,7 @@
 #include "events/detect/EventDetectCommands.h"
 
 #include "commands/CommandTable.h"
+#include "doc/TraceView.h"
 #include "events/detect/ActivityDetection.h"
 #include "events/detect/EventActivity.h"
 #include "events/detect/EventHillAnalysis.h"
@@ -30,18 +31,19 @@ void OnSpikeDetectThreshold(SCommandContext& c)
         start = float(view->GetStartTime());
         duration = float(8.0 * view->GetTimePerDiv());
     }
-    host.RunModelessWindow(kSpikeDetectThresh, [&host, start, duration]() -> QWidget* {
-        return new CSpikeDetectThresh([&host] { return host.ActiveDataDoc(); }, start, duration);
+    // The window follows the document of the active trace view, as the view's activation tells it.
+    c.OpenWindow([start, duration]() -> QWidget* {
+        return new CSpikeDetectThresh([] { return GetActiveDataDoc(); }, start, duration);
     });
 }
 
-// W: the window of slot T on the active document.
+// The window of type T on the active document, opened as the command's row has it.
 template <typename T>
-SCommand::Handler DetectWindowCommand(EOwnedWnd slot)
+SCommand::Handler DetectWindowCommand()
 {
-    return [slot](SCommandContext& c) {
+    return [](SCommandContext& c) {
         CDataDoc* doc = c.doc;
-        c.host.RunModelessWindow(slot, [doc]() -> QWidget* { return new T(doc); });
+        c.OpenWindow([doc]() -> QWidget* { return new T(doc); });
     };
 }
 
@@ -60,14 +62,22 @@ void RegisterEventDetectCommands(CCommandTable& table)
 {
     using R = ECommandRule;
     table.Add({
-        {ID_EVENT_THRESHOLD, R::TracesGt0, DetectWindowCommand<CEventThreshold>(kEventThreshold)},
+        SCommand(ID_EVENT_THRESHOLD, R::TracesGt0, DetectWindowCommand<CEventThreshold>())
+            .Window(kEventThreshold, EWindowRule::RaisesOpen),
         {ID_EVENT_ACTIVITY_LEVEL, R::TracesGt0, OnEventActivityLevel},
-        {ID_EVENT_HILL_VALLEY, R::TracesGt0, DetectWindowCommand<CEventHillAnalysis>(kEventHillAnalysis)},
-        {ID_EVENT_RHYTHM_IN_DATA, R::TracesGt0, DetectWindowCommand<CEventOsc>(kEventOsc)},
-        {ID_EVENT_RHYTHM_IN_EVENTS, R::Document, DetectWindowCommand<CEventRhythmDetect>(kEventRhythmDetect)},
-        {ID_EVENT_OUTLIER_DETECT, R::TracesGt0, DetectWindowCommand<CEventOutlierDetect>(kEventOutlierDetect)},
-        {ID_SPIKE_DETECT_THRESHOLD, R::Document, OnSpikeDetectThreshold},
-        {ID_SPIKE_DETECT_PEAK_TO_PEAK, R::TracesGt0, DetectWindowCommand<CSpikeDetectPk2Pk>(kSpikeDetectPk2Pk)},
+        SCommand(ID_EVENT_HILL_VALLEY, R::TracesGt0, DetectWindowCommand<CEventHillAnalysis>())
+            .Window(kEventHillAnalysis, EWindowRule::RaisesOpen),
+        SCommand(ID_EVENT_RHYTHM_IN_DATA, R::TracesGt0, DetectWindowCommand<CEventOsc>())
+            .Window(kEventOsc, EWindowRule::RaisesOpen),
+        SCommand(ID_EVENT_RHYTHM_IN_EVENTS, R::Document, DetectWindowCommand<CEventRhythmDetect>())
+            .Window(kEventRhythmDetect, EWindowRule::RaisesOpen),
+        // Outlier detection opens a new window at each use.
+        SCommand(ID_EVENT_OUTLIER_DETECT, R::TracesGt0, DetectWindowCommand<CEventOutlierDetect>())
+            .Window(kEventOutlierDetect, EWindowRule::NewEachUse),
+        SCommand(ID_SPIKE_DETECT_THRESHOLD, R::Document, OnSpikeDetectThreshold)
+            .Window(kSpikeDetectThresh, EWindowRule::RaisesOpen),
+        SCommand(ID_SPIKE_DETECT_PEAK_TO_PEAK, R::TracesGt0, DetectWindowCommand<CSpikeDetectPk2Pk>())
+            .Window(kSpikeDetectPk2Pk, EWindowRule::RaisesOpen),
     });
     // The view's template commands (Event edit > Template recognition, Multi-Trace Template).
     SetAnalysisWindowFactory(kPatternRecognition,

@@ -22,6 +22,7 @@
 #include "kit/EditEnter.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/TraceEdit.h"
+#include "kit/TypedEntry.h"
 #include "numerics/ProcessErrors.h"
 #include "platform/Host.h"
 #include "scopes/SimpleScope.h"
@@ -173,10 +174,16 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
         connect(r, &QRadioButton::clicked, this, [this] {
             if (Read()) UpdatePreview();
         });
+    // A typed time goes to the start of its sample (a time before the recording to 0); a text that
+    // is no number is refused.
+    SetTypedRounding(m_pPreviewStart, tr("the start of its sample, and 0 for a time before the start"));
     connect(m_pPreviewStart, &CEditEnter::KillFocus, this, [this] {
-        bool ok = false;
-        const double ms = m_pPreviewStart->text().toDouble(&ok);
-        if (ok && GetDoc()) SetPreviewStart(int(ms / GetDoc()->GetSampleInterval()));
+        if (!GetDoc()) return;
+        double ms = 0;
+        if (ReadTypedNumber(m_pPreviewStart, ms))
+            SetPreviewStart(int(ms / GetDoc()->GetSampleInterval()));
+        else
+            m_pPreviewStart->setText(QString::number(GetDoc()->SampleToTime(m_nPreviewStart), 'f', 1));
     });
     connect(m_pSync, &QPushButton::clicked, this, [this] { Sync(); });
     for (int i = 0; i < 4; ++i)

@@ -10,6 +10,7 @@
 #include <cfloat>
 
 #include "doc/DataDoc.h"
+#include "doc/TraceView.h"
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
@@ -65,6 +66,11 @@ CSpikeDetectPk2Pk::CSpikeDetectPk2Pk(CDataDoc* doc, QWidget* parent) : CExToolti
     connect(m_pDestEdit, &CEventChanEdit::EventChanChanged, this, [this] { RetrieveData(); });
 }
 
+CSpikeDetectPk2Pk::~CSpikeDetectPk2Pk()
+{
+    AnalysisWindows().Unregister(this);
+}
+
 bool CSpikeDetectPk2Pk::OnInitDialog()
 {
     CExTooltipDialog::OnInitDialog();
@@ -77,7 +83,31 @@ bool CSpikeDetectPk2Pk::OnInitDialog()
     m_pMultEdit->InitInt(1, 100, 1, QStringLiteral("%2d"), m_Settings.m_nMult);
     UpdateData(false);
     RetrieveData();
+    AnalysisWindows().Register(EAnalysisWnd::SpikeDetectPk2Pk, this);
     return true;
+}
+
+void CSpikeDetectPk2Pk::ViewActivated(ITraceView*)
+{
+    CDataDoc* active = GetActiveDataDoc();
+    if (active == m_pDoc) return;
+    m_pDoc = active;
+    if (!m_pDoc) {
+        m_pCountEdit->clear();
+        return;
+    }
+    const int dest = std::max(0, m_pDoc->EventChans().GetFirstFreeEventChan());
+    const int top = std::max(0, m_pDoc->GetNumTraces() - 1);
+    m_Settings.m_DestChan = dest;
+    m_pDestEdit->SetChan(dest, false);
+    m_pTraceEdit->SetMaxTrace(top);
+    m_pTraceEdit->SetTrace(std::min(m_pDoc->GetEventChan(dest)->GetParentTrace(), top), false, false);
+    RetrieveData();
+}
+
+void CSpikeDetectPk2Pk::EventsChanged(ITraceView*)
+{
+    RetrieveData();
 }
 
 void CSpikeDetectPk2Pk::RetrieveData()

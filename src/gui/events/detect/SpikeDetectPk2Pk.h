@@ -8,6 +8,7 @@
 
 #include "events/detect/SpikePk2PkDetection.h"
 #include "kit/ExTooltipDialog.h"
+#include "view/AnalysisWindowHub.h"
 
 class CDataDoc;
 class CEditEnter;
@@ -19,11 +20,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-class CSpikeDetectPk2Pk : public CExTooltipDialog {
+class CSpikeDetectPk2Pk : public CExTooltipDialog, public IAnalysisWindow {
     Q_OBJECT
 public:
     explicit CSpikeDetectPk2Pk(CDataDoc* doc, QWidget* parent = nullptr);
+    ~CSpikeDetectPk2Pk() override;
     cSpikePk2PkSettings& Settings() { return m_Settings; }
+
+    // The window follows the active view's document (its first empty channel and that channel's
+    // parent trace taken afresh) and reads its channel again when event channels change.
+    void ViewActivated(ITraceView* view) override;
+    void EventsChanged(ITraceView* view) override;
 
     // The destination's event count, label and description read again.
     void RetrieveData();

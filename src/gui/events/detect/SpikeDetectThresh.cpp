@@ -212,7 +212,22 @@ CSpikeDetectThresh::CSpikeDetectThresh(std::function<CDataDoc*()> docSource, flo
     connect(m_pAnalyse, &QPushButton::clicked, this, &CSpikeDetectThresh::OnBnClickedAnalyse);
 }
 
+CSpikeDetectThresh::~CSpikeDetectThresh()
+{
+    AnalysisWindows().Unregister(this);
+}
+
 CDataDoc* CSpikeDetectThresh::CurrentDoc() const { return m_DocSource ? m_DocSource() : nullptr; }
+
+void CSpikeDetectThresh::ViewActivated(ITraceView*)
+{
+    if (IsInitialised()) CheckChangeView();
+}
+
+void CSpikeDetectThresh::EventsChanged(ITraceView*)
+{
+    if (IsInitialised()) CheckChangeView();
+}
 
 bool CSpikeDetectThresh::OnInitDialog()
 {
@@ -251,6 +266,7 @@ bool CSpikeDetectThresh::OnInitDialog()
         m_pAnalyse->setEnabled(false);
         m_pTraceEdit->SetMaxTrace(127);
     } else {
+        AnalysisWindows().Register(EAnalysisWnd::SpikeDetectThresh, this);
         // Return in an edit applies it and must not close the window.
         m_pOkButton->setText(QStringLiteral("Close"));
         m_pOkButton->setDefault(false);

@@ -11,6 +11,7 @@
 
 #include "events/detect/SpikeDetectThreshSettings.h"
 #include "transforms/TransformTraceWindowDlg.h"
+#include "view/AnalysisWindowHub.h"
 
 class CChartWnd;
 class CDataDoc;
@@ -21,12 +22,18 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class CSpikeDetectThresh : public CTransformTraceWindowDlg {
+class CSpikeDetectThresh : public CTransformTraceWindowDlg, public IAnalysisWindow {
     Q_OBJECT
 public:
     // docSource gives the active data document (null without one); the window's time window starts
     // at chartStart (ms) and lasts chartDur.
     CSpikeDetectThresh(std::function<CDataDoc*()> docSource, float chartStart, float chartDur, QWidget* parent = nullptr);
+    ~CSpikeDetectThresh() override;
+
+    // The window follows the active view as another view is activated, and its channel's event
+    // count as event channels change.
+    void ViewActivated(ITraceView* view) override;
+    void EventsChanged(ITraceView* view) override;
 
     // Refreshes everything from the document: the raw stretch, its transform, statistics, thresholds
     // and count.

@@ -235,6 +235,8 @@ void CEventBaseDlg::InitFromDoc()
     CEventBaseSettings& s = *m_pSettings;
     UpdateData(true);
     if (m_pDoc) {
+        // The parent trace goes as far as this document's traces.
+        if (m_pTraceEdit) m_pTraceEdit->SetMaxTrace(std::max(0, m_pDoc->GetNumTraces() - 1));
         if (m_pTraceEdit) {
             const int chan = m_pSourceEdit ? s.m_SourceChan : m_pDestEdit ? s.m_DestChan : s.m_SecondChan;
             if (ValidEventChan(chan)) s.m_ParentTrace = m_pDoc->GetEventChanParentTrace(chan);

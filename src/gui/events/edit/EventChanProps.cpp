@@ -176,6 +176,7 @@ void CEventChanProps::LoadEventChanData()
     m_bChanged = 0;
     auto* view = dynamic_cast<CSkelmora*>(GetActiveTraceView());
     m_pDoc = view ? view->GetDocument() : nullptr;
+    m_pChanEdit->SetChan(m_Chan, false);   // its event count follows the document
     if (!m_pDoc) {
         m_pDescription->clear();
         m_pLabel->clear();

@@ -66,12 +66,14 @@ template <typename T, typename... Args> SCommand::Handler EventDialogCommand(Arg
     };
 }
 
-// N: a new filter window of type T on the active document.
-template <typename T> SCommand::Handler FilterWindowCommand(EOwnedWnd slot)
+// A filter window of type T on the active document (a new one: the row keeps the command greyed
+// while one is open).
+template <typename T>
+SCommand::Handler FilterWindowCommand()
 {
-    return [slot](SCommandContext& c) {
+    return [](SCommandContext& c) {
         CDataDoc* doc = c.doc;
-        c.host.OpenModelessWindow(slot, [doc]() -> QWidget* {
+        c.OpenWindow([doc]() -> QWidget* {
             auto* dlg = new T;
             dlg->UseDocument(doc);
             return dlg;
@@ -101,7 +103,7 @@ void OnEditSingleEvent(SCommandContext& c)
 {
     CSkelmora* view = ViewOfDoc(c);
     const int first = std::max(0, c.Doc().EventChans().GetFirstUsedEventChan());
-    c.host.RunModelessWindow(kEventEditSingle, [view, first]() -> QWidget* {
+    c.OpenWindow([view, first]() -> QWidget* {
         auto* w = new CEventEditSingle;
         w->InitEv(view, first, 0);
         return w;
@@ -216,12 +218,12 @@ void RegisterEventEditCommands(CCommandTable& table)
         {ID_EVENT_LOGIC_NOT, R::Events, LogicCommand(CEventLogicSettings::kNot)},
         {ID_EVENT_LOGIC_AND_NOT, R::Events, LogicCommand(CEventLogicSettings::kAndNot)},
         // Filters: new windows of their kind, disabled while one is open.
-        SCommand(ID_EVENT_TIME_FILTER, R::Document, FilterWindowCommand<CEventTimeFilter>(kEventTimeFilter))
-            .Window(kEventTimeFilter),
-        SCommand(ID_EVENT_VALUE_FILTER, R::Document, FilterWindowCommand<CEventValueFilter>(kEventValueFilter))
-            .Window(kEventValueFilter),
-        SCommand(ID_EVENT_FREQ_FILTER, R::Document, FilterWindowCommand<CEventFreqFilter>(kEventFreqFilter))
-            .Window(kEventFreqFilter),
+        SCommand(ID_EVENT_TIME_FILTER, R::Document, FilterWindowCommand<CEventTimeFilter>())
+            .Window(kEventTimeFilter, EWindowRule::DisabledWhileOpen),
+        SCommand(ID_EVENT_VALUE_FILTER, R::Document, FilterWindowCommand<CEventValueFilter>())
+            .Window(kEventValueFilter, EWindowRule::DisabledWhileOpen),
+        SCommand(ID_EVENT_FREQ_FILTER, R::Document, FilterWindowCommand<CEventFreqFilter>())
+            .Window(kEventFreqFilter, EWindowRule::DisabledWhileOpen),
         {ID_EVENT_LABEL_FILTER, R::Events, EventDialogCommand<CEventLabelFilter>()},
         // Timing and the rest.
         {ID_EVENT_ADJUST_TIMES, R::Events, EventDialogCommand<CEventAdjustTimes>()},
@@ -240,9 +242,10 @@ void RegisterEventEditCommands(CCommandTable& table)
         {ID_EVENT_FROM_LABEL_TEXT, R::Events, EventDialogCommand<CEventFromLabel>()},
         {ID_EVENT_HIDE_SHOW_CHANNELS, R::Events, OnHideShowChannels},
         // The editor of one event, the channel windows and the channel-wide edits.
-        SCommand(ID_EVENT_EDIT_SINGLE, R::Events, OnEditSingleEvent),
-        {ID_EVENT_CHAN_PROPERTIES, R::Document,
-         [](SCommandContext& c) { c.host.RunModelessWindow(kEventChanProps, [] { return new CEventChanProps; }); }},
+        SCommand(ID_EVENT_EDIT_SINGLE, R::Events, OnEditSingleEvent).Window(kEventEditSingle, EWindowRule::RaisesOpen),
+        SCommand(ID_EVENT_CHAN_PROPERTIES, R::Document,
+                 [](SCommandContext& c) { c.OpenWindow([] { return new CEventChanProps; }); })
+            .Window(kEventChanProps, EWindowRule::RaisesOpen),
         {ID_EVENT_INSERT_MANUAL, R::Document, OnInsertManualEvent},
         {ID_EVENT_EDIT_BY_COLOUR, R::Events, OnEditByColour},
         {ID_EVENT_SCAN_EDIT_TAGS, R::Events, OnScanEditTags},

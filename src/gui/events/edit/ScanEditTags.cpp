@@ -14,6 +14,7 @@
 #include "events/edit/EventColourEdit.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -57,11 +58,17 @@ CScanEditTags::CScanEditTags(CSkelmora* view, QWidget* parent) : CExTooltipDialo
     });
     connect(m_pChanEdit, &CEventChanEdit::EventChanChanged, this, [this](int, int chan) { GoToChan(chan); });
     connect(m_pIdEdit, &QLineEdit::editingFinished, this, [this] {
-        bool ok = false;
-        const int n = m_pIdEdit->text().toInt(&ok);
-        const int count = m_pV->GetDocument()->GetNumEvents(m_Chan);
-        if (!ok || n < 1 || n > std::max(count, 1)) m_pIdEdit->setText(QString::number(m_EvID_1));
-        else GoToEvent(n);
+        // A number that is none, or outside 1 to the count, is refused with the data exchange's
+        // message and the previous number returns.
+        int n = 0;
+        const int most = std::max(m_pV->GetDocument()->GetNumEvents(m_Chan), 1);
+        const bool read = ReadTypedInt(m_pIdEdit, n);
+        if (read && (n < 1 || n > most))
+            RefuseEntryLater(m_pIdEdit, QStringLiteral("Please enter an integer between 1 and %1.").arg(most));
+        if (!read || n < 1 || n > most)
+            m_pIdEdit->setText(QString::number(m_EvID_1));
+        else
+            GoToEvent(n);
     });
 }
 

@@ -28,7 +28,7 @@ void RegisterGl3DCommands(CCommandTable& table)
     using R = ECommandRule;
     InstallPhasePlane3DRunner();
     table.Add({
-        {ID_EXT_3D_GRAPH, R::Always,
-         [](SCommandContext& c) { c.host.OpenModelessWindow(kFreeForm3D, [] { return new CFreeForm3D; }); }},
+        SCommand(ID_EXT_3D_GRAPH, R::Always, [](SCommandContext& c) { c.OpenWindow([] { return new CFreeForm3D; }); })
+            .Window(kFreeForm3D, EWindowRule::DisabledWhileOpen),
     });
 }

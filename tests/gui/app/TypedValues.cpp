@@ -1,0 +1,369 @@
+#include "TypedValues.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "kit/EditEnter.h"
+#include "kit/ExTooltipDialog.h"
+#include "kit/TypedEntry.h"
+
+namespace {
+
+// Message boxes shown while it lives: counted, their texts kept, and each closed as it shows.
+class CMessageWatch : public QObject {
+public:
+    CMessageWatch() { qApp->installEventFilter(this); }
+    ~CMessageWatch() override { qApp->removeEventFilter(this); }
+    int count = 0;
+    QString last;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(o)) {
+                ++count;
+                last = box->text();
+                QPointer<QMessageBox> closing(box);
+                QTimer::singleShot(0, box, [closing] {
+                    if (closing) closing->reject();
+                });
+            }
+        return false;
+    }
+};
+
+void Settle()
+{
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+}
+
+// A box a user can type in: the widget that takes the keys and the line edit that shows the text.
+struct SBox {
+    QPointer<QWidget> keys;
+    QPointer<QLineEdit> edit;
+    bool returnLeaves = false;   // Return moves on from the box (rather than pressing a default button)
+};
+
+bool InItemView(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p)) return true;
+    return false;
+}
+
+std::vector<SBox> Boxes(QWidget* window)
+{
+    const bool dialog = qobject_cast<QDialog*>(window) != nullptr;
+    std::vector<SBox> boxes;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !w->isEnabledTo(window) || w->window() != window || InItemView(w, window))
+            continue;
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+            if (spin->isReadOnly()) continue;
+            if (auto* edit = spin->findChild<QLineEdit*>()) boxes.push_back({spin, edit, !dialog});
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->isEditable() && combo->lineEdit()) boxes.push_back({combo, combo->lineEdit(), false});
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (edit->isReadOnly() || edit->echoMode() != QLineEdit::Normal) continue;
+            if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget()))
+                continue;
+            boxes.push_back({edit, edit, !dialog || qobject_cast<CEditEnter*>(edit) != nullptr});
+        }
+    }
+    return boxes;
+}
+
+// The label nearest to the box's left on its row, else its tip, else its class.
+std::string Name(QWidget* box, QWidget* window)
+{
+    const QRect r(box->mapTo(window, QPoint(0, 0)), box->size());
+    const QLabel* best = nullptr;
+    int bestGap = 1 << 30;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty()) continue;
+        const QRect lr(l->mapTo(window, QPoint(0, 0)), l->size());
+        const int gap = r.left() - lr.right();
+        if (gap < 0 || lr.center().y() < r.top() || lr.center().y() > r.bottom() || gap >= bestGap) continue;
+        best = l;
+        bestGap = gap;
+    }
+    QString name = best ? best->text() : box->toolTip().left(50);
+    if (name.isEmpty()) {
+        // An edit of a graph or axis window: the window's class and the edit's place in it.
+        name = QString::fromLatin1(box->metaObject()->className());
+        if (const QWidget* owner = box->parentWidget(); owner && owner != window)
+            name = QString::fromLatin1(owner->metaObject()->className()) + QLatin1Char(' ') + name;
+        if (auto* edit = qobject_cast<const CEditEnter*>(box); edit && edit->GetDlgCtrlID())
+            name += QLatin1Char(' ') + QString::number(edit->GetDlgCtrlID());
+    }
+    name.remove(QLatin1Char('&'));
+    return name.simplified().toStdString();
+}
+
+bool Number(const QString& text, double* value = nullptr)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (value) *value = v;
+    return ok && std::isfinite(v);
+}
+
+// Decimals written in a number's text ("1.250" 3, "1e-05" 5, "12" 0).
+int Decimals(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    const int e = t.indexOf(QLatin1Char('e'));
+    const QString mantissa = e < 0 ? t : t.left(e);
+    const int point = mantissa.indexOf(QLatin1Char('.'));
+    int d = point < 0 ? 0 : int(mantissa.size()) - point - 1;
+    if (e >= 0) d -= t.mid(e + 1).toInt();
+    return d;
+}
+
+// The box shows what was typed: the same text, or the same number in the box's own format (as near
+// to it as the box's digits go).
+bool Shows(const QString& shown, const QString& typed)
+{
+    if (shown.trimmed() == typed.trimmed()) return true;
+    double a = 0, b = 0;
+    if (!Number(shown, &a) || !Number(typed, &b)) return false;
+    const double tolerance = 0.5 * std::pow(10.0, -Decimals(shown)) + 1e-6 * std::abs(b);
+    return std::abs(a - b) <= tolerance;
+}
+
+bool Red(const QWidget* w)
+{
+    const QColor c = w->palette().color(QPalette::Text);
+    if (c.red() > 150 && c.green() < 100 && c.blue() < 100) return true;
+    const QString style = w->styleSheet();
+    return style.contains(QLatin1String("red")) || style.contains(QLatin1String("255, 0, 0"));
+}
+
+// The window takes a typed number to the nearest one it can use, and the box says so: what it shows
+// then is that number.
+bool Rounded(const SBox& b, const QString& shown, const QString& typed)
+{
+    const bool rounds = !TypedRounding(b.keys).isEmpty() || !TypedRounding(b.edit).isEmpty();
+    return rounds && Number(shown) && Number(typed);
+}
+
+bool Marked(const SBox& b)
+{
+    return (b.keys && Red(b.keys)) || (b.edit && Red(b.edit));
+}
+
+QString NumberText(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+// What is typed into a box showing a number, each left with Tab: a number near it, a text that is
+// no number, a number of the other sign (below any lower bound of 0 or more); and last, left with
+// Return where Return leaves the box, another number near it. A box showing a text gets a number.
+struct SEntry {
+    QString text;
+    bool byReturn;
+};
+std::vector<SEntry> Entries(const QString& text, bool returnLeaves)
+{
+    double v = 0;
+    if (!Number(text, &v)) return {{QStringLiteral("5"), false}};
+    const bool whole = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    std::vector<SEntry> entries;
+    if (whole)
+        entries = {{NumberText(v + 1), false}, {QStringLiteral("abc"), false}, {NumberText(-std::abs(v) - 1), false}};
+    else
+        entries = {{NumberText(v == 0 ? 1.0 : v * 1.5), false},
+                   {QStringLiteral("abc"), false},
+                   {NumberText(v - 2 * std::max(1.0, std::abs(v))), false}};
+    if (returnLeaves) entries.push_back({whole ? NumberText(v + 2) : NumberText(v == 0 ? 2.0 : v * 1.25), true});
+    return entries;
+}
+
+bool HasFocus(const SBox& b)
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == b.keys || f == b.edit);
+}
+
+// Gives the box the focus and types text over its contents; false when the box cannot take the focus.
+bool Type(const SBox& b, const QString& text)
+{
+    b.keys->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    if (b.keys && !HasFocus(b)) {   // another window took the activation meanwhile
+        b.keys->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(b.keys->window(), 500);
+        if (b.keys) b.keys->setFocus(Qt::TabFocusReason);
+    }
+    if (!b.keys || !HasFocus(b)) return false;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(b.keys.data()))
+        spin->selectAll();
+    else
+        b.edit->selectAll();
+    QTest::keyClicks(b.keys, text);
+    return true;
+}
+
+// Leaves the box as key leaves it.
+void Leave(const SBox& b, Qt::Key key)
+{
+    QTest::keyClick(b.keys, key);
+    Settle();
+}
+
+}   // namespace
+
+void TryTypedValues(QWidget* window, const std::string& where, const std::function<std::size_t()>& said,
+                    STypedValueFindings& findings)
+{
+    const std::size_t page = where.find(" > ");
+    const std::string kind =
+        std::string(window->metaObject()->className()) + "|" + (page == std::string::npos ? where : where.substr(page));
+    if (!findings.tried.insert(kind).second) return;
+    QElapsedTimer clock;
+    clock.start();
+    struct SAddTime {
+        QElapsedTimer& clock;
+        double& seconds;
+        ~SAddTime() { seconds += double(clock.elapsed()) / 1000.0; }
+    } addTime{clock, findings.seconds};
+    QPointer<QWidget> w(window);
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 500) || !w) return;
+    CMessageWatch watch;
+    const std::vector<std::string> shownAtOpening = NoisyNumbersShown(window);
+    std::set<std::string> noisySeen(shownAtOpening.begin(), shownAtOpening.end());
+    for (const SBox& b : Boxes(window)) {
+        if (!w || !w->isVisible()) return;
+        if (!b.keys || !b.keys->isVisible() || !b.keys->isEnabled()) continue;
+        const QString original = b.edit->text();
+        if (original.trimmed().isEmpty()) continue;   // nothing to come back to
+        const std::string name = where + ": box '" + Name(b.keys, window) + "'";
+        bool tried = false;
+        for (const SEntry& entry : Entries(original, b.returnLeaves)) {
+            const QString& typed = entry.text;
+            const Qt::Key key = entry.byReturn ? Qt::Key_Return : Qt::Key_Tab;
+            const std::string how =
+                "typed '" + typed.toStdString() + "' and left it with " + (entry.byReturn ? "Return" : "Tab");
+            const bool markedBefore = Marked(b);
+            const std::size_t said0 = said();
+            const int boxes0 = watch.count;
+            if (!Type(b, typed)) {
+                if (!tried) findings.unfocused.push_back(name);
+                break;
+            }
+            if (!w || !b.edit) return;
+            // Keys the box refused as they were typed: nothing to leave.
+            const bool keysTaken = b.edit->text() == typed;
+            if (keysTaken) {
+                tried = true;
+                ++findings.entries;
+                Leave(b, key);
+                if (!w || !b.edit) return;
+                const QString shown = b.edit->text();
+                const bool aloud = said() != said0 || watch.count != boxes0 || (Marked(b) && !markedBefore);
+                if (!aloud && !Shows(shown, typed) && !Rounded(b, shown, typed)) {
+                    findings.faults.push_back(name + ": " + how + ": it shows '" + shown.toStdString() +
+                                              "' and nothing says why");
+                } else if (!aloud) {
+                    // The window reads its boxes as its OK or its next action does: it takes the value or
+                    // says why not.
+                    if (auto* dialog = qobject_cast<CExTooltipDialog*>(window); dialog && !dialog->isHidden()) {
+                        if (dialog->UpdateData(true)) {
+                            Settle();
+                            if (!w || !b.edit) return;
+                            if (said() == said0 && watch.count == boxes0) {
+                                dialog->UpdateData(false);
+                                Settle();
+                                if (!w || !b.edit) return;
+                                if (!Shows(b.edit->text(), typed) && !Rounded(b, b.edit->text(), typed))
+                                    findings.faults.push_back(name + ": " + how + ": the window reads it as '" +
+                                                              b.edit->text().toStdString() + "' and nothing says why");
+                            }
+                        }
+                        Settle();
+                    }
+                }
+                if (!w || !b.edit) return;
+                // What the window shows once it took the value (the box, the labels and boxes that
+                // follow it).
+                for (const std::string& n : NoisyNumbersShown(window))
+                    if (noisySeen.insert(n).second) findings.noisy.push_back(name + ": " + how + ": " + n);
+            }
+            // Back to what the box showed, as a user would put it back.
+            if (!w || !b.keys) return;
+            if (b.edit->text() != original && Type(b, original)) Leave(b, Qt::Key_Tab);
+            if (!w) return;
+        }
+        if (tried) ++findings.boxes;
+    }
+}
+
+std::vector<std::string> NoisyNumbers(const QString& text)
+{
+    // A decimal number (not a part of a word or of another number), its mantissa's significant digits
+    // without trailing zeros: eight or more, with a run of four zeros or nines after the first.
+    static const QRegularExpression number(QStringLiteral("(?<![\\w.])[-+]?(\\d*\\.\\d+|\\d+\\.\\d*)([eE][-+]?\\d+)?"));
+    static const QRegularExpression noise(QStringLiteral("^\\d+(0000|9999)"));
+    std::vector<std::string> found;
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString digits = m.captured(1);
+        digits.remove(QLatin1Char('.'));
+        while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+        while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+        if (digits.size() >= 8 && noise.match(digits).hasMatch()) found.push_back(m.captured(0).toStdString());
+    }
+    return found;
+}
+
+std::vector<std::string> NoisyNumbersShown(QWidget* window)
+{
+    std::vector<std::string> lines;
+    const auto look = [&](QWidget* w, const QString& text) {
+        for (const std::string& n : NoisyNumbers(text.left(100000)))
+            lines.push_back(std::string(w->metaObject()->className()) + " '" +
+                            text.left(60).simplified().toStdString() + "' shows " + n);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->window() != window) continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            look(w, label->text());
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            look(w, edit->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            look(w, button->text());
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i) look(w, combo->itemText(i));
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+            look(w, plain->toPlainText());
+        else if (auto* rich = qobject_cast<QTextEdit*>(w))
+            look(w, rich->toPlainText());
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            const int rows = std::min(model->rowCount(), 2000), columns = std::min(model->columnCount(), 50);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) look(w, model->data(model->index(r, c)).toString());
+        }
+    }
+    return lines;
+}

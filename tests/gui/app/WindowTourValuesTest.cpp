@@ -1,0 +1,40 @@
+// What the tour of the menus (WindowTour.h) found in the boxes of every window it opened: a value
+// typed and left is shown and taken, or refused aloud, never silently replaced; no number is shown
+// with a float's noise digits.
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+#include <iostream>
+
+#include "WindowTour.h"
+
+TEST(WindowTourValues, EveryTypedValueIsTakenOrRefusedAloud)
+{
+    const STourResult& r = WindowTour();
+    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    EXPECT_GT(r.typed.boxes, 100);
+    std::cout << "boxes tried: " << r.typed.boxes << ", values typed: " << r.typed.entries << " in " << r.typed.seconds
+              << " s\n";
+    for (const std::string& f : r.typed.faults) ADD_FAILURE() << f;
+    // Boxes the tour could not type into are listed, not passed over in silence.
+    for (const std::string& b : r.typed.unfocused) std::cout << "not tried (no keyboard focus): " << b << "\n";
+}
+
+TEST(WindowTourValues, NoNumberShowsAFloatsNoiseDigits)
+{
+    const STourResult& r = WindowTour();
+    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    for (const std::string& n : r.noisy) ADD_FAILURE() << n;
+    for (const std::string& n : r.typed.noisy) ADD_FAILURE() << n;
+}
+
+TEST(WindowTourValues, NoisyNumbersAreTheFloatsRoundingDigits)
+{
+    // What counts as noise: a float's or a double's digits past its precision.
+    for (const char* noisy : {"0.30000001", "4.99999999", "0.300000011920929", "x = 12.199999809 ms",
+                              "-1.0000000000000002", "1.0000001e-05"})
+        EXPECT_EQ(NoisyNumbers(QString::fromLatin1(noisy)).size(), 1u) << noisy;
+    for (const char* clean : {"0.3", "10.000000", "3.14159265358979", "0.333333333333333", "1e+10", "12", "0.0001",
+                              "100000.5", "file_0000123.5", "v1.2.30000001"})
+        EXPECT_TRUE(NoisyNumbers(QString::fromLatin1(clean)).empty()) << clean;
+}
