@@ -87,7 +87,9 @@ TEST_F(DTBoardTest, SetUpBranchesPerCapabilitySet)
         m_Spec = CSimBoardLib::DemoBoard();
         c.change(m_Spec);
         EXPECT_EQ(Open(), c.ok) << c.name;
-        if (c.ok) { EXPECT_EQ(m_pHost->m_nDACChannels, c.dacs) << c.name; }
+        if (c.ok) {
+            EXPECT_EQ(m_pHost->m_nDACChannels, c.dacs) << c.name;
+        }
         if (c.message)
             EXPECT_TRUE(Said(c.message)) << c.name << ": " << m_Host.LastMessage();
         else

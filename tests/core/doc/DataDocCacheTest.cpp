@@ -279,7 +279,9 @@ TEST(DataDocCache, ReadingAllTracesOfEachBlockKeepsOnlyTheFewBlocks)
         doc.SetReadPosition(0);
         for (int p = 0; p < 12 * B; ++p) {
             doc.GetNextSampleAllTraces(values.data());
-            if (p % 4099 == 0) { ASSERT_EQ(doc.Expected(5, p), values[5]) << p; }
+            if (p % 4099 == 0) {
+                ASSERT_EQ(doc.Expected(5, p), values[5]) << p;
+            }
         }
         EXPECT_EQ(12, doc.refills);
         EXPECT_LE(doc.GetHeldBytes(), few);
@@ -325,7 +327,9 @@ TEST(DataDocCache, AOneVisitPassHoldsOneBlockItHasReadThrough)
     doc.SetReadPosition(0);
     for (int p = 0; p < 12 * B; ++p) {
         doc.GetNextSampleAllTraces(values.data());
-        if (p % 4099 == 0) { ASSERT_EQ(doc.Expected(5, p), values[5]) << p; }
+        if (p % 4099 == 0) {
+            ASSERT_EQ(doc.Expected(5, p), values[5]) << p;
+        }
     }
     EXPECT_EQ(12, doc.refills);
     EXPECT_EQ(block16, doc.GetHeldBytes());

@@ -82,7 +82,9 @@ TEST(InPlaceSaveFaults, AFileCutShortAtAnyWriteOpensInItsOldOrItsNewState)
         ASSERT_TRUE(back.OnOpenDocument(path)) << host.LastMessage();
         const bool isNew = back.GetFileComment() == "changed";
         (isNew ? news : olds)++;
-        if (code == 3) { EXPECT_TRUE(isNew); }
+        if (code == 3) {
+            EXPECT_TRUE(isNew);
+        }
         EXPECT_EQ(back.GetFileComment(), isNew ? "changed" : "fixture");
         EXPECT_EQ(back.GetNumMarkers(), isNew ? 2 : 1);
         EXPECT_EQ(back.GetNumEvents(0), 1);
@@ -210,7 +212,9 @@ TEST(InPlaceSaveFaults, AJournalOfASaveThroughALinkIsFoundFromTheRealPath)
         CFloatDoc back;
         ASSERT_TRUE(back.OnOpenDocument(path)) << host.LastMessage();
         const bool isNew = back.GetFileComment() == "changed";
-        if (code == 3) { EXPECT_TRUE(isNew); }
+        if (code == 3) {
+            EXPECT_TRUE(isNew);
+        }
         if (!isNew && !host.messages.empty() && host.messages[0].text.find("put back") != std::string::npos) ++putBack;
         EXPECT_EQ(back.GetFileComment(), isNew ? "changed" : "fixture");
         ASSERT_EQ(back.GetNumEvents(1), isNew ? kFewEvents : 0);

@@ -109,7 +109,9 @@ TEST(SaveWrites, InPlaceOnlyThePagesThatChangeAreWrittenAndJournalled)
         back.SetReadPosition(0);
         for (int i = 0; i < 5000; ++i) ASSERT_EQ(back.GetSample(1), CNativeFixture::FixtureValue(1, i));
         const std::string after = TempDir::ReadAll(path);
-        if (c.maxWritten == 0) { EXPECT_EQ(after, before); }
+        if (c.maxWritten == 0) {
+            EXPECT_EQ(after, before);
+        }
         EXPECT_GE(after.size(), length);
         before = after;
     }

@@ -65,7 +65,9 @@ TEST(EventHill, SearchCases)
         TurningPoints peaks, troughs;
         const bool none = SearchHillPeaksAndTroughs(doc, 0, 0, int(c.x.size()), peaks, troughs, nullptr);
         EXPECT_EQ(Positions(peaks), c.peaks) << c.what;
-        if (!c.peaks.empty()) { EXPECT_EQ(Positions(troughs), c.troughs) << c.what; }
+        if (!c.peaks.empty()) {
+            EXPECT_EQ(Positions(troughs), c.troughs) << c.what;
+        }
         EXPECT_EQ(none, c.noneSurrounded) << c.what;
     }
 }

@@ -278,7 +278,9 @@ TEST_F(AscDocTest, ByteOrderMarksLineEndsNulBytesAndOverlongLines)
             ASSERT_EQ(doc->GetNumTraces(), 2);
             EXPECT_EQ(Samples(*doc, 1, 0, int(c.trace2.size())), c.trace2);
             EXPECT_EQ(doc->GetNumSamples(0), int(c.trace2.size()));
-            if (c.headerRows == 1) { EXPECT_EQ(doc->GetFileComment(), "t\r\n"); }
+            if (c.headerRows == 1) {
+                EXPECT_EQ(doc->GetFileComment(), "t\r\n");
+            }
             continue;
         }
         EXPECT_FALSE(doc);

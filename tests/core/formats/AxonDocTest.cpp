@@ -210,7 +210,9 @@ TEST_F(AxonDocTest, TagCountsCheckedAgainstTheFileAndManyTagsInTimeOrder)
             const CMarker* m = doc->GetMarker(i);
             a = a || (m->m_Label == "a" && std::fabs(m->m_Time - 10.0) < 1e-9);
             b = b || (m->m_Label == "b" && std::fabs(m->m_Time - 30.0) < 1e-9);
-            if (i > 0) { EXPECT_LE(doc->GetMarker(i - 1)->m_Time, m->m_Time); }
+            if (i > 0) {
+                EXPECT_LE(doc->GetMarker(i - 1)->m_Time, m->m_Time);
+            }
         }
         EXPECT_TRUE(a && b);
     }

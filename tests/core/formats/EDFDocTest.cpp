@@ -665,8 +665,12 @@ TEST_F(EDFDocTest, LongRunsOfOneTraceReadInEveryOrderAsThePositionByPositionRead
                 }
                 // Runs outside the held blocks come straight from the file, not from refills: in the
                 // native file always, in the EDF file where refills for the traces before went.
-                if (std::string(format) == "native") { EXPECT_EQ(doc->GetRefillCount(), refills0) << t; }
-                if (std::string(format) == "EDF" && t == 3) { EXPECT_EQ(doc->GetRefillCount(), refillsBefore); }
+                if (std::string(format) == "native") {
+                    EXPECT_EQ(doc->GetRefillCount(), refills0) << t;
+                }
+                if (std::string(format) == "EDF" && t == 3) {
+                    EXPECT_EQ(doc->GetRefillCount(), refillsBefore);
+                }
                 refillsBefore = doc->GetRefillCount();
             }
         }

@@ -287,7 +287,9 @@ TEST(OptionsDlg, BootstrapRepetitionsAreBounded)
             if (d->isVisible()) d->reject();
         });
         EXPECT_EQ(dlg.DoModal(), c.accepted ? IDOK : IDCANCEL);
-        if (c.accepted) { EXPECT_EQ(dlg.m_BootstrapReps, QString::fromLatin1(c.reps).toInt()); }
+        if (c.accepted) {
+            EXPECT_EQ(dlg.m_BootstrapReps, QString::fromLatin1(c.reps).toInt());
+        }
         EXPECT_EQ(host.LastMessage(), c.message);
     }
 }

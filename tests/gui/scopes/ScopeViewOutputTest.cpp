@@ -125,7 +125,9 @@ TEST_F(ScopeViewOutputTest, AveragesTextSaveAvgAndHiDefOfMotorUnitSweeps)
     for (const auto& r : refs) {
         EXPECT_NEAR(a.mean[std::size_t(r.t)][std::size_t(r.j)], r.mean, 1e-4 * (1.0 + std::fabs(r.mean)))
             << r.t << " " << r.j;
-        if (r.sd > 0) { EXPECT_NEAR(a.sd[std::size_t(r.t)][std::size_t(r.j)], r.sd, 1e-4 * r.sd) << r.j; }
+        if (r.sd > 0) {
+            EXPECT_NEAR(a.sd[std::size_t(r.t)][std::size_t(r.j)], r.sd, 1e-4 * r.sd) << r.j;
+        }
     }
     // Drawn again without a new gathering, the same averages are used (not worked out anew).
     const float* kept = a.mean[0].data();

@@ -228,7 +228,9 @@ TEST(ViewManyAxesTest, BoxesAndLabelsOfSixteenAndThirtyTwoAxesDoNotOverlap)
                 EXPECT_FALSE(mn.intersects(label)) << traces << " axes, " << p;
                 EXPECT_TRUE(a->rect().contains(mx) && a->rect().contains(mn));
             }
-            if (traces <= 16 && height == 900) { EXPECT_EQ(shown, traces); }   // room enough for every box
+            if (traces <= 16 && height == 900) {   // room enough for every box
+                EXPECT_EQ(shown, traces);
+            }
         }
     }
 }

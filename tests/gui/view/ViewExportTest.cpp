@@ -335,7 +335,9 @@ TEST_F(ViewExportTest, PlaybackWithoutASoundDeviceEndsWithAMessage)
     host.messages.clear();
     OnSoundPlay(*view);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !IsSoundPlaying(*view); }, 10000));
-    if (!host.messages.empty()) { EXPECT_FALSE(host.LastMessage().empty()); }
+    if (!host.messages.empty()) {
+        EXPECT_FALSE(host.LastMessage().empty());
+    }
     OnSoundStop(*view);
 }
 
