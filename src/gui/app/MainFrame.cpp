@@ -114,6 +114,7 @@ void CMainFrame::showEvent(QShowEvent* e)
 CMainFrame::~CMainFrame()
 {
     m_Shell.Commands().Host().DeleteOwnedWindows();
+    m_Shell.Commands().StopUpdates();
 }
 
 CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTemplate* tmpl)

@@ -222,5 +222,6 @@ void CCommandTable::Execute(int id)
 
 void CCommandTable::UpdateAll()
 {
+    if (m_bStopped) return;
     for (auto& [id, e] : m_Commands) UpdateCommand(e);
 }

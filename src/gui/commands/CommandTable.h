@@ -189,6 +189,9 @@ public:
     void NoteOpenedWindow(int id, QWidget* window);
     // Brings every action's enabled and checked state up to date.
     void UpdateAll();
+    // The main window is being destroyed: from now on UpdateAll does nothing, since update handlers
+    // reach into its bars (its child windows still go, and say so, after its own destructor).
+    void StopUpdates() { m_bStopped = true; }
 
 private:
     struct SEntry {
@@ -205,4 +208,5 @@ private:
 
     std::map<int, SEntry> m_Commands;
     std::unique_ptr<CCommandHost> m_pHost;
+    bool m_bStopped = false;
 };

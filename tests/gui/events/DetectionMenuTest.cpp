@@ -2,6 +2,7 @@
 // native recording of two traces (20,000 samples at 0.1 ms): trace 0 is 0 with pulses of 2 at
 // [1000, 1010) and [5000, 5020) and a swing of -3 at [8000, 8005); trace 1 a sawtooth of period 7.
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -225,11 +226,17 @@ TEST_F(DetectionMenuTest, PeakToPeakSpikesAndOutlierThreshold)
     EXPECT_EQ(m_Host->LastMessage(), kLockedChannelText);
     pk->close();
 
-    // The outlier window is one of its kind too; the 5th percentile of the visible stretch of
-    // trace 1 (a sawtooth of 7 values) is its smallest value, 0; Analyse changes nothing.
+    // The outlier command opens a new window at each use, the slot holding the newest; the 5th
+    // percentile of the visible stretch of trace 1 (a sawtooth of 7 values) is its smallest value,
+    // 0; Analyse changes nothing.
+    QPointer<CEventOutlierDetect> first = Open<CEventOutlierDetect>("Outlier detection", kEventOutlierDetect);
+    ASSERT_NE(first, nullptr);
     auto* out = Open<CEventOutlierDetect>("Outlier detection", kEventOutlierDetect);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(Open<CEventOutlierDetect>("Outlier detection", kEventOutlierDetect), out);
+    EXPECT_NE(out, first.data());
+    EXPECT_TRUE(first->isVisible());
+    first->close();
+    Pump();
     out->Settings().m_ParentTrace = 1;
     out->UpdateData(false);
     out->m_pMethod[2]->click();

@@ -217,13 +217,9 @@ TEST_F(AnalysisGraphsMenuTest, HistogramOfOutsideDataFromItsMenuItem)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Histogram: External Data");
-    // A second use opens a further window.
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CGeneralHist> second = qobject_cast<CGeneralHist*>(commands.Host().OwnedWindow(kGeneralHist));
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second.data(), window.data());
-    second->close();
+    // The command is greyed while its window is open.
+    commands.UpdateAll();
+    EXPECT_FALSE(item->isEnabled());
 
     // Pasted numbers, one per line after a header; the second number of a line is ignored.
     QApplication::clipboard()->setText("interval\n1\n2\n2 7\n3\n3\n3\n4\n4\n5\n9\n");

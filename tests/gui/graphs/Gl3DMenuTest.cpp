@@ -38,16 +38,12 @@ TEST_F(Gl3DMenuTest, GraphAndClusterOfOutsideDataFromItsMenuItem)
     ASSERT_EQ(g->GetCount(), 3);
     EXPECT_FLOAT_EQ(g->GetY(2), 30.f);
     EXPECT_FLOAT_EQ(g->GetZMax(), 300.f);
-    // Another use opens another window.
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CFreeForm3D> second = qobject_cast<CFreeForm3D*>(commands.Host().OwnedWindow(kFreeForm3D));
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second.data(), first.data());
-    EXPECT_FALSE(first.isNull());
-    second->close();
+    // The command is greyed while its window is open, and enabled again when it closes.
+    commands.UpdateAll();
+    EXPECT_FALSE(item->isEnabled());
     first->close();
     QApplication::processEvents();
     EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(second.isNull());
+    commands.UpdateAll();
+    EXPECT_TRUE(item->isEnabled());
 }

@@ -346,11 +346,12 @@ TEST_F(TransformDialogsTest, EachCommandRunsFromItsMenuItem)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->m_pResult->text(), QStringLiteral("4.000"));
-    calc->trigger();   // a second one opens beside it
-    QApplication::processEvents();
-    EXPECT_NE(commands.Host().OwnedWindow(kEqnTest), window);
+    commands.UpdateAll();
+    EXPECT_FALSE(calc->isEnabled());   // greyed while its window is open
     window->close();
     QApplication::processEvents();
+    commands.UpdateAll();
+    EXPECT_TRUE(calc->isEnabled());
 }
 
 TEST_F(TransformDialogsTest, RateAndTraceCommandsRunFromTheirMenuItems)

@@ -219,8 +219,10 @@ void CEventEditSingle::SetButtonsEnabled(bool enable)
 
 void CEventEditSingle::ShowEv()
 {
-    m_pChanEdit->SetChan(m_pChanEdit->GetChan(), false);
+    // The event is the one chosen before the channel box refreshes its linked boxes (which would
+    // move an unset id to the channel's first event).
     const int chan = GetChan(), idx = GetIndex();
+    m_pChanEdit->SetChan(chan, false);
     CDataDoc* doc = m_pV ? m_pV->GetDocument() : nullptr;
     m_pIdEdit->SetCount(doc && chan >= 0 ? doc->GetNumEvents(chan) : 0);
     m_pCountEdit->setText(QString::number(doc && chan >= 0 ? doc->GetNumEvents(chan) : 0));
