@@ -39,10 +39,13 @@
 #include "support/ShellFixture.h"
 
 // Messages recorded and answered by default; documents from the program's own factory; files to
-// write go to the driver's folder; files to open are refused (Cancel).
+// write go to the driver's folder (with withExtension, under the extension the command proposes);
+// files to open are refused (Cancel).
 class CDriverHost : public CScriptedHost {
 public:
-    CDriverHost(IHost& program, std::string folder) : m_Program(program), m_Folder(std::move(folder)) {}
+    CDriverHost(IHost& program, std::string folder, bool withExtension = false)
+        : m_Program(program), m_Folder(std::move(folder)), m_bWithExtension(withExtension)
+    {}
     CDataDoc* FindOpenDocument(const std::string& path) override { return m_Program.FindOpenDocument(path); }
     CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
     {
@@ -52,16 +55,36 @@ public:
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override
     {
         fileDialogs.push_back(spec);
-        return m_Folder + "/written" + std::to_string(++m_Written);
+        return m_Folder + "/written" + std::to_string(++m_Written) +
+               (m_bWithExtension ? Extension(spec) : std::string());
     }
     std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override
     {
         return std::make_pair(*ChooseSaveFile(spec), 1);
     }
+    // Everything the host was asked to show or do so far.
+    std::size_t Shown() const
+    {
+        return messages.size() + notices.size() + fileDialogs.size() + progressTexts.size() + logTexts.size();
+    }
 
 private:
+    // ".ext" of the dialog's default extension, else of its first filter; empty without either.
+    static std::string Extension(const FileDialogSpec& spec)
+    {
+        std::string ext = spec.defaultExt;
+        if (ext.empty()) {
+            const std::size_t star = spec.filter.find("*.");
+            if (star != std::string::npos)
+                ext = spec.filter.substr(star + 2, spec.filter.find_first_of(";|", star) - star - 2);
+        }
+        ext.erase(std::remove(ext.begin(), ext.end(), ' '), ext.end());
+        if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+        return ext.empty() || ext == "*" ? std::string() : "." + ext;
+    }
     IHost& m_Program;
     std::string m_Folder;
+    bool m_bWithExtension;
     int m_Written = 0;
 };
 

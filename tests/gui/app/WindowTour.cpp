@@ -1,5 +1,7 @@
 #include "WindowTour.h"
 
+#include "ShellDriver.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -70,48 +72,7 @@ bool NothingToDo(int id)
 
 // Messages recorded and answered by default; documents from the program's own factory; every file a
 // command asks to write goes to the tour's folder, under the extension the command proposes.
-class CTourHost : public CScriptedHost {
-public:
-    CTourHost(IHost& program, std::string folder) : m_Program(program), m_Folder(std::move(folder)) {}
-    CDataDoc* FindOpenDocument(const std::string& path) override { return m_Program.FindOpenDocument(path); }
-    CDataDoc* FindOrCreateDocument(const std::string& path, bool* opened) override
-    {
-        return m_Program.FindOrCreateDocument(path, opened);
-    }
-    void CloseTempDocument(CDataDoc* doc) override { m_Program.CloseTempDocument(doc); }
-    std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override
-    {
-        fileDialogs.push_back(spec);
-        return m_Folder + "/written" + std::to_string(++m_Written) + Extension(spec);
-    }
-    std::optional<std::pair<std::string, int>> ChooseSaveFileAndFilter(const FileDialogSpec& spec) override
-    {
-        return std::make_pair(*ChooseSaveFile(spec), 1);
-    }
-    // Everything the host was asked to show or do so far.
-    std::size_t Shown() const
-    {
-        return messages.size() + notices.size() + fileDialogs.size() + progressTexts.size() + logTexts.size();
-    }
-
-private:
-    // ".ext" of the dialog's default extension, else of its first filter; empty without either.
-    static std::string Extension(const FileDialogSpec& spec)
-    {
-        std::string ext = spec.defaultExt;
-        if (ext.empty()) {
-            const std::size_t star = spec.filter.find("*.");
-            if (star != std::string::npos)
-                ext = spec.filter.substr(star + 2, spec.filter.find_first_of(";|", star) - star - 2);
-        }
-        ext.erase(std::remove(ext.begin(), ext.end(), ' '), ext.end());
-        if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-        return ext.empty() || ext == "*" ? std::string() : "." + ext;
-    }
-    IHost& m_Program;
-    std::string m_Folder;
-    int m_Written = 0;
-};
+using CTourHost = CDriverHost;
 
 std::string Title(const QWidget* w)
 {
@@ -139,7 +100,7 @@ public:
         }
         m_Out = (std::filesystem::path(dir.path().toStdString()) / "written").string();
         std::filesystem::create_directory(m_Out);
-        CTourHost host(*shell.QtHost(), m_Out);
+        CTourHost host(*shell.QtHost(), m_Out, true);
         m_pHost = &host;
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;

@@ -21,17 +21,24 @@
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 
-class CurveFitGenMenuTest : public ShellTest {};
+class CurveFitGenMenuTest : public ShellTest {
+protected:
+    // Analyse (external data) > Curve fit, from its menu item (enabled with no document open): the
+    // window it opens, or null.
+    CCurveFitGen* OpenCurveFit()
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
+        if (!item || !item->isEnabled()) return nullptr;
+        item->trigger();
+        QApplication::processEvents();
+        return qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    }
+};
 
 TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
 {
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());   // no document needed
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    QPointer<CCurveFitGen> dlg = OpenCurveFit();   // no document needed
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "Non_Linear Curve Fit");
     // It opens on its one point (0, 0) with "a + x" at a = 1: one residual of 1, so
@@ -118,12 +125,7 @@ TEST_F(CurveFitGenMenuTest, PastedPointsFittedByATypedEquation)
 // value clears the fit's results.
 TEST_F(CurveFitGenMenuTest, ContinuousCurveOverTheXAxisAndBoxesThatVoidResults)
 {
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    QPointer<CCurveFitGen> dlg = OpenCurveFit();
     ASSERT_NE(dlg, nullptr);
     QApplication::clipboard()->setText(QStringLiteral("0\t1\n1\t2\n2\t3\n"));
     QPushButton* fit = nullptr;
@@ -188,12 +190,7 @@ TEST_F(CurveFitGenMenuTest, AConstantEquationTypedAndLeftIsRefusedAloud)
 {
     // "5" typed over the equation and left with Tab, then with Return: the message says why, and the
     // box and the fit keep the equation in force.
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Curve fit"});
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CCurveFitGen> dlg = qobject_cast<CCurveFitGen*>(m_Shell.Commands().Host().OwnedWindow(kCurveFitGen));
+    QPointer<CCurveFitGen> dlg = OpenCurveFit();
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(ShowActive(dlg));
     ASSERT_EQ(dlg->m_pEquation->text(), QStringLiteral("a + x"));
