@@ -201,20 +201,30 @@ namespace {
 
 } // namespace
 
+std::string IntRangeMessage(int min, int max)
+{
+    return "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
+}
+
+std::string RealRangeMessage(double min, double max, int digits)
+{
+    return "Please enter a number between " + FormatGeneral(min, digits) + " and " + FormatGeneral(max, digits) + ".";
+}
+
 void DDV_MinMaxInt(CDataExchange* pDX, QWidget* control, int value, int min, int max)
 {
     if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
-    FailRange(pDX, control, "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".");
+    FailRange(pDX, control, IntRangeMessage(min, max));
 }
 
 void DDV_MinMaxFloat(CDataExchange* pDX, QWidget* control, float value, float min, float max)
 {
     if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
-    FailRange(pDX, control, "Please enter a number between " + FormatGeneral(min, 6) + " and " + FormatGeneral(max, 6) + ".");
+    FailRange(pDX, control, RealRangeMessage(min, max, 6));
 }
 
 void DDV_MinMaxDouble(CDataExchange* pDX, QWidget* control, double value, double min, double max)
 {
     if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
-    FailRange(pDX, control, "Please enter a number between " + FormatGeneral(min, 15) + " and " + FormatGeneral(max, 15) + ".");
+    FailRange(pDX, control, RealRangeMessage(min, max, 15));
 }

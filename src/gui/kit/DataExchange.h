@@ -66,5 +66,8 @@ void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digit
 // between 1e-08 and 1e+10.", bounds of floats with 6 and of doubles with 15 significant digits) and
 // fails the exchange on control.
 void DDV_MinMaxInt(CDataExchange* pDX, QWidget* control, int value, int min, int max);
+// The range messages themselves, for boxes checked outside an exchange.
+std::string IntRangeMessage(int min, int max);
+std::string RealRangeMessage(double min, double max, int digits);
 void DDV_MinMaxFloat(CDataExchange* pDX, QWidget* control, float value, float min, float max);
 void DDV_MinMaxDouble(CDataExchange* pDX, QWidget* control, double value, double min, double max);

@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <cmath>
 
-#include "app/NumberText.h"
 #include "kit/DataExchange.h"
 
 namespace {
@@ -29,8 +28,7 @@ bool ReadTypedNumber(QLineEdit* box, double& value, double min, double max, int 
     double v = 0;
     if (!ReadTypedNumber(box, v)) return false;
     if (v < min || v > max) {
-        RefuseEntryLater(box, QString::fromStdString("Please enter a number between " + FormatGeneral(min, digits) +
-                                                     " and " + FormatGeneral(max, digits) + "."));
+        RefuseEntryLater(box, QString::fromStdString(RealRangeMessage(min, max, digits)));
         return false;
     }
     value = v;

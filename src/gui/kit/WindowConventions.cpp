@@ -22,7 +22,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
-#include "app/NumberText.h"
 #include "kit/DataExchange.h"
 #include "kit/TypedEntry.h"
 
@@ -110,14 +109,12 @@ QString SpinRefusal(const QAbstractSpinBox* box)
     if (auto* whole = qobject_cast<const QSpinBox*>(box)) {
         QLocale::c().toInt(whole->cleanText().trimmed(), &number);
         if (!number) return QString::fromLatin1(kParseIntMessage);
-        return QStringLiteral("Please enter an integer between %1 and %2.").arg(whole->minimum()).arg(whole->maximum());
+        return QString::fromStdString(IntRangeMessage(whole->minimum(), whole->maximum()));
     }
     if (auto* real = qobject_cast<const QDoubleSpinBox*>(box)) {
         QLocale::c().toDouble(real->cleanText().trimmed(), &number);
         if (!number) return QString::fromLatin1(kParseRealMessage);
-        return QStringLiteral("Please enter a number between %1 and %2.")
-            .arg(QString::fromStdString(FormatGeneral(real->minimum(), 6)),
-                 QString::fromStdString(FormatGeneral(real->maximum(), 6)));
+        return QString::fromStdString(RealRangeMessage(real->minimum(), real->maximum(), 6));
     }
     return {};
 }
