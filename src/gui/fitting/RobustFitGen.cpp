@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <valarray>
 
 #include "app/NumberText.h"
@@ -72,10 +73,11 @@ CRobustFitGen::CRobustFitGen(QWidget* parent) : CXYGraphDlgBase(parent)
 
     connect(m_pPoly, &QRadioButton::clicked, this, [this] { SetFitType(0); });
     connect(m_pSmooth, &QRadioButton::clicked, this, [this] { SetFitType(1); });
-    connect(m_pDegree, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_nDegree); });
-    connect(m_pHalfWindow, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_nHalfWindow); });
-    connect(m_pRobustIter, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_nRobustIter); });
-    connect(m_pOutlier, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_dOutlierThresh); });
+    // Read when the user leaves a box (not when a message box or another window takes the focus).
+    connect(m_pDegree, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_nDegree); });
+    connect(m_pHalfWindow, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_nHalfWindow); });
+    connect(m_pRobustIter, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_nRobustIter); });
+    connect(m_pOutlier, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_dOutlierThresh); });
 }
 
 bool CRobustFitGen::OnInitDialog()
@@ -132,6 +134,10 @@ void CRobustFitGen::SetFitType(int type)
 
 template <typename T> void CRobustFitGen::OnParamEdit(T& value)
 {
+    // A refusal gives the focus back to the refused box, which leaves the box the user went to: that
+    // is no new entry to read (it would say the refusal again).
+    if (m_bReadingParam) return;
+    const QScopedValueRollback<bool> reading(m_bReadingParam, true);
     const T old = value;
     if (!UpdateData(true)) {
         value = old;
