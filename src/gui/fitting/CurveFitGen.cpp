@@ -272,8 +272,10 @@ void CCurveFitGen::OnEquationChanged()
     int np = 0;
     if (!m_pParser->SetEquationText(m_Equation) || !CheckFitEquation(*m_pParser, "x", np, message)) {
         // The check's own text, else the parser's (a syntax error it met).
-        if (!message.empty()) refuse(message, MB_ICONEXCLAMATION);
-        else refuse(m_pParser->GetError(), MB_ICONSTOP);
+        if (!message.empty())
+            refuse(message, MB_ICONEXCLAMATION);
+        else
+            refuse(m_pParser->GetError(), MB_ICONSTOP);
         return;
     }
     // Evaluated once at the first point: a name the parser does not know is refused here.

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <valarray>
 
 #include "app/NumberText.h"
@@ -134,10 +133,6 @@ void CRobustFitGen::SetFitType(int type)
 
 template <typename T> void CRobustFitGen::OnParamEdit(T& value)
 {
-    // A refusal gives the focus back to the refused box, which leaves the box the user went to: that
-    // is no new entry to read (it would say the refusal again).
-    if (m_bReadingParam) return;
-    const QScopedValueRollback<bool> reading(m_bReadingParam, true);
     const T old = value;
     if (!UpdateData(true)) {
         value = old;

@@ -68,5 +68,4 @@ private:
     QLabel* m_pHalfWindowLabel = nullptr;
     QLabel* m_pCoeffsLabel = nullptr;
     QPlainTextEdit* m_pCoeffs = nullptr;
-    bool m_bReadingParam = false;   // while a typed parameter is read
 };

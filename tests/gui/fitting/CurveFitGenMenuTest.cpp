@@ -65,7 +65,7 @@ const char* const kDecayRows = "0\t6.0001\n1\t4.0625\n2\t2.8120\n3\t2.0266\n4\t1
                                "13\t0.9145\n14\t1.0016\n15\t1.0723\n16\t0.8673\n17\t0.9553\n18\t0.8105\n"
                                "19\t0.8714\n";
 
-}  // namespace
+}   // namespace
 
 // a exp(-x / b) + c from a 4, b 1.5, c 0.5 with Data SD 1. One iteration reports on the curve it
 // starts from, and the fit then converges to the least-squares parameters.
@@ -94,12 +94,12 @@ TEST_F(CurveFitGenMenuTest, AnIterationReportsOnItsStartAndTheFitConvergesToTheL
     EXPECT_NEAR(dlg->m_Params[1], 2.06001091528, 1e-8);
     EXPECT_NEAR(dlg->m_Params[2], 0.980611095958, 1e-8);
     const std::string& report = dlg->FitState().report;
-    for (const char* line : {"Corr. Coeff. = 0.925304\tr*r = 0.856188\r\nRMS Error = 0.840980\td.f. = 17\r\n\r\n",
-                             "p1 = 5.013261\t+/- 0.828172\tp = 0.000013\r\n",
-                             "p2 = 2.060011\t+/- 0.644807\tp = 0.005307\r\n",
-                             "p3 = 0.980611\t+/- 0.226575\tp = 0.000457\r\n",
-                             "\r\n\r\nx\ty_raw\ty_fit\tresid (raw-fit)\tSEest\tY_fit Lo\tY_fit Hi\r\n"
-                             "0.00\t6.000\t4.500\t1.500\t0.000\t4.500\t4.500\r\n"})
+    for (const char* line :
+         {"Corr. Coeff. = 0.925304\tr*r = 0.856188\r\nRMS Error = 0.840980\td.f. = 17\r\n\r\n",
+          "p1 = 5.013261\t+/- 0.828172\tp = 0.000013\r\n", "p2 = 2.060011\t+/- 0.644807\tp = 0.005307\r\n",
+          "p3 = 0.980611\t+/- 0.226575\tp = 0.000457\r\n",
+          "\r\n\r\nx\ty_raw\ty_fit\tresid (raw-fit)\tSEest\tY_fit Lo\tY_fit Hi\r\n"
+          "0.00\t6.000\t4.500\t1.500\t0.000\t4.500\t4.500\r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\nnot in\n" << report;
     EXPECT_EQ(report.rfind("Corr. Coeff.", 0), 0u);
     // The chi-square probability of SSQ = 17 RMS^2 = 12.0232 with 17 degrees of freedom (scipy
@@ -167,8 +167,10 @@ TEST_F(CurveFitGenMenuTest, OnePointANotANumberAndUnknownNames)
         Leave(dlg->m_pEquation, e.text);
         EXPECT_EQ(dlg->m_Equation, e.taken ? std::string(e.text) : before) << e.text;
         EXPECT_EQ(m_Host->messages.empty(), e.taken) << e.text << ": " << m_Host->LastMessage();
-        if (e.taken) EXPECT_EQ(dlg->m_NumParams, 2) << e.text;
-        else EXPECT_EQ(dlg->m_pEquation->text().toStdString(), before) << e.text;
+        if (e.taken)
+            EXPECT_EQ(dlg->m_NumParams, 2) << e.text;
+        else
+            EXPECT_EQ(dlg->m_pEquation->text().toStdString(), before) << e.text;
     }
     dlg->close();
 }
