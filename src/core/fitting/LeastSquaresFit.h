@@ -1,7 +1,7 @@
 #pragma once
 // Weighted non-linear least squares by damped Gauss-Newton steps with forward-difference
-// derivatives, for the exponential time-constant fits, the equation fit of a trace and the general
-// XY curve fit.
+// derivatives, for the exponential time-constant fits and the equation fit of a trace (the general
+// XY curve fit has its own iteration, GeneralCurveFit.h, and shares SFitState).
 //
 // One iteration (FitIteration) builds the normal equations at the current parameters, solves them by
 // Gauss-Jordan elimination with partial pivoting and moves the parameters a fraction ("step size") of

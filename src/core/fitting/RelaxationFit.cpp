@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/NumberText.h"
 #include "doc/DataDoc.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
@@ -65,8 +66,9 @@ void GuessRelaxation(const std::vector<float>& w, double dt, double startRel, co
         double a = std::max(tau / 3.0, dt);
         double b = std::max(2.0 * tau, a + 5.0 * dt);
         b = std::min(b, n * dt + startRel);
-        s.fitStart = a;
-        s.fitEnd = b;
+        // Single-precision times, kept as the decimals they stand for (a third of tau shows 1.6533333).
+        s.fitStart = FloatAsDecimal(float(a));
+        s.fitEnd = FloatAsDecimal(float(b));
     }
     params.tau0 = float(std::max(tau, 2.0 * dt));
 }

@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/NumberText.h"
 #include "fitting/EquationFit.h"
+#include "fitting/GeneralCurveFit.h"
 #include "graphs/XYGraph.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
@@ -18,13 +20,13 @@
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
 
+// The parser knows every function of the program's equations, "cbrt" and "gamma" among them.
 CCurveFitGen::CCurveFitGen(QWidget* parent)
-    : CXYGraphDlgBase(parent), m_pParser(std::make_unique<numerics::EquationParser>())
+    : CXYGraphDlgBase(parent), m_pParser(std::make_unique<numerics::EquationParser>(8, 1.0, m_Equation))
 {
     setWindowTitle(tr("Non_Linear Curve Fit"));
     m_X = {0.0};
     m_Y = {0.0};
-    m_pParser->SetEquation(8, 1.0, m_Equation);
     auto* column = new QVBoxLayout;
     ControlsLayout()->addLayout(column);
     auto* box = new QGroupBox(tr("a - h = parameters to fit (use consecutive tokens), x = x variable in equation "
@@ -151,10 +153,13 @@ void CCurveFitGen::DoDataExchange(CDataExchange* pDX)
 
 void CCurveFitGen::ShowResults()
 {
+    // As the window's other numbers: up to 15 significant digits ("-1" before a fit); the p value is
+    // kept in single precision and shows as the decimal that float stands for.
+    auto text = [](double v) { return QString::fromStdString(FormatGeneral(v, 15)); };
     m_pIterDone->setText(QString::number(m_State.iterDone));
-    m_pRms->setText(QString::number(m_State.rms, 'f', 6));
-    m_pDelta->setText(QString::number(m_State.deltaPct, 'f', 6));
-    m_pPValue->setText(QString::number(m_State.pValue, 'f', 6));
+    m_pRms->setText(text(m_State.rms));
+    m_pDelta->setText(text(m_State.deltaPct));
+    m_pPValue->setText(text(FloatAsDecimal(float(m_State.pValue))));
 }
 
 void CCurveFitGen::ResetFitResults()
@@ -257,15 +262,26 @@ void CCurveFitGen::OnEquationChanged()
     const std::string old = m_Equation;
     if (!UpdateData(true) || m_Equation == old) return;
     m_pTestY->clear();
-    std::string message;
-    int np = 0;
-    const bool set = m_pParser->SetEquationText(m_Equation);
-    if (!set || !CheckFitEquation(*m_pParser, "x", np, message)) {
-        const std::string& error = set ? message : m_pParser->GetError();
-        if (!error.empty()) Host().MessageBox(error, set ? MB_ICONEXCLAMATION : MB_ICONSTOP);
+    auto refuse = [&](const std::string& message, unsigned icon) {
+        Host().MessageBox(message, icon);
         m_Equation = old;
         m_pParser->SetEquationText(old);
         UpdateData(false);
+    };
+    std::string message;
+    int np = 0;
+    if (!m_pParser->SetEquationText(m_Equation) || !CheckFitEquation(*m_pParser, "x", np, message)) {
+        // The check's own text, else the parser's (a syntax error it met).
+        if (!message.empty())
+            refuse(message, MB_ICONEXCLAMATION);
+        else
+            refuse(m_pParser->GetError(), MB_ICONSTOP);
+        return;
+    }
+    // Evaluated once at the first point: a name the parser does not know is refused here.
+    Evaluate(m_X.empty() ? 0.0 : m_X[0]);
+    if (!m_pParser->GetError().empty()) {
+        refuse(m_pParser->GetError(), MB_ICONSTOP);
         return;
     }
     m_NumParams = np;
@@ -308,26 +324,40 @@ void CCurveFitGen::OnCurveFit()
     fitData.yd = m_Y.data();
     fitData.n = int(m_X.size());
     fitData.sigma = m_DataSD;
-    SFitControl control;
+    SGeneralFitControl control;
     control.maxIter = m_MaxIter;
     control.step = m_StepSize;
     control.convergencePct = m_ConvCrit;
+    control.modelError = [this](const std::string& message) {
+        Host().MessageBox(message, MB_ICONSTOP);
+        ShowResults();
+    };
+    // Each iteration is seen: its parameters, its figures and the curve they draw.
+    control.afterIteration = [this](int, const std::vector<double>& p) {
+        std::copy(p.begin(), p.end(), m_Params.begin());
+        UpdateData(false);
+        ShowFitCurve();
+        repaint();
+    };
     for (int i = 0; i < 8; ++i) m_pParser->m_Values[i] = m_Params[std::size_t(i)];
     std::vector<double> p(m_Params.begin(), m_Params.begin() + m_NumParams);
-    const SFitOutcome out =
-        RunLeastSquaresFit(MakeEquationModel(*m_pParser, m_NumParams), fitData, p, control, m_State);
-    if (out.result == EFitResult::Failed) {
-        Host().MessageBox(out.error, MB_ICONEXCLAMATION);
+    if (!RunGeneralCurveFit(MakeEquationModel(*m_pParser, m_NumParams), fitData, p, control, m_State)) {
+        Host().MessageBox(kFitNotANumberText, MB_ICONEXCLAMATION);
+        // The parameters the failed iteration started from.
+        std::copy(p.begin(), p.end(), m_Params.begin());
+        ResetFitResults();
         UpdateData(false);
         return;
     }
-    std::copy(p.begin(), p.end(), m_Params.begin());
-    UpdateData(false);
-    ShowFitCurve();
-    // The residuals' sample SD ("0" for one point or a fit through every point) and the criterion at
-    // the result.
+    ShowResidualSD();
+    m_pBIC->setText(QString::number(CalcBIC(), 'f', 0));
+}
+
+void CCurveFitGen::ShowResidualSD()
+{
+    // The residuals' sample SD: "0" for one point or a curve through every point.
     double mean = 0.0, ss = 0.0;
-    const std::size_t n = m_X.size();
+    const std::size_t n = std::min(m_X.size(), m_YFit.size());
     bool allZero = true;
     for (std::size_t i = 0; i < n; ++i) {
         mean += m_Y[i] - m_YFit[i];
@@ -337,6 +367,4 @@ void CCurveFitGen::OnCurveFit()
     for (std::size_t i = 0; i < n; ++i) ss += (m_Y[i] - m_YFit[i] - mean) * (m_Y[i] - m_YFit[i] - mean);
     m_pResidSD->setText(n <= 1 || allZero ? QStringLiteral("0")
                                           : QString::number(std::sqrt(ss / double(n - 1)), 'f', 2));
-    m_pBIC->setText(QString::number(CalcBIC(), 'f', 0));
-    ShowResults();
 }

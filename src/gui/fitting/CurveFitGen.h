@@ -76,6 +76,7 @@ private:
     void AfterLoad(bool loaded);
     void ResetFitResults();
     void ShowResults();
+    void ShowResidualSD();
     double Evaluate(double x);
 
     CFormExchange m_Form;

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "app/Globals.h"
+#include "app/NumberText.h"
 #include "doc/DataDoc.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/GraphExportFiles.h"
@@ -415,7 +416,8 @@ void CFitTimeConstBase::OnDragRelease(const QPoint& p)
     case DragVinf: m_Params.vinf = float(YToLevel(m_DragPos.y())); break;
     case DragFitStart:
     case DragFitEnd: {
-        const double t = dt * (x - std::trunc(-m_DisplayStart / dt));
+        // The region's ends are single-precision times: shown as the decimals they stand for.
+        const double t = FloatAsDecimal(float(dt * (x - std::trunc(-m_DisplayStart / dt))));
         (mode == DragFitStart ? m_Fit.fitStart : m_Fit.fitEnd) = t;
         if (m_Fit.fitStart > m_Fit.fitEnd) std::swap(m_Fit.fitStart, m_Fit.fitEnd);
         m_Fit.fitStart = std::max(m_Fit.fitStart, 0.0);

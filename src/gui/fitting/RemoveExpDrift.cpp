@@ -12,6 +12,7 @@
 #include <valarray>
 
 #include "app/NumberLists.h"
+#include "app/NumberText.h"
 #include "doc/DataDoc.h"
 #include "fitting/FittedTraceFile.h"
 #include "kit/EditEnter.h"
@@ -119,7 +120,7 @@ bool CRemoveExpDrift::OnInitDialog()
     const double dt = SampleInterval();
     m_Params.tau1 = float(dt);
     m_Fit.step = 0.1;
-    m_Fit.fitEnd = dt * (n - n / 10);
+    m_Fit.fitEnd = FloatAsDecimal(float(dt * (n - n / 10)));
     m_Waveform.assign(std::size_t(n), 0.0f);
     UpdateData(false);
     RetrieveData();

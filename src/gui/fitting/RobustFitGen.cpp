@@ -72,10 +72,11 @@ CRobustFitGen::CRobustFitGen(QWidget* parent) : CXYGraphDlgBase(parent)
 
     connect(m_pPoly, &QRadioButton::clicked, this, [this] { SetFitType(0); });
     connect(m_pSmooth, &QRadioButton::clicked, this, [this] { SetFitType(1); });
-    connect(m_pDegree, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_nDegree); });
-    connect(m_pHalfWindow, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_nHalfWindow); });
-    connect(m_pRobustIter, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_nRobustIter); });
-    connect(m_pOutlier, &QLineEdit::editingFinished, this, [this] { OnParamEdit(m_dOutlierThresh); });
+    // Read when the user leaves a box (not when a message box or another window takes the focus).
+    connect(m_pDegree, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_nDegree); });
+    connect(m_pHalfWindow, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_nHalfWindow); });
+    connect(m_pRobustIter, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_nRobustIter); });
+    connect(m_pOutlier, &CEditEnter::KillFocus, this, [this] { OnParamEdit(m_dOutlierThresh); });
 }
 
 bool CRobustFitGen::OnInitDialog()

@@ -6,6 +6,7 @@
 #include "kit/DoubleEdit.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
+#include "view/VertAxis.h"
 
 CXYGraph::CXYGraph(QWidget* parent) : CGraph(parent) {}
 
@@ -259,6 +260,17 @@ void CXYGraph::OnEditLostFocus(int id)
     const double xmin = GetXMin(), xmax = GetXMax(), ymin = GetYMin(), ymax = GetYMax();
     UpdateData(true);
     if (id == IDC_GRAPH_XMIN || id == IDC_GRAPH_XMAX) {
+        if (!(GetXMin() < GetXMax())) {
+            // A crossed x range leaves nothing to draw: refused aloud, the range in force kept and the
+            // box ready for another value.
+            m_Axes.StoreLimit(kXMin, xmin);
+            m_Axes.StoreLimit(kXMax, xmax);
+            Host().MessageBox(kAxisLimitsCrossedText, MB_ICONEXCLAMATION);
+            UpdateData(false);
+            Edit(id)->setFocus();
+            Edit(id)->selectAll();
+            return;
+        }
         if (!numerics::IsNearlyEqual(xmin, GetXMin(), 1e-7) || !numerics::IsNearlyEqual(xmax, GetXMax(), 1e-7)) {
             if (m_bAutoScaleY) {
                 AutoScaleAxis(0);

@@ -17,6 +17,9 @@
 #include "view/Skelmora.h"
 #include "view/TraceLayout.h"
 
+const char* const kAxisLimitsCrossedText =
+    "Maximum value should be greater than minimum value.\nPlease change one of them.";
+
 namespace {
 
 // Largest number of significant figures the resolution question goes up to.
@@ -110,8 +113,7 @@ bool CVertAxis::UpdateData(bool saveAndValidate)
         DDX_DoubleSig(pDX, m_pMaxEdit, m_Max, n);
         DDX_DoubleSig(pDX, m_pMinEdit, m_Min, n);
         if (pDX->m_bSaveAndValidate && m_Min >= m_Max) {
-            Host().MessageBox("Maximum value should be greater than minimum value.\nPlease change one of them.",
-                              MB_ICONEXCLAMATION);
+            Host().MessageBox(kAxisLimitsCrossedText, MB_ICONEXCLAMATION);
             pDX->Fail(m_pMinEdit);
         }
     });

@@ -25,6 +25,10 @@
 
 #include "platform/Geometry.h"
 
+// The refusal of a maximum typed at or below its minimum (and the reverse), for every axis of the
+// program.
+extern const char* const kAxisLimitsCrossedText;
+
 class CAxisScaleDrag;
 class CDoubleEdit;
 class CSkelmora;

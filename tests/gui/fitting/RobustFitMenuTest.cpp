@@ -20,6 +20,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
+#include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ const char* const kRobustQuadraticRows =
 void RobustEnter(CEditEnter* edit, const char* text)
 {
     edit->setText(QString::fromLatin1(text));
-    emit edit->editingFinished();
+    emit edit->KillFocus(0);
 }
 
 }  // namespace
@@ -199,5 +200,29 @@ TEST_F(RobustFitMenuTest, LoadedAndDroppedFilesAndTheDataSavedAsText)
     EXPECT_NEAR(c[0], 1.0, 1e-9);
     EXPECT_NEAR(c[1], 2.0, 1e-9);
     EXPECT_NEAR(c[2], 0.0, 1e-9);
+    dlg->close();
+}
+
+// A degree out of range typed and left, with Tab and with Return: refused with one message, the
+// degree in force kept.
+TEST_F(RobustFitMenuTest, ARefusedDegreeIsSaidOnce)
+{
+    QPointer<CRobustFitGen> dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(ShowActive(dlg));
+    QApplication::clipboard()->setText(QString::fromLatin1(kRobustQuadraticRows));
+    dlg->OnBnClickedPaste();
+    const QString coeffs = dlg->m_strCoeffs;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        // The message boxes are shown (and closed) while the key is handled.
+        const CMessageCatcher boxes;
+        TypeAndPress(dlg->DegreeEdit(), QStringLiteral("7"), key);
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(boxes.Last(), QStringLiteral("Please enter an integer between 0 and 6."));
+        EXPECT_EQ(dlg->m_nDegree, 2);
+        EXPECT_EQ(dlg->DegreeEdit()->text(), QStringLiteral("2"));
+        EXPECT_EQ(dlg->m_strCoeffs, coeffs);
+    }
     dlg->close();
 }
