@@ -431,6 +431,41 @@ TEST_F(ScopeViewMenuTest, ClickHintAndMeasureFollowSettingsAndEvents)
     EXPECT_TRUE(highlight->isEnabled());
 }
 
+// "3D" with channel b as the trigger while channel a holds events too: the 3-D view draws b's
+// sweeps and its channel box names b with b's event count, and cannot be set to another channel
+// (the points drawn are those of b).
+TEST_F(ScopeViewMenuTest, The3DViewNamesTheTriggerChannelWhoseSweepsItDraws)
+{
+    doc->GetEventChan(0)->SetParentTrace(0);
+    for (int start : {300, 700})
+        doc->GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(start, start + 20, 0.0f, 0, 0));
+    doc->GetEventChan(1)->SetParentTrace(0);
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    scope->Chan1Edit()->SetChan(1, true);
+    QApplication::processEvents();
+    ASSERT_EQ(scope->NumSweeps(), 2);
+    int count = 0;
+    float z0 = 0.0f;
+    QString chan, events;
+    bool editable = true;
+    WhenShown<C3DScopeView>([&](C3DScopeView* d) {
+        count = d->m_nCount;
+        z0 = d->m_pZ[0];
+        chan = d->Chan1Edit()->text();
+        events = d->findChild<QLineEdit*>(QStringLiteral("count1"))->text();
+        editable = d->Chan1Edit()->isEnabled();
+        d->reject();
+    });
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("view3D")), Qt::LeftButton);
+    EXPECT_EQ(count, 2 * 31);
+    EXPECT_FLOAT_EQ(z0, 29.0f);   // b's first event at 30 ms, 1 ms of the display before it
+    EXPECT_EQ(chan, QStringLiteral("b"));
+    EXPECT_EQ(events, QStringLiteral("2"));
+    EXPECT_FALSE(editable);
+    scope->close();
+}
+
 // The highlighted sweep with "Go to" and "Del", "Disp = Ev(1)" and "Ev = Disp" on the events.
 TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
 {
