@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -605,6 +607,18 @@ TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
     EXPECT_FALSE(scope->MeasureButton()->isEnabled());
     EXPECT_EQ(vals->OutputText(), QStringLiteral("Time (rel Scope)\tTime (abs)\tTrace value\tTrace ID\tEvent ID\r\n"
                                                  "1.000000\t50.000000\t-0.958924\t1\t2\r\n"));
+    // Each heading and value ends short of the next tab stop, so the values stand under their headings.
+    const auto cellsFit = [vals] {
+        const QFontMetrics fm(vals->OutputBox()->font());
+        for (const QString& line : vals->OutputText().split(QStringLiteral("\r\n"))) {
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            for (int i = 0; i + 1 < cells.size(); ++i)
+                if (fm.horizontalAdvance(cells[i]) >= vals->OutputBox()->tabStopDistance())
+                    return cells[i].toStdString();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(cellsFit(), "");
     // Moving off the plot clears the values; a move back fills them again.
     ScopeMouse(scope->PlotArea(), QEvent::MouseMove, 2, 2);
     EXPECT_EQ(vals->m_EventID, 0);
@@ -623,6 +637,7 @@ TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
                                                "\tMean (V1-V2) =\t-0.020\tS.S. (V1-V2)\t0.079\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("\t2\t50.000\t-0.95892\t51.000\t-0.92581\t-0.03311\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("\t2\t50.000\t-0.27942\t51.000\t-0.18216\t-0.09725\r\n")));
+    EXPECT_EQ(cellsFit(), "");
     // Averaged over 0.5 ms (5 samples) after each time.
     vals->OnClear();
     vals->TimeToAvgEdit()->setText(QStringLiteral("0.5"));
