@@ -231,8 +231,9 @@ public:
     void WriteFltTailBlock(CArchive& ar, const std::string& comment);
     void WriteFloatTail(CArchive& ar, const std::string& comment, int start, int end);
     void WriteFloatTailAll(CArchive& ar);
-    // Writes the whole document as a new native data file and opens it.
-    void SaveAsNativeFile(const std::string& path, const std::string& text);
+    // Writes the whole document as a new native data file and opens it; false, after a message, when
+    // nothing was written.
+    bool SaveAsNativeFile(const std::string& path, const std::string& text);
     // All traces and event channels as tab-separated text; comment first becomes the file comment.
     // interactive asks about gaps and shows its own progress; a caller's progress (a batch) is polled
     // instead when given. True when the whole file was written (Cancel leaves no file behind).

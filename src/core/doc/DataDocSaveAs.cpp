@@ -95,7 +95,7 @@ void CDataDoc::CheckSampleSourceAfterCopy() const
                              "copy) to save the whole recording.");
 }
 
-void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
+bool CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text)
 {
     GetDisplaySettingsFromView();
     bool written;
@@ -112,10 +112,10 @@ void CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text
             reads.Check();
         });
     }
-    if (!written)
-        return;
+    if (!written) return false;
     SetModifiedFlag(false);
     DocShell().OpenDocumentFile(path);
+    return true;
 }
 
 std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterIndex, const std::string& comment)
@@ -140,16 +140,17 @@ std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterI
         target = RenamePathExtension(path, text ? "txt" : "skmr-dat");
     }
     if (!SampleSourceUnchanged(doc, target)) return {};
+    bool written;
     if (text) {
         // The comment goes into the new file only: the open document keeps its own.
         const std::string own = doc.GetFileComment();
         const bool modified = doc.IsModified();
-        doc.ExportText(target, comment, true);
+        written = doc.ExportText(target, comment, true);
         doc.SetFileComment(own);
         doc.SetModifiedFlag(modified);
     } else
-        doc.SaveAsNativeFile(target, comment);
-    return target;
+        written = doc.SaveAsNativeFile(target, comment);
+    return written ? target : std::string();
 }
 
 bool SaveAsLegacyFile(CDataDoc& doc, const std::string& chosen, const std::string& comment)

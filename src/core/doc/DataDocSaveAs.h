@@ -17,8 +17,9 @@ enum ESaveAsFilter : int { kSaveAsNativeFilter = 1, kSaveAsTextFilter = 2 };
 // Writes the document to path as the dialog chose it: the extension "txt" exports text, "skmr-dat"
 // writes a native file (compared exactly); a path without extension takes the chosen filter's; any
 // other extension is replaced by the chosen filter's after a message. comment goes into the new file
-// only. Returns the path written to; empty, after a message, when the samples would come from a file
-// changed in place since it was opened (nothing is written then).
+// only. Returns the path written to; empty, after a message, when nothing was written (the samples
+// would come from a file changed in place since it was opened, the file could not be written, the
+// user cancelled).
 std::string SaveAsChosenFile(CDataDoc& doc, const std::string& path, int filterIndex, const std::string& comment);
 
 // Writes a native file in the layout of version 36 (".flt" appended when the name has no extension)

@@ -118,7 +118,11 @@ int CFloatDoc::MakeRoomForAddedTraces(const int* added)
             ++map[std::size_t(old)];
         if (f + 1 < kMaxTraces) {
             ShiftTraceAnnotationsUp(f + 1);
+            // The new trace is drawn as its source is: its range and colour.
             SetTraceFlag(f + 1, 1);
+            SetTraceMax(f + 1, GetTraceMax(f));
+            SetTraceMin(f + 1, GetTraceMin(f));
+            SetTraceColour(f + 1, GetTraceColour(f));
             SetTraceInfo(f + 1, GetTraceInfo(f) + " *");
             // The new trace carries its source's units; a source without them gives the place's name.
             const std::string units = GetTraceName(f);

@@ -176,22 +176,20 @@ std::string CMeasureLog::Measure(const SMeasureSettings& s, const SMeasureView& 
     const bool avg = s.m_AvgTime > 0.0;
     switch (s.m_What) {
     case SMeasureSettings::kValues: {
-        // Each point's value (or its average over the averaging time) as a group of columns.
-        // The times are those of the samples read: the point's nearest sample, where the average
-        // starts too (a cursor may lie between samples).
+        // Each point's value (or its average over the averaging time) as a group of columns. The
+        // time columns give the marker's own time T (a cursor may lie between samples: the value is
+        // its nearest sample's) and, for an average, the mid-time T + count x dt / 2.
         const auto group = [&](int i, const char* tail) {
             const double T = markerTime(i);
             if (!avg) {
-                const int at = doc.TimeToSample(T);
-                const double val = doc.GetSampleValue(t, at);
-                return StrFormat("%1d\t%3d\t%.4lf\t%.4lf", i + 1, t + 1, val, doc.SampleToTime(at)) + tail;
+                const double val = doc.GetSampleValue(t, doc.TimeToSample(T));
+                return StrFormat("%1d\t%3d\t%.4lf\t%.4lf", i + 1, t + 1, val, T) + tail;
             }
             float sd = 0.0f;
             int count = 0;
             const float mean = doc.GetMeanSDAtTime(float(T), float(s.m_AvgTime), t, sd, count);
-            const int from = doc.TimeToSample(double(float(T)));   // as the average reads it
             return StrFormat("%1d\t%3d\t%.4lf\t%.4f\t%d\t%.4lf", i + 1, t + 1, double(mean), double(sd), count,
-                             doc.SampleToTime(from) + count * dt / 2.0) +
+                             T + count * dt / 2.0) +
                    tail;
         };
         if (s.m_OneRow) {

@@ -138,8 +138,8 @@ void CAcqGenDlgBar::UpdateControls()
         show(IDC_SAVE, s == 1);
         show(IDC_DONE, (s == 1 || s == 2) && t != 1);
         show(IDC_MSG, s == 1 || s == 2 || t == 1);
-        // The general board also monitors a timed series.
-        show(IDC_MONITOR, s == 0 && (t == 0 || (t == 1 && doc.m_eInterface == eIfDTGeneral)));
+        // A monitor run belongs to a manual save of a manual single shot.
+        show(IDC_MONITOR, s == 0 && t == 0);
         show(IDC_ARM, t == 2);
         show(IDC_START, t != 2);
         show(IDC_PERCENT, false);

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
 #include <functional>
 
 #include "acquisition/AcqDoc.h"
@@ -31,6 +33,20 @@
 
 namespace {
 
+// Makes the window of a new recording document; null, with the window gone again, when its view could
+// not be made (the device refused, with its message). The window that was active before stays so:
+// closing the placeholder would leave the area to activate the next window it made, some other
+// recording, which File > Close would then close.
+CChildFrame* CreateAcqFrame(CMainFrame& frame, std::shared_ptr<CDocument> doc, CDocTemplate* tmpl)
+{
+    const QPointer<CChildFrame> before = frame.GetActiveChildFrame();
+    CChildFrame* child = frame.CreateChildFrame(std::move(doc), tmpl);
+    if (!child || !dynamic_cast<CEmptyView*>(child->GetView())) return child;
+    child->CloseQuietly();
+    if (before) frame.MdiArea()->setActiveSubWindow(before);
+    return nullptr;
+}
+
 // A recording document of kind in a window of the template, noted as the command's window; the
 // window goes again when its view could not be made.
 void OpenAcqWindow(CShell& shell, const SCommandContext& c, CMainFrame::EAcqTemplate which,
@@ -44,11 +60,7 @@ void OpenAcqWindow(CShell& shell, const SCommandContext& c, CMainFrame::EAcqTemp
     if (!acq) return;
     setUp(*acq);
     tmpl->AddDocument(doc);
-    CChildFrame* child = frame->CreateChildFrame(doc, tmpl);
-    if (child && dynamic_cast<CEmptyView*>(child->GetView()))
-        child->CloseQuietly();
-    else if (child)
-        c.Opened(child);
+    if (CChildFrame* child = CreateAcqFrame(*frame, doc, tmpl)) c.Opened(child);
     shell.Commands().UpdateAll();
 }
 
@@ -144,11 +156,8 @@ void OnRecordLoadConfig(CShell& shell, const SCommandContext& c)
     }
     doc->SetTitle(window.m_pTitle);
     tmpl->AddDocument(doc);
-    CChildFrame* child = frame->CreateChildFrame(doc, tmpl);
     // No device for the window: the frame holds the placeholder view and goes.
-    if (child && dynamic_cast<CEmptyView*>(child->GetView())) {
-        child->CloseQuietly();
-    } else if (child) {
+    if (CChildFrame* child = CreateAcqFrame(*frame, doc, tmpl)) {
         c.Opened(child);
         if (CAcqView* view = child->GetView() ? child->GetView()->findChild<CAcqView*>() : nullptr)
             view->OnFileLoadConfig();

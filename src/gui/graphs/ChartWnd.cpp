@@ -11,6 +11,7 @@
 
 #include "app/NumberText.h"
 #include "graphs/LineRaster.h"
+#include "kit/DataExchange.h"
 #include "kit/DoubleEdit.h"
 #include "kit/MessageBox.h"
 #include "kit/TypedEntry.h"
@@ -527,8 +528,14 @@ int CChartWnd::NumAxes() const
 
 void CChartWnd::UpdateEdits()
 {
-    m_pStartEdit->setText(QString::asprintf("%.3f", double(m_StartTime)));
-    m_pDurEdit->setText(QString::asprintf("%.3f", double(m_SweepDur)));
+    // Each time as the shortest decimal that reads back as it (a time left unchanged in the box is
+    // taken as it was); each edit takes the width of its text and shows it from its start.
+    for (const auto& [edit, value] : {std::pair{m_pStartEdit, m_StartTime}, std::pair{m_pDurEdit, m_SweepDur}}) {
+        edit->setText(QString::fromStdString(FormatGeneral(FloatAsDecimal(value), 15)));
+        FitEditToText(edit, edit->text());
+        edit->setCursorPosition(0);
+    }
+    PlaceEdits();
 }
 
 void CChartWnd::OnEditsChanged()
@@ -562,7 +569,7 @@ void CChartWnd::PlaceEdits()
     const auto place = [y](QLabel* label, QLineEdit* edit, int x) {
         const int w = label->sizeHint().width();
         label->setGeometry(x - 5 - w, y - 3, w, 22);
-        edit->setGeometry(x + 5, y, 70, 22);
+        edit->setGeometry(x + 5, y, std::max(70, edit->minimumWidth()), 22);
     };
     place(findChild<QLabel*>(QStringLiteral("startLabel")), m_pStartEdit, plot.left());
     place(findChild<QLabel*>(QStringLiteral("durLabel")), m_pDurEdit, centre);

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocumentFragment>
+#include <algorithm>
+#include <cmath>
 
 void TabStops::Apply(QPlainTextEdit* edit, int width)
 {
@@ -15,6 +18,19 @@ void TabStops::Apply(QPlainTextEdit* edit, int width)
     const QFontMetricsF fm(edit->font());
     edit->setTabStopDistance(width * fm.averageCharWidth() / 4.0);
     edit->viewport()->update();
+}
+
+int TabStops::Fitting(const QPlainTextEdit* edit, const QString& text)
+{
+    // The windows set their stops from the font's whole average character width.
+    const QFontMetrics fm(edit->font());
+    const int average = std::max(1, fm.averageCharWidth());
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        for (int i = 0; i + 1 < cells.size(); ++i) widest = std::max(widest, fm.horizontalAdvance(cells[i]));
+    }
+    return int(std::ceil((widest + 2 * average) * 4.0 / average));
 }
 
 void TabStops::AddControls(QBoxLayout* row, QWidget* owner, std::function<void()> wider, std::function<void()> narrower)

@@ -14,6 +14,9 @@ inline int Wider(int width) { return width + 16; }
 inline int Narrower(int width) { return width - 16 > 16 ? width - 16 : 16; }
 // Applies width (dialog units) to edit.
 void Apply(QPlainTextEdit* edit, int width);
+// The tab stop (dialog units) at which every cell of text that a tab follows, shown in edit's font,
+// ends two characters short of the next stop, so that the columns line up whatever their headings.
+int Fitting(const QPlainTextEdit* edit, const QString& text);
 // Adds the "Tabs" label with the "<>" and "><" buttons to row.
 void AddControls(QBoxLayout* row, QWidget* owner, std::function<void()> wider, std::function<void()> narrower);
 } // namespace TabStops

@@ -398,6 +398,7 @@ void CDrawStack::On3D()
     dlg.m_pZ = points.z.data();
     dlg.m_pSweepColours = points.colour.data();
     dlg.m_nCount = int(points.x.size());
+    dlg.m_nEventChan = GetChan1();
     dlg.m_nPointsPerSweep = std::max(1, points.perSweep);
     if (points.background != 0) dlg.ApplyBackground(points.background);
     dlg.DoModal();

@@ -13,6 +13,7 @@
 #include "export/PictureExport.h"
 #include "kit/EditEnter.h"
 #include "kit/MessageBox.h"
+#include "kit/TabStops.h"
 #include "scopes/DrawStack.h"
 #include "scopes/ScopeMeasure.h"
 #include "view/Skelmora.h"
@@ -158,6 +159,11 @@ void CEventScopeVals::ClearValues()
 
 void CEventScopeVals::ShowOutput()
 {
+    // The columns line up under their headings: the tab stop widens to clear the widest cell.
+    if (const int fitting = TabStops::Fitting(m_pOutput, m_Output); fitting > m_TabStop) {
+        m_TabStop = fitting;
+        m_pOutput->setTabStopDistance(m_pOutput->fontMetrics().averageCharWidth() * m_TabStop / 4.0);
+    }
     m_pOutput->setPlainText(m_Output);
     m_pOutput->verticalScrollBar()->setValue(m_pOutput->verticalScrollBar()->maximum());
 }

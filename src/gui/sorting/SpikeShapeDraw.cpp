@@ -185,11 +185,14 @@ void CSpikeShapeAnal::OnBnClickedSelUser()
         AfxMessageBox(tr("Analyse a spike before attempting to set the threshold by clicking on the graph"), MB_ICONWARNING);
         return;
     }
+    // The prompt stands where the bottom title does: the title gives way while the click is awaited.
+    const QString bottom = m_pScope->BottomTitle();
+    m_pScope->SetBottomTitle(QString());
     m_pScope->AddText(tr("Click on desired threshold"), 0xFF0000, 10, 0, false, 0);
     m_pScope->update();
     const auto [x, value] = m_pScope->PickPoint();
     m_pScope->ClearText();
-    m_pScope->update();
+    m_pScope->SetBottomTitle(bottom);
     if (std::fabs(x + 1.0f) < 1e-7f) return;
     const float i = m_A.RiseCrossing(value);
     // A level below every sample before the peak has no crossing: the level stays as it was.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "doc/DataDoc.h"
+#include "kit/TabStops.h"
 #include "platform/AtomicFile.h"
 #include "platform/Host.h"
 #include "view/MeasureTexts.h"
@@ -75,12 +76,7 @@ void CMeasureTrVertCur::BuildText()
     const QString text = QString::fromStdString(MeasureTracesAtCursorsText(doc, times, m_HalfWidth, shown));
     m_pText->setPlainText(text);
     // The columns line up whatever the labels: the tab stops clear the widest cell by two characters.
-    const QFontMetrics fm(m_pText->font());
-    int widest = 0;
-    for (const QString& line : text.split(QStringLiteral("\r\n")))
-        for (const QString& cell : line.split(QLatin1Char('\t'))) widest = std::max(widest, fm.horizontalAdvance(cell));
-    const int units = int(std::ceil((widest + 2 * fm.averageCharWidth()) * 4.0 / std::max(1, fm.averageCharWidth())));
-    SetTabStop(std::max(m_TabStop, units));
+    SetTabStop(std::max(m_TabStop, TabStops::Fitting(m_pText, text)));
 }
 
 QString CMeasureTrVertCur::Text() const

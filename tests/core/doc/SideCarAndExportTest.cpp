@@ -253,6 +253,21 @@ TEST(SaveAs, ExtensionAndFilterChooseTheWriter)
     }
 }
 
+// A Save As that writes nothing says so: no path comes back, whichever writer refused.
+TEST(SaveAs, AFileThatCannotBeWrittenGivesNoPath)
+{
+    for (const int filter : {kSaveAsNativeFilter, kSaveAsTextFilter}) {
+        CGlobalsGuard globals;
+        CScriptedHost host;
+        TempDir dir;
+        CGeneratedDoc doc(1, {10});
+        const std::string target = dir.File("missing") + "/data";   // in a folder that does not exist
+        EXPECT_EQ(SaveAsChosenFile(doc, target, filter, "c"), "") << filter;
+        EXPECT_FALSE(host.messages.empty()) << filter;
+        EXPECT_TRUE(dir.Entries().empty()) << filter;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Text export
 

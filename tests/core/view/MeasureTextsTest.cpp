@@ -72,18 +72,19 @@ TEST_F(MeasureLog, ValuesWriteTheNameAndHeaderOnceThenOneLinePerCursor)
               "run\r\n"
               "Seq ID\tcur ID\ttrace ID\tval\ttime\r\n"
               "1\t1\t  1\t2.0000\t2.0000\r\n"
-              "1\t2\t  1\t4.0000\t4.0000\r\n");   // the time of sample 4, read for the cursor at 4.4
+              "1\t2\t  1\t4.0000\t4.4000\r\n");   // sample 4's value, the cursor's own time
     // The same measure again: no name, no header, the next sequence number.
-    EXPECT_EQ(log.Measure(s, View()), "2\t1\t  1\t2.0000\t2.0000\r\n2\t2\t  1\t4.0000\t4.0000\r\n");
+    EXPECT_EQ(log.Measure(s, View()), "2\t1\t  1\t2.0000\t2.0000\r\n2\t2\t  1\t4.0000\t4.4000\r\n");
     // Averaged over 2 ms after each point (3 samples: 2, 3, 4 and 4, 5, 6), sequence off, one row;
-    // the mid-times count from the first sample averaged (4 ms for the cursor at 4.4 ms).
+    // the mid-time is the point's time plus half the samples averaged: 2 + 3 x 1 / 2 = 3.5 and
+    // 4.4 + 1.5 = 5.9.
     s.m_AvgTime = 2.0;
     s.m_ShowSequence = false;
     s.m_OneRow = true;
     log.ResetHeader();
     EXPECT_EQ(log.Measure(s, View()),
               "ID\ttraceID\tavg\ts.d.\tcount\tmid-time\tID\ttraceID\tavg\ts.d.\tcount\tmid-time\t\r\n"
-              "1\t  1\t3.0000\t1.0000\t3\t3.5000\t2\t  1\t5.0000\t1.0000\t3\t5.5000\t\r\n");
+              "1\t  1\t3.0000\t1.0000\t3\t3.5000\t2\t  1\t5.0000\t1.0000\t3\t5.9000\t\r\n");
     // After Clear the document's name comes again and the sequence starts at 1.
     log.Clear();
     s = SMeasureSettings();

@@ -395,6 +395,44 @@ TEST_F(DTGenAcqViewTest, BarAndSaveCommandsFollowTheRecordingState)
     m_Lib.SetPaced(false);
 }
 
+// The bar shows the controls that suit the save mode and the trigger mode chosen on the pages:
+// Monitor only with a manual save and a manual single shot; Arm in Start's place with the external
+// trigger; the Save button with Done and the status text in the Save menu's place for a manual append.
+TEST_F(DTGenAcqViewTest, BarShowsTheControlsOfTheSaveAndTriggerModes)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    struct Case {
+        int save, trigger;
+        bool monitor, start, arm, saveMenu, saveButton, done, msg;
+    } cases[] = {
+        {0, 0, true, true, false, true, false, false, false},
+        {0, 1, false, true, false, true, false, false, true},    // "Timer repeat"
+        {0, 2, false, false, true, true, false, false, false},   // "External trigger"
+        {1, 0, false, true, false, false, true, true, true},
+        {1, 1, false, true, false, false, true, false, true},
+        {1, 2, false, false, true, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "save " << c.save << ", trigger " << c.trigger);
+        view->GetSheetBar()->SetActivePage(view->GetRecGenPage());
+        view->GetRecGenPage()->m_pSave[std::size_t(c.save)]->click();
+        view->GetSheetBar()->SetActivePage(view->GetTrigPage());
+        view->GetTrigPage()->m_pMode[std::size_t(c.trigger)]->click();
+        ASSERT_EQ(doc.m_nSaveMode, c.save);
+        ASSERT_EQ(doc.m_nTrigMode, c.trigger);
+        const auto shown = [view](int id) { return !view->GetDlgBar()->Control(id)->isHidden(); };
+        EXPECT_EQ(shown(CAcqGenDlgBar::IDC_MONITOR), c.monitor);
+        EXPECT_EQ(shown(CAcqGenDlgBar::IDC_START), c.start);
+        EXPECT_EQ(shown(CAcqGenDlgBar::IDC_ARM), c.arm);
+        EXPECT_EQ(shown(CAcqGenDlgBar::IDC_SAVE_MENU), c.saveMenu);
+        EXPECT_EQ(shown(CAcqGenDlgBar::IDC_SAVE), c.saveButton);
+        EXPECT_EQ(shown(CAcqGenDlgBar::IDC_DONE), c.done);
+        EXPECT_EQ(shown(CAcqGenDlgBar::IDC_MSG), c.msg);
+    }
+}
+
 // The Acquisition page follows what the window does: "Trig scope" opens the scope dialog and is
 // cleared when the dialog is closed; a monitor run shows its limit of a day (86,400 s) with "MONITOR
 // MODE", and its stop puts the page's own limit back.
@@ -596,4 +634,46 @@ TEST_F(DTGenAcqViewTest, LetterTypedWhileRecordingBecomesAMarker)
     EXPECT_GT(mark->m_Time, 0.0);
     EXPECT_LE(mark->m_Time, 1000.0);
     EXPECT_NEAR(std::fmod(mark->m_Time + 1e-6, 100.0), 0.0, 1e-3);
+}
+
+// Refractory protocol asked for while the board window holds the board: after the message naming that
+// window, the board window is still the active one, so that File > Close closes it and not the
+// recording opened before it.
+TEST_F(DTGenAcqViewTest, BoardInUseLeavesTheBoardWindowActive)
+{
+    QuietOpen = 1;
+    CMainFrame* main = m_Shell.MainFrame();
+    ASSERT_TRUE(ShowActive(main));
+    CDocument* data = m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir));
+    ASSERT_NE(data, nullptr);
+    CDTGenAcqView* view = OpenBoardWindow();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CChildFrame* board = main->GetActiveChildFrame();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->isAncestorOf(view));
+    CDocument* recording = board->GetDocument();
+
+    WhenShown<CDTBoard>([](CDTBoard* d) { ClickDialogButton(d, QDialogButtonBox::Ok); });
+    QAction* refractory = FindMenuItem(
+        main, {QStringLiteral("File"), QStringLiteral("Record/Stimulate"), QStringLiteral("Refractory protocol")});
+    ASSERT_NE(refractory, nullptr);
+    m_Shell.Commands().UpdateAll();
+    refractory->trigger();
+    Pump(20);
+    EXPECT_EQ(m_Host->LastMessage().rfind("The board Simulated board (demonstration) is in use by the recording "
+                                          "window \"DT data acquisition\"",
+                                          0),
+              0u)
+        << m_Host->LastMessage();
+    EXPECT_EQ(main->GetChildFrames(nullptr).size(), 2);
+    EXPECT_EQ(main->GetActiveChildFrame(), board);
+
+    QAction* close = FindMenuItem(main, {QStringLiteral("File"), QStringLiteral("Close")});
+    ASSERT_NE(close, nullptr);
+    m_Shell.Commands().UpdateAll();
+    close->trigger();
+    Pump(20);
+    const std::vector<CDocument*> open = m_Shell.DocManager().GetAllDocuments();
+    EXPECT_NE(std::find(open.begin(), open.end(), data), open.end());
+    EXPECT_EQ(std::find(open.begin(), open.end(), recording), open.end());
 }

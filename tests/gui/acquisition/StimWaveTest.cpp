@@ -251,9 +251,10 @@ TEST_F(StimWaveTest, RefusalsTheRateNoteAndAMissingSource)
     EXPECT_EQ(doc.GetNumSamples(0), 501);   // the recording itself went on
 }
 
-// Monitor in trigger mode 1: two episodes of 0.05 s one second apart (the timer's ticks given by the
-// test) are shown and stored nowhere; "MONITOR MODE" shows through the series and the bar counts the
-// episodes; the recording made before is cleared, as Start clears it, and the time limit stays.
+// Monitor's command in trigger mode 1 (the bar hides its button in this mode): two episodes of 0.05 s
+// one second apart (the timer's ticks given by the test) are shown and stored nowhere; "MONITOR MODE"
+// shows through the series and the bar counts the episodes; the recording made before is cleared, as
+// Start clears it, and the time limit stays.
 TEST_F(StimWaveTest, MonitorRunsATimedSeriesWithoutStoring)
 {
     CDTGenAcqView* view = OpenView();
@@ -267,7 +268,7 @@ TEST_F(StimWaveTest, MonitorRunsATimedSeriesWithoutStoring)
     view->GetDlgBar()->UpdateControls();
     QWidget* monitor = view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_MONITOR);
     ASSERT_NE(monitor, nullptr);
-    EXPECT_FALSE(monitor->isHidden());
+    EXPECT_TRUE(monitor->isHidden());
     QLabel* mode = view->GetRecGenPage()->m_pMonitor;
     m_Lib.SetPaced(true);
     QTimer* timer = view->GetSeriesTimer();

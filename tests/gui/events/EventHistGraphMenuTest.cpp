@@ -163,6 +163,30 @@ TEST_F(EventHistGraphMenuTest, IntervalHistogramPartitionAndKernelDensity)
     QApplication::processEvents();
 }
 
+// "Distrib count" of a channel without events: each of the 2,000 ms recording's twenty 100 ms
+// windows holds 0 events, so "List" gives one bin, [0, 1), holding the 20 windows.
+TEST_F(EventHistGraphMenuTest, DistributionOfCountsOfAChannelWithoutEventsListsItsWindows)
+{
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "none.skmr-dat").string();
+    WriteHistRecording(path, {});
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    w->SetParam(38);
+    QApplication::processEvents();
+    QPushButton* list = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("List")) list = b;
+    ASSERT_NE(list, nullptr);
+    list->click();
+    EXPECT_EQ(m_Host->LastMessage(),
+              "Counts above histogram = 0\r\nCounts below histogram = 0\r\nBin width = 1.000000\r\n"
+              "upper bound\tcount (>= lower, < upper)\r\n1.000000\t20.000000\r\n");
+    w->close();
+    QApplication::processEvents();
+}
+
 TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
 {
     auto* w = qobject_cast<CEventGraph*>(Launch("2-D scatter graph", kEventGraph));

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "app/BatchBaseSettings.h"
+#include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
@@ -46,6 +47,8 @@
 #include "support/ShellFixture.h"
 #include "support/TransformShellFixture.h"
 #include "transforms/TransformPreview.h"
+#include "view/Skelmora.h"
+#include "view/VertAxis.h"
 
 namespace {
 
@@ -381,6 +384,45 @@ TEST_F(FilterDialogsTest, AddedFilteredTracesCarryTheirSourcesUnitsAndNoNameTwic
     const char* names[] = {"mV", "mV", "Ax 3", "Ax 4"};
     for (int t = 0; t < 4; ++t) EXPECT_EQ(out->GetTraceName(t), names[t]) << t;
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+// An added trace takes its source's display range and colour, the traces after it keep theirs:
+// Remove local DC added after trace 1 (+5.4 / -5.34, blue) while trace 2 is shown on 150 / 50 in green.
+TEST_F(FilterDialogsTest, AddedTraceTakesItsSourcesRangeAndColour)
+{
+    CSkelmora* view = CSkelmora::FromWidget(m_Shell.MainFrame()->GetChildFrames(m_Doc).front()->GetView());
+    ASSERT_NE(view, nullptr);
+    const double max[2] = {5.4, 150.0}, min[2] = {-5.34, 50.0};
+    const COLORREF colour[2] = {0xFF0000, 0x00FF00};
+    for (int t = 0; t < 2; ++t) {
+        CVertAxis* axis = view->GetAxis(view->GetTraceAxis(t));
+        ASSERT_NE(axis, nullptr);
+        axis->m_Max = max[t];
+        axis->m_Min = min[t];
+        m_Doc->SetTraceColour(t, colour[t]);
+    }
+    auto out = Run(ID_FILTER_REMOVE_LOCAL_DC, [](QWidget* w) {
+        auto* dlg = qobject_cast<CRemoveLocalDC*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pAdd->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->m_pHalfSamples->SetIntValue(2, true);
+    });
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumTraces(), 3) << Messages();
+    const int source[3] = {0, 0, 1};   // trace 1, its added copy, trace 2
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(out->GetTraceMax(t), max[source[t]]) << t;
+        EXPECT_EQ(out->GetTraceMin(t), min[source[t]]) << t;
+        EXPECT_EQ(out->GetTraceColour(t), colour[source[t]]) << t;
+    }
+    // The reopened window draws the added trace on its source's range.
+    CSkelmora* reopened = CSkelmora::FromWidget(m_Shell.MainFrame()->GetActiveChildFrame()->GetView());
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->GetTraceViewDocument()->GetNumTraces(), 3);
+    EXPECT_EQ(reopened->GetTraceAxisMax(1), 5.4);
+    EXPECT_EQ(reopened->GetTraceAxisMin(1), -5.34);
+    EXPECT_EQ(reopened->GetTraceAxisMax(2), 150.0);
 }
 
 TEST_F(FilterDialogsTest, FilterPreviewOpensBesideItsDialogInFront)

@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -431,6 +433,41 @@ TEST_F(ScopeViewMenuTest, ClickHintAndMeasureFollowSettingsAndEvents)
     EXPECT_TRUE(highlight->isEnabled());
 }
 
+// "3D" with channel b as the trigger while channel a holds events too: the 3-D view draws b's
+// sweeps and its channel box names b with b's event count, and cannot be set to another channel
+// (the points drawn are those of b).
+TEST_F(ScopeViewMenuTest, The3DViewNamesTheTriggerChannelWhoseSweepsItDraws)
+{
+    doc->GetEventChan(0)->SetParentTrace(0);
+    for (int start : {300, 700})
+        doc->GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(start, start + 20, 0.0f, 0, 0));
+    doc->GetEventChan(1)->SetParentTrace(0);
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    scope->Chan1Edit()->SetChan(1, true);
+    QApplication::processEvents();
+    ASSERT_EQ(scope->NumSweeps(), 2);
+    int count = 0;
+    float z0 = 0.0f;
+    QString chan, events;
+    bool editable = true;
+    WhenShown<C3DScopeView>([&](C3DScopeView* d) {
+        count = d->m_nCount;
+        z0 = d->m_pZ[0];
+        chan = d->Chan1Edit()->text();
+        events = d->findChild<QLineEdit*>(QStringLiteral("count1"))->text();
+        editable = d->Chan1Edit()->isEnabled();
+        d->reject();
+    });
+    QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("view3D")), Qt::LeftButton);
+    EXPECT_EQ(count, 2 * 31);
+    EXPECT_FLOAT_EQ(z0, 29.0f);   // b's first event at 30 ms, 1 ms of the display before it
+    EXPECT_EQ(chan, QStringLiteral("b"));
+    EXPECT_EQ(events, QStringLiteral("2"));
+    EXPECT_FALSE(editable);
+    scope->close();
+}
+
 // The highlighted sweep with "Go to" and "Del", "Disp = Ev(1)" and "Ev = Disp" on the events.
 TEST_F(ScopeViewMenuTest, HighlightedSweepAndEventCommands)
 {
@@ -570,6 +607,18 @@ TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
     EXPECT_FALSE(scope->MeasureButton()->isEnabled());
     EXPECT_EQ(vals->OutputText(), QStringLiteral("Time (rel Scope)\tTime (abs)\tTrace value\tTrace ID\tEvent ID\r\n"
                                                  "1.000000\t50.000000\t-0.958924\t1\t2\r\n"));
+    // Each heading and value ends short of the next tab stop, so the values stand under their headings.
+    const auto cellsFit = [vals] {
+        const QFontMetrics fm(vals->OutputBox()->font());
+        for (const QString& line : vals->OutputText().split(QStringLiteral("\r\n"))) {
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            for (int i = 0; i + 1 < cells.size(); ++i)
+                if (fm.horizontalAdvance(cells[i]) >= vals->OutputBox()->tabStopDistance())
+                    return cells[i].toStdString();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(cellsFit(), "");
     // Moving off the plot clears the values; a move back fills them again.
     ScopeMouse(scope->PlotArea(), QEvent::MouseMove, 2, 2);
     EXPECT_EQ(vals->m_EventID, 0);
@@ -588,6 +637,7 @@ TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
                                                "\tMean (V1-V2) =\t-0.020\tS.S. (V1-V2)\t0.079\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("\t2\t50.000\t-0.95892\t51.000\t-0.92581\t-0.03311\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("\t2\t50.000\t-0.27942\t51.000\t-0.18216\t-0.09725\r\n")));
+    EXPECT_EQ(cellsFit(), "");
     // Averaged over 0.5 ms (5 samples) after each time.
     vals->OnClear();
     vals->TimeToAvgEdit()->setText(QStringLiteral("0.5"));

@@ -205,3 +205,34 @@ TEST_F(SpikeShapeMenuTest, ChannelWithoutSpikesDatumAndSettingsFiles)
     QApplication::processEvents();
     EXPECT_TRUE(seen);
 }
+
+// "Set" on a spike whose threshold was not found: the prompt "Click on desired threshold" stands
+// alone where the bottom title "No threshold found" is drawn, and the title comes back when the
+// click is cancelled with Esc.
+TEST_F(SpikeShapeMenuTest, ThresholdPromptTakesTheBottomTitlesPlace)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spike shape"});
+    ASSERT_NE(item, nullptr);
+    std::string during = "(not asked)", after;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CSpikeShapeAnal*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->OnBnClickedAnalyse();
+        dlg->OnThresholdMethod(CSpikeShapeAnalSettings::kUserVoltage);
+        dlg->UserLevelEdit()->SetFloatValue(100.0f, true);   // above the peak: no threshold
+        ASSERT_EQ(dlg->Scope()->BottomTitle(), QStringLiteral("No threshold found"));
+        QTimer::singleShot(0, dlg, [dlg, &during] {
+            during = dlg->Scope()->BottomTitle().toStdString();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dlg->Scope(), &esc);
+        });
+        dlg->OnBnClickedSelUser();
+        after = dlg->Scope()->BottomTitle().toStdString();
+        dlg->reject();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(during, "");
+    EXPECT_EQ(after, "No threshold found");
+}

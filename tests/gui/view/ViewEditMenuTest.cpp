@@ -251,7 +251,7 @@ TEST_F(ViewEditMenuTest, MeasureWindowOpensOnceAndIntegrateChoosesTheIntegral)
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile), nullptr);
 }
 
-TEST_F(ViewEditMenuTest, MeasureGivesTheTimesOfTheSamplesItReadsWhenCursorsLieBetweenSamples)
+TEST_F(ViewEditMenuTest, MeasureGivesTheMarkersTimesAndTheTimesOfTheExtremesItReads)
 {
     // Cursors at pixels: their times fall between the samples (0.1 ms apart).
     view->GetDatumLines().AddVertLine(view->GetDatumHost(), view->TimeToX(3.03));
@@ -279,23 +279,41 @@ TEST_F(ViewEditMenuTest, MeasureGivesTheTimesOfTheSamplesItReadsWhenCursorsLieBe
                   double(doc->GetSampleValue(0, minAt))))))
         << measure->LogText().toStdString();
 
-    // The values at the cursors: each with the time of the sample whose value it gives.
+    // The values at the cursors: each nearest sample's value with the cursor's own time.
     measure->WhatGroup()->button(SMeasureSettings::kValues)->click();
     measure->MeasureButton()->click();
     const int last = doc->TimeToSample(b);
     EXPECT_TRUE(measure->LogText().endsWith(QString::fromStdString(
-        StrFormat("2\t1\t  1\t%.4lf\t%.4lf\r\n2\t2\t  1\t%.4lf\t%.4lf\r\n", double(doc->GetSampleValue(0, first)),
-                  first * dt, double(doc->GetSampleValue(0, last)), last * dt))))
+        StrFormat("2\t1\t  1\t%.4lf\t%.4lf\r\n2\t2\t  1\t%.4lf\t%.4lf\r\n", double(doc->GetSampleValue(0, first)), a,
+                  double(doc->GetSampleValue(0, last)), b))))
         << measure->LogText().toStdString();
-    // Averaged over 1 ms (11 samples) after each cursor: the middle of the samples averaged.
+    // Averaged over 1 ms (11 samples) after each cursor: the mid-time is the cursor's time plus half
+    // of the 11 samples.
     measure->AvgTimeEdit()->setValue(1.0);
     measure->EnableControls();
     measure->MeasureButton()->click();
-    const QStringList lines = measure->LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList lines = measure->LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(
-        lines[lines.size() - 2].endsWith(QString::fromStdString(StrFormat("\t11\t%.4lf", first * dt + 11 * dt / 2))))
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QString::fromStdString(StrFormat("\t11\t%.4lf", a + 11 * dt / 2))))
         << lines[lines.size() - 2].toStdString();
+    // Typed times between samples, 2.33 and 4.42 ms: mid-times 2.33 + 0.55 and 4.42 + 0.55.
+    measure->UsingGroup()->button(SMeasureSettings::kUseTimes)->click();
+    measure->TimeAEdit()->setValue(2.33);
+    measure->TimeBEdit()->setValue(4.42);
+    measure->MeasureButton()->click();
+    lines = measure->LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral("\t11\t2.8800")))
+        << lines[lines.size() - 2].toStdString();
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("\t11\t4.9700"))) << lines.back().toStdString();
+    // Without averaging the time column gives the typed times themselves.
+    measure->AvgTimeEdit()->setValue(0.0);
+    measure->EnableControls();
+    measure->MeasureButton()->click();
+    lines = measure->LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral("\t2.3300"))) << lines[lines.size() - 2].toStdString();
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("\t4.4200"))) << lines.back().toStdString();
     measure->close();
 }
 

@@ -7,6 +7,7 @@
 #include "graphs/gl/GLScatterGraph.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
+#include "kit/EventChanEdit.h"
 
 C3DPointSetDlg::C3DPointSetDlg(const QString& caption, const QString& legend, QWidget* parent)
     : CBase3DSelGraphDlg(SControls{false, false, false}, EAnalysisWnd::Count, parent), m_DefaultCaption(caption)
@@ -16,6 +17,17 @@ C3DPointSetDlg::C3DPointSetDlg(const QString& caption, const QString& legend, QW
     l->setObjectName(QStringLiteral("legend"));
     ExtraRow()->addWidget(l);
     ExtraRow()->addStretch(1);
+}
+
+bool C3DPointSetDlg::OnInitDialog()
+{
+    CBase3DSelGraphDlg::OnInitDialog();
+    if (m_nEventChan >= 0) {
+        Chan1Edit()->SetChan(m_nEventChan, false);
+        Chan1Edit()->EnableWindow(false);
+        UpdateChanInfo();
+    }
+    return true;
 }
 
 void C3DPointSetDlg::BindPoints(bool lines, bool points, int runLength)

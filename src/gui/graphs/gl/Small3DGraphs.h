@@ -12,9 +12,13 @@ public:
     const float* m_pZ = nullptr;
     const COLORREF* m_pColours = nullptr;
     int m_nCount = 0;
+    // The event channel the points come from (-1: none): the channel box shows it, with its event
+    // count, and cannot be changed, the points being fixed.
+    int m_nEventChan = -1;
 
 protected:
     C3DPointSetDlg(const QString& caption, const QString& legend, QWidget* parent);
+    bool OnInitDialog() override;
     // Binds the arrays with lines and points as the dialog shows them.
     void BindPoints(bool lines, bool points, int runLength);
 
