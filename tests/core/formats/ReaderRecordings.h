@@ -1,11 +1,12 @@
 #pragma once
-// Small recordings of the readers that have no shared fixture, each written into a test's folder by
-// one function that returns the path to open (having written what goes beside it): text, raw binary,
-// the laboratory formats, the board recordings, PicoScope, the native file and the program's own
-// recording.
+// Recordings of the readers for the tables that run over them: the shared fixtures, and small
+// recordings of the readers without one, each written into a test's folder by one function that
+// returns the path to open (having written what goes beside it): text, raw binary, the laboratory
+// formats, the board recordings, PicoScope, the native file and the program's own recording.
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/transforms/TransformTestUtil.h"
 #include "doc/EventSK.h"
 #include "doc/Marker.h"
+#include "support/Fixtures.h"
 #include "support/TempDir.h"
 
 namespace readerfiles {
@@ -131,6 +133,50 @@ inline std::string MakeRecording(const TempDir& dir)
     const std::string path = dir.File("golden.skmr-rec");
     std::filesystem::copy_file(tests / "core/acquisition/data/golden.skmr-rec", path);
     return path;
+}
+
+// A recording of one reader: a shared fixture, or one made here.
+struct cReaderRecording {
+    const char* name;
+    const char* fixture;   // in the fixture folder; null: made by make
+    std::string (*make)(const TempDir&);
+
+    // The path to open in dir: the recording made there, or the fixture copied there (writable, so
+    // that a side-car header can be written beside it).
+    std::string Write(const TempDir& dir) const
+    {
+        if (make) return make(dir);
+        const std::string path = dir.File(std::filesystem::path(fixture).filename().string());
+        std::filesystem::copy_file(std::filesystem::path(skmtest::FixturesDir()) / fixture, path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        return path;
+    }
+};
+
+// A recording of every reader that the tables over the readers share, followed by more.
+inline std::vector<cReaderRecording> EveryReader(std::initializer_list<cReaderRecording> more)
+{
+    std::vector<cReaderRecording> all = {
+        {"ABF1", "abf/multichannelAbf1WithTags.abf", nullptr},
+        {"ABF2", "abf/2020_07_29_0062.abf", nullptr},
+        {"CFS", "cfs/test_file.cfs", nullptr},
+        {"EDF", "edf/short_psg.edf", nullptr},
+        {"Spike2", "smr/physiology.smr", nullptr},
+        {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav", nullptr},
+        {"WinDaq", "wdq/AUTO.WDQ", nullptr},
+        {"Text", nullptr, MakeText},
+        {"Binary", nullptr, MakeBinary},
+        {"Scope", nullptr, MakeScope},
+        {"Wintron", nullptr, MakeVet},
+        {"ECR", nullptr, MakeEcr},
+        {"DTX", nullptr, MakeDtx},
+        {"PicoMat", nullptr, MakePicoMat},
+        {"Native", nullptr, MakeNative},
+        {"Recording", nullptr, MakeRecording},
+    };
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
 }
 
 }   // namespace readerfiles

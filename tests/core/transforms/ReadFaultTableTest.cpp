@@ -85,22 +85,37 @@ private:
     static inline bool s_Injected = false;
 };
 
-struct cFaultReader {
-    const char* name;
-    const char* fixture;   // in the fixture folder; null: a file made here
-};
+using readerfiles::cReaderRecording;
 
-const cFaultReader kFaultReaders[] = {
-    {"ABF1", "abf/multichannelAbf1WithTags.abf"},
+// Two channels, 600,000 frames of 16 bits: 2.4 MB, beyond the reader's read-ahead of 1 MB.
+std::string MakeLongAbf2(const TempDir& dir)
+{
+    abftest::Recording rec;
+    rec.channels = {abftest::Channel{}, abftest::Channel{1, "IN 1", "pA"}};
+    rec.values.resize(1200000);
+    for (std::size_t i = 0; i < rec.values.size(); ++i) rec.values[i] = std::int16_t(i % 4000);
+    return readerfiles::Put(dir, "long.abf", abftest::BuildAbf2(rec));
+}
+
+std::string MakeLongNative(const TempDir& dir)
+{
+    CMemDoc doc(2, 70000, 0.1, [](int t, int i) { return float(std::sin(i * 0.01) + t); });
+    const std::string path = dir.File("rec.skmr-dat");
+    WriteNativeCopy(doc, path);
+    return path;
+}
+
+const cReaderRecording kFaultReaders[] = {
+    {"ABF1", "abf/multichannelAbf1WithTags.abf", nullptr},
     // The ABF 2 fixtures are smaller than the reader's read-ahead: a longer recording is made here.
-    {"ABF2", nullptr},
-    {"AxoGraph", "axgx/AxoGraph X File.axgx"},
-    {"CFS", "cfs/test_file.cfs"},
-    {"EDF", "edf/short_psg.edf"},
-    {"Spike2", "smr/motor_units.smr"},
-    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav"},
-    {"WinDaq", "wdq/AUTO.WDQ"},
-    {"native", nullptr},
+    {"ABF2", nullptr, MakeLongAbf2},
+    {"AxoGraph", "axgx/AxoGraph X File.axgx", nullptr},
+    {"CFS", "cfs/test_file.cfs", nullptr},
+    {"EDF", "edf/short_psg.edf", nullptr},
+    {"Spike2", "smr/motor_units.smr", nullptr},
+    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav", nullptr},
+    {"WinDaq", "wdq/AUTO.WDQ", nullptr},
+    {"native", nullptr, MakeLongNative},
 };
 
 constexpr const char* kOlderFileBytes = "an older file of that name";
@@ -111,38 +126,14 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
     return names;
 }
 
-class ReadFaultTable : public ::testing::TestWithParam<cFaultReader> {
+class ReadFaultTable : public ::testing::TestWithParam<cReaderRecording> {
 protected:
     void SetUp() override
     {
         if (GetParam().fixture) SKM_REQUIRE_FIXTURES();
     }
     // The recording in the test's folder, under its own name.
-    std::string Source()
-    {
-        const cFaultReader& r = GetParam();
-        if (!r.fixture && std::string(r.name) == "ABF2") {
-            // Two channels, 600,000 frames of 16 bits: 2.4 MB, beyond the reader's read-ahead of 1 MB.
-            abftest::Recording rec;
-            rec.channels = {abftest::Channel{}, abftest::Channel{1, "IN 1", "pA"}};
-            rec.values.resize(1200000);
-            for (std::size_t i = 0; i < rec.values.size(); ++i) rec.values[i] = std::int16_t(i % 4000);
-            const std::string path = dir.File("long.abf");
-            const std::vector<std::uint8_t> bytes = abftest::BuildAbf2(rec);
-            TempDir::WriteAll(path, std::string(bytes.begin(), bytes.end()));
-            return path;
-        }
-        if (!r.fixture) {
-            CMemDoc doc(2, 70000, 0.1, [](int t, int i) { return float(std::sin(i * 0.01) + t); });
-            const std::string path = dir.File("rec.skmr-dat");
-            WriteNativeCopy(doc, path);
-            return path;
-        }
-        const std::string path = dir.File(fs::path(r.fixture).filename().string());
-        fs::copy_file(fs::path(skmtest::FixturesDir()) / r.fixture, path);
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-        return path;
-    }
+    std::string Source() { return GetParam().Write(dir); }
     // The reads an operation makes of the recording when none fails, and the ones to fail: the first,
     // one in the middle and the last.
     static std::vector<int> ReadsToFail(int reads)
@@ -316,35 +307,13 @@ std::string MakeWavWithHeader(const TempDir& dir)
     return path;
 }
 
-struct cOpenFaultReader {
-    const char* name;
-    const char* fixture;   // in the fixture folder; null: made here
-    std::string (*make)(const TempDir&);
-};
-
-const cOpenFaultReader kOpenFaultReaders[] = {
-    {"ABF1", "abf/multichannelAbf1WithTags.abf", nullptr},
-    {"ABF2", "abf/2020_07_29_0062.abf", nullptr},
+const std::vector<cReaderRecording> kOpenFaultReaders = EveryReader({
     {"AxoGraph", "axgx/AxoGraph X File.axgx", nullptr},
-    {"CFS", "cfs/test_file.cfs", nullptr},
-    {"EDF", "edf/short_psg.edf", nullptr},
     // EDF+ with annotations: most of its open reads the annotation signal, twice through.
     {"EDFPlusAnnotations", "edf/test_generator.edf", nullptr},
-    {"Spike2", "smr/physiology.smr", nullptr},
-    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav", nullptr},
-    {"WinDaq", "wdq/AUTO.WDQ", nullptr},
-    {"Text", nullptr, MakeText},
-    {"Binary", nullptr, MakeBinary},
-    {"Scope", nullptr, MakeScope},
-    {"Wintron", nullptr, MakeVet},
-    {"ECR", nullptr, MakeEcr},
-    {"DTX", nullptr, MakeDtx},
     {"DTB", nullptr, MakeDtb},
-    {"PicoMat", nullptr, MakePicoMat},
-    {"Native", nullptr, MakeNative},
-    {"Recording", nullptr, MakeRecording},
     {"SideCarHeader", nullptr, MakeWavWithHeader},
-};
+});
 
 // FNV-1a over bytes.
 void Hash(std::uint64_t& hash, const void* data, std::size_t n)
@@ -475,7 +444,7 @@ std::vector<int> OpenReadsToFail(int reads)
     return ks;
 }
 
-class OpenReadFaultTable : public ::testing::TestWithParam<cOpenFaultReader> {
+class OpenReadFaultTable : public ::testing::TestWithParam<cReaderRecording> {
 protected:
     void SetUp() override
     {
@@ -488,15 +457,7 @@ protected:
         LoadHeaderIfAvailable = m_LoadHeader;
         BinaryDefaults = m_Binary;
     }
-    std::string Source()
-    {
-        const cOpenFaultReader& r = GetParam();
-        if (r.make) return r.make(dir);
-        const std::string path = dir.File(fs::path(r.fixture).filename().string());
-        fs::copy_file(fs::path(skmtest::FixturesDir()) / r.fixture, path);
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-        return path;
-    }
+    std::string Source() { return GetParam().Write(dir); }
     // Opens path as the document factory does (quietly), counting the reads of every file in the
     // test's folder; the one numbered failAt fails.
     std::unique_ptr<CDataDoc> Open(const std::string& path, int failAt, int& reads)

@@ -27,7 +27,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace readerfiles;
 
 // AxoGraph X with float columns, whose values the gain divides (a scaled column's offset is not
@@ -67,35 +66,14 @@ std::string MakeDtxFloats(const TempDir& dir)
     return path;
 }
 
-struct cGainReader {
-    const char* name;
-    const char* fixture;   // in the fixture folder; null: made here
-    std::string (*make)(const TempDir&);
-};
-
-const cGainReader kGainReaders[] = {
-    {"ABF1", "abf/multichannelAbf1WithTags.abf", nullptr},
-    {"ABF2", "abf/2020_07_29_0062.abf", nullptr},
-    {"CFS", "cfs/test_file.cfs", nullptr},
-    {"EDF", "edf/short_psg.edf", nullptr},
-    {"Spike2", "smr/motor_units.smr", nullptr},
-    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav", nullptr},
-    {"WinDaq", "wdq/AUTO.WDQ", nullptr},
+// Besides the recordings every table takes: AxoGraph X (float columns), board floats, Neuroshare.
+const std::vector<cReaderRecording> kGainReaders = EveryReader({
     {"AxoGraph", nullptr, MakeAxgx},
-    {"Text", nullptr, MakeText},
-    {"Binary", nullptr, MakeBinary},
-    {"Scope", nullptr, MakeScope},
-    {"Wintron", nullptr, MakeVet},
-    {"ECR", nullptr, MakeEcr},
-    {"DTX", nullptr, MakeDtx},
     {"DTXFloats", nullptr, MakeDtxFloats},
-    {"PicoMat", nullptr, MakePicoMat},
     {"Neuroshare", nullptr, MakeMcd},
-    {"Native", nullptr, MakeNative},
-    {"Recording", nullptr, MakeRecording},
-};
+});
 
-class ExperimentalGainTable : public ShellTest, public ::testing::WithParamInterface<cGainReader> {
+class ExperimentalGainTable : public ShellTest, public ::testing::WithParamInterface<cReaderRecording> {
 protected:
     ExperimentalGainTable() { m_Register = nullptr; }   // the program's own document classes
     void SetUp() override
@@ -117,14 +95,7 @@ protected:
         NeuroshareLibraryPath.clear();
         ShellTest::TearDown();
     }
-    std::string Source()
-    {
-        const cGainReader& r = GetParam();
-        if (r.make) return r.make(m_Files);
-        const std::string path = m_Files.File(fs::path(r.fixture).filename().string());
-        fs::copy_file(fs::path(skmtest::FixturesDir()) / r.fixture, path);
-        return path;
-    }
+    std::string Source() { return GetParam().Write(m_Files); }
     // Every trace's envelope maxima and minima as the view holds them.
     static std::vector<float> Shown(const CSkelmora& view)
     {
