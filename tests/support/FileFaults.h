@@ -1,8 +1,8 @@
 #pragma once
 // Error injection on the program's file calls (SetFileCallHook): while a CFileFaults lives, the calls
 // are counted and the one numbered failAt (from 0) fails with err, as if the system had reported it.
-// Reads can be left out (neither counted nor failed) for runs that read long recordings; a path
-// filter leaves out the calls on other files. Only one lives at a time.
+// Reads can be left out (neither counted nor failed) for runs that read long recordings, or be the
+// only calls counted; a path filter leaves out the calls on other files. Only one lives at a time.
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -13,12 +13,16 @@
 
 class CFileFaults {
 public:
+    enum class ECalls { kAll, kNoReads, kOnlyReads };
     // failAt -1: count only. err: the errno of the failed call.
     CFileFaults(int failAt, int err, bool withReads = true, std::function<bool(const std::string&)> onPath = {})
+        : CFileFaults(failAt, err, withReads ? ECalls::kAll : ECalls::kNoReads, std::move(onPath))
+    {}
+    CFileFaults(int failAt, int err, ECalls calls, std::function<bool(const std::string&)> onPath)
     {
         s_failAt = failAt;
         s_err = err;
-        s_withReads = withReads;
+        s_counted = calls;
         s_onPath = std::move(onPath);
         s_calls = 0;
         s_injected = false;
@@ -66,7 +70,7 @@ public:
 private:
     static int Hook(eFileCall call, const std::string& path)
     {
-        if (call == eFileCall::read && !s_withReads) return 0;
+        if ((call == eFileCall::read) != (s_counted == ECalls::kOnlyReads) && s_counted != ECalls::kAll) return 0;
         if (s_onPath && !s_onPath(path)) return 0;
         if (s_calls.fetch_add(1) != s_failAt) return 0;
         s_injected = true;
@@ -81,7 +85,7 @@ private:
     static inline std::atomic<bool> s_injected{false};
     static inline int s_failAt = -1;
     static inline int s_err = 0;
-    static inline bool s_withReads = true;
+    static inline ECalls s_counted = ECalls::kAll;
     static inline std::function<bool(const std::string&)> s_onPath;
     static inline std::mutex s_mutex;
     static inline std::string s_failed;

@@ -85,10 +85,13 @@ public:
     //  3. every trace's row holds the samples block start .. block start + 32,767; whatever the
     //     format did not read (gaps, beyond the end) holds 0, never what an earlier block left;
     //  4. with gaps, the validity rows are true exactly inside valid runs;
-    //  5. last, ApplyGainsToCache.
+    //  5. last, ApplyGainsToCache: every format's values are divided by the experimental gains
+    //     (a format whose conversion takes the gain in itself applies it there instead);
+    //  6. a failed read is reported through NoteSampleReadFailure, which makes the block unread.
     // BeginCacheBlock and EndCacheBlock do 1-2, the clearing of 3, 4 and 5; a format reads between
     // them (a format that writes every sample it is given may spare the clearing, see
-    // BeginCacheBlock). The base reads nothing (a document without sample data).
+    // BeginCacheBlock). The base reads nothing (a document without sample data). The cache calls it
+    // through FillBlockAtReadPosition only.
     virtual void FillCacheBlock();
     // (samples of trace 0 - 1) x sample interval, ms.
     virtual double GetDuration() const;
@@ -384,8 +387,14 @@ public:
     // Sample reading through the cache
     // ======================================================================================
     // Stores p. Nothing is refilled until a sample outside the held blocks is read, so moving the
-    // position (by a read past a block's end, or to save and restore it) costs nothing.
-    void SetReadPosition(int p) { m_ReadPosition = p; }
+    // position (by a read past a block's end, or to save and restore it) costs nothing. A block whose
+    // refill met a failed read (its samples read as NaN, unread) is given up here: the next read, the
+    // next time the data are shown or measured, reads the file again.
+    void SetReadPosition(int p)
+    {
+        m_ReadPosition = p;
+        if (m_BlockUnread) ForgetUnreadBlock();
+    }
     int GetReadPosition() const { return m_ReadPosition; }
     void AdvanceReadPosition(int n);
     void SetReadPositionTime(double ms) { SetReadPosition(TimeToSample(ms)); }
@@ -626,6 +635,18 @@ protected:
     bool BeginCacheBlock(cBlockRange& range, ERowFill fill = ERowFill::kSome);
     // Zeroes every row: a format that promised ERowFill::kAll and whose read failed part way.
     void ClearCacheRows();
+    // The format's FillCacheBlock from the read position, its failed reads left to the format to
+    // report (once). A block whose refill met a failed read holds no values: its samples read as NaN
+    // (not valid, with gaps) and it is read again once the read position is set anew, never kept
+    // among the held blocks. Every refill of the cache, the first block of an open too, goes through
+    // here.
+    void FillBlockAtReadPosition();
+    // Within FillCacheBlock, after a failed read: only trace t's row missed samples (the rows marked
+    // so read as NaN; without a mark, every row does).
+    void MarkRowUnread(int t)
+    {
+        if (t >= 0 && t < kMaxTraces) m_UnreadRows[std::size_t(t)] = 1;
+    }
     // Last step of every refill: ApplyGainsToCache.
     void EndCacheBlock() { ApplyGainsToCache(); }
     // A long run of one trace read straight from the file into out, without the block cache of all
@@ -655,6 +676,11 @@ private:
     void SelectBlock(int p);
     // Refills the current block from p; a refill that throws leaves no block current.
     void RefillAt(int p);
+    // Forgets the current block when its refill failed (SetReadPosition).
+    void ForgetUnreadBlock();
+    // A long run of one trace read straight from the file (ReadTraceRunDirect), divided by the gain;
+    // NaN when a read of it failed. False when the format cannot.
+    bool ReadRunStraight(int t, int start, int count, float* out);
     // Every trace's row of a block has been read since its refill (rows: the marks; all: every row).
     bool RowsAllRead(const std::array<std::uint8_t, kMaxTraces>& rows, bool all) const;
     bool AllRowsRead() const { return RowsAllRead(m_RowsRead, m_AllRowsRead); }
@@ -704,6 +730,8 @@ private:
     CPageRows<bool> m_ValidCache;
     std::uint64_t m_BlockUsed = 0;
     std::uint64_t m_BlockFilled = 0;
+    bool m_BlockUnread = false;                            // its refill met a failed read (FillBlockAtReadPosition)
+    std::array<std::uint8_t, kMaxTraces> m_UnreadRows{};   // MarkRowUnread during the refill
     // Which traces' rows of the current block have been read since its refill (all: m_AllRowsRead).
     std::array<std::uint8_t, kMaxTraces> m_RowsRead{};
     bool m_AllRowsRead = false;
@@ -720,6 +748,7 @@ private:
         std::uint64_t filled = 0;   // m_UseClock when it was refilled
         std::array<std::uint8_t, kMaxTraces> rowsRead{};
         bool allRowsRead = false;
+        bool unread = false;
         std::int64_t charged = 0;   // bytes counted against the shared budget
     };
     std::vector<std::unique_ptr<cHeldBlock>> m_HeldBlocks;

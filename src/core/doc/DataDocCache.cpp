@@ -68,7 +68,14 @@ void CDataDoc::AdvanceReadPosition(int n)
 void CDataDoc::InvalidateCache()
 {
     m_BlockStart = std::numeric_limits<int>::min();
+    m_BlockUnread = false;
     m_HeldBlocks.clear();
+}
+
+void CDataDoc::ForgetUnreadBlock()
+{
+    m_BlockStart = std::numeric_limits<int>::min();
+    m_BlockUnread = false;
 }
 
 std::int64_t CDataDoc::BlockBytes() const
@@ -146,7 +153,7 @@ CDataDoc::cHeldBlock* CDataDoc::HeldBlockFor(std::int64_t p) const
 {
     for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks) {
         const std::int64_t col = p - h->start;
-        if (col >= 0 && col < kCacheBlockSize && HoldsAllRows(h->samples, h->valid)) return h.get();
+        if (col >= 0 && col < kCacheBlockSize && !h->unread && HoldsAllRows(h->samples, h->valid)) return h.get();
     }
     return nullptr;
 }
@@ -184,6 +191,30 @@ bool CDataDoc::BeginCacheBlock(cBlockRange& range, ERowFill fill)
                 std::fill_n(row + piece.column, piece.length, true);
         }
     return true;
+}
+
+void CDataDoc::FillBlockAtReadPosition()
+{
+    const std::int64_t failuresBefore = m_ReadFailures;
+    m_BlockUnread = false;
+    m_UnreadRows.fill(0);
+    {
+        // A refill's failed read is the format's to report; within a whole-file pass it throws
+        // (WholeFileReads.h), and the pass reads again what such a read missed.
+        const CUncountedReads refill;
+        FillCacheBlock();
+    }
+    if (m_ReadFailures == failuresBefore || m_BlockStart == std::numeric_limits<int>::min()) return;
+    // What the failed read missed would read as 0, a value like any other: those rows read as unread.
+    const int rows = std::min(m_NumTraces, m_SampleCache.GetNumRows());
+    const bool someRows =
+        std::any_of(m_UnreadRows.begin(), m_UnreadRows.begin() + rows, [](std::uint8_t r) { return r; });
+    for (int t = 0; t < rows; ++t) {
+        if (someRows && !m_UnreadRows[std::size_t(t)]) continue;
+        std::fill_n(m_SampleCache[t], kCacheBlockSize, kNaN);
+        if (m_HasGaps && t < m_ValidCache.GetNumRows()) std::fill_n(m_ValidCache[t], kCacheBlockSize, false);
+    }
+    m_BlockUnread = true;
 }
 
 void CDataDoc::ClearCacheRows()
@@ -238,6 +269,7 @@ void CDataDoc::SelectBlock(int p)
         std::swap(m_BlockFilled, h.filled);
         std::swap(m_RowsRead, h.rowsRead);
         std::swap(m_AllRowsRead, h.allRowsRead);
+        std::swap(m_BlockUnread, h.unread);
     };
     if (cHeldBlock* h = HeldBlockFor(p)) {
         makeCurrent(*h);
@@ -252,9 +284,11 @@ void CDataDoc::SelectBlock(int p)
     // from the start of the file stay for the next trace's pass. A pass that visits every trace once
     // wants no block it has read through again: it refills one rather than take fresh memory, whose
     // first touch costs more than the refill.
-    if (m_BlockStart != std::numeric_limits<int>::min() && HoldsAllRows(m_SampleCache, m_ValidCache)) {
+    // A block whose refill failed is refilled in place: it holds nothing worth keeping.
+    if (m_BlockStart != std::numeric_limits<int>::min() && !m_BlockUnread &&
+        HoldsAllRows(m_SampleCache, m_ValidCache)) {
         const auto spent = [this](const cHeldBlock& h) {
-            return !HoldsAllRows(h.samples, h.valid) || RowsAllRead(h.rowsRead, h.allRowsRead);
+            return h.unread || !HoldsAllRows(h.samples, h.valid) || RowsAllRead(h.rowsRead, h.allRowsRead);
         };
         cHeldBlock* place = nullptr;
         for (const std::unique_ptr<cHeldBlock>& h : m_HeldBlocks)
@@ -281,10 +315,7 @@ void CDataDoc::RefillAt(int p)
     m_ReadPosition = p;   // the refill starts its block at the read position
     ++m_RefillCount;
     try {
-        // A refill's failed read is the format's to report: its samples read as 0 and are read again
-        // by every copy (WholeFileReads.h).
-        const CUncountedReads refill;
-        FillCacheBlock();
+        FillBlockAtReadPosition();
     } catch (...) {
         // Rows the format did not get to write may hold any earlier samples: the block holds nothing.
         m_BlockStart = std::numeric_limits<int>::min();
@@ -428,8 +459,7 @@ void CDataDoc::GetNextSamples(int t, int count, float* out)
             continue;
         }
         if (direct && p >= 0 && std::int64_t(p) + count <= m_NumSamples && !HeldBlockFor(p)) {
-            if (ReadTraceRunDirect(t, p, count, out)) {
-                DivideRunByGain(out, count, m_Gains[t]);
+            if (ReadRunStraight(t, p, count, out)) {
                 AdvanceReadPosition(count);
                 return;
             }
@@ -438,6 +468,17 @@ void CDataDoc::GetNextSamples(int t, int count, float* out)
         *out++ = GetSampleSlow(t, nullptr);
         --count;
     }
+}
+
+bool CDataDoc::ReadRunStraight(int t, int start, int count, float* out)
+{
+    const std::int64_t failuresBefore = m_ReadFailures;
+    if (!ReadTraceRunDirect(t, start, count, out)) return false;
+    if (m_ReadFailures != failuresBefore)
+        std::fill_n(out, count, kNaN);   // unread, as a refill that failed
+    else
+        DivideRunByGain(out, count, m_Gains[t]);
+    return true;
 }
 
 std::valarray<float> CDataDoc::GetNextSamplesArray(int t, int count)
@@ -476,8 +517,7 @@ void CDataDoc::ReadSamples(int trace, int start, int count, float* out)
     // rows of each block once per trace: a file that stores each trace in one piece is read straight.
     if (LongRun(m_OneVisitPass, start, count, m_NumSamples) && !m_NoData && !m_HasGaps && trace >= 0 &&
         trace < m_NumTraces && start >= 0 && std::int64_t(start) + count <= m_NumSamples &&
-        ReadTraceRunDirect(trace, start, count, out)) {
-        DivideRunByGain(out, count, m_Gains[trace]);
+        ReadRunStraight(trace, start, count, out)) {
         SetReadPosition(start + count);
         return;
     }

@@ -385,10 +385,7 @@ bool CFloatDoc::OnOpenDocument(const std::string& path)
         SetTraceGain(t, 1.0);
 
     SetReadPosition(0);
-    {
-        const CUncountedReads refill;   // the first block of samples, read again by every copy
-        FillCacheBlock();
-    }
+    FillBlockAtReadPosition();   // the first block of samples; unread after a failed read
     m_Opened.TakeOpen(file);
 
     for (int t = 0; t < kMaxTraces; ++t) {

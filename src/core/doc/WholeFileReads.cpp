@@ -54,7 +54,7 @@ bool CDataDoc::NoteSampleReadFailure(const std::string& reason)
 CWholeFileReads::CWholeFileReads(CDataDoc& doc, bool sinceOpen)
     : m_Doc(doc), m_FailuresBefore(sinceOpen ? 0 : doc.m_ReadFailures), m_ThreadFailuresBefore(t_ReadFailures.count)
 {
-    // A block refilled by a read that failed holds zeros for what it missed: none is used again.
+    // A block refilled by a read that failed holds nothing of the file: none is used again.
     if (m_Doc.m_ReadFailures > 0) m_Doc.InvalidateCache();
     ++m_Doc.m_WholeFilePasses;
 }

@@ -1,14 +1,15 @@
 #pragma once
 // Whole-file operations and the reads of samples that fail under them.
 //
-// Viewing a recording tolerates a failed read: the samples it missed show as 0 and the format says
-// so once. An operation that writes a file from the samples (Save As, a transform, a filter, a
-// detection whose events are saved, an export, a batch step) must not: a file holding zeros in place
-// of samples would be taken for a result. Such an operation holds a CWholeFileReads on the document
-// while it reads: a failed read then throws CSampleReadError at once (naming the file and why), and
-// Check(), called before the result is kept, throws when any read failed meanwhile (even one a
-// caller caught; or a read of another document on the same thread, which the operation may read
-// too) or the file the samples come from changed while they were read. The operation's own catch
+// Viewing a recording tolerates a failed read: the format says so once, and the block it missed is
+// unread (its samples read as NaN, never as values) until the next time it is shown or measured reads
+// it again (DataDoc.h, SetReadPosition). An operation that writes a file from the samples (Save As, a
+// transform, a filter, a detection whose events are saved, an export, a batch step) must not: a file
+// holding anything in place of samples would be taken for a result. Such an operation holds a
+// CWholeFileReads on the document while it reads: a failed read then throws CSampleReadError at once
+// (naming the file and why), and Check(), called before the result is kept, throws when any read
+// failed meanwhile (even one a caller caught; or a read of another document on the same thread, which
+// the operation may read too) or the file the samples come from changed while they were read. The operation's own catch
 // reports it once, naming the user's file and the step, and writes nothing.
 #include <cstdint>
 #include <memory>
@@ -27,8 +28,8 @@ public:
 class CWholeFileReads {
 public:
     // sinceOpen: the operation opened the document itself (a batch, a run over files not open), so a
-    // read that failed while it was opened counts too. Blocks the cache holds from before a failed
-    // read are forgotten, so that the pass reads again what such a read missed.
+    // read that failed while it was opened counts too. After a failed read the cache is emptied, so
+    // that the pass reads again what such a read missed.
     explicit CWholeFileReads(CDataDoc& doc, bool sinceOpen = false);
     ~CWholeFileReads();
     CWholeFileReads(const CWholeFileReads&) = delete;

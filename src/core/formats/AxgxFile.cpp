@@ -10,7 +10,11 @@
 
 namespace {
 
+// A trace header of format version 6: its own version (2), then the fields. Versions 3 to 5 store
+// one layout of header without a version: the X column, the Y column, the error-bar column and the
+// trace identifier first, then display settings, 156 bytes in all.
 constexpr int kTraceHeaderBytes = 164;
+constexpr int kUnversionedTraceHeaderBytes = 156;
 constexpr std::int32_t kMaxTextBytes = 16 << 20;
 constexpr std::size_t kReadChunkPoints = 1 << 15;
 
@@ -233,24 +237,29 @@ void CAxgxFile::Parse()
     in.Text(in.Int("the notes"), "the notes");
     m_Comment = in.Text(in.Int("the comment"), "the comment");
 
-    // Trace headers: reading stops at the first of another version.
+    // Trace headers: in version 6 reading stops at the first of another version than 2, and the
+    // headers not read keep zero in every field.
+    const bool versioned = m_nVersion >= 6;
+    const int headerBytes = versioned ? kTraceHeaderBytes : kUnversionedTraceHeaderBytes;
     const std::int32_t headerCount = in.Int("the number of trace headers");
     if (headerCount < 0)
         AxgxDamaged(StrFormat("it announces %d trace headers", headerCount));
-    if (std::uint64_t(headerCount) > in.Remaining() / kTraceHeaderBytes)
+    if (std::uint64_t(headerCount) > in.Remaining() / std::uint64_t(headerBytes))
         AxgxDamaged(StrFormat("it announces %d trace headers", headerCount));
     std::vector<TraceHeader> headers(static_cast<std::size_t>(headerCount));
-    bool allRead = true;
     for (auto& h : headers) {
         std::uint8_t raw[kTraceHeaderBytes];
-        in.Read(raw, sizeof raw, "a trace header");
+        in.Read(raw, std::size_t(headerBytes), "a trace header");
         auto field = [&](int at) {
             return std::int32_t(std::uint32_t(raw[at]) << 24 | std::uint32_t(raw[at + 1]) << 16 |
                                 std::uint32_t(raw[at + 2]) << 8 | raw[at + 3]);
         };
+        if (!versioned) {
+            h = TraceHeader{0, field(0), field(4), field(12)};
+            continue;
+        }
         if (field(0) != 2) {
             m_Warnings.push_back("Sadly, unable to read AxoGraph header information. Data may not display correctly.");
-            allRead = false;
             break;
         }
         h = TraceHeader{field(0), field(4), field(8), field(20)};
@@ -261,33 +270,30 @@ void CAxgxFile::Parse()
         Abandon(StrFormat("Skelmora read %d data columns and %d column trace headers, but expected equal numbers.\r\n"
                           "Skelmora cannot display the data correctly. Abandoning load.", dataColumns, headerCount));
 
-    if (!allRead) {
-        // Without trace headers every data column is shown as a trace of its own.
-        m_nTraces = dataColumns;
-        m_nEpisodes = 1;
-    } else {
-        for (int i = 0; i < dataColumns; ++i)
-            if (headers[std::size_t(i)].xColumn != 0 || headers[std::size_t(i)].yColumn != i + 1)
-                Abandon("Unable to parse column references in trace header information. Please inform author. "
-                        "Data may not display correctly.", MB_ICONWARNING);
-        const std::int32_t firstId = headers[0].id;
-        std::int64_t expected = std::int64_t(firstId) + 1;
-        m_nTraces = dataColumns;
-        for (int i = 1; i < dataColumns; ++i) {
-            const std::int32_t id = headers[std::size_t(i)].id;
-            if (id == expected) {
-                ++expected;
-            } else if (id == firstId) {
-                expected = std::int64_t(firstId) + 1;
-                m_nTraces = std::min(m_nTraces, i);
-            } else {
-                Abandon("Trace identifiers are not in the expected order in the file.\r\nSkelmora cannot handle this. Abandoning load.");
-            }
+    for (int i = 0; i < dataColumns; ++i)
+        if (headers[std::size_t(i)].xColumn != 0 || headers[std::size_t(i)].yColumn != i + 1)
+            Abandon("Unable to parse column references in trace header information. Please inform author. "
+                    "Data may not display correctly.",
+                    MB_ICONWARNING);
+    const std::int32_t firstId = headers[0].id;
+    std::int64_t expected = std::int64_t(firstId) + 1;
+    m_nTraces = dataColumns;
+    for (int i = 1; i < dataColumns; ++i) {
+        const std::int32_t id = headers[std::size_t(i)].id;
+        if (id == expected) {
+            ++expected;
+        } else if (id == firstId) {
+            expected = std::int64_t(firstId) + 1;
+            m_nTraces = std::min(m_nTraces, i);
+        } else {
+            Abandon("Trace identifiers are not in the expected order in the file.\r\nSkelmora cannot handle this. "
+                    "Abandoning load.");
         }
-        if (dataColumns % m_nTraces != 0)
-            Abandon("There are an unequal number of episodes in each trace.\r\nSkelmora cannot handle this. Abandoning load.");
-        m_nEpisodes = dataColumns / m_nTraces;
     }
+    if (dataColumns % m_nTraces != 0)
+        Abandon(
+            "There are an unequal number of episodes in each trace.\r\nSkelmora cannot handle this. Abandoning load.");
+    m_nEpisodes = dataColumns / m_nTraces;
     if (m_nTraces > kMaxTraces)
         Abandon(StrFormat("This file has %d traces in each episode. Skelmora can only handle %d.\r\nAbandoning load.",
                           m_nTraces, kMaxTraces));

@@ -1,8 +1,9 @@
 #pragma once
 // CAxgxFile: reader of AxoGraph X data files (".axgx"). Such a file holds a time-base column and
 // data columns, each data column one trace of one episode, followed by the file's notes and a trace
-// header per data column that says which columns belong to which trace. Every number is big-endian;
-// texts are UTF-16 big-endian. The open reads the column headers only, remembering where each
+// header per data column that says which columns belong to which trace (in version 6 each header
+// carries a version of its own; versions 3 to 5 store a shorter layout without one). Every number is
+// big-endian; texts are UTF-16 big-endian. The open reads the column headers only, remembering where each
 // column's samples lie; samples are read from the file on demand.
 //
 // A file the reader cannot use throws CAxgxException carrying the message to show and its icon;

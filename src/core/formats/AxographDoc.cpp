@@ -71,9 +71,12 @@ std::string CAxographDoc::UnitsOfTitle(const std::string& title)
 
 void CAxographDoc::CheckSmallSignals()
 {
+    // The first block as the view will show it: read again when the open's read of it failed.
+    SetReadPosition(0);
+    if (HoldBlockAt(0) != 0) return;
     std::string list;
     for (int t = 0; t < GetNumTraces(); ++t) {
-        const float* row = CacheRow(t);
+        const float* row = CachedRow(t);
         const auto [lo, hi] = std::minmax_element(row, row + kCacheBlockSize);
         const double span = double(*hi) - double(*lo);
         if (span < 0.01) list += StrFormat("Trace %d, max peak-to-peak %e\r\n", t + 1, span);
@@ -119,7 +122,7 @@ void CAxographDoc::FillCacheBlock()
         try {
             m_Axgx.ReadTrace(t, range.start, range.count, CacheRow(t), GetTraceGainD(t));
         } catch (const CAxgxException& e) {
-            std::fill_n(CacheRow(t), kCacheBlockSize, 0.0f);   // nothing half-read is shown
+            MarkRowUnread(t);   // nothing half-read is shown
             if (NoteSampleReadFailure(e.what())) Host().MessageBox(e.what(), e.m_nIcon);
         }
     }

@@ -108,5 +108,5 @@ void CCEDDoc::FillCacheBlock()
         if (const std::string& error = m_Reader->GetBlockReadError(); !error.empty() && NoteSampleReadFailure(error))
             Host().MessageBox(error);
     }
-    // The experimental gain is not applied to CFS samples.
+    EndCacheBlock();   // divides by the experimental gains
 }

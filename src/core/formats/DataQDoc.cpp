@@ -73,5 +73,5 @@ void CDataQDoc::FillCacheBlock()
             ShowReadError(e.what());
         }
     }
-    // The experimental gain is not applied to DataQ samples.
+    EndCacheBlock();   // divides by the experimental gains
 }

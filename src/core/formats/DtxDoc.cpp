@@ -94,6 +94,10 @@ bool CDtxDoc::ReadFile(CArchive& ar)
     SetDisplayStartTime(ar.Get<double>());
     SetDisplayEndTime(ar.Get<double>());
     for (int t = 0; t < kSlots; ++t) ReadTraceSettings(ar, t);
+    // Floats are stored as they are shown: the experimental gains the file keeps are not divisors of
+    // them (as in the native file). A gain set afterwards divides them as it divides every reader's.
+    if (m_DataKind != 0)
+        for (int t = 0; t < kSlots; ++t) SetTraceGain(t, 1.0);
     SerializeMarkers(ar);
     SerializeAnnotations(ar);
     (void)ar.ReadString();   // closing string
@@ -163,11 +167,12 @@ void CDtxDoc::FillCacheBlock()
         EndCacheBlock();   // divides by the experimental gains
         return;
     }
-    // Floats, one trace after another, shown as stored.
+    // Floats, one trace after another, as stored.
     for (int t = 0; t < traces; ++t) {
         const std::uint64_t traceStart = m_DataOffset + std::uint64_t(t) * std::uint64_t(GetNumSamples(0)) * 4u;
         const std::uint8_t* values = ReadBlockFrames(traceStart, 4u, range);
         float* row = CacheRow(t);
         for (int i = 0; i < range.count; ++i) row[i] = GetF32LE(values + std::size_t(i) * 4u);
     }
+    EndCacheBlock();   // divides by the experimental gains
 }

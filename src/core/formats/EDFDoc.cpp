@@ -182,9 +182,7 @@ void CEDFDoc::ReadSignalSamples(std::int64_t first, int count, int t, std::int16
 
 bool CEDFDoc::ReadTraceRunDirect(int trace, int start, int count, float* out)
 {
-    if (trace < 0 || trace >= int(m_Edf.GetDataSignals().size()) || !GetDataFile().IsOpen() ||
-        GetTraceGainD(trace) != 1.0)
-        return false;
+    if (trace < 0 || trace >= int(m_Edf.GetDataSignals().size()) || !GetDataFile().IsOpen()) return false;
     const cSignal& s = GetTraceSignal(trace);
     if (s.m_StretchFactor != 1 || s.m_Annotation) return false;
     // A trace walked through the file first fills the cache for the traces to follow, unless the
@@ -217,7 +215,7 @@ void CEDFDoc::FillCacheBlock()
     if (m_RefilledFor.size() <= last) m_RefilledFor.resize(last + 1, -1);
     for (std::size_t i = std::size_t(range.start) / kEdfRefilledPiece; i <= last; ++i)
         m_RefilledFor[i] = std::int16_t(m_DeclinedTrace);
-    // Samples are shown in the file's physical units; the experimental gain does not apply here.
+    EndCacheBlock();   // divides by the experimental gains
 }
 
 void CEDFDoc::GatherFromRecords(std::int64_t p, int count)

@@ -308,7 +308,8 @@ void CMultiChanDoc::FillCacheBlock()
     m_Buffer.assign(std::size_t(range.count), 0.0);
     for (int t = 0; t < GetNumTraces(); ++t) {
         if (!ReadAnalog(t, std::uint32_t(range.start), std::uint32_t(range.count), nullptr, m_Buffer.data())) {
-            // Rows from this one on stay 0: nothing the library may have half-written is shown.
+            // Rows from this one on are unread: nothing the library may have half-written is shown.
+            for (int u = t; u < GetNumTraces(); ++u) MarkRowUnread(u);
             NoteSampleReadFailure("the library could not read the analog data.");
             Host().MessageBox("There was an error loading the analog data!");
             break;
@@ -317,7 +318,7 @@ void CMultiChanDoc::FillCacheBlock()
         const float scale = m_PreScale[std::size_t(t)];
         for (int i = 0; i < range.count; ++i) row[i] = float(m_Buffer[std::size_t(i)]) * scale;
     }
-    // The experimental gain is not applied.
+    EndCacheBlock();   // divides by the experimental gains
 }
 
 void CMultiChanDoc::WriteAllTraceSamples(CArchive& ar)
@@ -331,6 +332,7 @@ void CMultiChanDoc::WriteTraceSamples(CArchive& ar, int t)
     std::vector<double> block(kCacheBlockSize);
     std::vector<float> out(kCacheBlockSize);
     const float scale = m_PreScale[std::size_t(t)];
+    const double gain = GetTraceGainD(t);   // as the cache divides by it
     for (std::int64_t start = 0; start < n; start += kCacheBlockSize) {
         const int count = int(std::min<std::int64_t>(kCacheBlockSize, n - start));
         std::fill_n(block.begin(), count, 0.0);
@@ -340,6 +342,8 @@ void CMultiChanDoc::WriteTraceSamples(CArchive& ar, int t)
             std::fill_n(block.begin(), count, 0.0);   // a failed block is written as zeros, never as stale values
         }
         for (int i = 0; i < count; ++i) out[std::size_t(i)] = float(block[std::size_t(i)]) * scale;
+        if (gain != 1.0)
+            for (int i = 0; i < count; ++i) out[std::size_t(i)] = float(double(out[std::size_t(i)]) / gain);
         ar.Write(out.data(), std::size_t(count) * sizeof(float));
     }
 }

@@ -169,5 +169,5 @@ void CPicoMatDoc::FillCacheBlock()
     for (int t = 0; t < GetNumTraces(); ++t)
         ReadDataAt(std::uint64_t(m_DataOffsets[std::size_t(t)]) + 4u * std::uint64_t(range.start), CacheRow(t),
                    4u * std::size_t(range.count));
-    // Samples are stored as they are: no gain applied.
+    EndCacheBlock();   // divides by the experimental gains
 }

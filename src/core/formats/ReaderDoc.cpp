@@ -156,9 +156,9 @@ void CReaderDoc::StartCache()
     InvalidateCache();
     SetReadPosition(0);
     // The first block is read by the open, so that a reader's read error shows then; like every
-    // refill, its failed read leaves samples that every copy reads again, so the open goes on.
-    const CUncountedReads refill;
-    FillCacheBlock();
+    // refill, a failed read leaves the block unread, to be read again when it is shown, measured or
+    // copied, so the open goes on.
+    FillBlockAtReadPosition();
 }
 
 bool CReaderDoc::EndOpen()

@@ -22,8 +22,12 @@
 // ReadDataAt then throws the system's error, and EndOpen refuses the open whatever reader caught one
 // (CDataDoc::BeginOpenReads).
 //
+// A read of the first block of samples that fails lets the open go on after the format's message:
+// the block is unread, and read again when it is shown or measured (CDataDoc::FillBlockAtReadPosition).
+//
 // Refills read the file sequentially from the block start. ReadDataAt never leaves stale bytes:
-// whatever a short read or a read error did not deliver is zero.
+// whatever a short read or a read error did not deliver is zero (a failed read's block is then
+// unread as a whole).
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -224,5 +224,5 @@ void CWavDoc::FillCacheBlock()
             for (int i = done; i < range.count; ++i) row[i] = float(GetI16LE(p + std::size_t(i) * align));
         }
     }
-    // The experimental gain is not applied to audio samples.
+    EndCacheBlock();   // divides by the experimental gains
 }

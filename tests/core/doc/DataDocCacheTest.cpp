@@ -471,6 +471,73 @@ TEST(DataDocCache, GainsDivideTheCachedSamples)
     }
 }
 
+// A refill whose read fails leaves a block that is never read as values: single, all-trace and block
+// reads, the statistics and the envelope get NaN (not the zeros the reader left), unread samples of a
+// file with gaps are not valid, and a run read straight from the file is NaN too. Reading on inside
+// such a block refills nothing more however often the read fails; once the read position is set
+// anew (the next time the data are shown or measured) the file is read again, also where the block
+// had gone among the held ones.
+TEST(DataDocCache, ABlockWhoseReadFailedIsUnreadUntilReadAgain)
+{
+    CScriptedHost host;
+    CGeneratedDoc doc(2, {3 * B});
+    doc.readsRunsStraight = true;
+    doc.failReads = true;
+    doc.SetReadPosition(10);
+    EXPECT_TRUE(std::isnan(doc.GetSample(0)));
+    const int refills = doc.refills;
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(std::isnan(doc.GetSample(1))) << i;
+    float values[2] = {};
+    bool valid[2] = {};
+    EXPECT_EQ(2, doc.GetNextSampleAllTraces(values));
+    EXPECT_TRUE(std::isnan(values[0]) && std::isnan(values[1]));
+    EXPECT_EQ(doc.refills, refills) << "a refill per sample";
+    double mean = 0.0, sd = 0.0, max = 0.0, min = 0.0, maxTime = 0.0, minTime = 0.0;
+    doc.GetSegmentMeanSD(0, 0, 100, mean, sd);
+    EXPECT_TRUE(std::isnan(mean));
+    doc.FindExtremesInTimeRange(0.0, 10.0, max, min, maxTime, minTime, 1);
+    EXPECT_TRUE(std::isnan(max) && std::isnan(min));
+    std::vector<float> run(5000);
+    doc.ReadSamples(0, B, 5000, run.data());
+    EXPECT_TRUE(std::all_of(run.begin(), run.end(), [](float v) { return std::isnan(v); }));
+    std::vector<float> maxima(4000), minima(4000);
+    float* rows[2][kMaxTraces] = {{maxima.data(), maxima.data()}, {minima.data(), minima.data()}};
+    bool* validRows[kMaxTraces] = {};
+    ASSERT_TRUE(doc.FillDisplayEnvelope(rows, validRows, 0.0, 0, false));
+    EXPECT_TRUE(std::all_of(maxima.begin(), maxima.end(), [](float v) { return std::isnan(v); }));
+    EXPECT_EQ(host.messages.size(), 1u);   // the reader says so once
+
+    // The fault passes: the next positioning reads the file again.
+    doc.failReads = false;
+    doc.SetReadPosition(10);
+    EXPECT_EQ(doc.GetSample(0), doc.Expected(0, 10));
+    doc.ReadSamples(0, B, 5000, run.data());
+    EXPECT_EQ(run[4999], doc.Expected(0, B + 4999));
+
+    // The block from B + 100 read and held; the block from 100 fails; read on through it into the
+    // held one, then back.
+    CGeneratedDoc held(1, {3 * B});
+    held.SetReadPosition(B + 100);
+    EXPECT_EQ(held.GetSample(0), held.Expected(0, B + 100));
+    held.failReads = true;
+    held.SetReadPosition(100);
+    int unread = 0;
+    for (int p = 100; p < B + 100; ++p) unread += std::isnan(held.GetSample(0));
+    EXPECT_EQ(unread, B);
+    EXPECT_EQ(held.GetSample(0), held.Expected(0, B + 100));
+    held.failReads = false;
+    EXPECT_EQ(held.GetSampleValue(0, 100), held.Expected(0, 100));
+
+    // With gaps, unread samples are not valid either.
+    CGeneratedDoc gaps(1, {B / 2, 100, B});
+    gaps.failReads = true;
+    EXPECT_TRUE(std::isnan(gaps.GetSampleValidAt(0, 5, &valid[0])));
+    EXPECT_FALSE(valid[0]);
+    gaps.failReads = false;
+    EXPECT_EQ(gaps.GetSampleValidAt(0, 5, &valid[0]), gaps.Expected(0, 5));
+    EXPECT_TRUE(valid[0]);
+}
+
 TEST(DataDocCache, DocumentWithoutDataReadsZero)
 {
     CGeneratedDoc doc(2, {50});

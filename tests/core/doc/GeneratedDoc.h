@@ -2,14 +2,17 @@
 // A data document over generated samples, for the cache and envelope tests: each trace stores only
 // its valid samples (as the native file does), sample j of trace t's stored samples being
 // StoredValue(t, j). The refill reads them through the document's refill helpers and counts itself;
-// with fillsWholeRows it tells the helpers it writes every sample (true only without gaps).
+// with fillsWholeRows it tells the helpers it writes every sample (true only without gaps); with
+// failReads its reads fail, as a reader's whose disk has gone.
 // Expected() gives the value a read must return, worked out from the run lists alone.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "doc/DataDoc.h"
+#include "platform/Host.h"
 
 class CGeneratedDoc : public CDataDoc {
 public:
@@ -65,6 +68,12 @@ public:
         cBlockRange range;
         if (!BeginCacheBlock(range, fillsWholeRows ? ERowFill::kAll : ERowFill::kSome)) return;
         ++refills;
+        if (failReads) {
+            // As a reader whose read failed: what it missed stays 0, and it says so once.
+            if (NoteSampleReadFailure(kFailure)) Host().MessageBox(kFailure);
+            EndCacheBlock();
+            return;
+        }
         for (int t = 0; t < GetNumTraces(); ++t)
             for (const cValidPiece& piece : GetValidPieces(t, range.start, range.count))
                 for (int k = 0; k < piece.length; ++k)
@@ -72,6 +81,22 @@ public:
         EndCacheBlock();
     }
 
+    // With readsRunsStraight, long runs of one trace are read without the cache (the native file's way).
+    bool ReadTraceRunDirect(int t, int start, int count, float* out) override
+    {
+        if (!readsRunsStraight || HasGaps()) return false;
+        if (failReads) {
+            std::fill_n(out, count, 0.0f);
+            if (NoteSampleReadFailure(kFailure)) Host().MessageBox(kFailure);
+            return true;
+        }
+        for (int k = 0; k < count; ++k) out[k] = StoredValue(t, std::int64_t(start) + k);
+        return true;
+    }
+
+    static constexpr const char* kFailure = "Input/output error";
     int refills = 0;
     bool fillsWholeRows = false;
+    bool readsRunsStraight = false;
+    bool failReads = false;   // every read of the samples fails
 };

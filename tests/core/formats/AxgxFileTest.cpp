@@ -60,28 +60,30 @@ TEST_F(AxgxTest, SampleFileMatchesIndependentReader)
     }();
     CAxgxFile f;
     f.Open(kFixture);
-    // Version 5 with trace headers of an older layout: two warnings, then every column a trace.
-    ASSERT_EQ(f.GetWarnings().size(), 2u);
+    // Version 5, its trace headers in the layout of versions 3 to 5: one warning, of the version. All
+    // six columns carry one trace identifier: six episodes of one trace, each the independent reader's
+    // channel of that column.
+    ASSERT_EQ(f.GetWarnings().size(), 1u);
     EXPECT_EQ(f.GetWarnings()[0], "Skelmora may not display AxoGraph X version 5 format correctly.");
-    EXPECT_EQ(f.GetWarnings()[1], "Sadly, unable to read AxoGraph header information. Data may not display correctly.");
     EXPECT_EQ(f.GetVersion(), 5);
     EXPECT_EQ(f.GetTimeTitle(), "Time (s)");
     EXPECT_EQ(f.GetComment().rfind("--- Acquisition Settings ---", 0), 0u);
     const auto& channels = ref.at("channels");
-    ASSERT_EQ(f.GetNumTraces(), int(channels.size()));
-    EXPECT_EQ(f.GetNumEpisodes(), ref.at("episodes").get<int>());
-    EXPECT_FALSE(f.IsEpisodic());
-    for (int t = 0; t < f.GetNumTraces(); ++t) {
-        const auto& ch = channels[std::size_t(t)];
-        SCOPED_TRACE("trace " + std::to_string(t));
+    ASSERT_EQ(f.GetNumTraces(), 1);
+    ASSERT_EQ(f.GetNumEpisodes(), int(channels.size()));
+    EXPECT_TRUE(f.IsEpisodic());
+    const int points = f.GetPointsPerColumn();
+    for (int e = 0; e < f.GetNumEpisodes(); ++e) {
+        const auto& ch = channels[std::size_t(e)];
+        SCOPED_TRACE("episode " + std::to_string(e));
         const std::string units = ch.at("units");
-        EXPECT_EQ(f.GetColumn(t, 0).m_Title, units.empty() ? ch.at("name").get<std::string>()
-                                                            : ch.at("name").get<std::string>() + " (" + units + ")");
+        EXPECT_EQ(f.GetColumn(0, e).m_Title, units.empty() ? ch.at("name").get<std::string>()
+                                                           : ch.at("name").get<std::string>() + " (" + units + ")");
         EXPECT_NEAR(1000.0 / f.GetSampleInterval(), ch.at("rate_hz").get<double>(), 1e-6);
-        ASSERT_EQ(f.GetNumSamples(), ch.at("n_samples").get<std::int64_t>());
-        std::vector<float> v(std::size_t(f.GetNumSamples()));
-        f.ReadTrace(t, 0, int(v.size()), v.data());
-        // Values of picoamperes in amperes: compared relative to the trace's range.
+        ASSERT_EQ(points, ch.at("n_samples").get<std::int64_t>());
+        std::vector<float> v(static_cast<std::size_t>(points));
+        f.ReadTrace(0, std::int64_t(e) * points, points, v.data());
+        // Values of picoamperes in amperes: compared relative to the channel's range.
         const double range = ch.at("max").get<double>() - ch.at("min").get<double>();
         for (int i = 0; i < 5; ++i)
             EXPECT_NEAR(v[std::size_t(i)], ch.at("first5")[std::size_t(i)].get<double>(), 1e-6 * range);
@@ -262,18 +264,55 @@ TEST_F(AxgxTest, FilesThatCannotBeShownAreRefusedWithTheirMessage)
     }
 }
 
-TEST_F(AxgxTest, HeadersOfAnotherVersionShowEveryColumnAsATrace)
+TEST_F(AxgxTest, HeadersOfAnotherVersionAreNotReadAndTheOpenIsAbandoned)
 {
+    // Version 6 with a trace header of version 3: reading the headers stops there, and the headers not
+    // read reference no columns.
     Layout l;
     l.columns = {{6, u"", {1, 2}}, {6, u"", {3, 4}}};
     l.ids = {1, 1};
     l.headerVersion = 3;
     CAxgxFile f;
-    f.Open(Write(Build(l)));
+    try {
+        f.Open(Write(Build(l)));
+        ADD_FAILURE() << "opened";
+    } catch (const CAxgxException& e) {
+        EXPECT_STREQ(e.what(), "Unable to parse column references in trace header information. Please inform author. "
+                               "Data may not display correctly.");
+        EXPECT_EQ(e.m_nIcon, unsigned(MB_ICONWARNING));
+    }
     ASSERT_EQ(f.GetWarnings().size(), 1u);
     EXPECT_EQ(f.GetWarnings()[0], "Sadly, unable to read AxoGraph header information. Data may not display correctly.");
-    EXPECT_EQ(f.GetNumTraces(), 2);
-    EXPECT_EQ(f.GetNumEpisodes(), 1);
+}
+
+// Versions 3 to 5 store their trace headers without a version, in a layout of their own: read, they
+// group the columns into traces and episodes as version 6 headers do.
+TEST_F(AxgxTest, OlderHeadersGroupTracesAndEpisodes)
+{
+    for (const int version : {3, 4, 5}) {
+        SCOPED_TRACE(version);
+        Layout l;
+        l.version = version;
+        l.columns = {{6, u"a", {1, 2}}, {6, u"b", {3, 4}}, {6, u"", {5, 6}}, {6, u"", {7, 8}}};
+        l.ids = {0, 1, 0, 1};
+        CAxgxFile f;
+        f.Open(Write(Build(l)));
+        ASSERT_EQ(f.GetWarnings().size(), 1u);
+        EXPECT_EQ(f.GetNumTraces(), 2);
+        EXPECT_EQ(f.GetNumEpisodes(), 2);
+        std::vector<float> v(4);
+        f.ReadTrace(1, 0, 4, v.data());
+        EXPECT_EQ(v, (std::vector<float>{3, 4, 7, 8}));
+    }
+    // Their column references are checked as in version 6.
+    Layout shifted;
+    shifted.version = 5;
+    shifted.columns = {{6, u"", {1, 2}}, {6, u"", {3, 4}}};
+    shifted.ids = {1, 2};
+    shifted.yShift = 1;
+    EXPECT_EQ(Refusal(Build(shifted)).first,
+              "Unable to parse column references in trace header information. Please inform author. Data may not "
+              "display correctly.");
 }
 
 TEST_F(AxgxTest, TruncatedAndNoisyCopiesOfTheSampleFileNeverCrash)

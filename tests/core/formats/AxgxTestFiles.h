@@ -1,6 +1,7 @@
 #pragma once
 // Small AxoGraph X files built byte by byte for the reader's tests: big-endian numbers, UTF-16
-// big-endian texts, a time-base column, data columns, notes and 164-byte trace headers.
+// big-endian texts, a time-base column, data columns, notes and trace headers (164 bytes with their
+// version in version 6, 156 bytes without one before).
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -23,7 +24,7 @@ struct Layout {
     double start = 0.0, increment = 0.0001;
     std::u16string comment = u"notes";
     std::vector<int> ids;                // one trace identifier per data column
-    int headerVersion = 2;
+    int headerVersion = 2;               // version 6 only
     int headerCount = -1;                // -1: ids.size()
     int yShift = 0;                      // added to every Y column reference
 };
@@ -99,6 +100,15 @@ inline std::vector<std::uint8_t> Build(const Layout& l)
     o.Int(l.headerCount >= 0 ? l.headerCount : std::int32_t(l.ids.size()));
     for (std::size_t i = 0; i < l.ids.size(); ++i) {
         const std::size_t at = o.b.size();
+        if (l.version < 6) {
+            // Versions 3 to 5: no header version; X, Y, error-bar column, identifier, display settings.
+            o.Int(0);
+            o.Int(std::int32_t(i + 1) + l.yShift);
+            o.Int(-1);
+            o.Int(l.ids[i]);
+            o.b.resize(at + 156, 0);
+            continue;
+        }
         o.Int(l.headerVersion);
         o.Int(0);
         o.Int(std::int32_t(i + 1) + l.yShift);

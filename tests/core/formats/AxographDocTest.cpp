@@ -31,43 +31,47 @@ protected:
     CDetailsCapture<cFreeFileDetails> free;
 };
 
-TEST_F(AxographDocTest, SampleFileOpensWithItsWarningsAndTheSmallSignalMessage)
+TEST_F(AxographDocTest, SampleFileOpensWithItsWarningAndTheSmallSignalMessage)
 {
+    // Version 5: its trace headers are read (no warning that they could not be); the six columns are
+    // six episodes of the one trace "Current (A)" (the values are compared with the independent
+    // reader's in AxgxFileTest).
     SKM_REQUIRE_FIXTURES();
     const std::string path = skmtest::FixturesDir() + "/axgx/AxoGraph X File.axgx";
     auto doc = Open(path);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetFileType(), 17);
-    ASSERT_EQ(host.messages.size(), 3u);
+    ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].text, "Skelmora may not display AxoGraph X version 5 format correctly.");
     EXPECT_EQ(host.messages[0].type, unsigned(MB_ICONWARNING));
-    EXPECT_EQ(host.messages[1].text, "Sadly, unable to read AxoGraph header information. Data may not display correctly.");
-    EXPECT_EQ(host.messages[2].type, unsigned(MB_ICONINFORMATION));
-    EXPECT_EQ(host.messages[2].text.rfind("Some traces have very small signals in the initial display.\r\n"
+    EXPECT_EQ(host.messages[1].type, unsigned(MB_ICONINFORMATION));
+    EXPECT_EQ(host.messages[1].text.rfind("Some traces have very small signals in the initial display.\r\n"
                                           "If this is not desired, consider using the Traces: Experimental Gain "
                                           "facility to amplify the displayed signal.\r\n\r\nTrace 1, max peak-to-peak ",
                                           0),
               0u);
-    EXPECT_NE(host.messages[2].text.find("Trace 6, max peak-to-peak 5.193750e-10\r\n"), std::string::npos);
+    EXPECT_EQ(host.messages[1].text.find("Trace 2"), std::string::npos);
 
-    EXPECT_EQ(doc->GetNumTraces(), 6);
-    EXPECT_EQ(doc->GetNumSamples(0), 1000);
+    EXPECT_EQ(doc->GetNumTraces(), 1);
+    EXPECT_EQ(doc->GetNumSamples(0), 6000);
     EXPECT_DOUBLE_EQ(doc->GetSampleInterval(), 0.05);
     EXPECT_EQ(doc->GetTraceInfo(0), "Current (A)");
     EXPECT_EQ(doc->GetTraceName(0), "A");
-    EXPECT_EQ(doc->GetTraceName(1), "Ax 2");
-    EXPECT_FALSE(doc->IsEpisodic());
+    EXPECT_TRUE(doc->IsEpisodic());
+    ASSERT_EQ(doc->GetNumEvents(0), 6);
+    EXPECT_EQ(doc->GetEventStart(0, 5), 5000);
+    EXPECT_NEAR(doc->GetDisplayEndTime(), 50.0, 1e-9);
     EXPECT_EQ(doc->GetFileComment().rfind("--- Acquisition Settings ---", 0), 0u);
 
     ASSERT_EQ(free.shown.size(), 1u);
     const std::string& text = free.shown[0].m_Text;
-    EXPECT_EQ(text.rfind(path + "\r\n\r\nNumber of traces: 6\t\tNumber of episodes: 1\r\n"
-                                "Total samples per trace: 1000\t\tNumber of samples pre trace per episode: 1000\r\n"
-                                "Recording duration: 49.950000\t\tEpisode duration: 50.000000\r\n"
+    EXPECT_EQ(text.rfind(path + "\r\n\r\nNumber of traces: 1\t\tNumber of episodes: 6\r\n"
+                                "Total samples per trace: 6000\t\tNumber of samples pre trace per episode: 1000\r\n"
+                                "Recording duration: 299.950000\t\tEpisode duration: 50.000000\r\n"
                                 "Recording start time: 0.000050\r\n"
                                 "Sample interval (ms): 0.050000\t\tSample frequency (Hz): 20000.000000\r\n"
                                 "\r\nComment\r\n--- Acquisition Settings ---",
-                        0),
+                         0),
               0u);
     EXPECT_TRUE(free.shown[0].m_ShowCancel);
 }

@@ -3,6 +3,7 @@
 #include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -326,7 +327,7 @@ TEST_F(AxonDocTest, UnusableFilesShowWhyAndLeaveNoDocument)
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(AxonDocTest, ARefillThatFailsShowsOnceAndLeavesZeros)
+TEST_F(AxonDocTest, ARefillThatFailsShowsOnceAndLeavesItsBlockUnread)
 {
     // 1,500,000 samples: more than the reader holds ahead of a read.
     abftest::Recording s;
@@ -337,11 +338,11 @@ TEST_F(AxonDocTest, ARefillThatFailsShowsOnceAndLeavesZeros)
     QuietOpen = 1;
     auto doc = Open(path);
     ASSERT_TRUE(doc);
-    // The file keeps its first 600,000 samples only: blocks that reach past the new end stay zero,
-    // with one message; blocks before it still read.
+    // The file keeps its first 600,000 samples only: blocks that reach past the new end are unread
+    // (NaN, never 0), with one message; blocks before it still read.
     std::filesystem::resize_file(path, bytes.size() - 2 * 900000);
-    EXPECT_EQ(Samples(*doc, 0, 1200000, 1)[0], 0.0f);
-    EXPECT_EQ(Samples(*doc, 0, 590000, 1)[0], 0.0f);
+    EXPECT_TRUE(std::isnan(Samples(*doc, 0, 1200000, 1)[0]));
+    EXPECT_TRUE(std::isnan(Samples(*doc, 0, 590000, 1)[0]));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.LastMessage().rfind("ABF Error: The ABF file ends before byte", 0), 0u);
     EXPECT_NEAR(Samples(*doc, 0, 10000, 1)[0], 1 * kStep, 1e-7);

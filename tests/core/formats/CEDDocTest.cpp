@@ -95,10 +95,10 @@ TEST_F(CEDDocTest, RefillAcrossSectionsEqualsTheReader)
             for (int i = 0; i < count; ++i) ASSERT_EQ(got[std::size_t(i)], rows[std::size_t(t)][std::size_t(i)]) << start + i;
         }
     }
-    // An experimental gain is not applied to CFS samples.
+    // The experimental gain divides CFS samples as it divides every reader's.
     const float before = doc->GetSampleValue(0, 10);
     doc->SetTraceGain(0, 2.0);
-    EXPECT_EQ(doc->GetSampleValue(0, 10), before);
+    EXPECT_EQ(doc->GetSampleValue(0, 10), before / 2.0f);
 }
 
 TEST_F(CEDDocTest, SideCarHeaderKeepsItsEventsAndRanges)

@@ -78,9 +78,9 @@ TEST_F(DataQDocTest, ScriptedRecordingRefillsFromThePositionAsked)
     const auto* source = dynamic_cast<const CScriptedDataQ*>(doc->GetSource());
     ASSERT_TRUE(source);
     EXPECT_EQ(source->m_Counts, (std::vector<std::int32_t>{32768, 10000}));   // the open's block, then this one
-    // The experimental gain is not applied to DataQ samples.
+    // The experimental gain divides DataQ samples as it divides every reader's.
     doc->SetTraceGain(2, 4.0);
-    EXPECT_EQ(doc->GetSampleValue(2, 90000), 92000.0f);
+    EXPECT_EQ(doc->GetSampleValue(2, 90000), 23000.0f);
 
     // With QuietOpen set no details are shown.
     QuietOpen = 1;

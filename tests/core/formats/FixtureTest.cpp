@@ -27,12 +27,13 @@ namespace {
 using json = nlohmann::json;
 
 enum : unsigned {
-    kLabels = 1u << 0,    // trace labels equal the reference channel names
-    kUnits = 1u << 1,     // trace names equal the reference units
-    kMarkers = 1u << 2,   // markers equal the reference events (time, label), in order
-    kPerSignal = 1u << 3, // rates, lengths, samples and statistics of each trace's signal at its own rate
-    kSon = 1u << 4,       // Spike2: channels by SON number at their own rates, and the event channels
-    kWinDaq = 1u << 5,    // WinDaq: the channels' calibration and the commented events
+    kLabels = 1u << 0,      // trace labels equal the reference channel names
+    kUnits = 1u << 1,       // trace names equal the reference units
+    kMarkers = 1u << 2,     // markers equal the reference events (time, label), in order
+    kPerSignal = 1u << 3,   // rates, lengths, samples and statistics of each trace's signal at its own rate
+    kSon = 1u << 4,         // Spike2: channels by SON number at their own rates, and the event channels
+    kWinDaq = 1u << 5,      // WinDaq: the channels' calibration and the commented events
+    kEpisodes = 1u << 6,    // the reference's channels are the episodes of the document's one trace
 };
 
 struct cFixtureCase {
@@ -57,8 +58,9 @@ const cFixtureCase kFixtureCases[] = {
     {"abf/2018_12_15_0000.abf", "CAxonDoc", kUnits | kMarkers, 1.8e-5},
     {"abf/171116sh_0011.abf", "CAxonDoc", kUnits | kMarkers, 1.1e-7},
     {"abf/2020_06_16_0001.abf", "CAxonDoc", kUnits | kMarkers, 5e-5},
-    // Values of about 1e-10 A.
-    {"axgx/AxoGraph X File.axgx", "CAxographDoc", 0, 1e-6},
+    // Values of about 1e-10 A. Its six columns share one trace identifier: episodes of one trace, which
+    // the reference lists as six channels.
+    {"axgx/AxoGraph X File.axgx", "CAxographDoc", kEpisodes, 1e-6},
     // Spike2: shown samples are the file's 16-bit values scaled in single precision.
     {"smr/physiology.smr", "CSpike2Doc", kSon, 1e-6},
     {"smr/motor_units.smr", "CSpike2Doc", kSon, 1e-6},
@@ -229,6 +231,33 @@ void CompareWinDaq(const json& ref, const json& dump)
     }
 }
 
+// The reference's channels as the episodes of the document's one trace, back to back.
+void CompareEpisodes(const json& ref, const json& dump, double tolerance)
+{
+    const json& channels = ref["channels"];
+    ASSERT_EQ(dump["traces"].size(), 1u);
+    EXPECT_EQ(dump["episodes"].get<std::size_t>(), channels.size());
+    const json& d = dump["traces"][0];
+    std::int64_t n = 0;
+    double lo = 1e300, hi = -1e300, sum = 0.0;
+    for (const json& ch : channels) {
+        EXPECT_NEAR(dump["sample_interval_ms"].get<double>(), 1000.0 / ch["rate_hz"].get<double>(), 1e-9);
+        n += TotalSamples(ch);
+        lo = std::min(lo, ch["min"].get<double>());
+        hi = std::max(hi, ch["max"].get<double>());
+        sum += ch["mean"].get<double>() * double(TotalSamples(ch));
+    }
+    EXPECT_EQ(d["n_samples"].get<std::int64_t>(), n);
+    const double tol = tolerance * std::max({1e-30, std::fabs(lo), std::fabs(hi)});
+    const json& first = channels[0]["first5"];
+    ASSERT_EQ(d["first5"].size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR(d["first5"][i].get<double>(), first[i].get<double>(), tol) << "sample " << i;
+    EXPECT_NEAR(d["min"].get<double>(), lo, tol);
+    EXPECT_NEAR(d["max"].get<double>(), hi, tol);
+    EXPECT_NEAR(d["mean"].get<double>(), sum / double(n), tol);
+}
+
 class FixtureTest : public ::testing::TestWithParam<cFixtureCase> {};
 
 TEST_P(FixtureTest, AgreesWithReference)
@@ -241,6 +270,10 @@ TEST_P(FixtureTest, AgreesWithReference)
     ASSERT_TRUE(dump.is_object()) << "skmr-dump did not open " << c.file;
 
     EXPECT_EQ(dump["format"], c.format);
+    if (c.checks & kEpisodes) {
+        CompareEpisodes(ref, dump, c.tolerance);
+        return;
+    }
     EXPECT_EQ(dump["episodes"].get<int>(), ref["episodes"].get<int>());
     if (c.checks & kSon) {
         CompareSonTraces(ref, dump, c.tolerance);

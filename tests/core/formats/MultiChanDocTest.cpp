@@ -1,6 +1,7 @@
 // Neuroshare recordings through a Neuroshare library the tests build (tests/tools/NsTestLibrary.cpp),
 // which reads a synthetic recording described in a text file: traces, pre-scaling, sweeps, the load
 // log, the library asked for by its full path, and the library's errors.
+#include <cmath>
 #include <fstream>
 
 #include "FormatTestUtil.h"
@@ -174,15 +175,15 @@ TEST_F(MultiChanDocTest, LibraryErrorsEndTheOpen)
 
 TEST_F(MultiChanDocTest, RefillErrorClearsTheRowsItDidNotReadAndSaysSo)
 {
-    // Entity 1 (trace 1) fails its data reads: trace 0 holds its values, traces 1 and 2 hold 0, never
-    // what the library left in the buffer.
+    // Entity 1 (trace 1) fails its data reads: trace 0 holds its values, traces 1 and 2 are unread
+    // (NaN), never 0 or what the library left in the buffer.
     auto doc = Open(Recording("r.mcd", "analog a 100 -1000 1000 uV 5 1\nanalog b 100 -1000 1000 uV 7 1\n"
                                        "analog c 100 -1000 1000 uV 9 1\nfailanalog 1\n"));
     ASSERT_TRUE(doc);
     EXPECT_TRUE(Shown("There was an error loading the analog data!"));
     EXPECT_FLOAT_EQ(Samples(*doc, 0, 3, 1)[0], 8.0f);
-    EXPECT_FLOAT_EQ(Samples(*doc, 1, 3, 1)[0], 0.0f);
-    EXPECT_FLOAT_EQ(Samples(*doc, 2, 3, 1)[0], 0.0f);
+    EXPECT_TRUE(std::isnan(Samples(*doc, 1, 3, 1)[0]));
+    EXPECT_TRUE(std::isnan(Samples(*doc, 2, 3, 1)[0]));
 
     // A native file written from the document gets zeros for the block that failed.
     CMemFile mem;

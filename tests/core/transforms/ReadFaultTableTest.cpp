@@ -10,7 +10,9 @@
 // its side-car header) failing while it opens, the recording either does not open, saying so once with
 // the system's reason, or opens whole: its events, markers, annotations, texts and samples are those
 // an open without the fault gives (a failed read of the first block of samples is read again). So no
-// document that lost part of the file can be saved, exported or transformed as if it were complete.
+// document that lost part of the file can be saved, exported or transformed as if it were complete;
+// and what the view draws and the measurements read after such an open, also after a page away and
+// back, are the file's samples, never what the failed read left.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -26,6 +28,7 @@
 #include "core/formats/AbfTestFiles.h"
 #include "core/formats/FormatTestUtil.h"
 #include "core/formats/LabTestFiles.h"
+#include "core/formats/ReaderRecordings.h"
 #include "doc/Annotation.h"
 #include "doc/DataDocSaveAs.h"
 #include "doc/Marker.h"
@@ -82,22 +85,37 @@ private:
     static inline bool s_Injected = false;
 };
 
-struct cFaultReader {
-    const char* name;
-    const char* fixture;   // in the fixture folder; null: a file made here
-};
+using readerfiles::cReaderRecording;
 
-const cFaultReader kFaultReaders[] = {
-    {"ABF1", "abf/multichannelAbf1WithTags.abf"},
+// Two channels, 600,000 frames of 16 bits: 2.4 MB, beyond the reader's read-ahead of 1 MB.
+std::string MakeLongAbf2(const TempDir& dir)
+{
+    abftest::Recording rec;
+    rec.channels = {abftest::Channel{}, abftest::Channel{1, "IN 1", "pA"}};
+    rec.values.resize(1200000);
+    for (std::size_t i = 0; i < rec.values.size(); ++i) rec.values[i] = std::int16_t(i % 4000);
+    return readerfiles::Put(dir, "long.abf", abftest::BuildAbf2(rec));
+}
+
+std::string MakeLongNative(const TempDir& dir)
+{
+    CMemDoc doc(2, 70000, 0.1, [](int t, int i) { return float(std::sin(i * 0.01) + t); });
+    const std::string path = dir.File("rec.skmr-dat");
+    WriteNativeCopy(doc, path);
+    return path;
+}
+
+const cReaderRecording kFaultReaders[] = {
+    {"ABF1", "abf/multichannelAbf1WithTags.abf", nullptr},
     // The ABF 2 fixtures are smaller than the reader's read-ahead: a longer recording is made here.
-    {"ABF2", nullptr},
-    {"AxoGraph", "axgx/AxoGraph X File.axgx"},
-    {"CFS", "cfs/test_file.cfs"},
-    {"EDF", "edf/short_psg.edf"},
-    {"Spike2", "smr/motor_units.smr"},
-    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav"},
-    {"WinDaq", "wdq/AUTO.WDQ"},
-    {"native", nullptr},
+    {"ABF2", nullptr, MakeLongAbf2},
+    {"AxoGraph", "axgx/AxoGraph X File.axgx", nullptr},
+    {"CFS", "cfs/test_file.cfs", nullptr},
+    {"EDF", "edf/short_psg.edf", nullptr},
+    {"Spike2", "smr/motor_units.smr", nullptr},
+    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav", nullptr},
+    {"WinDaq", "wdq/AUTO.WDQ", nullptr},
+    {"native", nullptr, MakeLongNative},
 };
 
 constexpr const char* kOlderFileBytes = "an older file of that name";
@@ -108,38 +126,14 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
     return names;
 }
 
-class ReadFaultTable : public ::testing::TestWithParam<cFaultReader> {
+class ReadFaultTable : public ::testing::TestWithParam<cReaderRecording> {
 protected:
     void SetUp() override
     {
         if (GetParam().fixture) SKM_REQUIRE_FIXTURES();
     }
     // The recording in the test's folder, under its own name.
-    std::string Source()
-    {
-        const cFaultReader& r = GetParam();
-        if (!r.fixture && std::string(r.name) == "ABF2") {
-            // Two channels, 600,000 frames of 16 bits: 2.4 MB, beyond the reader's read-ahead of 1 MB.
-            abftest::Recording rec;
-            rec.channels = {abftest::Channel{}, abftest::Channel{1, "IN 1", "pA"}};
-            rec.values.resize(1200000);
-            for (std::size_t i = 0; i < rec.values.size(); ++i) rec.values[i] = std::int16_t(i % 4000);
-            const std::string path = dir.File("long.abf");
-            const std::vector<std::uint8_t> bytes = abftest::BuildAbf2(rec);
-            TempDir::WriteAll(path, std::string(bytes.begin(), bytes.end()));
-            return path;
-        }
-        if (!r.fixture) {
-            CMemDoc doc(2, 70000, 0.1, [](int t, int i) { return float(std::sin(i * 0.01) + t); });
-            const std::string path = dir.File("rec.skmr-dat");
-            WriteNativeCopy(doc, path);
-            return path;
-        }
-        const std::string path = dir.File(fs::path(r.fixture).filename().string());
-        fs::copy_file(fs::path(skmtest::FixturesDir()) / r.fixture, path);
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-        return path;
-    }
+    std::string Source() { return GetParam().Write(dir); }
     // The reads an operation makes of the recording when none fails, and the ones to fail: the first,
     // one in the middle and the last.
     static std::vector<int> ReadsToFail(int reads)
@@ -295,119 +289,7 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, ReadFaultTable, ::testing::ValuesIn(kFault
 
 namespace {
 
-std::string Put(const TempDir& dir, const std::string& name, const std::string& bytes)
-{
-    const std::string path = dir.File(name);
-    TempDir::WriteAll(path, bytes);
-    return path;
-}
-
-std::string Put(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes)
-{
-    return Put(dir, name, std::string(bytes.begin(), bytes.end()));
-}
-
-// Recordings made here, one per reader without a fixture: each returns the path to open, having
-// written what goes beside it.
-std::string MakeText(const TempDir& dir)
-{
-    std::string table = "Recorded by hand\r\ntime,Vm,Im\r\n";
-    for (int i = 0; i < 3000; ++i)
-        table +=
-            std::to_string(i * 0.1) + "," + std::to_string(std::sin(i * 0.1)) + "," + std::to_string(i % 7) + "\r\n";
-    return Put(dir, "table.csv", table);
-}
-
-std::string MakeBinary(const TempDir& dir)
-{
-    CLeBytes b;
-    for (int i = 0; i < 6000; ++i) b.put(std::int16_t(i * 11));
-    return Put(dir, "raw.bin", b.b);
-}
-
-std::string MakeScope(const TempDir& dir)
-{
-    const labfiles::cScope scope;
-    Put(dir, "scope.fun", scope.Fun());
-    return Put(dir, "scope.bfr", scope.Bfr(1024, 2));
-}
-
-std::string MakeVet(const TempDir& dir)
-{
-    std::vector<std::int16_t> frames;
-    for (int i = 0; i < 4000; ++i) frames.push_back(std::int16_t(i * 13));
-    return Put(dir, "rec.vet",
-               labfiles::Vet(2, "1000    ", {"5.0     ", "2.5     "}, {"chan A", "chan B"}, "a comment", frames));
-}
-
-std::string MakeEcr(const TempDir& dir)
-{
-    labfiles::cEcr ecr;
-    ecr.markers = {{"start", 1}, {"stop", 3}};
-    std::vector<std::uint8_t> dat;
-    for (int i = 0; i < 3 * 2048 * 4; ++i) {
-        dat.push_back(std::uint8_t(i));
-        dat.push_back(std::uint8_t((i >> 8) & 0x0F));
-    }
-    Put(dir, "ecr.dat", dat);
-    Put(dir, "ecr.dis", labfiles::cEcr::Dis({"one", "two", "three"}));
-    return Put(dir, "ecr.prm", ecr.Prm());
-}
-
-std::string MakeDtx(const TempDir& dir)
-{
-    labfiles::cDtx dtx;
-    dtx.samples = 3000;
-    for (int i = 0; i < 2 * 3000; ++i) {
-        dtx.data.push_back(std::uint8_t(i));
-        dtx.data.push_back(std::uint8_t(i >> 8));
-    }
-    dtx.episodeStarts = {0, 1500};
-    const std::string path = dir.File("board.dtx");
-    dtx.Write(path);
-    return path;
-}
-
-std::string MakeDtb(const TempDir& dir)
-{
-    std::vector<std::int16_t> frames;
-    for (int i = 0; i < 2 * 3000; ++i) frames.push_back(std::int16_t(i * 5));
-    return Put(dir, "board.dtb", labfiles::Dtb("DT board raw      ", 0.1, 2, {1.0f, 2.0f}, 3000, frames));
-}
-
-std::string MakePicoMat(const TempDir& dir)
-{
-    std::vector<float> a, b;
-    for (int i = 0; i < 3000; ++i) {
-        a.push_back(float(std::sin(i * 0.01)));
-        b.push_back(float(i));
-    }
-    CMatV4Writer w;
-    w.Double("Tstart", -0.05).Double("Tinterval", 1e-6).Int("Length", 3000).Singles("A", a).Singles("B", b);
-    return Put(dir, "scope.mat", w.str());
-}
-
-// A native file with events in channel b and a marker.
-std::string MakeNative(const TempDir& dir)
-{
-    CMemDoc doc(2, 20000, 0.1, [](int t, int i) { return float(std::sin(i * 0.01) + t); });
-    for (int s = 100; s < 20000; s += 997)
-        doc.GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(s, s + 20, 1.5f, 0, 0));
-    doc.AddMarker(new CMarker(12.5, "stimulus"));
-    doc.SetFileComment("a native recording");
-    const std::string path = dir.File("native.skmr-dat");
-    WriteNativeCopy(doc, path);
-    return path;
-}
-
-// The program's own recording (the acquisition tests' golden file: two channels, a marker, an event).
-std::string MakeRecording(const TempDir& dir)
-{
-    const fs::path golden = fs::path(SKM_TEST_DATA).parent_path().parent_path() / "acquisition/data/golden.skmr-rec";
-    const std::string path = dir.File("golden.skmr-rec");
-    fs::copy_file(golden, path);
-    return path;
-}
+using namespace readerfiles;   // the recordings of the readers without a fixture
 
 // A WAV recording with a side-car header that holds events and a comment.
 std::string MakeWavWithHeader(const TempDir& dir)
@@ -425,35 +307,13 @@ std::string MakeWavWithHeader(const TempDir& dir)
     return path;
 }
 
-struct cOpenFaultReader {
-    const char* name;
-    const char* fixture;   // in the fixture folder; null: made here
-    std::string (*make)(const TempDir&);
-};
-
-const cOpenFaultReader kOpenFaultReaders[] = {
-    {"ABF1", "abf/multichannelAbf1WithTags.abf", nullptr},
-    {"ABF2", "abf/2020_07_29_0062.abf", nullptr},
+const std::vector<cReaderRecording> kOpenFaultReaders = EveryReader({
     {"AxoGraph", "axgx/AxoGraph X File.axgx", nullptr},
-    {"CFS", "cfs/test_file.cfs", nullptr},
-    {"EDF", "edf/short_psg.edf", nullptr},
     // EDF+ with annotations: most of its open reads the annotation signal, twice through.
     {"EDFPlusAnnotations", "edf/test_generator.edf", nullptr},
-    {"Spike2", "smr/physiology.smr", nullptr},
-    {"WAV", "wav/BYB_Recording_2022-01-13_13.18.29.wav", nullptr},
-    {"WinDaq", "wdq/AUTO.WDQ", nullptr},
-    {"Text", nullptr, MakeText},
-    {"Binary", nullptr, MakeBinary},
-    {"Scope", nullptr, MakeScope},
-    {"Wintron", nullptr, MakeVet},
-    {"ECR", nullptr, MakeEcr},
-    {"DTX", nullptr, MakeDtx},
     {"DTB", nullptr, MakeDtb},
-    {"PicoMat", nullptr, MakePicoMat},
-    {"Native", nullptr, MakeNative},
-    {"Recording", nullptr, MakeRecording},
     {"SideCarHeader", nullptr, MakeWavWithHeader},
-};
+});
 
 // FNV-1a over bytes.
 void Hash(std::uint64_t& hash, const void* data, std::size_t n)
@@ -511,6 +371,54 @@ std::vector<std::string> Fingerprint(CDataDoc& doc)
     return lines;
 }
 
+// What the document shows right after the open, before anything else reads it: the view's display
+// envelope of every trace over its first 4,000 samples (one sample per point), the extremes and mean of
+// its first block as the measurements read them, and the envelope again after a read at the far end of
+// the recording (a page away and back).
+std::vector<std::string> Shown(CDataDoc& doc)
+{
+    constexpr int kPoints = 4000;
+    const int traces = doc.GetNumTraces();
+    std::vector<std::vector<float>> store(std::size_t(2 * traces), std::vector<float>(kPoints));
+    const auto validStore = std::make_unique<bool[]>(std::size_t(traces) * kPoints);
+    float* rows[2][kMaxTraces] = {};
+    bool* valid[kMaxTraces] = {};
+    for (int t = 0; t < traces; ++t) {
+        rows[0][t] = store[std::size_t(2 * t)].data();
+        rows[1][t] = store[std::size_t(2 * t + 1)].data();
+        valid[t] = validStore.get() + std::size_t(t) * kPoints;
+    }
+    std::ostringstream out;
+    out.precision(10);
+    const auto envelope = [&](const char* when) {
+        if (!doc.FillDisplayEnvelope(rows, valid, 0.0, 0, false)) out << when << ": envelope cancelled\n";
+        for (int t = 0; t < traces; ++t) {
+            std::uint64_t hash = 14695981039346656037ull;
+            int zeros = 0;
+            for (int i = 0; i < kPoints; ++i) zeros += rows[0][t][i] == 0.0f;
+            Hash(hash, rows[0][t], kPoints * sizeof(float));
+            Hash(hash, rows[1][t], kPoints * sizeof(float));
+            out << when << " trace " << t << " envelope hash " << hash << ", " << zeros << " points 0\n";
+        }
+    };
+    envelope("shown");
+    const int n = doc.GetNumSamples(0);
+    for (int t = 0; t < traces; ++t) {
+        const int count = std::min(n, kCacheBlockSize);
+        double mean = 0.0, sd = 0.0, max = 0.0, min = 0.0, maxTime = 0.0, minTime = 0.0;
+        doc.GetSegmentMeanSD(t, 0, count, mean, sd);
+        doc.FindExtremesInTimeRange(0.0, (count - 1) * doc.GetSampleInterval(), max, min, maxTime, minTime, t);
+        out << "measured trace " << t << " mean " << mean << " sd " << sd << " max " << max << " at " << maxTime
+            << " min " << min << " at " << minTime << "\n";
+    }
+    if (n > 0) doc.GetSampleValue(0, n - 1);
+    envelope("back");
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // The first line where two fingerprints differ, both ways; empty when they are equal.
 std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want)
 {
@@ -536,7 +444,7 @@ std::vector<int> OpenReadsToFail(int reads)
     return ks;
 }
 
-class OpenReadFaultTable : public ::testing::TestWithParam<cOpenFaultReader> {
+class OpenReadFaultTable : public ::testing::TestWithParam<cReaderRecording> {
 protected:
     void SetUp() override
     {
@@ -549,15 +457,7 @@ protected:
         LoadHeaderIfAvailable = m_LoadHeader;
         BinaryDefaults = m_Binary;
     }
-    std::string Source()
-    {
-        const cOpenFaultReader& r = GetParam();
-        if (r.make) return r.make(dir);
-        const std::string path = dir.File(fs::path(r.fixture).filename().string());
-        fs::copy_file(fs::path(skmtest::FixturesDir()) / r.fixture, path);
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-        return path;
-    }
+    std::string Source() { return GetParam().Write(dir); }
     // Opens path as the document factory does (quietly), counting the reads of every file in the
     // test's folder; the one numbered failAt fails.
     std::unique_ptr<CDataDoc> Open(const std::string& path, int failAt, int& reads)
@@ -581,13 +481,14 @@ private:
 TEST_P(OpenReadFaultTable, AnOpenWhoseReadFailsOpensNothingOrTheWholeFile)
 {
     const std::string source = Source();
-    std::vector<std::string> whole;
+    std::vector<std::string> whole, shown;
     int reads = 0;
     {
         CScriptedHost host;
         std::unique_ptr<CDataDoc> doc = Open(source, -1, reads);
         ASSERT_TRUE(doc) << host.LastMessage();
         ASSERT_GT(reads, 0) << "the open read nothing";
+        shown = Shown(*doc);
         whole = Fingerprint(*doc);
     }
     for (const int k : OpenReadsToFail(reads)) {
@@ -596,7 +497,9 @@ TEST_P(OpenReadFaultTable, AnOpenWhoseReadFailsOpensNothingOrTheWholeFile)
         int ignored = 0;
         std::unique_ptr<CDataDoc> doc = Open(source, k, ignored);
         if (doc) {
-            // A read of the first block of samples: read again from the file, nothing else lost.
+            // A read of the first block of samples: what the view and the measurements read is read
+            // again from the file, never what the failed read left; nothing else lost.
+            EXPECT_EQ(FirstDifference(Shown(*doc), shown), "") << "the document shows what a failed read left";
             EXPECT_EQ(FirstDifference(Fingerprint(*doc), whole), "") << "the open kept what a failed read left";
             continue;
         }

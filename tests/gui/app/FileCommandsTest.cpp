@@ -46,6 +46,7 @@
 #include "platform/File.h"
 #include "support/FileFaults.h"
 #include "support/KitTestSupport.h"
+#include "view/Skelmora.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +159,21 @@ protected:
     {
         CDocument* doc = m_Shell.OpenDocumentFile(path);
         QApplication::processEvents();
+        return doc ? doc->AsDataDoc() : nullptr;
+    }
+
+    // File > Open of path, chosen in the file dialog; the document it opened, if any.
+    CDataDoc* OpenByMenu(const std::string& path)
+    {
+        CModalSequence dialogs({[&path](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+            dlg->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);   // as the Open button
+        }});
+        EXPECT_TRUE(Menu(QStringLiteral("File/Open...")));
+        EXPECT_TRUE(dialogs.Done());
+        CDocument* doc = m_Shell.DocManager().FindDocumentExact(path);
         return doc ? doc->AsDataDoc() : nullptr;
     }
 
@@ -359,18 +375,7 @@ TEST_F(FileCommandsTest, AnEdfPlusRecordingWhoseAnnotationsCannotBeReadDoesNotOp
     const std::string edf = Path("generator.edf");
     fs::copy_file(fs::path(skmtest::FixturesDir()) / "edf/test_generator.edf", edf);
     SuppressedNotices.insert(kEDFAnnotLayoutKey);   // no layout question: each signal's TALs in one channel
-    const auto openByMenu = [&]() -> CDataDoc* {
-        CModalSequence dialogs({[&edf](QWidget* w) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
-            dlg->selectFile(QString::fromStdString(edf));
-            QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);   // as the Open button
-        }});
-        EXPECT_TRUE(Menu(QStringLiteral("File/Open...")));
-        EXPECT_TRUE(dialogs.Done());
-        CDocument* doc = m_Shell.DocManager().FindDocumentExact(edf);
-        return doc ? doc->AsDataDoc() : nullptr;
-    };
+    const auto openByMenu = [&] { return OpenByMenu(edf); };
     const auto events = [](const CDataDoc& doc) {
         int n = 0;
         for (int c = 0; c < kMaxEventChans; ++c) n += doc.GetNumEvents(c);
@@ -417,6 +422,61 @@ TEST_F(FileCommandsTest, AnEdfPlusRecordingWhoseAnnotationsCannotBeReadDoesNotOp
     EXPECT_EQ(m_Host->messages.size(), 1u) << said;
     EXPECT_NE(said.find(edf), std::string::npos) << said;
     EXPECT_NE(said.find("Input/output error"), std::string::npos) << said;
+}
+
+// File > Open of a CFS recording whose 7th read, one of its first block of samples, fails (an I/O
+// error): it opens after one message giving the system's reason, and the view shows the recording's
+// samples, read again, not the zeros the failed read left, also after a page right and back.
+TEST_F(FileCommandsTest, ARecordingWhoseFirstBlockCouldNotBeReadShowsItsSamples)
+{
+    SKM_REQUIRE_FIXTURES();
+    const std::string cfs = Path("test_file.cfs");
+    fs::copy_file(fs::path(skmtest::FixturesDir()) / "cfs/test_file.cfs", cfs);
+    const auto onRecording = [cfs](const std::string& p) { return p == cfs; };
+    // What the view shows: every trace's envelope maxima and minima.
+    const auto shown = [](const CSkelmora* view) {
+        std::vector<float> points;
+        for (int t = 0; t < view->GetNumTraces(); ++t) {
+            points.insert(points.end(), view->GetEnvMax(t), view->GetEnvMax(t) + 4000);
+            points.insert(points.end(), view->GetEnvMin(t), view->GetEnvMin(t) + 4000);
+        }
+        return points;
+    };
+    const auto pageRightAndBack = [this] {
+        EXPECT_TRUE(Menu(QStringLiteral("Navigation/Right page")));
+        EXPECT_TRUE(Menu(QStringLiteral("Navigation/Left page")));
+    };
+    // The same view, compared point by point (NaN past the end equal to NaN).
+    const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        int differ = a.size() == b.size() ? 0 : -1;
+        for (std::size_t i = 0; differ >= 0 && i < a.size(); ++i)
+            differ += !(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])));
+        return differ;
+    };
+
+    // The file's own notices (variables it lacks) come at every open.
+    ASSERT_NE(OpenByMenu(cfs), nullptr) << m_Host->LastMessage();
+    ASSERT_NE(GetActiveSkelmora(), nullptr);
+    const std::vector<float> whole = shown(GetActiveSkelmora());
+    const std::size_t notices = m_Host->messages.size();
+    m_Shell.CloseAllDocuments();
+    m_Host->messages.clear();
+    CDataDoc* doc = nullptr;
+    {
+        CFileFaults fault(6, EIO, CFileFaults::ECalls::kOnlyReads, onRecording);
+        doc = OpenByMenu(cfs);
+        ASSERT_TRUE(CFileFaults::Injected());
+    }
+    ASSERT_NE(doc, nullptr);
+    std::string said;
+    for (const auto& m : m_Host->messages) said += "[" + m.text + "] ";
+    EXPECT_EQ(m_Host->messages.size(), notices + 1) << said;
+    EXPECT_NE(m_Host->LastMessage().find("Input/output error"), std::string::npos) << said;
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(same(shown(view), whole), 0) << "points of the view differ from the recording";
+    pageRightAndBack();
+    EXPECT_EQ(same(shown(view), whole), 0) << "after a page right and back";
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -108,4 +108,37 @@ TEST_F(FixtureViewsTest, EveryRecordingOpensInATraceViewAndPaints)
     }
 }
 
+// The AxoGraph X sample file (version 5) through the shell's open: its trace headers are read, so the
+// only warning is the version's (then the small-signal notice); its six columns, which share one trace
+// identifier, show as six episodes of one trace, the view on the first, whose samples are the
+// independent reader's first channel.
+TEST_F(FixtureViewsTest, TheAxoGraphSampleFileShowsSixEpisodesOfOneTraceWithTheVersionWarningOnly)
+{
+    SKM_REQUIRE_FIXTURES();
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    m_Host->messages.clear();
+    CDocument* doc = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/axgx/AxoGraph X File.axgx");
+    ASSERT_NE(doc, nullptr) << (m_Host->messages.empty() ? std::string() : m_Host->messages.back().text);
+    QApplication::processEvents();
+    ASSERT_EQ(m_Host->messages.size(), 2u);
+    EXPECT_EQ(m_Host->messages[0].text, "Skelmora may not display AxoGraph X version 5 format correctly.");
+    EXPECT_EQ(m_Host->messages[1].text.rfind("Some traces have very small signals in the initial display.", 0), 0u);
+    CDataDoc* data = doc->AsDataDoc();
+    EXPECT_EQ(data->GetNumTraces(), 1);
+    EXPECT_EQ(data->GetNumEvents(0), 6);
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    EXPECT_DOUBLE_EQ(view->GetStartTime(), 0.0);
+    EXPECT_NEAR(view->GetEndTime(), 50.0, 1e-9);
+    // The first of the 1,000 samples of the window, one a point at most: the reference's first five
+    // samples of its first channel (3.084677e-12 A ...), the view's window holding 1,000 of them.
+    const double first5[] = {3.084677419354839e-12, -2.5403225806451616e-12, -1.2903225806451613e-12,
+                             6.83467741935484e-12, -5.040322580645162e-12};
+    for (int i = 0; i < 5; ++i) {
+        const int point = view->TimeToEnvelopeIndex(i * 0.05);
+        EXPECT_NEAR(view->GetEnvMax(0)[point], first5[i], 1e-6 * 4.59e-10) << i;
+    }
+    m_Shell.CloseDocument(doc);
+}
+
 }   // namespace
