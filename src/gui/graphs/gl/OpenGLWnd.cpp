@@ -51,12 +51,28 @@ bool COpenGLWnd::IsOpenGLAvailable()
 COpenGLWnd::COpenGLWnd(QWidget* parent) : QWidget(parent)
 {
     setMinimumSize(50, 50);
-    if (IsOpenGLAvailable()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+// The canvas is made once the window shows (or is grabbed), inside the top-level window it lives in.
+// A texture-drawn widget marks its ancestors up to its window as composed from textures, and Qt
+// carries that mark on to the new parent of a window reparented later: the main window, which the
+// program makes the parent of its modeless windows when it shows them. Marked, the main window
+// stops flushing what an expose uncovers (a closed window or menu stays in its image).
+bool COpenGLWnd::EnsureCanvas()
+{
+    if (!m_pCanvas && IsOpenGLAvailable()) {
         m_pCanvas = new CGlCanvas(this);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_pCanvas);
+        layout()->addWidget(m_pCanvas);
     }
+    return m_pCanvas != nullptr;
+}
+
+void COpenGLWnd::showEvent(QShowEvent* e)
+{
+    EnsureCanvas();
+    QWidget::showEvent(e);
 }
 
 void COpenGLWnd::Invalidate()
@@ -68,7 +84,7 @@ void COpenGLWnd::Invalidate()
 void COpenGLWnd::paintEvent(QPaintEvent* e)
 {
     QWidget::paintEvent(e);
-    if (m_pCanvas) return;
+    if (m_pCanvas || IsOpenGLAvailable()) return;
     QPainter dc(this);
     dc.fillRect(rect(), QColor(GetRValue(m_BackgroundColour), GetGValue(m_BackgroundColour), GetBValue(m_BackgroundColour)));
     dc.setPen(GlLassoColour(m_BackgroundColour) == 0 ? Qt::black : Qt::white);
@@ -206,7 +222,7 @@ bool COpenGLWnd::CheckGLError(const QString& where, bool silent)
 
 QImage COpenGLWnd::GrabImage()
 {
-    if (!m_pCanvas) {
+    if (!EnsureCanvas()) {
         QImage blank(size(), QImage::Format_RGB32);
         blank.fill(QColor(GetRValue(m_BackgroundColour), GetGValue(m_BackgroundColour), GetBValue(m_BackgroundColour)));
         return blank;

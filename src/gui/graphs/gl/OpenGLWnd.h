@@ -1,5 +1,6 @@
 #pragma once
-// COpenGLWnd: the base of the OpenGL 3-D graphs: a window whose client area is a QOpenGLWidget
+// COpenGLWnd: the base of the OpenGL 3-D graphs: a window whose client area is a QOpenGLWidget (made
+// when the window first shows)
 // with a compatibility-profile context of its own (where the platform gives no OpenGL, for
 // instance offscreen, the window only fills its background and says so). It keeps the projection (perspective or orthographic, the model four units
 // in front of the eye: graphs/Gl3DGeometry.h, the same matrices the hit tests use), the background
@@ -63,6 +64,7 @@ protected:
     void PrintString(QPainter& dc, const QString& text, double x, double y, double z);
 
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
     double m_dAspect = 1.0;
     int m_nWidth = 1, m_nHeight = 1;
@@ -72,6 +74,8 @@ private:
     void GlInitialize();
     void GlResize(int w, int h);
     void GlPaint();
+    // Makes the OpenGL canvas where the platform has OpenGL; false where it has none.
+    bool EnsureCanvas();
 
     CGlCanvas* m_pCanvas = nullptr;
     COLORREF m_BackgroundColour = 0;
