@@ -17,6 +17,7 @@
 #include "events/detect/PatternRecognition.h"
 #include "events/detect/PatternRecognitionSettings.h"
 #include "events/detect/TemplateErrorHist.h"
+#include "graphs/HistWithCursors.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "platform/Host.h"
@@ -418,6 +419,64 @@ TEST_F(TemplateMenuTest, ErrorHistogramBinsAndCursor)
     const std::string list = dlg.ListText();
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 500);
     EXPECT_EQ(list.substr(0, 14), "  0\t0\r\n  1\t1\r\n");
+}
+
+// From the template dialog's "Error hist" button after a run: the x axis runs to 2.5 times the
+// allowed error even beyond the 500 bins that exist (the axis' range is limited to 500 only after),
+// and every bin with counts is drawn, also when there are more bins than pixels for them.
+TEST_F(TemplateMenuTest, ErrorHistogramFromTheMenuShowsItsRangeAndEveryBinWithCounts)
+{
+    SKM_REQUIRE_FIXTURES();
+    ASSERT_NE(OpenFixture(), nullptr);
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    ASSERT_NE(dlg, nullptr);
+    view->AddVertCursorAtTime(100.0);
+    view->AddVertCursorAtTime(104.0);
+    dlg->m_pCaptureButton->click();
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    ASSERT_TRUE(dlg->m_pErrorHistButton->isEnabled());
+    const auto& counts = dlg->Settings().m_nErrorHist;
+    const struct {
+        const char* error;
+        double xmax;
+        int bins;
+    } cases[] = {{"25", 62.5, 63}, {"190", 475.0, 475}, {"300", 750.0, 500}};
+    for (const auto& c : cases) {
+        dlg->m_pAllowedError->setText(QString::fromLatin1(c.error));
+        emit static_cast<CEditEnter*>(dlg->m_pAllowedError)->KillFocus(0);
+        double xmax = 0.0;
+        int fed = 0, shown = 0, unseen = 0;
+        WhenShown<CTemplateErrorHist>([&](CTemplateErrorHist* hist) {
+            xmax = hist->Graph()->GetXMax();
+            fed = hist->FedBins();
+            // Bin k's bar stands about (k + 1/2) / bins of the way across the plot; one tall enough
+            // to reach the plot's bottom row has its colour there, within 2 pixels of that place.
+            const QImage image = hist->Graph()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const CRect plot = hist->Graph()->GetPlotRect();
+            const double ymax = hist->Graph()->GetYMax();
+            for (int k = 0; k < fed; ++k) {
+                if (counts[std::size_t(k)] * double(plot.Height()) / ymax < 1.0) continue;
+                ++shown;
+                const int x = plot.left + int((k + 0.5) * plot.Width() / fed);
+                bool drawn = false;
+                for (int dx = -2; dx <= 2; ++dx)
+                    drawn = drawn || image.pixel(x + dx, plot.bottom - 1) == qRgb(0, 128, 128);
+                unseen += !drawn;
+            }
+            hist->reject();
+        });
+        dlg->m_pErrorHistButton->click();
+        EXPECT_DOUBLE_EQ(xmax, c.xmax) << c.error;
+        EXPECT_EQ(fed, c.bins) << c.error;
+        EXPECT_GT(shown, 2) << c.error;
+        EXPECT_EQ(unseen, 0) << "allowed error " << c.error << ": bars of bins with counts not drawn";
+    }
+    dlg->close();
 }
 
 }   // namespace

@@ -81,8 +81,9 @@ bool CTemplateErrorHist::OnInitDialog()
     m_pGraph->SetYLabel(QStringLiteral("count"));
     m_pGraph->SetXMin(0.0);
     m_pGraph->LockXMin(1);
-    m_pGraph->SetXUpperBound(double(std::max(1, m_nCounts)));
+    // The first x maximum may pass the counts that exist; only later changes are held within them.
     m_pGraph->SetXMax(2.5 * double(m_fCursorError));
+    m_pGraph->SetXUpperBound(double(std::max(1, m_nCounts)));
     const int k = FeedCounts();
     int top = 0;
     for (int i = 0; i < k; ++i) top = std::max(top, m_pCounts[i]);
