@@ -95,10 +95,14 @@ bool CTemplateErrorHist::OnInitDialog()
 
 int CTemplateErrorHist::FeedCounts()
 {
+    // One bin per error unit across the x range, as the counts are binned: the counts that exist, then
+    // empty bins up to an x maximum beyond them (the first one, 2.5 times a large allowed error), so
+    // that each bar stands over its own errors on the axis.
+    constexpr double kMostBins = 100000.0;
     const double xmax = m_pGraph->GetXMax();
-    int k = int(std::lround(xmax));
-    k = std::clamp(k, 0, m_pCounts ? m_nCounts : 0);
-    std::vector<float> counts(static_cast<std::size_t>(k));
+    const int bins = int(std::clamp(std::round(xmax), 0.0, kMostBins));
+    const int k = std::min(bins, m_pCounts ? m_nCounts : 0);
+    std::vector<float> counts(static_cast<std::size_t>(bins), 0.0f);
     for (int i = 0; i < k; ++i) counts[std::size_t(i)] = float(m_pCounts[i]);
     m_pGraph->SetCounts(counts);
     m_nFed = k;
