@@ -192,16 +192,18 @@ std::vector<SHistBar> HistBars(int plotLeft, int plotWidth, int bins)
     if (bins < 1) return bars;
     bars.reserve(std::size_t(bins));
     const float w = float(plotWidth - (bins + 1)) / float(bins);
+    // A bar narrower than a pixel would vanish: each keeps at least the pixel its left edge is in.
+    const auto bar = [](int l, int r, int centre) { return SHistBar{l, std::max(r, l + 1), centre}; };
     if (w <= 0.0f) {
         for (int i = 0; i < bins; ++i) {
             const int l = plotLeft + int((long long)plotWidth * i / bins), r = plotLeft + int((long long)plotWidth * (i + 1) / bins);
-            bars.push_back({l, r, (l + r) / 2});
+            bars.push_back(bar(l, r, (l + r) / 2));
         }
         return bars;
     }
     float xl = float(plotLeft + 1), xr = xl + w;
     for (int i = 0; i < bins; ++i) {
-        bars.push_back({int(xl), int(xr), int((xl + xr) / 2.0f)});
+        bars.push_back(bar(int(xl), int(xr), int((xl + xr) / 2.0f)));
         xl = xr + 1.0f;
         xr = xl + w;
     }

@@ -85,7 +85,8 @@ private:
 
 // The bars across a plot: width w = (plot width - (bins + 1)) / bins (a float), one pixel apart, the
 // first starting at plot left + 1; left and right edges truncated, and the error bar's x,
-// trunc((xl + xr) / 2). A plot too narrow for the gaps gets bars side by side.
+// trunc((xl + xr) / 2). A plot too narrow for the gaps gets bars side by side. Every bar is at least
+// one pixel wide, so that a bin with counts always shows.
 struct SHistBar {
     int left, right, centre;
 };

@@ -5,10 +5,12 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -244,6 +246,8 @@ CMultiBatch::CMultiBatch(QWidget* parent) : CExTooltipDialog(parent)
     setAcceptDrops(true);
     m_pTree = new QTreeWidget(this);
     m_pTree->setHeaderHidden(true);
+    m_pTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_pTree->header()->setStretchLastSection(false);
     m_pList = new QListWidget(this);
     m_pAdd = new QPushButton(QStringLiteral("Add ->"), this);
     m_pRemove = new QPushButton(QStringLiteral("Remove <-"), this);
@@ -326,6 +330,10 @@ void CMultiBatch::BuildTree()
         if (!row.className) item->setExpanded(true);
     }
     m_pTree->expandAll();
+    // Labels whole: the column as wide as its longest label, the tree wide enough to show it.
+    m_pTree->resizeColumnToContents(0);
+    m_pTree->setMinimumWidth(m_pTree->columnWidth(0) + 2 * m_pTree->frameWidth() +
+                             m_pTree->verticalScrollBar()->sizeHint().width());
     m_pTree->scrollToItem(m_pTree->topLevelItem(0));
 }
 

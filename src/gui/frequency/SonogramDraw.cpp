@@ -323,19 +323,28 @@ void CSonogram::DrawScales(QPainter& p) const
     p.restore();
 }
 
+// A one-pixel vertical line from top to bottom (both included) that inverts the pixels under it (white
+// in exclusive-or): it shows on any background, light or dark.
+namespace {
+void InvertColumn(QPainter& p, int x, int top, int bottom)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(QRect(x, top, 1, bottom - top + 1), Qt::white);
+    p.restore();
+}
+}   // namespace
+
 void CSonogram::DisplayPaint(QPainter& p)
 {
     AutoscaleLevels();
     if (m_bAutoscale) WriteControls();
     Draw(p);
-    if (m_nDragX >= 0) {
-        p.setPen(Qt::white);
-        p.drawLine(m_nDragX, m_SpecRect.top(), m_nDragX, m_RawRect.bottom());
-    }
+    if (m_nDragX >= 0) InvertColumn(p, m_nDragX, m_SpecRect.top(), m_RawRect.bottom());
     if (m_nCursorX >= 0) {
-        p.setPen(Qt::white);
-        p.drawLine(m_nCursorX, m_SpecRect.top(), m_nCursorX, m_SpecRect.bottom());
-        p.drawLine(m_nCursorX, m_RawRect.top(), m_nCursorX, m_RawRect.bottom());
+        InvertColumn(p, m_nCursorX, m_SpecRect.top(), m_SpecRect.bottom());
+        InvertColumn(p, m_nCursorX, m_RawRect.top(), m_RawRect.bottom());
     }
     if (m_ZoomRect.isValid()) {
         p.setPen(QPen(Qt::white, 1, Qt::DashLine));

@@ -24,6 +24,7 @@
 
 #include "kit/DataExchange.h"
 #include "kit/TypedEntry.h"
+#include "kit/WindowPlacement.h"
 
 namespace {
 
@@ -128,6 +129,9 @@ void ShowValueInForce(QAbstractSpinBox* box)
         real->setValue(real->value());
 }
 
+// Set on a window once it has been placed as it first showed.
+constexpr const char* kPlacedProperty = "skmPlaced";
+
 class CWindowConventions : public QObject {
 public:
     using QObject::QObject;
@@ -140,6 +144,10 @@ public:
         } else if (event->type() == QEvent::Show && object->isWidgetType()) {
             auto* w = static_cast<QWidget*>(object);
             QWidget* parent = w->parentWidget();
+            if (w->isWindow() && !w->property(kPlacedProperty).toBool()) {
+                w->setProperty(kPlacedProperty, true);
+                PlaceNewWindow(w);
+            }
             if (w->isWindow() || qobject_cast<QStackedWidget*>(parent) ||
                 (parent && qobject_cast<QStackedWidget*>(parent->parentWidget()))) {
                 LinkLabels(w);

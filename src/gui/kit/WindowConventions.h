@@ -11,7 +11,9 @@
 //  - a spin box left (Tab, a click elsewhere, Return) with a text that is no value it can take (out
 //    of its range, not a number) shows its value in force again and says why in the data exchange's
 //    message ("Please enter an integer between 10 and 1000000000."), as the program's own edits do;
-//    it never goes back to its old value in silence.
+//    it never goes back to its old value in silence;
+//  - a window opens clear of the main window's menu bar and not exactly over another window
+//    (PlaceNewWindow, kit/WindowPlacement.h), whatever placed it first.
 class QLabel;
 class QWidget;
 

@@ -1,7 +1,10 @@
 #include "kit/WindowPlacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -33,4 +36,60 @@ void PlaceWindowBeside(QWidget* window, QWidget* anchor)
     }
     placed.moveTop(std::max(s.top(), std::min(placed.top(), s.bottom() - placed.height() + 1)));
     window->move(placed.topLeft());
+}
+
+namespace {
+
+// Windows and dialogs, not menus, tool tips, floating tool bars or the like.
+bool IsWindowOrDialog(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+}   // namespace
+
+void PlaceNewWindow(QWidget* window)
+{
+    if (!window || !IsWindowOrDialog(window) || qobject_cast<QMainWindow*>(window)) return;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect s = screen->availableGeometry();
+    // The frame's margins beside the client area (none before a desktop has framed the window).
+    const QRect was = window->frameGeometry();
+    const int extraHeight = was.height() - window->height();
+    QRect frame = was;
+    int height = window->height();
+    const QList<QWidget*> tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        QWidget* bar = main && main->isVisible() ? main->menuWidget() : nullptr;
+        if (!bar || !bar->isVisible()) continue;
+        const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        if (!frame.intersects(menus)) continue;
+        frame.moveTop(menus.bottom() + 1);
+        if (frame.bottom() > s.bottom()) {
+            const int room = s.bottom() - frame.top() + 1 - extraHeight;
+            const int least = std::max(window->minimumHeight(), window->minimumSizeHint().height());
+            if (room >= least) {
+                height = room;
+                frame.setHeight(room + extraHeight);
+            } else {
+                frame.moveBottom(s.bottom());
+                frame.moveTop(std::max(frame.top(), s.top()));
+            }
+        }
+    }
+    const int step = std::max(16, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+    for (bool covered = true; covered;) {
+        covered = false;
+        for (QWidget* other : tops)
+            if (other != window && other->isVisible() && IsWindowOrDialog(other) &&
+                other->frameGeometry().topLeft() == frame.topLeft())
+                covered = true;
+        if (!covered || frame.right() + step > s.right() || frame.bottom() + step > s.bottom()) break;
+        frame.translate(step, step);
+    }
+    if (height != window->height()) window->resize(window->width(), height);
+    if (frame.topLeft() != was.topLeft()) window->move(frame.topLeft());
 }

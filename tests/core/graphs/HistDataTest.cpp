@@ -189,6 +189,10 @@ TEST(HistData, BarGeometry)
     const std::vector<SHistBar> tight = HistBars(0, 10, 20);
     ASSERT_EQ(tight.size(), 20u);
     EXPECT_EQ(tight[19].right, 10);
+    // Narrower than a pixel each (here 300 - 251 pixels for 250 bars, and the 20 above): every bar
+    // keeps at least one.
+    for (const auto& bars : {tight, HistBars(0, 300, 250)})
+        for (const SHistBar& b : bars) EXPECT_GE(b.right - b.left, 1) << b.left;
 }
 
 TEST(HistData, Text)

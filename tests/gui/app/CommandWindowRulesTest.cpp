@@ -6,8 +6,9 @@
 // bringing the open window forward (restored when minimised) without opening another; or still
 // enabled, opening another window at each use (or saying why not, as when the one board is held by
 // the first window). A command that opens a window without a rule in its row
-// fails too, so a new window command cannot come without one. Runs under the X platform (ctest
-// test_gui_app_x).
+// fails too, so a new window command cannot come without one. Every window a command opens, modal
+// or not, opens clear of the main window's menu bar, and the second window of a command that opens
+// one at each use not exactly over the first. Runs under the X platform (ctest test_gui_app_x).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -40,9 +41,11 @@ std::string Titles(const std::vector<QWidget*>& windows)
 
 class CWindowRules {
 public:
-    std::vector<std::string> faults;     // commands whose windows do not keep their row's rule
-    std::vector<std::string> checked;    // "command: rule" of each command whose window was held to its rule
-    std::vector<std::string> unopened;   // commands with a rule that opened no window on this recording
+    std::vector<std::string> faults;      // commands whose windows do not keep their row's rule
+    std::vector<std::string> checked;     // "command: rule" of each command whose window was held to its rule
+    std::vector<std::string> unopened;    // commands with a rule that opened no window on this recording
+    std::vector<std::string> misplaced;   // windows that open over the menu bar or over their twin
+    std::vector<std::string> placed;      // "command: window" of each window whose place was looked at
 
     void Run()
     {
@@ -91,6 +94,28 @@ private:
             w->close();
     }
 
+    // Where a window lies on the screen (a document window inside the main window as well).
+    static QRect OnScreen(const QWidget* w)
+    {
+        return w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    // A window of the command, modal or not, where the user first sees it: clear of the main
+    // window's menu bar.
+    void LookAtPlace(QWidget* w, const std::string& where)
+    {
+        placed.push_back(where + ": " + Titles({w}));
+        const QMenuBar* bar = m_Driver.Frame().menuBar();
+        if (OnScreen(w).intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+            misplaced.push_back(where + ": " + Titles({w}) + " opens over the main window's menu bar");
+    }
+    static void Cancel(QWidget* w)
+    {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+    }
+
     // A mouse mode the command started ends as Escape ends it; a toggle is put back.
     void Tidy(int id, bool checkable, bool wasChecked)
     {
@@ -115,14 +140,25 @@ private:
         const bool checkable = item->isCheckable(), wasChecked = item->isChecked();
         const std::vector<QWidget*> before = m_Driver.Windows();
         if (qEnvironmentVariableIsSet("SKM_TOUR_LIST")) std::cerr << "running: " << where << std::endl;
-        if (!m_Driver.Click(id)) return;
+        m_Driver.onModal = [this, where](QWidget* w) {
+            LookAtPlace(w, where);
+            Cancel(w);
+        };
+        if (!m_Driver.Click(id)) {
+            m_Driver.onModal = {};
+            return;
+        }
         std::vector<QWidget*> opened = m_Driver.NewWindows(before);
         if (opened.empty() && rule != EWindowRule::None) {
             // Cancel in a chooser opens nothing: a device chosen, it opens its window.
-            m_Driver.onModal = [this](QWidget* w) { AcceptWithDevices(w); };
+            m_Driver.onModal = [this, where](QWidget* w) {
+                LookAtPlace(w, where);
+                AcceptWithDevices(w);
+            };
             m_Driver.Click(id);
             opened = m_Driver.NewWindows(before);
         }
+        for (QWidget* w : opened) LookAtPlace(w, where);
         if (opened.empty()) {
             m_Driver.onModal = {};
             if (rule != EWindowRule::None) unopened.push_back(where);
@@ -187,8 +223,14 @@ private:
             const std::size_t said = m_Driver.Host().messages.size();
             m_Driver.Click(id);
             // Another window, or a message that says why not (the one board held by the first window).
-            if (m_Driver.NewWindows(open).empty() && m_Driver.Host().messages.size() == said)
+            const std::vector<QWidget*> second = m_Driver.NewWindows(open);
+            if (second.empty() && m_Driver.Host().messages.size() == said)
                 faults.push_back(where + ": a second use opened no new window and said nothing" + row);
+            for (QWidget* w : second) {
+                LookAtPlace(w, where + " (again)");
+                if (OnScreen(w).topLeft() == OnScreen(opened.front()).topLeft())
+                    misplaced.push_back(where + ": a second use opens " + Titles({w}) + " exactly over the first");
+            }
             break;
         }
         }
@@ -221,6 +263,14 @@ TEST(CommandWindowRules, EveryCommandThatOpensAWindowKeepsTheRuleOfItsRow)
     EXPECT_TRUE(held(": a new window at each use"));
     EXPECT_GT(table.checked.size(), 40u);
     for (const std::string& f : table.faults) ADD_FAILURE() << f;
+    // Among the windows whose place was looked at: modal ones and the second of a new window at each use.
+    const auto placed = [&](const std::string& part) {
+        return std::any_of(table.placed.begin(), table.placed.end(),
+                           [&](const std::string& c) { return c.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(placed("Analyse/Discrete wavelet transform: "));
+    EXPECT_TRUE(placed("Event edit/Outlier detection (again): "));
+    for (const std::string& f : table.misplaced) ADD_FAILURE() << f;
 }
 
 }   // namespace command_window_rules

@@ -17,6 +17,7 @@
 #include "events/detect/PatternRecognition.h"
 #include "events/detect/PatternRecognitionSettings.h"
 #include "events/detect/TemplateErrorHist.h"
+#include "graphs/HistWithCursors.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "platform/Host.h"
@@ -64,6 +65,18 @@ protected:
         a->trigger();
         Pump();
         return qobject_cast<D*>(m_Shell.Commands().Host().OwnedWindow(slot));
+    }
+    // Event edit > Template recognition with the template captured between cursors at 100 and 104 ms
+    // of the active view; null when it does not open.
+    CPatternRecognition* OpenWithTemplate()
+    {
+        auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+        auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+        if (!view || !dlg) return nullptr;
+        view->AddVertCursorAtTime(100.0);
+        view->AddVertCursorAtTime(104.0);
+        dlg->m_pCaptureButton->click();
+        return dlg;
     }
     CMultiTracePatternRecognition* OpenMultiTrace()
     {
@@ -156,13 +169,8 @@ TEST_F(TemplateMenuTest, TemplateRecognitionFilesOpenWithTheirEventsAndSamples)
     SKM_REQUIRE_FIXTURES();
     CDataDoc* doc = OpenFixture();
     ASSERT_NE(doc, nullptr);
-    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
-    ASSERT_NE(view, nullptr);
-    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    auto* dlg = OpenWithTemplate();
     ASSERT_NE(dlg, nullptr);
-    view->AddVertCursorAtTime(100.0);
-    view->AddVertCursorAtTime(104.0);
-    dlg->m_pCaptureButton->click();
     ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled());
     const std::vector<float> templ = dlg->Settings().m_fTemplate;
     const int n = int(templ.size());
@@ -267,13 +275,8 @@ TEST_F(TemplateMenuTest, TemplateRecognitionBatchWritesTheMatchOnlyFileAndClears
     Pump();
     ASSERT_NE(opened, nullptr);
     CDataDoc* doc = opened->AsDataDoc();
-    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
-    ASSERT_NE(view, nullptr);
-    auto* dlg = Open<CPatternRecognition>("Template recognition", kPatternRecognition);
+    auto* dlg = OpenWithTemplate();
     ASSERT_NE(dlg, nullptr);
-    view->AddVertCursorAtTime(100.0);
-    view->AddVertCursorAtTime(104.0);
-    dlg->m_pCaptureButton->click();
     ASSERT_TRUE(dlg->m_pAnalyseButton->isEnabled());
     dlg->m_pDestEdit->SetChan(4, true);
     Pump();
@@ -393,20 +396,24 @@ TEST_F(TemplateMenuTest, MultiTraceScaledSecondaryWithLargeSlackAndMultiplier)
     dlg->close();
 }
 
-// The histogram shows the bins its x range covers: 2.5 times the allowed error, at most 500.
+// The histogram shows the bins its x range covers: 2.5 times the allowed error, at most 500 with
+// counts; beyond them to a first x maximum past 500, empty ones.
 TEST_F(TemplateMenuTest, ErrorHistogramBinsAndCursor)
 {
     std::vector<int> counts(500);
     for (int i = 0; i < 500; ++i) counts[std::size_t(i)] = i % 7;
-    const std::pair<float, int> cases[] = {{25.0f, 63}, {0.1f, 0}, {300.0f, 500}};
-    for (const auto& [error, bins] : cases) {
+    const struct {
+        float error;
+        int fed, bins;
+    } cases[] = {{25.0f, 63, 63}, {0.1f, 0, 0}, {300.0f, 500, 750}};
+    for (const auto& [error, fed, bins] : cases) {
         CTemplateErrorHist dlg;
         dlg.m_pCounts = counts.data();
         dlg.m_nCounts = 500;
         dlg.m_fCursorError = error;
         dlg.show();
         Pump();
-        EXPECT_EQ(dlg.FedBins(), bins) << error;
+        EXPECT_EQ(dlg.FedBins(), fed) << error;
         if (bins > 0) {
             EXPECT_EQ(dlg.Graph()->GetNumBins(), bins) << error;
         }
@@ -418,6 +425,60 @@ TEST_F(TemplateMenuTest, ErrorHistogramBinsAndCursor)
     const std::string list = dlg.ListText();
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 500);
     EXPECT_EQ(list.substr(0, 14), "  0\t0\r\n  1\t1\r\n");
+}
+
+// From the template dialog's "Error hist" button after a run: the x axis runs to 2.5 times the
+// allowed error even beyond the 500 bins that exist (the axis' range is limited to 500 only after),
+// and every bin with counts is drawn over its errors on the axis, also when there are more bins
+// than pixels for them.
+TEST_F(TemplateMenuTest, ErrorHistogramFromTheMenuShowsItsRangeAndEveryBinWithCounts)
+{
+    SKM_REQUIRE_FIXTURES();
+    ASSERT_NE(OpenFixture(), nullptr);
+    auto* dlg = OpenWithTemplate();
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    ASSERT_TRUE(dlg->m_pErrorHistButton->isEnabled());
+    const auto& counts = dlg->Settings().m_nErrorHist;
+    const struct {
+        const char* error;
+        double xmax;
+        int bins;
+    } cases[] = {{"25", 62.5, 63}, {"190", 475.0, 475}, {"300", 750.0, 500}};
+    for (const auto& c : cases) {
+        dlg->m_pAllowedError->setText(QString::fromLatin1(c.error));
+        emit static_cast<CEditEnter*>(dlg->m_pAllowedError)->KillFocus(0);
+        double xmax = 0.0;
+        int fed = 0, shown = 0, unseen = 0;
+        WhenShown<CTemplateErrorHist>([&](CTemplateErrorHist* hist) {
+            xmax = hist->Graph()->GetXMax();
+            fed = hist->FedBins();
+            // Bin k counts the errors from k to k + 1: its bar, when tall enough to reach the plot's
+            // bottom row, has its colour there between those errors on the axis, give or take 2 pixels.
+            const QImage image = hist->Graph()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const CRect plot = hist->Graph()->GetPlotRect();
+            const double ymax = hist->Graph()->GetYMax();
+            const auto pixel = [&](double error) { return plot.left + int(error / xmax * plot.Width()); };
+            for (int k = 0; k < fed; ++k) {
+                if (counts[std::size_t(k)] * double(plot.Height()) / ymax < 1.0) continue;
+                ++shown;
+                bool drawn = false;
+                for (int x = pixel(k) - 2; x <= pixel(k + 1) + 2; ++x)
+                    drawn = drawn || image.pixel(x, plot.bottom - 1) == qRgb(0, 128, 128);
+                unseen += !drawn;
+            }
+            hist->reject();
+        });
+        dlg->m_pErrorHistButton->click();
+        EXPECT_DOUBLE_EQ(xmax, c.xmax) << c.error;
+        EXPECT_EQ(fed, c.bins) << c.error;
+        EXPECT_GT(shown, 2) << c.error;
+        EXPECT_EQ(unseen, 0) << "allowed error " << c.error << ": bars of bins with counts not drawn over their errors";
+    }
+    dlg->close();
 }
 
 }   // namespace

@@ -266,3 +266,68 @@ TEST_F(SonogramMenuTest, WholeTraceLabelAndGreyColumns)
     EXPECT_TRUE(dialogs.Done());
     EXPECT_TRUE(shown3D);
 }
+
+// The play cursor and the slice line being dragged invert every pixel they cross, over the
+// spectrogram's cells and the raw-data display, light and dark alike.
+TEST_F(SonogramMenuTest, PlayCursorAndDraggedSliceLineInvertWhatTheyCross)
+{
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    const auto picture = [](CSonogram* d) {
+        return d->Display()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Rows top to bottom of column x: how many are not the inverse of the picture without the line,
+    // and whether the line crosses light and dark pixels.
+    struct SColumn {
+        int uninverted = 0;
+        bool light = false, dark = false;
+    };
+    const auto compare = [](const QImage& without, const QImage& with, int x, int top, int bottom) {
+        SColumn c;
+        for (int y = top; y <= bottom; ++y) {
+            const QRgb under = without.pixel(x, y);
+            c.light = c.light || qGray(under) > 200;
+            c.dark = c.dark || qGray(under) < 60;
+            c.uninverted += (with.pixel(x, y) & 0xFFFFFF) != (~under & 0xFFFFFF);
+        }
+        return c;
+    };
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            QApplication::processEvents();
+            const QRect spec = dlg->SpectrogramRect(), raw = dlg->RawRect();
+            const QImage plain = picture(dlg);
+            // The play cursor, 2 pixels inside the spectrogram, in both displays.
+            dlg->Button("Play")->click();
+            ASSERT_TRUE(dlg->IsPlaying());
+            const int x = dlg->SoundCursorX();
+            const QImage playing = picture(dlg);
+            dlg->Button("Stop")->click();
+            const SColumn overSpec = compare(plain, playing, x, spec.top(), spec.bottom());
+            const SColumn overRaw = compare(plain, playing, x, raw.top(), raw.bottom());
+            EXPECT_EQ(overSpec.uninverted + overRaw.uninverted, 0) << "play cursor";
+            EXPECT_TRUE((overSpec.light || overRaw.light) && (overSpec.dark || overRaw.dark));
+            // The slice line, from the block under its time (the start) dragged to the middle.
+            dlg->SetSliceTime(dlg->m_Ana.m_StartTime, false);
+            QApplication::processEvents();
+            const QImage before = picture(dlg);
+            const int handleY = (spec.bottom() + raw.top()) / 2;
+            QTest::mousePress(dlg->Display(), Qt::LeftButton, {}, QPoint(spec.left() + 1, handleY));
+            const int x1 = spec.left() + spec.width() / 2;
+            QTest::mouseMove(dlg->Display(), QPoint(x1, handleY));
+            const QImage dragging = picture(dlg);
+            QTest::mouseRelease(dlg->Display(), Qt::LeftButton, {}, QPoint(x1, handleY));
+            const SColumn line = compare(before, dragging, x1, spec.top(), raw.bottom());
+            EXPECT_EQ(line.uninverted, 0) << "slice line";
+            EXPECT_TRUE(line.light && line.dark);
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+}

@@ -81,8 +81,9 @@ bool CTemplateErrorHist::OnInitDialog()
     m_pGraph->SetYLabel(QStringLiteral("count"));
     m_pGraph->SetXMin(0.0);
     m_pGraph->LockXMin(1);
-    m_pGraph->SetXUpperBound(double(std::max(1, m_nCounts)));
+    // The first x maximum may pass the counts that exist; only later changes are held within them.
     m_pGraph->SetXMax(2.5 * double(m_fCursorError));
+    m_pGraph->SetXUpperBound(double(std::max(1, m_nCounts)));
     const int k = FeedCounts();
     int top = 0;
     for (int i = 0; i < k; ++i) top = std::max(top, m_pCounts[i]);
@@ -94,10 +95,14 @@ bool CTemplateErrorHist::OnInitDialog()
 
 int CTemplateErrorHist::FeedCounts()
 {
+    // One bin per error unit across the x range, as the counts are binned: the counts that exist, then
+    // empty bins up to an x maximum beyond them (the first one, 2.5 times a large allowed error), so
+    // that each bar stands over its own errors on the axis.
+    constexpr double kMostBins = 100000.0;
     const double xmax = m_pGraph->GetXMax();
-    int k = int(std::lround(xmax));
-    k = std::clamp(k, 0, m_pCounts ? m_nCounts : 0);
-    std::vector<float> counts(static_cast<std::size_t>(k));
+    const int bins = int(std::clamp(std::round(xmax), 0.0, kMostBins));
+    const int k = std::min(bins, m_pCounts ? m_nCounts : 0);
+    std::vector<float> counts(static_cast<std::size_t>(bins), 0.0f);
     for (int i = 0; i < k; ++i) counts[std::size_t(i)] = float(m_pCounts[i]);
     m_pGraph->SetCounts(counts);
     m_nFed = k;

@@ -2,7 +2,8 @@
 // CTemplateErrorHist ("Template Error Histogram"): how often each match error occurred over the
 // window positions of the last fixed or adaptive template run (bin k: errors from k to k + 1 per
 // cent), with a red cursor the user drags to choose the allowed error; Close returns it in
-// m_fCursorError. The graph shows the bins its x range covers (at most 500).
+// m_fCursorError. The graph shows the bins its x range covers (at most 500 hold counts; beyond them,
+// up to a first x maximum past 500, the bins are empty).
 #include "kit/ExTooltipDialog.h"
 
 class CHistWithCursors;
@@ -20,7 +21,7 @@ public:
     int m_nCounts = 0;
     float m_fCursorError = 0.0f;
 
-    // The counts handed to the graph for its x range; the number of bins fed.
+    // The counts handed to the graph for its x range; the number of counts fed.
     int FeedCounts();
     int FedBins() const { return m_nFed; }
     std::string ListText() const;

@@ -48,15 +48,52 @@ bool COpenGLWnd::IsOpenGLAvailable()
     return available;
 }
 
+// When the canvas is made. A texture-drawn widget such as the canvas marks its ancestors up to its
+// top-level window as composed from textures, and Qt hands that mark on to the new parent of a
+// window reparented later: the main window, of which the program makes its modeless windows
+// children as it shows them. Marked, the main window no longer draws what an expose uncovers (a
+// closed window or menu stays in its image). So in a top-level window that has no parent yet the
+// canvas waits until the window is given one, or until this graph is polished for its first show
+// (a window that stays without a parent). It is never made later than that: once the top-level
+// window has a platform window, a texture-drawn child makes Qt make that platform window again, and
+// a modal dialog would lose its modality.
 COpenGLWnd::COpenGLWnd(QWidget* parent) : QWidget(parent)
 {
     setMinimumSize(50, 50);
-    if (IsOpenGLAvailable()) {
-        m_pCanvas = new CGlCanvas(this);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_pCanvas);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* top = window();
+    if (top->parentWidget() || top->testAttribute(Qt::WA_WState_Created)) {
+        EnsureCanvas();
+    } else {
+        m_pParentless = top;
+        top->installEventFilter(this);
     }
+}
+
+bool COpenGLWnd::EnsureCanvas()
+{
+    if (m_pParentless) {
+        m_pParentless->removeEventFilter(this);
+        m_pParentless = nullptr;
+    }
+    if (!m_pCanvas && IsOpenGLAvailable()) {
+        m_pCanvas = new CGlCanvas(this);
+        layout()->addWidget(m_pCanvas);
+    }
+    return m_pCanvas != nullptr;
+}
+
+bool COpenGLWnd::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_pParentless && e->type() == QEvent::ParentChange) EnsureCanvas();
+    return QWidget::eventFilter(watched, e);
+}
+
+bool COpenGLWnd::event(QEvent* e)
+{
+    if (e->type() == QEvent::Polish) EnsureCanvas();
+    return QWidget::event(e);
 }
 
 void COpenGLWnd::Invalidate()
@@ -68,7 +105,7 @@ void COpenGLWnd::Invalidate()
 void COpenGLWnd::paintEvent(QPaintEvent* e)
 {
     QWidget::paintEvent(e);
-    if (m_pCanvas) return;
+    if (m_pCanvas || IsOpenGLAvailable()) return;
     QPainter dc(this);
     dc.fillRect(rect(), QColor(GetRValue(m_BackgroundColour), GetGValue(m_BackgroundColour), GetBValue(m_BackgroundColour)));
     dc.setPen(GlLassoColour(m_BackgroundColour) == 0 ? Qt::black : Qt::white);
@@ -206,7 +243,7 @@ bool COpenGLWnd::CheckGLError(const QString& where, bool silent)
 
 QImage COpenGLWnd::GrabImage()
 {
-    if (!m_pCanvas) {
+    if (!EnsureCanvas()) {
         QImage blank(size(), QImage::Format_RGB32);
         blank.fill(QColor(GetRValue(m_BackgroundColour), GetGValue(m_BackgroundColour), GetBValue(m_BackgroundColour)));
         return blank;

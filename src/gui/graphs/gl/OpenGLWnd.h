@@ -1,14 +1,16 @@
 #pragma once
-// COpenGLWnd: the base of the OpenGL 3-D graphs: a window whose client area is a QOpenGLWidget
-// with a compatibility-profile context of its own (where the platform gives no OpenGL, for
-// instance offscreen, the window only fills its background and says so). It keeps the projection (perspective or orthographic, the model four units
+// COpenGLWnd: the base of the OpenGL 3-D graphs: a window whose client area is a QOpenGLWidget with
+// a compatibility-profile context of its own (made once the window it lies in has its parent: see the
+// constructor; where the platform gives no OpenGL, for instance offscreen, the window only fills its
+// background and says so). It keeps the projection (perspective or orthographic, the model four units
 // in front of the eye: graphs/Gl3DGeometry.h, the same matrices the hit tests use), the background
 // colour, and the image outputs (clipboard and PNG file, taken from the rendered frame through
 // grabFramebuffer, so they hold the client area only). A subclass draws its scene in OnDrawGL
 // with the context current and the buffers cleared, and its text in OnDrawText with a QPainter at
 // projected positions.
-#include <QWidget>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "graphs/Gl3DGeometry.h"
 #include "platform/GdiTypes.h"
@@ -63,6 +65,8 @@ protected:
     void PrintString(QPainter& dc, const QString& text, double x, double y, double z);
 
     void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     double m_dAspect = 1.0;
     int m_nWidth = 1, m_nHeight = 1;
@@ -72,8 +76,11 @@ private:
     void GlInitialize();
     void GlResize(int w, int h);
     void GlPaint();
+    // Makes the OpenGL canvas where the platform has OpenGL; false where it has none.
+    bool EnsureCanvas();
 
     CGlCanvas* m_pCanvas = nullptr;
+    QPointer<QWidget> m_pParentless;   // the top-level window without a parent the canvas waits on
     COLORREF m_BackgroundColour = 0;
     bool m_bPerspective = false;
     bool m_bReportingError = false;
