@@ -179,5 +179,6 @@ void CPhasePlane::On3D()
     set.z = PointArray(m_Points.z);
     set.colours = PointArray(m_Points.colours);
     set.count = int(std::min({m_Points.values.size(), m_Points.slopes.size(), m_Points.z.size(), m_Points.colours.size()}));
+    set.eventChan = m_nEventChan;
     Show3D(set);
 }

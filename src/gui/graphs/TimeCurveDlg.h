@@ -23,6 +23,7 @@ struct S3DPointSet {
     const COLORREF* colours = nullptr;
     int count = 0;
     QString caption;
+    int eventChan = -1;   // the event channel of the sweeps drawn; -1 for a trace's samples
 };
 // The first element of an array handed over, null when it is empty.
 template <class T>

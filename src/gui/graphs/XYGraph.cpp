@@ -258,19 +258,24 @@ void CXYGraph::AutoScaleY2()
 void CXYGraph::OnEditLostFocus(int id)
 {
     const double xmin = GetXMin(), xmax = GetXMax(), ymin = GetYMin(), ymax = GetYMax();
+    const bool isX = id == IDC_GRAPH_XMIN || id == IDC_GRAPH_XMAX;
+    const bool isY = id == IDC_GRAPH_YMIN || id == IDC_GRAPH_YMAX;
+    // The range the edit belongs to, as stored (with stacked axes the effective y minimum is another).
+    const EGraphLimit lo = isX ? kXMin : kYMin, hi = isX ? kXMax : kYMax;
+    const double keptLo = m_Axes.GetLimit(lo), keptHi = m_Axes.GetLimit(hi);
     UpdateData(true);
-    if (id == IDC_GRAPH_XMIN || id == IDC_GRAPH_XMAX) {
-        if (!(GetXMin() < GetXMax())) {
-            // A crossed x range leaves nothing to draw: refused aloud, the range in force kept and the
-            // box ready for another value.
-            m_Axes.StoreLimit(kXMin, xmin);
-            m_Axes.StoreLimit(kXMax, xmax);
-            Host().MessageBox(kAxisLimitsCrossedText, MB_ICONEXCLAMATION);
-            UpdateData(false);
-            Edit(id)->setFocus();
-            Edit(id)->selectAll();
-            return;
-        }
+    if ((isX || isY) && !(m_Axes.GetLimit(lo) < m_Axes.GetLimit(hi))) {
+        // A crossed range leaves nothing to draw: refused aloud, the range in force kept and the box
+        // ready for another value.
+        m_Axes.StoreLimit(lo, keptLo);
+        m_Axes.StoreLimit(hi, keptHi);
+        Host().MessageBox(kAxisLimitsCrossedText, MB_ICONEXCLAMATION);
+        UpdateData(false);
+        Edit(id)->setFocus();
+        Edit(id)->selectAll();
+        return;
+    }
+    if (isX) {
         if (!numerics::IsNearlyEqual(xmin, GetXMin(), 1e-7) || !numerics::IsNearlyEqual(xmax, GetXMax(), 1e-7)) {
             if (m_bAutoScaleY) {
                 AutoScaleAxis(0);
@@ -278,7 +283,8 @@ void CXYGraph::OnEditLostFocus(int id)
             }
             emit XYGraphXRescaled(id);
         }
-    } else if ((!numerics::IsNearlyEqual(ymin, GetYMin(), 1e-7) || !numerics::IsNearlyEqual(ymax, GetYMax(), 1e-7)) && m_bAutoScaleX) {
+    } else if ((!numerics::IsNearlyEqual(ymin, GetYMin(), 1e-7) || !numerics::IsNearlyEqual(ymax, GetYMax(), 1e-7)) &&
+               m_bAutoScaleX) {
         AutoScaleXToVisibleY();
         UpdateData(false);
         emit XYGraphYRescaled(id);

@@ -175,31 +175,46 @@ TEST_F(CurveFitGenMenuTest, OnePointANotANumberAndUnknownNames)
     dlg->close();
 }
 
-// An x maximum typed below the minimum is refused aloud, and the x range in force stays.
-TEST_F(CurveFitGenMenuTest, AnXMaximumBelowTheMinimumIsRefused)
+// A maximum typed at or below the minimum, or a minimum above the maximum, is refused aloud on
+// either axis, and the range in force stays.
+TEST_F(CurveFitGenMenuTest, ACrossedAxisRangeIsRefused)
 {
     QPointer<CCurveFitGen> dlg = OpenCurveFit();
     ASSERT_NE(dlg, nullptr);
     Paste(dlg, "0\t1\n1\t2\n2\t3\n");
     CXYGraph* graph = dlg->Graph();
     dlg->AutoScaleXCheck()->click();
+    dlg->findChild<QCheckBox*>(QStringLiteral("autoY"))->click();
     ASSERT_FALSE(graph->IsAutoScaleX());
-    const double xmin = graph->GetXMin(), xmax = graph->GetXMax();
-    ASSERT_LT(xmin, xmax);
-    const QString shown = graph->Edit(IDC_GRAPH_XMAX)->text();
-    m_Host->messages.clear();
-    graph->Edit(IDC_GRAPH_XMAX)->setText(QString::number(xmin - 1.0));
-    emit graph->Edit(IDC_GRAPH_XMAX)->EditLostFocus(IDC_GRAPH_XMAX);
-    EXPECT_EQ(m_Host->LastMessage(), kAxisLimitsCrossedText);
-    EXPECT_EQ(graph->GetXMax(), xmax);
-    EXPECT_EQ(graph->GetXMin(), xmin);
-    EXPECT_EQ(graph->Edit(IDC_GRAPH_XMAX)->text(), shown);
-    // The same for an x minimum typed above the maximum.
-    m_Host->messages.clear();
-    graph->Edit(IDC_GRAPH_XMIN)->setText(QString::number(xmax + 1.0));
-    emit graph->Edit(IDC_GRAPH_XMIN)->EditLostFocus(IDC_GRAPH_XMIN);
-    EXPECT_EQ(m_Host->LastMessage(), kAxisLimitsCrossedText);
-    EXPECT_EQ(graph->GetXMin(), xmin);
+    ASSERT_FALSE(graph->IsAutoScaleY());
+    struct SCase {
+        const char* name;
+        int edit;
+        EGraphLimit min, max;
+        bool typedIntoMax;
+        double past;   // how far the typed value lies beyond the other limit
+    };
+    const SCase cases[] = {
+        {"x maximum below the minimum", IDC_GRAPH_XMAX, kXMin, kXMax, true, 1.0},
+        {"x maximum at the minimum", IDC_GRAPH_XMAX, kXMin, kXMax, true, 0.0},
+        {"x minimum above the maximum", IDC_GRAPH_XMIN, kXMin, kXMax, false, 1.0},
+        {"y maximum below the minimum", IDC_GRAPH_YMAX, kYMin, kYMax, true, 1.0},
+        {"y maximum at the minimum", IDC_GRAPH_YMAX, kYMin, kYMax, true, 0.0},
+        {"y minimum above the maximum", IDC_GRAPH_YMIN, kYMin, kYMax, false, 1.0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double min = graph->Axes().GetLimit(c.min), max = graph->Axes().GetLimit(c.max);
+        ASSERT_LT(min, max);
+        const QString shown = graph->Edit(c.edit)->text();
+        m_Host->messages.clear();
+        graph->Edit(c.edit)->setText(QString::number(c.typedIntoMax ? min - c.past : max + c.past));
+        emit graph->Edit(c.edit)->EditLostFocus(c.edit);
+        EXPECT_EQ(m_Host->LastMessage(), kAxisLimitsCrossedText);
+        EXPECT_EQ(graph->Axes().GetLimit(c.min), min);
+        EXPECT_EQ(graph->Axes().GetLimit(c.max), max);
+        EXPECT_EQ(graph->Edit(c.edit)->text(), shown);
+    }
     dlg->close();
 }
 

@@ -1,7 +1,8 @@
 // View > Event-triggered scope view on a two-trace recording opened by the shell offscreen, with
 // four trigger events: the sweeps cut around them (samples against the recording's own sine), the
 // selection by list and by sequence step, the redraw of superimposed and averaged sweeps, the time
-// steps, and the 2-D raster and density windows reading the view's sweeps. With many sweeps (60 of a
+// steps, the 2-D raster and density windows reading the view's sweeps, and the channel the 3-D
+// windows (of the scope, the Lorenz plot and the phase plane) name. With many sweeps (60 of a
 // three-trace recording): the sweeps painted as one layer are, pixel for pixel, every sweep drawn as
 // a line through all of its samples (as the view drew them before), under every colouring, layering,
 // alignment and averaging and with sweeps reaching far past the plot, and the point the mouse marks
@@ -29,7 +30,9 @@
 #include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "doc/DataDoc.h"
+#include "doc/EventMeasures.h"
 #include "doc/EventSK.h"
+#include "events/analysis/EventLorenzPlot.h"
 #include "graphs/AnalysisRgn.h"
 #include "graphs/HeatPlot.h"
 #include "graphs/LineRaster.h"
@@ -40,6 +43,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EditEnter.h"
+#include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/SpinButton.h"
@@ -466,6 +470,89 @@ TEST_F(ScopeViewMenuTest, The3DViewNamesTheTriggerChannelWhoseSweepsItDraws)
     EXPECT_EQ(events, QStringLiteral("2"));
     EXPECT_FALSE(editable);
     scope->close();
+}
+
+// The other small 3-D windows name the event channel whose data they draw, with its event count,
+// and cannot be set to another: the 3-D Lorenz plot of channel b's intervals and the 3-D phase plane
+// of the scope's sweeps around b (channel a, first in the list, holding events too); the 3-D phase
+// plane of the view's samples comes from no channel, and its box stays empty.
+TEST_F(ScopeViewMenuTest, The3DLorenzAndPhasePlaneNameTheChannelTheyDraw)
+{
+    for (int start : {300, 700, 1100})
+        doc->GetEventChan(1)->AddEvent(std::make_unique<CEventSK>(start, start + 20, 0.0f, 0, 0));
+    doc->GetEventChan(1)->SetParentTrace(0);
+    struct SCase {
+        const char* name;
+        std::function<void()> open;              // opens the 2-D window from the menus
+        std::function<void(QWidget*)> prepare;   // sets the 2-D window up before its "3D"
+        const char* chan;
+        const char* events;
+    };
+    QPointer<CDrawStack> scope;
+    const auto run = [this](const QString& menu, const QString& item) {
+        m_Shell.Commands().UpdateAll();
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), {menu, item});
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+    };
+    const SCase cases[] = {
+        {"Lorenz plot of b's intervals",
+         [&] { run(QStringLiteral("Event analyse"), QStringLiteral("Lorenz (Poincaré) return plot")); },
+         [](QWidget* w) {
+             auto* lorenz = qobject_cast<CEventLorenzPlot*>(w);
+             ASSERT_NE(lorenz, nullptr);
+             lorenz->Chan1Edit()->SetChan(1, true);
+             lorenz->ParamCombo()->SelectParam(10, GetEvParamName);   // "Interval"
+             lorenz->OnParamChanged();
+         },
+         "b", "3"},
+        {"phase plane of the scope's sweeps around b",
+         [&] {
+             scope = OpenScope();
+             ASSERT_NE(scope, nullptr);
+             scope->Chan1Edit()->SetChan(1, true);
+             QApplication::processEvents();
+             ASSERT_EQ(scope->NumSweeps(), 3);
+             QTest::mouseClick(scope->findChild<QPushButton*>(QStringLiteral("phasePlane")), Qt::LeftButton);
+         },
+         [](QWidget*) {}, "b", "3"},
+        {"phase plane of the view", [&] { run(QStringLiteral("Analyse"), QStringLiteral("Phase-plane (dV/dt vs V)")); },
+         [](QWidget*) {}, "", "0"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QDialog> plot;
+        int count = 0;
+        QString chan, events;
+        bool editable = true;
+        CModalSequence dialogs({
+            [&](QWidget* w) {
+                plot = qobject_cast<QDialog*>(w);
+                c.prepare(w);
+                QMetaObject::invokeMethod(w->findChild<QPushButton*>(QStringLiteral("show3D")), &QPushButton::click,
+                                          Qt::QueuedConnection);
+            },
+            [&](QWidget* w) {
+                auto* d = qobject_cast<C3DPointSetDlg*>(w);
+                if (d) {
+                    count = d->m_nCount;
+                    chan = d->Chan1Edit()->text();
+                    events = d->findChild<QLineEdit*>(QStringLiteral("count1"))->text();
+                    editable = d->Chan1Edit()->isEnabled();
+                }
+                qobject_cast<QDialog*>(w)->reject();
+                QMetaObject::invokeMethod(plot.data(), &QDialog::accept, Qt::QueuedConnection);
+            },
+        });
+        c.open();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_GT(count, 0);
+        EXPECT_EQ(chan, QLatin1String(c.chan));
+        EXPECT_EQ(events, QLatin1String(c.events));
+        EXPECT_FALSE(editable);
+        if (scope) scope->close();
+    }
 }
 
 // The highlighted sweep with "Go to" and "Del", "Disp = Ev(1)" and "Ev = Disp" on the events.

@@ -247,5 +247,6 @@ void CEventLorenzPlot::On3D()
     dlg.m_pZ = times.data() + zStart;
     dlg.m_pColours = m_TimeColours.size() == std::size_t(n) ? m_TimeColours.data() + zStart : nullptr;
     dlg.m_nCount = pairs;
+    dlg.m_nEventChan = chan;
     dlg.DoModal();
 }

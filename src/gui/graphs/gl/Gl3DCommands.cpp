@@ -19,6 +19,7 @@ void InstallPhasePlane3DRunner()
         dlg.m_pColours = points.colours;
         dlg.m_nCount = points.count;
         dlg.m_Caption = points.caption;
+        dlg.m_nEventChan = points.eventChan;
         dlg.DoModal();
     });
 }

@@ -22,11 +22,12 @@ C3DPointSetDlg::C3DPointSetDlg(const QString& caption, const QString& legend, QW
 bool C3DPointSetDlg::OnInitDialog()
 {
     CBase3DSelGraphDlg::OnInitDialog();
-    if (m_nEventChan >= 0) {
+    if (m_nEventChan >= 0)
         Chan1Edit()->SetChan(m_nEventChan, false);
-        Chan1Edit()->EnableWindow(false);
-        UpdateChanInfo();
-    }
+    else
+        Chan1Edit()->Init(-1, true);
+    Chan1Edit()->EnableWindow(false);
+    UpdateChanInfo();
     return true;
 }
 

@@ -12,8 +12,8 @@ public:
     const float* m_pZ = nullptr;
     const COLORREF* m_pColours = nullptr;
     int m_nCount = 0;
-    // The event channel the points come from (-1: none): the channel box shows it, with its event
-    // count, and cannot be changed, the points being fixed.
+    // The event channel the points come from (-1: none, they come from traces alone): the channel
+    // box shows it, with its event count, or stays empty, and cannot be changed, the points being fixed.
     int m_nEventChan = -1;
 
 protected:
