@@ -18,6 +18,7 @@
 #include "ShellDriver.h"
 #include "acquisition/arduino/ComPortID.h"
 #include "support/FakeArduino.h"
+#include "support/ResultLine.h"
 #include "view/Skelmora.h"
 
 namespace command_window_rules {
@@ -220,6 +221,8 @@ TEST(CommandWindowRules, EveryCommandThatOpensAWindowKeepsTheRuleOfItsRow)
     EXPECT_TRUE(held("View/Event-triggered scope view: brings"));
     EXPECT_TRUE(held(": a new window at each use"));
     EXPECT_GT(table.checked.size(), 40u);
+    skmtest::PrintResult("commands held to their window rule: " + std::to_string(table.checked.size()) +
+                         ", not opened here: " + std::to_string(table.unopened.size()));
     for (const std::string& f : table.faults) ADD_FAILURE() << f;
 }
 
