@@ -49,6 +49,13 @@ inline bool AnswerPending();
 
 }   // namespace modal_answers
 
+// A window that shows the progress of work the program is doing (modal while the work runs, its
+// polls keeping the events going) closes when the work ends: it is no answer's business.
+inline bool IsProgressWindow(const QWidget* w)
+{
+    return w->inherits("QProgressDialog") || w->inherits("CInterruptProg") || w->inherits("CInterruptOutput");
+}
+
 // "title": text of a modal window: a message box's text and details, else the texts of its labels.
 inline std::string ModalDescription(QWidget* w)
 {
@@ -118,14 +125,15 @@ inline void AnswerModal(QWidget* w, const std::function<void(QWidget*)>& action)
     watch->start();
 }
 
-// Runs action on the next modal window once it shows (polls the event loop).
+// Runs action on the next modal window once it shows (polls the event loop); progress windows are
+// not waited for.
 inline void OnNextModal(std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
     ++modal_answers::Waiting();
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
+        if (QWidget* w = QApplication::activeModalWidget(); w && !IsProgressWindow(w)) {
             timer->stop();
             timer->deleteLater();
             --modal_answers::Waiting();
@@ -147,7 +155,7 @@ public:
         m_Timer.setInterval(10);
         QObject::connect(&m_Timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || modal_answers::Sequences().back() != this) return;
+            if (!w || !w->isVisible() || IsProgressWindow(w) || modal_answers::Sequences().back() != this) return;
             if (w == m_Last) {
                 // Still the active one after its answer, nothing shown in between.
                 FailAndCloseModalLater(w, "a modal window that the test's answer left open", NoAnswerComing);
