@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/ModalAnswers.h"
+
 // While alive, closes every message box that opens (with its default button) and records its text.
 class CMessageCatcher : public QObject {
 public:
@@ -47,17 +49,20 @@ private:
 };
 
 // Runs act once on the first visible top-level widget of type T (a modal dialog opened by the code
-// under test), after it has been shown.
+// under test), after it has been shown. A modal dialog that act leaves open fails the test and is
+// closed (ModalAnswers.h).
 template <typename T> void WhenShown(std::function<void(T*)> act)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
+    ++modal_answers::Waiting();
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
-                act(t);
+                --modal_answers::Waiting();
+                AnswerModal(t, [&act, t](QWidget*) { act(t); });
                 return;
             }
         }

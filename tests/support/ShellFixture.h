@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the shell tests: a temporary settings folder, small test documents registered
-// under the program's document class names, a started shell with a scripted host, and a helper that
-// acts on the next modal dialog.
+// under the program's document class names, a started shell with a scripted host, and (from
+// ModalAnswers.h) the answers to the modal dialogs the code under test opens.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -25,6 +25,7 @@
 #include "app/Globals.h"
 #include "app/Shell.h"
 #include "platform/Document.h"
+#include "support/ModalAnswers.h"
 #include "support/ScriptedHost.h"
 
 // A document over a one-line text file: "fail" refuses to open, "throw" throws while opening.
@@ -86,45 +87,6 @@ inline std::string ReadLine(const std::string& path)
     std::getline(in, s);
     return s;
 }
-
-// Runs action on the next modal dialog once it shows (polls the event loop).
-inline void OnNextModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
-
-// Answers the modal dialogs that the code under test opens, one action per dialog, in order: each
-// new modal widget gets the next action. Done() tells whether every action ran.
-class CModalSequence {
-public:
-    explicit CModalSequence(std::vector<std::function<void(QWidget*)>> actions) : m_Actions(std::move(actions))
-    {
-        m_Timer.setInterval(10);
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || w == m_Last || m_Next >= m_Actions.size()) return;
-            m_Last = w;
-            m_Actions[m_Next++](w);
-        });
-        m_Timer.start();
-    }
-    bool Done() const { return m_Next == m_Actions.size(); }
-
-private:
-    std::vector<std::function<void(QWidget*)>> m_Actions;
-    std::size_t m_Next = 0;
-    QPointer<QWidget> m_Last;
-    QTimer m_Timer;
-};
 
 // A menu item by its path as the menus read ("File/Open options/Load hdr if available"), the marks
 // of mnemonics and the keys after a tab left out; null when there is none.

@@ -147,7 +147,9 @@ CChildFrame* CMainFrame::CreateChildFrame(std::shared_ptr<CDocument> doc, CDocTe
 
 CChildFrame* CMainFrame::GetActiveChildFrame() const
 {
-    return qobject_cast<CChildFrame*>(m_pMdiArea->activeSubWindow());
+    // The current window, which the area keeps while the program is not the active application (its
+    // active window is then none).
+    return qobject_cast<CChildFrame*>(m_pMdiArea->currentSubWindow());
 }
 
 CDocument* CMainFrame::GetActiveDocument() const
@@ -215,7 +217,7 @@ void CMainFrame::UpdateWindowMenu()
     if (!m_pWindowListSeparator) m_pWindowListSeparator = menu->addSeparator();
     const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
     m_pWindowListSeparator->setVisible(!windows.isEmpty());
-    QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    QMdiSubWindow* active = m_pMdiArea->currentSubWindow();
     for (int i = 0; i < windows.size(); ++i) {
         const QString title = QString(windows[i]->windowTitle()).replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* a = menu->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);

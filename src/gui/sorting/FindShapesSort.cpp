@@ -321,13 +321,16 @@ void CFindShapesSortPage::ShowFreqGraph(int t, const std::vector<double>* trend,
         m_pGraph->AddSeriesDouble(m_Freq.times.data(), m_Freq.freqs.data(), n, m_PointColours.data(), RGB(0, 0, 0), 1,
                                   1, 3, 0, nullptr, 0, true, false);
         if (trend && int(trend->size()) == n) {
+            // The graph keeps pointers to what it draws: the page's own copies, which stay until the
+            // next call, not the trend of a template that a later assignment computes again.
+            m_TrendShown = *trend;
             m_Upper.resize(std::size_t(n));
             m_Lower.resize(std::size_t(n));
             for (int i = 0; i < n; ++i) {
-                m_Upper[std::size_t(i)] = (*trend)[std::size_t(i)] + band;
-                m_Lower[std::size_t(i)] = (*trend)[std::size_t(i)] - band;
+                m_Upper[std::size_t(i)] = m_TrendShown[std::size_t(i)] + band;
+                m_Lower[std::size_t(i)] = m_TrendShown[std::size_t(i)] - band;
             }
-            m_pGraph->AddSeriesDouble(m_Freq.times.data(), trend->data(), n, nullptr, RGB(255, 0, 0), 1, 0, 0, 1,
+            m_pGraph->AddSeriesDouble(m_Freq.times.data(), m_TrendShown.data(), n, nullptr, RGB(255, 0, 0), 1, 0, 0, 1,
                                       nullptr, 0, true, false);
             for (const std::vector<double>* lim : {&m_Upper, &m_Lower})
                 m_pGraph->AddSeriesDouble(m_Freq.times.data(), lim->data(), n, nullptr, RGB(0, 0, 255), 1, 0, 0, 1,
@@ -800,12 +803,12 @@ CFindShapesAssign::CFindShapesAssign(CFindShapes* sheet) : CFindShapesSortPage(s
     connect(m_pConfLimits, &CIntEdit::IntEditChanged, this, [this] { OnTrendSettingChanged(true); });
     connect(m_pThreshMult, &CEditEnter::KillFocus, this, [this] {
         // Out of 0 - 100 or no number: refused aloud, the multiplier in force shown again.
-        if (!m_pAssigner) return;
         double v = 0;
         if (ReadTypedNumber(m_pThreshMult, v, 0.0, 100.0, 6))
-            m_pAssigner->m_ThreshMult = float(v);
+            m_ThreshMult = float(v);
         else
-            m_pThreshMult->setText(QString::number(double(m_pAssigner->m_ThreshMult)));
+            m_pThreshMult->setText(QString::number(double(m_ThreshMult)));
+        if (m_pAssigner) m_pAssigner->m_ThreshMult = m_ThreshMult;
     });
     connect(m_pMaxFreq, &CEditEnter::KillFocus, this, [this] {
         bool ok = false;
@@ -824,9 +827,8 @@ void CFindShapesAssign::OnSetActive()
     m_pNumTmpls->setText(QString::number(T));
     m_pColours->Fill(T);
     m_pTotalEvent->setText(QString::number(s.m_Assignment.size()));
-    const float mult = m_pAssigner ? m_pAssigner->m_ThreshMult : 3.0f;
     m_pAssigner = std::make_unique<CSpikeAssigner>(m_pSheet->m_pUnassign->Classifier());
-    m_pAssigner->m_ThreshMult = mult;
+    m_pAssigner->m_ThreshMult = m_ThreshMult;
     ReadTrendSettings();   // every template's trendline from the page's settings
     m_pAssigner->Activate();
     m_pMaxFreq->setText(QString::number(m_pAssigner->m_MaxFreq));
@@ -836,8 +838,16 @@ void CFindShapesAssign::OnSetActive()
     OnSpikeIdChanged();
 }
 
+void CFindShapesAssign::cleanupPage()
+{
+    m_pAssigner.reset();
+    m_Candidates.clear();
+    m_Spike = -1;
+}
+
 void CFindShapesAssign::ShowCounts()
 {
+    if (!m_pAssigner) return;
     m_pTotalMix->setText(QString::number(m_pAssigner->m_TotalMix));
     m_pUnass->setText(QString::number(m_pAssigner->m_Unassigned));
     if (m_Current < 0 || m_Current >= int(State().m_Matches.size())) return;
@@ -884,7 +894,7 @@ void CFindShapesAssign::OnFocusTemplateChanged()
 void CFindShapesAssign::OnSelChangeFitList()
 {
     const int row = m_pFitList->currentRow();
-    if (row < 0 || row >= int(m_Candidates.size())) return;
+    if (!m_pAssigner || row < 0 || row >= int(m_Candidates.size())) return;
     const cLibSearchResult& r = m_Candidates[std::size_t(row)];
     m_Current = State().m_Library.Entries(r.library)[std::size_t(r.entry)].f[1];
     if (m_pFocus->GetValue() != 0) m_pFocus->SetValue(m_Current + 1, false);
@@ -968,13 +978,15 @@ void CFindShapesAssign::OnZoomGraph()
 void CFindShapesAssign::OnAssign()
 {
     const int row = m_pFitList->currentRow();
-    if (row < 0 || row >= int(m_Candidates.size()) || m_Spike < 0 || m_pAssigner->m_Unassigned == 0) return;
+    if (!m_pAssigner || row < 0 || row >= int(m_Candidates.size()) || m_Spike < 0 || m_pAssigner->m_Unassigned == 0)
+        return;
     if (!m_pAssigner->Assign(m_Spike, m_Candidates[std::size_t(row)])) return;
     AfterAssignment();
 }
 
 void CFindShapesAssign::OnAutoAssign()
 {
+    if (!m_pAssigner) return;
     std::unique_ptr<IProgress> progress = Host().BeginProgress("Searching mixture library", true);
     const bool done = m_pAssigner->AutoAssign(progress.get());
     progress.reset();

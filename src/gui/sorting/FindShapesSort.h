@@ -78,7 +78,7 @@ protected:
     void OnSetScopeRange();
     // Trace 0 of the view's sorted trace moved or scaled as the scope's buttons did.
     void ApplyTraceButtonToView(int button);
-    std::vector<double> m_Upper, m_Lower;
+    std::vector<double> m_TrendShown, m_Upper, m_Lower;
 };
 
 class CFindShapesUnassign : public CFindShapesSortPage {
@@ -139,6 +139,9 @@ class CFindShapesAssign : public CFindShapesSortPage {
 public:
     explicit CFindShapesAssign(CFindShapes* sheet);
     void OnSetActive() override;
+    // Back (and Cancel): the assigner goes with the classification it worked on, which the unassign
+    // page replaces as it becomes active again; the next activation builds one on the new one.
+    void cleanupPage() override;
     void OnSpikeIdChanged();
     void OnSelChangeFitList();
     void OnFocusTemplateChanged();
@@ -163,6 +166,9 @@ public:
     std::vector<cLibSearchResult> m_Candidates;
 
 private:
+    // The assigner lives while the page is active (built on the unassign page's classification of
+    // that moment); "thresh mult" is kept across activations.
+    float m_ThreshMult = 3.0f;
     void ShowCounts();
     void AfterAssignment();
     // The trendline settings shown as the current template's record holds them.

@@ -303,7 +303,11 @@ void CSkelmora::ConnectActivation()
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area) return;
     m_bActivationConnected = true;
-    connect(area, &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
+    connect(area, &QMdiArea::subWindowActivated, this, [this, area, frame](QMdiSubWindow* w) {
+        // The area reports no active window also when the program merely loses the activation (the
+        // user turns to another program): the window it keeps as current stays the active view, so
+        // that the analysis windows go on following its recording.
+        if (!w) w = area->currentSubWindow();
         const bool now = w == frame;
         if (now != m_bActive) OnActivateView(now);
     });

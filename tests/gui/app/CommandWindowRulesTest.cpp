@@ -19,6 +19,7 @@
 #include "ShellDriver.h"
 #include "acquisition/arduino/ComPortID.h"
 #include "support/FakeArduino.h"
+#include "support/ResultLine.h"
 #include "view/Skelmora.h"
 
 namespace command_window_rules {
@@ -262,6 +263,8 @@ TEST(CommandWindowRules, EveryCommandThatOpensAWindowKeepsTheRuleOfItsRow)
     EXPECT_TRUE(held("View/Event-triggered scope view: brings"));
     EXPECT_TRUE(held(": a new window at each use"));
     EXPECT_GT(table.checked.size(), 40u);
+    skmtest::PrintResult("commands held to their window rule: " + std::to_string(table.checked.size()) +
+                         ", not opened here: " + std::to_string(table.unopened.size()));
     for (const std::string& f : table.faults) ADD_FAILURE() << f;
     // Among the windows whose place was looked at: modal ones and the second of a new window at each use.
     const auto placed = [&](const std::string& part) {

@@ -27,10 +27,12 @@
 #include <iostream>
 #include <map>
 
+#include "DrawingSurfaces.h"
 #include "ShellDriver.h"
 #include "kit/ActiveDocInfo.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
+#include "support/ResultLine.h"
 
 namespace follow_document {
 
@@ -52,23 +54,11 @@ struct SShown {
     std::map<const QWidget*, std::pair<std::size_t, int>> drawn;   // graph or preview: image hash, colours
 };
 
-// The program's own drawing surfaces of a window (graphs, previews, charts): widgets of its own
-// classes that hold no other widget.
-bool IsDrawing(const QWidget* w)
-{
-    return !QByteArray(w->metaObject()->className()).startsWith('Q') && w->findChildren<QWidget*>().isEmpty() &&
-           w->width() > 40 && w->height() > 40 && !qobject_cast<const QLineEdit*>(w) &&
-           !qobject_cast<const QAbstractButton*>(w);
-}
-
 // The image of a drawing surface: its hash and how many colours it has (one: nothing drawn).
 std::pair<std::size_t, int> Drawn(QWidget* w)
 {
     const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height() && colours.size() < 3; y += 2)
-        for (int x = 0; x < image.width() && colours.size() < 3; x += 2) colours.insert(image.pixel(x, y));
-    return {qHashBits(image.constBits(), std::size_t(image.sizeInBytes())), int(colours.size())};
+    return {qHashBits(image.constBits(), std::size_t(image.sizeInBytes())), ColoursDrawn(image)};
 }
 
 QString TextOf(const QWidget* w)
@@ -143,7 +133,7 @@ SShown Shown(QWidget* window)
             add(w, box->text());
         // A trace box counts from 1 as its spin steps it.
         if (auto* trace = qobject_cast<CTraceEdit*>(w)) s.spinMax[w] = trace->GetMaxTrace() + 1;
-        if (IsDrawing(w)) s.drawn[w] = Drawn(w);
+        if (IsDrawingSurface(w)) s.drawn[w] = Drawn(w);
     }
     CheckLinked(window, s.linked);
     return s;
@@ -256,6 +246,7 @@ private:
             if (!m_Driver.Click(id)) continue;
             for (QWidget* w : m_Driver.NewWindows(before)) {
                 m_Open[w] = m_Driver.Where(id) + " > " + w->windowTitle().toStdString();
+                m_Order.push_back(w);
                 windows.push_back(m_Open[w]);
             }
             m_Driver.Frame().activateWindow();
@@ -263,13 +254,15 @@ private:
         }
     }
 
-    // Every enabled push button of every window (but those that close it), each pressed once; a
-    // dialog it opens is cancelled.
+    // Every enabled push button of every window (but those that close it), each pressed once, window
+    // by window in the order they were opened; a dialog it opens is cancelled.
     void PressEveryButton()
     {
         const QStringList closers{QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("OK"),
                                   QStringLiteral("Done"), QStringLiteral("Exit")};
-        for (const auto& [window, where] : std::map<QWidget*, std::string>(m_Open)) {
+        for (const QPointer<QWidget>& window : m_Order) {
+            if (!window || !m_Open.count(window)) continue;   // gone (with the recording it showed)
+            const std::string where = m_Open[window];
             QPointer<QWidget> w(window);
             QList<QPointer<QPushButton>> buttons;
             for (QPushButton* b : window->findChildren<QPushButton*>()) buttons << b;
@@ -357,6 +350,7 @@ private:
     CDataDoc* m_pA = nullptr;
     CDataDoc* m_pB = nullptr;
     std::map<QWidget*, std::string> m_Open;
+    std::vector<QPointer<QWidget>> m_Order;   // the windows in the order they were opened
     int m_Shots = 0;
 };
 
@@ -369,6 +363,7 @@ TEST(FollowActiveDocument, EveryModelessWindowFollowsTheActiveRecordingAndOutliv
     if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
         for (const std::string& w : table.windows) std::cout << "followed: " << w << "\n";
     EXPECT_GT(table.windows.size(), 25u);
+    skmtest::PrintResult("windows followed: " + std::to_string(table.windows.size()));
     for (const std::string& f : table.faults) ADD_FAILURE() << f;
 }
 

@@ -255,10 +255,14 @@ public:
         return false;
     }
 
+    // Lets what a step set off run to its end: the posted and queued calls, the deletions it asked
+    // for, and what the window system sends back about the windows (shown, moved, activated), which
+    // sync waits for.
     static void Settle()
     {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QGuiApplication::sync();
         QApplication::processEvents();
     }
 

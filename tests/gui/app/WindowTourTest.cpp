@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "WindowTour.h"
+#include "support/ResultLine.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ TEST(WindowTour, EveryWindowFitsTheScreenWithItsControlsAndTextsWhole)
     const STourResult& r = WindowTour();
     if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
     EXPECT_GT(r.commands, 200);
+    skmtest::PrintResult("commands run: " + std::to_string(r.commands) +
+                         ", windows looked at: " + std::to_string(r.windows.size()));
     if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
         for (const std::string& w : r.windows) std::cout << "window: " << w << "\n";
     if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))

@@ -7,14 +7,16 @@
 #include <iostream>
 
 #include "WindowTour.h"
+#include "support/ResultLine.h"
 
 TEST(WindowTourValues, EveryTypedValueIsTakenOrRefusedAloud)
 {
     const STourResult& r = WindowTour();
     if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
     EXPECT_GT(r.typed.boxes, 100);
-    std::cout << "boxes tried: " << r.typed.boxes << ", values typed: " << r.typed.entries << " in " << r.typed.seconds
-              << " s\n";
+    skmtest::PrintResult("boxes tried: " + std::to_string(r.typed.boxes) +
+                         ", values typed: " + std::to_string(r.typed.entries));
+    std::cout << "typed in " << r.typed.seconds << " s\n";
     for (const std::string& f : r.typed.faults) ADD_FAILURE() << f;
     // Boxes the tour could not type into are listed, not passed over in silence.
     for (const std::string& b : r.typed.unfocused) std::cout << "not tried (no keyboard focus): " << b << "\n";

@@ -582,9 +582,11 @@ TEST(QtReaderDialogs, EachDetailsRecordGetsItsOwnDialogAndItsAnswersComeBack)
             shownTitle = dlg->windowTitle();
             dlg->NoShowAgainCheck()->setChecked(true);
             // Let an annotation listing that opens by itself come up first.
-            QTimer::singleShot(50, dlg, [dlg, cancel = c.cancel] {
-                if (cancel) dlg->CancelButton()->click();
-                else dlg->OkButton()->click();
+            QTimer::singleShot(0, dlg, [dlg, cancel = c.cancel] {
+                if (cancel)
+                    dlg->CancelButton()->click();
+                else
+                    dlg->OkButton()->click();
             });
         });
         c.record->m_NoShowAgain = false;

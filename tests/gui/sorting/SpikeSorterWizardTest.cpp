@@ -35,6 +35,7 @@
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
 #include "support/LabelledControl.h"
+#include "support/ResultLine.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
@@ -133,6 +134,12 @@ protected:
         w->m_pPCA->m_pTarget->SetValue(clusters, false);
         w->m_pPCA->m_pCluster->click();
         w->next();
+        ThresholdsOf4ThenNext(w);
+    }
+    // On the template page (which builds its templates anew at each visit): every template's
+    // threshold 4, then Next.
+    static void ThresholdsOf4ThenNext(CFindShapes* w)
+    {
         CFindShapesSelectTemplates* tp = w->m_pTemplates;
         for (int t = 1; t <= int(w->m_State.m_Clusters.size()); ++t) {
             tp->m_pClusterID->SetValue(t, false);
@@ -383,16 +390,16 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         modifiedAfterBack = doc->IsModified();
         w->next();
         ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
-        // The page classifies anew in a classifier of its own: the one above is gone.
-        if (w->m_pUnassign->Classifier().m_Unassigned > 0) {
-            w->next();
-            ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
-            AssignHighlightChecks(w, doc);
-            w->m_pAssign->m_pAutoAssign->click();
-            unassAfterAuto = w->m_pAssign->m_pAssigner->m_Unassigned;
-            EXPECT_EQ(doc->GetNumEvents(1), unassAfterAuto);
-        }
-        w->button(w->currentId() == CFindShapes::kAssignPage ? QWizard::FinishButton : QWizard::CustomButton1)->click();
+        // The page classifies anew in a classifier of its own: the one above is gone. It leaves
+        // spikes unassigned (the overlaps no template fits alone), so Next reaches the assign page.
+        ASSERT_GT(w->m_pUnassign->Classifier().m_Unassigned, 0);
+        w->next();
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
+        AssignHighlightChecks(w, doc);
+        w->m_pAssign->m_pAutoAssign->click();
+        unassAfterAuto = w->m_pAssign->m_pAssigner->m_Unassigned;
+        EXPECT_EQ(doc->GetNumEvents(1), unassAfterAuto);
+        w->button(QWizard::FinishButton)->click();
     });
     item->trigger();
     ASSERT_EQ(spikes, 180);
@@ -439,10 +446,12 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         }
     }
     const double correct = double(singleRight) / single, falsePos = double(wrong) / std::max(placed, 1);
-    std::printf("non-overlapping sorted to their unit %.3f (%d/%d); false positives %.3f (%d/%d); overlaps in "
-                "true units only: sorter %d, shape alone %d, both units %d of 30; unassigned after auto %d\n",
-                correct, singleRight, single, falsePos, wrong, placed, overlapSorter, overlapShape, overlapBoth,
-                unassAfterAuto);
+    skmtest::PrintResult(QString::asprintf("non-overlapping sorted to their unit %.3f (%d/%d); false positives %.3f "
+                                           "(%d/%d); overlaps in true units only: sorter %d, shape alone %d, both "
+                                           "units %d of 30; unassigned after auto %d",
+                                           correct, singleRight, single, falsePos, wrong, placed, overlapSorter,
+                                           overlapShape, overlapBoth, unassAfterAuto)
+                             .toStdString());
     EXPECT_GE(correct, 0.95);
     EXPECT_LE(falsePos, 0.05);
     EXPECT_GT(overlapSorter, overlapShape);
@@ -456,7 +465,9 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
         m_Host->answers.push_back(IDYES);   // overwrite the channels of the first sort
         ToUnassignPage(w, 4);
         ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
-        if (w->m_pUnassign->Classifier().m_Unassigned > 0) w->next();
+        ASSERT_GT(w->m_pUnassign->Classifier().m_Unassigned, 0);
+        w->next();
+        EXPECT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
         w->reject();
     });
     item->trigger();
@@ -467,6 +478,74 @@ TEST_F(SpikeSorterWizardTest, SortsOverlapsThroughUnassignAndAssignPages)
     }
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetNumEvents(6), 1);
+}
+
+// Back and Next across the last pages, as a user goes back to look again: "Auto assign", a half-window
+// typed on the assign page and left by a click on Back, Next, Back twice to the template page (whose
+// templates start anew, so the thresholds are set again) and Next twice. Each visit of the assign
+// page offers what the unassign page has left unassigned at that moment, and "Auto assign" then sorts
+// as it does on the straight way through.
+TEST_F(SpikeSorterWizardTest, BackAndNextAcrossTheLastPagesSortAsTheStraightWay)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    const auto sorted = [doc] {
+        std::vector<std::vector<int>> starts(5);
+        for (int c = 1; c <= 4; ++c)
+            for (int e = 0; e < doc->GetNumEvents(c); ++e) starts[std::size_t(c)].push_back(doc->GetEventStart(c, e));
+        return starts;
+    };
+    int straightLeft = -1, left = -2;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        ToUnassignPage(w, 4);
+        ASSERT_GT(w->m_pUnassign->Classifier().m_Unassigned, 0);
+        w->next();
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage));
+        w->m_pAssign->m_pAutoAssign->click();
+        straightLeft = w->m_pAssign->m_pAssigner->m_Unassigned;
+        w->button(QWizard::FinishButton)->click();
+    });
+    item->trigger();
+    const std::vector<std::vector<int>> straight = sorted();
+    ASSERT_GE(straightLeft, 0);
+
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CFindShapesAssign* ap = w->m_pAssign;
+        const auto toAssign = [&](const char* when) {
+            w->next();
+            ASSERT_EQ(w->currentId(), int(CFindShapes::kAssignPage)) << when;
+            const int unassigned = w->m_pUnassign->Classifier().m_Unassigned;
+            EXPECT_EQ(ap->m_pAssigner->m_Unassigned, unassigned) << when;
+            EXPECT_EQ(ap->m_pUnass->text(), QString::number(unassigned)) << when;
+        };
+        ToUnassignPage(w, 4);
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
+        toAssign("first");
+        ap->m_pAutoAssign->click();
+        ASSERT_TRUE(FocusInto(ap->m_pHalfWindow));
+        ap->m_pHalfWindow->selectAll();
+        QTest::keyClicks(ap->m_pHalfWindow, QStringLiteral("12"));
+        QTest::mouseClick(w->button(QWizard::BackButton), Qt::LeftButton);
+        Pump();
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
+        toAssign("after Back");
+        EXPECT_EQ(ap->m_pAssigner->m_Settings.halfWindow, 12);
+        w->back();
+        w->back();
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kTemplatePage));
+        ThresholdsOf4ThenNext(w);
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
+        toAssign("after the template page");
+        ap->m_pAutoAssign->click();
+        left = ap->m_pAssigner->m_Unassigned;
+        w->button(QWizard::FinishButton)->click();
+    });
+    item->trigger();
+    EXPECT_EQ(left, straightLeft);
+    EXPECT_EQ(sorted(), straight);
 }
 
 // The window buttons of the source page, the PCA page's statistics and 3-D buttons, and the template
