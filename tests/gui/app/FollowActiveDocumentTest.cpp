@@ -4,7 +4,8 @@
 // the first, and then the first is closed with File > Close. After each step every window is drawn
 // again and read: its labels, boxes, lists, tables and titles may name the recording it now follows,
 // never the other one (its file name or a trace of its own), a trace box keeps no other recording's
-// trace count, and no window crashes or draws from a recording that has gone. Text that a log box only
+// trace count, and no window crashes or draws from a recording that has gone. The windows each window
+// opens from inside itself (through its buttons) are held to the same. Text that a log box only
 // appended to (a measurement log) keeps what it listed before. Runs under the X platform (ctest
 // test_gui_app_windows_x).
 #include <gtest/gtest.h>
@@ -257,9 +258,34 @@ private:
             for (QWidget* w : m_Driver.NewWindows(before)) {
                 m_Open[w] = m_Driver.Where(id) + " > " + w->windowTitle().toStdString();
                 windows.push_back(m_Open[w]);
+                OpenInnerWindows(w);
             }
             m_Driver.Frame().activateWindow();
             CShellDriver::Settle();
+        }
+    }
+
+    // The windows a window opens from inside itself (its buttons' windows that stay open beside it:
+    // a histogram's kernel density, a spectrum's heat plot ...) follow the active recording too.
+    void OpenInnerWindows(QWidget* window)
+    {
+        const QStringList closers{QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("OK"),
+                                  QStringLiteral("Done"), QStringLiteral("Exit")};
+        QPointer<QWidget> w(window);
+        QList<QPointer<QPushButton>> buttons;
+        for (QPushButton* b : window->findChildren<QPushButton*>()) buttons << b;
+        for (const QPointer<QPushButton>& b : buttons) {
+            if (!w || !w->isVisible()) return;
+            if (!b || !b->isVisibleTo(w) || !b->isEnabled() || closers.contains(MenuText(b->text()))) continue;
+            const std::vector<QWidget*> before = m_Driver.Windows();
+            b->click();
+            CShellDriver::Settle();
+            for (QWidget* inner : m_Driver.NewWindows(before)) {
+                if (qobject_cast<CChildFrame*>(inner) || qobject_cast<QMdiSubWindow*>(inner)) continue;
+                m_Open[inner] = m_Open[window] + " > button '" + MenuText(b->text()).toStdString() + "' > " +
+                                inner->windowTitle().toStdString();
+                windows.push_back(m_Open[inner]);
+            }
         }
     }
 

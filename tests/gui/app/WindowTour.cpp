@@ -130,8 +130,12 @@ public:
         for (const std::string& n : NoisyNumbersShown(shell.MainFrame())) Note(m_Result.noisy, "Main window: " + n);
         TryTypedValues(shell.MainFrame(), "Main window", Said(), m_Result.typed);
         CCommandTable& commands = shell.Commands();
+        // SKM_TOUR_ONLY names a part of the menu paths to visit (the rest, and the writers' pass, left
+        // out): a quicker look at a few windows while working on them.
+        const QString only = qEnvironmentVariable("SKM_TOUR_ONLY");
         for (int id : commands.Ids()) {
             if (NotRun(id) || commands.Actions(id).empty()) continue;
+            if (!only.isEmpty() && !MenuPath(*commands.Action(id)).contains(only)) continue;
             if (!ReadyDocument()) break;
             commands.UpdateAll();
             QAction* item = commands.Action(id);
@@ -143,6 +147,7 @@ public:
         // each writes what its defaults write.
         m_bAccept = true;
         for (int id : commands.Ids()) {
+            if (!only.isEmpty()) break;
             if (NotRun(id) || id == ID_FILE_CLOSE || commands.Actions(id).empty()) continue;
             const QString path = MenuPath(*commands.Action(id));
             if (!path.startsWith(QLatin1String("File/")) && !path.startsWith(QLatin1String("Edit/")) &&
