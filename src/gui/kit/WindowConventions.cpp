@@ -126,7 +126,7 @@ QString SpinRefusal(const QAbstractSpinBox* box)
 QLineEdit* NumberBox(QObject* object)
 {
     auto* edit = qobject_cast<QLineEdit*>(object);
-    if (!edit || edit->isReadOnly() || !edit->isEnabled()) return nullptr;
+    if (!edit || edit->isReadOnly() || !edit->isEnabled() || !edit->isVisible()) return nullptr;
     const QMetaObject* type = edit->metaObject();
     if (qobject_cast<CEditEnter*>(edit) && type != &CEditEnter::staticMetaObject &&
         type != &CDoubleEdit::staticMetaObject)

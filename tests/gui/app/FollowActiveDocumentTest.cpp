@@ -281,7 +281,11 @@ private:
             b->click();
             CShellDriver::Settle();
             for (QWidget* inner : m_Driver.NewWindows(before)) {
-                if (qobject_cast<CChildFrame*>(inner) || qobject_cast<QMdiSubWindow*>(inner)) continue;
+                // A recording a button wrote and opened is not one of the two the table follows.
+                if (qobject_cast<CChildFrame*>(inner) || qobject_cast<QMdiSubWindow*>(inner)) {
+                    CShellDriver::Close(inner);
+                    continue;
+                }
                 m_Open[inner] = m_Open[window] + " > button '" + MenuText(b->text()).toStdString() + "' > " +
                                 inner->windowTitle().toStdString();
                 windows.push_back(m_Open[inner]);
