@@ -130,6 +130,11 @@ void MarkNumberRange(QWidget* control, double min, double max, int digits)
 
 } // namespace
 
+bool IsExchangedNumberBox(const QLineEdit* box)
+{
+    return box && box->property(kNumberKind).toInt() != kNoNumber;
+}
+
 QString NumberBoxRefusal(const QLineEdit* box)
 {
     const int kind = box ? box->property(kNumberKind).toInt() : kNoNumber;

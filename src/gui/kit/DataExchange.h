@@ -55,6 +55,8 @@ private:
 // Why box refuses its text as the box of numbers an exchange last filled (the data exchange's own
 // message), or empty when it takes it or is no such box.
 QString NumberBoxRefusal(const QLineEdit* box);
+// True when box is a box of numbers an exchange filled.
+bool IsExchangedNumberBox(const QLineEdit* box);
 
 // True when the user cannot type into control (a read-only or disabled box): what it shows is the
 // window's, not an entry to check.

@@ -154,12 +154,12 @@ void CNumericEditWithSpin::SetFloatValue(float value, bool notify)
 
 double CNumericEditWithSpin::GetLimitMin() const
 {
-    return m_nKind == kFloat ? double(m_fLimitMin) : double(m_nLimitMin);
+    return m_nKind == kFloat ? FloatAsDecimal(m_fLimitMin) : double(m_nLimitMin);
 }
 
 double CNumericEditWithSpin::GetLimitMax() const
 {
-    return m_nKind == kFloat ? double(m_fLimitMax) : double(m_nLimitMax);
+    return m_nKind == kFloat ? FloatAsDecimal(m_fLimitMax) : double(m_nLimitMax);
 }
 
 void CNumericEditWithSpin::SetIntMax(int maximum, bool notify)
@@ -261,9 +261,10 @@ void CNumericEditWithSpin::OnSpinProperties()
     if (m_nKind == kNone || !m_Spin.m_pButton) return;
     const bool isFloat = m_nKind == kFloat;
     CNumericSpinCntrlDblProps dlg(this);
-    dlg.m_Delta = isFloat ? m_Spin.m_fStep : m_Spin.m_nStep;
-    dlg.m_Max = isFloat ? double(m_fMax) : double(m_nMax);
-    dlg.m_Min = isFloat ? double(m_fMin) : double(m_nMin);
+    // A float kind's values shown as the numbers they stand for (0.04, not 0.0399999991059303).
+    dlg.m_Delta = isFloat ? FloatAsDecimal(m_Spin.m_fStep) : m_Spin.m_nStep;
+    dlg.m_Max = isFloat ? FloatAsDecimal(m_fMax) : double(m_nMax);
+    dlg.m_Min = isFloat ? FloatAsDecimal(m_fMin) : double(m_nMin);
     dlg.m_LimitMin = GetLimitMin();
     dlg.m_LimitMax = GetLimitMax();
     dlg.m_Format = m_Spin.m_Format;

@@ -47,9 +47,10 @@ void TakeShownLimit(double& value, double limit)
 void ExchangeBound(CDataExchange* pDX, QLineEdit* edit, double& value, double lo, double hi)
 {
     DDX_DoubleSig(pDX, edit, value, 15);
-    if (!pDX->m_bSaveAndValidate) return;
-    TakeShownLimit(value, lo);
-    TakeShownLimit(value, hi);
+    if (pDX->m_bSaveAndValidate) {
+        TakeShownLimit(value, lo);
+        TakeShownLimit(value, hi);
+    }
     DDV_MinMaxDouble(pDX, edit, value, lo, hi);
 }
 }   // namespace

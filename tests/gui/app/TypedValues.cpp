@@ -24,8 +24,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
+#include "kit/EventIdEdit.h"
 #include "kit/ExTooltipDialog.h"
+#include "kit/IntEdit.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
 
 namespace {
@@ -203,6 +208,17 @@ bool Type(const SBox& b, const QString& text)
     return true;
 }
 
+// A box of numbers: one the data exchange fills with a number, a spin box, or one of the program's
+// edits of numbers (not a box of text that happens to hold one, as an equation "0").
+bool IsNumberBox(const SBox& b)
+{
+    if (qobject_cast<QAbstractSpinBox*>(b.keys.data())) return true;
+    const QLineEdit* e = b.edit.data();
+    return e && (IsExchangedNumberBox(e) || qobject_cast<const CNumericEditWithSpin*>(e) ||
+                 qobject_cast<const CIntEdit*>(e) || qobject_cast<const CTraceEdit*>(e) ||
+                 qobject_cast<const CEventIdEdit*>(e));
+}
+
 // What the window said last: its message box, else that the host was asked to show something.
 std::string LastSaid(const CMessageWatch& watch, int boxesBefore)
 {
@@ -216,7 +232,7 @@ std::string AfterRefusal(const SBox& b, const QString& original, QWidget* window
                          const std::function<std::size_t()>& said, const CMessageWatch& watch)
 {
     const QString shown = b.edit->text();
-    if (Number(original) && !Number(shown))
+    if (IsNumberBox(b) && Number(original) && !Number(shown))
         return "after its message the box still shows '" + shown.toStdString() + "', not the value in force";
     auto* dialog = qobject_cast<CExTooltipDialog*>(window);
     if (!dialog || dialog->isHidden()) return {};
@@ -379,7 +395,8 @@ void TryOkWithBadValues(QWidget* window, const std::string& where, const std::fu
         const std::size_t said0 = said();
         const int boxes0 = watch.count;
         if (!Type(b, QStringLiteral("abc")) || b.edit->text() != QLatin1String("abc")) continue;
-        ok->click();
+        // Pressed as a user presses it: the focus goes to the button first.
+        QTest::mouseClick(ok, Qt::LeftButton);
         Settle();
         const bool aloud = said() != said0 || watch.count != boxes0;
         if (!w || !w->isVisible()) {
@@ -392,7 +409,7 @@ void TryOkWithBadValues(QWidget* window, const std::string& where, const std::fu
         if (!aloud)
             findings.faults.push_back(name +
                                       ": 'abc' typed and OK pressed: the dialog stays open and nothing says why");
-        else if (!Number(b.edit->text()))
+        else if (IsNumberBox(b) && !Number(b.edit->text()))
             findings.faults.push_back(name + ": 'abc' typed and OK pressed: after its message the box still shows '" +
                                       b.edit->text().toStdString() + "', not the value in force");
         if (b.edit->text() != original && Type(b, original)) Leave(b, Qt::Key_Tab);

@@ -358,20 +358,26 @@ private:
             std::string ext = entry.path().extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
             m_Result.writers.insert(m_Where + " > " + (ext.empty() ? name : ext));
-            const std::string fault = ReadBack(path, ext);
+            const std::string fault = ReadBack(path, ext, m_WrittenInside.count(name) != 0);
             if (!fault.empty()) Note(m_Result.written, m_Where + ": " + name + " " + fault);
         }
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(m_Out)) std::filesystem::remove(entry.path(), ec);
+        m_WrittenInside.clear();
     }
-    std::string ReadBack(const std::string& path, const std::string& ext)
+    // A file written from inside a window (its Save button: a table of results, the list it holds)
+    // is read back as what it is: a text table need not open as a recording, a list may be empty.
+    std::string ReadBack(const std::string& path, const std::string& ext, bool inside)
     {
+        if (inside && (ext == ".txt" || ext == ".csv" || ext == ".asc")) return "";
         try {
             if (ext == ".skmr-evt")
                 return m_pDoc->EventChans().LoadEventChannelFile(path) ? "" : "does not load as an event channel";
             if (ext == ".skmr-batch") {
                 CMultiBatchSettingsList list;
-                return LoadMultiBatchFile(path, list) && !list.m_Entries.empty() ? "" : "does not load as a batch list";
+                return LoadMultiBatchFile(path, list) && (inside || !list.m_Entries.empty())
+                           ? ""
+                           : "does not load as a batch list";
             }
             if (ext == ".skmr-cfg") {
                 const std::string name = ReadSettingsClassName(path);
@@ -487,6 +493,21 @@ private:
         if (w && w != m_pLooking && w->isVisible()) Cancel(w);
     }
 
+    // Tidy runs from a timer, which does not fire again while its own call runs: a window opened from
+    // inside a window, looked at from that call, has a timer of its own while it is looked at.
+    class CTidying {
+    public:
+        explicit CTidying(CTour& tour)
+        {
+            m_Timer.setInterval(5);
+            QObject::connect(&m_Timer, &QTimer::timeout, [&tour] { tour.Tidy(); });
+            m_Timer.start();
+        }
+
+    private:
+        QTimer m_Timer;
+    };
+
     // Windows opened from inside a window: by its buttons (Preview, Details, Options ...) and by a
     // right click on its controls. act uses the control; each window it opens, modal or not, is
     // looked at as the command's windows are (up to kMostDepth windows deep), then closed.
@@ -498,9 +519,17 @@ private:
         const std::string outer = m_Inside;
         if (outer.empty()) m_InsideSeen.clear();
         m_Inside = from;
-        act();
-        Settle();
+        const std::vector<QPointer<QWidget>> outerBefore = m_Before;
+        m_Before = before;
+        {
+            const CTidying tidying(*this);
+            act();
+            Settle();
+        }
+        m_Before = outerBefore;
         m_Inside = outer;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Out))
+            m_WrittenInside.insert(entry.path().filename().string());
         for (const QPointer<QWidget>& window : TopLevelWindows()) {
             QWidget* w = window.data();
             if (!w || !w->isVisible() || w == m_pShell->MainFrame() || w->windowType() == Qt::Popup ||
@@ -520,7 +549,10 @@ private:
     void LookInside()
     {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w == m_pLooking) return;
+        // The window whose control acts, and those behind it, are not opened by it.
+        if (!w || !w->isVisible() || w == m_pLooking ||
+            std::find(m_Before.begin(), m_Before.end(), QPointer<QWidget>(w)) != m_Before.end())
+            return;
         QPointer<QWidget> window(w);
         if (qobject_cast<QMessageBox*>(w) || m_InsideSeen.count(w)) {
             ++m_Acts;
@@ -534,7 +566,10 @@ private:
         const QPointer<QWidget> outer = m_pLooking;
         m_pLooking = w;
         ++m_Depth;
-        LookOnce(w, from + " > " + Title(w), true);
+        {
+            const CTidying tidying(*this);
+            LookOnce(w, from + " > " + Title(w), true);
+        }
         --m_Depth;
         m_pLooking = outer;
         m_Inside = from;
@@ -731,12 +766,14 @@ private:
     std::string m_Source, m_DocState, m_Where, m_Out;
     QPointer<QWidget> m_pLooking, m_pLastModal;
     std::set<std::string> m_RadiosTried, m_SpinsTried, m_ButtonsTried, m_InsideLooked;
-    std::string m_Inside;                    // the control whose action is under way (OpenFrom), else empty
-    std::set<const QWidget*> m_InsideSeen;   // modal windows a control opened, looked at already
-    std::vector<std::string> m_Opened;       // titles of the windows controls opened
-    int m_Depth = 0;                         // windows opened from inside windows being looked at
-    int m_Popups = 0;                        // popup menus closed
-    long m_Acts = 0;                         // windows looked at, popups closed, mouse modes ended
+    std::string m_Inside;                      // the control whose action is under way (OpenFrom), else empty
+    std::set<const QWidget*> m_InsideSeen;     // modal windows a control opened, looked at already
+    std::vector<std::string> m_Opened;         // titles of the windows controls opened
+    std::vector<QPointer<QWidget>> m_Before;   // the windows shown before the control acted
+    std::set<std::string> m_WrittenInside;     // files written while a control acted
+    int m_Depth = 0;                           // windows opened from inside windows being looked at
+    int m_Popups = 0;                          // popup menus closed
+    long m_Acts = 0;                           // windows looked at, popups closed, mouse modes ended
     bool m_bOpening = false;
     bool m_bAccept = false;   // the writers' pass: dialogs are accepted, not looked at
 };
