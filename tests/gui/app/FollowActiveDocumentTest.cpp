@@ -5,9 +5,11 @@
 // again and read: its labels, boxes, lists, tables and titles may name the recording it now follows,
 // never the other one (its file name or a trace of its own), a trace box keeps no other recording's
 // trace count, and no window crashes or draws from a recording that has gone. The windows each window
-// opens from inside itself (through its buttons) are held to the same. Text that a log box only
-// appended to (a measurement log) keeps what it listed before. Runs under the X platform (ctest
-// test_gui_app_windows_x).
+// opens from inside itself (through its buttons) are held to the same. Before the first switch a text
+// that is no number is left in a box of numbers of each window: refused there, it is not said again at
+// the switch; before the second one it is typed and not left: the switch may refuse it once, and every
+// window follows all the same. Text that a log box only appended to (a measurement log) keeps what it
+// listed before. Runs under the X platform (ctest test_gui_app_windows_x).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -28,9 +30,12 @@
 #include <iostream>
 #include <map>
 
+#include "MessageWatch.h"
 #include "ShellDriver.h"
 #include "kit/ActiveDocInfo.h"
+#include "kit/DataExchange.h"
 #include "kit/EventChanEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
 
 namespace follow_document {
@@ -212,10 +217,25 @@ public:
                               << "\n";
             }
 
+        // A text that is no number left in a box of each window is refused there and then: the switch
+        // that follows says nothing of it again, and every window follows it.
+        TypeRefusedValues(true);
+        CMessageWatch watch;
+        const std::size_t said = m_Driver.Host().messages.size();
         ASSERT_TRUE(m_Driver.Activate(m_pB)) << "the Window menu did not switch to the second recording";
+        for (std::size_t m = said; m < m_Driver.Host().messages.size(); ++m)
+            if (Refusal(QString::fromStdString(m_Driver.Host().messages[m].text)))
+                faults.push_back("switched to the second recording: \"" + m_Driver.Host().messages[m].text +
+                                 "\" said again");
+        if (watch.count > 0 && Refusal(watch.last))
+            faults.push_back(watch.lastFrom.toStdString() + ", switched to the second recording: \"" +
+                             watch.last.toStdString() + "\" said again");
         std::map<QWidget*, SShown> onB = Look();
         Compare("switched to the second recording", onA, onB, wordsA, tracesA, tracesB);
 
+        // A text that is no number typed and not left (the user goes to the Window menu at once): the
+        // switch may refuse it, once, and every window follows the switch all the same.
+        TypeRefusedValues(false);
         ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back";
         std::map<QWidget*, SShown> back = Look();
         Compare("switched back to the first recording", onB, back, wordsB, tracesB, tracesA);
@@ -292,6 +312,41 @@ private:
             }
         }
     }
+
+    // Types a text that is no number into the first box of numbers of each window, and leaves it
+    // (Tab) when leave says so.
+    void TypeRefusedValues(bool leave)
+    {
+        for (const auto& [window, where] : std::map<QWidget*, std::string>(m_Open)) {
+            QPointer<QWidget> w(window);
+            for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+                if (!w || !box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly() ||
+                    !(IsExchangedNumberBox(box) || qobject_cast<CNumericEditWithSpin*>(box)))
+                    continue;
+                const bool focused = QTest::qWaitFor(
+                    [&] {
+                        if (!window->isActiveWindow()) window->activateWindow();
+                        box->setFocus(Qt::TabFocusReason);
+                        return box->hasFocus();
+                    },
+                    2000);
+                if (!focused) break;
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("abc"));
+                if (leave) QTest::keyClick(box, Qt::Key_Tab);
+                CShellDriver::Settle();
+                if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
+                    std::cerr << "refused: " << where << ": " << box->metaObject()->className() << " "
+                              << box->objectName().toStdString() << " now '" << box->text().toStdString() << "'"
+                              << std::endl;
+                break;
+            }
+        }
+        m_Driver.Frame().activateWindow();
+        CShellDriver::Settle();
+    }
+    // A refusal of a typed value ("Please enter a number.", "Please enter an integer between 1 and 16.").
+    static bool Refusal(const QString& text) { return text.startsWith(QLatin1String("Please enter")); }
 
     // Every enabled push button of every window (but those that close it), each pressed once; a
     // dialog it opens is cancelled.

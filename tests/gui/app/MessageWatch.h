@@ -12,6 +12,7 @@ public:
     ~CMessageWatch() override { qApp->removeEventFilter(this); }
     int count = 0;
     QString last;
+    QString lastFrom;   // the title of the window the last message was about (its parent's window)
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -20,6 +21,7 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(o)) {
                 ++count;
                 last = box->text();
+                lastFrom = box->parentWidget() ? box->parentWidget()->window()->windowTitle() : QString();
                 QPointer<QMessageBox> closing(box);
                 QTimer::singleShot(0, box, [closing] {
                     if (closing) closing->reject();
