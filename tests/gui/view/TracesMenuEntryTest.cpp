@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/MainFrame.h"
@@ -35,33 +36,57 @@ protected:
         m_Shell.CloseAllDocuments();
         ShellTest::TearDown();
     }
+    // Runs the Traces menu's item; check gets its dialog, shown and active (and closed afterwards
+    // when still open), with its OK button and the dialog's first box.
+    void RunItem(const char* name, const std::function<void(QDialog*, QAbstractButton*, QLineEdit*)>& check)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Traces", name});
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        bool looked = false;
+        OnNextModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            const std::unique_ptr<QDialog, void (*)(QDialog*)> closing(dialog, [](QDialog* d) {
+                if (d->isVisible()) d->reject();
+            });
+            ASSERT_TRUE(ShowActive(dialog));
+            auto* box = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(box, nullptr);
+            looked = true;
+            check(dialog, dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), box);
+        });
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(looked);
+    }
 };
+
+namespace {
+
+// Types text over what box shows.
+void TypeOver(QLineEdit* box, const QString& text)
+{
+    ASSERT_TRUE(FocusInto(box));
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+}   // namespace
 
 TEST_F(TracesMenuEntryTest, AGainThatIsNoNumberIsRefusedAloudAndTheDialogStays)
 {
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Traces", "Experimental gain"});
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    bool looked = false;
-    OnNextModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<CPreAmpGain*>(w);
-        ASSERT_NE(dialog, nullptr);
-        const std::unique_ptr<QDialog, void (*)(QDialog*)> closing(dialog, [](QDialog* d) {
-            if (d->isVisible()) d->reject();
-        });
-        ASSERT_TRUE(ShowActive(dialog));
-        looked = true;
-        QLineEdit* gain = dialog->GainEdit(0);
-        QAbstractButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    RunItem("Experimental gain", [](QDialog* dialog, QAbstractButton* ok, QLineEdit*) {
+        auto* gains = qobject_cast<CPreAmpGain*>(dialog);
+        ASSERT_NE(gains, nullptr);
+        QLineEdit* gain = gains->GainEdit(0);
         const QString inForce = gain->text();
         // Left with Tab, and followed at once by OK.
         for (const bool byOk : {false, true}) {
             SCOPED_TRACE(byOk ? "OK" : "Tab");
             CMessageCatcher catcher;
-            ASSERT_TRUE(FocusInto(gain));
-            gain->selectAll();
-            QTest::keyClicks(gain, QStringLiteral("abc"));
+            TypeOver(gain, QStringLiteral("abc"));
             if (byOk)
                 QTest::mouseClick(ok, Qt::LeftButton);
             else
@@ -72,9 +97,6 @@ TEST_F(TracesMenuEntryTest, AGainThatIsNoNumberIsRefusedAloudAndTheDialogStays)
             EXPECT_TRUE(dialog->isVisible());
         }
     });
-    item->trigger();
-    QApplication::processEvents();
-    EXPECT_TRUE(looked);
 }
 
 TEST_F(TracesMenuEntryTest, AnAxisListThatIsNoListIsRefusedAtOkAndTheSelectionStays)
@@ -82,30 +104,15 @@ TEST_F(TracesMenuEntryTest, AnAxisListThatIsNoListIsRefusedAtOkAndTheSelectionSt
     auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
     ASSERT_NE(view, nullptr);
     view->ApplyAxisSelection("2 ");
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Traces", "Select axes"});
-    ASSERT_NE(item, nullptr);
     bool stayed = false;
-    OnNextModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<QDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        const std::unique_ptr<QDialog, void (*)(QDialog*)> closing(dialog, [](QDialog* d) {
-            if (d->isVisible()) d->reject();
-        });
-        ASSERT_TRUE(ShowActive(dialog));
-        auto* list = dialog->findChild<QLineEdit*>();
-        ASSERT_NE(list, nullptr);
+    RunItem("Select axes", [&](QDialog* dialog, QAbstractButton* ok, QLineEdit* list) {
         const QString inForce = list->text();
-        ASSERT_TRUE(FocusInto(list));
-        list->selectAll();
-        QTest::keyClicks(list, QStringLiteral("abc"));
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        TypeOver(list, QStringLiteral("abc"));
+        QTest::mouseClick(ok, Qt::LeftButton);
         QApplication::processEvents();
         stayed = dialog->isVisible();
         EXPECT_EQ(list->text(), inForce);
     });
-    item->trigger();
-    QApplication::processEvents();
     EXPECT_TRUE(stayed);
     ASSERT_FALSE(m_Host->messages.empty());
     EXPECT_NE(m_Host->LastMessage().find("list"), std::string::npos) << m_Host->LastMessage();
