@@ -6,13 +6,15 @@
 // bringing the open window forward (restored when minimised) without opening another; or still
 // enabled, opening another window at each use (or saying why not, as when the one board is held by
 // the first window). A command that opens a window without a rule in its row
-// fails too, so a new window command cannot come without one. Runs under the X platform (ctest
-// test_gui_app_x).
+// fails too, so a new window command cannot come without one. The windows a command's window opens
+// from inside itself (through its buttons) close with it. Runs under the X platform (ctest
+// test_gui_app_windows_x).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <iostream>
 
 #include "ShellDriver.h"
@@ -21,6 +23,10 @@
 #include "view/Skelmora.h"
 
 namespace command_window_rules {
+
+// The buttons that close a window.
+const QStringList kClosers{QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("OK"),
+                           QStringLiteral("Done"), QStringLiteral("Exit")};
 
 // Commands that would end the program or open a recent file of the user's.
 bool NotRun(int id)
@@ -134,8 +140,48 @@ private:
         else
             Check(id, where, rule, opened);
         m_Driver.onModal = {};
+        CheckInnerWindowsCloseWithTheirs(where, before);
         for (QWidget* w : m_Driver.NewWindows(before)) CShellDriver::Close(w);
         Tidy(id, checkable, wasChecked);
+    }
+
+    // The windows a command's window opens from inside itself (its buttons' windows that stay open
+    // beside it: a heat plot, a kernel density, a partition) close with it: none outlives the window
+    // it belongs to.
+    void CheckInnerWindowsCloseWithTheirs(const std::string& where, const std::vector<QWidget*>& before)
+    {
+        const std::vector<QWidget*> opened = m_Driver.NewWindows(before);
+        std::vector<QPointer<QWidget>> inner;
+        for (QWidget* window : opened) {
+            if (qobject_cast<CChildFrame*>(window) || qobject_cast<QMdiSubWindow*>(window)) continue;
+            QPointer<QWidget> w(window);
+            QList<QPointer<QPushButton>> buttons;
+            for (QPushButton* b : window->findChildren<QPushButton*>()) buttons << b;
+            for (const QPointer<QPushButton>& b : buttons) {
+                if (!w || !w->isVisible()) break;
+                if (!b || !b->isVisibleTo(w) || !b->isEnabled() || kClosers.contains(MenuText(b->text()))) continue;
+                const std::vector<QWidget*> now = m_Driver.Windows();
+                b->click();
+                CShellDriver::Settle();
+                for (QWidget* added : m_Driver.NewWindows(now))
+                    if (!qobject_cast<CChildFrame*>(added) && !qobject_cast<QMdiSubWindow*>(added))
+                        inner.emplace_back(added);
+                    else
+                        CShellDriver::Close(added);
+            }
+        }
+        for (QWidget* w : opened)
+            if (std::find(inner.begin(), inner.end(), QPointer<QWidget>(w)) == inner.end()) CShellDriver::Close(w);
+        for (const QPointer<QWidget>& w : inner) {
+            if (!w) {
+                checked.push_back(where + ": a window opened from inside it closes with it");
+                continue;
+            }
+            if (w->isVisible())
+                faults.push_back(where + ": \"" + w->windowTitle().toStdString() + "\", opened from inside " +
+                                 Titles(opened) + ", stays open after it closed");
+            CShellDriver::Close(w);
+        }
     }
 
     void Check(int id, const std::string& where, EWindowRule rule, const std::vector<QWidget*>& opened)
@@ -219,6 +265,7 @@ TEST(CommandWindowRules, EveryCommandThatOpensAWindowKeepsTheRuleOfItsRow)
     EXPECT_TRUE(held("Event edit/Filter/Time filter: disabled while"));
     EXPECT_TRUE(held("View/Event-triggered scope view: brings"));
     EXPECT_TRUE(held(": a new window at each use"));
+    EXPECT_TRUE(held("View/Event-triggered scope view: a window opened from inside it closes with it"));
     EXPECT_GT(table.checked.size(), 40u);
     for (const std::string& f : table.faults) ADD_FAILURE() << f;
 }
