@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <iostream>
 
 #include "ShellDriver.h"
@@ -23,10 +22,6 @@
 #include "view/Skelmora.h"
 
 namespace command_window_rules {
-
-// The buttons that close a window.
-const QStringList kClosers{QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("OK"),
-                           QStringLiteral("Done"), QStringLiteral("Exit")};
 
 // Commands that would end the program or open a recent file of the user's.
 bool NotRun(int id)
@@ -154,12 +149,7 @@ private:
         std::vector<QPointer<QWidget>> inner;
         for (QWidget* window : opened) {
             if (qobject_cast<CChildFrame*>(window) || qobject_cast<QMdiSubWindow*>(window)) continue;
-            QPointer<QWidget> w(window);
-            QList<QPointer<QPushButton>> buttons;
-            for (QPushButton* b : window->findChildren<QPushButton*>()) buttons << b;
-            for (const QPointer<QPushButton>& b : buttons) {
-                if (!w || !w->isVisible()) break;
-                if (!b || !b->isVisibleTo(w) || !b->isEnabled() || kClosers.contains(MenuText(b->text()))) continue;
+            CShellDriver::PressButtons(window, [&](QPushButton* b) {
                 const std::vector<QWidget*> now = m_Driver.Windows();
                 b->click();
                 CShellDriver::Settle();
@@ -168,7 +158,7 @@ private:
                         inner.emplace_back(added);
                     else
                         CShellDriver::Close(added);
-            }
+            });
         }
         for (QWidget* w : opened)
             if (std::find(inner.begin(), inner.end(), QPointer<QWidget>(w)) == inner.end()) CShellDriver::Close(w);

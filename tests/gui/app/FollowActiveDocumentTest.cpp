@@ -289,7 +289,7 @@ private:
     // a histogram's kernel density, a spectrum's heat plot ...) follow the active recording too.
     void OpenInnerWindows(QWidget* window)
     {
-        PressButtons(window, [&](QPushButton* b) {
+        CShellDriver::PressButtons(window, [&](QPushButton* b) {
             const std::vector<QWidget*> before = m_Driver.Windows();
             b->click();
             CShellDriver::Settle();
@@ -304,22 +304,6 @@ private:
                 windows.push_back(m_Open[inner]);
             }
         });
-    }
-
-    // Each enabled push button of window but those that close it, given to press while the window
-    // stays open.
-    static void PressButtons(QWidget* window, const std::function<void(QPushButton*)>& press)
-    {
-        const QStringList closers{QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("OK"),
-                                  QStringLiteral("Done"), QStringLiteral("Exit")};
-        QPointer<QWidget> w(window);
-        QList<QPointer<QPushButton>> buttons;
-        for (QPushButton* b : window->findChildren<QPushButton*>()) buttons << b;
-        for (const QPointer<QPushButton>& b : buttons) {
-            if (!w || !w->isVisible()) return;
-            if (!b || !b->isVisibleTo(w) || !b->isEnabled() || closers.contains(MenuText(b->text()))) continue;
-            press(b);
-        }
     }
 
     // Types a text that is no number into the first box of numbers of each window, and leaves it
@@ -362,7 +346,7 @@ private:
     void PressEveryButton()
     {
         for (const auto& [window, where] : std::map<QWidget*, std::string>(m_Open))
-            PressButtons(window, [&where = where](QPushButton* b) {
+            CShellDriver::PressButtons(window, [&where = where](QPushButton* b) {
                 if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
                     std::cerr << "pressing: " << where << " > " << MenuText(b->text()).toStdString() << std::endl;
                 b->click();
