@@ -14,22 +14,9 @@
 #include "support/ShellFixture.h"
 #include "support/SmallRecording.h"
 
-class ListValuesMenuTest : public ShellTest {
+class ListValuesMenuTest : public CSmallRecordingShellTest {
 protected:
-    ListValuesMenuTest() { m_Register = nullptr; }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        QuietOpen = 1;
-        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        ASSERT_NE(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir, 1, "one")), nullptr);
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        m_Shell.CloseAllDocuments();
-        ShellTest::TearDown();
-    }
+    ListValuesMenuTest() : CSmallRecordingShellTest(1, "one") {}
     // The lists shown so far ("Results" reports).
     int Lists() const
     {

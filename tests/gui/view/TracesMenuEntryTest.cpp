@@ -20,22 +20,9 @@
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 
-class TracesMenuEntryTest : public ShellTest {
+class TracesMenuEntryTest : public CSmallRecordingShellTest {
 protected:
-    TracesMenuEntryTest() { m_Register = nullptr; }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        QuietOpen = 1;
-        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        ASSERT_NE(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir, 2, "two")), nullptr);
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        m_Shell.CloseAllDocuments();
-        ShellTest::TearDown();
-    }
+    TracesMenuEntryTest() : CSmallRecordingShellTest(2, "two") {}
     // Runs the Traces menu's item; check gets its dialog, shown and active (and closed afterwards
     // when still open), with its OK button and the dialog's first box.
     void RunItem(const char* name, const std::function<void(QDialog*, QAbstractButton*, QLineEdit*)>& check)
