@@ -50,18 +50,6 @@ protected:
     }
 };
 
-namespace {
-
-// Types text over what box shows.
-void TypeOver(QLineEdit* box, const QString& text)
-{
-    ASSERT_TRUE(FocusInto(box));
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-}   // namespace
-
 TEST_F(TracesMenuEntryTest, AGainThatIsNoNumberIsRefusedAloudAndTheDialogStays)
 {
     RunItem("Experimental gain", [](QDialog* dialog, QAbstractButton* ok, QLineEdit*) {
