@@ -66,7 +66,8 @@ inline std::vector<std::string> ClippedTexts(QWidget* window)
         if (!w->isVisibleTo(window) || w->width() <= 0 || w->window() != window) continue;
         const QFontMetrics fm = w->fontMetrics();
         if (auto* label = qobject_cast<QLabel*>(w)) {
-            const QString text = label->text();
+            // A label with a buddy shows its '&' as the underline of a mnemonic, not as a character.
+            const QString text = label->buddy() ? ButtonText(label->text()) : label->text();
             if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text)) continue;
             const int indent = label->indent() > 0 ? label->indent() : 0;
             note(w, text, Widest(fm, text), label->contentsRect().width() - 2 * label->margin() - indent);

@@ -92,6 +92,15 @@ inline bool FocusInto(QWidget* box)
         2000);
 }
 
+// Gives box (a line edit or a spin box) the keyboard focus and types text over what it shows.
+template <typename Box>
+void TypeOver(Box* box, const QString& text)
+{
+    ASSERT_TRUE(FocusInto(box));
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
 // Replaces the edit's text by typing, then presses key (Enter or Tab) to leave it.
 inline void TypeAndPress(QLineEdit* e, const QString& text, Qt::Key key)
 {

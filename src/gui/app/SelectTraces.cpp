@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/NumberLists.h"
 #include "platform/Host.h"
 
 CSelectTraces::CSelectTraces(QWidget* parent) : QDialog(parent)
@@ -20,8 +21,22 @@ CSelectTraces::CSelectTraces(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_pLabel);
     layout->addWidget(m_pEdit);
     layout->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::accepted, this, &CSelectTraces::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CSelectTraces::accept()
+{
+    // A text that is no list of numbers is refused aloud (the list reader says why) and the list in
+    // force shows again; an empty list selects none.
+    std::vector<int> numbers;
+    if (!ParseNumberList(numbers, m_pEdit->text().toStdString(), 1, 128, false)) {
+        m_pEdit->setText(m_List);
+        m_pEdit->setFocus(Qt::OtherFocusReason);
+        m_pEdit->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 int CSelectTraces::DoModal()

@@ -12,6 +12,8 @@ public:
     explicit CSelectTraces(QWidget* parent = nullptr);
 
     int DoModal();   // IDOK or IDCANCEL; m_List holds the text after IDOK
+    // OK: a text that is no list of numbers is refused aloud and the dialog stays open.
+    void accept() override;
 
     int m_TracesMode = 0;
     QString m_List;

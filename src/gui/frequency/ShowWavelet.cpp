@@ -94,6 +94,7 @@ bool CShowWavelet::OnInitDialog()
     m_strCoefs = QString::fromLatin1(kInitialDigits);
     m_pTypeCombo->setCurrentIndex(m_nWaveletType);
     m_pCoefEdit->Init(WaveletMask(), m_strCoefs);
+    FitEditToText(m_pCoefEdit, m_pCoefEdit->text());   // every digit place in sight, in any font
     Compute();
     return true;
 }

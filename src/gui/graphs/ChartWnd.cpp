@@ -562,12 +562,14 @@ void CChartWnd::resizeEvent(QResizeEvent*)
 void CChartWnd::PlaceEdits()
 {
     // The start edit at the plot's left and the duration edit at its centre, 25 pixels below it, each
-    // label ending 10 pixels before its edit.
+    // label ending 10 pixels before its edit; a plot too near the window's left edge for the label
+    // moves both right, so that the label shows whole.
     if (!m_pStartEdit || !m_pDurEdit) return;
     const QRect plot = PlotRect();
     const int y = plot.bottom() + 1 + 25, centre = plot.left() + plot.width() / 2;
     const auto place = [y](QLabel* label, QLineEdit* edit, int x) {
         const int w = label->sizeHint().width();
+        x = std::max(x, 5 + w);
         label->setGeometry(x - 5 - w, y - 3, w, 22);
         edit->setGeometry(x + 5, y, std::max(70, edit->minimumWidth()), 22);
     };

@@ -6,14 +6,45 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointF>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QVariant>
 
 #include "app/NumberText.h"
 #include "kit/MessageBox.h"
 
+void CDataExchange::KeepInForce(QWidget* control, std::function<void()> restore)
+{
+    for (auto& [c, r] : m_InForce)
+        if (c == control) {
+            r = std::move(restore);
+            return;
+        }
+    m_InForce.emplace_back(control, std::move(restore));
+}
+
+void CDataExchange::ShowInForce(QWidget* control)
+{
+    for (auto it = m_InForce.begin(); it != m_InForce.end(); ++it)
+        if (it->first == control) {
+            const std::function<void()> restore = std::move(it->second);
+            m_InForce.erase(it);
+            if (restore) restore();
+            return;
+        }
+}
+
+bool IsComputedBox(const QWidget* control)
+{
+    if (!control) return false;
+    if (auto* edit = qobject_cast<const QLineEdit*>(control); edit && edit->isReadOnly()) return true;
+    return !control->isEnabled();
+}
+
 void CDataExchange::Fail(QWidget* control)
 {
+    ShowInForce(control);
     if (control) {
         control->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
@@ -34,7 +65,7 @@ bool RunDataExchange(QWidget* dialog, bool saveAndValidate, const std::function<
 
 namespace {
 
-std::string Text(QLineEdit* edit, int maxChars = -1)
+std::string Text(const QLineEdit* edit, int maxChars = -1)
 {
     QString t = edit->text();
     if (maxChars >= 0) t.truncate(maxChars);
@@ -56,6 +87,7 @@ void Show(QLineEdit* edit, const std::string& text)
 
 [[noreturn]] void Refuse(CDataExchange* pDX, QLineEdit* edit, const char* message)
 {
+    pDX->ShowInForce(edit);
     AfxMessageBox(QString::fromUtf8(message), MB_ICONEXCLAMATION);
     pDX->Fail(edit);
 }
@@ -76,7 +108,67 @@ bool ScanWholeInt(const std::string& text, int& value)
     return ScanIntPrefix(text.substr(i, j - i), value);
 }
 
+// What an exchange leaves on a box of numbers: the scan its text must pass and the range of its check.
+enum ENumberBox : int { kNoNumber = 0, kWholeBox, kDoubleBox, kFloatBox, kFloatPrefixBox };
+const char* const kNumberKind = "skmNumberKind";
+const char* const kNumberRange = "skmNumberRange";     // QPointF(min, max), with the digits of its message
+const char* const kNumberDigits = "skmNumberDigits";   // 0 for integers
+
+void MarkNumberBox(QLineEdit* edit, ENumberBox kind)
+{
+    edit->setProperty(kNumberKind, int(kind));
+    edit->setProperty(kNumberRange, QVariant());   // a range check that follows gives its range again
+}
+
+void MarkNumberRange(QWidget* control, double min, double max, int digits)
+{
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit || edit->property(kNumberKind).toInt() == kNoNumber) return;
+    edit->setProperty(kNumberRange, QPointF(min, max));
+    edit->setProperty(kNumberDigits, digits);
+}
+
 } // namespace
+
+bool IsExchangedNumberBox(const QLineEdit* box)
+{
+    return box && box->property(kNumberKind).toInt() != kNoNumber;
+}
+
+QString NumberBoxRefusal(const QLineEdit* box)
+{
+    const int kind = box ? box->property(kNumberKind).toInt() : kNoNumber;
+    if (kind == kNoNumber) return {};
+    double v = 0;
+    bool read = false;
+    switch (kind) {
+    case kWholeBox: {
+        int i = 0;
+        read = ScanWholeInt(Text(box), i);
+        v = i;
+        break;
+    }
+    case kFloatPrefixBox: {
+        float f = 0;
+        read = ScanFloatPrefix(Text(box, 31), f);
+        v = f;
+        break;
+    }
+    default:
+        read = ScanDoubleStrict(Text(box), v);
+        if (read && kind == kFloatBox) v = double(static_cast<float>(v));
+        break;
+    }
+    if (!read) return QString::fromLatin1(kind == kWholeBox ? kParseIntMessage : kParseRealMessage);
+    if (!std::isfinite(v)) return QString::fromLatin1(kFiniteRealMessage);
+    const QVariant range = box->property(kNumberRange);
+    if (!range.isValid()) return {};
+    const QPointF r = range.toPointF();
+    if (v >= r.x() && v <= r.y()) return {};
+    const int digits = box->property(kNumberDigits).toInt();
+    return QString::fromStdString(digits == 0 ? IntRangeMessage(int(r.x()), int(r.y()))
+                                              : RealRangeMessage(r.x(), r.y(), digits));
+}
 
 void DDX_Check(CDataExchange* pDX, QAbstractButton* button, int& value)
 {
@@ -114,16 +206,28 @@ namespace {
 
 // Saving: scan (the first maxChars characters of) the text, refusing with message; loading: show.
 template <typename T, typename Scan, typename Format>
-void ExchangeNumber(CDataExchange* pDX, QLineEdit* edit, T& value, int maxChars, Scan scan, const char* message, Format format)
+void ExchangeNumber(CDataExchange* pDX, QLineEdit* edit, T& value, ENumberBox kind, int maxChars, Scan scan,
+                    const char* message, Format format)
 {
     if (!edit) return;
+    MarkNumberBox(edit, kind);
     if (pDX->m_bSaveAndValidate) {
+        const T old = value;
+        pDX->KeepInForce(edit, [edit, &value, old, format] {
+            value = old;
+            Show(edit, format(old));
+        });
         T v{};
-        if (!scan(Text(edit, maxChars), v)) Refuse(pDX, edit, message);
+        const bool read = scan(Text(edit, maxChars), v);
         // "nan" and "inf" scan as numbers but are no value a setting can take (a float field also
         // refuses what is too large for it).
-        if constexpr (std::is_floating_point_v<T>)
-            if (!std::isfinite(v)) Refuse(pDX, edit, kFiniteRealMessage);
+        bool finite = true;
+        if constexpr (std::is_floating_point_v<T>) finite = !read || std::isfinite(v);
+        // A box the window fills (read-only, disabled) is no entry: it keeps its member when its
+        // text is no number.
+        if (IsComputedBox(edit) && !(read && finite)) return;
+        if (!read) Refuse(pDX, edit, message);
+        if (!finite) Refuse(pDX, edit, kFiniteRealMessage);
         value = v;
     } else {
         Show(edit, format(value));
@@ -161,42 +265,55 @@ void FitEditToText(QLineEdit* edit, const QString& text)
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, int& value)
 {
-    ExchangeNumber(pDX, edit, value, -1, ScanWholeInt, kParseIntMessage, [](int v) { return std::to_string(v); });
+    ExchangeNumber(pDX, edit, value, kWholeBox, -1, ScanWholeInt, kParseIntMessage,
+                   [](int v) { return std::to_string(v); });
 }
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, float& value)
 {
-    ExchangeNumber(pDX, edit, value, -1, ScanFloatStrict, kParseRealMessage, [](float v) { return FormatGeneral(v, 6); });
+    ExchangeNumber(pDX, edit, value, kFloatBox, -1, ScanFloatStrict, kParseRealMessage,
+                   [](float v) { return FormatGeneral(v, 6); });
 }
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value)
 {
-    ExchangeNumber(pDX, edit, value, -1, ScanDoubleStrict, kParseRealMessage, [](double v) { return FormatGeneral(v, 15); });
+    ExchangeNumber(pDX, edit, value, kDoubleBox, -1, ScanDoubleStrict, kParseRealMessage,
+                   [](double v) { return FormatGeneral(v, 15); });
 }
 
 void DDX_FloatDigits(CDataExchange* pDX, QLineEdit* edit, float& value, int digits)
 {
     if (digits == -1) return DDX_Text(pDX, edit, value);
-    ExchangeNumber(pDX, edit, value, 31, ScanFloatPrefix, kParseRealMessage, [digits](float v) { return FormatFixed(v, digits); });
+    ExchangeNumber(pDX, edit, value, kFloatPrefixBox, 31, ScanFloatPrefix, kParseRealMessage,
+                   [digits](float v) { return FormatFixed(v, digits); });
 }
 
 void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
 {
-    ExchangeNumber(pDX, edit, value, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) { return FormatFixed(v, digits); });
+    ExchangeNumber(pDX, edit, value, kDoubleBox, 31, ScanDoubleStrict, kParseRealMessage,
+                   [digits](double v) { return FormatFixed(v, digits); });
 }
 
 void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
 {
     if (digits < 1) return DDX_Text(pDX, edit, value);
-    ExchangeNumber(pDX, edit, value, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) { return FormatDoubleSig(v, digits); });
+    ExchangeNumber(pDX, edit, value, kDoubleBox, 31, ScanDoubleStrict, kParseRealMessage,
+                   [digits](double v) { return FormatDoubleSig(v, digits); });
 }
 
 namespace {
 
 [[noreturn]] void FailRange(CDataExchange* pDX, QWidget* control, const std::string& message)
 {
+    pDX->ShowInForce(control);
     AfxMessageBox(QString::fromStdString(message), MB_ICONEXCLAMATION);
     pDX->Fail(control);
+}
+
+// A range check applies to what the user typed; a box the window fills shows its own result.
+bool Checked(CDataExchange* pDX, const QWidget* control)
+{
+    return pDX->m_bSaveAndValidate && !IsComputedBox(control);
 }
 
 } // namespace
@@ -213,18 +330,21 @@ std::string RealRangeMessage(double min, double max, int digits)
 
 void DDV_MinMaxInt(CDataExchange* pDX, QWidget* control, int value, int min, int max)
 {
-    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    MarkNumberRange(control, min, max, 0);
+    if (!Checked(pDX, control) || (value >= min && value <= max)) return;
     FailRange(pDX, control, IntRangeMessage(min, max));
 }
 
 void DDV_MinMaxFloat(CDataExchange* pDX, QWidget* control, float value, float min, float max)
 {
-    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    MarkNumberRange(control, min, max, 6);
+    if (!Checked(pDX, control) || (value >= min && value <= max)) return;
     FailRange(pDX, control, RealRangeMessage(min, max, 6));
 }
 
 void DDV_MinMaxDouble(CDataExchange* pDX, QWidget* control, double value, double min, double max)
 {
-    if (!pDX->m_bSaveAndValidate || (value >= min && value <= max)) return;
+    MarkNumberRange(control, min, max, 15);
+    if (!Checked(pDX, control) || (value >= min && value <= max)) return;
     FailRange(pDX, control, RealRangeMessage(min, max, 15));
 }

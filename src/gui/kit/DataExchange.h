@@ -1,13 +1,25 @@
 #pragma once
 // Dialog data exchange: moving values between a dialog's members and its controls. A dialog's
 // DoDataExchange calls the DDX_ functions below; UpdateData(true) runs it saving (controls to
-// members, validating), UpdateData(false) loading (members to controls). A control holding bad input
-// shows its message, gets the focus with its text selected, and the exchange fails.
-// Numbers are read and written with the C locale's decimal point.
+// members, validating), UpdateData(false) loading (members to controls). Numbers are read and
+// written with the C locale's decimal point.
+//
+// One rule for a refused value, in every window: a box whose text is refused (not a number, out of
+// its range, or refused by the dialog's own check) shows the value in force again (its member keeps
+// the value it had before the exchange), says why, and gets the focus with that text selected; the
+// exchange fails. So a box never goes on holding a text the window did not take, and a later reading
+// of the boxes (an action, OK, another document becoming active) does not refuse it again.
+// A box the user cannot type in (read-only or disabled) shows what the window computed: a saving
+// exchange takes its text when it reads as a number and never refuses it.
+// Each exchange of a number box also leaves on it what it takes (the kind of number and the range its
+// check gives), so that the box refuses other text as soon as it is left (kit/WindowConventions.h),
+// before the window next reads it.
 #include <QString>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QLineEdit;
@@ -23,13 +35,32 @@ class CDataExchange {
 public:
     CDataExchange(QWidget* dialog, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
 
-    // The input in control was refused (its message already shown): the control gets the focus, its
-    // text is selected, and the exchange ends.
+    // The input in control was refused (its message already shown): the control shows the value in
+    // force again, gets the focus with its text selected, and the exchange ends.
     [[noreturn]] void Fail(QWidget* control);
+
+    // Saving: how control shows its value in force again should its entry be refused (the exchange
+    // functions record it as they read a box; a dialog's own exchange of a box may too).
+    void KeepInForce(QWidget* control, std::function<void()> restore);
+    // Shows the value in force of control again (once); nothing when none was recorded.
+    void ShowInForce(QWidget* control);
 
     bool m_bSaveAndValidate;
     QWidget* m_pDlgWnd;
+
+private:
+    std::vector<std::pair<QWidget*, std::function<void()>>> m_InForce;
 };
+
+// Why box refuses its text as the box of numbers an exchange last filled (the data exchange's own
+// message), or empty when it takes it or is no such box.
+QString NumberBoxRefusal(const QLineEdit* box);
+// True when box is a box of numbers an exchange filled.
+bool IsExchangedNumberBox(const QLineEdit* box);
+
+// True when the user cannot type into control (a read-only or disabled box): what it shows is the
+// window's, not an entry to check.
+bool IsComputedBox(const QWidget* control);
 
 // Runs exchange; false when a control refused its input.
 bool RunDataExchange(QWidget* dialog, bool saveAndValidate, const std::function<void(CDataExchange*)>& exchange);

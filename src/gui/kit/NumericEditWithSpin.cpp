@@ -37,8 +37,8 @@ void CNumericEditWithSpin::InitIntKind(int kind, int minimum, int maximum, int s
 {
     m_nKind = kind;
     m_Format = format;
-    m_nMin = minimum;
-    m_nMax = maximum;
+    m_nMin = m_nLimitMin = minimum;
+    m_nMax = m_nLimitMax = maximum;
     AttachSpin();
     m_Spin.m_nStep = step;
     m_Spin.m_Format = format;
@@ -54,8 +54,8 @@ void CNumericEditWithSpin::InitFloat(float minimum, float maximum, float step, c
 {
     m_nKind = kFloat;
     m_Format = format;
-    m_fMin = minimum;
-    m_fMax = maximum;
+    m_fMin = m_fLimitMin = minimum;
+    m_fMax = m_fLimitMax = maximum;
     AttachSpin();
     m_Spin.m_fStep = step;
     m_Spin.m_Format = format;
@@ -152,27 +152,37 @@ void CNumericEditWithSpin::SetFloatValue(float value, bool notify)
     if (notify) emit NumericEditChanged(GetDlgCtrlID());
 }
 
+double CNumericEditWithSpin::GetLimitMin() const
+{
+    return m_nKind == kFloat ? FloatAsDecimal(m_fLimitMin) : double(m_nLimitMin);
+}
+
+double CNumericEditWithSpin::GetLimitMax() const
+{
+    return m_nKind == kFloat ? FloatAsDecimal(m_fLimitMax) : double(m_nLimitMax);
+}
+
 void CNumericEditWithSpin::SetIntMax(int maximum, bool notify)
 {
-    m_nMax = maximum;
+    m_nMax = m_nLimitMax = maximum;
     if (GetIntValue() > maximum) SetIntValue(maximum, notify);
 }
 
 void CNumericEditWithSpin::SetIntMin(int minimum, bool notify)
 {
-    m_nMin = minimum;
+    m_nMin = m_nLimitMin = minimum;
     if (GetIntValue() < minimum) SetIntValue(minimum, notify);
 }
 
 void CNumericEditWithSpin::SetFloatMax(float maximum, bool notify)
 {
-    m_fMax = maximum;
+    m_fMax = m_fLimitMax = maximum;
     if (GetFloatValue() > maximum) SetFloatValue(maximum, notify);
 }
 
 void CNumericEditWithSpin::SetFloatMin(float minimum, bool notify)
 {
-    m_fMin = minimum;
+    m_fMin = m_fLimitMin = minimum;
     if (GetFloatValue() < minimum) SetFloatValue(minimum, notify);
 }
 
@@ -251,9 +261,12 @@ void CNumericEditWithSpin::OnSpinProperties()
     if (m_nKind == kNone || !m_Spin.m_pButton) return;
     const bool isFloat = m_nKind == kFloat;
     CNumericSpinCntrlDblProps dlg(this);
-    dlg.m_Delta = isFloat ? m_Spin.m_fStep : m_Spin.m_nStep;
-    dlg.m_Max = isFloat ? double(m_fMax) : double(m_nMax);
-    dlg.m_Min = isFloat ? double(m_fMin) : double(m_nMin);
+    // A float kind's values shown as the numbers they stand for (0.04, not 0.0399999991059303).
+    dlg.m_Delta = isFloat ? FloatAsDecimal(m_Spin.m_fStep) : m_Spin.m_nStep;
+    dlg.m_Max = isFloat ? FloatAsDecimal(m_fMax) : double(m_nMax);
+    dlg.m_Min = isFloat ? FloatAsDecimal(m_fMin) : double(m_nMin);
+    dlg.m_LimitMin = GetLimitMin();
+    dlg.m_LimitMax = GetLimitMax();
     dlg.m_Format = m_Spin.m_Format;
     const auto& accel = m_Spin.m_pButton->GetAccel();
     const CSpinButton::Accel second = accel.size() > 1 ? accel[1] : CSpinButton::Accel{0, 1};

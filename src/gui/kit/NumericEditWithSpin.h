@@ -3,7 +3,9 @@
 // it through a printf-style format, steps it by a configurable amount (the up arrow adds one step),
 // lets the user change step, range, format and acceleration from the spin's right-click properties
 // dialog, validates typed text when the focus leaves, and reports every change (NumericEditChanged,
-// the parent's NUMERIC_EDIT_CHANGED, sent before the setter returns).
+// the parent's NUMERIC_EDIT_CHANGED, sent before the setter returns). The range the initialiser or
+// a later bound setter gives is the widest the window can use: the properties dialog narrows the
+// range within it, never widens it beyond.
 #include <cfloat>
 #include <climits>
 
@@ -59,6 +61,9 @@ public:
     int GetIntMax() const { return m_nMax; }
     float GetFloatMin() const { return m_fMin; }
     float GetFloatMax() const { return m_fMax; }
+    // The widest range the window can use (the properties dialog keeps the range within it).
+    double GetLimitMin() const;
+    double GetLimitMax() const;
     const cNumericEditSpin& GetSpinSettings() const { return m_Spin; }
     CSpinButton* GetSpin() const { return m_Spin.m_pButton; }
 
@@ -85,9 +90,11 @@ private:
     int m_nValue = 0;
     int m_nMin = INT_MIN + 1;
     int m_nMax = INT_MAX;
+    int m_nLimitMin = INT_MIN + 1, m_nLimitMax = INT_MAX;
     float m_fValue = 0.0f;
     float m_fMin = -FLT_MAX;
     float m_fMax = FLT_MAX;
+    float m_fLimitMin = -FLT_MAX, m_fLimitMax = FLT_MAX;
     double m_dValue = 0.0, m_dMin = -DBL_MAX, m_dMax = DBL_MAX;
     int* m_pBoundInt = nullptr;
     float* m_pBoundFloat = nullptr;

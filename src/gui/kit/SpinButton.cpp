@@ -1,5 +1,6 @@
 #include "kit/SpinButton.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -96,6 +97,12 @@ void CSpinButton::mouseReleaseEvent(QMouseEvent* e)
     m_Held.invalidate();
     m_Direction = 0;
     update();
+}
+
+void CSpinButton::contextMenuEvent(QContextMenuEvent* e)
+{
+    // Taken here, so that it does not reach the edit the spin sits in.
+    e->accept();
 }
 
 bool CSpinButton::eventFilter(QObject* watched, QEvent* e)

@@ -2,7 +2,8 @@
 // CSpinButton: the up and down arrows that step the value of an edit. It sits inside the edit at its
 // right edge, does not take the focus, and the Up and Down keys in the edit step it as its arrows do.
 // Holding an arrow repeats the step, with larger steps after the times of the acceleration table.
-// The spin holds no value: each step is reported as DeltaPos and the edit does the rest.
+// The spin holds no value: each step is reported as DeltaPos and the edit does the rest. A right
+// click on the arrows is the spin's own (RightButtonUp), never the edit's menu of text commands.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -36,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -24,6 +24,11 @@ bool CTraceListEdit::SetText(const QString& text)
 
 bool CTraceListEdit::OnKillFocus()
 {
-    if (SetText(text())) emit EditLostFocus(GetDlgCtrlID());
+    if (SetText(text())) {
+        emit EditLostFocus(GetDlgCtrlID());
+        return true;
+    }
+    // Refused (the list's reader said why): the box shows the list in force again.
+    setText(m_ListText);
     return true;
 }

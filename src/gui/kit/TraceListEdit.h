@@ -1,7 +1,7 @@
 #pragma once
 // CTraceListEdit: a list of traces, held as zero-based indices and shown compactly one-based
 // ("1-3 7 "). A typed list is parsed when the focus leaves (numbers 1 to the trace count, sorted,
-// duplicates removed); a refused text stays as typed, with the parser's message.
+// duplicates removed); a refused text gives the parser's message and the list in force shows again.
 #include <vector>
 
 #include "kit/EditEnter.h"

@@ -21,8 +21,11 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QVariant>
 
 #include "kit/DataExchange.h"
+#include "kit/DoubleEdit.h"
+#include "kit/EditEnter.h"
 #include "kit/TypedEntry.h"
 #include "kit/WindowPlacement.h"
 
@@ -120,6 +123,20 @@ QString SpinRefusal(const QAbstractSpinBox* box)
     return {};
 }
 
+// A box of numbers of an exchange, as the user types in it (not one that checks its own entries).
+QLineEdit* NumberBox(QObject* object)
+{
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (!edit || edit->isReadOnly() || !edit->isEnabled() || !edit->isVisible()) return nullptr;
+    const QMetaObject* type = edit->metaObject();
+    if (qobject_cast<CEditEnter*>(edit) && type != &CEditEnter::staticMetaObject &&
+        type != &CDoubleEdit::staticMetaObject)
+        return nullptr;
+    return edit;
+}
+
+const char* const kTextOnEntry = "skmTextOnEntry";
+
 // Shows the value box holds in force again.
 void ShowValueInForce(QAbstractSpinBox* box)
 {
@@ -156,6 +173,10 @@ public:
         }
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(object); spin && Leaves(event) && !spin->hasAcceptableInput())
             return RefuseSpinEntry(spin, event);
+        if (event->type() == QEvent::FocusIn)
+            if (QLineEdit* box = NumberBox(object)) box->setProperty(kTextOnEntry, box->text());
+        if (Leaves(event))
+            if (QLineEdit* box = NumberBox(object)) return RefuseNumberEntry(box, event);
         return false;
     }
 
@@ -169,6 +190,18 @@ private:
         if (message.isEmpty()) return false;
         ShowValueInForce(spin);
         RefuseEntryLater(spin, message);
+        return event->type() == QEvent::KeyPress;
+    }
+
+    // A box of numbers left with a text its exchange would refuse shows what it held when the user
+    // entered it, and says why; the window's own handlers of the box then see that value.
+    static bool RefuseNumberEntry(QLineEdit* box, QEvent* event)
+    {
+        const QString message = NumberBoxRefusal(box);
+        if (message.isEmpty()) return false;
+        const QVariant before = box->property(kTextOnEntry);
+        if (before.isValid()) box->setText(before.toString());
+        RefuseEntryLater(box, message);
         return event->type() == QEvent::KeyPress;
     }
 

@@ -176,6 +176,8 @@ public:
     void OnBnClickedSave();
     void OnClusterIDChanged(bool primary);
     void OnThresholdEdited();
+    // The span's start and duration and the threshold with its probability, as they are in force.
+    void ShowSpanAndThreshold();
     void OnProbabilityEdited();
     void OnSpanEdited(bool start);
     void OnVCursorChanged(int index);

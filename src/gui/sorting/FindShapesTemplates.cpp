@@ -288,13 +288,9 @@ void CFindShapesSelectTemplates::OnClusterIDChanged(bool primary)
         const cCluster& c = State().m_Clusters[std::size_t(Primary())];
         m_SpanStart = c.m_iTmplStartRelDisp;
         m_SpanCount = c.m_nTmplSamp;
-        const double dt = Doc().GetSampleInterval();
-        m_pStartEdit->setText(QString::number((m_SpanStart + State().m_PreTrig) * dt, 'g', 6));
-        m_pDurationEdit->setText(QString::number((m_SpanCount - 1) * dt, 'g', 6));
-        SetCursors();
         m_Ratio = c.m_fErrThresh;
-        m_pThreshEdit->setText(QString::asprintf("%.1f", double(m_Ratio)));
-        m_pProbEdit->setText(QString::number(ProbabilityOfThreshold(m_Ratio, m_SpanCount), 'g', 4));
+        ShowSpanAndThreshold();
+        SetCursors();
         m_pMixed->setChecked(c.m_bMixedTmpl);
         m_pIgnore->setChecked(c.m_bIgnore);
     }
@@ -500,10 +496,19 @@ void CFindShapesSelectTemplates::OnThresholdEdited()
     const float r = m_pThreshEdit->text().toFloat(&ok);
     if (!ok || r < 0.0f || r > 1000000.0f) {
         Host().MessageBox("Please enter a number between 0 and 1000000.", MB_ICONEXCLAMATION);
-        m_pThreshEdit->setText(QString::asprintf("%.1f", double(m_Ratio)));
+        ShowSpanAndThreshold();   // the values in force
         return;
     }
     if (std::fabs(r - m_Ratio) >= 1e-7f) ApplyThreshold(r);
+}
+
+void CFindShapesSelectTemplates::ShowSpanAndThreshold()
+{
+    const double dt = Doc().GetSampleInterval();
+    m_pStartEdit->setText(QString::number((m_SpanStart + State().m_PreTrig) * dt, 'g', 6));
+    m_pDurationEdit->setText(QString::number((m_SpanCount - 1) * dt, 'g', 6));
+    m_pThreshEdit->setText(QString::asprintf("%.1f", double(m_Ratio)));
+    m_pProbEdit->setText(QString::number(ProbabilityOfThreshold(m_Ratio, m_SpanCount), 'g', 4));
 }
 
 void CFindShapesSelectTemplates::OnProbabilityEdited()
@@ -512,6 +517,7 @@ void CFindShapesSelectTemplates::OnProbabilityEdited()
     const double p = m_pProbEdit->text().toDouble(&ok);
     if (!ok || p <= 0.0 || p >= 1.0) {
         Host().MessageBox("Please enter a probability between 0 and 1.", MB_ICONEXCLAMATION);
+        ShowSpanAndThreshold();   // the values in force
         return;
     }
     // The edit shows 4 significant digits of a probability that may be far below 1e-9: unchanged
@@ -527,6 +533,7 @@ void CFindShapesSelectTemplates::OnSpanEdited(bool start)
     const double ms = (start ? m_pStartEdit : m_pDurationEdit)->text().toDouble(&ok);
     if (!ok) {
         Host().MessageBox("Please enter a number.", MB_ICONEXCLAMATION);
+        ShowSpanAndThreshold();   // the values in force
         return;
     }
     const int last = int(State().m_Spikes.GetNumCols()) - 1;

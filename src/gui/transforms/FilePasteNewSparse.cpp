@@ -1,5 +1,6 @@
 #include "transforms/FilePasteNewSparse.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QBoxLayout>
@@ -80,8 +81,7 @@ bool CFilePasteNewSparse::OnInitDialog()
     AddToolTip(m_pExtrapolate, QStringLiteral("Extrapolate data outside source range using within-range terminal slopes"));
     AddToolTip(m_pShow, QStringLiteral("Show the data after interpolation"));
     m_pText->setPlainText(QString::fromStdString(m_Data.m_Text));
-    if (!m_Data.m_Times.empty())
-        m_Settings.m_NumSamples = SparseDefaultSampleCount(m_Data.m_Times.back(), m_Settings.m_SampleInterval);
+    if (!m_Data.m_Times.empty()) m_Settings.m_NumSamples = ProposedSampleCount();
     UpdateData(false);
     return true;
 }
@@ -92,7 +92,7 @@ void CFilePasteNewSparse::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, m_pInterval, m_Settings.m_SampleInterval);
     DDV_MinMaxDouble(pDX, m_pInterval, m_Settings.m_SampleInterval, 1e-5, std::numeric_limits<double>::max());
     DDX_Text(pDX, m_pSamples, m_Settings.m_NumSamples);
-    DDV_MinMaxInt(pDX, m_pSamples, m_Settings.m_NumSamples, 5, std::numeric_limits<int>::max());
+    DDV_MinMaxInt(pDX, m_pSamples, m_Settings.m_NumSamples, kLeastSamples, std::numeric_limits<int>::max());
     DDX_Check(pDX, m_pUseLabels, m_Settings.m_UseLabels);
     DDX_Check(pDX, m_pExtrapolate, m_Settings.m_Extrapolate);
     if (pDX->m_bSaveAndValidate) {
@@ -105,6 +105,11 @@ void CFilePasteNewSparse::DoDataExchange(CDataExchange* pDX)
     if (m_Settings.m_Method >= 0 && m_Settings.m_Method < 7) m_pMethods[std::size_t(m_Settings.m_Method)]->setChecked(true);
     m_pExtrapolate->setEnabled(m_Settings.m_Method != 0);
     m_pShow->setEnabled(m_Settings.m_Method != 0);
+}
+
+int CFilePasteNewSparse::ProposedSampleCount() const
+{
+    return std::max(kLeastSamples, SparseDefaultSampleCount(m_Data.m_Times.back(), m_Settings.m_SampleInterval));
 }
 
 bool CFilePasteNewSparse::CheckInterval(const char* firstLine)
@@ -121,7 +126,7 @@ void CFilePasteNewSparse::OnKillFocusInterval()
 {
     if (!UpdateData(true)) return;
     CheckInterval("The sample interval must be less than the time interval between samples.");
-    m_Settings.m_NumSamples = SparseDefaultSampleCount(m_Data.m_Times.back(), m_Settings.m_SampleInterval);
+    m_Settings.m_NumSamples = ProposedSampleCount();
     UpdateData(false);
 }
 
@@ -145,7 +150,7 @@ void CFilePasteNewSparse::accept()
     if (!UpdateData(true)) return;
     if (!CheckInterval("The sample interval must be less than or equal to the smallest time interval between "
                        "samples.")) {
-        m_Settings.m_NumSamples = SparseDefaultSampleCount(m_Data.m_Times.back(), m_Settings.m_SampleInterval);
+        m_Settings.m_NumSamples = ProposedSampleCount();
         UpdateData(false);
         return;
     }

@@ -43,6 +43,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    // The least number of samples the dialog takes.
+    static constexpr int kLeastSamples = 5;
+    // The number of samples the dialog proposes: the points' last time over the interval, plus one,
+    // and never fewer than it takes (a count it would itself refuse at the next reading).
+    int ProposedSampleCount() const;
     // False after the message when the interval exceeds the smallest time step (then lowered to it).
     bool CheckInterval(const char* firstLine);
 

@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "kit/EditEnter.h"
-#include "kit/MessageBox.h"
 
 CPlaceHorzDatum::CPlaceHorzDatum(QWidget* parent) : CExTooltipDialog(parent)
 {
@@ -42,9 +41,5 @@ void CPlaceHorzDatum::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, m_pValue, m_Value);
     DDX_Text(pDX, m_pTrace, m_Trace);
-    if (pDX->m_bSaveAndValidate && (m_Trace < 1 || m_Trace > m_NumTraces)) {
-        AfxMessageBox(QString::asprintf("Please enter an integer between %d and %d.", 1, m_NumTraces),
-                      MB_ICONEXCLAMATION);
-        pDX->Fail(m_pTrace);
-    }
+    DDV_MinMaxInt(pDX, m_pTrace, m_Trace, 1, m_NumTraces);
 }

@@ -4,12 +4,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <vector>
 
+#include "kit/EditEnter.h"
+#include "kit/TypedEntry.h"
 #include "view/TraceFormatRules.h"
 
 CPreAmpGain::CPreAmpGain(QWidget* parent) : QDialog(parent)
@@ -38,6 +39,7 @@ CPreAmpGain::CPreAmpGain(QWidget* parent) : QDialog(parent)
         m_pEdits[std::size_t(i)]->setToolTip(QStringLiteral("Enter gain for this channel."));
         grid->addWidget(m_pLabels[std::size_t(i)], i % 8, (i / 8) * 2);
         grid->addWidget(m_pEdits[std::size_t(i)], i % 8, (i / 8) * 2 + 1);
+        connect(m_pEdits[std::size_t(i)], &QLineEdit::editingFinished, this, [this, i] { TakeOver(i); });
     }
     layout->addLayout(grid);
     auto* rep = new QPushButton(QStringLiteral("Rep 1st"), this);
@@ -56,17 +58,31 @@ CPreAmpGain::CPreAmpGain(QWidget* parent) : QDialog(parent)
     });
 }
 
-void CPreAmpGain::TakeOver()
+bool CPreAmpGain::TakeOver(int row)
 {
-    for (int i = 0; i < 16; ++i) {
-        const int t = m_Page * 16 + i;
-        if (t >= 128 || !m_pEdits[std::size_t(i)]->isEnabled())
-            continue;
-        bool ok = false;
-        const float g = QLocale::c().toFloat(m_pEdits[std::size_t(i)]->text().trimmed(), &ok);
-        if (ok)
-            m_Gains[std::size_t(t)] = g;
+    const int t = m_Page * 16 + row;
+    QLineEdit* edit = m_pEdits[std::size_t(row)];
+    if (t >= 128 || !edit->isEnabled()) return true;
+    double g = 0;
+    if (!ReadTypedNumber(edit, g)) {
+        // Refused aloud (the message follows): the box shows the gain in force again.
+        edit->setText(GainText(m_Gains[std::size_t(t)]));
+        return false;
     }
+    m_Gains[std::size_t(t)] = float(g);
+    return true;
+}
+
+bool CPreAmpGain::TakeOver()
+{
+    for (int i = 0; i < 16; ++i)
+        if (!TakeOver(i)) return false;
+    return true;
+}
+
+QString CPreAmpGain::GainText(float gain)
+{
+    return QString::number(double(gain), 'g', 7);
 }
 
 void CPreAmpGain::ShowPage()
@@ -77,13 +93,17 @@ void CPreAmpGain::ShowPage()
         m_pLabels[std::size_t(i)]->setText(QString::number(t + 1));
         m_pLabels[std::size_t(i)]->setEnabled(used);
         m_pEdits[std::size_t(i)]->setEnabled(used);
-        m_pEdits[std::size_t(i)]->setText(t < 128 ? QString::number(double(m_Gains[std::size_t(t)]), 'g', 7) : QString());
+        m_pEdits[std::size_t(i)]->setText(t < 128 ? GainText(m_Gains[std::size_t(t)]) : QString());
     }
 }
 
 void CPreAmpGain::SetPage(int page)
 {
-    TakeOver();
+    if (!TakeOver()) {
+        const QSignalBlocker block(m_pPage);
+        m_pPage->setValue(m_Page + 1);
+        return;
+    }
     m_Page = std::clamp(page, 0, TracePageCount(m_NumTraces) - 1);
     const QSignalBlocker block(m_pPage);
     m_pPage->setValue(m_Page + 1);
@@ -92,7 +112,7 @@ void CPreAmpGain::SetPage(int page)
 
 void CPreAmpGain::RepeatFirst()
 {
-    TakeOver();
+    if (!TakeOver()) return;
     for (float& g : m_Gains)
         g = m_Gains[0];
     ShowPage();
@@ -114,7 +134,8 @@ int CPreAmpGain::DoModal()
 
 void CPreAmpGain::accept()
 {
-    TakeOver();
+    // A gain refused aloud (as it was left, or now): the dialog stays open.
+    if (CEditEnter::HasPendingRefusal(this) || !TakeOver()) return;
     if (!CheckPreAmpGains(std::vector<float>(m_Gains.begin(), m_Gains.end()), m_NumTraces))
         return;   // the dialog stays open
     QDialog::accept();

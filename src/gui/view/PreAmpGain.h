@@ -1,6 +1,7 @@
 #pragma once
 // CPreAmpGain ("Pre-Amp Gain"): the per-trace pre-amplifier gains by which every value read from the
-// file is divided, 16 traces a page. A gain of 0 is refused at OK with a message.
+// file is divided, 16 traces a page. A gain of 0 is refused at OK with a message; a gain that is no
+// number as soon as it is left.
 #include <QDialog>
 #include <array>
 
@@ -30,7 +31,11 @@ public:
     QLabel* TraceLabel(int row) const { return m_pLabels[std::size_t(row)]; }
 
 private:
-    void TakeOver();
+    // Takes the gains typed on the current page; false, with a text that is no number refused aloud
+    // and the gain in force shown again, when one is refused.
+    bool TakeOver();
+    bool TakeOver(int row);
+    static QString GainText(float gain);
     void ShowPage();
 
     QSpinBox* m_pPage = nullptr;

@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "kit/EditEnter.h"
-#include "kit/MessageBox.h"
 
 CSetTimebase::CSetTimebase(QWidget* parent) : CExTooltipDialog(parent)
 {
@@ -37,9 +36,5 @@ bool CSetTimebase::OnInitDialog()
 void CSetTimebase::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, m_pEdit, m_Value);
-    if (pDX->m_bSaveAndValidate && !(m_Value >= kMinValue && m_Value <= kMaxValue)) {
-        AfxMessageBox(QString::asprintf("Please enter a number between %.15g and %.15g.", kMinValue, kMaxValue),
-                      MB_ICONEXCLAMATION);
-        pDX->Fail(m_pEdit);
-    }
+    DDV_MinMaxDouble(pDX, m_pEdit, m_Value, kMinValue, kMaxValue);
 }

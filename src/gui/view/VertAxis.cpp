@@ -118,9 +118,16 @@ bool CVertAxis::UpdateData(bool saveAndValidate)
         }
     });
     if (!ok) {
-        // The refused pair is not kept: the axis goes on drawing with the limits it had.
+        // The refused pair is not kept: the axis goes on drawing with the limits it had, and both boxes
+        // show them again (the box refused keeps the focus, its text selected).
         m_Max = oldMax;
         m_Min = oldMin;
+        RunDataExchange(this, false, [&](CDataExchange* pDX) {
+            DDX_DoubleSig(pDX, m_pMaxEdit, m_Max, n);
+            DDX_DoubleSig(pDX, m_pMinEdit, m_Min, n);
+        });
+        for (CDoubleEdit* e : {m_pMaxEdit, m_pMinEdit})
+            if (e->hasFocus()) e->selectAll();
         return false;
     }
     if (m_pMaxEdit->text() != m_pMinEdit->text()) return true;

@@ -8,7 +8,9 @@
 // the first window). A command that opens a window without a rule in its row
 // fails too, so a new window command cannot come without one. Every window a command opens, modal
 // or not, opens clear of the main window's menu bar, and the second window of a command that opens
-// one at each use not exactly over the first. Runs under the X platform (ctest test_gui_app_x).
+// one at each use not exactly over the first. The windows a command's window opens from inside
+// itself (through its buttons) close with it. Runs under the X platform (ctest
+// test_gui_app_windows_x).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -171,8 +173,43 @@ private:
         else
             Check(id, where, rule, opened);
         m_Driver.onModal = {};
+        CheckInnerWindowsCloseWithTheirs(where, before);
         for (QWidget* w : m_Driver.NewWindows(before)) CShellDriver::Close(w);
         Tidy(id, checkable, wasChecked);
+    }
+
+    // The windows a command's window opens from inside itself (its buttons' windows that stay open
+    // beside it: a heat plot, a kernel density, a partition) close with it: none outlives the window
+    // it belongs to.
+    void CheckInnerWindowsCloseWithTheirs(const std::string& where, const std::vector<QWidget*>& before)
+    {
+        const std::vector<QWidget*> opened = m_Driver.NewWindows(before);
+        std::vector<QPointer<QWidget>> inner;
+        for (QWidget* window : opened) {
+            if (qobject_cast<CChildFrame*>(window) || qobject_cast<QMdiSubWindow*>(window)) continue;
+            CShellDriver::PressButtons(window, [&](QPushButton* b) {
+                const std::vector<QWidget*> now = m_Driver.Windows();
+                b->click();
+                CShellDriver::Settle();
+                for (QWidget* added : m_Driver.NewWindows(now))
+                    if (!qobject_cast<CChildFrame*>(added) && !qobject_cast<QMdiSubWindow*>(added))
+                        inner.emplace_back(added);
+                    else
+                        CShellDriver::Close(added);
+            });
+        }
+        for (QWidget* w : opened)
+            if (std::find(inner.begin(), inner.end(), QPointer<QWidget>(w)) == inner.end()) CShellDriver::Close(w);
+        for (const QPointer<QWidget>& w : inner) {
+            if (!w) {
+                checked.push_back(where + ": a window opened from inside it closes with it");
+                continue;
+            }
+            if (w->isVisible())
+                faults.push_back(where + ": \"" + w->windowTitle().toStdString() + "\", opened from inside " +
+                                 Titles(opened) + ", stays open after it closed");
+            CShellDriver::Close(w);
+        }
     }
 
     void Check(int id, const std::string& where, EWindowRule rule, const std::vector<QWidget*>& opened)
@@ -262,6 +299,7 @@ TEST(CommandWindowRules, EveryCommandThatOpensAWindowKeepsTheRuleOfItsRow)
     EXPECT_TRUE(held("Event edit/Filter/Time filter: disabled while"));
     EXPECT_TRUE(held("View/Event-triggered scope view: brings"));
     EXPECT_TRUE(held(": a new window at each use"));
+    EXPECT_TRUE(held("View/Event-triggered scope view: a window opened from inside it closes with it"));
     EXPECT_GT(table.checked.size(), 40u);
     skmtest::PrintResult("commands held to their window rule: " + std::to_string(table.checked.size()) +
                          ", not opened here: " + std::to_string(table.unopened.size()));

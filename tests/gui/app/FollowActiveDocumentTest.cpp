@@ -4,9 +4,12 @@
 // the first, and then the first is closed with File > Close. After each step every window is drawn
 // again and read: its labels, boxes, lists, tables and titles may name the recording it now follows,
 // never the other one (its file name or a trace of its own), a trace box keeps no other recording's
-// trace count, and no window crashes or draws from a recording that has gone. Text that a log box only
-// appended to (a measurement log) keeps what it listed before. Runs under the X platform (ctest
-// test_gui_app_windows_x).
+// trace count, and no window crashes or draws from a recording that has gone. The windows each window
+// opens from inside itself (through its buttons) are held to the same. Before the first switch a text
+// that is no number is left in a box of numbers of each window: refused there, it is not said again at
+// the switch; before the second one it is typed and not left: the switch may refuse it once, and every
+// window follows all the same. Text that a log box only appended to (a measurement log) keeps what it
+// listed before. Runs under the X platform (ctest test_gui_app_windows_x).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -28,9 +31,12 @@
 #include <map>
 
 #include "DrawingSurfaces.h"
+#include "MessageWatch.h"
 #include "ShellDriver.h"
 #include "kit/ActiveDocInfo.h"
+#include "kit/DataExchange.h"
 #include "kit/EventChanEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
 #include "support/ResultLine.h"
 
@@ -201,10 +207,25 @@ public:
                               << "\n";
             }
 
+        // A text that is no number left in a box of each window is refused there and then: the switch
+        // that follows says nothing of it again, and every window follows it.
+        TypeRefusedValues(true);
+        CMessageWatch watch;
+        const std::size_t said = m_Driver.Host().messages.size();
         ASSERT_TRUE(m_Driver.Activate(m_pB)) << "the Window menu did not switch to the second recording";
+        for (std::size_t m = said; m < m_Driver.Host().messages.size(); ++m)
+            if (Refusal(QString::fromStdString(m_Driver.Host().messages[m].text)))
+                faults.push_back("switched to the second recording: \"" + m_Driver.Host().messages[m].text +
+                                 "\" said again");
+        if (watch.count > 0 && Refusal(watch.last))
+            faults.push_back(watch.lastFrom.toStdString() + ", switched to the second recording: \"" +
+                             watch.last.toStdString() + "\" said again");
         std::map<QWidget*, SShown> onB = Look();
         Compare("switched to the second recording", onA, onB, wordsA, tracesA, tracesB);
 
+        // A text that is no number typed and not left (the user goes to the Window menu at once): the
+        // switch may refuse it, once, and every window follows the switch all the same.
+        TypeRefusedValues(false);
         ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back";
         std::map<QWidget*, SShown> back = Look();
         Compare("switched back to the first recording", onB, back, wordsB, tracesB, tracesA);
@@ -248,32 +269,85 @@ private:
                 m_Open[w] = m_Driver.Where(id) + " > " + w->windowTitle().toStdString();
                 m_Order.push_back(w);
                 windows.push_back(m_Open[w]);
+                OpenInnerWindows(w);
             }
             m_Driver.Frame().activateWindow();
             CShellDriver::Settle();
         }
     }
 
-    // Every enabled push button of every window (but those that close it), each pressed once, window
-    // by window in the order they were opened; a dialog it opens is cancelled.
-    void PressEveryButton()
+    // The windows a window opens from inside itself (its buttons' windows that stay open beside it:
+    // a histogram's kernel density, a spectrum's heat plot ...) follow the active recording too.
+    void OpenInnerWindows(QWidget* window)
     {
-        const QStringList closers{QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("OK"),
-                                  QStringLiteral("Done"), QStringLiteral("Exit")};
+        CShellDriver::PressButtons(window, [&](QPushButton* b) {
+            const std::vector<QWidget*> before = m_Driver.Windows();
+            b->click();
+            CShellDriver::Settle();
+            for (QWidget* inner : m_Driver.NewWindows(before)) {
+                // A recording a button wrote and opened is not one of the two the table follows.
+                if (qobject_cast<CChildFrame*>(inner) || qobject_cast<QMdiSubWindow*>(inner)) {
+                    CShellDriver::Close(inner);
+                    continue;
+                }
+                m_Open[inner] = m_Open[window] + " > button '" + MenuText(b->text()).toStdString() + "' > " +
+                                inner->windowTitle().toStdString();
+                m_Order.push_back(inner);
+                windows.push_back(m_Open[inner]);
+            }
+        });
+    }
+
+    // Types a text that is no number into the first box of numbers of each window, and leaves it
+    // (Tab) when leave says so.
+    void TypeRefusedValues(bool leave)
+    {
         for (const QPointer<QWidget>& window : m_Order) {
             if (!window || !m_Open.count(window)) continue;   // gone (with the recording it showed)
             const std::string where = m_Open[window];
             QPointer<QWidget> w(window);
-            QList<QPointer<QPushButton>> buttons;
-            for (QPushButton* b : window->findChildren<QPushButton*>()) buttons << b;
-            for (const QPointer<QPushButton>& b : buttons) {
-                if (!w || !w->isVisible()) break;
-                if (!b || !b->isVisibleTo(w) || !b->isEnabled() || closers.contains(MenuText(b->text()))) continue;
+            for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+                if (!w || !box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly() ||
+                    !(IsExchangedNumberBox(box) || qobject_cast<CNumericEditWithSpin*>(box)))
+                    continue;
+                const bool focused = QTest::qWaitFor(
+                    [&] {
+                        if (!window->isActiveWindow()) window->activateWindow();
+                        box->setFocus(Qt::TabFocusReason);
+                        return box->hasFocus();
+                    },
+                    2000);
+                if (!focused) break;
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("abc"));
+                if (leave) QTest::keyClick(box, Qt::Key_Tab);
+                CShellDriver::Settle();
+                if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
+                    std::cerr << "refused: " << where << ": " << box->metaObject()->className() << " "
+                              << box->objectName().toStdString() << " now '" << box->text().toStdString() << "'"
+                              << std::endl;
+                break;
+            }
+        }
+        m_Driver.Frame().activateWindow();
+        CShellDriver::Settle();
+    }
+    // A refusal of a typed value ("Please enter a number.", "Please enter an integer between 1 and 16.").
+    static bool Refusal(const QString& text) { return text.startsWith(QLatin1String("Please enter")); }
+
+    // Every enabled push button of every window (but those that close it), each pressed once, window
+    // by window in the order they were opened; a dialog it opens is cancelled.
+    void PressEveryButton()
+    {
+        for (const QPointer<QWidget>& window : m_Order) {
+            if (!window || !m_Open.count(window)) continue;   // gone (with the recording it showed)
+            const std::string where = m_Open[window];
+            CShellDriver::PressButtons(window, [&where](QPushButton* b) {
                 if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
                     std::cerr << "pressing: " << where << " > " << MenuText(b->text()).toStdString() << std::endl;
                 b->click();
                 CShellDriver::Settle();
-            }
+            });
         }
     }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +220,22 @@ public:
         item->trigger();
         Settle();
         return true;
+    }
+
+    // Each enabled push button of window but those that close it (Close, Cancel, OK, Done, Exit),
+    // given to press while the window stays open.
+    static void PressButtons(QWidget* window, const std::function<void(QPushButton*)>& press)
+    {
+        const QStringList closers{QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("OK"),
+                                  QStringLiteral("Done"), QStringLiteral("Exit")};
+        QPointer<QWidget> w(window);
+        QList<QPointer<QPushButton>> buttons;
+        for (QPushButton* b : window->findChildren<QPushButton*>()) buttons << b;
+        for (const QPointer<QPushButton>& b : buttons) {
+            if (!w || !w->isVisible()) return;
+            if (!b || !b->isVisibleTo(w) || !b->isEnabled() || closers.contains(MenuText(b->text()))) continue;
+            press(b);
+        }
     }
 
     // The menu path of the command's item ("Event edit/Burst detect"), else the command's name.

@@ -1,11 +1,14 @@
 #include "TypedValues.h"
 
+#include "MessageWatch.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
@@ -20,35 +24,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
+#include "kit/EventIdEdit.h"
 #include "kit/ExTooltipDialog.h"
+#include "kit/IntEdit.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
 
 namespace {
-
-// Message boxes shown while it lives: counted, their texts kept, and each closed as it shows.
-class CMessageWatch : public QObject {
-public:
-    CMessageWatch() { qApp->installEventFilter(this); }
-    ~CMessageWatch() override { qApp->removeEventFilter(this); }
-    int count = 0;
-    QString last;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(o)) {
-                ++count;
-                last = box->text();
-                QPointer<QMessageBox> closing(box);
-                QTimer::singleShot(0, box, [closing] {
-                    if (closing) closing->reject();
-                });
-            }
-        return false;
-    }
-};
 
 void Settle()
 {
@@ -223,6 +208,51 @@ bool Type(const SBox& b, const QString& text)
     return true;
 }
 
+// A box of numbers: one the data exchange fills with a number, a spin box, or one of the program's
+// edits of numbers (not a box of text that happens to hold one, as an equation "0").
+bool IsNumberBox(const SBox& b)
+{
+    if (qobject_cast<QAbstractSpinBox*>(b.keys.data())) return true;
+    const QLineEdit* e = b.edit.data();
+    return e && (IsExchangedNumberBox(e) || qobject_cast<const CNumericEditWithSpin*>(e) ||
+                 qobject_cast<const CIntEdit*>(e) || qobject_cast<const CTraceEdit*>(e) ||
+                 qobject_cast<const CEventIdEdit*>(e));
+}
+
+// What the window said last: its message box, else that the host was asked to show something.
+std::string LastSaid(const CMessageWatch& watch, int boxesBefore)
+{
+    return watch.count != boxesBefore ? "'" + watch.last.simplified().toStdString() + "'" : std::string("a message");
+}
+
+// The one rule for a value the window said something about: the box shows the value in force (a text
+// that is no number is never left in a box of numbers), and a reading of the window's boxes (its next
+// action, OK, another recording made active) takes what they show without a word. Empty when kept.
+std::string AfterRefusal(const SBox& b, const QString& original, QWidget* window,
+                         const std::function<std::size_t()>& said, const CMessageWatch& watch)
+{
+    const QString shown = b.edit->text();
+    if (IsNumberBox(b) && Number(original) && !Number(shown))
+        return "after its message the box still shows '" + shown.toStdString() + "', not the value in force";
+    auto* dialog = qobject_cast<CExTooltipDialog*>(window);
+    if (!dialog || dialog->isHidden()) return {};
+    const std::size_t said0 = said();
+    const int boxes0 = watch.count;
+    const QPointer<QWidget> alive(window);
+    const bool read = dialog->UpdateData(true);
+    Settle();
+    if (!alive || !b.edit) return {};
+    if (!read || said() != said0 || watch.count != boxes0)
+        return "after its message, the window's next reading of its boxes says " + LastSaid(watch, boxes0) + " again";
+    dialog->UpdateData(false);
+    Settle();
+    if (!alive || !b.edit) return {};
+    if (!Shows(b.edit->text(), shown) && !Rounded(b, b.edit->text(), shown))
+        return "after its message the box shows '" + shown.toStdString() + "', but the value in force is '" +
+               b.edit->text().toStdString() + "'";
+    return {};
+}
+
 // Leaves the box as key leaves it.
 void Leave(const SBox& b, Qt::Key key)
 {
@@ -232,13 +262,22 @@ void Leave(const SBox& b, Qt::Key key)
 
 }   // namespace
 
+std::string BoxName(QWidget* box, QWidget* window)
+{
+    return Name(box, window);
+}
+
+std::string WindowKind(const QWidget* window, const std::string& where)
+{
+    const std::size_t page = where.find(" > ");
+    return std::string(window->metaObject()->className()) + "|" +
+           (page == std::string::npos ? where : where.substr(page));
+}
+
 void TryTypedValues(QWidget* window, const std::string& where, const std::function<std::size_t()>& said,
                     STypedValueFindings& findings)
 {
-    const std::size_t page = where.find(" > ");
-    const std::string kind =
-        std::string(window->metaObject()->className()) + "|" + (page == std::string::npos ? where : where.substr(page));
-    if (!findings.tried.insert(kind).second) return;
+    if (!findings.tried.insert(WindowKind(window, where)).second) return;
     QElapsedTimer clock;
     clock.start();
     struct SAddTime {
@@ -288,7 +327,15 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                     // The window reads its boxes as its OK or its next action does: it takes the value or
                     // says why not.
                     if (auto* dialog = qobject_cast<CExTooltipDialog*>(window); dialog && !dialog->isHidden()) {
-                        if (dialog->UpdateData(true)) {
+                        const int boxes1 = watch.count;
+                        if (!dialog->UpdateData(true)) {
+                            Settle();
+                            if (!w || !b.edit) return;
+                            findings.faults.push_back(name + ": " + how +
+                                                      ": nothing said when it was left, and the window's next "
+                                                      "reading of its boxes refuses it: " +
+                                                      LastSaid(watch, boxes1));
+                        } else {
                             Settle();
                             if (!w || !b.edit) return;
                             if (said() == said0 && watch.count == boxes0) {
@@ -302,6 +349,10 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                         }
                         Settle();
                     }
+                } else if (!(Marked(b) && !markedBefore)) {
+                    const std::string fault = AfterRefusal(b, original, window, said, watch);
+                    if (!w || !b.edit) return;
+                    if (!fault.empty()) findings.faults.push_back(name + ": " + how + ": " + fault);
                 }
                 if (!w || !b.edit) return;
                 // What the window shows once it took the value (the box, the labels and boxes that
@@ -315,6 +366,53 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
             if (!w) return;
         }
         if (tried) ++findings.boxes;
+    }
+}
+
+void TryOkWithBadValues(QWidget* window, const std::string& where, const std::function<std::size_t()>& said,
+                        STypedValueFindings& findings)
+{
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog || !dialog->isVisible() || !findings.triedOk.insert(WindowKind(window, where)).second) return;
+    // The dialog's OK: its button box's, else a button reading "OK".
+    QPointer<QAbstractButton> ok;
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        if (QAbstractButton* b = box->button(QDialogButtonBox::Ok)) ok = b;
+    if (!ok)
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) ok = b;
+    if (!ok || !ok->isVisibleTo(dialog)) return;
+    QPointer<QWidget> w(window);
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 500) || !w) return;
+    CMessageWatch watch;
+    for (const SBox& b : Boxes(window)) {
+        if (!w || !w->isVisible() || !ok) return;
+        if (!b.keys || !b.keys->isVisible() || !b.keys->isEnabled() || !ok->isEnabled()) continue;
+        const QString original = b.edit->text();
+        if (!Number(original)) continue;
+        const std::string name = where + ": box '" + Name(b.keys, window) + "'";
+        const std::size_t said0 = said();
+        const int boxes0 = watch.count;
+        if (!Type(b, QStringLiteral("abc")) || b.edit->text() != QLatin1String("abc")) continue;
+        // Pressed as a user presses it: the focus goes to the button first.
+        QTest::mouseClick(ok, Qt::LeftButton);
+        Settle();
+        const bool aloud = said() != said0 || watch.count != boxes0;
+        if (!w || !w->isVisible()) {
+            if (!aloud)
+                findings.faults.push_back(name +
+                                          ": 'abc' typed and OK pressed: the dialog closed and nothing said why");
+            return;
+        }
+        if (!b.edit) return;
+        if (!aloud)
+            findings.faults.push_back(name +
+                                      ": 'abc' typed and OK pressed: the dialog stays open and nothing says why");
+        else if (IsNumberBox(b) && !Number(b.edit->text()))
+            findings.faults.push_back(name + ": 'abc' typed and OK pressed: after its message the box still shows '" +
+                                      b.edit->text().toStdString() + "', not the value in force");
+        if (b.edit->text() != original && Type(b, original)) Leave(b, Qt::Key_Tab);
     }
 }
 

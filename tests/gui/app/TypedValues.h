@@ -8,6 +8,11 @@
 //    its own format) and the window's reading of its boxes must take it, or the window must say that
 //    it refuses it: a message, or a red mark on the box. A box that goes back to its old value, or to
 //    any other, with nothing said is a fault.
+//    A value the window says something about (a refusal) leaves the box showing the value in force,
+//    never the refused text, and the window's next reading of its boxes takes them without a word;
+//  - in a modal dialog, a text that is no number typed into a box of numbers and followed at once by
+//    OK is refused aloud with the dialog left open (the box showing the value in force), or the
+//    dialog closes having said so: never closes, or does nothing, in silence;
 //  - every number a window shows in a label, box, list or read-out is written without a float's
 //    noise digits (0.30000001, 4.99999999, 0.300000011920929).
 #include <QString>
@@ -23,15 +28,28 @@ struct STypedValueFindings {
     std::vector<std::string> noisy;       // numbers with noise digits a box shows once a value was typed
     std::vector<std::string> unfocused;   // boxes that could not be given the keyboard focus
     std::set<std::string> tried;          // window kinds (class and page) whose boxes were tried
+    std::set<std::string> triedOk;        // modal dialog kinds given bad values and OK
     int boxes = 0;                        // boxes tried
     int entries = 0;                      // values typed and left
     double seconds = 0;                   // time spent typing
 };
 
+// The kind of window where names ("command > title > page"): its class and the part of where after
+// the command, so that a window opened by several commands is tried once.
+std::string WindowKind(const QWidget* window, const std::string& where);
+
 // Tries every box of window, once per kind of window and page; where names it in the findings. said
 // counts what the program said so far outside message boxes (the host's messages).
 void TryTypedValues(QWidget* window, const std::string& where, const std::function<std::size_t()>& said,
                     STypedValueFindings& findings);
+
+// Types a text that is no number into each box of numbers of the modal dialog and presses its OK at
+// once, once per kind of dialog and page; the dialog may close on the way.
+void TryOkWithBadValues(QWidget* dialog, const std::string& where, const std::function<std::size_t()>& said,
+                        STypedValueFindings& findings);
+
+// The name a table gives a box of window: the label on its left, else its tip, else its class.
+std::string BoxName(QWidget* box, QWidget* window);
 
 // The numbers of text written with noise digits; empty when none.
 std::vector<std::string> NoisyNumbers(const QString& text);

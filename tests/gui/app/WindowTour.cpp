@@ -1,10 +1,12 @@
 #include "WindowTour.h"
 
+#include "ChoiceWalk.h"
 #include "ShellDriver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +41,9 @@
 #include "doc/EventChans.h"
 #include "doc/Marker.h"
 #include "formats/FormatRegistry.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/NumericSpinCntrlDblProps.h"
+#include "kit/SpinButton.h"
 #include "registry/MultiBatch.h"
 #include "support/ClipCheck.h"
 #include "support/Fixtures.h"
@@ -53,6 +58,8 @@ namespace {
 constexpr int kScreenWidth = 1280, kScreenHeight = 800;
 // The recording, copied into the tour's folder so that what the commands write stays there.
 constexpr const char* kFixture = "smr/motor_units.smr";
+// Windows opened from inside windows are looked at this many deep.
+constexpr int kMostDepth = 2;
 // Text on the clipboard before each command, in the form the paste commands take.
 constexpr const char* kClipboardText = "1\t2\n3\t4\n5\t6\n";
 
@@ -123,8 +130,12 @@ public:
         for (const std::string& n : NoisyNumbersShown(shell.MainFrame())) Note(m_Result.noisy, "Main window: " + n);
         TryTypedValues(shell.MainFrame(), "Main window", Said(), m_Result.typed);
         CCommandTable& commands = shell.Commands();
+        // SKM_TOUR_ONLY names a part of the menu paths to visit (the rest, and the writers' pass, left
+        // out): a quicker look at a few windows while working on them.
+        const QString only = qEnvironmentVariable("SKM_TOUR_ONLY");
         for (int id : commands.Ids()) {
             if (NotRun(id) || commands.Actions(id).empty()) continue;
+            if (!only.isEmpty() && !MenuPath(*commands.Action(id)).contains(only)) continue;
             if (!ReadyDocument()) break;
             commands.UpdateAll();
             QAction* item = commands.Action(id);
@@ -136,6 +147,7 @@ public:
         // each writes what its defaults write.
         m_bAccept = true;
         for (int id : commands.Ids()) {
+            if (!only.isEmpty()) break;
             if (NotRun(id) || id == ID_FILE_CLOSE || commands.Actions(id).empty()) continue;
             const QString path = MenuPath(*commands.Action(id));
             if (!path.startsWith(QLatin1String("File/")) && !path.startsWith(QLatin1String("Edit/")) &&
@@ -346,20 +358,26 @@ private:
             std::string ext = entry.path().extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
             m_Result.writers.insert(m_Where + " > " + (ext.empty() ? name : ext));
-            const std::string fault = ReadBack(path, ext);
+            const std::string fault = ReadBack(path, ext, m_WrittenInside.count(name) != 0);
             if (!fault.empty()) Note(m_Result.written, m_Where + ": " + name + " " + fault);
         }
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(m_Out)) std::filesystem::remove(entry.path(), ec);
+        m_WrittenInside.clear();
     }
-    std::string ReadBack(const std::string& path, const std::string& ext)
+    // A file written from inside a window (its Save button: a table of results, the list it holds)
+    // is read back as what it is: a text table need not open as a recording, a list may be empty.
+    std::string ReadBack(const std::string& path, const std::string& ext, bool inside)
     {
+        if (inside && (ext == ".txt" || ext == ".csv" || ext == ".asc")) return "";
         try {
             if (ext == ".skmr-evt")
                 return m_pDoc->EventChans().LoadEventChannelFile(path) ? "" : "does not load as an event channel";
             if (ext == ".skmr-batch") {
                 CMultiBatchSettingsList list;
-                return LoadMultiBatchFile(path, list) && !list.m_Entries.empty() ? "" : "does not load as a batch list";
+                return LoadMultiBatchFile(path, list) && (inside || !list.m_Entries.empty())
+                           ? ""
+                           : "does not load as a batch list";
             }
             if (ext == ".skmr-cfg") {
                 const std::string name = ReadSettingsClassName(path);
@@ -409,7 +427,7 @@ private:
                 w->windowType() == Qt::ToolTip || qobject_cast<QMenu*>(w))
                 continue;
             ++m_Acts;
-            if (!m_bAccept) Look(w, m_Where + " > " + Title(w));
+            if (!m_bAccept) Look(w, m_Where + " > " + Title(w), false);
             if (window) window->close();
             QApplication::processEvents();
         }
@@ -423,6 +441,7 @@ private:
     // The modal window of a command: looked at once, then cancelled.
     void VisitModal()
     {
+        if (!m_Inside.empty()) return LookInside();
         if (m_pLooking) return;
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible()) return;
@@ -435,7 +454,7 @@ private:
         QPointer<QWidget> window(w);
         if (!m_bAccept) {
             m_pLooking = w;
-            Look(w, m_Where + " > " + Title(w));
+            Look(w, m_Where + " > " + Title(w), true);
             m_pLooking = nullptr;
         }
         if (!window) return;
@@ -460,6 +479,7 @@ private:
     {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             ++m_Acts;
+            ++m_Popups;
             popup->close();
         }
         if (QWidget* grabber = QWidget::mouseGrabber()) {
@@ -467,14 +487,174 @@ private:
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(grabber, &escape);
         }
+        if (!m_Inside.empty()) return LookInside();
         if (!m_pLooking) return;
         QWidget* w = QApplication::activeModalWidget();
         if (w && w != m_pLooking && w->isVisible()) Cancel(w);
     }
 
-    // A window and every page of it: a wizard's pages through its own Next button, each tab.
-    void Look(QWidget* w, const std::string& where)
+    // Tidy runs from a timer, which does not fire again while its own call runs: a window opened from
+    // inside a window, looked at from that call, has a timer of its own while it is looked at.
+    class CTidying {
+    public:
+        explicit CTidying(CTour& tour)
+        {
+            m_Timer.setInterval(5);
+            QObject::connect(&m_Timer, &QTimer::timeout, [&tour] { tour.Tidy(); });
+            m_Timer.start();
+        }
+
+    private:
+        QTimer m_Timer;
+    };
+
+    // Windows opened from inside a window: by its buttons (Preview, Details, Options ...) and by a
+    // right click on its controls. act uses the control; each window it opens, modal or not, is
+    // looked at as the command's windows are (up to kMostDepth windows deep), then closed.
+    void OpenFrom(const std::string& from, const std::function<void()>& act)
     {
+        std::vector<QPointer<QWidget>> before;
+        for (const QPointer<QWidget>& w : TopLevelWindows())
+            if (w && w->isVisible()) before.push_back(w);
+        const std::string outer = m_Inside;
+        if (outer.empty()) m_InsideSeen.clear();
+        m_Inside = from;
+        const std::vector<QPointer<QWidget>> outerBefore = m_Before;
+        m_Before = before;
+        {
+            const CTidying tidying(*this);
+            act();
+            Settle();
+        }
+        m_Before = outerBefore;
+        m_Inside = outer;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Out))
+            m_WrittenInside.insert(entry.path().filename().string());
+        for (const QPointer<QWidget>& window : TopLevelWindows()) {
+            QWidget* w = window.data();
+            if (!w || !w->isVisible() || w == m_pShell->MainFrame() || w->windowType() == Qt::Popup ||
+                w->windowType() == Qt::ToolTip || qobject_cast<QMenu*>(w) || qobject_cast<QMessageBox*>(w) ||
+                std::find(before.begin(), before.end(), window) != before.end())
+                continue;
+            m_Opened.push_back(Title(w));
+            ++m_Depth;
+            LookOnce(w, from + " > " + Title(w), false);
+            --m_Depth;
+            if (window) window->close();
+            QApplication::processEvents();
+        }
+    }
+    // The modal window a control opened (from a timer, while the control's action runs): looked at,
+    // then cancelled; a message is only closed.
+    void LookInside()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        // The window whose control acts, and those behind it, are not opened by it.
+        if (!w || !w->isVisible() || w == m_pLooking ||
+            std::find(m_Before.begin(), m_Before.end(), QPointer<QWidget>(w)) != m_Before.end())
+            return;
+        QPointer<QWidget> window(w);
+        if (qobject_cast<QMessageBox*>(w) || m_InsideSeen.count(w)) {
+            ++m_Acts;
+            Cancel(w);
+            return;
+        }
+        m_InsideSeen.insert(w);
+        m_Opened.push_back(Title(w));
+        const std::string from = m_Inside;
+        m_Inside.clear();   // what this window opens in turn is its own look's
+        const QPointer<QWidget> outer = m_pLooking;
+        m_pLooking = w;
+        ++m_Depth;
+        {
+            const CTidying tidying(*this);
+            LookOnce(w, from + " > " + Title(w), true);
+        }
+        --m_Depth;
+        m_pLooking = outer;
+        m_Inside = from;
+        if (window) Cancel(window);
+    }
+    // A window opened from inside another, looked at in full once per window it was opened from (the
+    // spin properties, one dialog of the kit for every spin, once).
+    void LookOnce(QWidget* w, const std::string& where, bool modal)
+    {
+        const std::string outer = where.substr(0, where.rfind(" > "));
+        const std::string kind = std::string(w->metaObject()->className()) + "|" + Title(w) +
+                                 (qobject_cast<CNumericSpinCntrlDblProps*>(w) ? "" : "|" + outer);
+        if (m_InsideLooked.insert(kind).second)
+            Look(w, where, modal);
+        else
+            m_Result.windows.insert(where);
+    }
+
+    // Each push button of the window that is not one of its closers, pressed once per kind of window
+    // and page (a wizard's pages are reached through its Next button).
+    void LookBehindButtons(QWidget* w, const std::string& where)
+    {
+        if (m_Depth >= kMostDepth || qobject_cast<QWizard*>(w) || !m_ButtonsTried.insert(WindowKind(w, where)).second)
+            return;
+        const QPointer<QWidget> alive(w);
+        std::vector<QPointer<QPushButton>> buttons;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->window() == w && !qobject_cast<QDialogButtonBox*>(b->parentWidget()) && !b->menu() &&
+                !Closers().contains(MenuText(b->text())))
+                buttons.emplace_back(b);
+        for (const QPointer<QPushButton>& b : buttons) {
+            if (!alive || !w->isVisible()) return;
+            if (!b || !b->isVisibleTo(w) || !b->isEnabled()) continue;
+            const QString text = MenuText(b->text()).simplified();
+            OpenFrom(where + " > button '" + (text.isEmpty() ? b->toolTip().left(40) : text).toStdString() + "'", [b] {
+                if (b) b->click();
+            });
+        }
+    }
+    static const QStringList& Closers()
+    {
+        static const QStringList closers{QStringLiteral("OK"),   QStringLiteral("Cancel"), QStringLiteral("Close"),
+                                         QStringLiteral("Done"), QStringLiteral("Exit"),   QStringLiteral("Finish"),
+                                         QStringLiteral("Help"), QStringLiteral("Quit")};
+        return closers;
+    }
+
+    // A right click on the arrows of each spin: a numeric box's opens the spin properties; no spin's
+    // gives the box's menu of text commands.
+    void LookAtSpinMenus(QWidget* w, const std::string& where)
+    {
+        QWindow* handle = w->windowHandle();
+        if (!handle || !m_SpinsTried.insert(WindowKind(w, where)).second) return;
+        const QPointer<QWidget> alive(w);
+        std::vector<QPointer<CSpinButton>> spins;
+        for (CSpinButton* s : w->findChildren<CSpinButton*>())
+            if (s->window() == w) spins.emplace_back(s);
+        for (const QPointer<CSpinButton>& s : spins) {
+            if (!alive || !w->isVisible()) return;
+            if (!s || !s->isVisibleTo(w) || !s->isEnabled()) continue;
+            const bool numeric = qobject_cast<CNumericEditWithSpin*>(s->parentWidget()) != nullptr;
+            const std::string box = "the arrows of box '" + BoxName(s->parentWidget(), w) + "'";
+            const QPoint up = s->mapTo(w, QPoint(s->width() / 2, 2));
+            const int popups = m_Popups;
+            m_Opened.clear();
+            OpenFrom(where + " > right click on " + box,
+                     [handle, up] { QTest::mouseClick(handle, Qt::RightButton, {}, up); });
+            ++m_Result.spins;
+            const bool menu = m_Popups != popups;
+            const bool properties =
+                std::find(m_Opened.begin(), m_Opened.end(), "Spin Control Properties") != m_Opened.end();
+            if (numeric && !properties)
+                Note(m_Result.reach, where + ": a right click on " + box +
+                                         (menu ? " gives the box's menu of text commands" : " opens nothing") +
+                                         ", not the spin properties");
+            else if (!numeric && menu)
+                Note(m_Result.reach, where + ": a right click on " + box + " gives the box's menu of text commands");
+        }
+    }
+
+    // A window and every page of it: a wizard's pages through its own Next button, each tab; a modal
+    // dialog at last given bad values and OK (which may close it).
+    void Look(QWidget* w, const std::string& where, bool modal)
+    {
+        const QPointer<QWidget> alive(w);
         Settle();
         if (auto* wizard = qobject_cast<QWizard*>(w)) {
             for (int page = 0; page < 20 && w->isVisible(); ++page) {
@@ -497,6 +677,7 @@ private:
             }
             tabs->setCurrentIndex(shown);
         }
+        if (modal && alive && w->isVisible()) TryOkWithBadValues(w, where, Said(), m_Result.typed);
     }
     // Goes on to the wizard's next page through its Next button; when the page refuses, its own buttons
     // are pressed one by one (the work a page asks for before Next: reading spikes, making templates)
@@ -555,14 +736,18 @@ private:
         TryTypedValues(w, where, Said(), m_Result.typed);
         if (!alive || !w->isVisible()) return;
         // Exclusive choices: once per window class and page.
-        const std::size_t page = where.find(" > ");
-        const std::string kind =
-            std::string(w->metaObject()->className()) + "|" + (page == std::string::npos ? where : where.substr(page));
-        if (!m_RadiosTried.insert(kind).second) return;
-        const auto groups = RadioGroups(w);
-        m_Result.radioGroups += int(groups.size());
-        const auto said = [this] { return m_pHost->Shown(); };
-        for (const std::string& f : RadioFaults(w, said)) Note(m_Result.radios, where + ": " + f);
+        if (m_RadiosTried.insert(WindowKind(w, where)).second) {
+            const auto groups = RadioGroups(w);
+            m_Result.radioGroups += int(groups.size());
+            const auto said = [this] { return m_pHost->Shown(); };
+            for (const std::string& f : RadioFaults(w, said)) Note(m_Result.radios, where + ": " + f);
+        }
+        if (!alive || !w->isVisible()) return;
+        WalkChoices(w, where, *m_pHost, m_Result.walk);
+        if (!alive || !w->isVisible()) return;
+        LookAtSpinMenus(w, where);
+        if (!alive || !w->isVisible()) return;
+        LookBehindButtons(w, where);
     }
     // What the program said so far through the host.
     std::function<std::size_t()> Said()
@@ -580,13 +765,26 @@ private:
     CDataDoc* m_pDoc = nullptr;
     std::string m_Source, m_DocState, m_Where, m_Out;
     QPointer<QWidget> m_pLooking, m_pLastModal;
-    std::set<std::string> m_RadiosTried;
-    long m_Acts = 0;   // windows looked at, popups closed, mouse modes ended
+    std::set<std::string> m_RadiosTried, m_SpinsTried, m_ButtonsTried, m_InsideLooked;
+    std::string m_Inside;                      // the control whose action is under way (OpenFrom), else empty
+    std::set<const QWidget*> m_InsideSeen;     // modal windows a control opened, looked at already
+    std::vector<std::string> m_Opened;         // titles of the windows controls opened
+    std::vector<QPointer<QWidget>> m_Before;   // the windows shown before the control acted
+    std::set<std::string> m_WrittenInside;     // files written while a control acted
+    int m_Depth = 0;                           // windows opened from inside windows being looked at
+    int m_Popups = 0;                          // popup menus closed
+    long m_Acts = 0;                           // windows looked at, popups closed, mouse modes ended
     bool m_bOpening = false;
     bool m_bAccept = false;   // the writers' pass: dialogs are accepted, not looked at
 };
 
 }   // namespace
+
+bool Looked(const STourResult& r, const std::string& part)
+{
+    return std::any_of(r.windows.begin(), r.windows.end(),
+                       [&](const std::string& w) { return w.find(part) != std::string::npos; });
+}
 
 const STourResult& WindowTour()
 {

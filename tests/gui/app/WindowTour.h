@@ -5,13 +5,17 @@
 // wizard's own Next button reaches, each tab, each modeless window) and then cancelled or closed; each
 // file it asks to write is written into the tour's folder and read back as the program reads its kind.
 // In every window and page (and the main window) it also types values into each box and leaves them,
-// and reads every number shown (TypedValues.h).
+// and reads every number shown (TypedValues.h); it walks each window's choices in turn (ChoiceWalk.h);
+// it reaches the windows opened from inside a window (its buttons' windows, and the spin properties a
+// right click on a numeric box's arrows opens) and looks at them in turn; and it presses OK in each
+// modal dialog with a bad value typed.
 // Nothing in it is a list of windows: a window a new command opens is in the tour the day the command
 // is on a menu. The tests of WindowTourTest.cpp read what it found.
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ChoiceWalk.h"
 #include "TypedValues.h"
 
 struct STourResult {
@@ -24,6 +28,9 @@ struct STourResult {
     std::set<std::string> unread;       // extensions written that the program does not read (images ...)
     std::set<std::string> windows;      // "command > window title" of every window and page looked at
     STypedValueFindings typed;          // values typed into every box and left (TypedValues.h)
+    SChoiceWalkFindings walk;           // windows' choices walked in turn (ChoiceWalk.h)
+    std::vector<std::string> reach;     // controls that do not open what they should (a spin's properties)
+    int spins = 0;                      // spins right-clicked
     std::vector<std::string> noisy;     // numbers shown with a float's noise digits
     int commands = 0;                   // enabled commands run
     int radioGroups = 0;                // exclusive choices tried
@@ -32,3 +39,5 @@ struct STourResult {
 
 // Runs the tour on its first call in the process and returns what it found.
 const STourResult& WindowTour();
+// Whether the tour looked at a window whose "command > title ..." holds part.
+bool Looked(const STourResult& r, const std::string& part);

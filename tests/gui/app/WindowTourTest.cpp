@@ -11,16 +11,6 @@
 #include "WindowTour.h"
 #include "support/ResultLine.h"
 
-namespace {
-
-bool Looked(const STourResult& r, const std::string& part)
-{
-    return std::any_of(r.windows.begin(), r.windows.end(),
-                       [&](const std::string& w) { return w.find(part) != std::string::npos; });
-}
-
-}   // namespace
-
 TEST(WindowTour, EveryWindowFitsTheScreenWithItsControlsAndTextsWhole)
 {
     const STourResult& r = WindowTour();

@@ -194,6 +194,24 @@ TEST_F(EventDWTMenuTest, RankedCoefficientsSplitTheShapesAndTheCursorsFollow)
     w->close();
 }
 
+// Each wavelet of its list chosen while the channel has no parent trace: the window reads no trace
+// (none is -1) and keeps saying why it shows nothing.
+TEST_F(EventDWTMenuTest, WaveletsChosenWithoutAParentTraceReadNothing)
+{
+    CEventDWT* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetCaption(), QString::fromLatin1(kDWTNeedParentText));
+    QComboBox* type = w->TypeCombo();
+    for (int i = 0; i < type->count(); ++i) {
+        type->setCurrentIndex(i);
+        emit type->activated(i);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->Coefficients().empty()) << type->itemText(i).toStdString();
+        EXPECT_EQ(w->GetCaption(), QString::fromLatin1(kDWTNeedParentText));
+    }
+    w->close();
+}
+
 TEST_F(EventDWTMenuTest, AddedCursorsStopAtTheBinCountAndTheTextExport)
 {
     m_Doc->SetEventChanParent(0, 0);

@@ -544,7 +544,8 @@ TEST(SweepChart, FrameTimeBracketAndEditsBelowThePlot)
 {
     // The plot sits 10 pixels below the top and 50 above the bottom, framed in light red one pixel
     // outside it; under it a black bracket spans the time axis, and the start and duration edits sit
-    // 25 pixels below the plot at its left and its centre, each label ending 10 pixels before its edit.
+    // 25 pixels below the plot at its left and its centre, each label ending 10 pixels before its edit
+    // (the start edit further right when its label would not fit left of the plot: the label whole).
     CChartWnd chart;
     chart.resize(470, 330);
     chart.SetSampleInterval(0.1f);
@@ -573,15 +574,17 @@ TEST(SweepChart, FrameTimeBracketAndEditsBelowThePlot)
     EXPECT_EQ(img.pixel(cx, b + 10), qRgb(0, 0, 0));
     EXPECT_NE(img.pixel(cx, b + 15), qRgb(0, 0, 0));
     const int centre = plot.left() + plot.width() / 2;
-    EXPECT_EQ(chart.StartEdit()->geometry().topLeft(), QPoint(plot.left() + 5, b + 25));
-    EXPECT_EQ(chart.DurationEdit()->geometry().topLeft(), QPoint(centre + 5, b + 25));
     auto* startLabel = chart.findChild<QLabel*>(QStringLiteral("startLabel"));
     auto* durLabel = chart.findChild<QLabel*>(QStringLiteral("durLabel"));
     ASSERT_NE(startLabel, nullptr);
     ASSERT_NE(durLabel, nullptr);
+    const int startX = std::max(plot.left(), startLabel->width() + 5);
+    EXPECT_EQ(chart.StartEdit()->geometry().topLeft(), QPoint(startX + 5, b + 25));
+    EXPECT_EQ(chart.DurationEdit()->geometry().topLeft(), QPoint(centre + 5, b + 25));
     EXPECT_EQ(startLabel->text(), QStringLiteral("Start (re trig)"));
     EXPECT_EQ(durLabel->text(), QStringLiteral("Sweep dur"));
-    EXPECT_EQ(startLabel->geometry().right() + 1, plot.left() - 5);
+    EXPECT_EQ(startLabel->geometry().right() + 1, startX - 5);
+    EXPECT_GE(startLabel->x(), 0);
     EXPECT_EQ(durLabel->geometry().right() + 1, centre - 5);
     EXPECT_GE(startLabel->width(), startLabel->fontMetrics().horizontalAdvance(startLabel->text()));
 }

@@ -429,7 +429,7 @@ TEST(EventChanListEdit, TypedListsAreParsedSortedAndReformatted)
     }
 }
 
-TEST(TraceListEdit, AcceptedListsAreReportedRefusedOnesStayAsTyped)
+TEST(TraceListEdit, AcceptedListsAreReportedRefusedOnesShowTheListInForce)
 {
     CScriptedHost host;
     auto* edit = new CTraceListEdit;
@@ -448,7 +448,7 @@ TEST(TraceListEdit, AcceptedListsAreReportedRefusedOnesStayAsTyped)
 
     TypeAndEnter(edit, QStringLiteral("7"));
     EXPECT_EQ(host.LastMessage(), "The list is empty or only contains out-of-range values.");
-    EXPECT_EQ(edit->text(), QStringLiteral("7"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1-3 "));   // what the window goes on with
     edit->GetTraceList(list);
     EXPECT_EQ(list, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(lost.count(), 1);

@@ -3,14 +3,17 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include "support/KitTestSupport.h"
+#include "kit/DataExchange.h"
 #include "kit/DoubleEdit.h"
 #include "kit/ExTooltipDialog.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/NumericSpinCntrlDblProps.h"
 #include "kit/SpinButton.h"
+#include "kit/WindowConventions.h"
+#include "support/KitTestSupport.h"
 
 namespace {
 
@@ -139,7 +142,7 @@ TEST(NumericEditWithSpin, PropertiesDialogTakesOnlyFormatsThatReadBack)
         WhenShown<CNumericSpinCntrlDblProps>([&](CNumericSpinCntrlDblProps* d) {
             d->m_pFormatEdit->setText(QString::fromUtf8(c.format));
             d->m_pDeltaEdit->setText(QStringLiteral("2.5"));
-            d->m_pMaxEdit->setText(QStringLiteral("50.9"));
+            d->m_pMaxEdit->setText(QStringLiteral("8.9"));   // within the range the edit was made with
             d->m_pAccelIncEdit->setText(QStringLiteral("7"));
             d->m_pAccelTimeEdit->setText(QStringLiteral("3"));
             d->accept();
@@ -159,10 +162,10 @@ TEST(NumericEditWithSpin, PropertiesDialogTakesOnlyFormatsThatReadBack)
         // The rest of the dialog is applied either way: integers truncated.
         if (c.isFloat) {
             EXPECT_FLOAT_EQ(t.edit->GetSpinSettings().m_fStep, 2.5f);
-            EXPECT_FLOAT_EQ(t.edit->GetFloatMax(), 50.9f);
+            EXPECT_FLOAT_EQ(t.edit->GetFloatMax(), 8.9f);
         } else {
             EXPECT_EQ(t.edit->GetSpinSettings().m_nStep, 2);
-            EXPECT_EQ(t.edit->GetIntMax(), 50);
+            EXPECT_EQ(t.edit->GetIntMax(), 8);
         }
         const auto& accel = t.edit->GetSpin()->GetAccel();
         ASSERT_EQ(accel.size(), 2u);
@@ -258,6 +261,90 @@ protected:
     }
 };
 } // namespace
+
+namespace {
+// A dialog exchanging a channel number in 1 to 16 and a width of at least 0.0001.
+class CRangeDialog : public CExTooltipDialog {
+public:
+    CRangeDialog()
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (QLineEdit* e : {chan, width, next}) layout->addWidget(e);
+    }
+    QLineEdit* chan = new QLineEdit(this);
+    QLineEdit* width = new QLineEdit(this);
+    QLineEdit* next = new QLineEdit(this);
+    int chanValue = 3;
+    double widthValue = 0.5;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Text(pDX, chan, chanValue);
+        DDV_MinMaxInt(pDX, chan, chanValue, 1, 16);
+        DDX_Text(pDX, width, widthValue);
+        DDV_MinMaxDouble(pDX, width, widthValue, 0.0001, 1e6);
+    }
+};
+}   // namespace
+
+// The one rule for a refused value: the box shows the value in force again with the exchange's
+// message, when the window reads it and as soon as the box is left; a box the window fills (read-only)
+// is no entry and is never refused.
+TEST(DataExchange, RefusedBoxShowsTheValueInForce)
+{
+    InstallWindowConventions();
+    CRangeDialog dlg;
+    ASSERT_TRUE(dlg.UpdateData(false));
+    ASSERT_TRUE(ShowActive(&dlg));
+    struct Case {
+        const char* chan;
+        const char* width;
+        bool leave;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "0.5", false, kParseIntMessage},
+        {"17", "0.5", false, "Please enter an integer between 1 and 16."},
+        {"3", "0.00001", false, "Please enter a number between 0.0001 and 1000000."},
+        {"x2", "0.5", true, kParseIntMessage},
+        {"3", "nan", true, kFiniteRealMessage},
+        {"3", "2e6", true, "Please enter a number between 0.0001 and 1000000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chan) + " / " + c.width);
+        const bool chanBad = QString::fromLatin1(c.chan) != QLatin1String("3");
+        QLineEdit* bad = chanBad ? dlg.chan : dlg.width;
+        CMessageCatcher catcher;
+        if (c.leave) {
+            ASSERT_TRUE(FocusInto(bad));
+            bad->setText(QString::fromLatin1(chanBad ? c.chan : c.width));
+            ASSERT_TRUE(FocusInto(dlg.next));
+        } else {
+            bad->setText(QString::fromLatin1(chanBad ? c.chan : c.width));
+            bool ok = true;
+            QTimer::singleShot(0, [&] { ok = dlg.UpdateData(true); });
+            Pump(50);
+            EXPECT_FALSE(ok);
+        }
+        ASSERT_TRUE(catcher.WaitFor(1));
+        EXPECT_EQ(catcher.Last(), QString::fromLatin1(c.message));
+        EXPECT_EQ(dlg.chan->text(), QStringLiteral("3"));
+        EXPECT_EQ(dlg.width->text(), QStringLiteral("0.5"));
+        EXPECT_EQ(dlg.chanValue, 3);
+        EXPECT_DOUBLE_EQ(dlg.widthValue, 0.5);
+        // Read again, the boxes say nothing.
+        ASSERT_TRUE(dlg.UpdateData(true));
+    }
+    // The window's own result in a read-only box, below the range of typed widths, is no entry.
+    dlg.width->setReadOnly(true);
+    dlg.width->setText(QStringLiteral("4e-05"));
+    CMessageCatcher catcher;
+    EXPECT_TRUE(dlg.UpdateData(true));
+    Pump();
+    EXPECT_TRUE(catcher.texts.isEmpty());
+    EXPECT_DOUBLE_EQ(dlg.widthValue, 4e-05);
+}
 
 TEST(DataExchange, FloatsShowWithDigitsAndRefuseNonNumbers)
 {

@@ -26,6 +26,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
+#include "support/KitTestSupport.h"
 #include "support/TransformShellFixture.h"
 #include "transforms/AvgTraces.h"
 #include "transforms/AvgTracesColour.h"
@@ -256,6 +257,35 @@ TEST_F(NewDataCommandsTest, NewSparseFileShowsTheInterpolationAndTakesItsChoiceB
     ASSERT_EQ(v[0].size(), 5u);
     EXPECT_FLOAT_EQ(v[0][1], 2.0f);   // the points themselves at 1 ms
     EXPECT_FLOAT_EQ(v[0][2], 0.0f);
+}
+
+// The sample count the dialog works out from the last time and the interval is one its own check
+// takes (at least 5): an interval of 2 ms over points up to 5 ms gives 5 samples, not round(2.5) + 1
+// = 4, which every reading of the dialog's boxes would then refuse.
+TEST_F(NewDataCommandsTest, NewSparseFileProposesOnlySampleCountsItTakes)
+{
+    QApplication::clipboard()->setText(QStringLiteral("time,a\r\n1,2\r\n3,4\r\n5,6\r\n"));
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    m_Forward->fileChoices.push_back({m_Dir.path().toStdString() + "/least.skmr-dat"});
+    bool closed = false;
+    OnNextModal([&closed](QWidget* w) {
+        auto* d = qobject_cast<CFilePasteNewSparse*>(w);
+        ASSERT_NE(d, nullptr);
+        d->m_pInterval->setText(QStringLiteral("2"));
+        d->OnKillFocusInterval();
+        EXPECT_EQ(d->m_pSamples->text(), QStringLiteral("5"));
+        CMessageCatcher catcher;
+        d->accept();
+        closed = !d->isVisible();
+        EXPECT_TRUE(catcher.texts.isEmpty()) << catcher.Last().toStdString();
+        if (!closed) d->reject();
+    });
+    commands.Action(ID_NEW_CLIPBOARD_SPARSE)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(closed);
+    DropViewNotices();
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
 }
 
 TEST_F(NewDataCommandsTest, NewFilesFromTheClipboardOpenAsDocuments)

@@ -14,22 +14,9 @@
 #include "support/ShellFixture.h"
 #include "support/SmallRecording.h"
 
-class ListValuesMenuTest : public ShellTest {
+class ListValuesMenuTest : public CSmallRecordingShellTest {
 protected:
-    ListValuesMenuTest() { m_Register = nullptr; }
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        QuietOpen = 1;
-        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        ASSERT_NE(m_Shell.OpenDocumentFile(WriteTwoTraceRecording(m_Dir, 1, "one")), nullptr);
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        m_Shell.CloseAllDocuments();
-        ShellTest::TearDown();
-    }
+    ListValuesMenuTest() : CSmallRecordingShellTest(1, "one") {}
     // The lists shown so far ("Results" reports).
     int Lists() const
     {
@@ -44,18 +31,6 @@ protected:
         return {};
     }
 };
-
-namespace {
-
-// Types text over the spin box's value.
-void Type(QSpinBox* box, const QString& text)
-{
-    ASSERT_TRUE(FocusInto(box));
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-}   // namespace
 
 TEST_F(ListValuesMenuTest, ACountBelowTenIsRefusedAloudAndListsNothing)
 {
@@ -81,21 +56,21 @@ TEST_F(ListValuesMenuTest, ACountBelowTenIsRefusedAloudAndListsNothing)
         CMessageCatcher messages;
 
         // 5, left with Tab: the range message, and the box shows the count in force.
-        Type(count, QStringLiteral("5"));
+        TypeOver(count, QStringLiteral("5"));
         QTest::keyClick(count, Qt::Key_Tab);
         ASSERT_TRUE(messages.WaitFor(1)) << "a count of 5 went back to 10 in silence";
         EXPECT_EQ(messages.Last(), QStringLiteral("Please enter an integer between 10 and 1000000000."));
         EXPECT_EQ(count->text(), QStringLiteral("10"));
 
         // 5 again, then a click on List: refused aloud, and nothing is listed with the old count.
-        Type(count, QStringLiteral("5"));
+        TypeOver(count, QStringLiteral("5"));
         QTest::mouseClick(list, Qt::LeftButton);
         ASSERT_TRUE(messages.WaitFor(2));
         EXPECT_EQ(messages.Last(), QStringLiteral("Please enter an integer between 10 and 1000000000."));
         EXPECT_EQ(Lists(), 0) << LastList();
 
         // 12, left with Tab and listed: a heading and 12 rows.
-        Type(count, QStringLiteral("12"));
+        TypeOver(count, QStringLiteral("12"));
         QTest::keyClick(count, Qt::Key_Tab);
         QApplication::processEvents();
         EXPECT_EQ(messages.texts.size(), 2);

@@ -142,8 +142,11 @@ TEST_F(ViewAxesTest, EditedLimits)
     a->MinEdit()->setText("20");
     EXPECT_FALSE(a->UpdateData(true));
     EXPECT_EQ(host.LastMessage(), "Maximum value should be greater than minimum value.\nPlease change one of them.");
-    EXPECT_DOUBLE_EQ(a->m_Max, 1000.0);   // the refused pair is not kept
+    EXPECT_DOUBLE_EQ(a->m_Max, 1000.0);   // the refused pair is not kept: both boxes show the limits in force
+    EXPECT_EQ(a->MaxEdit()->text(), "1000");
+    EXPECT_EQ(a->MinEdit()->text(), "-1000");
     a->MaxEdit()->setText("25");
+    a->MinEdit()->setText("20");
     emit a->MaxEdit()->EditLostFocus(CVertAxis::IDC_AXIS_MAX);
     ProcessQueued();
     EXPECT_DOUBLE_EQ(a->m_Max, 25.0);

@@ -370,12 +370,14 @@ void CEventDWT::CalcDWT()
 {
     CDataDoc* doc = GetViewDoc();
     const int chan = GetChan1();
-    if (!doc || chan < 0) return;
+    // A channel without events or parent trace has nothing to cut (the caption says why).
+    if (!doc || chan < 0 || doc->GetNumEvents(chan) < 1) return;
+    const int trace = doc->GetEventChanParentTrace(chan);
+    if (trace < 0 || trace >= doc->GetNumTraces()) return;
     m_BinX.resize(std::size_t(m_nBins));
     for (int j = 0; j < m_nBins; ++j) m_BinX[std::size_t(j)] = float(j + 1);
     UpdateData(true);
-    m_Coefs = EventDWTRows(*doc, chan, doc->GetEventChanParentTrace(chan), m_pScope->GetSweepStartSamples(), m_nBins,
-                           m_DWTType);
+    m_Coefs = EventDWTRows(*doc, chan, trace, m_pScope->GetSweepStartSamples(), m_nBins, m_DWTType);
     m_nRows = doc->GetNumEvents(chan);
     m_pDWTGraph->RemoveAllSeries();
     m_pDWTGraph->SetAutoScaleY(1);

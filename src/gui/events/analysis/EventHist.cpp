@@ -468,6 +468,7 @@ void CEventHist::TimeBinHistogram()
     }
     m_nBins = h.nBins;
     m_BinWidth = h.binWidth;
+    m_pBinWidth->setReadOnly(false);   // a time bin width the user may type
     m_pGraph->SetNumBins(h.nBins, false);
     m_pGraph->SetXMin(h.start);
     m_pGraph->SetXMax(h.end);
@@ -801,7 +802,8 @@ void CEventHist::EnableForParam()
         forceXOff(true);
         m_pGraph->SetXMinEditReadOnly(1);
         m_pGraph->SetXMaxEditReadOnly(1);
-        m_pBinWidth->setReadOnly(false);
+        // The bin width box stays the window's until the time bins have given it their width (it
+        // shows the last measure's, in that measure's units, which is no time bin width).
     } else if (c == kEvHistPhaseIn || c == kEvHistPhaseNear) {
         forceXOff(false);
         const auto [lo, hi] = EventHistXLimits(c, 0.0, 1.0);

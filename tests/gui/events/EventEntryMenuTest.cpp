@@ -1,0 +1,255 @@
+// What the event windows do with what a user enters, through their menu items on real recordings: a
+// refused value leaves its box showing the value in force, so that another recording made active
+// neither repeats the message nor keeps the window from following it; walking the histogram's
+// measures never reaches a state in which every change repeats one message; and a right click on a
+// numeric edit's arrows opens the spin properties, whose step and range the arrows then keep.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "commands/CommandTable.h"
+#include "doc/DataDoc.h"
+#include "doc/EventMeasures.h"
+#include "events/analysis/EventBurstDetect.h"
+#include "events/analysis/EventHist.h"
+#include "events/analysis/EventHistCalc.h"
+#include "events/detect/EventThreshold.h"
+#include "events/edit/EventTimeFilter.h"
+#include "kit/DataExchange.h"
+#include "kit/EditEnter.h"
+#include "kit/EvParamCombo.h"
+#include "kit/NumericEditWithSpin.h"
+#include "kit/NumericSpinCntrlDblProps.h"
+#include "kit/SpinButton.h"
+#include "kit/TraceEdit.h"
+#include "support/Fixtures.h"
+#include "support/KitTestSupport.h"
+#include "support/ScriptedReaderQuestions.h"
+#include "support/ShellFixture.h"
+
+namespace {
+
+constexpr const char* kWav = "wav/BYB_Recording_2022-01-13_13.18.29.wav";
+constexpr int kOnDur = 6;   // the event measure "On Dur"
+
+class EventEntryMenuTest : public ShellTest {
+protected:
+    EventEntryMenuTest() { m_Register = nullptr; }
+    void SetUp() override
+    {
+        if (!skmtest::HaveFixtures()) GTEST_SKIP() << skmtest::FixturesMissingText();
+        ShellTest::SetUp();
+        QuietOpen = 1;
+        GapsNoticeSuppressed = 1;
+        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+        m_pQuestions = std::make_unique<CScriptedReaderQuestions>();   // a reader's questions answered with OK
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_Shell.MainFrame() && w->isVisible()) w->close();
+        for (CDocument* d : m_Shell.DocManager().GetAllDocuments()) d->SetModifiedFlag(false);
+        m_Shell.CloseAllDocuments();
+        ShellTest::TearDown();
+    }
+    CDataDoc* Open(const std::string& fixture)
+    {
+        CDocument* d = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/" + fixture);
+        Pump();
+        return d ? d->AsDataDoc() : nullptr;
+    }
+    // The window of a menu item, opened as a click on it does.
+    QWidget* Launch(const QStringList& path, EOwnedWnd slot)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* a = FindMenuItem(m_Shell.MainFrame(), path);
+        if (!a || !a->isEnabled()) return nullptr;
+        a->trigger();
+        Pump();
+        QWidget* w = m_Shell.Commands().Host().OwnedWindow(slot);
+        if (w) (void)ShowActive(w);
+        return w;
+    }
+    // The document window of doc made active through the Window menu, as a user picks it there.
+    bool SwitchTo(CDataDoc* doc)
+    {
+        QMenu* window = nullptr;
+        for (QAction* a : m_Shell.MainFrame()->menuBar()->actions())
+            if (a->menu() && a->isVisible() && MenuText(a->text()) == QLatin1String("Window")) window = a->menu();
+        if (!window) return false;
+        emit window->aboutToShow();
+        for (CChildFrame* child : m_Shell.MainFrame()->GetChildFrames()) {
+            if (child->GetDocument() != doc) continue;
+            for (QAction* a : window->actions())
+                if (a->isCheckable() && MenuText(a->text()).section(QLatin1Char(' '), 1) == child->windowTitle()) {
+                    a->trigger();
+                    Pump();
+                    return m_Shell.GetActiveDocument() == doc;
+                }
+        }
+        return false;
+    }
+    std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
+};
+
+// A text that is no number, typed and left with Tab: the message says why, the box shows the value in
+// force again, and the window follows the next recording made active without saying it again.
+TEST_F(EventEntryMenuTest, RefusedValueLeavesTheValueInForceAndTheWindowFollowing)
+{
+    CDataDoc* motor = Open("smr/motor_units.smr");
+    ASSERT_NE(motor, nullptr);
+    CDataDoc* wav = Open(kWav);
+    ASSERT_NE(wav, nullptr);
+    struct SCase {
+        QStringList menu;
+        EOwnedWnd slot;
+        std::function<QLineEdit*(QWidget*)> box;
+        const char* typed;
+    };
+    const SCase cases[] = {
+        {{"Event edit", "Threshold"},
+         kEventThreshold,
+         [](QWidget* w) { return static_cast<QLineEdit*>(static_cast<CEventThreshold*>(w)->m_pLevel[0]); },
+         "abc"},
+        {{"Event edit", "Filter", "Time filter"},
+         kEventTimeFilter,
+         [](QWidget* w) { return static_cast<QLineEdit*>(static_cast<CEventTimeFilter*>(w)->m_pMinOffEdit); },
+         "xyz"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.menu.join(QLatin1Char('/')).toStdString());
+        ASSERT_TRUE(SwitchTo(wav));
+        auto* w = qobject_cast<CEventBaseDlg*>(Launch(c.menu, c.slot));
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->GetDoc(), wav);
+        QLineEdit* box = c.box(w);
+        const QString inForce = box->text();
+        ASSERT_FALSE(inForce.isEmpty());
+        CMessageCatcher catcher;
+        TypeAndPress(box, QString::fromLatin1(c.typed), Qt::Key_Tab);
+        ASSERT_TRUE(catcher.WaitFor(1));
+        EXPECT_EQ(catcher.Last().toStdString(), kParseRealMessage);
+        EXPECT_EQ(box->text(), inForce);
+        // Another recording made active: no second message, and the window takes it.
+        ASSERT_TRUE(SwitchTo(motor));
+        Pump();
+        EXPECT_EQ(catcher.texts.size(), 1) << catcher.Last().toStdString();
+        EXPECT_EQ(w->GetDoc(), motor);
+        EXPECT_EQ(box->text(), inForce);
+        w->close();
+        Pump();
+    }
+}
+
+// The histogram's measures chosen one after another, with the bin width each leaves: a measure whose
+// bin width the window computes (a read-only box) never makes the next choice refuse it.
+TEST_F(EventEntryMenuTest, HistogramMeasuresFollowOneAnotherWithoutAStuckMessage)
+{
+    CDataDoc* doc = Open("smr/physiology.smr");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GT(doc->GetNumEvents(0), 1);
+    auto* w = qobject_cast<CEventHist*>(Launch({"Event analyse", "Histogram/statistics"}, kEventHist));
+    ASSERT_NE(w, nullptr);
+    w->SetEvChan1(0, true);
+    w->m_pTraceEdit->SetTrace(0, true, false);
+    Pump();
+    const auto choose = [&](int code) {
+        const int row = w->ParamCombo()->findText(QString::fromStdString(GetEvParamName(code)));
+        ASSERT_GE(row, 0) << code;
+        w->ParamCombo()->setCurrentIndex(row);
+        emit w->ParamCombo()->activated(row);
+        Pump();
+    };
+    CMessageCatcher catcher;
+    choose(kEvHistCountInBin);
+    TypeAndPress(w->BinWidthEdit(), QStringLiteral("1"), Qt::Key_Tab);
+    Pump();
+    EXPECT_EQ(w->BinsEdit()->text(), QStringLiteral("250"));   // 124 s in bins of at least 10 samples
+    choose(kEvParamAverage);
+    EXPECT_TRUE(w->BinWidthEdit()->isReadOnly());
+    EXPECT_LT(w->m_BinWidth, 0.0001);   // the values of a trace in mV: a bin width below the one typed ones need
+    for (const int code : std::initializer_list<int>{kOnDur, kEvHistInterval, kEvParamAverage, kEvHistCountInBin}) {
+        choose(code);
+        EXPECT_EQ(w->m_nParam, code);
+    }
+    EXPECT_TRUE(catcher.texts.isEmpty()) << catcher.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(w->BinWidthEdit()->isReadOnly());
+}
+
+// A right click on the arrows beside Burst detect's "Bin num" opens the spin properties (never the
+// edit's menu of text commands); a bad entry there is refused aloud with the dialog left open, a range
+// beyond what the histogram can take is refused, and the step and range taken are the arrows' own.
+TEST_F(EventEntryMenuTest, RightClickOnANumericEditsArrowsOpensTheSpinProperties)
+{
+    CDataDoc* doc = Open("smr/motor_units.smr");
+    ASSERT_NE(doc, nullptr);
+    auto* w = qobject_cast<CEventBurstDetect*>(Launch({"Event edit", "Burst detect"}, kEventBurstDetect));
+    ASSERT_NE(w, nullptr);
+    CNumericEditWithSpin* bins = w->m_pBinsEdit;
+    CSpinButton* spin = bins->GetSpin();
+    ASSERT_NE(spin, nullptr);
+    const int lo = bins->GetIntMin(), hi = bins->GetIntMax();
+    ASSERT_LT(lo + 2, hi);
+    // A popup menu that opens is recorded and closed.
+    int popups = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* p = QApplication::activePopupWidget()) {
+            ++popups;
+            p->close();
+        }
+    });
+    poll.start();
+    QStringList said;
+    bool opened = false;
+    const QString range = QString::fromStdString(RealRangeMessage(lo, hi, 15));
+    WhenShown<CNumericSpinCntrlDblProps>([&](CNumericSpinCntrlDblProps* d) {
+        opened = true;
+        QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        CMessageCatcher catcher;
+        const auto press = [&](QLineEdit* box, const char* text) {
+            box->setText(QString::fromLatin1(text));
+            ok->click();
+            Pump();
+        };
+        const QString delta = d->m_pDeltaEdit->text();
+        press(d->m_pDeltaEdit, "abc");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->m_pDeltaEdit->text(), delta);
+        press(d->m_pMaxEdit, QByteArray::number(hi + 1).constData());
+        EXPECT_TRUE(d->isVisible());
+        d->m_pMinEdit->setText(QString::number(hi - 1));   // above the maximum typed with it
+        press(d->m_pMaxEdit, QByteArray::number(hi - 2).constData());
+        EXPECT_TRUE(d->isVisible());
+        said = catcher.texts;
+        d->m_pDeltaEdit->setText(QStringLiteral("2"));
+        d->m_pMinEdit->setText(QString::number(lo + 1));
+        press(d->m_pMaxEdit, QByteArray::number(hi - 1).constData());
+    });
+    QWindow* window = w->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint up = spin->mapTo(w, QPoint(spin->width() / 2, 2));
+    QTest::mouseClick(window, Qt::RightButton, {}, up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_EQ(popups, 0);
+    EXPECT_EQ(said, (QStringList{QString::fromLatin1(kParseRealMessage), range,
+                                 QString::fromStdString(RealRangeMessage(lo, hi - 2, 15))}));
+    EXPECT_EQ(bins->GetSpinSettings().m_nStep, 2);
+    EXPECT_EQ(bins->GetIntMin(), lo + 1);
+    EXPECT_EQ(bins->GetIntMax(), hi - 1);
+    // The arrows step by 2 within the new range.
+    bins->SetIntValue(lo + 1, true);
+    QTest::mouseClick(window, Qt::LeftButton, {}, up);
+    EXPECT_EQ(bins->GetIntValue(), lo + 3);
+}
+
+}   // namespace
