@@ -122,15 +122,17 @@ void CDragLoop::End(bool cancelled)
 
 bool CDragLoop::eventFilter(QObject* watched, QEvent* e)
 {
+    const QEvent::Type t = e->type();
+    // Escape belongs to the drag as long as it holds the mouse, also when the loop has been told to end
+    // but has not returned yet: it must not reach the window and close it.
+    if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && m_bGrabbed) {
+        if (m_bRunning) End(true);
+        return true;
+    }
     if (!m_bRunning) return false;
     if (!m_pWindow) {
         End(true);
         return false;
-    }
-    const QEvent::Type t = e->type();
-    if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        End(true);
-        return true;
     }
     if (watched != m_pWindow.data()) return false;
     bool handled = true;

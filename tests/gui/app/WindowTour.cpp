@@ -666,6 +666,8 @@ private:
             return;
         }
         LookAtPage(w, where);
+        // A window may close itself through one of its own buttons.
+        if (!alive) return;
         for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
             if (!tabs->isVisibleTo(w)) continue;
             const int shown = tabs->currentIndex();

@@ -1,16 +1,19 @@
 // Drag trackers: rubber bands, paths, cursor lines, rectangle moves and clicks, with their bounds.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
-#include "support/KitTestSupport.h"
 #include "app/Globals.h"
 #include "kit/DragLine.h"
+#include "kit/DragLoop.h"
 #include "kit/LineDragTracker.h"
 #include "kit/PathDragTracker.h"
 #include "kit/TrackCursor.h"
 #include "kit/TrackDrag.h"
+#include "support/KitTestSupport.h"
 
 namespace {
 
@@ -207,4 +210,26 @@ TEST(TrackCursor, SystemIds)
     for (int id : {0, 32511, 32517, 32647, 32652, 129}) EXPECT_FALSE(IsSystemCursorId(id)) << id;
     EXPECT_EQ(CursorFromId(IDC_SIZEWE).shape(), Qt::SizeHorCursor);
     EXPECT_EQ(LoadProgramCursor(4711).shape(), Qt::ArrowCursor);
+}
+
+// An Escape that reaches a drag after it was told to end but before its loop returned is still the
+// drag's: the dialog holding the dragged widget stays open.
+TEST(Tracker, AnEscapeWhileADragEndsDoesNotCloseItsDialog)
+{
+    QDialog dialog;
+    auto* area = new QWidget(&dialog);
+    area->resize(200, 100);
+    dialog.resize(220, 120);
+    dialog.show();
+    CDragLoop loop(area, CRect(), 0);
+    ASSERT_TRUE(loop.Begin());
+    // Two presses of Escape handled in one turn of the loop: the first ends the drag.
+    QTimer::singleShot(0, area, [area] {
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(area, &k);
+        }
+    });
+    EXPECT_FALSE(loop.Run());
+    EXPECT_TRUE(dialog.isVisible());
 }
