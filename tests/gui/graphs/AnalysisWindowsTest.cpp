@@ -381,7 +381,7 @@ TEST(MovingLineChartDialog, PasteSplineAndSelectedLine)
     // Three unselected lines, then the selected line and its points.
     EXPECT_EQ(dlg.Chart()->GetNumLines(), 5);
     EXPECT_EQ(dlg.GetDataAsText().substr(0, 33), "X 1\tY 1\tX 2\tY 2\tX 3\tY 3\tX 4\tY 4\r\n");
-    dlg.SelLineSpin()->setValue(3);
+    dlg.SelLineSpin()->SetIntValue(3, true);
     EXPECT_EQ(dlg.m_nSelLine, 2);
     EXPECT_EQ(dlg.Chart()->GetNumLines(), 5);
     dlg.SetInterp(1);
