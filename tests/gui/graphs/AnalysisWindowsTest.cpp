@@ -37,6 +37,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/DoubleEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/SpinButton.h"
 #include "numerics/Rounding.h"
 #include "platform/UiRequests.h"
