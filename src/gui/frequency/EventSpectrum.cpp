@@ -26,6 +26,7 @@
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/TabStops.h"
 #include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
@@ -114,8 +115,8 @@ void CEventSpectrum::BuildControls()
     m_pPad = new QCheckBox(tr("Pad fragments"), this);
     m_pPad->setToolTip(tr("Include 0-filled event fragments in analysis"));
     grid->addWidget(m_pPad, row++, 0, 1, 2);
-    m_pStartId = new QSpinBox(this);
-    m_pStartId->setRange(1, 2147483647);
+    m_pStartId = new CNumericEditWithSpin(this);
+    m_pStartId->InitInt(1, 2147483647, 1, QStringLiteral("%d"), 1);
     add("Start ID", m_pStartId, "Enter the ID of the event to start averaging from to obtain spectrum.");
     m_pCount = new CEditEnter(this);
     m_pCount->setFixedWidth(80);
@@ -241,7 +242,8 @@ void CEventSpectrum::BuildControls()
         Reanalyse();
     });
     connect(m_pCarrierOnly, &QCheckBox::clicked, this, [this](bool on) { m_Set.m_bCarrierOnly = on; });
-    connect(m_pStartId, &QSpinBox::valueChanged, this, [this](int id) {
+    connect(m_pStartId, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
+        const int id = m_pStartId->GetIntValue();
         if (m_bUpdating) return;
         m_Set.m_nStartId = id;
         OnAnalyse();
@@ -298,7 +300,7 @@ void CEventSpectrum::DoDataExchange(CDataExchange* pDX)
         if (m_pChan && pDX && pDX->m_bSaveAndValidate) {
             m_Set.m_nChan = m_pChan->GetChan();
             m_Set.m_nTrace = m_pTrace->GetTrace();
-            m_Set.m_nStartId = m_pStartId->value();
+            m_Set.m_nStartId = m_pStartId->GetIntValue();
             DDX_Text(pDX, m_pCount, m_Set.m_nCount);
         }
         return;
@@ -310,7 +312,7 @@ void CEventSpectrum::DoDataExchange(CDataExchange* pDX)
     m_pOverlap->setCurrentIndex(m_Set.m_nOverlap);
     m_pPad->setChecked(m_Set.m_bPadFragments);
     m_pCarrierOnly->setChecked(m_Set.m_bCarrierOnly);
-    m_pStartId->setValue(m_Set.m_nStartId);
+    m_pStartId->SetIntValue(m_Set.m_nStartId, false);
     m_pCount->setText(QString::number(m_Set.m_nCount));
     m_pDisplay[m_nLogDisplay]->setChecked(true);
     m_bUpdating = false;

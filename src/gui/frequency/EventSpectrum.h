@@ -11,6 +11,7 @@
 class CClrButton;
 class CEditEnter;
 class CEventChanEdit;
+class CNumericEditWithSpin;
 class CTraceEdit;
 class CXYGraph;
 class QCheckBox;
@@ -82,7 +83,7 @@ private:
     QCheckBox* m_pPad = nullptr;
     QCheckBox* m_pCarrierOnly = nullptr;
     QCheckBox* m_pTrack = nullptr;
-    QSpinBox* m_pStartId = nullptr;
+    CNumericEditWithSpin* m_pStartId = nullptr;
     CEditEnter* m_pCount = nullptr;
     QRadioButton* m_pDisplay[2] = {};
     QCheckBox* m_pGrid = nullptr;

@@ -27,6 +27,7 @@
 #include "graphs/GraphCopyButton.h"
 #include "kit/DlgForm.h"
 #include "kit/EditEnter.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
 #include "kit/WindowPlacement.h"
@@ -164,16 +165,16 @@ void CSonogram::BuildAnalysisRows(CDlgForm& form)
     m_pWindow = new QComboBox(this);
     for (const char* name : CFFTWindow::kTypeNames) m_pWindow->addItem(QString::fromLatin1(name));
     form.Row({{"FFT window", m_pWindow, "Select window function for FFT."}});
-    m_pAverage = new QSpinBox(this);
-    m_pAverage->setRange(1, 2147483647);
+    m_pAverage = new CNumericEditWithSpin(this);
+    m_pAverage->InitInt(1, 2147483647, 1, QStringLiteral("%2d"), 1);
     form.Row({{"Number to average", m_pAverage, "Enter number of FFT episodes to average per time bin."}});
     m_pOverlap = new QComboBox(this);
     m_pOverlap->addItems({QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("75"), QStringLiteral("87.5")});
     form.Row({{"Percentage overlap", m_pOverlap, "Select percentage overlap between successive FFT episodes."}});
     m_pBinDur = SpectralReadOnlyEdit(this, "Shows time resolution (duration of each time bin) in sonogram.");
     form.Row({{"Time bin dur (ms)", m_pBinDur}});
-    m_pTimeBins = new QSpinBox(this);
-    m_pTimeBins->setRange(1, 2147483647);
+    m_pTimeBins = new CNumericEditWithSpin(this);
+    m_pTimeBins->InitInt(1, 2147483647, 1, QStringLiteral("%2d"), 1);
     form.Row({{"Number of time bins", m_pTimeBins, "Edit number of time bins in sonogram."}});
 }
 
@@ -318,8 +319,8 @@ void CSonogram::ConnectAnalysisControls()
         m_Ana.m_nOverlap = i;
         Recompute();
     });
-    for (QSpinBox* s : {m_pAverage, m_pTimeBins})
-        connect(s, &QSpinBox::valueChanged, this, [this](int) {
+    for (CNumericEditWithSpin* s : {m_pAverage, m_pTimeBins})
+        connect(s, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
             if (m_bUpdating) return;
             ReadAnalysisControls();
             Recompute();
@@ -456,8 +457,8 @@ void CSonogram::WriteControls()
     m_pSegDur->setText(QString::number(2.0 * a.m_nFreqBins * si, 'f', 2));
     m_pWindow->setCurrentIndex(a.m_nWindowType);
     m_pOverlap->setCurrentIndex(a.m_nOverlap);
-    m_pAverage->setValue(a.m_nAverage);
-    m_pTimeBins->setValue(a.m_nTimeBins);
+    m_pAverage->SetIntValue(a.m_nAverage, false);
+    m_pTimeBins->SetIntValue(a.m_nTimeBins, false);
     m_pBinDur->setText(Num(a.m_TimeBinDur, 6));
     m_pStart->setText(Num(a.m_StartTime, 6));
     m_pEnd->setText(Num(a.m_EndTime, 6));
@@ -482,8 +483,8 @@ void CSonogram::WriteControls()
 
 void CSonogram::ReadAnalysisControls()
 {
-    m_Ana.m_nAverage = std::max(1, m_pAverage->value());
-    m_Ana.m_nTimeBins = std::max(1, m_pTimeBins->value());
+    m_Ana.m_nAverage = std::max(1, m_pAverage->GetIntValue());
+    m_Ana.m_nTimeBins = std::max(1, m_pTimeBins->GetIntValue());
 }
 
 void CSonogram::CalcSonogram()

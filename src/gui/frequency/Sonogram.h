@@ -18,6 +18,7 @@
 class CDlgForm;
 class CEditEnter;
 class CGraphCopyButton;
+class CNumericEditWithSpin;
 class CSkelmora;
 class CSound;
 class CSpectrumResults;
@@ -168,9 +169,9 @@ private:
     QLineEdit* m_pSegDur = nullptr;
     QComboBox* m_pWindow = nullptr;
     QComboBox* m_pOverlap = nullptr;
-    QSpinBox* m_pAverage = nullptr;
+    CNumericEditWithSpin* m_pAverage = nullptr;
     QLineEdit* m_pBinDur = nullptr;
-    QSpinBox* m_pTimeBins = nullptr;
+    CNumericEditWithSpin* m_pTimeBins = nullptr;
     QRadioButton* m_pLog = nullptr;
     QRadioButton* m_pLinear = nullptr;
     QCheckBox* m_pGreyscale = nullptr;

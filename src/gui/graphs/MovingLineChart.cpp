@@ -11,7 +11,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "export/PictureExport.h"
@@ -26,6 +25,7 @@
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/MessageBox.h"
+#include "kit/NumericEditWithSpin.h"
 #include "platform/Host.h"
 #include "platform/UiRequests.h"
 
@@ -105,9 +105,12 @@ CMovingLineChart::CMovingLineChart(QWidget* parent) : CResizableDlg(parent)
     m_pFirstColourBtn = colourButton(tr("Selected first"), "firstColour", m_FirstColour, 0);
     m_pSelColourBtn = colourButton(tr("Selected body"), "selColour", m_SelColour, 2);
     m_pUnselColourBtn = colourButton(tr("Unselected"), "unselColour", m_UnselColour, 4);
-    m_pSelLine = new QSpinBox(this);
+    m_pSelLine = new CNumericEditWithSpin(this);
     m_pSelLine->setObjectName(QStringLiteral("selLine"));
-    m_pSelLine->setRange(1, 1);
+    m_pSelLine->InitInt(1, 1, 1, QStringLiteral("%d"), m_nSelLine + 1);
+    m_pSelLine->SetSpinAccel(1, 1);
+    m_pSelLine->SetFontSize(10);
+    m_pSelLine->SetTextColour(RGB(255, 0, 0));
     auto* autoScl = new QPushButton(tr("AutoScl"), this);
     auto* zoom = new QPushButton(tr("Zoom"), this);
     m_pAutoScl = autoScl;
@@ -154,7 +157,8 @@ CMovingLineChart::CMovingLineChart(QWidget* parent) : CResizableDlg(parent)
         UpdateData(true);
         m_pChart->SetShowGrid(m_bGrid != 0);
     });
-    connect(m_pSelLine, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
+    connect(m_pSelLine, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
+        const int v = m_pSelLine->GetIntValue();
         if (v - 1 != m_nSelLine) SetSelLine(v - 1);
     });
     connect(autoScl, &QPushButton::clicked, this, [this] { m_pChart->AutoScale(); });
@@ -306,11 +310,8 @@ bool CMovingLineChart::ParseTable(const std::string& text)
     m_pNCoords->setText(QString::number(m_OrigLines.front().size()));
     m_pSource->setText(tr("from clipboard"));
     m_nSelLine = 0;
-    {
-        const QSignalBlocker block(m_pSelLine);
-        m_pSelLine->setRange(1, NumRows());
-        m_pSelLine->setValue(1);
-    }
+    m_pSelLine->SetIntMax(NumRows(), false);
+    m_pSelLine->SetIntValue(1, false);
     Redraw(true);
     return true;
 }
@@ -409,10 +410,7 @@ void CMovingLineChart::SetSelLine(int row)
 {
     if (row < 0 || row >= NumRows()) return;
     m_nSelLine = row;
-    {
-        const QSignalBlocker block(m_pSelLine);
-        m_pSelLine->setValue(row + 1);
-    }
+    m_pSelLine->SetIntValue(row + 1, false);
     ReplaceSelectedLine();
 }
 

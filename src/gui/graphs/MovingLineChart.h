@@ -11,6 +11,7 @@
 #include "platform/GdiTypes.h"
 
 class CClrButton;
+class CNumericEditWithSpin;
 class CXYGraphMultiLine;
 class CGraphCopyButton;
 class QCheckBox;
@@ -18,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 
 class CMovingLineChart : public CResizableDlg {
     Q_OBJECT
@@ -43,7 +43,7 @@ public:
     const std::vector<std::vector<float>>& Lines() const { return m_Lines; }
     CXYGraphMultiLine* Chart() const { return m_pChart; }
     QLabel* SourceLabel() const { return m_pSource; }
-    QSpinBox* SelLineSpin() const { return m_pSelLine; }
+    CNumericEditWithSpin* SelLineSpin() const { return m_pSelLine; }
     QCheckBox* UnselSymbolsCheck() const { return m_pUnselSymbols; }
     QCheckBox* ShowUnselectedCheck() const { return m_pShowUnsel; }
     QLabel* InterpPointsLabel() const { return m_pInterpLabel; }
@@ -96,7 +96,7 @@ private:
     QLineEdit* m_pSelWidth = nullptr;
     QLineEdit* m_pSymbolSize = nullptr;
     QCheckBox* m_pGrid = nullptr;
-    QSpinBox* m_pSelLine = nullptr;
+    CNumericEditWithSpin* m_pSelLine = nullptr;
     QLineEdit* m_pXRead = nullptr;
     QLineEdit* m_pYRead = nullptr;
     CGraphCopyButton* m_pCopy = nullptr;

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "kit/EditEnter.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/TypedEntry.h"
 #include "view/TraceFormatRules.h"
 
@@ -26,7 +26,8 @@ CPreAmpGain::CPreAmpGain(QWidget* parent) : QDialog(parent)
                                  this));
     auto* pageRow = new QHBoxLayout;
     pageRow->addWidget(new QLabel(QStringLiteral("Page "), this));
-    m_pPage = new QSpinBox(this);
+    m_pPage = new CNumericEditWithSpin(this);
+    m_pPage->setMaximumWidth(70);
     pageRow->addWidget(m_pPage);
     m_pOf = new QLabel(QStringLiteral("of x"), this);
     pageRow->addWidget(m_pOf);
@@ -52,9 +53,8 @@ CPreAmpGain::CPreAmpGain(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CPreAmpGain::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPreAmpGain::reject);
     connect(rep, &QPushButton::clicked, this, [this] { RepeatFirst(); });
-    connect(m_pPage, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value - 1 != m_Page)
-            SetPage(value - 1);
+    connect(m_pPage, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
+        if (m_pPage->GetIntValue() - 1 != m_Page) SetPage(m_pPage->GetIntValue() - 1);
     });
 }
 
@@ -100,13 +100,11 @@ void CPreAmpGain::ShowPage()
 void CPreAmpGain::SetPage(int page)
 {
     if (!TakeOver()) {
-        const QSignalBlocker block(m_pPage);
-        m_pPage->setValue(m_Page + 1);
+        m_pPage->SetIntValue(m_Page + 1, false);
         return;
     }
     m_Page = std::clamp(page, 0, TracePageCount(m_NumTraces) - 1);
-    const QSignalBlocker block(m_pPage);
-    m_pPage->setValue(m_Page + 1);
+    m_pPage->SetIntValue(m_Page + 1, false);
     ShowPage();
 }
 
@@ -121,12 +119,9 @@ void CPreAmpGain::RepeatFirst()
 int CPreAmpGain::DoModal()
 {
     const int pages = TracePageCount(m_NumTraces);
-    {
-        const QSignalBlocker block(m_pPage);
-        m_pPage->setRange(1, pages);
-        m_pPage->setValue(m_Page + 1);
-    }
-    m_pPage->setEnabled(m_NumTraces > 16);
+    m_Page = std::clamp(m_Page, 0, pages - 1);
+    m_pPage->InitInt(1, pages, 1, QStringLiteral("%d"), m_Page + 1);
+    m_pPage->EnableWindow(m_NumTraces > 16);
     m_pOf->setText(QStringLiteral("of %1").arg(pages));
     ShowPage();
     return exec() == QDialog::Accepted ? 1 : 2;

@@ -7,7 +7,7 @@
 
 class QLabel;
 class QLineEdit;
-class QSpinBox;
+class CNumericEditWithSpin;
 
 class CPreAmpGain : public QDialog {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     // "Rep 1st": every one of the 128 gains becomes trace 1's (as typed).
     void RepeatFirst();
 
-    QSpinBox* PageEdit() const { return m_pPage; }
+    CNumericEditWithSpin* PageEdit() const { return m_pPage; }
     QLabel* PageCountLabel() const { return m_pOf; }
     QLineEdit* GainEdit(int row) const { return m_pEdits[std::size_t(row)]; }
     QLabel* TraceLabel(int row) const { return m_pLabels[std::size_t(row)]; }
@@ -38,7 +38,7 @@ private:
     static QString GainText(float gain);
     void ShowPage();
 
-    QSpinBox* m_pPage = nullptr;
+    CNumericEditWithSpin* m_pPage = nullptr;
     QLabel* m_pOf = nullptr;
     std::array<QLineEdit*, 16> m_pEdits{};
     std::array<QLabel*, 16> m_pLabels{};

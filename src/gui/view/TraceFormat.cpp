@@ -14,6 +14,7 @@
 
 #include "app/NumberLists.h"
 #include "doc/DataDoc.h"
+#include "kit/NumericEditWithSpin.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
@@ -125,7 +126,8 @@ CTraceFormat::CTraceFormat(QWidget* parent) : QDialog(parent)
     controls->addWidget(hide);
     controls->addWidget(show);
     controls->addWidget(new QLabel(QStringLiteral("Page"), this));
-    m_pPage = new QSpinBox(this);
+    m_pPage = new CNumericEditWithSpin(this);
+    m_pPage->setMaximumWidth(70);
     controls->addWidget(m_pPage);
     m_pOf = new QLabel(this);
     controls->addWidget(m_pOf);
@@ -141,7 +143,8 @@ CTraceFormat::CTraceFormat(QWidget* parent) : QDialog(parent)
     layout->addLayout(controls);
     connect(hide, &QPushButton::clicked, this, [this] { HideAll(); });
     connect(show, &QPushButton::clicked, this, [this] { ShowAll(); });
-    connect(m_pPage, &QSpinBox::valueChanged, this, [this](int v) {
+    connect(m_pPage, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
+        const int v = m_pPage->GetIntValue();
         if (!m_bWriting && v - 1 != m_Page)
             SetPage(v - 1);
     });
@@ -182,12 +185,9 @@ int CTraceFormat::DoModal()
     m_pAxisCount->setEnabled(false);
     m_pTraceList->setEnabled(false);
     m_pClipGap->setChecked(m_Settings.clipWithAxesGap != 0);
-    {
-        m_bWriting = true;
-        m_pPage->setRange(1, TracePageCount(n));
-        m_bWriting = false;
-    }
-    m_pPage->setEnabled(n > kTraceRowsPerPage);
+    m_Page = std::clamp(m_Page, 0, TracePageCount(n) - 1);
+    m_pPage->InitInt(1, TracePageCount(n), 1, QStringLiteral("%d"), m_Page + 1);
+    m_pPage->EnableWindow(n > kTraceRowsPerPage);
     m_pOf->setText(QStringLiteral("of %1").arg(TracePageCount(n)));
     SetPage(m_Page);
     return exec() == QDialog::Accepted ? 1 : 2;
@@ -242,7 +242,7 @@ void CTraceFormat::WriteControls()
         row.label->setEnabled(used);
         row.name->setEnabled(used);
     }
-    m_pPage->setValue(m_Page + 1);
+    m_pPage->SetIntValue(m_Page + 1, false);
     m_pClipGap->setChecked(s.clipWithAxesGap != 0);
     m_bWriting = false;
     Recolour();

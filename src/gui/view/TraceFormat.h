@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class CNumericEditWithSpin;
 class QSpinBox;
 
 class CTraceFormat : public QDialog {
@@ -55,7 +56,7 @@ public:
         QLineEdit* label = nullptr;
     };
     const SRow& Row(int r) const { return m_Rows[std::size_t(r)]; }
-    QSpinBox* PageEdit() const { return m_pPage; }
+    CNumericEditWithSpin* PageEdit() const { return m_pPage; }
     QLabel* PageCountLabel() const { return m_pOf; }
     QCheckBox* DistributeCheck() const { return m_pDistribute; }
     QSpinBox* AxisCountEdit() const { return m_pAxisCount; }
@@ -74,7 +75,7 @@ private:
     STraceFormatSettings m_Opening;
     bool m_bApplied = false;
     bool m_bWriting = false;
-    QSpinBox* m_pPage = nullptr;
+    CNumericEditWithSpin* m_pPage = nullptr;
     QLabel* m_pOf = nullptr;
     QPushButton* m_pBackground = nullptr;
     QCheckBox* m_pDistribute = nullptr;

@@ -20,6 +20,7 @@
 #include "acquisition/stimulus/AcqPropPageStim.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "kit/NumericEditWithSpin.h"
 
 inline std::int32_t GenViewCode(int ch, std::uint64_t frame)
 {
@@ -31,14 +32,14 @@ inline std::int32_t GenViewCode(int ch, std::uint64_t frame)
 inline void SetOutputTrain(CAcqPropPageStim& page, double delay, double interval, double duration, double amplitude,
                            int count)
 {
-    page.m_pChannels->setValue(1);
+    page.m_pChannels->SetIntValue(1, true);
     page.m_pClock->setValue(10.0);
     cAcqPropPageStimSimple* train = page.m_pSimple;
-    train->m_pDelay->setValue(delay);
-    train->m_pInterval->setValue(interval);
-    train->m_pDuration->setValue(duration);
-    train->m_pAmplitude->setValue(amplitude);
-    train->m_pCount->setValue(count);
+    train->m_pDelay->SetFloatValue(float(delay), true);
+    train->m_pInterval->SetFloatValue(float(interval), true);
+    train->m_pDuration->SetFloatValue(float(duration), true);
+    train->m_pAmplitude->SetFloatValue(float(amplitude), true);
+    train->m_pCount->SetIntValue(count, true);
 }
 
 inline void ClickDialogButton(QDialog* d, QDialogButtonBox::StandardButton which)

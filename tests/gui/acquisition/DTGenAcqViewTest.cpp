@@ -127,7 +127,7 @@ TEST_F(DTGenAcqViewTest, RecordsFourChannelsWithAStimulusTrainThroughTheMenu)
     EXPECT_EQ(m_Lib.GetDALevel(0), 32768);
 
     // Count 0 removes the channel's pulses.
-    page->m_pSimple->m_pCount->setValue(0);
+    page->m_pSimple->m_pCount->SetIntValue(0, true);
     EXPECT_TRUE(doc.m_arOutputPulses[0].empty());
 }
 
@@ -288,7 +288,7 @@ TEST_F(DTGenAcqViewTest, SequencedPulseStepsFromOneRecordingToTheNext)
     CAcqDoc& doc = view->GetAcqDocument();
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);
-    page->m_pChannels->setValue(1);
+    page->m_pChannels->SetIntValue(1, true);
     page->m_pClock->setValue(10.0);
     auto* advanced = page->findChild<QGroupBox*>(QStringLiteral("StimType"))->findChildren<QRadioButton*>().at(1);
     advanced->click();

@@ -29,6 +29,7 @@
 #include "kit/FileComment.h"
 #include "kit/PropSheetBar.h"
 #include "platform/UiRequests.h"
+#include "support/SpinArrows.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -143,11 +144,11 @@ TEST_F(DTGenAcqViewTest, OutputPageGreysWithoutOutputsAndWarnsOfAHugeBuffer)
     ASSERT_NE(boardCount, nullptr);
     ASSERT_NE(seconds, nullptr);
     EXPECT_EQ(boardCount->text(), QStringLiteral("2"));
-    page->m_pChannels->setValue(0);
+    page->m_pChannels->SetIntValue(0, true);
     EXPECT_FALSE(kind->isEnabled());
     EXPECT_FALSE(page->m_pClock->isEnabled());
     EXPECT_FALSE(page->m_pUnits->isEnabled());
-    page->m_pChannels->setValue(1);
+    page->m_pChannels->SetIntValue(1, true);
     EXPECT_TRUE(kind->isEnabled());
     EXPECT_TRUE(page->m_pClock->isEnabled());
     EXPECT_TRUE(page->m_pUnits->isEnabled());
@@ -162,6 +163,60 @@ TEST_F(DTGenAcqViewTest, OutputPageGreysWithoutOutputsAndWarnsOfAHugeBuffer)
     ASSERT_EQ(m_Host->messages.size(), shown + 1);
     EXPECT_EQ(m_Host->messages.back().text,
               "With these settings you will need to allocate more than 10 million memory bytes for the output buffer.");
+}
+
+// The Output tab's numeric boxes: a right click on a box's arrows opens the spin properties with the
+// box's step and range, and the step taken there is what the next click on the up arrow adds.
+TEST_F(DTGenAcqViewTest, OutputBoxesArrowsOpenTheirSpinPropertiesAndStepByTheNewStep)
+{
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    CDTGenAcqView* view = OpenBoardWindow();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    CAcqPropPageStim* page = view->GetStimPage();
+    ASSERT_NE(page, nullptr);
+    view->GetSheetBar()->GetSheet()->setCurrentIndex(3);
+    doc.m_nDACsInUse = 0;
+    doc.m_nOutputType = 0;
+    page->InitFromDoc();
+    QApplication::processEvents();
+    struct SCase {
+        const char* box;
+        double min, max;
+        const char* newStep;
+    };
+    // In this order: two outputs in use enable the train's boxes.
+    const SCase cases[] = {{"Num chan to use", 0, 2, "2"},
+                           {"Count", 0, 2147483647, "3"},
+                           {"Delay", 0, 1e9, "2.5"},
+                           {"Duration", 0, 1e9, "0.5"},
+                           {"Amp (V)", -100, 100, "0.25"}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.box);
+        QWidget* box = BoxBesideLabel(page, QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEnabled());
+        const double before = ShownValue(box);
+        const SSpinPropsSeen seen = RightClickArrows(box, QString::fromLatin1(c.newStep));
+        EXPECT_EQ(seen.menus, 0) << "a menu of text commands";
+        ASSERT_TRUE(seen.opened) << "no spin properties";
+        EXPECT_EQ(seen.step, 1.0);
+        EXPECT_EQ(seen.min, c.min);
+        EXPECT_EQ(seen.max, c.max);
+        ClickUpArrow(box);
+        EXPECT_DOUBLE_EQ(ShownValue(box), before + QByteArray(c.newStep).toDouble());
+    }
+    // The train of output 1 follows the boxes.
+    EXPECT_EQ(doc.m_nDACsInUse, 2);
+    const auto shown = [page](const char* label) {
+        return ShownValue(BoxBesideLabel(page, QString::fromLatin1(label)));
+    };
+    const auto& pulses = doc.m_arOutputPulses[0];
+    ASSERT_EQ(double(pulses.size()), shown("Count"));
+    ASSERT_FALSE(pulses.empty());
+    EXPECT_DOUBLE_EQ(double(pulses[0]->m_fDelay), shown("Delay"));
+    EXPECT_DOUBLE_EQ(double(pulses[0]->m_fPlateau), shown("Duration"));
+    EXPECT_DOUBLE_EQ(double(pulses[0]->m_fAmplitude), shown("Amp (V)"));
 }
 
 TEST_F(DTGenAcqViewTest, ThreeTabsWithoutOutputs)

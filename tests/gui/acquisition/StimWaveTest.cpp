@@ -129,7 +129,7 @@ TEST_F(StimWaveTest, PlaysAnOpenDocumentOnTheOutputs)
     CAcqDoc& doc = view->GetAcqDocument();
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);
-    page->m_pChannels->setValue(1);
+    page->m_pChannels->SetIntValue(1, true);
     cAcqPropPageStimWav* wave = ChooseWaveform(page);
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(doc.m_nOutputType, 2);
@@ -146,7 +146,7 @@ TEST_F(StimWaveTest, PlaysAnOpenDocumentOnTheOutputs)
     EXPECT_EQ(doc.m_strOutputFile, source->GetPathName());
     EXPECT_EQ(wave->m_pFile->text(), QStringLiteral("stim.wav"));
     EXPECT_EQ(doc.m_nDACsInUse, 2);
-    EXPECT_EQ(page->m_pChannels->value(), 2);
+    EXPECT_EQ(page->m_pChannels->GetIntValue(), 2);
     EXPECT_DOUBLE_EQ(doc.m_dOutputClockKHz, 10.0);
     const std::size_t shown = m_Host->messages.size();
 
@@ -202,7 +202,7 @@ TEST_F(StimWaveTest, RefusalsTheRateNoteAndAMissingSource)
     CAcqDoc& doc = view->GetAcqDocument();
     CAcqPropPageStim* page = view->GetStimPage();
     ASSERT_NE(page, nullptr);
-    page->m_pChannels->setValue(2);
+    page->m_pChannels->SetIntValue(2, true);
     page->m_pClock->setValue(20.0);
     cAcqPropPageStimWav* wave = ChooseWaveform(page);
     ASSERT_NE(wave, nullptr);

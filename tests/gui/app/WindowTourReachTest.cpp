@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "WindowTour.h"
 
@@ -23,6 +24,15 @@ TEST(WindowTourReach, WindowsOpenedFromInsideWindowsAreLookedAtAndEveryNumericSp
     EXPECT_TRUE(Looked(r, "> button 'Preview' > "));
     EXPECT_TRUE(Looked(r, "Event edit/Burst detect > Burst Detect > right click on the arrows of box 'Bin num' > "
                           "Spin Control Properties"));
+    // And those of numeric boxes that were plain spin boxes once.
+    for (const char* box : {"Analyse/Spectrogram > Spectrogram > right click on the arrows of box 'Number to average'",
+                            "Event analyse/Frequency spectrum > Event Spectrum Analysis > right click on the arrows of "
+                            "box 'Start ID'",
+                            "Event analyse/Rhythm analysis helper > Rhythm analysis helper > right click on the arrows "
+                            "of box 'Min off-time'",
+                            "Analyse (external data)/Moving line chart > Moving Line Chart > right click on the arrows "
+                            "of box 'Selected line ID'"})
+        EXPECT_TRUE(Looked(r, std::string(box) + " > Spin Control Properties")) << box;
     EXPECT_GT(r.spins, 20);
     for (const std::string& f : r.reach) ADD_FAILURE() << f;
 }

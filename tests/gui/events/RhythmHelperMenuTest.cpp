@@ -339,7 +339,7 @@ TEST_F(RhythmHelperMenuTest, MergeDropHistoryNamesTheHelperBeforeTheFilter)
     ASSERT_NE(dest, kRhythmTestChan);
     w->m_cMergeDrop.source->SetChan(kRhythmTestChan, true);
     const std::string before = m_Doc->GetHistoryText();
-    w->m_cMergeDrop.minOff->setValue(10.0);
+    w->m_cMergeDrop.minOff->SetFloatValue(10.0f, false);
     w->m_cMergeDrop.analyse->click();
     QApplication::processEvents();
     EXPECT_GT(m_Doc->GetNumEvents(dest), 0);

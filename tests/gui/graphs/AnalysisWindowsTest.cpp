@@ -37,6 +37,7 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/DoubleEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/SpinButton.h"
 #include "numerics/Rounding.h"
 #include "platform/UiRequests.h"
@@ -381,7 +382,7 @@ TEST(MovingLineChartDialog, PasteSplineAndSelectedLine)
     // Three unselected lines, then the selected line and its points.
     EXPECT_EQ(dlg.Chart()->GetNumLines(), 5);
     EXPECT_EQ(dlg.GetDataAsText().substr(0, 33), "X 1\tY 1\tX 2\tY 2\tX 3\tY 3\tX 4\tY 4\r\n");
-    dlg.SelLineSpin()->setValue(3);
+    dlg.SelLineSpin()->SetIntValue(3, true);
     EXPECT_EQ(dlg.m_nSelLine, 2);
     EXPECT_EQ(dlg.Chart()->GetNumLines(), 5);
     dlg.SetInterp(1);

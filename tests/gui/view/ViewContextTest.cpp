@@ -16,17 +16,18 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "support/KitTestSupport.h"
 #include "PartsTestDoc.h"
 #include "app/Globals.h"
 #include "commands/CommandIds.h"
+#include "kit/NumericEditWithSpin.h"
+#include "support/KitTestSupport.h"
 #include "support/ScriptedHost.h"
 #include "view/DatumLines.h"
 #include "view/EventFromMouse.h"
 #include "view/GetTagLabel.h"
 #include "view/PreAmpGain.h"
-#include "view/TraceFormat.h"
 #include "view/SkelmoraParts.h"
+#include "view/TraceFormat.h"
 #include "view/ViewDialogHooks.h"
 #include "view/ViewEventModes.h"
 

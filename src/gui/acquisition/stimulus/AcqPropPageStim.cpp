@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 #include <cfloat>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "acquisition/AcqDoc.h"
 #include "acquisition/dt/DTHost.h"
 #include "acquisition/stimulus/AcqPropPageStimAdv.h"
+#include "kit/NumericEditWithSpin.h"
 #include "platform/Host.h"
 
 namespace {
@@ -36,20 +36,25 @@ QDoubleSpinBox* StimSpin(QWidget* parent, double lo, double hi, int decimals, co
 cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : QWidget(parent), m_Doc(doc)
 {
     auto* form = new QFormLayout(this);
-    m_pChannel = new QSpinBox(this);
-    m_pChannel->setRange(1, 1);
-    m_pChannel->setToolTip(QStringLiteral("Output channel"));
-    m_pDC = StimSpin(this, -100.0, 100.0, 3, "Set the DC level of the channel (V)");
-    m_pDelay = StimSpin(this, 0.0, 1e9, 2, "Set the delay to the first pulse");
-    m_pDuration = StimSpin(this, 0.0, 1e9, 2, "Set the duration of each pulse");
-    m_pAmplitude = StimSpin(this, -100.0, 100.0, 3, "Set the amplitude of each pulse (V)");
-    m_pCount = new QSpinBox(this);
-    m_pCount->setRange(0, 2147483647);
-    m_pCount->setKeyboardTracking(false);
-    m_pCount->setToolTip(QStringLiteral("Set the number of pulses"));
-    m_pInterval = StimSpin(this, 0.01, double(FLT_MAX), 2, "Set the interval between pulses");
-    m_pInterval->setValue(20.0);
-    m_pDuration->setValue(1.0);
+    const auto edit = [this](const char* tip) {
+        auto* e = new CNumericEditWithSpin(this);
+        e->setToolTip(QString::fromLatin1(tip));
+        return e;
+    };
+    m_pChannel = edit("Output channel");
+    m_pChannel->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
+    m_pDC = edit("Set the DC level of the channel (V)");
+    m_pDC->InitFloat(-100.0f, 100.0f, 1.0f, QStringLiteral("%.3f"), 0.0f);
+    m_pDelay = edit("Set the delay to the first pulse");
+    m_pDelay->InitFloat(0.0f, 1e9f, 1.0f, QStringLiteral("%.2f"), 0.0f);
+    m_pDuration = edit("Set the duration of each pulse");
+    m_pDuration->InitFloat(0.0f, 1e9f, 1.0f, QStringLiteral("%.2f"), 1.0f);
+    m_pAmplitude = edit("Set the amplitude of each pulse (V)");
+    m_pAmplitude->InitFloat(-100.0f, 100.0f, 1.0f, QStringLiteral("%.3f"), 0.0f);
+    m_pCount = edit("Set the number of pulses");
+    m_pCount->InitInt(0, 2147483647, 1, QStringLiteral("%d"), 0);
+    m_pInterval = edit("Set the interval between pulses");
+    m_pInterval->InitFloat(0.01f, FLT_MAX, 1.0f, QStringLiteral("%.2f"), 20.0f);
     form->addRow(QStringLiteral("Chan"), m_pChannel);
     form->addRow(QStringLiteral("DC (V)"), m_pDC);
     form->addRow(QStringLiteral("Delay"), m_pDelay);
@@ -57,13 +62,12 @@ cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : 
     form->addRow(QStringLiteral("Amp (V)"), m_pAmplitude);
     form->addRow(QStringLiteral("Count"), m_pCount);
     form->addRow(QStringLiteral("Interval"), m_pInterval);
-    connect(m_pChannel, &QSpinBox::valueChanged, this, [this] { UpdateFromDoc(); });
-    connect(m_pDC, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        if (!m_bUpdating) m_Doc.m_fDCLevel[std::size_t(m_pChannel->value() - 1)] = float(v);
+    connect(m_pChannel, &CNumericEditWithSpin::NumericEditChanged, this, [this] { UpdateFromDoc(); });
+    connect(m_pDC, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
+        if (!m_bUpdating) m_Doc.m_fDCLevel[std::size_t(m_pChannel->GetIntValue() - 1)] = m_pDC->GetFloatValue();
     });
-    for (QDoubleSpinBox* s : {m_pDelay, m_pDuration, m_pAmplitude, m_pInterval})
-        connect(s, &QDoubleSpinBox::valueChanged, this, [this] { RebuildTrain(); });
-    connect(m_pCount, &QSpinBox::valueChanged, this, [this] { RebuildTrain(); });
+    for (CNumericEditWithSpin* s : {m_pDelay, m_pDuration, m_pAmplitude, m_pInterval, m_pCount})
+        connect(s, &CNumericEditWithSpin::NumericEditChanged, this, [this] { RebuildTrain(); });
 }
 
 void cAcqPropPageStimSimple::UpdateFromDoc()
@@ -71,30 +75,34 @@ void cAcqPropPageStimSimple::UpdateFromDoc()
     m_bUpdating = true;
     const bool any = m_Doc.m_nDACsInUse > 0;
     for (QWidget* w : findChildren<QWidget*>()) w->setEnabled(any);
-    m_pChannel->setMaximum(std::max(m_Doc.m_nDACsInUse, 1));
-    const auto c = std::size_t(m_pChannel->value() - 1);
-    m_pDC->setValue(double(m_Doc.m_fDCLevel[c]));
+    m_pChannel->SetIntMax(std::max(m_Doc.m_nDACsInUse, 1), false);
+    const auto c = std::size_t(m_pChannel->GetIntValue() - 1);
+    // Values beyond a box's range (read from elsewhere) are shown at its nearest end.
+    const auto show = [](CNumericEditWithSpin* e, float v) {
+        e->SetFloatValue(std::clamp(v, e->GetFloatMin(), e->GetFloatMax()), false);
+    };
+    show(m_pDC, m_Doc.m_fDCLevel[c]);
     const auto& pulses = m_Doc.m_arOutputPulses[c];
-    m_pCount->setValue(int(pulses.size()));
+    m_pCount->SetIntValue(int(std::min<std::size_t>(pulses.size(), 2147483647u)), false);
     if (!pulses.empty()) {
-        m_pDuration->setValue(double(pulses[0]->m_fPlateau));
-        m_pAmplitude->setValue(double(pulses[0]->m_fAmplitude));
-        m_pDelay->setValue(double(pulses[0]->m_fDelay));
+        show(m_pDuration, pulses[0]->m_fPlateau);
+        show(m_pAmplitude, pulses[0]->m_fAmplitude);
+        show(m_pDelay, pulses[0]->m_fDelay);
     }
-    if (pulses.size() > 1) m_pInterval->setValue(double(pulses[1]->m_fDelay - pulses[0]->m_fDelay));
+    if (pulses.size() > 1) show(m_pInterval, pulses[1]->m_fDelay - pulses[0]->m_fDelay);
     m_bUpdating = false;
 }
 
 void cAcqPropPageStimSimple::RebuildTrain()
 {
     if (m_bUpdating) return;
-    const int c = m_pChannel->value() - 1;
+    const int c = m_pChannel->GetIntValue() - 1;
     m_Doc.DeleteOutputPulses(c);
-    const auto first = float(m_pDelay->value());
-    const auto interval = float(m_pInterval->value());
-    for (int i = 0; i < m_pCount->value(); ++i)
+    const float first = m_pDelay->GetFloatValue();
+    const float interval = m_pInterval->GetFloatValue();
+    for (int i = 0; i < m_pCount->GetIntValue(); ++i)
         m_Doc.m_arOutputPulses[std::size_t(c)].push_back(std::make_unique<COutputPulse>(
-            first + float(i) * interval, 0.0f, 0.0f, float(m_pDuration->value()), float(m_pAmplitude->value())));
+            first + float(i) * interval, 0.0f, 0.0f, m_pDuration->GetFloatValue(), m_pAmplitude->GetFloatValue()));
 }
 
 CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
@@ -104,7 +112,8 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_pClock = StimSpin(this, 0.001, 1e6, 3, "Set frequency of output clock");
-    m_pChannels = new QSpinBox(this);
+    m_pChannels = new CNumericEditWithSpin(this);
+    m_pChannels->InitIntBound(0, int(host.m_nDACChannels), 1, QStringLiteral("%d"), &m_Doc.m_nDACsInUse);
     m_pChannels->setToolTip(QStringLiteral("Set the number of DAC channels to use"));
     m_pBoardChannels = new QLineEdit(this);
     m_pBoardChannels->setObjectName(QStringLiteral("2515"));
@@ -146,9 +155,8 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
         m_Doc.m_dOutputClockKHz = v;
         CheckBufferSize();
     });
-    connect(m_pChannels, &QSpinBox::valueChanged, this, [this](int n) {
+    connect(m_pChannels, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
         if (m_bUpdating) return;
-        m_Doc.m_nDACsInUse = n;
         m_pSimple->UpdateFromDoc();
         EnableForChannels();
     });
@@ -165,10 +173,10 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
 void CAcqPropPageStim::InitFromDoc()
 {
     m_bUpdating = true;
-    m_pChannels->setRange(0, int(m_Host.m_nDACChannels));
+    m_pChannels->SetIntMax(int(m_Host.m_nDACChannels), false);
     if (m_Host.m_dDACMaxRate > 0.0) m_pClock->setRange(m_Host.m_dDACMinRate / 1000.0, m_Host.m_dDACMaxRate / 1000.0);
     m_pClock->setValue(m_Doc.m_dOutputClockKHz);
-    m_pChannels->setValue(m_Doc.m_nDACsInUse);
+    m_pChannels->RefreshValue();
     m_pBoardChannels->setText(QString::number(m_Host.m_nDACChannels));
     m_pUnitRadio[m_Doc.m_nTimeUnits == 1 ? 1u : 0u]->setChecked(true);
     m_bUpdating = false;

@@ -15,11 +15,11 @@ class CAcqDoc;
 class cAcqPropPageStimAdv;
 class cAcqPropPageStimWav;
 class CDTHost;
+class CNumericEditWithSpin;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QSpinBox;
 
 class cAcqPropPageStimSimple : public QWidget {
     Q_OBJECT
@@ -30,13 +30,13 @@ public:
     // Rebuilds the chosen channel's train from the edits.
     void RebuildTrain();
 
-    QSpinBox* m_pChannel = nullptr;   // counted from 1
-    QDoubleSpinBox* m_pDC = nullptr;
-    QDoubleSpinBox* m_pDelay = nullptr;
-    QDoubleSpinBox* m_pDuration = nullptr;
-    QDoubleSpinBox* m_pAmplitude = nullptr;
-    QSpinBox* m_pCount = nullptr;
-    QDoubleSpinBox* m_pInterval = nullptr;
+    CNumericEditWithSpin* m_pChannel = nullptr;   // counted from 1
+    CNumericEditWithSpin* m_pDC = nullptr;
+    CNumericEditWithSpin* m_pDelay = nullptr;
+    CNumericEditWithSpin* m_pDuration = nullptr;
+    CNumericEditWithSpin* m_pAmplitude = nullptr;
+    CNumericEditWithSpin* m_pCount = nullptr;
+    CNumericEditWithSpin* m_pInterval = nullptr;
 
 private:
     CAcqDoc& m_Doc;
@@ -52,8 +52,8 @@ public:
     void InitFromDoc() override;
     void EnableControls(bool enable) override;
 
-    QDoubleSpinBox* m_pClock = nullptr;   // kHz
-    QSpinBox* m_pChannels = nullptr;
+    QDoubleSpinBox* m_pClock = nullptr;            // kHz
+    CNumericEditWithSpin* m_pChannels = nullptr;   // bound to the document's channels in use
     QLineEdit* m_pBoardChannels = nullptr;         // the board's output count
     QWidget* m_pUnits = nullptr;                   // the "ms" and "s" radios
     std::array<QRadioButton*, 2> m_pUnitRadio{};   // ms, s

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cfloat>
@@ -403,7 +402,7 @@ cAcqPropPageStimAdv* AttachStimKinds(CAcqPropPageStim& page, CAcqDoc& doc)
         show();
     });
     // A new channel count, or the page read again, reaches the shown kind too.
-    QObject::connect(page.m_pChannels, &QSpinBox::valueChanged, editor, [show] { show(); });
+    QObject::connect(page.m_pChannels, &CNumericEditWithSpin::NumericEditChanged, editor, [show] { show(); });
     page.m_OnShowKind = [group, &doc, show] {
         if (QAbstractButton* b = group->button(std::clamp(doc.m_nOutputType, 0, 2))) b->setChecked(true);
         show();

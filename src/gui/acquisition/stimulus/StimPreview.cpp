@@ -2,7 +2,6 @@
 #include "acquisition/stimulus/StimPreview.h"
 
 #include <QAbstractSpinBox>
-#include <QDoubleSpinBox>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,11 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QSpinBox>
 #include <cmath>
 
 #include "acquisition/AcqDoc.h"
 #include "kit/DataExchange.h"
+#include "kit/NumericEditWithSpin.h"
 
 CStimPreviewStrip::CStimPreviewStrip(CAcqDoc& doc, bool sequenced, QWidget* parent)
     : QWidget(parent), m_Doc(doc), m_bSequenced(sequenced)
@@ -104,11 +103,11 @@ QLineEdit* MakePreviewDurationEdit(CAcqDoc& doc, CStimPreviewStrip* strip, QWidg
     return edit;
 }
 
-CStimPreviewStrip* AttachTrainPreview(QWidget* page, CAcqDoc& doc, QSpinBox* channel)
+CStimPreviewStrip* AttachTrainPreview(QWidget* page, CAcqDoc& doc, CNumericEditWithSpin* channel)
 {
     auto* strip = new CStimPreviewStrip(doc, false, page);
     strip->setObjectName(QStringLiteral("TrainPreview"));
-    strip->m_fnChannel = [channel] { return channel->value() - 1; };
+    strip->m_fnChannel = [channel] { return channel->GetIntValue() - 1; };
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Preview dur"), page));
     row->addWidget(MakePreviewDurationEdit(doc, strip, page));
@@ -122,9 +121,7 @@ CStimPreviewStrip* AttachTrainPreview(QWidget* page, CAcqDoc& doc, QSpinBox* cha
             form->addRow(row);
         }
     }
-    for (QSpinBox* s : page->findChildren<QSpinBox*>())
-        QObject::connect(s, &QSpinBox::valueChanged, strip, &CStimPreviewStrip::Recompute);
-    for (QDoubleSpinBox* s : page->findChildren<QDoubleSpinBox*>())
-        QObject::connect(s, &QDoubleSpinBox::valueChanged, strip, &CStimPreviewStrip::Recompute);
+    for (CNumericEditWithSpin* s : page->findChildren<CNumericEditWithSpin*>())
+        QObject::connect(s, &CNumericEditWithSpin::NumericEditChanged, strip, &CStimPreviewStrip::Recompute);
     return strip;
 }

@@ -10,7 +10,7 @@
 
 class CAcqDoc;
 class QLineEdit;
-class QSpinBox;
+class CNumericEditWithSpin;
 
 class CStimPreviewStrip : public QWidget {
     Q_OBJECT
@@ -48,4 +48,4 @@ QLineEdit* MakePreviewDurationEdit(CAcqDoc& doc, CStimPreviewStrip* strip, QWidg
 
 // Puts a preview under the simple train (page: the train's widget, channel its channel spin): it is
 // recomputed whenever one of the train's values changes.
-CStimPreviewStrip* AttachTrainPreview(QWidget* page, CAcqDoc& doc, QSpinBox* channel);
+CStimPreviewStrip* AttachTrainPreview(QWidget* page, CAcqDoc& doc, CNumericEditWithSpin* channel);

@@ -14,12 +14,14 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "doc/DataDoc.h"
 #include "doc/EventChan.h"
 #include "graphs/HistWithCursors.h"
 #include "graphs/XYGraph.h"
 #include "kit/EventChanEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -235,9 +237,9 @@ CEventRhythmHelper::CEventRhythmHelper(QWidget* parent) : CExTooltipDialog(paren
         const double pos = m_pHist->GetVertCursorPos(0);
         const int type = m_pHistType->currentIndex();
         if (Mode() == kRhythmMergeDrop && type == kRhythmOffDur)
-            m_cMergeDrop.minOff->setValue(pos);
+            m_cMergeDrop.minOff->SetFloatValue(float(std::clamp(pos, 0.0, 1000000.0)), false);
         else if (Mode() == kRhythmMergeDrop && type == kRhythmOnDur)
-            m_cMergeDrop.minOn->setValue(pos);
+            m_cMergeDrop.minOn->SetFloatValue(float(std::clamp(pos, 0.0, 1000000.0)), false);
         else if (Mode() == kRhythmMergeDrop && type == kRhythmPeriod)
             m_cMergeDrop.estPeriod->setValue(pos);
         else if (Mode() == kRhythmPoisson && type == kRhythmPeriod)
@@ -514,9 +516,9 @@ void CEventRhythmHelper::SetHistCursor()
     double pos = 0.0;
     bool show = true;
     if (Mode() == kRhythmMergeDrop && type == kRhythmOffDur)
-        pos = m_cMergeDrop.minOff->value();
+        pos = double(m_cMergeDrop.minOff->GetFloatValue());
     else if (Mode() == kRhythmMergeDrop && type == kRhythmOnDur)
-        pos = m_cMergeDrop.minOn->value();
+        pos = double(m_cMergeDrop.minOn->GetFloatValue());
     else if (Mode() == kRhythmMergeDrop && type == kRhythmPeriod)
         pos = m_cMergeDrop.estPeriod->value();
     else if (Mode() == kRhythmPoisson && type == kRhythmPeriod)

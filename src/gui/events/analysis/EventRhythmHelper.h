@@ -25,6 +25,7 @@ class CSkelmora;
 class CXYGraph;
 class QCheckBox;
 class QComboBox;
+class CNumericEditWithSpin;
 class QDoubleSpinBox;
 class QHBoxLayout;
 class QLabel;
@@ -41,8 +42,8 @@ public:
     struct cMergeDrop {
         CEventChanEdit* source = nullptr;
         QLineEdit* count = nullptr;
-        QDoubleSpinBox* minOff = nullptr;   // ms
-        QDoubleSpinBox* minOn = nullptr;    // ms
+        CNumericEditWithSpin* minOff = nullptr;   // ms
+        CNumericEditWithSpin* minOn = nullptr;    // ms
         QDoubleSpinBox* estPeriod = nullptr;
         QCheckBox* trim = nullptr;
         QPushButton* analyse = nullptr;

@@ -17,6 +17,7 @@
 #include "events/analysis/EventRhythmHelper.h"
 #include "graphs/HistWithCursors.h"
 #include "kit/EventChanEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -58,8 +59,10 @@ void CEventRhythmHelper::BuildPages(QStackedWidget* stack)
     m.source->setObjectName(QStringLiteral("mergeDropSource"));
     m.count = new QLineEdit(md);
     m.count->setReadOnly(true);
-    m.minOff = RhythmPageValue(md, 0.0, 1000000.0, 0.0, 1);
-    m.minOn = RhythmPageValue(md, 0.0, 1000000.0, 0.0, 1);
+    for (CNumericEditWithSpin** e : {&m.minOff, &m.minOn}) {
+        *e = new CNumericEditWithSpin(md);
+        (*e)->InitFloat(0.0f, 1000000.0f, 1.0f, QStringLiteral("%.1f"), 0.0f);
+    }
     m.estPeriod = RhythmPageValue(md, 0.0, 1e8, 50.0);
     m.trim = new QCheckBox(QStringLiteral("Trim"), md);
     m.analyse = new QPushButton(QStringLiteral("Analyse"), md);
@@ -87,8 +90,8 @@ void CEventRhythmHelper::BuildPages(QStackedWidget* stack)
     AddToolTip(m.count, tr("Shows number of events in selected channel."));
     connect(m.analyse, &QPushButton::clicked, this, [this] { OnMergeDropAnalyse(); });
     connect(m.search, &QPushButton::clicked, this, [this] { OnMergeDropSearch(); });
-    for (QDoubleSpinBox* s : {m.minOff, m.minOn})
-        connect(s, &QDoubleSpinBox::editingFinished, this, [this] {
+    for (CNumericEditWithSpin* s : {m.minOff, m.minOn})
+        connect(s, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
             SetHistCursor();
             OnMergeDropAnalyse();
         });
@@ -249,8 +252,8 @@ void CEventRhythmHelper::OnMergeDropAnalyse()
                           "filter\r\n");
     m_bInUpdate = true;
     const bool done =
-        RhythmMergeDrop(*m_pDoc, source, dest, float(m_cMergeDrop.minOff->value()), float(m_cMergeDrop.minOn->value()),
-                        m_cMergeDrop.trim->isChecked(), m_pFitOutlierMad->value());
+        RhythmMergeDrop(*m_pDoc, source, dest, m_cMergeDrop.minOff->GetFloatValue(),
+                        m_cMergeDrop.minOn->GetFloatValue(), m_cMergeDrop.trim->isChecked(), m_pFitOutlierMad->value());
     m_bInUpdate = false;
     if (!done) return;
     UpdateEvents();
@@ -286,8 +289,8 @@ void CEventRhythmHelper::OnMergeDropSearch()
                                              });
     progress.reset();
     if (!found) return;   // cancelled: the minima and the rhythm channel stay as they were
-    m_cMergeDrop.minOn->setValue(double(m_pDoc->SampleToTimeF(float(best.second))));
-    m_cMergeDrop.minOff->setValue(double(m_pDoc->SampleToTimeF(float(best.first))));
+    m_cMergeDrop.minOn->SetFloatValue(m_pDoc->SampleToTimeF(float(best.second)), false);
+    m_cMergeDrop.minOff->SetFloatValue(m_pDoc->SampleToTimeF(float(best.first)), false);
     SetHistCursor();
     OnMergeDropAnalyse();
 }
