@@ -69,6 +69,7 @@ private:
     void UpdateResolution();
     void UpdateEventStats();
     void SetBins(unsigned bins);
+    void ShowEmptyAxes();
     void Reanalyse();
 
     CEventChanEdit* m_pChan = nullptr;
