@@ -1,5 +1,6 @@
 #include "graphs/XYGraphData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -15,8 +16,11 @@ constexpr double kXYBig = std::numeric_limits<double>::max();
 std::pair<double, double> XYFitRange(double lo, double hi)
 {
     if (hi - lo < 1e-10) {
-        hi += 1e-10;
-        lo -= 1e-10;
+        // A flat series gets a range around it; at zero a widening of 1e-10 would give limits that
+        // read as 0 and -0 in the boxes, so it gets -1 to 1.
+        const double widen = std::max(std::fabs(hi), std::fabs(lo)) < 1e-10 ? 1.0 : 1e-10;
+        hi += widen;
+        lo -= widen;
     }
     return {numerics::RoundUpSignificant(hi, 2), numerics::RoundDownSignificant(lo, 2)};
 }

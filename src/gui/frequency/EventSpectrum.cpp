@@ -31,6 +31,7 @@
 #include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
 #include "numerics/ProcessErrors.h"
+#include "numerics/Rounding.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 
@@ -287,6 +288,7 @@ bool CEventSpectrum::OnInitDialog()
     UpdateData(false);
     UpdateEventStats();
     UpdateResolution();
+    ShowEmptyAxes();
     m_pCarrierOnly->setEnabled(IsBatchMode());
     m_pSegDone->setText(QStringLiteral("0"));
     LoadPendingConfig();
@@ -373,10 +375,25 @@ void CEventSpectrum::ClearResult()
     m_Result = SEventSpectrum();
     m_Text.clear();
     if (m_pResult) m_pResult->clear();
+    if (m_pCarrier) m_pCarrier->clear();
     if (m_pGraph) {
         m_pGraph->RemoveAllSeries();
+        ShowEmptyAxes();
         m_pGraph->update();
         m_pSegDone->setText(QStringLiteral("0"));
+    }
+}
+
+void CEventSpectrum::ShowEmptyAxes()
+{
+    // Nothing analysed: the auto-scaled axes keep nothing of an earlier spectrum (or recording); the
+    // frequency axis spans the bands of the recording shown, as a spectrum of it would.
+    if (m_pGraph->IsAutoScaleY()) m_pGraph->SetAutoScaleY(1);
+    if (!m_pGraph->IsAutoScaleX()) return;
+    m_pGraph->SetAutoScaleX(1, 0);
+    if (CDataDoc* doc = GetDoc()) {
+        m_pGraph->SetXMin(0.0);
+        m_pGraph->SetXMax(numerics::RoundUpSignificant(500.0 / doc->GetSampleInterval(), 2));
     }
 }
 

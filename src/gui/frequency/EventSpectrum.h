@@ -70,6 +70,7 @@ private:
     void UpdateResolution();
     void UpdateEventStats();
     void SetBins(unsigned bins);
+    void ShowEmptyAxes();
     void Reanalyse();
 
     CEventChanEdit* m_pChan = nullptr;

@@ -64,6 +64,7 @@ std::vector<SAnalysisRegion> CBase2EvChanAnalRgn::GatherRegionEvents()
     CDataDoc* doc = GetViewDoc();
     if (!doc) {
         m_Events = {};
+        if (m_pRgnDlg) m_pRgnDlg->SetDataCount(0);
         return regions;
     }
     SAnalysisRegionSettings s;

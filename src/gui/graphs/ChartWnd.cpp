@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -37,6 +38,14 @@ void ChartRoundOutwards(double& max, double& min)
     else if (max < 1.0 || min > -1.0) f = 10.0;
     max = std::ceil(max * f) / f;
     min = std::floor(min * f) / f;
+}
+
+// A limit of the chart's float sweeps, kept as the decimal of the float it stands for: a float range
+// held in a double (a view's axis over float samples) shows as 0.0016666141, not 0.00166661408729851.
+// Values beyond a float's range stay as they are.
+double ChartLimit(double v)
+{
+    return std::fabs(v) <= double(FLT_MAX) ? FloatAsDecimal(float(v)) : v;
 }
 
 Qt::PenStyle ChartPenStyle(int style)
@@ -234,8 +243,8 @@ void CChartWnd::OnAxisTab(int backwards, int id)
 void CChartWnd::SetAxisRange(int axis, double max, double min)
 {
     SAxis& a = m_Axes[std::size_t(axis)];
-    a.max = max;
-    a.min = min;
+    a.max = ChartLimit(max);
+    a.min = ChartLimit(min);
     SyncAxisWindows();
     update();
 }
@@ -446,13 +455,17 @@ void CChartWnd::AutoScale(bool all)
                 }
         }
         if (!(lo <= hi)) return;
-        if (hi - lo < 1e-7f) {   // a flat sweep gets a visible range
-            hi += std::max(std::fabs(hi) / 10.0f, 0.1f);
-            lo -= std::max(std::fabs(lo) / 10.0f, 0.1f);
+        // The limits of float samples, kept as the decimals they stand for. A flat sweep (no spread
+        // at the scale of its values, however small they are) gets a visible range around it.
+        double max = FloatAsDecimal(hi), min = FloatAsDecimal(lo);
+        const double size = std::max(std::fabs(max), std::fabs(min));
+        if (max - min <= 1e-6 * size) {
+            const double pad = size > 0.0 ? size / 10.0 : 0.1;
+            max += pad;
+            min -= pad;
         }
-        // The limits of float samples, kept as the decimals they stand for.
-        a.max = FloatAsDecimal(hi);
-        a.min = FloatAsDecimal(lo);
+        a.max = ChartLimit(max);
+        a.min = ChartLimit(min);
     });
 }
 
@@ -460,8 +473,8 @@ void CChartWnd::ShiftAxesDown(bool all)
 {
     ForAxes(all, [](int, SAxis& a) {
         const double step = (a.max - a.min) / 5.0;
-        a.max -= step;
-        a.min -= step;
+        a.max = ChartLimit(a.max - step);
+        a.min = ChartLimit(a.min - step);
     });
 }
 
@@ -469,8 +482,8 @@ void CChartWnd::ShiftAxesUp(bool all)
 {
     ForAxes(all, [](int, SAxis& a) {
         const double step = (a.max - a.min) / 5.0;
-        a.max += step;
-        a.min += step;
+        a.max = ChartLimit(a.max + step);
+        a.min = ChartLimit(a.min + step);
     });
 }
 

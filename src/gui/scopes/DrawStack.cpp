@@ -592,6 +592,7 @@ void CDrawStack::RetrieveData()
     EnableControls();
     if (!m_pView || !m_pDoc) {
         m_pNVisible->clear();
+        if (CAnalysisRgn* region = RegionDlg()) region->SetDataCount(0);
         Redraw();
         RefreshCompanions();
         return;
@@ -604,6 +605,8 @@ void CDrawStack::RetrieveData()
     EnableControls();
     const int chan = GetChan1();
     if (n == 0 || chan < 0) {
+        // Nothing to gather: the region's count says so rather than keep an earlier recording's.
+        if (CAnalysisRgn* region = RegionDlg()) region->SetDataCount(0);
         Redraw();
         RefreshCompanions();
         return;

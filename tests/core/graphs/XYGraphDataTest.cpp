@@ -49,6 +49,11 @@ TEST(XYGraphData, RangesAndAutoScaleFits)
     EXPECT_EQ(d.GetXDataRange(), std::make_pair(3.0, 1.0));   // the NaN x point does not count
     EXPECT_EQ(d.GetYDataRange(), std::make_pair(5.0, 5.0));
     EXPECT_EQ(*d.AutoScaleXLimits(), std::make_pair(3.0, 1.0));
+    // All y 0 (a spectrum of no segment): -1 .. 1, not limits that read 0 and -0.
+    CXYGraphData z;
+    const double y0[] = {0.0, 0.0, 0.0, 0.0};
+    z.AddSeries(x, y0, 4, Style());
+    EXPECT_EQ(z.AutoScaleAxisLimits(0, true, axes), std::make_pair(1.0, -1.0));
 
     // With x auto-scaling off only points inside the x limits count (a NaN x is not outside).
     CXYGraphData e;

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <algorithm>
 
 #include "core/transforms/TransformTestUtil.h"
@@ -15,6 +17,8 @@
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
 #include "kit/EventChanEdit.h"
+#include "support/LabelledControl.h"
+#include "support/RecordingShellFixture.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -128,4 +132,78 @@ TEST_F(EventSpectrumMenuTest, AnalyseAndScanThroughTheMenu)
     EXPECT_EQ(graph->Data().Series(0).m_Colour, CChooseColour::Palette()[10]);
     dlg->close();
     QApplication::processEvents();
+}
+
+class EventSpectrumRecordingsTest : public RecordingShellTest {
+protected:
+    // The limit boxes of the spectrum graph as they read, max before min: x, then y.
+    static QStringList Limits(CEventSpectrum* dlg)
+    {
+        QStringList texts;
+        for (int id : {IDC_GRAPH_XMAX, IDC_GRAPH_XMIN, IDC_GRAPH_YMAX, IDC_GRAPH_YMIN})
+            texts << dlg->Graph()->Edit(id)->text();
+        return texts;
+    }
+};
+
+// The spectrum window's graph and results are those of the recording it follows: its limit boxes
+// read a range (never a negative zero), its frequency axis spans the active recording's band range
+// until something is analysed there, and nothing of a closed recording stays.
+TEST_F(EventSpectrumRecordingsTest, GraphAndResultsFollowTheActiveRecording)
+{
+    CDataDoc* motor = Open("smr/motor_units.smr");
+    ASSERT_NE(motor, nullptr);
+    CDataDoc* wav = Open("wav/BYB_Recording_2022-01-13_13.18.29.wav");
+    ASSERT_NE(wav, nullptr);
+    ASSERT_TRUE(SwitchTo(motor));
+    auto* dlg = qobject_cast<CEventSpectrum*>(
+        Launch({QStringLiteral("Event analyse"), QStringLiteral("Frequency spectrum")}, kEventSpectrum));
+    ASSERT_NE(dlg, nullptr);
+    auto* bins = qobject_cast<QSpinBox*>(ControlBeside(dlg, QStringLiteral("log2 bins")));
+    ASSERT_NE(bins, nullptr);
+    auto* nyquist = qobject_cast<QLineEdit*>(ControlBeside(dlg, QStringLiteral("Nyquist frequency (Hz)")));
+    ASSERT_NE(nyquist, nullptr);
+    // No box reads a negative zero, and each axis's limits read apart.
+    const auto readable = [&](const char* when) {
+        const QStringList limits = Limits(dlg);
+        const std::string all = limits.join(' ').toStdString();
+        for (const QString& t : limits)
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("^-0(\\.0*)?$")).match(t).hasMatch())
+                << when << ": a limit box reads " << t.toStdString() << " (" << all << ")";
+        EXPECT_NE(limits[0], limits[1]) << when << ": " << all;
+        EXPECT_NE(limits[2], limits[3]) << when << ": " << all;
+    };
+    // Nothing analysed on this recording: the frequency axis spans its bands, the power axis the empty
+    // graph's 0 to 1, no carrier.
+    const auto nothingAnalysed = [&](const char* when) {
+        const QStringList limits = Limits(dlg);
+        EXPECT_EQ(limits[0].toDouble(), nyquist->text().toDouble())
+            << when << ": x max reads " << limits[0].toStdString();
+        EXPECT_EQ(limits[1].toDouble(), 0.0) << when << ": x min reads " << limits[1].toStdString();
+        EXPECT_EQ(limits[2].toDouble(), 1.0) << when << ": y max reads " << limits[2].toStdString();
+        EXPECT_EQ(limits[3].toDouble(), 0.0) << when << ": y min reads " << limits[3].toStdString();
+        EXPECT_EQ(dlg->CarrierEdit()->text(), QString()) << when;
+        EXPECT_EQ(dlg->SegmentsEdit()->text(), QStringLiteral("0")) << when;
+        readable(when);
+    };
+    bins->setValue(8);
+    Pump();
+    dlg->AnalyseButton()->click();
+    Pump();
+    readable("log2 bins 8 analysed on motor_units.smr");
+
+    ASSERT_TRUE(SwitchTo(wav));
+    EXPECT_EQ(nyquist->text(), QStringLiteral("5000.000"));
+    nothingAnalysed("after the switch to the WAV");
+
+    // A real spectrum of motor_units, then motor_units closed: the WAV is shown again.
+    ASSERT_TRUE(SwitchTo(motor));
+    bins->setValue(6);
+    Pump();
+    dlg->AnalyseButton()->click();
+    Pump();
+    ASSERT_NE(dlg->CarrierEdit()->text(), QString());
+    ASSERT_TRUE(CloseActive());
+    ASSERT_EQ(m_Shell.GetActiveDocument(), wav);
+    nothingAnalysed("after closing motor_units.smr");
 }

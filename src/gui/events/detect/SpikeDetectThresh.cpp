@@ -186,8 +186,14 @@ CSpikeDetectThresh::CSpikeDetectThresh(std::function<CDataDoc*()> docSource, flo
             CountSpikes();
         });
     connect(m_pLockThresh, &QCheckBox::clicked, this, [this] { if (Read()) UpdateThresholds(); });
-    // Edits act when they are left or Return is pressed.
-    for (QLineEdit* e : {m_pUpper, m_pLower, m_pRefrac, m_pSpikeWnd})
+    // Edits act when they are left or Return is pressed; a typed threshold moves its line to it.
+    for (QLineEdit* e : {m_pUpper, m_pLower})
+        connect(e, &QLineEdit::editingFinished, this, [this] {
+            if (!Read()) return;
+            PlaceCursors();
+            CountSpikes();
+        });
+    for (QLineEdit* e : {m_pRefrac, m_pSpikeWnd})
         connect(e, &QLineEdit::editingFinished, this, [this] { if (Read()) CountSpikes(); });
     for (QLineEdit* e : {m_pMult, m_pAlpha})
         connect(e, &QLineEdit::editingFinished, this, [this] {
