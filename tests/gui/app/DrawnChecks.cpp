@@ -1,0 +1,125 @@
+#include "DrawnChecks.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "TypedValues.h"
+#include "kit/DrawnRecord.h"
+
+namespace {
+
+std::string GraphName(const QWidget* w)
+{
+    return std::string(w->metaObject()->className()) +
+           (w->objectName().isEmpty() ? std::string() : " '" + w->objectName().toStdString() + "'");
+}
+
+bool Number(const QString& text, double* value)
+{
+    bool ok = false;
+    *value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(*value);
+}
+
+// Decimals written in a number's text ("1.250" 3, "1e-05" 5, "12" 0).
+int Decimals(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    const int e = t.indexOf(QLatin1Char('e'));
+    const QString mantissa = e < 0 ? t : t.left(e);
+    const int point = mantissa.indexOf(QLatin1Char('.'));
+    int d = point < 0 ? 0 : int(mantissa.size()) - point - 1;
+    if (e >= 0) d -= t.mid(e + 1).toInt();
+    return d;
+}
+
+}   // namespace
+
+std::vector<std::pair<const QWidget*, const SDrawnRecord*>> DrawnIn(QWidget* window)
+{
+    std::vector<std::pair<const QWidget*, const SDrawnRecord*>> found;
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window->window() && w->isVisibleTo(window))
+            if (const SDrawnRecord* r = DrawnRecord(w)) found.emplace_back(w, r);
+    return found;
+}
+
+std::vector<SDrawnItem> DrawnItems(QWidget* window)
+{
+    std::vector<SDrawnItem> items;
+    for (const auto& [w, r] : DrawnIn(window)) {
+        const std::string graph = GraphName(w) + ": ";
+        for (const SDrawnAxis& a : r->axes) {
+            items.push_back({graph + a.name.toStdString() + " axis from", a.min});
+            items.push_back({graph + a.name.toStdString() + " axis to", a.max});
+        }
+        for (const SDrawnLine& l : r->lines) items.push_back({graph + l.name.toStdString(), l.value});
+    }
+    return items;
+}
+
+std::string LabelFormatFault(const QString& text)
+{
+    double v = 0;
+    if (!Number(text, &v)) return {};
+    const QString t = text.trimmed();
+    static const QRegularExpression zero(QStringLiteral("^-0*\\.?0*([eE][-+]?\\d+)?$"));
+    if (zero.match(t).hasMatch()) return "a negative zero";
+    if (!NoisyNumbers(t).empty()) return "a float's noise digits";
+    // More significant digits than a float holds: the digits of its binary form, not of the value.
+    QString mantissa = t.section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
+    mantissa.remove(QLatin1Char('-')).remove(QLatin1Char('+')).remove(QLatin1Char('.'));
+    while (mantissa.startsWith(QLatin1Char('0'))) mantissa.remove(0, 1);
+    while (mantissa.endsWith(QLatin1Char('0'))) mantissa.chop(1);
+    if (mantissa.size() > 7) return "more digits than its value has (" + std::to_string(mantissa.size()) + ")";
+    return {};
+}
+
+std::vector<std::string> DrawnLabelFaults(QWidget* window)
+{
+    std::vector<std::string> faults;
+    for (const auto& [w, r] : DrawnIn(window))
+        for (const SDrawnAxis& a : r->axes)
+            for (const SDrawnAxis::SLabel& l : a.labels) {
+                const std::string where =
+                    GraphName(w) + ": " + a.name.toStdString() + " axis label \"" + l.text.toStdString() + "\"";
+                if (const std::string f = LabelFormatFault(l.text); !f.empty()) faults.push_back(where + " shows " + f);
+                if (!l.whole) faults.push_back(where + " is cut");
+            }
+    return faults;
+}
+
+bool DrawnValueShows(double value, const QString& text)
+{
+    double v = 0;
+    if (!Number(text, &v)) return false;
+    // To the digits the text shows, and no looser than half a percent of the value.
+    const double tolerance = std::min(0.5 * std::pow(10.0, -Decimals(text)), 5e-3 * std::abs(v));
+    return std::abs(value - v) <= tolerance;
+}
+
+std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QString& boxText)
+{
+    double v = 0;
+    // A zero is where many things start: no sign of a link between the box and what is drawn.
+    if (!Number(boxText, &v) || v == 0) return {};
+    std::vector<SDrawnItem> at;
+    for (const SDrawnItem& item : drawn)
+        if (DrawnValueShows(item.value, boxText)) at.push_back(item);
+    return at;
+}
+
+bool BeingMended(const std::string& fault)
+{
+    static const std::vector<std::string> mending = {};
+    for (const std::string& part : mending)
+        if (fault.find(part) != std::string::npos) {
+            std::cout << "being mended: " << fault << "\n";
+            return true;
+        }
+    return false;
+}
