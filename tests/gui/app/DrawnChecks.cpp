@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 
@@ -35,6 +36,17 @@ int Decimals(const QString& text)
     int d = point < 0 ? 0 : int(mantissa.size()) - point - 1;
     if (e >= 0) d -= t.mid(e + 1).toInt();
     return d;
+}
+
+// The significant digits of a number's text: its mantissa without sign, point, leading and trailing
+// zeros.
+int Significant(const QString& text)
+{
+    QString m = text.trimmed().section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
+    m.remove(QLatin1Char('-')).remove(QLatin1Char('+')).remove(QLatin1Char('.'));
+    while (m.startsWith(QLatin1Char('0'))) m.remove(0, 1);
+    while (m.endsWith(QLatin1Char('0'))) m.chop(1);
+    return int(m.size());
 }
 
 }   // namespace
@@ -70,12 +82,14 @@ std::string LabelFormatFault(const QString& text)
     static const QRegularExpression zero(QStringLiteral("^-0*\\.?0*([eE][-+]?\\d+)?$"));
     if (zero.match(t).hasMatch()) return "a negative zero";
     if (!NoisyNumbers(t).empty()) return "a float's noise digits";
-    // More significant digits than a float holds: the digits of its binary form, not of the value.
-    QString mantissa = t.section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
-    mantissa.remove(QLatin1Char('-')).remove(QLatin1Char('+')).remove(QLatin1Char('.'));
-    while (mantissa.startsWith(QLatin1Char('0'))) mantissa.remove(0, 1);
-    while (mantissa.endsWith(QLatin1Char('0'))) mantissa.chop(1);
-    if (mantissa.size() > 7) return "more digits than its value has (" + std::to_string(mantissa.size()) + ")";
+    // More significant digits than the shortest text of the float nearest to it: the digits of a
+    // float's binary form written out, not of a value.
+    char shortest[32];
+    const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, float(v));
+    const int floatDigits = Significant(QString::fromLatin1(shortest, int(r.ptr - shortest)));
+    if (Significant(t) > std::max(floatDigits, 1))
+        return "more digits than the float it stands for (" + std::to_string(Significant(t)) + " for " +
+               std::string(shortest, r.ptr) + ")";
     return {};
 }
 

@@ -187,10 +187,12 @@ std::vector<double> Figures(const CDataDoc& doc)
     return {doc.GetSampleRateHz() / 2.0, doc.GetDuration(), doc.GetDuration() / 1000.0};
 }
 
+// Whether an axis limit is one of the figures, or the round number a little above it that an axis
+// takes (12,500 Hz drawn to 13,000).
 bool IsFigure(double v, const std::vector<double>& figures)
 {
     return std::any_of(figures.begin(), figures.end(),
-                       [v](double f) { return f != 0 && std::abs(v - f) <= 1e-6 * std::abs(f); });
+                       [v](double f) { return f > 0 && v >= f * (1 - 1e-6) && v <= f * 1.1; });
 }
 
 class CFollowTable {
@@ -246,7 +248,7 @@ public:
                              watch.last.toStdString() + "\" said again");
         std::map<QWidget*, SShown> onB = Look();
         Compare("switched to the second recording", onA, onB, wordsA, tracesA, tracesB);
-        CompareDrawn("switched to the second recording", a, b);
+        CompareDrawn("switched to the second recording", a);
 
         // A text that is no number typed and not left (the user goes to the Window menu at once): the
         // switch may refuse it, once, and every window follows the switch all the same.
@@ -254,7 +256,7 @@ public:
         ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back";
         std::map<QWidget*, SShown> back = Look();
         Compare("switched back to the first recording", onB, back, wordsB, tracesB, tracesA);
-        CompareDrawn("switched back to the first recording", b, a);
+        CompareDrawn("switched back to the first recording", b);
 
         // The first recording closed (unchanged, so nothing asks): the second is active again.
         m_pA->SetModifiedFlag(false);
@@ -263,7 +265,7 @@ public:
         m_pA = nullptr;
         std::map<QWidget*, SShown> closed = Look();
         Compare("the first recording closed", back, closed, wordsA, tracesA, tracesB);
-        CompareDrawn("the first recording closed", a, b);
+        CompareDrawn("the first recording closed", a);
 
         // Each window's own buttons pressed, as a user goes on working: none reaches the recording that
         // has gone (the sanitizers of the test build report any read of it).
@@ -277,7 +279,7 @@ public:
                       << m_Driver.Shell().DocManager().GetAllDocuments().size() << std::endl;
         }
         Compare("its buttons pressed after the first recording closed", closed, pressed, wordsA, tracesA, tracesB);
-        CompareDrawn("its buttons pressed after the first recording closed", a, b);
+        CompareDrawn("its buttons pressed after the first recording closed", a);
     }
 
 private:
@@ -451,15 +453,28 @@ private:
     // What the graphs of each window drew at the last look (Look draws every window again): from the
     // active recording now, left (no other, or one that has gone), with no axis at a figure of the
     // one left that the active one lacks, and every limit or tick text whole and in its format.
-    // left and now are compared as addresses only (left may have gone).
-    void CompareDrawn(const std::string& step, const CDataDoc* left, const CDataDoc* now)
+    // left is compared as an address only (it may have gone).
+    void CompareDrawn(const std::string& step, const CDataDoc* left)
     {
+        // The active recording: the one switched to, or one a window's button made and opened.
+        CDocument* active = m_Driver.Shell().GetActiveDocument();
+        const CDataDoc* now = active ? active->AsDataDoc() : nullptr;
+        if (now && !m_Titles.count(now)) {
+            m_Titles[now] = now->GetTitle();
+            m_Figures[now] = Figures(*now);
+        }
         for (const auto& [w, where] : m_Open) {
             const std::string at = where + ", " + step + ": ";
             for (const std::string& l : DrawnLabelFaults(w))
                 if (m_DrawnSeen.insert(where + l).second) drawn.push_back(at + l);
             for (const auto& [graph, record] : DrawnIn(w)) {
-                const std::string name = graph->metaObject()->className();
+                if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
+                    for (const SDrawnAxis& axis : record->axes)
+                        std::cerr << "drawn: " << at << graph->metaObject()->className() << " "
+                                  << axis.name.toStdString() << " " << axis.min << " .. " << axis.max << std::endl;
+                const std::string name = graph->metaObject()->className() == QByteArray("QWidget")
+                                             ? std::string(graph->parentWidget()->metaObject()->className())
+                                             : std::string(graph->metaObject()->className());
                 if (record->source && record->source != now)
                     NoteDrawn(
                         at + name + " draws from " +

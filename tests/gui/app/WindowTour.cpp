@@ -666,6 +666,7 @@ private:
             return;
         }
         LookAtPage(w, where);
+        if (!alive) return;   // a window that closed itself on a value typed or a choice made
         for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
             if (!tabs->isVisibleTo(w)) continue;
             const int shown = tabs->currentIndex();
