@@ -199,6 +199,8 @@ void CChartWnd::OnAxisScaled(CVertAxis* axis)
             a.max = axis->m_Max;
             a.min = axis->m_Min;
         }
+    // The axis column widens for a typed limit's text.
+    SyncAxisWindows();
     update();
 }
 

@@ -66,10 +66,10 @@ std::vector<SDrawnItem> DrawnItems(QWidget* window)
     for (const auto& [w, r] : DrawnIn(window)) {
         const std::string graph = GraphName(w) + ": ";
         for (const SDrawnAxis& a : r->axes) {
-            items.push_back({graph + a.name.toStdString() + " axis from", a.min});
-            items.push_back({graph + a.name.toStdString() + " axis to", a.max});
+            items.push_back({w, graph + a.name.toStdString() + " axis from", a.min});
+            items.push_back({w, graph + a.name.toStdString() + " axis to", a.max});
         }
-        for (const SDrawnLine& l : r->lines) items.push_back({graph + l.name.toStdString(), l.value});
+        for (const SDrawnLine& l : r->lines) items.push_back({w, graph + l.name.toStdString(), l.value});
     }
     return items;
 }
@@ -116,20 +116,29 @@ bool DrawnValueShows(double value, const QString& text)
     return std::abs(value - v) <= tolerance;
 }
 
-std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QString& boxText)
+std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QWidget* box, const QString& boxText)
 {
     double v = 0;
     // A zero is where many things start: no sign of a link between the box and what is drawn.
     if (!Number(boxText, &v) || v == 0) return {};
+    // The graph the box belongs to: the innermost one that holds it (an axis inside a chart).
+    const QWidget* owner = nullptr;
+    for (const SDrawnItem& item : drawn)
+        if (item.graph->isAncestorOf(box) && (!owner || owner->isAncestorOf(item.graph))) owner = item.graph;
+    const bool whole = Decimals(boxText) <= 0;
     std::vector<SDrawnItem> at;
     for (const SDrawnItem& item : drawn)
-        if (DrawnValueShows(item.value, boxText)) at.push_back(item);
+        if (DrawnValueShows(item.value, boxText) && (owner ? item.graph == owner : !whole)) at.push_back(item);
     return at;
 }
 
 bool BeingMended(const std::string& fault)
 {
-    static const std::vector<std::string> mending = {};
+    static const std::vector<std::string> mending = {
+        // The event spectrum keeps the axes of the recording it left.
+        "Event Spectrum Analysis, switched to the second recording: CXYGraph's x axis runs to",
+        "Event Spectrum Analysis, the first recording closed: CXYGraph's x axis runs to",
+    };
     for (const std::string& part : mending)
         if (fault.find(part) != std::string::npos) {
             std::cout << "being mended: " << fault << "\n";

@@ -16,6 +16,7 @@ struct SDrawnRecord;
 
 // A line or an axis limit drawn: where ("CChartWnd: level 1") and its value.
 struct SDrawnItem {
+    const QWidget* graph = nullptr;
     std::string name;
     double value = 0;
 };
@@ -28,8 +29,11 @@ std::vector<SDrawnItem> DrawnItems(QWidget* window);
 std::string LabelFormatFault(const QString& text);
 // One line per label drawn in window that is cut or not in its format.
 std::vector<std::string> DrawnLabelFaults(QWidget* window);
-// The items of drawn that show the number the box's text shows (its value to the digits it shows).
-std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QString& boxText);
+// The items of drawn that show the number the box's text shows (its value to the digits it shows):
+// for a box of a graph's own (its limit boxes), that graph's items at any number; for another box,
+// any graph's at a number with decimals (a whole number, a count, is too often where something else
+// is drawn as well).
+std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QWidget* box, const QString& boxText);
 // Whether the fault is one that a change on its way mends (then it is printed, not failed). Each
 // entry of the list goes when its mend is in.
 bool BeingMended(const std::string& fault);

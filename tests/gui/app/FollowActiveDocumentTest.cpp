@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTextEdit>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <set>
@@ -187,12 +188,18 @@ std::vector<double> Figures(const CDataDoc& doc)
     return {doc.GetSampleRateHz() / 2.0, doc.GetDuration(), doc.GetDuration() / 1000.0};
 }
 
-// Whether an axis limit is one of the figures, or the round number a little above it that an axis
-// takes (12,500 Hz drawn to 13,000).
+// Whether an axis limit is one of the figures, or the Nyquist frequency (the first) rounded up to two
+// significant digits as a spectrum's axis takes it (12,500 Hz drawn to 13,000).
 bool IsFigure(double v, const std::vector<double>& figures)
 {
-    return std::any_of(figures.begin(), figures.end(),
-                       [v](double f) { return f > 0 && v >= f * (1 - 1e-6) && v <= f * 1.1; });
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const double f = figures[i];
+        if (!(f > 0)) continue;
+        if (std::abs(v - f) <= 1e-6 * f) return true;
+        const double unit = std::pow(10.0, std::floor(std::log10(f)) - 1);
+        if (i == 0 && std::abs(v - std::ceil(f / unit - 1e-9) * unit) <= 1e-6 * f) return true;
+    }
+    return false;
 }
 
 class CFollowTable {

@@ -311,7 +311,7 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
             const std::size_t said0 = said();
             const int boxes0 = watch.count;
             // What the graphs draw at the value the box shows: a line or limit the box sets.
-            const std::vector<SDrawnItem> drawnAtBox = DrawnAt(DrawnItems(window), b.edit->text());
+            const std::vector<SDrawnItem> drawnAtBox = DrawnAt(DrawnItems(window), b.edit, b.edit->text());
             if (!Type(b, typed)) {
                 if (!tried) findings.unfocused.push_back(name);
                 break;
@@ -370,8 +370,9 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                 if (!aloud && Shows(b.edit->text(), typed)) {
                     const std::vector<SDrawnItem> now = DrawnItems(window);
                     for (const SDrawnItem& was : drawnAtBox) {
-                        const auto it = std::find_if(now.begin(), now.end(),
-                                                     [&](const SDrawnItem& i) { return i.name == was.name; });
+                        const auto it = std::find_if(now.begin(), now.end(), [&](const SDrawnItem& i) {
+                            return i.graph == was.graph && i.name == was.name;
+                        });
                         if (it != now.end() && !DrawnValueShows(it->value, b.edit->text()))
                             findings.drawn.push_back(name + ": " + how + ": " + was.name + " is drawn at " +
                                                      QString::number(it->value, 'g', 7).toStdString() +
