@@ -111,8 +111,8 @@ bool DrawnValueShows(double value, const QString& text)
 {
     double v = 0;
     if (!Number(text, &v)) return false;
-    // To the digits the text shows, and no looser than half a percent of the value.
-    const double tolerance = std::min(0.5 * std::pow(10.0, -Decimals(text)), 5e-3 * std::abs(v));
+    // To the digits the text shows (0.625 shows as "0.62" at two decimals).
+    const double tolerance = 0.5 * std::pow(10.0, -Decimals(text)) * (1 + 1e-9) + 1e-12 * std::abs(v);
     return std::abs(value - v) <= tolerance;
 }
 
