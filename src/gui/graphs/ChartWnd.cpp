@@ -14,6 +14,7 @@
 #include "graphs/LineRaster.h"
 #include "kit/DataExchange.h"
 #include "kit/DoubleEdit.h"
+#include "kit/DrawnRecord.h"
 #include "kit/MessageBox.h"
 #include "kit/TypedEntry.h"
 #include "numerics/Rounding.h"
@@ -207,6 +208,8 @@ void CChartWnd::OnAxisScaled(CVertAxis* axis)
             a.max = axis->m_Max;
             a.min = axis->m_Min;
         }
+    // The axis column widens for a typed limit's text.
+    SyncAxisWindows();
     update();
 }
 
@@ -673,6 +676,7 @@ void CChartWnd::paintEvent(QPaintEvent*)
         }
     }
     DrawCursors(p, plot);
+    RecordDrawn();
     if (m_Dragging) {
         p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
         p.drawRect(QRect(m_DragStart, m_DragNow).normalized());
@@ -680,6 +684,49 @@ void CChartWnd::paintEvent(QPaintEvent*)
     if (!m_Text.isEmpty()) {
         p.setPen(Qt::black);
         p.drawText(plot, Qt::AlignCenter, m_Text);
+    }
+}
+
+void CChartWnd::RecordDrawn()
+{
+    SDrawnRecord& drawn = BeginDrawnRecord(this);
+    SDrawnAxis& time = drawn.axes.emplace_back();
+    time.name = QStringLiteral("time");
+    time.min = m_StartTime;
+    time.max = double(m_StartTime) + double(m_SweepDur);
+    for (const QLineEdit* e : {m_pStartEdit, m_pDurEdit})
+        if (e && e->isVisible()) time.labels.push_back(EditLabel(e));
+    for (int a = 0; a < NumAxes(); ++a) {
+        SDrawnAxis& band = drawn.axes.emplace_back();
+        band.name = QStringLiteral("band ") + QString::number(a + 1);
+        band.min = m_Axes[std::size_t(a)].min;
+        band.max = m_Axes[std::size_t(a)].max;
+        if (const CVertAxis* w = AxisWindow(a); w && w->isVisible())
+            for (const QLineEdit* e :
+                 {static_cast<const QLineEdit*>(w->MinEdit()), static_cast<const QLineEdit*>(w->MaxEdit())})
+                if (e && e->isVisible()) band.labels.push_back(EditLabel(e));
+    }
+    for (int i = 0; i < GetNumTimeCursors(); ++i)
+        if (m_TimeCursors[std::size_t(i)].shown)
+            drawn.lines.push_back({QStringLiteral("time cursor ") + QString::number(i + 1), true,
+                                   i == m_GrabbedTime
+                                       ? double(m_CursorDrag.x() - PlotRect().left()) / std::max(1, PlotRect().width())
+                                       : double(m_TimeCursors[std::size_t(i)].pos),
+                                   QString()});
+    for (int i = 0; i < GetNumLevelCursors(); ++i) {
+        const SCursor& c = m_LevelCursors[std::size_t(i)];
+        if (!c.shown || (i != m_GrabbedLevel && !LevelCursorInBand(i))) continue;
+        const bool onAxis = c.axis >= 0 && c.axis < NumAxes();
+        const double value =
+            i == m_GrabbedLevel && onAxis ? double(ValueFromY(c.axis, m_CursorDrag.y())) : double(c.pos);
+        drawn.lines.push_back({QStringLiteral("level ") + QString::number(i + 1), false, value,
+                               onAxis ? QStringLiteral("band ") + QString::number(c.axis + 1) : QString()});
+    }
+    for (int s = 0; s < m_NumSweeps; ++s) {
+        const SSweep& sw = m_Sweeps[std::size_t(s)];
+        if (sw.present && m_Mats[std::size_t(s)].GetNumCols() > 0 && sw.axis >= 0 && sw.axis < NumAxes())
+            drawn.series.push_back(QStringLiteral("sweep ") + QString::number(s + 1) + QStringLiteral(" on band ") +
+                                   QString::number(sw.axis + 1));
     }
 }
 

@@ -162,6 +162,9 @@ private:
     };
     SValueMap ValueMap(int axis) const;
     void DrawCursors(QPainter& p, const QRect& plot) const;
+    // What the last paint drew, for the drawn record (kit/DrawnRecord.h).
+    void RecordDrawn();
+
 public:
     // The number of axis bands shown.
     int NumAxes() const;

@@ -8,6 +8,7 @@
 #include "graphs/GraphPaint.h"
 #include "graphs/SelectionOutline.h"
 #include "kit/DragLoop.h"
+#include "kit/DrawnRecord.h"
 #include "kit/TrackCursor.h"
 
 namespace {
@@ -131,25 +132,37 @@ int CGraph::HitTestHorzCursor(int x, int y, bool secondAxis) const
 void CGraph::DrawCursors(QPainter& dc)
 {
     dc.save();
+    SDrawnRecord* drawn = dc.device() == this ? &CurrentDrawnRecord(this) : nullptr;
+    const auto note = [drawn](const char* kind, std::size_t i, bool vertical, float value, const char* axis) {
+        if (drawn)
+            drawn->lines.push_back(
+                {QString::fromLatin1(kind) + QString::number(i + 1), vertical, value, QString::fromLatin1(axis)});
+    };
     const CRect& r = m_rcPlot;
-    for (CDragLine& c : m_VertCursors) {
+    for (std::size_t i = 0; i < m_VertCursors.size(); ++i) {
+        CDragLine& c = m_VertCursors[i];
         if (!c.m_bVisible) continue;
         c.m_nPixelPos = ValueToPixelX(c.m_RelPos, GetXMax(), GetXMin(), r);
         dc.setPen(GraphPen(c.m_nParam1, c.m_nParam2, c.m_Colour));
         dc.drawLine(c.m_nPixelPos, r.top, c.m_nPixelPos, r.bottom);
+        note("vertical cursor ", i, true, c.m_RelPos, "x");
     }
-    for (CDragLine& c : m_HorzCursors) {
+    for (std::size_t i = 0; i < m_HorzCursors.size(); ++i) {
+        CDragLine& c = m_HorzCursors[i];
         if (!c.m_bVisible) continue;
         c.m_nPixelPos = ValueToPixelY(c.m_RelPos, GetYMax(), GetYMin(), r);
         dc.setPen(GraphPen(c.m_nParam1, c.m_nParam2, c.m_Colour));
         dc.drawLine(r.left, c.m_nPixelPos, r.right, c.m_nPixelPos);
+        note("horizontal cursor ", i, false, c.m_RelPos, "y");
     }
     const CRect r2 = SecondAxisRect();
-    for (CDragLine& c : m_Y2HorzCursors) {
+    for (std::size_t i = 0; i < m_Y2HorzCursors.size(); ++i) {
+        CDragLine& c = m_Y2HorzCursors[i];
         if (!c.m_bVisible) continue;
         c.m_nPixelPos = ValueToPixelY(c.m_RelPos, GetY2Max(), GetY2Min(), r2);
         dc.setPen(GraphPen(c.m_nParam1, c.m_nParam2, c.m_Colour));
         dc.drawLine(r.left, c.m_nPixelPos, r.right, c.m_nPixelPos);
+        note("second-axis cursor ", i, false, c.m_RelPos, "y2");
     }
     dc.restore();
 }

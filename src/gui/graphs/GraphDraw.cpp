@@ -6,6 +6,7 @@
 #include "graphs/Graph.h"
 #include "graphs/GraphPaint.h"
 #include "kit/DoubleEdit.h"
+#include "kit/DrawnRecord.h"
 
 // The y-axis label, centred in the margin left of the plot; a label wider than that takes the whole
 // margin and is broken over several lines so that it stays inside the window.
@@ -54,6 +55,19 @@ void CGraph::DrawGraph(QPainter& dc)
     const bool meta = IsMetafileDC(dc);
     const bool stacked = m_Axes.IsStacked() != 0;
     auto text = [this](int id) { return Edit(id)->text(); };
+    if (dc.device() == this) {
+        // On the screen the limits show in the edits.
+        SDrawnRecord& drawn = BeginDrawnRecord(this);
+        const auto axis = [&](const char* name, double min, double max, int minId, int maxId) {
+            SDrawnAxis a{QString::fromLatin1(name), min, max, {}};
+            for (int id : {minId, maxId})
+                if (Edit(id)->isVisible()) a.labels.push_back(EditLabel(Edit(id)));
+            drawn.axes.push_back(a);
+        };
+        axis("x", GetXMin(), GetXMax(), IDC_GRAPH_XMIN, IDC_GRAPH_XMAX);
+        axis("y", GetYMin(), GetYMax(), IDC_GRAPH_YMIN, IDC_GRAPH_YMAX);
+        if (m_bHasY2) axis("y2", GetY2Min(), GetY2Max(), IDC_GRAPH_Y2MIN, IDC_GRAPH_Y2MAX);
+    }
 
     dc.save();
     dc.setFont(GraphFont());

@@ -9,6 +9,7 @@
 
 #include "graphs/GraphPaint.h"
 #include "kit/DragLoop.h"
+#include "kit/DrawnRecord.h"
 
 CHistWithCursors::CHistWithCursors(QWidget* parent) : CHist(parent) {}
 
@@ -110,17 +111,25 @@ void CHistWithCursors::DrawWithCursors(QPainter& dc)
 {
     CHist::DrawGraph(dc);
     dc.save();
-    for (const cHistCursor& c : m_HorzCursors) {
+    SDrawnRecord* drawn = dc.device() == this ? &CurrentDrawnRecord(this) : nullptr;
+    for (std::size_t i = 0; i < m_HorzCursors.size(); ++i) {
+        const cHistCursor& c = m_HorzCursors[i];
         int y = 0;
         if (!c.m_bVisible || !HorzCursorPixel(c, &y)) continue;
         dc.setPen(GraphPen(c.m_nPenStyle, c.m_nPenWidth, c.m_Colour));
         dc.drawLine(m_rcPlot.left, y, m_rcPlot.right, y);
+        if (drawn)
+            drawn->lines.push_back({QStringLiteral("level ") + QString::number(i + 1), false, c.m_Position, QString()});
     }
-    for (const cHistCursor& c : m_VertCursors) {
+    for (std::size_t i = 0; i < m_VertCursors.size(); ++i) {
+        const cHistCursor& c = m_VertCursors[i];
         if (!c.m_bVisible) continue;
         const int x = VertCursorPixel(c);
         dc.setPen(GraphPen(c.m_nPenStyle, c.m_nPenWidth, c.m_Colour));
         dc.drawLine(x, m_rcPlot.top, x, m_rcPlot.bottom);
+        if (drawn)
+            drawn->lines.push_back(
+                {QStringLiteral("vertical cursor ") + QString::number(i + 1), true, c.m_Position, QStringLiteral("x")});
     }
     dc.restore();
 }

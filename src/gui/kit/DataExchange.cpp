@@ -290,8 +290,12 @@ void DDX_FloatDigits(CDataExchange* pDX, QLineEdit* edit, float& value, int digi
 
 void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
 {
-    ExchangeNumber(pDX, edit, value, kDoubleBox, 31, ScanDoubleStrict, kParseRealMessage,
-                   [digits](double v) { return FormatFixed(v, digits); });
+    ExchangeNumber(pDX, edit, value, kDoubleBox, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) {
+        // A value that rounds to zero at these digits shows no sign: never "-0.0000".
+        std::string text = FormatFixed(v, digits);
+        if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+        return text;
+    });
 }
 
 void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)

@@ -18,6 +18,7 @@
 #include "graphs/LineRaster.h"
 #include "graphs/PaintArea.h"
 #include "kit/ClrButton.h"
+#include "kit/DrawnRecord.h"
 #include "kit/EditEnter.h"
 #include "kit/MessageBox.h"
 #include "numerics/Rounding.h"
@@ -156,6 +157,14 @@ void CDrawStack::DrawAxes(QPainter& dc) const
         const QString max = AxisLabel(t, true), min = AxisLabel(t, false);
         dc.drawText(x - 6 - fm.horizontalAdvance(max), top + fm.ascent() / 2, max);
         dc.drawText(x - 6 - fm.horizontalAdvance(min), bottom + fm.ascent() / 2, min);
+        if (!m_bPicture) {
+            // Whole when the text starts inside the window.
+            SDrawnAxis& axis = CurrentDrawnRecord(m_pPlot).axes.emplace_back();
+            axis.name = QStringLiteral("trace ") + QString::number(t + 1);
+            axis.min = m_pView->GetTraceAxisMin(t);
+            axis.max = m_pView->GetTraceAxisMax(t);
+            for (const QString& s : {min, max}) axis.labels.push_back({s, DrawnTextFits(fm, s, x - 6)});
+        }
     }
 }
 
@@ -536,6 +545,17 @@ void CDrawStack::DrawSweeps(QPainter& dc)
 {
     SetVerticalAxesPositions();
     m_GroupCount.clear();
+    if (!m_bPicture) {
+        SDrawnRecord& drawn = BeginDrawnRecord(m_pPlot);
+        drawn.source = m_pDoc;
+        SDrawnAxis& time = drawn.axes.emplace_back();
+        time.name = QStringLiteral("time");
+        time.min = m_StartReTrig;
+        time.max = double(m_StartReTrig) + double(m_SweepDur);
+        for (const QLineEdit* e :
+             {static_cast<const QLineEdit*>(m_pStartEdit), static_cast<const QLineEdit*>(m_pDurEdit)})
+            if (e && e->isVisible()) time.labels.push_back(EditLabel(e));
+    }
     if (!m_bPicture) dc.fillRect(m_pPlot->rect(), QApplication::palette().color(QPalette::Button));
     dc.setPen(Qt::black);
     dc.drawRect(m_rClient.adjusted(-1, -1, 0, 0));
@@ -606,6 +626,9 @@ void CDrawStack::DrawSweeps(QPainter& dc)
         dc.setPen(QPen(GraphColour(c.colour), 1));
         dc.drawLine(SampleX(p), T, SampleX(p), B);
         m_CursorX[&c - cursors] = SampleX(p);
+        if (!m_bPicture)
+            CurrentDrawnRecord(m_pPlot).lines.push_back(
+                {QStringLiteral("time cursor ") + QString::number(&c - cursors + 1), true, t, QStringLiteral("time")});
     }
     if (snapped) {
         m_pT1Edit->setText(QString::number(double(m_T1), 'f', 2));

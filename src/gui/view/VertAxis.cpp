@@ -8,11 +8,12 @@
 #include <algorithm>
 
 #include "app/NumberText.h"
+#include "doc/DataDoc.h"
 #include "kit/DataExchange.h"
 #include "kit/DoubleEdit.h"
+#include "kit/DrawnRecord.h"
 #include "kit/MouseGesture.h"
 #include "kit/TrackCursor.h"
-#include "doc/DataDoc.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
 #include "view/TraceLayout.h"
@@ -161,6 +162,12 @@ void CVertAxis::paintEvent(QPaintEvent*)
 {
     QPainter dc(this);
     const int w = width(), h = height(), m = GetMargin();
+    SDrawnAxis& axis = BeginDrawnRecord(this).axes.emplace_back();
+    axis.name = QStringLiteral("axis");
+    axis.min = m_Min;
+    axis.max = m_Max;
+    for (const CDoubleEdit* e : {m_pMinEdit, m_pMaxEdit})
+        if (e && e->isVisible()) axis.labels.push_back(EditLabel(e));
     const QBrush brush = m_pBrush ? *m_pBrush : QBrush(Qt::white);
     dc.fillRect(rect(), brush);
     dc.setPen(Qt::black);

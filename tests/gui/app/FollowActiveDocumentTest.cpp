@@ -9,7 +9,10 @@
 // that is no number is left in a box of numbers of each window: refused there, it is not said again at
 // the switch; before the second one it is typed and not left: the switch may refuse it once, and every
 // window follows all the same. Text that a log box only appended to (a measurement log) keeps what it
-// listed before. Runs under the X platform (ctest test_gui_app_windows_x).
+// listed before. What every graph of the windows drew after each step (DrawnChecks.h) is held to the
+// same: no graph draws from a recording other than the active one, no axis keeps a figure of the
+// recording left (its Nyquist frequency, its length), and every limit or tick text drawn is whole and
+// in its format. Runs under the X platform (ctest test_gui_app_windows_x).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -27,14 +30,18 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTextEdit>
+#include <cmath>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "DrawingSurfaces.h"
+#include "DrawnChecks.h"
 #include "MessageWatch.h"
 #include "ShellDriver.h"
 #include "kit/ActiveDocInfo.h"
 #include "kit/DataExchange.h"
+#include "kit/DrawnRecord.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
@@ -174,9 +181,31 @@ bool Names(const std::string& text, const QString& word)
     return re.match(QString::fromStdString(text)).hasMatch();
 }
 
+// The figures a recording's graphs take their axes from: its Nyquist frequency (Hz) and its length
+// (ms and s).
+std::vector<double> Figures(const CDataDoc& doc)
+{
+    return {doc.GetSampleRateHz() / 2.0, doc.GetDuration(), doc.GetDuration() / 1000.0};
+}
+
+// Whether an axis limit is one of the figures, or the Nyquist frequency (the first) rounded up to two
+// significant digits as a spectrum's axis takes it (12,500 Hz drawn to 13,000).
+bool IsFigure(double v, const std::vector<double>& figures)
+{
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const double f = figures[i];
+        if (!(f > 0)) continue;
+        if (std::abs(v - f) <= 1e-6 * f) return true;
+        const double unit = std::pow(10.0, std::floor(std::log10(f)) - 1);
+        if (i == 0 && std::abs(v - std::ceil(f / unit - 1e-9) * unit) <= 1e-6 * f) return true;
+    }
+    return false;
+}
+
 class CFollowTable {
 public:
     std::vector<std::string> faults;
+    std::vector<std::string> drawn;     // what graphs drew: from another recording, labels cut or out of format
     std::vector<std::string> windows;   // "command > title" of each window followed
 
     void Run()
@@ -189,6 +218,10 @@ public:
         ASSERT_NE(m_pA, nullptr);
         ASSERT_NE(m_pA->GetNumTraces(), m_pB->GetNumTraces());
         const std::vector<QString> wordsA = OwnWords(*m_pA, *m_pB), wordsB = OwnWords(*m_pB, *m_pA);
+        m_Titles = {{m_pA, m_pA->GetTitle()}, {m_pB, m_pB->GetTitle()}};
+        m_Figures = {{m_pA, Figures(*m_pA)}, {m_pB, Figures(*m_pB)}};
+        const CDataDoc* a = m_pA;
+        const CDataDoc* b = m_pB;
         OpenEveryWindow();
         ASSERT_FALSE(m_Open.empty());
         const int tracesA = m_pA->GetNumTraces(), tracesB = m_pB->GetNumTraces();
@@ -222,6 +255,7 @@ public:
                              watch.last.toStdString() + "\" said again");
         std::map<QWidget*, SShown> onB = Look();
         Compare("switched to the second recording", onA, onB, wordsA, tracesA, tracesB);
+        CompareDrawn("switched to the second recording", a);
 
         // A text that is no number typed and not left (the user goes to the Window menu at once): the
         // switch may refuse it, once, and every window follows the switch all the same.
@@ -229,6 +263,7 @@ public:
         ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back";
         std::map<QWidget*, SShown> back = Look();
         Compare("switched back to the first recording", onB, back, wordsB, tracesB, tracesA);
+        CompareDrawn("switched back to the first recording", b);
 
         // The first recording closed (unchanged, so nothing asks): the second is active again.
         m_pA->SetModifiedFlag(false);
@@ -237,6 +272,7 @@ public:
         m_pA = nullptr;
         std::map<QWidget*, SShown> closed = Look();
         Compare("the first recording closed", back, closed, wordsA, tracesA, tracesB);
+        CompareDrawn("the first recording closed", a);
 
         // Each window's own buttons pressed, as a user goes on working: none reaches the recording that
         // has gone (the sanitizers of the test build report any read of it).
@@ -250,6 +286,7 @@ public:
                       << m_Driver.Shell().DocManager().GetAllDocuments().size() << std::endl;
         }
         Compare("its buttons pressed after the first recording closed", closed, pressed, wordsA, tracesA, tracesB);
+        CompareDrawn("its buttons pressed after the first recording closed", a);
     }
 
 private:
@@ -420,7 +457,54 @@ private:
         }
     }
 
+    // What the graphs of each window drew at the last look (Look draws every window again): from the
+    // active recording now, left (no other, or one that has gone), with no axis at a figure of the
+    // one left that the active one lacks, and every limit or tick text whole and in its format.
+    // left is compared as an address only (it may have gone).
+    void CompareDrawn(const std::string& step, const CDataDoc* left)
+    {
+        // The active recording: the one switched to, or one a window's button made and opened.
+        CDocument* active = m_Driver.Shell().GetActiveDocument();
+        const CDataDoc* now = active ? active->AsDataDoc() : nullptr;
+        if (now && !m_Titles.count(now)) {
+            m_Titles[now] = now->GetTitle();
+            m_Figures[now] = Figures(*now);
+        }
+        for (const auto& [w, where] : m_Open) {
+            const std::string at = where + ", " + step + ": ";
+            for (const std::string& l : DrawnLabelFaults(w))
+                if (m_DrawnSeen.insert(where + l).second) drawn.push_back(at + l);
+            for (const auto& [graph, record] : DrawnIn(w)) {
+                if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
+                    for (const SDrawnAxis& axis : record->axes)
+                        std::cerr << "drawn: " << at << graph->metaObject()->className() << " "
+                                  << axis.name.toStdString() << " " << axis.min << " .. " << axis.max << std::endl;
+                const std::string name = graph->metaObject()->className() == QByteArray("QWidget")
+                                             ? std::string(graph->parentWidget()->metaObject()->className())
+                                             : std::string(graph->metaObject()->className());
+                if (record->source && record->source != now)
+                    NoteDrawn(
+                        at + name + " draws from " +
+                        (m_Titles.count(record->source) ? m_Titles[record->source] : std::string("another recording")) +
+                        (record->source == left && left != m_pA && left != m_pB ? ", which has gone" : ""));
+                for (const SDrawnAxis& axis : record->axes)
+                    for (const double v : {axis.min, axis.max})
+                        if (IsFigure(v, m_Figures[left]) && !IsFigure(v, m_Figures[now]))
+                            NoteDrawn(at + name + "'s " + axis.name.toStdString() + " axis runs to " +
+                                      QString::number(v, 'g', 7).toStdString() + ", a figure of " + m_Titles[left] +
+                                      " that " + m_Titles[now] + " lacks");
+            }
+        }
+    }
+    void NoteDrawn(const std::string& fault)
+    {
+        if (std::find(drawn.begin(), drawn.end(), fault) == drawn.end()) drawn.push_back(fault);
+    }
+
     CShellDriver m_Driver;
+    std::map<const CDataDoc*, std::string> m_Titles;
+    std::map<const CDataDoc*, std::vector<double>> m_Figures;
+    std::set<std::string> m_DrawnSeen;
     CDataDoc* m_pA = nullptr;
     CDataDoc* m_pB = nullptr;
     std::map<QWidget*, std::string> m_Open;
@@ -428,17 +512,42 @@ private:
     int m_Shots = 0;
 };
 
+// What the table found, run once in the process for the tests that read it.
+struct SFollowResult {
+    std::vector<std::string> faults, drawn, windows;
+};
+const SFollowResult& FollowTable()
+{
+    static SFollowResult result;
+    static bool run = false;
+    if (!run) {
+        run = true;
+        CFollowTable table;
+        table.Run();
+        result = {table.faults, table.drawn, table.windows};
+    }
+    return result;
+}
+
 TEST(FollowActiveDocument, EveryModelessWindowFollowsTheActiveRecordingAndOutlivesTheOneItWasOpenedOn)
 {
     if (const std::string why = CShellDriver::CannotRun(); !why.empty()) GTEST_SKIP() << why;
-    CFollowTable table;
-    table.Run();
+    const SFollowResult& table = FollowTable();
     if (HasFatalFailure()) return;
     if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
         for (const std::string& w : table.windows) std::cout << "followed: " << w << "\n";
     EXPECT_GT(table.windows.size(), 25u);
     skmtest::PrintResult("windows followed: " + std::to_string(table.windows.size()));
     for (const std::string& f : table.faults) ADD_FAILURE() << f;
+}
+
+TEST(FollowActiveDocument, EveryGraphDrawsFromTheActiveRecordingWithItsLabelsWhole)
+{
+    if (const std::string why = CShellDriver::CannotRun(); !why.empty()) GTEST_SKIP() << why;
+    const SFollowResult& table = FollowTable();
+    if (table.windows.empty()) GTEST_SKIP() << "the table did not run (see the test before)";
+    for (const std::string& f : table.drawn)
+        if (!BeingMended(f)) ADD_FAILURE() << f;
 }
 
 }   // namespace follow_document

@@ -1,5 +1,6 @@
 #include "TypedValues.h"
 
+#include "DrawnChecks.h"
 #include "MessageWatch.h"
 
 #include <QAbstractButton>
@@ -291,6 +292,9 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
     CMessageWatch watch;
     const std::vector<std::string> shownAtOpening = NoisyNumbersShown(window);
     std::set<std::string> noisySeen(shownAtOpening.begin(), shownAtOpening.end());
+    std::set<std::string> labelsSeen;
+    for (const std::string& l : DrawnLabelFaults(window))
+        if (labelsSeen.insert(l).second) findings.labels.push_back(where + ": " + l);
     for (const SBox& b : Boxes(window)) {
         if (!w || !w->isVisible()) return;
         if (!b.keys || !b.keys->isVisible() || !b.keys->isEnabled()) continue;
@@ -306,6 +310,8 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
             const bool markedBefore = Marked(b);
             const std::size_t said0 = said();
             const int boxes0 = watch.count;
+            // What the graphs draw at the value the box shows: a line or limit the box sets.
+            const std::vector<SDrawnItem> drawnAtBox = DrawnAt(DrawnItems(window), b.edit, b.edit->text());
             if (!Type(b, typed)) {
                 if (!tried) findings.unfocused.push_back(name);
                 break;
@@ -359,6 +365,23 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                 // follow it).
                 for (const std::string& n : NoisyNumbersShown(window))
                     if (noisySeen.insert(n).second) findings.noisy.push_back(name + ": " + how + ": " + n);
+                // What its graphs draw then: the lines and limits that were at the box's value are at
+                // the value taken, as the box shows it.
+                if (!aloud && Shows(b.edit->text(), typed)) {
+                    const std::vector<SDrawnItem> now = DrawnItems(window);
+                    for (const SDrawnItem& was : drawnAtBox) {
+                        const auto it = std::find_if(now.begin(), now.end(), [&](const SDrawnItem& i) {
+                            return i.graph == was.graph && i.name == was.name;
+                        });
+                        if (it != now.end() && !DrawnValueShows(it->value, b.edit->text()))
+                            findings.drawn.push_back(name + ": " + how + ": " + was.name + " is drawn at " +
+                                                     QString::number(it->value, 'g', 7).toStdString() +
+                                                     ", where it was at the box's value, and the box holds '" +
+                                                     b.edit->text().toStdString() + "'");
+                    }
+                }
+                for (const std::string& l : DrawnLabelFaults(window))
+                    if (labelsSeen.insert(l).second) findings.labels.push_back(name + ": " + how + ": " + l);
             }
             // Back to what the box showed, as a user would put it back.
             if (!w || !b.keys) return;

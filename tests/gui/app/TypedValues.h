@@ -14,7 +14,10 @@
 //    OK is refused aloud with the dialog left open (the box showing the value in force), or the
 //    dialog closes having said so: never closes, or does nothing, in silence;
 //  - every number a window shows in a label, box, list or read-out is written without a float's
-//    noise digits (0.30000001, 4.99999999, 0.300000011920929).
+//    noise digits (0.30000001, 4.99999999, 0.300000011920929);
+//  - what its graphs draw (DrawnChecks.h) follows: a line or axis limit drawn at the value a box
+//    showed is drawn at the value the window took, and every limit or tick text drawn is whole and in
+//    its format, at the window's opening and after each value typed.
 #include <QString>
 #include <functional>
 #include <set>
@@ -27,6 +30,8 @@ struct STypedValueFindings {
     std::vector<std::string> faults;      // "where: box 'label': typed 'x', left with Tab: ..."
     std::vector<std::string> noisy;       // numbers with noise digits a box shows once a value was typed
     std::vector<std::string> unfocused;   // boxes that could not be given the keyboard focus
+    std::vector<std::string> drawn;       // lines and axis limits drawn elsewhere than the value taken
+    std::vector<std::string> labels;      // limit and tick texts drawn cut or out of their format
     std::set<std::string> tried;          // window kinds (class and page) whose boxes were tried
     std::set<std::string> triedOk;        // modal dialog kinds given bad values and OK
     int boxes = 0;                        // boxes tried

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <iostream>
 
+#include "DrawnChecks.h"
 #include "WindowTour.h"
 #include "support/ResultLine.h"
 
@@ -28,6 +29,25 @@ TEST(WindowTourValues, NoNumberShowsAFloatsNoiseDigits)
     if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
     for (const std::string& n : r.noisy) ADD_FAILURE() << n;
     for (const std::string& n : r.typed.noisy) ADD_FAILURE() << n;
+}
+
+TEST(WindowTourValues, EveryGraphDrawsTheValueTakenWithItsLabelsWhole)
+{
+    const STourResult& r = WindowTour();
+    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    for (const std::string& d : r.typed.drawn)
+        if (!BeingMended(d)) ADD_FAILURE() << d;
+    for (const std::string& l : r.typed.labels)
+        if (!BeingMended(l)) ADD_FAILURE() << l;
+}
+
+TEST(WindowTourValues, DrawnLabelsAreWrittenInTheirFormat)
+{
+    // A limit or tick text drawn: its value's digits, no float's noise and no negative zero.
+    for (const char* bad : {"0.00166661408729851", "-0.00166666507720947", "0.10000003", "-0.0000", "-0.00", "-0"})
+        EXPECT_FALSE(LabelFormatFault(QString::fromLatin1(bad)).empty()) << bad;
+    for (const char* good : {"0.00167", "-0.1", "13000", "0.0000", "4.50", "-1.40", "1e-05", "24000"})
+        EXPECT_TRUE(LabelFormatFault(QString::fromLatin1(good)).empty()) << good;
 }
 
 TEST(WindowTourValues, NoisyNumbersAreTheFloatsRoundingDigits)

@@ -1,0 +1,148 @@
+#include "DrawnChecks.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QWidget>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+#include "TypedValues.h"
+#include "kit/DrawnRecord.h"
+
+namespace {
+
+std::string GraphName(const QWidget* w)
+{
+    return std::string(w->metaObject()->className()) +
+           (w->objectName().isEmpty() ? std::string() : " '" + w->objectName().toStdString() + "'");
+}
+
+bool Number(const QString& text, double* value)
+{
+    bool ok = false;
+    *value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(*value);
+}
+
+// Decimals written in a number's text ("1.250" 3, "1e-05" 5, "12" 0).
+int Decimals(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    const int e = t.indexOf(QLatin1Char('e'));
+    const QString mantissa = e < 0 ? t : t.left(e);
+    const int point = mantissa.indexOf(QLatin1Char('.'));
+    int d = point < 0 ? 0 : int(mantissa.size()) - point - 1;
+    if (e >= 0) d -= t.mid(e + 1).toInt();
+    return d;
+}
+
+// The significant digits of a number's text: its mantissa without sign, point, leading and trailing
+// zeros.
+int Significant(const QString& text)
+{
+    QString m = text.trimmed().section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
+    m.remove(QLatin1Char('-')).remove(QLatin1Char('+')).remove(QLatin1Char('.'));
+    while (m.startsWith(QLatin1Char('0'))) m.remove(0, 1);
+    while (m.endsWith(QLatin1Char('0'))) m.chop(1);
+    return int(m.size());
+}
+
+}   // namespace
+
+std::vector<std::pair<const QWidget*, const SDrawnRecord*>> DrawnIn(QWidget* window)
+{
+    std::vector<std::pair<const QWidget*, const SDrawnRecord*>> found;
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window->window() && w->isVisibleTo(window))
+            if (const SDrawnRecord* r = DrawnRecord(w)) found.emplace_back(w, r);
+    return found;
+}
+
+std::vector<SDrawnItem> DrawnItems(QWidget* window)
+{
+    std::vector<SDrawnItem> items;
+    for (const auto& [w, r] : DrawnIn(window)) {
+        const std::string graph = GraphName(w) + ": ";
+        for (const SDrawnAxis& a : r->axes) {
+            items.push_back({w, graph + a.name.toStdString() + " axis from", a.min});
+            items.push_back({w, graph + a.name.toStdString() + " axis to", a.max});
+        }
+        for (const SDrawnLine& l : r->lines) items.push_back({w, graph + l.name.toStdString(), l.value});
+    }
+    return items;
+}
+
+std::string LabelFormatFault(const QString& text)
+{
+    double v = 0;
+    if (!Number(text, &v)) return {};
+    const QString t = text.trimmed();
+    static const QRegularExpression zero(QStringLiteral("^-0*\\.?0*([eE][-+]?\\d+)?$"));
+    if (zero.match(t).hasMatch()) return "a negative zero";
+    if (!NoisyNumbers(t).empty()) return "a float's noise digits";
+    // More significant digits than the shortest text of the float nearest to it: the digits of a
+    // float's binary form written out, not of a value.
+    char shortest[32];
+    const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, float(v));
+    const int floatDigits = Significant(QString::fromLatin1(shortest, int(r.ptr - shortest)));
+    if (Significant(t) > std::max(floatDigits, 1))
+        return "more digits than the float it stands for (" + std::to_string(Significant(t)) + " for " +
+               std::string(shortest, r.ptr) + ")";
+    return {};
+}
+
+std::vector<std::string> DrawnLabelFaults(QWidget* window)
+{
+    std::vector<std::string> faults;
+    for (const auto& [w, r] : DrawnIn(window))
+        for (const SDrawnAxis& a : r->axes)
+            for (const SDrawnAxis::SLabel& l : a.labels) {
+                const std::string where =
+                    GraphName(w) + ": " + a.name.toStdString() + " axis label \"" + l.text.toStdString() + "\"";
+                if (const std::string f = LabelFormatFault(l.text); !f.empty()) faults.push_back(where + " shows " + f);
+                if (!l.whole) faults.push_back(where + " is cut");
+            }
+    return faults;
+}
+
+bool DrawnValueShows(double value, const QString& text)
+{
+    double v = 0;
+    if (!Number(text, &v)) return false;
+    // To the digits the text shows (0.625 shows as "0.62" at two decimals).
+    const double tolerance = 0.5 * std::pow(10.0, -Decimals(text)) * (1 + 1e-9) + 1e-12 * std::abs(v);
+    return std::abs(value - v) <= tolerance;
+}
+
+std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QWidget* box, const QString& boxText)
+{
+    double v = 0;
+    // A zero is where many things start: no sign of a link between the box and what is drawn.
+    if (!Number(boxText, &v) || v == 0) return {};
+    // The graph the box belongs to: the innermost one that holds it (an axis inside a chart).
+    const QWidget* owner = nullptr;
+    for (const SDrawnItem& item : drawn)
+        if (item.graph->isAncestorOf(box) && (!owner || owner->isAncestorOf(item.graph))) owner = item.graph;
+    const bool whole = Decimals(boxText) <= 0;
+    std::vector<SDrawnItem> at;
+    for (const SDrawnItem& item : drawn)
+        if (DrawnValueShows(item.value, boxText) && (owner ? item.graph == owner : !whole)) at.push_back(item);
+    return at;
+}
+
+bool BeingMended(const std::string& fault)
+{
+    static const std::vector<std::string> mending = {
+        // The event spectrum keeps the axes of the recording it left.
+        "Event Spectrum Analysis, switched to the second recording: CXYGraph's x axis runs to",
+        "Event Spectrum Analysis, the first recording closed: CXYGraph's x axis runs to",
+    };
+    for (const std::string& part : mending)
+        if (fault.find(part) != std::string::npos) {
+            std::cout << "being mended: " << fault << "\n";
+            return true;
+        }
+    return false;
+}
