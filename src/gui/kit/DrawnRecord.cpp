@@ -68,5 +68,5 @@ SDrawnAxis::SLabel EditLabel(const QWidget* edit)
     opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
     const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - 4 -
                      e->textMargins().left() - e->textMargins().right();
-    return {e->text(), !e->isVisible() || DrawnTextFits(e->fontMetrics(), e->text(), room)};
+    return {e->text(), !e->isVisible() || DrawnTextFits(e->fontMetrics(), e->text(), room), edit};
 }

@@ -16,7 +16,8 @@ struct SDrawnAxis {
     double min = 0, max = 0;
     struct SLabel {
         QString text;
-        bool whole = true;   // the text fits the room it is drawn or shown in
+        bool whole = true;              // the text fits the room it is drawn or shown in
+        const QWidget* box = nullptr;   // the edit box that shows it, when a box does
     };
     std::vector<SLabel> labels;
 };

@@ -378,6 +378,7 @@ void CVertAxis::OnEditLostFocus(int)
     const double oldMax = m_Max, oldMin = m_Min;
     if (!UpdateData(true)) return;
     if (m_Max == oldMax && m_Min == oldMin) return;
+    update();   // the axis drawn at its new limits
     if (m_pView && m_pView->VertAxisEditLostFocus(this)) return;
     emit VertAxisScaled(this, &m_Scale);
 }

@@ -66,10 +66,13 @@ std::vector<SDrawnItem> DrawnItems(QWidget* window)
     for (const auto& [w, r] : DrawnIn(window)) {
         const std::string graph = GraphName(w) + ": ";
         for (const SDrawnAxis& a : r->axes) {
-            items.push_back({w, graph + a.name.toStdString() + " axis from", a.min});
-            items.push_back({w, graph + a.name.toStdString() + " axis to", a.max});
+            std::vector<const QWidget*> boxes;
+            for (const SDrawnAxis::SLabel& l : a.labels)
+                if (l.box) boxes.push_back(l.box);
+            items.push_back({w, graph + a.name.toStdString() + " axis from", a.min, boxes});
+            items.push_back({w, graph + a.name.toStdString() + " axis to", a.max, boxes});
         }
-        for (const SDrawnLine& l : r->lines) items.push_back({w, graph + l.name.toStdString(), l.value});
+        for (const SDrawnLine& l : r->lines) items.push_back({w, graph + l.name.toStdString(), l.value, {}});
     }
     return items;
 }
@@ -126,23 +129,14 @@ std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QWid
     for (const SDrawnItem& item : drawn)
         if (item.graph->isAncestorOf(box) && (!owner || owner->isAncestorOf(item.graph))) owner = item.graph;
     const bool whole = Decimals(boxText) <= 0;
+    // A box that shows an axis' limit is that axis' alone.
+    const auto shows = [box](const SDrawnItem& item) {
+        return std::find(item.boxes.begin(), item.boxes.end(), box) != item.boxes.end();
+    };
+    const bool axisBox = std::any_of(drawn.begin(), drawn.end(), shows);
     std::vector<SDrawnItem> at;
     for (const SDrawnItem& item : drawn)
-        if (DrawnValueShows(item.value, boxText) && (owner ? item.graph == owner : !whole)) at.push_back(item);
+        if (DrawnValueShows(item.value, boxText) && (owner ? item.graph == owner : !whole) && (!axisBox || shows(item)))
+            at.push_back(item);
     return at;
-}
-
-bool BeingMended(const std::string& fault)
-{
-    static const std::vector<std::string> mending = {
-        // The event spectrum keeps the axes of the recording it left.
-        "Event Spectrum Analysis, switched to the second recording: CXYGraph's x axis runs to",
-        "Event Spectrum Analysis, the first recording closed: CXYGraph's x axis runs to",
-    };
-    for (const std::string& part : mending)
-        if (fault.find(part) != std::string::npos) {
-            std::cout << "being mended: " << fault << "\n";
-            return true;
-        }
-    return false;
 }

@@ -19,6 +19,7 @@ struct SDrawnItem {
     const QWidget* graph = nullptr;
     std::string name;
     double value = 0;
+    std::vector<const QWidget*> boxes;   // for an axis limit: the boxes that show its axis' limits
 };
 
 // The widgets of window (not of the windows inside it) that drew a record, with the record.
@@ -34,8 +35,5 @@ std::vector<std::string> DrawnLabelFaults(QWidget* window);
 // any graph's at a number with decimals (a whole number, a count, is too often where something else
 // is drawn as well).
 std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QWidget* box, const QString& boxText);
-// Whether the fault is one that a change on its way mends (then it is printed, not failed). Each
-// entry of the list goes when its mend is in.
-bool BeingMended(const std::string& fault);
 // Whether value is the number text shows, to the digits it shows.
 bool DrawnValueShows(double value, const QString& text);

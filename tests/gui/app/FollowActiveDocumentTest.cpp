@@ -546,8 +546,7 @@ TEST(FollowActiveDocument, EveryGraphDrawsFromTheActiveRecordingWithItsLabelsWho
     if (const std::string why = CShellDriver::CannotRun(); !why.empty()) GTEST_SKIP() << why;
     const SFollowResult& table = FollowTable();
     if (table.windows.empty()) GTEST_SKIP() << "the table did not run (see the test before)";
-    for (const std::string& f : table.drawn)
-        if (!BeingMended(f)) ADD_FAILURE() << f;
+    for (const std::string& f : table.drawn) ADD_FAILURE() << f;
 }
 
 }   // namespace follow_document

@@ -35,10 +35,8 @@ TEST(WindowTourValues, EveryGraphDrawsTheValueTakenWithItsLabelsWhole)
 {
     const STourResult& r = WindowTour();
     if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
-    for (const std::string& d : r.typed.drawn)
-        if (!BeingMended(d)) ADD_FAILURE() << d;
-    for (const std::string& l : r.typed.labels)
-        if (!BeingMended(l)) ADD_FAILURE() << l;
+    for (const std::string& d : r.typed.drawn) ADD_FAILURE() << d;
+    for (const std::string& l : r.typed.labels) ADD_FAILURE() << l;
 }
 
 TEST(WindowTourValues, DrawnLabelsAreWrittenInTheirFormat)
