@@ -19,25 +19,6 @@ std::string GraphName(const QWidget* w)
            (w->objectName().isEmpty() ? std::string() : " '" + w->objectName().toStdString() + "'");
 }
 
-bool Number(const QString& text, double* value)
-{
-    bool ok = false;
-    *value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(*value);
-}
-
-// Decimals written in a number's text ("1.250" 3, "1e-05" 5, "12" 0).
-int Decimals(const QString& text)
-{
-    const QString t = text.trimmed().toLower();
-    const int e = t.indexOf(QLatin1Char('e'));
-    const QString mantissa = e < 0 ? t : t.left(e);
-    const int point = mantissa.indexOf(QLatin1Char('.'));
-    int d = point < 0 ? 0 : int(mantissa.size()) - point - 1;
-    if (e >= 0) d -= t.mid(e + 1).toInt();
-    return d;
-}
-
 // The significant digits of a number's text: its mantissa without sign, point, leading and trailing
 // zeros.
 int Significant(const QString& text)
@@ -80,7 +61,7 @@ std::vector<SDrawnItem> DrawnItems(QWidget* window)
 std::string LabelFormatFault(const QString& text)
 {
     double v = 0;
-    if (!Number(text, &v)) return {};
+    if (!TextNumber(text, &v)) return {};
     const QString t = text.trimmed();
     static const QRegularExpression zero(QStringLiteral("^-0*\\.?0*([eE][-+]?\\d+)?$"));
     if (zero.match(t).hasMatch()) return "a negative zero";
@@ -113,9 +94,9 @@ std::vector<std::string> DrawnLabelFaults(QWidget* window)
 bool DrawnValueShows(double value, const QString& text)
 {
     double v = 0;
-    if (!Number(text, &v)) return false;
+    if (!TextNumber(text, &v)) return false;
     // To the digits the text shows (0.625 shows as "0.62" at two decimals).
-    const double tolerance = 0.5 * std::pow(10.0, -Decimals(text)) * (1 + 1e-9) + 1e-12 * std::abs(v);
+    const double tolerance = 0.5 * std::pow(10.0, -TextDecimals(text)) * (1 + 1e-9) + 1e-12 * std::abs(v);
     return std::abs(value - v) <= tolerance;
 }
 
@@ -123,12 +104,12 @@ std::vector<SDrawnItem> DrawnAt(const std::vector<SDrawnItem>& drawn, const QWid
 {
     double v = 0;
     // A zero is where many things start: no sign of a link between the box and what is drawn.
-    if (!Number(boxText, &v) || v == 0) return {};
+    if (!TextNumber(boxText, &v) || v == 0) return {};
     // The graph the box belongs to: the innermost one that holds it (an axis inside a chart).
     const QWidget* owner = nullptr;
     for (const SDrawnItem& item : drawn)
         if (item.graph->isAncestorOf(box) && (!owner || owner->isAncestorOf(item.graph))) owner = item.graph;
-    const bool whole = Decimals(boxText) <= 0;
+    const bool whole = TextDecimals(boxText) <= 0;
     // A box that shows an axis' limit is that axis' alone.
     const auto shows = [box](const SDrawnItem& item) {
         return std::find(item.boxes.begin(), item.boxes.end(), box) != item.boxes.end();

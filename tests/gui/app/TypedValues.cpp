@@ -104,34 +104,14 @@ std::string Name(QWidget* box, QWidget* window)
     return name.simplified().toStdString();
 }
 
-bool Number(const QString& text, double* value = nullptr)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (value) *value = v;
-    return ok && std::isfinite(v);
-}
-
-// Decimals written in a number's text ("1.250" 3, "1e-05" 5, "12" 0).
-int Decimals(const QString& text)
-{
-    const QString t = text.trimmed().toLower();
-    const int e = t.indexOf(QLatin1Char('e'));
-    const QString mantissa = e < 0 ? t : t.left(e);
-    const int point = mantissa.indexOf(QLatin1Char('.'));
-    int d = point < 0 ? 0 : int(mantissa.size()) - point - 1;
-    if (e >= 0) d -= t.mid(e + 1).toInt();
-    return d;
-}
-
 // The box shows what was typed: the same text, or the same number in the box's own format (as near
 // to it as the box's digits go).
 bool Shows(const QString& shown, const QString& typed)
 {
     if (shown.trimmed() == typed.trimmed()) return true;
     double a = 0, b = 0;
-    if (!Number(shown, &a) || !Number(typed, &b)) return false;
-    const double tolerance = 0.5 * std::pow(10.0, -Decimals(shown)) + 1e-6 * std::abs(b);
+    if (!TextNumber(shown, &a) || !TextNumber(typed, &b)) return false;
+    const double tolerance = 0.5 * std::pow(10.0, -TextDecimals(shown)) + 1e-6 * std::abs(b);
     return std::abs(a - b) <= tolerance;
 }
 
@@ -148,7 +128,7 @@ bool Red(const QWidget* w)
 bool Rounded(const SBox& b, const QString& shown, const QString& typed)
 {
     const bool rounds = !TypedRounding(b.keys).isEmpty() || !TypedRounding(b.edit).isEmpty();
-    return rounds && Number(shown) && Number(typed);
+    return rounds && TextNumber(shown) && TextNumber(typed);
 }
 
 bool Marked(const SBox& b)
@@ -171,7 +151,7 @@ struct SEntry {
 std::vector<SEntry> Entries(const QString& text, bool returnLeaves)
 {
     double v = 0;
-    if (!Number(text, &v)) return {{QStringLiteral("5"), false}};
+    if (!TextNumber(text, &v)) return {{QStringLiteral("5"), false}};
     const bool whole = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
     std::vector<SEntry> entries;
     if (whole)
@@ -233,7 +213,7 @@ std::string AfterRefusal(const SBox& b, const QString& original, QWidget* window
                          const std::function<std::size_t()>& said, const CMessageWatch& watch)
 {
     const QString shown = b.edit->text();
-    if (IsNumberBox(b) && Number(original) && !Number(shown))
+    if (IsNumberBox(b) && TextNumber(original) && !TextNumber(shown))
         return "after its message the box still shows '" + shown.toStdString() + "', not the value in force";
     auto* dialog = qobject_cast<CExTooltipDialog*>(window);
     if (!dialog || dialog->isHidden()) return {};
@@ -262,6 +242,25 @@ void Leave(const SBox& b, Qt::Key key)
 }
 
 }   // namespace
+
+bool TextNumber(const QString& text, double* value)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (value) *value = v;
+    return ok && std::isfinite(v);
+}
+
+int TextDecimals(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    const int e = t.indexOf(QLatin1Char('e'));
+    const QString mantissa = e < 0 ? t : t.left(e);
+    const int point = mantissa.indexOf(QLatin1Char('.'));
+    int d = point < 0 ? 0 : int(mantissa.size()) - point - 1;
+    if (e >= 0) d -= t.mid(e + 1).toInt();
+    return d;
+}
 
 std::string BoxName(QWidget* box, QWidget* window)
 {
@@ -413,7 +412,7 @@ void TryOkWithBadValues(QWidget* window, const std::string& where, const std::fu
         if (!w || !w->isVisible() || !ok) return;
         if (!b.keys || !b.keys->isVisible() || !b.keys->isEnabled() || !ok->isEnabled()) continue;
         const QString original = b.edit->text();
-        if (!Number(original)) continue;
+        if (!TextNumber(original)) continue;
         const std::string name = where + ": box '" + Name(b.keys, window) + "'";
         const std::size_t said0 = said();
         const int boxes0 = watch.count;
@@ -432,7 +431,7 @@ void TryOkWithBadValues(QWidget* window, const std::string& where, const std::fu
         if (!aloud)
             findings.faults.push_back(name +
                                       ": 'abc' typed and OK pressed: the dialog stays open and nothing says why");
-        else if (IsNumberBox(b) && !Number(b.edit->text()))
+        else if (IsNumberBox(b) && !TextNumber(b.edit->text()))
             findings.faults.push_back(name + ": 'abc' typed and OK pressed: after its message the box still shows '" +
                                       b.edit->text().toStdString() + "', not the value in force");
         if (b.edit->text() != original && Type(b, original)) Leave(b, Qt::Key_Tab);

@@ -58,6 +58,10 @@ std::string BoxName(QWidget* box, QWidget* window);
 
 // The numbers of text written with noise digits; empty when none.
 std::vector<std::string> NoisyNumbers(const QString& text);
+// The number a box's or label's text shows (C locale, finite); false when it shows none.
+bool TextNumber(const QString& text, double* value = nullptr);
+// Decimals written in a number's text ("1.250" 3, "1e-05" 5, "12" 0).
+int TextDecimals(const QString& text);
 
 // One line per text of window's visible widgets that shows a number with noise digits.
 std::vector<std::string> NoisyNumbersShown(QWidget* window);

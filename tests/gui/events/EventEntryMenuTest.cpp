@@ -32,6 +32,7 @@
 #include "kit/TraceEdit.h"
 #include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
+#include "support/RecordingShellFixture.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
 
@@ -40,65 +41,7 @@ namespace {
 constexpr const char* kWav = "wav/BYB_Recording_2022-01-13_13.18.29.wav";
 constexpr int kOnDur = 6;   // the event measure "On Dur"
 
-class EventEntryMenuTest : public ShellTest {
-protected:
-    EventEntryMenuTest() { m_Register = nullptr; }
-    void SetUp() override
-    {
-        if (!skmtest::HaveFixtures()) GTEST_SKIP() << skmtest::FixturesMissingText();
-        ShellTest::SetUp();
-        QuietOpen = 1;
-        GapsNoticeSuppressed = 1;
-        ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-        m_pQuestions = std::make_unique<CScriptedReaderQuestions>();   // a reader's questions answered with OK
-    }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != m_Shell.MainFrame() && w->isVisible()) w->close();
-        for (CDocument* d : m_Shell.DocManager().GetAllDocuments()) d->SetModifiedFlag(false);
-        m_Shell.CloseAllDocuments();
-        ShellTest::TearDown();
-    }
-    CDataDoc* Open(const std::string& fixture)
-    {
-        CDocument* d = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/" + fixture);
-        Pump();
-        return d ? d->AsDataDoc() : nullptr;
-    }
-    // The window of a menu item, opened as a click on it does.
-    QWidget* Launch(const QStringList& path, EOwnedWnd slot)
-    {
-        m_Shell.Commands().UpdateAll();
-        QAction* a = FindMenuItem(m_Shell.MainFrame(), path);
-        if (!a || !a->isEnabled()) return nullptr;
-        a->trigger();
-        Pump();
-        QWidget* w = m_Shell.Commands().Host().OwnedWindow(slot);
-        if (w) (void)ShowActive(w);
-        return w;
-    }
-    // The document window of doc made active through the Window menu, as a user picks it there.
-    bool SwitchTo(CDataDoc* doc)
-    {
-        QMenu* window = nullptr;
-        for (QAction* a : m_Shell.MainFrame()->menuBar()->actions())
-            if (a->menu() && a->isVisible() && MenuText(a->text()) == QLatin1String("Window")) window = a->menu();
-        if (!window) return false;
-        emit window->aboutToShow();
-        for (CChildFrame* child : m_Shell.MainFrame()->GetChildFrames()) {
-            if (child->GetDocument() != doc) continue;
-            for (QAction* a : window->actions())
-                if (a->isCheckable() && MenuText(a->text()).section(QLatin1Char(' '), 1) == child->windowTitle()) {
-                    a->trigger();
-                    Pump();
-                    return m_Shell.GetActiveDocument() == doc;
-                }
-        }
-        return false;
-    }
-    std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
-};
+class EventEntryMenuTest : public RecordingShellTest {};
 
 // A text that is no number, typed and left with Tab: the message says why, the box shows the value in
 // force again, and the window follows the next recording made active without saying it again.
