@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 #include "kit/NumericSpinCntrlDblProps.h"
 #include "support/ModalAnswers.h"
@@ -94,4 +95,21 @@ inline void ClickUpArrow(QWidget* box)
 {
     QTest::mouseClick(box->window()->windowHandle(), Qt::LeftButton, {}, UpArrowOf(box));
     QApplication::processEvents();
+}
+
+// The box's spin properties, opened by a right click on its arrows, show its step and range; a new
+// step set there is the step of the next click on the up arrow.
+inline void ExpectSpinPropertiesStepIt(QWidget* box, double step, double min, double max, const char* newStep)
+{
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    const double before = ShownValue(box);
+    const SSpinPropsSeen seen = RightClickArrows(box, QString::fromLatin1(newStep));
+    EXPECT_EQ(seen.menus, 0) << "a menu of text commands";
+    ASSERT_TRUE(seen.opened) << "no spin properties";
+    EXPECT_EQ(seen.step, step);
+    EXPECT_EQ(seen.min, min);
+    EXPECT_EQ(seen.max, max);
+    ClickUpArrow(box);
+    EXPECT_DOUBLE_EQ(ShownValue(box), before + QByteArray(newStep).toDouble());
 }

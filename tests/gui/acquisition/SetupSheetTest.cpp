@@ -193,18 +193,7 @@ TEST_F(DTGenAcqViewTest, OutputBoxesArrowsOpenTheirSpinPropertiesAndStepByTheNew
                            {"Amp (V)", -100, 100, "0.25"}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.box);
-        QWidget* box = BoxBesideLabel(page, QString::fromLatin1(c.box));
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->isEnabled());
-        const double before = ShownValue(box);
-        const SSpinPropsSeen seen = RightClickArrows(box, QString::fromLatin1(c.newStep));
-        EXPECT_EQ(seen.menus, 0) << "a menu of text commands";
-        ASSERT_TRUE(seen.opened) << "no spin properties";
-        EXPECT_EQ(seen.step, 1.0);
-        EXPECT_EQ(seen.min, c.min);
-        EXPECT_EQ(seen.max, c.max);
-        ClickUpArrow(box);
-        EXPECT_DOUBLE_EQ(ShownValue(box), before + QByteArray(c.newStep).toDouble());
+        ExpectSpinPropertiesStepIt(BoxBesideLabel(page, QString::fromLatin1(c.box)), 1.0, c.min, c.max, c.newStep);
     }
     // The train of output 1 follows the boxes.
     EXPECT_EQ(doc.m_nDACsInUse, 2);

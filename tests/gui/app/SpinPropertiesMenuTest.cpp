@@ -136,18 +136,8 @@ TEST_F(SpinPropertiesMenuTest, ARightClickOnABoxsArrowsOpensItsSpinPropertiesAnd
             const CMessageCatcher said;   // a message the window gives is closed, not waited for
             ASSERT_TRUE(ShowActive(window));
             if (c.prepare) c.prepare(window);
-            QWidget* box = BoxBesideLabel(window, QString::fromLatin1(c.box));
-            ASSERT_NE(box, nullptr);
-            ASSERT_TRUE(box->isEnabled());
-            const double before = ShownValue(box);
-            const SSpinPropsSeen seen = RightClickArrows(box, QString::fromLatin1(c.newStep));
-            EXPECT_EQ(seen.menus, 0) << "a menu of text commands";
-            ASSERT_TRUE(seen.opened) << "no spin properties";
-            EXPECT_EQ(seen.step, c.step);
-            EXPECT_EQ(seen.min, c.min);
-            EXPECT_EQ(seen.max, c.max);
-            ClickUpArrow(box);
-            EXPECT_DOUBLE_EQ(ShownValue(box), before + QByteArray(c.newStep).toDouble());
+            ExpectSpinPropertiesStepIt(BoxBesideLabel(window, QString::fromLatin1(c.box)), c.step, c.min, c.max,
+                                       c.newStep);
         });
     }
 }
