@@ -18,21 +18,24 @@ constexpr float kLowest = -3.4028235e38f;
 constexpr float kHighest = 3.4028235e38f;
 constexpr int kProgressStep = 40;   // points per step of the progress bar (100 steps)
 
-// With gaps: the extremes of the valid samples only; seen tells whether there was one.
-void FoldValid(const float* x, const bool* valid, int n, float& max, float& min, bool& seen)
+// With gaps: the extremes of the valid samples only; seen tells whether there was one. An unread
+// sample (NaN, not valid) makes the whole point unread: unread sets it.
+void FoldValid(const float* x, const bool* valid, int n, float& max, float& min, bool& seen, bool& unread)
 {
     float mx = max, mn = min;
-    bool any = false;
+    bool any = false, lost = false;
     for (int i = 0; i < n; ++i) {
         const bool ok = valid[i];
         const float v = x[i];
         any |= ok;
+        lost |= v != v;
         mx = ok && v > mx ? v : mx;
         mn = ok && v < mn ? v : mn;
     }
     max = mx;
     min = mn;
     seen = seen || any;
+    unread = unread || lost;
 }
 
 } // namespace
@@ -75,8 +78,8 @@ bool CDataDoc::FillEnvelopeNoGaps(float* rows[2][kMaxTraces], std::int64_t first
         std::fill_n(mx, traces, kLowest);
         std::fill_n(mn, traces, kHighest);
         const std::int64_t s = first + i * n, e = s + n;
-        // Samples before 0 read as NaN: they take both extremes until a sample of the data follows.
-        if (s < 0) {
+        // Samples before 0 lie outside the data: they leave NaN only when no sample of the data follows.
+        if (s < 0 && e <= 0) {
             std::fill_n(mx, traces, kEnvelopeNaN);
             std::fill_n(mn, traces, kEnvelopeNaN);
         }
@@ -116,7 +119,7 @@ bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMax
     const int traces = m_NumTraces;
     const std::int64_t end = m_NumSamples;
     float mx[kMaxTraces], mn[kMaxTraces];
-    bool seen[kMaxTraces];
+    bool seen[kMaxTraces], unread[kMaxTraces];
     for (int i = 0; i < kEnvelopePoints; ++i) {
         if (EnvelopeCancelled(poll, cancellable, i)) return false;
         const std::int64_t s = first + i * n, e = s + n;
@@ -132,6 +135,7 @@ bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMax
         std::fill_n(mx, traces, kLowest);
         std::fill_n(mn, traces, kHighest);
         std::fill_n(seen, traces, false);
+        std::fill_n(unread, traces, false);
         // Samples before 0 count as invalid.
         std::int64_t p = m_NoData ? e : std::max<std::int64_t>(s, 0);
         while (p < e) {
@@ -141,13 +145,14 @@ bool CDataDoc::FillEnvelopeGaps(float* rows[2][kMaxTraces], bool* validRows[kMax
             const int len = int(std::min<std::int64_t>(e - p, kCacheBlockSize - col));
             MarkAllRowsRead();
             for (int t = 0; t < traces; ++t)
-                FoldValid(m_SampleCache[t] + col, m_ValidCache[t] + col, len, mx[t], mn[t], seen[t]);
+                FoldValid(m_SampleCache[t] + col, m_ValidCache[t] + col, len, mx[t], mn[t], seen[t], unread[t]);
             p += len;
         }
         for (int t = 0; t < traces; ++t) {
-            validRows[t][i] = seen[t];
-            rows[0][t][i] = seen[t] ? mx[t] : 0.0f;
-            rows[1][t][i] = seen[t] ? mn[t] : 0.0f;
+            const bool drawn = seen[t] && !unread[t];
+            validRows[t][i] = drawn;
+            rows[0][t][i] = drawn ? mx[t] : 0.0f;
+            rows[1][t][i] = drawn ? mn[t] : 0.0f;
         }
     }
     return true;

@@ -198,6 +198,8 @@ void CDataDoc::LoadHeaderFile(const std::string& path)
         const int n = v >= 30 ? kMaxTraces : 16;
         for (int t = 0; t < n; ++t)
             m_Gains[t] = ar.Get<double>();
+        // Blocks cached before were divided by the format's gains: they are read again.
+        InvalidateCache();
     }
     if (v >= 40)
         SerializeScaleBars(ar);

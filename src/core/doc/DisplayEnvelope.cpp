@@ -38,13 +38,21 @@ constexpr std::int64_t kChunk = 256;
 
 #define SKM_LOAD8(dst, src) std::memcpy(&(dst), (src), sizeof(v8f))
 
-inline void FoldScalar(const float* x, std::int64_t n, float& max, float& min)
+constexpr float kFoldNaN = std::numeric_limits<float>::quiet_NaN();
+
+// False (both extremes NaN) at the first NaN sample.
+inline bool FoldScalar(const float* x, std::int64_t n, float& max, float& min)
 {
     for (std::int64_t i = 0; i < n; ++i) {
         const float v = x[i];
+        if (v != v) {
+            max = min = kFoldNaN;
+            return false;
+        }
         if (!(max > v)) max = v;
         if (!(min < v)) min = v;
     }
+    return true;
 }
 
 } // namespace
@@ -57,6 +65,10 @@ __attribute__((target_clones("avx2", "default")))
 void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min)
 {
     float mx = max, mn = min;
+    if (mx != mx || mn != mn) {
+        max = min = kFoldNaN;   // the point already holds an unread sample
+        return;
+    }
     std::int64_t i = 0;
     for (; n - i >= kChunk; i += kChunk) {
         // Without NaNs the fold is an ordinary maximum and minimum, so order does not matter.
@@ -87,8 +99,8 @@ void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min)
         int anyNaN = 0;
         for (int l = 0; l < 8; ++l) anyNaN |= nan[l];
         if (anyNaN) {
-            FoldScalar(p, kChunk, mx, mn);
-            continue;
+            max = min = kFoldNaN;
+            return;
         }
         a0 = a1 > a0 ? a1 : a0;
         a2 = a3 > a2 ? a3 : a2;
@@ -101,7 +113,6 @@ void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min)
             if (a0[l] > cmx) cmx = a0[l];
             if (b0[l] < cmn) cmn = b0[l];
         }
-        // A NaN carried in is replaced by the first sample, as the one-by-one fold would.
         if (!(mx > cmx)) mx = cmx;
         if (!(mn < cmn)) mn = cmn;
     }

@@ -31,8 +31,8 @@ CEnvelopeSpan EnvelopeSpanFor(double startTime, int k, double sampleInterval);
 // level oldK: the window leaves the span, or the level changed and one of the levels is above 0.
 bool EnvelopeNeedsReload(const CEnvelopeSpan& span, int oldK, double startTime, double endTime, int newK);
 
-// One point's fold over n samples, as the envelope defines it: starting from the lowest (highest)
-// f32, max = v unless max > v and min = v unless min < v, in order. A NaN sample therefore takes
-// both extremes, and a later sample replaces them again; the last sample NaN leaves NaN.
-// max and min carry the fold in and out, so a point may be folded in pieces.
+// One point's fold over n samples: starting from the lowest (highest) f32, max = v unless max > v
+// and min = v unless min < v, in order. A NaN sample (unread, or past the end) makes both extremes
+// NaN for good: a point with any sample unread is drawn as unread, never from the samples after it.
+// max and min carry the fold in and out, so a point may be folded in pieces (NaN carried in stays).
 void EnvelopeFold(const float* x, std::int64_t n, float& max, float& min);

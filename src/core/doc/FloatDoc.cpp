@@ -14,6 +14,7 @@
 #include "doc/Marker.h"
 #include "doc/NativeFileHeader.h"
 #include "doc/NativeTailSettings.h"
+#include "doc/WholeFileReads.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
 #include "platform/ThreadHost.h"
@@ -432,11 +433,11 @@ void CFloatDoc::OnFileInfo()
 // ---------------------------------------------------------------------------------------------------
 // Cache refill
 
-void CFloatDoc::ReadAt(std::uint64_t pos, void* dest, std::size_t bytes)
+bool CFloatDoc::ReadAt(std::uint64_t pos, void* dest, std::size_t bytes)
 {
     CFile& file = GetDataFile();
-    if (!file.IsOpen() || bytes == 0)
-        return;
+    if (!file.IsOpen() || bytes == 0) return true;
+    std::string reason;
     try {
         file.Seek(std::int64_t(pos), CFile::begin);
         std::size_t got = 0;
@@ -447,23 +448,17 @@ void CFloatDoc::ReadAt(std::uint64_t pos, void* dest, std::size_t bytes)
                 break;
             got += r;
         }
-        if (got < bytes) {
-            std::memset(out + got, 0, bytes - got);   // a file cut short after opening reads as 0, and says so once
-            if (InWholeFilePass()) NoteSampleReadFailure("the file has become shorter since it was opened.");
-            if (!m_ShortReadShown) {
-                m_ShortReadShown = true;
-                MessageBoxF(MB_ICONEXCLAMATION,
-                            "The file %s has become shorter since it was opened: samples that are no longer in it "
-                            "read as 0.",
-                            GetDataFilePath().c_str());
-            }
-        }
+        if (got == bytes) return true;
+        std::memset(out + got, 0, bytes - got);
+        reason = kFileShorterReason;   // cut short after opening: what it lost is unread, not 0
     } catch (const CFileException& e) {
         std::memset(dest, 0, bytes);
-        if (NoteSampleReadFailure(e.what()))
-            MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(),
-                        e.what());
+        reason = e.what();
     }
+    if (NoteSampleReadFailure(reason))
+        MessageBoxF(MB_ICONEXCLAMATION, "Couldn't read samples from file %s.\n%s", GetDataFilePath().c_str(),
+                    reason.c_str());
+    return false;
 }
 
 void CFloatDoc::FillCacheBlock()
@@ -484,12 +479,14 @@ void CFloatDoc::FillTraceMajorBlock(const cBlockRange& range)
     for (int t = 0; t < n; ++t) {
         const std::uint64_t base = m_TraceStart[std::size_t(t)];
         float* row = CacheRow(t);
+        // Traces are stored apart: only the rows whose read failed read as unread.
         if (!HasGaps()) {
-            ReadAt(base + 4u * std::uint64_t(range.start), row, std::size_t(range.count) * 4u);
+            if (!ReadAt(base + 4u * std::uint64_t(range.start), row, std::size_t(range.count) * 4u)) MarkRowUnread(t);
             continue;
         }
         for (const cValidPiece& p : GetValidPieces(t, range.start, range.count))
-            ReadAt(base + 4u * std::uint64_t(p.validIndex), row + p.column, std::size_t(p.length) * 4u);
+            if (!ReadAt(base + 4u * std::uint64_t(p.validIndex), row + p.column, std::size_t(p.length) * 4u))
+                MarkRowUnread(t);
     }
 }
 

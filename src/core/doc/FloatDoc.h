@@ -90,7 +90,8 @@ private:
     void CopyStoredTrace(CFile& out, int t);
     void FillInterleavedBlock(const cBlockRange& range);
     void FillTraceMajorBlock(const cBlockRange& range);
-    void ReadAt(std::uint64_t pos, void* dest, std::size_t bytes);
+    // False when not every byte could be read (the failure noted and said once; the rest reads 0).
+    bool ReadAt(std::uint64_t pos, void* dest, std::size_t bytes);
     void LoadTaggedAddIns(CArchive& ar, int version);
     void LoadEventChannelBlock(CArchive& ar, int version);
     void CheckEpisodicBoundaries();
@@ -108,7 +109,6 @@ private:
     std::uint64_t m_TailPos = 0;
     bool m_ReadOnly = false;            // the file could be opened for reading only
     int m_ReadWriteError = 0;           // why it could not be opened for writing too (errno; 0: kept read-only)
-    bool m_ShortReadShown = false;      // a file that became shorter while open is reported once
     CFileIdentity m_Opened;             // the file as it was opened or last saved here
     std::string m_SaveFailure;          // why the last save failed
     bool m_DetailsCancelled = false;

@@ -11,9 +11,10 @@
 #include "doc/Annotation.h"
 #include "doc/DocTailSettings.h"
 #include "doc/FloatDoc.h"
-#include "doc/SaveJournal.h"
 #include "doc/Marker.h"
 #include "doc/NativeFileHeader.h"
+#include "doc/SaveJournal.h"
+#include "doc/WholeFileReads.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/Host.h"
@@ -291,7 +292,11 @@ bool CFloatDoc::OnFileSave()
     }
     // What an earlier save of this file cut short left beside it goes first.
     CSaveJournal::RemoveOrphanTemporaries(path);
-    const bool ok = GetFileVersion() >= cNativeFileHeader::kTraceMajorVersion ? SaveInPlace() : SaveWhole();
+    // The file keeps no gains: samples read with a gain other than 1 are written divided by it, which
+    // takes the whole file (an in-place save rewrites only the header and the tail).
+    bool gains = false;
+    for (int t = 0; t < GetNumTraces(); ++t) gains = gains || GetTraceGainD(t) != 1.0;
+    const bool ok = GetFileVersion() >= cNativeFileHeader::kTraceMajorVersion && !gains ? SaveInPlace() : SaveWhole();
     if (ok)
         SetModifiedFlag(false);
     return ok;
@@ -566,11 +571,13 @@ bool CFloatDoc::SaveWhole()
     GetDisplaySettingsFromView();
     std::string temp;
     try {
+        CWholeFileReads reads(*this);   // a sample that could not be read is never written
         CArchive ar(*out, CArchive::store, 4096);
         WriteFloatHeader(ar);
         WriteAllTraceSamples(ar);
         WriteFloatTailAll(ar);
         ar.Close();
+        reads.Check();
         temp = out->Release();   // synced; renamed into place by the shell once the document is closed
     } catch (const std::exception& e) {
         out->Abort();

@@ -58,6 +58,10 @@ private:
     std::vector<std::unique_ptr<CEventChan>> m_Chans;
 };
 
+// The reason given for samples of a file that another program cut short while it was open.
+inline constexpr const char* kFileShorterReason =
+    "The file has become shorter since it was opened: what it no longer holds is shown as unread.";
+
 // "Couldn't read samples from file PATH: REASON." (the reason's own full stop kept).
 std::string SampleReadErrorText(const std::string& path, const std::string& reason);
 // What a whole-file operation that failed says of its output: "Nothing was written." or, when a file

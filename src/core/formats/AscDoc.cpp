@@ -208,13 +208,12 @@ bool CAscDoc::ReadTable(const std::string& path)
     SetNumSamples(rows);
     text.Close();
 
-    StartCache();
     SetFrameSize(4 * numTraces);
     for (int t = 0; t < numTraces; ++t) SetTraceFlag(t, 1);
-    UpdateAllViews();
-
     ReadHeaderIfWanted();
     ApplyTemplateIfWanted();
+    StartCache();   // after the header's gains, which the cached samples are divided by
+    UpdateAllViews();
     return RunDetailsUnlessQuiet();
 }
 

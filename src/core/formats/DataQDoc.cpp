@@ -46,9 +46,9 @@ bool CDataQDoc::OnOpenDocument(const std::string& path)
     for (int t = 0; t < r.GetNumTraces(); ++t) SetTraceInfo(t, r.GetLabel(t));
 
     if (!RunDetailsUnlessQuiet()) return FailDataQOpen();
-    StartCache();
     ReadHeaderIfWanted();
     ApplyTemplateIfWanted();
+    StartCache();   // after the header's gains, which the cached samples are divided by
     for (int t = 0; t < r.GetNumTraces(); ++t) SetTraceFlag(t, 1);
     UpdateAllViews();
     SetModifiedFlag(false);

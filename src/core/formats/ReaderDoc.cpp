@@ -8,6 +8,7 @@
 
 #include "app/Globals.h"
 #include "doc/DataDocNativeFile.h"
+#include "doc/WholeFileReads.h"
 #include "platform/Host.h"
 
 namespace {
@@ -217,7 +218,14 @@ bool CReaderDoc::OpenDataFile(const std::string& path)
 {
     CFile& file = GetDataFile();
     if (file.IsOpen()) file.Abort();
-    return file.Open(path, CFile::modeRead | CFile::typeBinary);
+    m_OpenedLength = 0;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) return false;
+    try {
+        m_OpenedLength = file.GetLength();
+    } catch (const CFileException&) {
+        m_OpenedLength = 0;   // nothing known to have been there
+    }
+    return true;
 }
 
 bool CReaderDoc::OpenNamedDataFile(const std::string& path, const char* ext, unsigned icon)
@@ -266,6 +274,7 @@ std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t by
 {
     auto* out = static_cast<std::uint8_t*>(dest);
     std::size_t got = 0;
+    bool failed = false;
     CFile& file = GetDataFile();
     if (file.IsOpen() && bytes > 0) {
         try {
@@ -279,9 +288,15 @@ std::size_t CReaderDoc::ReadDataAt(std::uint64_t pos, void* dest, std::size_t by
             // Read for the open (not a refill): the open stops here, with the system's reason.
             if (IsOpening() && ReadFailuresCounted()) throw;
             ShowReadError(e.what());
+            failed = true;
         }
     }
-    if (got < bytes) std::memset(out + got, 0, bytes - got);
+    if (got < bytes) {
+        std::memset(out + got, 0, bytes - got);
+        // Bytes the file held when it was opened and holds no longer (cut short by another program):
+        // what they held is unknown, not 0.
+        if (!failed && pos + got < m_OpenedLength && !IsOpening()) ShowReadError(kFileShorterReason);
+    }
     return got;
 }
 

@@ -26,8 +26,8 @@
 // the block is unread, and read again when it is shown or measured (CDataDoc::FillBlockAtReadPosition).
 //
 // Refills read the file sequentially from the block start. ReadDataAt never leaves stale bytes:
-// whatever a short read or a read error did not deliver is zero (a failed read's block is then
-// unread as a whole).
+// whatever a short read or a read error did not deliver is zero (a failed read's block, and one that
+// reaches into bytes the file has lost since the open, is then unread as a whole).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -101,7 +101,8 @@ protected:
 
     // ---- File reading ----
     // Reads bytes at pos of the data file into dest; returns the bytes read. Bytes beyond the end
-    // of the file, or lost to a read error (reported once per document), are set to 0. A read error
+    // of the file, or lost to a read error (reported once per document), are set to 0; bytes the file
+    // held when it was opened and no longer holds are a failed read too (ShowReadError). A read error
     // while the open reads what it keeps throws CFileException instead.
     std::size_t ReadDataAt(std::uint64_t pos, void* dest, std::size_t bytes);
     // Opens path read-only into the data file; false (nothing shown) when it cannot be opened.
@@ -125,6 +126,7 @@ protected:
 
 private:
     std::vector<std::uint8_t> m_BlockFrames;
+    std::uint64_t m_OpenedLength = 0;   // of the data file when OpenDataFile opened it
     CFileIdentity m_SourceIdentity;   // the samples' file as the open left it
     bool m_SourceByPath = false;
     CFileIdentity m_DataIdentity;   // the file at the data file path, when it is not the samples' file

@@ -57,9 +57,9 @@ bool CSpike2Doc::OnOpenDocument(const std::string& path)
     if (!RunDetailsUnlessQuiet()) return FailSpike2Open();
     ShowUnsupportedChannels();
 
-    if (!r.IsDummy()) StartCache();
     ReadHeaderIfWanted();
     ApplyTemplateIfWanted();
+    if (!r.IsDummy()) StartCache();   // after the header's gains, which the cached samples are divided by
     SetModifiedFlag(false);
     return EndOpen();
 }

@@ -89,9 +89,9 @@ bool CSpike64Doc::OnOpenDocument(const std::string& path)
     if (!ReadEventChannels()) return FailSpike64Open();
     if (!RunDetailsUnlessQuiet()) return FailSpike64Open();
     ShowUnsupportedChannels();
-    if (!m_Dummy) StartCache();
     ReadHeaderIfWanted();
     ApplyTemplateIfWanted();
+    if (!m_Dummy) StartCache();   // after the header's gains, which the cached samples are divided by
     SetModifiedFlag(false);
     return EndOpen();
 }

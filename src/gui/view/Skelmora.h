@@ -216,6 +216,9 @@ public:
     const float* GetEnvMax(int t) const;
     const float* GetEnvMin(int t) const;
     const bool* GetEnvValid(int t) const;
+    // True while the envelope of a new window is read: the window's times are the new ones and
+    // the envelope is not yet theirs (a message of the read shows meanwhile).
+    bool IsLoadingEnvelope() const { return m_bLoadingEnvelope; }
 
     // ---- Axes and layout -----------------------------------------------------------------------
     CVertAxis* GetAxis(int p) const { return p >= 0 && p < kViewMaxTraces ? m_pVertAxis[p] : nullptr; }

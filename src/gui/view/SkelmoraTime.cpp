@@ -103,10 +103,21 @@ bool CSkelmora::LoadDisplayEnvelope(bool allowCancel)
         valid[t] = m_pEnvValid[t] ? (scratch ? m_ScratchValid[t].get() : m_pEnvValid[t].get()) : nullptr;
     }
     bool done = true;
+    const CEnvelopeSpan span = EnvelopeSpanFor(m_StartTime, m_ZoomLevel, si);
     if (n > 0) {
+        // A paint meanwhile (under a message of the read, or its progress window) draws the new
+        // window's span unread, not the last picture's traces under the new times.
+        const double oldStart = m_DatStartTime, oldEnd = m_DatEndTime;
+        m_DatStartTime = span.start;
+        m_DatEndTime = span.end;
         m_bLoadingEnvelope = true;
+        m_bPictureValid = false;
         done = m_Doc.FillDisplayEnvelope(rows, valid, m_StartTime, m_ZoomLevel, allowCancel);
         m_bLoadingEnvelope = false;
+        if (!done) {
+            m_DatStartTime = oldStart;   // cancelled: the envelope shown is still the old one
+            m_DatEndTime = oldEnd;
+        }
     }
     if (!done) return false;
     if (scratch) {
@@ -116,7 +127,6 @@ bool CSkelmora::LoadDisplayEnvelope(bool allowCancel)
             if (m_pEnvValid[t]) std::swap(m_pEnvValid[t], m_ScratchValid[t]);
         }
     }
-    const CEnvelopeSpan span = EnvelopeSpanFor(m_StartTime, m_ZoomLevel, si);
     m_DatStartTime = span.start;
     m_DatEndTime = span.end;
     return true;

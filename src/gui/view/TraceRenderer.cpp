@@ -378,6 +378,9 @@ void CTraceRenderer::DrawTraceLine(QPainter& dc, int t, const SColumns& cols, bo
     const bool* valid = gapAware ? m_View.GetEnvValid(t) : nullptr;
     const int first = cols.first, last = cols.last, xEnd = cols.xEnd;
     const std::vector<int>& xcol = cols.xcol;
+    // While a new window's samples are read (a message of the read may be up), the envelope is still
+    // the last window's: the new window is drawn unread.
+    const bool unread = m_View.IsLoadingEnvelope();
 
     const QColor colour = CClrButton::ToQColor(doc.GetTraceColour(t));
     const int lineWidth = std::clamp(doc.GetTraceLineWidth(t), 1, 4);
@@ -389,7 +392,7 @@ void CTraceRenderer::DrawTraceLine(QPainter& dc, int t, const SColumns& cols, bo
         bool drawn = false, prevValid = true;
         for (int i = first; i <= last; ++i) {
             const int x = xcol[i];
-            if (std::isnan(emax[i]) || std::isnan(emin[i])) {
+            if (unread || std::isnan(emax[i]) || std::isnan(emin[i])) {
                 // The end of the data: the trace ends; a grey line at zero runs on to the end.
                 if (showGaps) {
                     const QPoint from = drawn ? path.Current() : QPoint(x, y0);
@@ -419,7 +422,7 @@ void CTraceRenderer::DrawTraceLine(QPainter& dc, int t, const SColumns& cols, bo
         const QPen dotPen(colour, valid ? lineWidth : 0);
         for (int i = first; i <= last; ++i) {
             const int x = xcol[i];
-            if (std::isnan(emax[i]) || std::isnan(emin[i])) {
+            if (unread || std::isnan(emax[i]) || std::isnan(emin[i])) {
                 if (showGaps) {
                     dc.setPen(greyPen);
                     dc.drawLine(x, y0, xEnd, y0);

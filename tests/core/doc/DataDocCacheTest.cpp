@@ -538,6 +538,52 @@ TEST(DataDocCache, ABlockWhoseReadFailedIsUnreadUntilReadAgain)
     EXPECT_TRUE(valid[0]);
 }
 
+// A display point whose samples were partly unread is drawn as unread, never from the samples read
+// after them: samples 0 to 99 read, the next refill (at the block boundary B) fails, the one after
+// succeeds; the envelope from sample 32 at 64 samples per point.
+TEST(DataDocCache, APointWithAnUnreadSampleIsDrawnAsUnread)
+{
+    CScriptedHost host;
+    CGeneratedDoc doc(1, {4 * B});
+    doc.SetReadPosition(0);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(doc.GetSample(0), doc.Expected(0, i));
+    doc.failNextReads = 1;
+    std::vector<float> maxima(4000), minima(4000);
+    float* rows[2][kMaxTraces] = {{maxima.data()}, {minima.data()}};
+    bool* validRows[kMaxTraces] = {};
+    ASSERT_TRUE(doc.FillDisplayEnvelope(rows, validRows, 32 * doc.GetSampleInterval(), 6, false));
+    ASSERT_EQ(host.messages.size(), 1u);
+    // Points 0 to 510 lie in the block read; 511 to 1023 hold samples of the unread block B .. 2B - 1
+    // (1023 also samples read after it); from 1024 on the points are read again.
+    const auto drawn = [&](int i) {
+        float mx = -3.4028235e38f, mn = 3.4028235e38f;
+        for (int p = 32 + 64 * i; p < 32 + 64 * (i + 1); ++p) {
+            mx = std::max(mx, doc.Expected(0, p));
+            mn = std::min(mn, doc.Expected(0, p));
+        }
+        return std::make_pair(mx, mn);
+    };
+    for (const int i : {0, 510, 1024, 2000}) {
+        EXPECT_EQ(maxima[std::size_t(i)], drawn(i).first) << "point " << i;
+        EXPECT_EQ(minima[std::size_t(i)], drawn(i).second) << "point " << i;
+    }
+    for (const int i : {511, 700, 1023})
+        EXPECT_TRUE(std::isnan(maxima[std::size_t(i)]) && std::isnan(minima[std::size_t(i)]))
+            << "point " << i << " drawn as " << maxima[std::size_t(i)] << " / " << minima[std::size_t(i)];
+
+    // With gaps the point is not valid.
+    CGeneratedDoc gaps(1, {4 * B - 100, 100});
+    gaps.SetReadPosition(0);
+    (void)gaps.GetSample(0);
+    gaps.failNextReads = 1;
+    auto valid = std::make_unique<bool[]>(4000);
+    bool* gapValid[kMaxTraces] = {valid.get()};
+    ASSERT_TRUE(gaps.FillDisplayEnvelope(rows, gapValid, 32 * gaps.GetSampleInterval(), 6, false));
+    EXPECT_TRUE(valid[510]);
+    EXPECT_FALSE(valid[1023]) << "drawn as " << maxima[1023] << " / " << minima[1023];
+    EXPECT_TRUE(valid[1024]);
+}
+
 TEST(DataDocCache, DocumentWithoutDataReadsZero)
 {
     CGeneratedDoc doc(2, {50});

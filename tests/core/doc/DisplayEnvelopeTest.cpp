@@ -75,10 +75,14 @@ TEST(DisplayEnvelopeRules, ReloadRule)
             << r.start << " " << r.end << " k " << r.oldK << " -> " << r.newK;
 }
 
-// One sample at a time, as the envelope's definition states it.
+// One sample at a time: a NaN (unread) sample, or one carried in, leaves the point NaN.
 void ReferenceFold(const float* x, std::int64_t n, float& max, float& min)
 {
     for (std::int64_t i = 0; i < n; ++i) {
+        if (std::isnan(x[i]) || std::isnan(max) || std::isnan(min)) {
+            max = min = kNaN;
+            return;
+        }
         if (!(max > x[i])) max = x[i];
         if (!(min < x[i])) min = x[i];
     }

@@ -68,7 +68,7 @@ public:
         cBlockRange range;
         if (!BeginCacheBlock(range, fillsWholeRows ? ERowFill::kAll : ERowFill::kSome)) return;
         ++refills;
-        if (failReads) {
+        if (failReads || (failNextReads > 0 && failNextReads-- > 0)) {
             // As a reader whose read failed: what it missed stays 0, and it says so once.
             if (NoteSampleReadFailure(kFailure)) Host().MessageBox(kFailure);
             EndCacheBlock();
@@ -99,4 +99,5 @@ public:
     bool fillsWholeRows = false;
     bool readsRunsStraight = false;
     bool failReads = false;   // every read of the samples fails
+    int failNextReads = 0;    // so many refills fail, then reads succeed again
 };

@@ -348,7 +348,7 @@ TEST_F(EDFDocTest, UnusableFilesAreRefusedWithTheirMessage)
     EXPECT_FALSE(OpenEdf(dir.File("missing.edf")));
 }
 
-TEST_F(EDFDocTest, BytesLostAfterTheOpenReadAsZeroNeverAsAnEarlierBlock)
+TEST_F(EDFDocTest, BytesLostAfterTheOpenReadAsUnreadNeverAsAnEarlierBlock)
 {
     edftest::Spec spec;
     spec.records = 100;
@@ -358,11 +358,15 @@ TEST_F(EDFDocTest, BytesLostAfterTheOpenReadAsZeroNeverAsAnEarlierBlock)
     auto doc = OpenEdf(path);
     ASSERT_TRUE(doc);
     EXPECT_NEAR(doc->GetSampleValue(0, 10), Phys(1000), 1e-4);
-    // The file loses its last half while open: what is no longer there reads as raw 0.
+    // The file loses its last half while open: what is no longer there reads as unread (NaN), not as
+    // a value, and the user is told once; what it still holds reads as before.
     std::filesystem::resize_file(path, 512 + 50 * 2000);
-    EXPECT_NEAR(doc->GetSampleValue(0, 49999), Phys(1000), 1e-4);
-    EXPECT_NEAR(doc->GetSampleValue(0, 50000), Phys(0), 1e-4);
-    EXPECT_NEAR(doc->GetSampleValue(0, 99999), Phys(0), 1e-4);
+    host.messages.clear();
+    EXPECT_NEAR(doc->GetSampleValue(0, 20000), Phys(1000), 1e-4);
+    EXPECT_TRUE(std::isnan(doc->GetSampleValue(0, 50000)));
+    EXPECT_TRUE(std::isnan(doc->GetSampleValue(0, 99999)));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.LastMessage().find("has become shorter since it was opened"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/AxgxTestFiles.h"
 #include "core/formats/FormatTestUtil.h"
 #include "core/formats/LabTestFiles.h"
 #include "core/transforms/TransformTestUtil.h"
@@ -109,6 +110,18 @@ inline std::string MakePicoMat(const TempDir& dir)
     CMatV4Writer w;
     w.Double("Tstart", -0.05).Double("Tinterval", 1e-6).Int("Length", 3000).Singles("A", a).Singles("B", b);
     return Put(dir, "scope.mat", w.str());
+}
+
+// AxoGraph X with two scaled 16-bit columns (the values integer x scale; no offset, which the format
+// leaves undivided by the experimental gain).
+inline std::string MakeAxgxScaled(const TempDir& dir)
+{
+    axgxtest::Layout l;
+    axgxtest::Column a{10, u"Vm (mV)", axgxtest::Series(3000, -1500.0, 1.0), 0.02, 0.0};
+    axgxtest::Column b{10, u"Im (pA)", axgxtest::Series(3000, 2000.0, -1.0), 0.5, 0.0};
+    l.columns = {a, b};
+    l.ids = {1, 2};
+    return Put(dir, "scaled.axgx", axgxtest::Build(l));
 }
 
 // A native file with events in channel b and a marker.

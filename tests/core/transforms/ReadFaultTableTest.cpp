@@ -1,4 +1,6 @@
-// A read that fails never becomes a written file, for every reader.
+// A read that fails never becomes a written file, for every reader; nor does a gain saved with the
+// file get lost or applied twice when it is opened again, nor a file cut short while open show what
+// it no longer holds.
 //
 // Reads of samples: with the k-th read of the recording failing (an I/O error), File > Save As, a
 // transform and a step of the multi-process batch write nothing, leave an older file of the output's
@@ -15,11 +17,13 @@
 // back, are the file's samples, never what the failed read left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <sstream>
 
@@ -110,6 +114,7 @@ const cReaderRecording kFaultReaders[] = {
     // The ABF 2 fixtures are smaller than the reader's read-ahead: a longer recording is made here.
     {"ABF2", nullptr, MakeLongAbf2},
     {"AxoGraph", "axgx/AxoGraph X File.axgx", nullptr},
+    {"AxoGraphScaled", nullptr, readerfiles::MakeAxgxScaled},
     {"CFS", "cfs/test_file.cfs", nullptr},
     {"EDF", "edf/short_psg.edf", nullptr},
     {"Spike2", "smr/motor_units.smr", nullptr},
@@ -276,6 +281,199 @@ TEST_P(ReadFaultTable, BatchCountsTheFileFailed)
         const std::string name = fs::path(source).filename().string();
         EXPECT_NE(s.report.find(name + "\r\n\tSmooth: "), std::string::npos) << s.report;
         EXPECT_NE(s.report.find("read"), std::string::npos) << s.report;
+    }
+}
+
+// Every sample of every trace as the document reads them.
+std::vector<std::vector<float>> AllSamples(CDataDoc& doc)
+{
+    std::vector<std::vector<float>> all;
+    for (int t = 0; t < doc.GetNumTraces(); ++t) {
+        all.emplace_back(std::size_t(doc.GetNumSamples(t)));
+        doc.ReadSamples(t, 0, doc.GetNumSamples(t), all.back().data());
+    }
+    return all;
+}
+
+// The first sample of got that is not want[t] x scale[t] to the precision of floats; empty when none.
+std::string NotScaled(const std::vector<std::vector<float>>& got, const std::vector<std::vector<float>>& want,
+                      const std::vector<double>& scale, const char* what)
+{
+    if (got.size() != want.size()) return std::string(what) + ": " + std::to_string(got.size()) + " traces";
+    for (std::size_t t = 0; t < want.size(); ++t) {
+        if (got[t].size() != want[t].size())
+            return std::string(what) + ": trace " + std::to_string(t) + " has " + std::to_string(got[t].size()) +
+                   " samples, not " + std::to_string(want[t].size());
+        // To float precision, relative to the trace's largest value.
+        double largest = 0.0;
+        for (const float v : want[t])
+            if (std::isfinite(v)) largest = std::max(largest, std::fabs(double(v) * scale[t]));
+        for (std::size_t i = 0; i < want[t].size(); ++i) {
+            const double w = double(want[t][i]) * scale[t];
+            if (std::isnan(w) && std::isnan(got[t][i])) continue;
+            if (!(std::fabs(got[t][i] - w) <= 1e-5 * largest)) {
+                std::ostringstream out;
+                out.precision(9);
+                out << what << ": sample " << i << " of trace " << t << " is " << got[t][i] << ", not " << w << " ("
+                    << want[t][i] << " x " << scale[t] << ")";
+                return out.str();
+            }
+        }
+    }
+    return {};
+}
+
+// The display envelope from sample first, one sample per point, of every trace as one row of
+// maxima followed by one of minima.
+std::vector<std::vector<float>> Envelope(CDataDoc& doc, int first)
+{
+    const int traces = doc.GetNumTraces();
+    std::vector<std::vector<float>> rows(std::size_t(2 * traces), std::vector<float>(4000));
+    const auto valid = std::make_unique<bool[]>(std::size_t(traces) * 4000);
+    float* out[2][kMaxTraces] = {};
+    bool* validRows[kMaxTraces] = {};
+    for (int t = 0; t < traces; ++t) {
+        out[0][t] = rows[std::size_t(2 * t)].data();
+        out[1][t] = rows[std::size_t(2 * t + 1)].data();
+        validRows[t] = valid.get() + std::size_t(t) * 4000;
+    }
+    EXPECT_TRUE(doc.FillDisplayEnvelope(out, validRows, first * doc.GetSampleInterval(), 0, false));
+    // With gaps a point not valid is drawn as none (gap or unread): NaN here.
+    if (doc.HasGaps())
+        for (int t = 0; t < traces; ++t)
+            for (int i = 0; i < 4000; ++i)
+                if (!validRows[t][i]) out[0][t][i] = out[1][t][i] = std::numeric_limits<float>::quiet_NaN();
+    return rows;
+}
+
+// A gain set, saved with the file (its side-car header, or the native file's samples) and the file
+// opened again: what is shown, read, written by Save As and by a transform is what the document gave
+// with the gain just set, and that is the value read before divided by the gain once (value x own
+// gain / 0.1; the AxoGraph fixture's scaled columns keep their offset undivided, the format's rule).
+TEST_P(ReadFaultTable, ASavedGainDividesEveryValueOnceWhenTheFileIsOpenedAgain)
+{
+    const std::string source = Source();
+    CGenSmoothSettings smooth;
+    smooth.m_HalfWindowTime = 0.5f;
+    smooth.m_WriteNewFile = 1;
+    smooth.m_TraceList = "1";
+    cTransformRunOptions options;
+    int run = 0;
+    const auto transform = [&](CDataDoc& doc, CTransformTestHost& host) {
+        host.userDocs[source] = &doc;
+        CTestDocShell shell(host);
+        const std::string output = dir.File("smoothed" + std::to_string(run++) + ".skmr-dat");
+        options.outputs = {output};
+        EXPECT_EQ(RunTransform(&doc, smooth, {source}, options), 1) << host.LastMessage();
+        std::unique_ptr<CDataDoc> written = OpenDataDocumentQuietly(output);
+        EXPECT_TRUE(written) << host.LastMessage();
+        return written ? AllSamples(*written) : std::vector<std::vector<float>>();
+    };
+    std::vector<std::vector<float>> shown, samples, smoothed;
+    std::vector<double> scale, shownScale, once;
+    {
+        CTransformTestHost host;
+        std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(source);
+        ASSERT_TRUE(doc) << host.LastMessage();
+        const std::vector<std::vector<float>> before = Envelope(*doc, 0);
+        for (int t = 0; t < doc->GetNumTraces(); ++t) {
+            scale.push_back(doc->GetTraceGainD(t) / double(0.1f));
+            shownScale.insert(shownScale.end(), 2, scale.back());
+        }
+        // Traces > Experimental gain, 0.1, "Rep 1st", OK; what the document then gives; File > Save.
+        for (int t = 0; t < kMaxTraces; ++t) doc->SetTraceGain(t, 0.1f);
+        shown = Envelope(*doc, 0);
+        samples = AllSamples(*doc);
+        smoothed = transform(*doc, host);
+        once.assign(std::max(samples.size(), smoothed.size()), 1.0);
+        if (std::string(GetParam().name) != "AxoGraph") {
+            EXPECT_EQ(NotScaled(shown, before, shownScale, "the gain set"), "");
+        }
+        ASSERT_TRUE(doc->OnFileSave()) << host.LastMessage();
+    }
+    CTransformTestHost host;
+    std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(source);
+    ASSERT_TRUE(doc) << host.LastMessage();
+    EXPECT_EQ(NotScaled(Envelope(*doc, 0), shown, std::vector<double>(shown.size(), 1.0), "shown"), "");
+    EXPECT_EQ(NotScaled(AllSamples(*doc), samples, once, "read"), "");
+    const std::string copy = dir.File("copy.skmr-dat");
+    ASSERT_EQ(SaveAsChosenFile(*doc, copy, kSaveAsNativeFilter, "copy"), copy) << host.LastMessage();
+    {
+        std::unique_ptr<CDataDoc> written = OpenDataDocumentQuietly(copy);
+        ASSERT_TRUE(written) << host.LastMessage();
+        EXPECT_EQ(NotScaled(AllSamples(*written), samples, once, "Save As"), "");
+    }
+    EXPECT_EQ(NotScaled(transform(*doc, host), smoothed, once, "transform"), "");
+}
+
+// The file cut short (truncated to half its size) or replaced by a shorter one while it is open,
+// with the samples read from the file again (as in a recording longer than the cache): no sample the
+// file no longer holds is shown, read or measured as a value (each is what the file held, or unread),
+// the user is told once, and Save As writes nothing it does not hold.
+TEST_P(ReadFaultTable, AFileCutShortShowsNothingItNoLongerHolds)
+{
+    const std::string source = Source();
+    const std::uintmax_t size = fs::file_size(source);
+    std::vector<std::vector<float>> whole, lastPage;
+    std::vector<double> means;
+    int last = 0;
+    {
+        CTransformTestHost host;
+        std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(source);
+        ASSERT_TRUE(doc) << host.LastMessage();
+        whole = AllSamples(*doc);
+        last = std::max(0, doc->GetNumSamples(0) - 4000);
+        lastPage = Envelope(*doc, last);
+        for (int t = 0; t < doc->GetNumTraces(); ++t) {
+            double mean = 0.0, sd = 0.0;
+            doc->GetSegmentMeanSD(t, 0, doc->GetNumSamples(t), mean, sd);
+            means.push_back(mean);
+        }
+    }
+    const std::string original = TempDir::ReadAll(source);
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "truncated" : "replaced by a shorter file");
+        TempDir::WriteAll(source, original);
+        CTransformTestHost host;
+        std::unique_ptr<CDataDoc> doc = OpenDataDocumentQuietly(source);
+        ASSERT_TRUE(doc) << host.LastMessage();
+        if (inPlace) {
+            fs::resize_file(source, size / 2);
+        } else {
+            TempDir::WriteAll(source + ".new", original.substr(0, size / 2));
+            fs::rename(source + ".new", source);
+        }
+        doc->InvalidateCache();
+        host.messages.clear();
+        // A value is what the file held there, or unread (NaN).
+        const auto held = [](const std::vector<std::vector<float>>& got, const std::vector<std::vector<float>>& want,
+                             const char* what, int& unread) {
+            for (std::size_t r = 0; r < want.size() && r < got.size(); ++r)
+                for (std::size_t i = 0; i < want[r].size() && i < got[r].size(); ++i) {
+                    unread += std::isnan(got[r][i]) && !std::isnan(want[r][i]);
+                    if (!std::isnan(got[r][i]) && got[r][i] != want[r][i])
+                        return std::string(what) + ": value " + std::to_string(i) + " of row " + std::to_string(r) +
+                               " is " + std::to_string(got[r][i]) + ", the file held " + std::to_string(want[r][i]);
+                }
+            return std::string();
+        };
+        int unread = 0;
+        EXPECT_EQ(held(Envelope(*doc, last), lastPage, "the last page", unread), "");
+        EXPECT_EQ(held(AllSamples(*doc), whole, "read", unread), "");
+        for (int t = 0; t < doc->GetNumTraces(); ++t) {
+            double mean = 0.0, sd = 0.0;
+            doc->GetSegmentMeanSD(t, 0, doc->GetNumSamples(t), mean, sd);
+            EXPECT_TRUE(std::isnan(mean) || mean == means[std::size_t(t)])
+                << "trace " << t << " mean " << mean << ", the file's " << means[std::size_t(t)];
+        }
+        // Truncated, the file lost samples that were read again: unread, said once. Replaced, the
+        // file open here is still the one opened.
+        EXPECT_EQ(unread > 0, inPlace);
+        EXPECT_EQ(host.messages.size(), inPlace ? 1u : 0u) << host.LastMessage();
+        if (!inPlace) continue;
+        const std::string copy = dir.File("copy.skmr-dat");
+        EXPECT_EQ(SaveAsChosenFile(*doc, copy, kSaveAsNativeFilter, "copy"), "");
+        EXPECT_FALSE(fs::exists(copy));
     }
 }
 

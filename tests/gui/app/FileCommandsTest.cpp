@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
@@ -477,6 +478,81 @@ TEST_F(FileCommandsTest, ARecordingWhoseFirstBlockCouldNotBeReadShowsItsSamples)
     EXPECT_EQ(same(shown(view), whole), 0) << "points of the view differ from the recording";
     pageRightAndBack();
     EXPECT_EQ(same(shown(view), whole), 0) << "after a page right and back";
+}
+
+// The WAV recording, opened from the File menu, cut to half its size by another program; the user
+// presses End. The second half's samples are no longer in the file: the view shows none of them as a
+// value (each point is unread or what the file held there), one message says so, and while it is up
+// the page already shows its new times over no trace, as it does after OK (not the first page's
+// trace under the new times).
+TEST_F(FileCommandsTest, ARecordingCutShortWhileOpenShowsItsLostPartAsUnread)
+{
+    SKM_REQUIRE_FIXTURES();
+    class CGrabbingHost : public CFactoryScriptedHost {
+    public:
+        using CFactoryScriptedHost::CFactoryScriptedHost;
+        int MessageBox(const std::string& text, unsigned type, const std::string& caption) override
+        {
+            if (grab) grabbed.push_back(grab());
+            return CFactoryScriptedHost::MessageBox(text, type, caption);
+        }
+        std::function<QImage()> grab;
+        std::vector<QImage> grabbed;
+    };
+    m_Host.reset();
+    auto host = std::make_unique<CGrabbingHost>(m_Shell);
+    CGrabbingHost& said = *host;
+    m_Host = std::move(host);
+
+    const std::string wav = Path("byb.wav");
+    fs::copy_file(fs::path(skmtest::FixturesDir()) / "wav/BYB_Recording_2022-01-13_13.18.29.wav", wav);
+    const auto shown = [](const CSkelmora* view) {
+        std::vector<float> points;
+        for (int t = 0; t < view->GetNumTraces(); ++t) {
+            points.insert(points.end(), view->GetEnvMax(t), view->GetEnvMax(t) + 4000);
+            points.insert(points.end(), view->GetEnvMin(t), view->GetEnvMin(t) + 4000);
+        }
+        return points;
+    };
+    // The last page as the whole file shows it.
+    ASSERT_NE(OpenByMenu(wav), nullptr) << m_Host->LastMessage();
+    ASSERT_TRUE(Menu(QStringLiteral("Navigation/End")));
+    const std::vector<float> whole = shown(GetActiveSkelmora());
+    m_Shell.CloseAllDocuments();
+
+    CDataDoc* doc = OpenByMenu(wav);
+    ASSERT_NE(doc, nullptr) << m_Host->LastMessage();
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    fs::resize_file(wav, fs::file_size(wav) / 2);
+    m_Host->messages.clear();
+    said.grab = [view] { return view->grab().toImage(); };
+    ASSERT_TRUE(Menu(QStringLiteral("Navigation/End")));
+    said.grab = nullptr;
+
+    const std::vector<float> cut = shown(view);
+    ASSERT_EQ(cut.size(), whole.size());
+    int unread = 0, wrong = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        if (std::isnan(cut[i])) {
+            unread += !std::isnan(whole[i]);
+            continue;
+        }
+        if (cut[i] != whole[i] && wrong++ == 0) first = i;
+    }
+    EXPECT_GT(unread, 0);
+    EXPECT_EQ(wrong, 0) << "point " << first % 4000 << " shown as " << cut[first] << ", the file held " << whole[first];
+    ASSERT_EQ(m_Host->messages.size(), 1u) << m_Host->LastMessage();
+    EXPECT_NE(m_Host->LastMessage().find(wav), std::string::npos) << m_Host->LastMessage();
+    EXPECT_NE(m_Host->LastMessage().find("shorter"), std::string::npos) << m_Host->LastMessage();
+    ASSERT_EQ(said.grabbed.size(), 1u);
+    EXPECT_TRUE(said.grabbed[0] == view->grab().toImage()) << "while the message was up the page showed another trace";
+
+    // Paging back and forth again says nothing more.
+    ASSERT_TRUE(Menu(QStringLiteral("Navigation/Start")));
+    ASSERT_TRUE(Menu(QStringLiteral("Navigation/End")));
+    EXPECT_EQ(m_Host->messages.size(), 1u) << m_Host->LastMessage();
 }
 
 // ---------------------------------------------------------------------------------------------------

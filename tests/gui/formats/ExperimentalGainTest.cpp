@@ -1,8 +1,9 @@
 // Traces > Experimental gain, through its menu item, on a recording of every reader shown in a view:
 // with the gain of every trace set to 0.5 ("Rep 1st", OK) the view draws every trace at twice its size
 // (a recording that keeps gains of its own, g, at 2 g times), as the values read from the file are
-// divided by the gains. (The board recording ".dtb" opens in no view; its reader's formula takes the
-// gain in itself.)
+// divided by the gains. A gain saved with File > Save holds when the file is closed and opened again
+// from the recent-file list: the view and File > Save As show the values divided by it once. (The
+// board recording ".dtb" opens in no view; its reader's formula takes the gain in itself.)
 #include "support/Fixtures.h"
 #include "support/ShellFixture.h"
 
@@ -14,12 +15,15 @@
 #include <fstream>
 
 #include "app/MainFrame.h"
+#include "app/MainFrameActions.h"
 #include "core/formats/AxgxTestFiles.h"
 #include "core/formats/ReaderRecordings.h"
 #include "doc/DataDoc.h"
+#include "doc/FloatDoc.h"
 #include "formats/BinaryDoc.h"
 #include "formats/MultiChanDoc.h"
 #include "formats/SKMDoc.h"
+#include "kit/FileComment.h"
 #include "support/KitTestSupport.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "view/PreAmpGain.h"
@@ -66,9 +70,11 @@ std::string MakeDtxFloats(const TempDir& dir)
     return path;
 }
 
-// Besides the recordings every table takes: AxoGraph X (float columns), board floats, Neuroshare.
+// Besides the recordings every table takes: AxoGraph X (float and scaled columns), board floats,
+// Neuroshare.
 const std::vector<cReaderRecording> kGainReaders = EveryReader({
     {"AxoGraph", nullptr, MakeAxgx},
+    {"AxoGraphScaled", nullptr, MakeAxgxScaled},
     {"DTXFloats", nullptr, MakeDtxFloats},
     {"Neuroshare", nullptr, MakeMcd},
 });
@@ -105,6 +111,37 @@ protected:
             points.insert(points.end(), view.GetEnvMin(t), view.GetEnvMin(t) + 4000);
         }
         return points;
+    }
+
+    // Traces > Experimental gain: gain in box 1, "Rep 1st", OK.
+    void SetGainByMenu(const QString& gain)
+    {
+        WhenShown<CPreAmpGain>([gain](CPreAmpGain* d) {
+            d->GainEdit(0)->setText(gain);
+            d->RepeatFirst();
+            d->accept();
+        });
+        ASSERT_TRUE(Menu({QStringLiteral("Traces"), QStringLiteral("Experimental gain")}));
+    }
+    // Runs a menu item as a click does; false when it is missing or disabled.
+    bool Menu(const QStringList& path)
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), path);
+        if (!item || !item->isEnabled()) return false;
+        item->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+    // Every sample of every trace, as the document reads them.
+    static std::vector<std::vector<float>> Samples(CDataDoc& doc)
+    {
+        std::vector<std::vector<float>> all;
+        for (int t = 0; t < doc.GetNumTraces(); ++t) {
+            all.emplace_back(std::size_t(doc.GetNumSamples(t)));
+            doc.ReadSamples(t, 0, doc.GetNumSamples(t), all.back().data());
+        }
+        return all;
     }
 
     TempDir m_Files;
@@ -155,6 +192,88 @@ TEST_P(ExperimentalGainTable, AGainOfOneHalfDrawsEveryTraceTwiceAsLarge)
                         << before[firstWrong] << " became " << after[firstWrong];
     // Something was drawn that the gain can change.
     EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](float v) { return v != 0.0f && !std::isnan(v); }));
+}
+
+// Values that should be want x scale of each row, to the precision of floats; NaN (past the end,
+// unread) where want is NaN. The first difference, or empty.
+std::string Scaled(const std::vector<float>& got, const std::vector<float>& want, const std::vector<float>& scale,
+                   std::size_t rowLength, const char* what)
+{
+    if (got.size() != want.size())
+        return std::string(what) + ": " + std::to_string(got.size()) + " values, not " + std::to_string(want.size());
+    // To float precision, relative to the row's largest value.
+    std::vector<double> largest(scale.size(), 0.0);
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (std::isfinite(want[i]))
+            largest[i / rowLength] =
+                std::max(largest[i / rowLength], std::fabs(double(want[i]) * scale[i / rowLength]));
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (std::isnan(want[i]) && std::isnan(got[i])) continue;
+        const double w = double(want[i]) * scale[i / rowLength];
+        if (!(std::fabs(got[i] - w) <= 1e-5 * largest[i / rowLength]))
+            return std::string(what) + ": value " + std::to_string(i % rowLength) + " of row " +
+                   std::to_string(i / rowLength) + " is " + std::to_string(got[i]) + ", not " + std::to_string(w) +
+                   " (" + std::to_string(want[i]) + " x " + std::to_string(scale[i / rowLength]) + ")";
+    }
+    return {};
+}
+
+TEST_P(ExperimentalGainTable, ASavedGainHoldsWhenTheFileIsOpenedAgain)
+{
+    CScriptedReaderQuestions questions;   // the readers' questions answered as offered
+    const std::string source = Source();
+    CDocument* doc = m_Shell.OpenDocumentFile(source);
+    ASSERT_NE(doc, nullptr) << m_Host->LastMessage();
+    QApplication::processEvents();
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    CDataDoc* data = doc->AsDataDoc();
+    const std::vector<float> shown = Shown(*view);
+    const std::vector<std::vector<float>> samples = Samples(*data);
+    std::vector<float> shownScale, sampleScale;   // the recording's own gain g over the gain set, 0.1
+    for (int t = 0; t < view->GetNumTraces(); ++t) shownScale.insert(shownScale.end(), 2, data->GetTraceGain(t) / 0.1f);
+    for (int t = 0; t < data->GetNumTraces(); ++t) sampleScale.push_back(data->GetTraceGain(t) / 0.1f);
+
+    SetGainByMenu(QStringLiteral("0.1"));
+    ASSERT_TRUE(Menu({QStringLiteral("File"), QStringLiteral("Save")}));
+    ASSERT_TRUE(Menu({QStringLiteral("File"), QStringLiteral("Close")}));
+    ASSERT_EQ(m_Shell.DocManager().FindDocumentExact(source), nullptr) << "still open";
+    const QList<QAction*>& recent = m_Shell.MainFrame()->Actions().RecentFileActions();
+    ASSERT_FALSE(recent.isEmpty());
+    ASSERT_EQ(recent.front()->data().toString().toStdString(), source);
+    recent.front()->trigger();
+    QApplication::processEvents();
+    doc = m_Shell.DocManager().FindDocumentExact(source);
+    ASSERT_NE(doc, nullptr) << m_Host->LastMessage();
+    data = doc->AsDataDoc();
+    view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Scaled(Shown(*view), shown, shownScale, 4000, "shown"), "");
+
+    // File > Save As of the reopened file writes the values divided by the gain.
+    const std::string copy = m_Files.File("copy.skmr-dat");
+    m_Host->fileChoices.push_back({copy});
+    m_Host->filterChoices.push_back(1);
+    {
+        CModalSequence dialogs({[](QWidget* w) {
+            auto* dlg = qobject_cast<CFileComment*>(w);
+            ASSERT_NE(dlg, nullptr) << w->windowTitle().toStdString();
+            dlg->accept();
+        }});
+        ASSERT_TRUE(Menu({QStringLiteral("File"), QStringLiteral("Save As...")}));
+    }
+    std::unique_ptr<CFloatDoc> written = OpenNativeDataFile(copy);
+    ASSERT_NE(written, nullptr) << m_Host->LastMessage();
+    ASSERT_EQ(written->GetNumTraces(), int(samples.size()));
+    std::vector<float> got, want;
+    const std::vector<std::vector<float>> saved = Samples(*written);
+    const std::size_t length = samples.empty() ? 0 : samples[0].size();
+    for (std::size_t t = 0; t < samples.size(); ++t) {
+        ASSERT_EQ(saved[t].size(), length);
+        got.insert(got.end(), saved[t].begin(), saved[t].end());
+        want.insert(want.end(), samples[t].begin(), samples[t].end());
+    }
+    EXPECT_EQ(Scaled(got, want, sampleScale, length, "Save As"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReader, ExperimentalGainTable, ::testing::ValuesIn(kGainReaders),
