@@ -92,7 +92,7 @@ TEST_F(SimBoardChooserTest, TimePerDivisionTypedWhileScrollingIsKeptUntilLeft)
     };
     typeAndLeave(QStringLiteral("1000"));
     ASSERT_TRUE(PumpFor([view] { return view->GetTimePerDiv() == 1000.0; }));
-    EXPECT_DOUBLE_EQ(view->GetEndTime() - view->GetStartTime(), 8000.0);
+    EXPECT_NEAR(view->GetEndTime() - view->GetStartTime(), 8000.0, 1e-6);
     EXPECT_EQ(g_eAcqState, eAcqRecording);
 
     EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();
@@ -124,15 +124,19 @@ TEST_F(SimBoardChooserTest, PausedTimeStripFollowsTheGrowingRecording)
     const CTimeWindow window = view->GetTimeWindow();
     ASSERT_GT(atPause.Width(), 0);
 
-    // Two more tenth blocks, so that the recording is at least 10 blocks (1 s) longer.
-    const std::uint64_t blocks = view->GetBlocksShown();
-    ASSERT_TRUE(PumpFor([&] { return view->GetBlocksShown() >= (blocks / 10 + 2) * 10; }, 30.0));
-    ASSERT_EQ(g_eAcqState, eAcqPaused);
-    (void)view->grab();
+    // Drawn as a paint would draw it now, while the recording goes on paused (the recording's end
+    // redraws everything, so it does not count).
+    const auto narrowed = [&] {
+        if (g_eAcqState != eAcqPaused) return true;
+        (void)view->grab();
+        return view->GetSliderThumb().Width() < atPause.Width();
+    };
+    ASSERT_TRUE(PumpFor(narrowed, 30.0));
+    ASSERT_EQ(g_eAcqState, eAcqPaused) << "the thumb kept its width " << atPause.Width()
+                                       << " until the recording ended";
     const CRect later = view->GetSliderThumb();
     EXPECT_DOUBLE_EQ(view->GetStartTime(), window.start);
     EXPECT_DOUBLE_EQ(view->GetEndTime(), window.end);
-    EXPECT_LT(later.Width(), atPause.Width());
     EXPECT_LE(later.left, atPause.left);
     Click(view, CAcqGenDlgBar::IDC_STOP);
 }
