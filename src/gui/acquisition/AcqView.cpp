@@ -153,7 +153,7 @@ bool CAcqView::StartRecording(bool monitor)
         return false;
     }
     if (!monitor) doc.SetModifiedFlag(true);
-    g_eAcqState = monitor ? eAcqMonitor : eAcqRecording;
+    SetAcqState(monitor ? eAcqMonitor : eAcqRecording);
     doc.m_RecStartTime = std::int64_t(std::time(nullptr));
     if (m_pDlgBar) m_pDlgBar->UpdateControls();
     RefreshBarState();
@@ -167,7 +167,7 @@ void CAcqView::StopRecording()
     if (g_eAcqState == eAcqIdle) return;
     // The device, then the storage thread; the document then holds the frames stored.
     m_Recorder.Stop();
-    g_eAcqState = eAcqIdle;
+    SetAcqState(eAcqIdle);
     // The time done counts every frame stored, also those of blocks the display did not draw (a
     // short last block in scroll mode, blocks still queued at the stop).
     if (!m_bNoSave)
@@ -201,6 +201,23 @@ void CAcqView::StopRecording()
 void CAcqView::RefreshBarState()
 {
     if (m_pDlgBar) m_pDlgBar->RefreshState();
+    RefreshCommandStates();
+}
+
+void CAcqView::SetAcqState(int state)
+{
+    g_eAcqState = state;
+    RefreshCommandStates();
+}
+
+void CAcqView::RefreshCommandStates()
+{
+    // Toolbar buttons are not brought up to date by a menu's opening alone: a recording that starts,
+    // pauses or stops tells them itself.
+    const int key = g_eAcqState * 2 + (m_AcqDoc.HasNoData() ? 1 : 0);
+    if (key == m_nCommandKey) return;
+    m_nCommandKey = key;
+    CommandStatesChanged();
 }
 
 void CAcqView::ResetDisplayCounters()
@@ -293,7 +310,7 @@ void CAcqView::OnAcqDataReady()
     const std::uint8_t* block = nullptr;
     if (!ring || !ring->Front(block)) return;
     if (g_eAcqState == eAcqArmed) {
-        g_eAcqState = eAcqTriggered;
+        SetAcqState(eAcqTriggered);
         if (m_pDlgBar) m_pDlgBar->SetArmText(QStringLiteral("Arm"));
     }
     RefreshBarState();   // Pause depends on the state and, scrolling, on the time shown
@@ -321,7 +338,7 @@ void CAcqView::OnAcqDataReady()
         ring->Pop();
         m_nFramesShown += std::uint64_t(n);
         UpdateTimeDone();
-        if (m_nBlocksShown % 10 == 0) update();   // the time strip follows the growing recording
+        if (m_nBlocksShown % 10 == 0) InvalidateSliderStrip();   // the strip follows the growing recording
         return;
     }
     if (m_pScopeDlg) m_pScopeDlg->AddBlock(block, n);
@@ -358,7 +375,7 @@ void CAcqView::SetPaused(bool on)
 {
     m_bPaused = on ? 1 : 0;
     if (on) {
-        g_eAcqState = eAcqPaused;
+        SetAcqState(eAcqPaused);
         UpdateTraceLengths();
         InvalidateDisplayCache();
         EnsureEnvelope();
@@ -375,7 +392,7 @@ void CAcqView::SetPaused(bool on)
                 m_AcqDoc.GetSampleInterval();
     SetLiveTimeWindow(start, start + kTimeDivisions * perDiv);
     ComputePixelsPerFrame();
-    g_eAcqState = eAcqRecording;
+    SetAcqState(eAcqRecording);
     // The next block starts a fresh sweep or scroll image.
     if (!m_bmpImage.isNull()) m_bmpImage.fill(Qt::white);
     RefreshBarState();

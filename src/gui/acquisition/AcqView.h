@@ -136,8 +136,11 @@ public:
     void ScopeDlgGone() { m_pScopeDlg = nullptr; }
     CAcqGenDlgBar* GetDlgBar() const;
 
-    // The bar's buttons follow the recording state (CAcqGenDlgBar::RefreshState).
+    // The bar's buttons follow the recording state (CAcqGenDlgBar::RefreshState), and so do the
+    // menus' and toolbars' commands.
     void RefreshBarState();
+    // Sets the recording state word; the commands follow a change at once.
+    void SetAcqState(int state);
     // The bar's Save (its drop-down's choice, or the face: all): the recording saved while idle;
     // "Could not save file." when it is not (the board and the Arduino); a whole save clears what
     // was recorded. True when saved.
@@ -183,6 +186,9 @@ protected:
 
 private:
     bool IsRecordingLive() const;
+    // Brings the commands' enabling up to date when what it depends on (the state word, whether
+    // anything is stored) changed since the last time.
+    void RefreshCommandStates();
 
     CAcqDoc& m_AcqDoc;
     CAcqRecorder m_Recorder;
@@ -215,6 +221,7 @@ private:
     int m_bNoSave = 0;
     double m_dSavedRecordSecs = 0.0;
     bool m_bSkipQueuedReady = false;
+    int m_nCommandKey = -1;   // the state word and the stored flag the commands last followed
 
 protected:
     // A monitored episode of a timed series keeps the time limit (a plain monitor run has a day).

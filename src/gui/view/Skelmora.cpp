@@ -373,6 +373,13 @@ void CSkelmora::InvalidateView()
 
 void CSkelmora::InvalidateOverlay() { update(); }
 
+void CSkelmora::InvalidateSliderStrip()
+{
+    // The strip is part of the cached picture: only a new picture shows it for the new span.
+    m_bPictureValid = false;
+    update(m_rDrawArea.left, GetClientHeight() - 8, m_rDrawArea.Width(), 8);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // State
 
@@ -529,10 +536,15 @@ void CSkelmora::SetCommandStateSink(std::function<void()> sink)
     CommandStateSink() = std::move(sink);
 }
 
+void CSkelmora::CommandStatesChanged()
+{
+    if (const auto& sink = CommandStateSink()) sink();
+}
+
 void CSkelmora::AxisSelectionChanged()
 {
     RefreshArrayViewSelection();
-    if (const auto& sink = CommandStateSink()) sink();
+    CommandStatesChanged();
 }
 
 void CSkelmora::ShowStatusText(const QString& text)

@@ -104,6 +104,8 @@ public:
     void InvalidateView();
     // Only the overlays (cursor lines, drag lines and bands) changed: the cached picture is reused.
     void InvalidateOverlay();
+    // The time span the slider strip stands for changed: the strip is drawn again.
+    void InvalidateSliderStrip();
 
     // Added virtual operations, in their order.
     // The vertical display (axis limits, gains, positions) changed: repaints and tells open windows.
@@ -317,6 +319,8 @@ public:
     // Brings the enabling of the program's commands up to date after a change of the view's state
     // that menus and toolbars show; the program installs it (nothing without it).
     static void SetCommandStateSink(std::function<void()> sink);
+    // Something the commands' enabling depends on changed: the menus and toolbars follow at once.
+    static void CommandStatesChanged();
 
     // ---- Commands by id (the view's table, ViewCommands.cpp) -----------------------------------
     // Runs the view's command id on this view, as its menu item, toolbar button or key does; its
@@ -520,6 +524,9 @@ public:
 protected:
     // A recording view's live time window: the members and the edits only; nothing is reloaded.
     void SetLiveTimeWindow(double start, double end);
+    // Shows the window's times in the three edits; keepTyped leaves an edit whose text the user has
+    // changed and not yet left (a live refresh must not overwrite what is being typed).
+    void ShowTimeEditTexts(bool keepTyped);
     // A time edit lost the focus while a recording view draws live: true when it took the edits.
     virtual bool TimeEditsLostFocusLive() { return false; }
     // Forgets the loaded display envelope, so that the next time-range update reloads it.

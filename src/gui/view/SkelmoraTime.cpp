@@ -254,12 +254,11 @@ void CSkelmora::SetLiveTimeWindow(double start, double end)
     m_StartTime = start;
     m_EndTime = end;
     m_TimePerDiv = (end - start) / kTimeDivisions;
-    UpdateData(false);
+    ShowTimeEditTexts(true);
 }
 
 void CSkelmora::UpdateData(bool saveAndValidate)
 {
-    const double si = GetSampleInterval();
     if (saveAndValidate) {
         const struct {
             CDoubleEdit* edit;
@@ -269,15 +268,28 @@ void CSkelmora::UpdateData(bool saveAndValidate)
                      {m_pEndEdit, ETimeEdit::End, &m_EndTime},
                      {m_pTimePerDivEdit, ETimeEdit::PerDiv, &m_TimePerDiv}};
         for (const auto& e : edits) {
+            // A read-only edit shows what the view set (a recording's live window, which may start
+            // before 0): there is nothing typed to take or refuse.
+            if (e.edit->isReadOnly()) continue;
             const CTimeEditRead r = ReadTimeEdit(e.which, e.edit->text().toStdString(), m_TimeUnits, m_TimebaseMetric);
             if (r.ok) *e.member = r.value;
             else Host().MessageBox(r.message, MB_ICONSTOP);
         }
     }
-    m_pStartEdit->setText(QString::fromStdString(FormatTimeEdit(m_StartTime, si, m_TimeUnits)));
-    m_pEndEdit->setText(QString::fromStdString(FormatTimeEdit(m_EndTime, si, m_TimeUnits)));
-    m_pTimePerDivEdit->setText(
-        QString::fromStdString(FormatTimeEdit(TimePerDivShown(m_TimePerDiv, m_TimebaseMetric), si, m_TimeUnits)));
+    ShowTimeEditTexts(false);
+}
+
+void CSkelmora::ShowTimeEditTexts(bool keepTyped)
+{
+    const double si = GetSampleInterval();
+    const auto show = [this, keepTyped, si](CDoubleEdit* edit, double value) {
+        // A text the user is typing (changed, not yet taken) is left for the edit's own reading.
+        if (keepTyped && edit->isModified() && !edit->isReadOnly()) return;
+        edit->setText(QString::fromStdString(FormatTimeEdit(value, si, m_TimeUnits)));
+    };
+    show(m_pStartEdit, m_StartTime);
+    show(m_pEndEdit, m_EndTime);
+    show(m_pTimePerDivEdit, TimePerDivShown(m_TimePerDiv, m_TimebaseMetric));
     if (m_bInitialised) PlaceEdits();   // the boxes follow the width of their texts
 }
 

@@ -188,9 +188,9 @@ TEST_F(DTGenAcqViewTest, OutputBoxesArrowsOpenTheirSpinPropertiesAndStepByTheNew
     // In this order: two outputs in use enable the train's boxes.
     const SCase cases[] = {{"Num chan to use", 0, 2, "2"},
                            {"Count", 0, 2147483647, "3"},
-                           {"Delay", 0, 1e9, "2.5"},
-                           {"Duration", 0, 1e9, "0.5"},
-                           {"Amp (V)", -100, 100, "0.25"}};
+                           {"Delay", 0, 3.4028235e38, "2.5"},
+                           {"Dur", 0, 3.4028235e38, "0.5"},
+                           {"Amp (V)", -10, 10, "0.25"}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.box);
         ExpectSpinPropertiesStepIt(BoxBesideLabel(page, QString::fromLatin1(c.box)), 1.0, c.min, c.max, c.newStep);
@@ -204,7 +204,7 @@ TEST_F(DTGenAcqViewTest, OutputBoxesArrowsOpenTheirSpinPropertiesAndStepByTheNew
     ASSERT_EQ(double(pulses.size()), shown("Count"));
     ASSERT_FALSE(pulses.empty());
     EXPECT_DOUBLE_EQ(double(pulses[0]->m_fDelay), shown("Delay"));
-    EXPECT_DOUBLE_EQ(double(pulses[0]->m_fPlateau), shown("Duration"));
+    EXPECT_DOUBLE_EQ(double(pulses[0]->m_fPlateau), shown("Dur"));
     EXPECT_DOUBLE_EQ(double(pulses[0]->m_fAmplitude), shown("Amp (V)"));
 }
 

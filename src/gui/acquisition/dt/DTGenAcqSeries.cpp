@@ -78,7 +78,7 @@ void CDTGenAcqView::StartSeriesOrRecording(bool monitor)
     m_nElapTime = -1;
     m_bSeries = true;
     m_bSeriesMonitor = monitor;
-    g_eAcqState = eAcqWaitNext;
+    SetAcqState(eAcqWaitNext);
     m_pSeriesTimer->start(1);
     if (CAcqGenDlgBar* bar = GetDlgBar()) bar->UpdateControls();
     OnAcqStateChanged();
@@ -100,18 +100,18 @@ void CDTGenAcqView::OnSeriesTimer()
             return;
         }
         // The episode starts from idle, as a plain recording does.
-        g_eAcqState = eAcqIdle;
+        SetAcqState(eAcqIdle);
         m_bMonitorKeepsLimit = m_bSeriesMonitor;
         const bool started = StartRecording(m_bSeriesMonitor);
         m_bMonitorKeepsLimit = false;
         if (!started) {
             // A start that fails ends the series (its message already shown).
             m_pSeriesTimer->stop();
-            g_eAcqState = eAcqIdle;
+            SetAcqState(eAcqIdle);
             OnDone();
             return;
         }
-        g_eAcqState = eAcqEpisode;
+        SetAcqState(eAcqEpisode);
         OnAcqStateChanged();
         if (m_nEpisodesDone == 0) m_pSeriesTimer->start(1000);
         m_nElapTime = 0;
@@ -144,7 +144,7 @@ bool CDTGenAcqView::AfterRecordingStopped(bool monitor)
         if (++m_nEpisodesDone >= doc.m_nEpisodeCount) {
             EndSeries();
         } else {
-            g_eAcqState = eAcqWaitNext;
+            SetAcqState(eAcqWaitNext);
             OnAcqStateChanged();
         }
     } else if (doc.m_nTrigMode == 2 && doc.m_bAutoRearm) {
@@ -235,7 +235,7 @@ void CDTGenAcqView::OnAcqStop()
         return;
     }
     if (g_eAcqState == eAcqWaitNext) {
-        g_eAcqState = eAcqIdle;
+        SetAcqState(eAcqIdle);
         EndSeries();
     } else if (g_eAcqState == eAcqEpisode) {
         m_nEpisodesDone = doc.m_nEpisodeCount - 1;
@@ -253,7 +253,7 @@ void CDTGenAcqView::OnArm()
     if (g_eAcqState != eAcqIdle) return;
     if (!StartRecording(false)) return;
     // The board waits for its trigger; the first block turns the state to triggered.
-    g_eAcqState = eAcqArmed;
+    SetAcqState(eAcqArmed);
     SetSeriesBarText(GetDlgBar(), CAcqGenDlgBar::IDC_ARM, QStringLiteral("Disarm"));
     if (CAcqGenDlgBar* bar = GetDlgBar()) bar->RefreshState();
 }
@@ -263,7 +263,7 @@ void CDTGenAcqView::AbortArm()
     // The board and the storage stop; nothing is cleared or saved, and the pages come back.
     GetRecorder().Stop();
     GetHost().Trace("CDTGenAcqView::AbortArm(): THREADS stopped, pipes deleted\n");
-    g_eAcqState = eAcqIdle;
+    SetAcqState(eAcqIdle);
     m_bHoldPages = false;
     // The window shows what it holds (Arm cleared the last recording) and its end time can be typed.
     if (GetEndEdit()) GetEndEdit()->setReadOnly(false);

@@ -351,7 +351,7 @@ void CDTRefrAcqView::OnAcqTryStart()
     SetRunEditsReadOnly(true);
     m_pTrialTimer->start(m_pProtocol->TimerPeriodMs());
     if (m_pAutoMonPage) m_pAutoMonPage->OnProtocolRun(true);
-    g_eAcqState = EAcqState(m_pProtocol->GetState());
+    SetAcqState(m_pProtocol->GetState());
     RefreshBar();
 }
 
@@ -386,7 +386,7 @@ void CDTRefrAcqView::EndRunDisplay()
     m_fMonStart = GetAcqDocument().m_fMonitorStart;
     m_fMonEnd = GetAcqDocument().m_fMonitorEnd;
     if (m_pAutoMonPage) m_pAutoMonPage->SetItemText(CAcqPropPageRefrAutoMon::IDC_DELTA, QString());
-    g_eAcqState = eAcqIdle;
+    SetAcqState(eAcqIdle);
     if (m_pAutoMonPage) m_pAutoMonPage->OnProtocolRun(false);
     InvalidateView();
     RefreshBar();
@@ -427,7 +427,7 @@ void CDTRefrAcqView::ApplyNotice(const cRefrNotice& n)
     m_nLastSeq = n.m_nSeq;
     const cRefrNotice now = m_pProtocol->Snapshot();
     const bool wasRunning = IsAcqRunning(g_eAcqState);
-    g_eAcqState = EAcqState(now.m_nState);
+    SetAcqState(now.m_nState);
     if (!n.m_strCount.empty()) SetBarText(CAcqGenDlgBar::IDC_MSG, QString::fromStdString(n.m_strCount));
     // A run's sweep shows its own amplitude and delay (not the next stimulus's); a stop leaves them.
     if (n.m_bRunSweep)

@@ -41,27 +41,36 @@ cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : 
         e->setToolTip(QString::fromLatin1(tip));
         return e;
     };
-    m_pChannel = edit("Output channel");
+    m_pChannel = edit("Set the ID of the DAC channel to edit");
     m_pChannel->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
-    m_pDC = edit("Set the DC level of the channel (V)");
-    m_pDC->InitFloat(-100.0f, 100.0f, 1.0f, QStringLiteral("%.3f"), 0.0f);
-    m_pDelay = edit("Set the delay to the first pulse");
-    m_pDelay->InitFloat(0.0f, 1e9f, 1.0f, QStringLiteral("%.2f"), 0.0f);
-    m_pDuration = edit("Set the duration of each pulse");
-    m_pDuration->InitFloat(0.0f, 1e9f, 1.0f, QStringLiteral("%.2f"), 1.0f);
-    m_pAmplitude = edit("Set the amplitude of each pulse (V)");
-    m_pAmplitude->InitFloat(-100.0f, 100.0f, 1.0f, QStringLiteral("%.3f"), 0.0f);
+    m_pChanCount = new QLineEdit(this);
+    m_pChanCount->setReadOnly(true);
+    m_pChanCount->setMaximumWidth(40);
+    // The levels stay within what the board's outputs can play.
+    const float vMin = doc.m_fDACMin, vMax = doc.m_fDACMax;
+    m_pDC = edit("Set the DC output for the channel");
+    m_pDC->InitFloat(vMin, vMax, 1.0f, QStringLiteral("%.2lf"), 0.0f);
+    m_pDelay = edit("Set the delay to the first pulse ");
+    m_pDelay->InitFloat(0.0f, FLT_MAX, 1.0f, QStringLiteral("%.2lf"), 10.0f);
+    m_pDuration = edit("Set the duration of the pulse");
+    m_pDuration->InitFloat(0.0f, FLT_MAX, 1.0f, QStringLiteral("%.2lf"), 10.0f);
+    m_pAmplitude = edit("Set the amplitude of the pulse");
+    m_pAmplitude->InitFloat(vMin, vMax, 1.0f, QStringLiteral("%.2lf"), 1.0f);
     m_pCount = edit("Set the number of pulses");
     m_pCount->InitInt(0, 2147483647, 1, QStringLiteral("%d"), 0);
     m_pInterval = edit("Set the interval between pulses");
-    m_pInterval->InitFloat(0.01f, FLT_MAX, 1.0f, QStringLiteral("%.2f"), 20.0f);
-    form->addRow(QStringLiteral("Chan"), m_pChannel);
-    form->addRow(QStringLiteral("DC (V)"), m_pDC);
+    m_pInterval->InitFloat(0.01f, FLT_MAX, 1.0f, QStringLiteral("%.2lf"), 20.0f);
+    auto* channel = new QHBoxLayout;
+    channel->addWidget(m_pChannel, 1);
+    channel->addWidget(new QLabel(QStringLiteral("of"), this));
+    channel->addWidget(m_pChanCount);
+    form->addRow(QStringLiteral("Edit chan:"), channel);
+    form->addRow(QStringLiteral("DC"), m_pDC);
     form->addRow(QStringLiteral("Delay"), m_pDelay);
-    form->addRow(QStringLiteral("Duration"), m_pDuration);
+    form->addRow(QStringLiteral("Dur"), m_pDuration);
     form->addRow(QStringLiteral("Amp (V)"), m_pAmplitude);
-    form->addRow(QStringLiteral("Count"), m_pCount);
     form->addRow(QStringLiteral("Interval"), m_pInterval);
+    form->addRow(QStringLiteral("Count"), m_pCount);
     connect(m_pChannel, &CNumericEditWithSpin::NumericEditChanged, this, [this] { UpdateFromDoc(); });
     connect(m_pDC, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
         if (!m_bUpdating) m_Doc.m_fDCLevel[std::size_t(m_pChannel->GetIntValue() - 1)] = m_pDC->GetFloatValue();
@@ -76,6 +85,7 @@ void cAcqPropPageStimSimple::UpdateFromDoc()
     const bool any = m_Doc.m_nDACsInUse > 0;
     for (QWidget* w : findChildren<QWidget*>()) w->setEnabled(any);
     m_pChannel->SetIntMax(std::max(m_Doc.m_nDACsInUse, 1), false);
+    m_pChanCount->setText(QString::number(m_Doc.m_nDACsInUse));
     const auto c = std::size_t(m_pChannel->GetIntValue() - 1);
     // Values beyond a box's range (read from elsewhere) are shown at its nearest end.
     const auto show = [](CNumericEditWithSpin* e, float v) {

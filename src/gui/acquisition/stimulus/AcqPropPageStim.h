@@ -31,6 +31,7 @@ public:
     void RebuildTrain();
 
     CNumericEditWithSpin* m_pChannel = nullptr;   // counted from 1
+    QLineEdit* m_pChanCount = nullptr;            // "of": the channels in use
     CNumericEditWithSpin* m_pDC = nullptr;
     CNumericEditWithSpin* m_pDelay = nullptr;
     CNumericEditWithSpin* m_pDuration = nullptr;
