@@ -41,10 +41,7 @@ public:
     {
         if (e->button() == Qt::LeftButton) m_Dlg.OnDragPress(e->position().toPoint());
     }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        m_Dlg.OnDragMove(e->position().toPoint());
-    }
+    void mouseMoveEvent(QMouseEvent* e) override { m_Dlg.OnDragMove(e->position().toPoint()); }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton) m_Dlg.OnDragRelease(e->position().toPoint());
@@ -597,7 +594,8 @@ void CFitTimeConstBase::UpdateLogFit()
         const int k0 = std::clamp(int(-m_DisplayStart / dt), 0, std::max(n - 1, 0));
         for (int i = k0; i < n; ++i) {
             const float t = float(dt * (i - k0));
-            const float fast = (m_Params.v0 - m_Params.vinf) * m_Params.wt0 * std::exp(-t / m_Params.tau0) + m_Params.vinf;
+            const float fast =
+                (m_Params.v0 - m_Params.vinf) * m_Params.wt0 * std::exp(-t / m_Params.tau0) + m_Params.vinf;
             const float l = lnDist(m_Waveform[std::size_t(i)], fast);
             if (l > -100.0f) {
                 m_PeelX.push_back(t);
