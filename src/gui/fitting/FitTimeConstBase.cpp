@@ -35,7 +35,7 @@ class CFitTimeConstArea : public QWidget {
 public:
     explicit CFitTimeConstArea(CFitTimeConstBase& dlg) : QWidget(&dlg), m_Dlg(dlg)
     {
-        setMinimumSize(420, 100);   // the whole dialog fits a screen 800 pixels high
+        setMinimumSize(420, 100);   // with the semilog graph the whole dialog fits a screen 800 pixels high
     }
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -73,7 +73,7 @@ CFitTimeConstBase::CFitTimeConstBase(bool wholeTrace, QWidget* parent)
     // The semilog graph: ln |V - V(inf)| of the data and of the model against the time from the zero.
     m_pLogGraph = new CXYGraph(this);
     m_pLogGraph->setObjectName(QStringLiteral("GraphWnd"));
-    m_pLogGraph->setMinimumSize(420, 160);
+    m_pLogGraph->setMinimumSize(420, 125);
     m_pLogGraph->SetAxes(0.0, 1.0, -4.0, 1.0, QStringLiteral("time"), QStringLiteral("ln mV"));
     m_pLogGraph->SetAutoScaleX(0, 0);
     m_pLogGraph->SetAutoScaleY(1);
