@@ -1,6 +1,8 @@
 #include "numerics/Mixture.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/Host.h"
@@ -142,6 +144,31 @@ int mixture(int kind, int nComp, int nClass, int, const float* X, const int* fre
         }
         if (converged) return 0;
     }
+}
+
+SMixtureTestResult TestMixture()
+{
+    // Grouped intervals: a fast and a slow exponential. The classes after the sixth hold the counts
+    // that the two exponentials of the first six give them (none after 6.25).
+    constexpr int kClasses = 39;
+    static constexpr std::array<int, kClasses> kFreq = {1422, 385, 133, 51, 26, 17, 10, 6, 4, 3, 2, 1, 1};
+    std::array<float, kClasses + 1> x{};
+    std::array<int, kClasses + 1> freq{};
+    int total = 0;
+    for (int i = 1; i <= kClasses; ++i) {
+        x[std::size_t(i)] = 0.25f + 0.5f * float(i - 1);
+        freq[std::size_t(i)] = kFreq[std::size_t(i - 1)];
+        total += freq[std::size_t(i)];
+    }
+    float p[3] = {0.0f, 0.1f, 0.9f}, mean[3] = {0.0f, 1.0f, 10.0f}, sd[3] = {};
+    SMixtureTestResult r;
+    r.fault = mixture(MIXTURE_EXPONENTIAL, 2, kClasses, 0, x.data(), freq.data(), p, mean, sd, 1e-9f, total, 0, 0);
+    Host().Trace("return value from mixture = " + std::to_string(r.fault) + "\n");
+    for (int j = 0; j < 2; ++j) {
+        r.p[j] = p[j + 1];
+        r.mean[j] = mean[j + 1];
+    }
+    return r;
 }
 
 }  // namespace numerics

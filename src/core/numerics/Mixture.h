@@ -24,4 +24,14 @@ enum : int { MIXTURE_NORMAL = 1, MIXTURE_EXPONENTIAL = 2, MIXTURE_POISSON = 3, M
 int mixture(int kind, int nComp, int nClass, int unused1, const float* X, const int* freq, float* P,
             float* mean, float* sd, float tolerance, int total, int unused2, int unused3);
 
+// The self test: two exponential components fitted to a fixed table of 39 classes of width 0.5
+// (values 0.25, 0.75, ... 19.25), from proportions 0.1 and 0.9 and means 1 and 10, tolerance 1e-9.
+// Traces "return value from mixture = %d\n" and gives the fault code with the estimates.
+struct SMixtureTestResult {
+    int fault = 0;
+    float p[2] = {};
+    float mean[2] = {};
+};
+SMixtureTestResult TestMixture();
+
 }  // namespace numerics

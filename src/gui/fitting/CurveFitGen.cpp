@@ -34,9 +34,11 @@ CCurveFitGen::CCurveFitGen(QWidget* parent)
                               this);
     column->addWidget(box);
     auto edit = [box] { return new CEditEnter(box); };
+    // The results show up to 15 significant digits: each box holds the longest such number whole,
+    // so that a result after a fit is never cut by the caption beside it.
     auto label = [box] {
         auto* l = new QLabel(box);
-        l->setMinimumWidth(90);
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("-8.88888888888888e-888")) + 4);
         return l;
     };
     m_pEquation = edit();

@@ -19,46 +19,43 @@
 #include "doc/DataDoc.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/GraphExportFiles.h"
+#include "graphs/XYGraph.h"
 #include "kit/EditEnter.h"
+#include "kit/TypedEntry.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 #include "view/Skelmora.h"
+
+const char* const kFitEndAvgTooLongText = "The time to average is greater than the fit region. Resetting.";
 
 namespace {
 
 // A drawing area that its dialog paints.
 class CFitTimeConstArea : public QWidget {
 public:
-    CFitTimeConstArea(CFitTimeConstBase& dlg, bool log) : QWidget(&dlg), m_Dlg(dlg), m_bLog(log)
+    explicit CFitTimeConstArea(CFitTimeConstBase& dlg) : QWidget(&dlg), m_Dlg(dlg)
     {
-        setMinimumSize(420, 100);   // the whole dialog fits a screen 800 pixels high
+        setMinimumSize(420, 100);   // with the semilog graph the whole dialog fits a screen 800 pixels high
     }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (!m_bLog && e->button() == Qt::LeftButton) m_Dlg.OnDragPress(e->position().toPoint());
+        if (e->button() == Qt::LeftButton) m_Dlg.OnDragPress(e->position().toPoint());
     }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!m_bLog) m_Dlg.OnDragMove(e->position().toPoint());
-    }
+    void mouseMoveEvent(QMouseEvent* e) override { m_Dlg.OnDragMove(e->position().toPoint()); }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (!m_bLog && e->button() == Qt::LeftButton) m_Dlg.OnDragRelease(e->position().toPoint());
+        if (e->button() == Qt::LeftButton) m_Dlg.OnDragRelease(e->position().toPoint());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (m_bLog)
-            m_Dlg.DrawLogArea(painter, rect());
-        else
-            m_Dlg.DrawFitArea(painter, rect());
+        m_Dlg.DrawFitArea(painter, rect());
     }
 
 private:
     CFitTimeConstBase& m_Dlg;
-    bool m_bLog;
 };
 
 QString FitNum(double v, int decimals)
@@ -72,10 +69,16 @@ CFitTimeConstBase::CFitTimeConstBase(bool wholeTrace, QWidget* parent)
     : CExTooltipDialog(parent), m_bWholeTrace(wholeTrace)
 {
     auto* top = new QVBoxLayout(this);
-    m_pFitArea = new CFitTimeConstArea(*this, false);
-    m_pLogArea = new CFitTimeConstArea(*this, true);
+    m_pFitArea = new CFitTimeConstArea(*this);
+    // The semilog graph: ln |V - V(inf)| of the data and of the model against the time from the zero.
+    m_pLogGraph = new CXYGraph(this);
+    m_pLogGraph->setObjectName(QStringLiteral("GraphWnd"));
+    m_pLogGraph->setMinimumSize(420, 125);
+    m_pLogGraph->SetAxes(0.0, 1.0, -4.0, 1.0, QStringLiteral("time"), QStringLiteral("ln mV"));
+    m_pLogGraph->SetAutoScaleX(0, 0);
+    m_pLogGraph->SetAutoScaleY(1);
     top->addWidget(m_pFitArea, 2);
-    top->addWidget(m_pLogArea, 1);
+    top->addWidget(m_pLogGraph, 1);
 
     auto edit = [](QWidget* p) { return new CEditEnter(p); };
     auto label = [](QWidget* p) {
@@ -166,13 +169,13 @@ CFitTimeConstBase::CFitTimeConstBase(bool wholeTrace, QWidget* parent)
               {"p value", m_pPValue, "Goodness-of-fit probability"},
               {"BIC", m_pBIC,
                "Shows the Bayesian Information Criterion; lower values indicate models with better relative fit."}});
-    for (CEditEnter* e : {m_pFitStart, m_pFitEnd})
-        connect(e, &CEditEnter::KillFocus, this, [this] {
-            if (UpdateData(true)) {
-                ResetIterStuff();
-                Redraw();
-            }
-        });
+    connect(m_pFitStart, &CEditEnter::KillFocus, this, [this] {
+        const double old = m_Fit.fitStart;
+        if (!UpdateData(true) || old == m_Fit.fitStart) return;
+        ResetIterStuff();
+        m_pFitArea->update();
+    });
+    connect(m_pFitEnd, &CEditEnter::KillFocus, this, [this] { OnFitEndEdited(); });
     connect(m_pTrace, &CEditEnter::KillFocus, this, [this] {
         const int old = m_Trace;
         if (UpdateData(true) && old != m_Trace) RetrieveData();
@@ -217,6 +220,21 @@ void CFitTimeConstBase::DoDataExchange(CDataExchange* pDX)
     }
 }
 
+void CFitTimeConstBase::OnFitEndEdited()
+{
+    const double old = m_Fit.fitEnd;
+    if (!UpdateData(true) || old == m_Fit.fitEnd) return;
+    // The averaging window before the fit end must lie inside the fit region.
+    if (double(m_FitEndAvg) > m_Fit.fitEnd) {
+        m_Fit.fitEnd = old;
+        UpdateData(false);
+        RefuseEntryLater(m_pFitEnd, QString::fromLatin1(kFitEndAvgTooLongText));
+        return;
+    }
+    ResetIterStuff();
+    m_pFitArea->update();
+}
+
 void CFitTimeConstBase::ShowResults()
 {
     m_pIterDone->setText(QString::number(m_State.iterDone));
@@ -236,7 +254,7 @@ void CFitTimeConstBase::ResetIterStuff()
 void CFitTimeConstBase::Redraw()
 {
     m_pFitArea->update();
-    m_pLogArea->update();
+    UpdateLogGraph();
 }
 
 void CFitTimeConstBase::EnableModelEdits()
@@ -253,7 +271,8 @@ void CFitTimeConstBase::OnModelClicked(int model)
     m_Params.model = model;
     ResetIterStuff();
     EnableModelEdits();
-    Redraw();
+    m_pFitArea->update();
+    UpdateLogFit();
     UpdatePreview();
 }
 
@@ -266,7 +285,12 @@ void CFitTimeConstBase::OnParamEdited()
         return;
     ResetIterStuff();
     UpdateData(false);
-    Redraw();
+    m_pFitArea->update();
+    // The data's distances hang on V(inf); the other parameters move the model only.
+    if (old.vinf != m_Params.vinf)
+        UpdateLogGraph();
+    else
+        UpdateLogFit();
     UpdatePreview();
 }
 
@@ -311,10 +335,10 @@ SFitOutcome CFitTimeConstBase::RunFit(bool interactive, IProgressLog* log)
 
 void CFitTimeConstBase::OnCopyDisplay(bool lower, int id)
 {
-    QWidget* area = lower ? m_pLogArea : m_pFitArea;
+    QWidget* area = lower ? static_cast<QWidget*>(m_pLogGraph) : m_pFitArea;
     const GraphPictureDraw draw = [this, area, lower](QPainter& p) {
         if (lower)
-            DrawLogArea(p, area->rect());
+            m_pLogGraph->DrawGraph(p);
         else
             DrawFitArea(p, area->rect());
     };
@@ -431,7 +455,11 @@ void CFitTimeConstBase::OnDragRelease(const QPoint& p)
     }
     ResetIterStuff();
     UpdateData(false);
-    Redraw();
+    m_pFitArea->update();
+    if (mode == DragVinf)
+        UpdateLogGraph();
+    else if (mode == DragV0)
+        UpdateLogFit();
     if (mode == DragV0 || mode == DragVinf) UpdatePreview();
 }
 
@@ -504,57 +532,84 @@ void CFitTimeConstBase::DrawFitArea(QPainter& painter, const QRect& full)
     }
 }
 
-void CFitTimeConstBase::DrawLogArea(QPainter& painter, const QRect& full)
+void CFitTimeConstBase::UpdateLogGraph()
 {
-    const QRect r = full.adjusted(1, 1, -2, -2);
-    painter.fillRect(full, Qt::white);
-    painter.drawRect(r.adjusted(-1, -1, 1, 1));
+    m_pLogGraph->RemoveAllSeries();
     const int n = int(m_Waveform.size());
     const double dt = SampleInterval();
-    const int k0 = std::clamp(int(-m_DisplayStart / dt), 0, std::max(n - 1, 0));
-    if (n - k0 < 2) return;
-    // ln of the distance from V(inf): of a decay above it, of a rise below it.
+    const int k0 = std::clamp(int(-m_DisplayStart / dt), 0, std::max(n - 1, 0));   // the time zero
     const bool rise = m_Params.vinf > m_Params.v0;
-    auto lnDist = [rise](double v, double from) {
-        const double d = rise ? from - v : v - from;
-        return d > 0.0 ? std::log(d) : -100.0;
-    };
-    std::vector<QPointF> points, model, peel, peelModel;
+    m_LogX.clear();
+    m_LogY.clear();
+    // ln of the data's distance from V(inf) (above it for a decay, below it for a rise), from the zero on.
     for (int i = k0; i < n; ++i) {
-        const double t = (i - k0) * dt;
-        const double v = m_Waveform[std::size_t(i)];
-        if (const double l = lnDist(v, m_Params.vinf); l > -100.0) points.emplace_back(t, l);
-        const double m = m_Params.Value(float(t));
-        model.emplace_back(t, lnDist(m, m_Params.vinf));
-        if (m_Params.model == 1) {
-            // Peeling: what is left when component 0 is taken away.
-            const double comp0 =
-                double(m_Params.v0 - m_Params.vinf) * m_Params.wt0 * std::exp(-t / m_Params.tau0) + m_Params.vinf;
-            if (const double l = lnDist(v, comp0); l > -100.0) {
-                peel.emplace_back(t, l);
-                peelModel.emplace_back(t, lnDist(m, comp0));
-            }
+        const float v = m_Waveform[std::size_t(i)];
+        const float d = rise ? m_Params.vinf - v : v - m_Params.vinf;
+        if (d > 0.0f) {
+            m_LogX.push_back(float(dt * (i - k0)));
+            m_LogY.push_back(std::log(d));
         }
     }
-    if (points.empty()) return;
-    double yHi = -1e300;
-    for (const auto* set : {&points, &peel})
-        for (const QPointF& p : *set) yHi = std::max(yHi, p.y());
-    const double yLo = -4.0, tEnd = (n - 1 - k0) * dt;
-    if (!(yHi > yLo) || !(tEnd > 0)) return;
-    painter.setClipRect(r);
-    auto map = [&](const QPointF& p) {
-        return QPoint(r.left() + int(p.x() / tEnd * r.width()),
-                      r.bottom() - int((std::max(p.y(), yLo - 1.0) - yLo) / (yHi - yLo) * r.height()));
+    m_LogFit = m_LogY;
+    if (m_LogX.empty()) {
+        m_PeelX.clear();
+        m_PeelY.clear();
+        m_PeelFit.clear();
+        return;
+    }
+    const int count = int(m_LogX.size());
+    m_pLogGraph->AddSeriesFloat(m_LogX.data(), m_LogY.data(), count, nullptr, RGB(0, 0, 0), 1, 1, 1, 0, nullptr, 0,
+                                true, false);
+    m_pLogGraph->AddSeriesFloat(m_LogX.data(), m_LogFit.data(), count, nullptr, RGB(255, 0, 0), 1, 0, 0, 1, nullptr, 0,
+                                true, false);
+    // The limits fit the data once and then stay.
+    m_pLogGraph->SetAutoScaleX(1, 0);
+    m_pLogGraph->SetAutoScaleY(1);
+    m_pLogGraph->SetAutoScaleX(0, 0);
+    m_pLogGraph->SetAutoScaleY(0);
+    // Below e^-4 of the distance the points are noise; a distance that never reaches e^-4 (data in
+    // small units) keeps the fitted minimum.
+    if (m_pLogGraph->GetYMax() > -4.0) m_pLogGraph->SetYMin(-4.0);
+    m_pLogGraph->UpdateData(false);
+    UpdateLogFit();
+}
+
+void CFitTimeConstBase::UpdateLogFit()
+{
+    while (m_pLogGraph->GetNumSeries() > 2) m_pLogGraph->RemoveSeries(m_pLogGraph->GetNumSeries() - 1);
+    const bool rise = m_Params.vinf > m_Params.v0;
+    auto lnDist = [rise](float v, float from) {
+        const float d = rise ? from - v : v - from;
+        return d > 0.0f ? std::log(d) : -100.0f;
     };
-    auto drawSet = [&](const std::vector<QPointF>& dots, const std::vector<QPointF>& fit) {
-        painter.setPen(Qt::black);
-        for (const QPointF& p : dots) painter.drawPoint(map(p));
-        QPolygon line;
-        for (const QPointF& p : fit) line << map(p);
-        painter.setPen(QColor(255, 0, 0));
-        painter.drawPolyline(line);
-    };
-    drawSet(points, model);
-    if (!peel.empty()) drawSet(peel, peelModel);
+    if (m_pLogGraph->GetNumSeries() > 0)
+        for (std::size_t j = 0; j < m_LogX.size(); ++j) m_LogFit[j] = lnDist(m_Params.Value(m_LogX[j]), m_Params.vinf);
+    m_PeelX.clear();
+    m_PeelY.clear();
+    m_PeelFit.clear();
+    const int n = int(m_Waveform.size());
+    if (m_Params.model == 1 && m_pLogGraph->GetNumSeries() > 0) {
+        // Peeling: what is left of the data and of the model when component 0 is taken away.
+        const double dt = SampleInterval();
+        const int k0 = std::clamp(int(-m_DisplayStart / dt), 0, std::max(n - 1, 0));
+        for (int i = k0; i < n; ++i) {
+            const float t = float(dt * (i - k0));
+            const float fast =
+                (m_Params.v0 - m_Params.vinf) * m_Params.wt0 * std::exp(-t / m_Params.tau0) + m_Params.vinf;
+            const float l = lnDist(m_Waveform[std::size_t(i)], fast);
+            if (l > -100.0f) {
+                m_PeelX.push_back(t);
+                m_PeelY.push_back(l);
+                m_PeelFit.push_back(lnDist(m_Params.Value(t), fast));
+            }
+        }
+        if (!m_PeelX.empty()) {
+            const int count = int(m_PeelX.size());
+            m_pLogGraph->AddSeriesFloat(m_PeelX.data(), m_PeelY.data(), count, nullptr, RGB(0, 0, 0), 1, 1, 1, 0,
+                                        nullptr, 0, true, false);
+            m_pLogGraph->AddSeriesFloat(m_PeelX.data(), m_PeelFit.data(), count, nullptr, RGB(255, 0, 0), 1, 0, 0, 1,
+                                        nullptr, 0, true, false);
+        }
+    }
+    m_pLogGraph->update();
 }

@@ -23,12 +23,16 @@ class CDataDoc;
 class CEditEnter;
 class IProgressLog;
 class CSkelmora;
+class CXYGraph;
 class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QCheckBox;
 class QPainter;
 class QVBoxLayout;
+
+// A fit end typed before the end of the averaging window that ends at it.
+extern const char* const kFitEndAvgTooLongText;
 
 class CFitTimeConstBase : public CExTooltipDialog, public CPreviewHost {
     Q_OBJECT
@@ -51,9 +55,12 @@ public:
     SExpFitBuffer Buffer() const;
     double SampleInterval() const;
 
-    // The two displays drawn into rect of a painter (the screen, the clipboard's pictures, files).
+    // The upper display drawn into rect of a painter (the screen, the clipboard's pictures, files).
     void DrawFitArea(QPainter& painter, const QRect& rect);
-    void DrawLogArea(QPainter& painter, const QRect& rect);
+    // The semilog graph rebuilt from the display buffer (its limits fitted to the data once), and its
+    // model curves (with the peeled slow component of two exponentials) from the parameters.
+    void UpdateLogGraph();
+    void UpdateLogFit();
     // A choice of a display's copy menu (0: the button itself); lower: the semilog display.
     void OnCopyDisplay(bool lower, int id);
 
@@ -95,7 +102,10 @@ public:
     std::array<QRadioButton*, 3> m_pModel{};
     QCheckBox *m_pFixV0 = nullptr, *m_pFixVinf = nullptr, *m_pMarksCheck = nullptr;
     QWidget* m_pFitArea = nullptr;
-    QWidget* m_pLogArea = nullptr;
+    CXYGraph* m_pLogGraph = nullptr;
+    // The semilog graph's series: time, ln of the data's and of the model's distance from V(inf);
+    // the same for the slow component left when the fast one is taken away.
+    std::vector<float> m_LogX, m_LogY, m_LogFit, m_PeelX, m_PeelY, m_PeelFit;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -111,6 +121,7 @@ protected:
 private:
     void OnModelClicked(int model);
     void OnParamEdited();
+    void OnFitEndEdited();
     void ShowResults();
 
     // The geometry of the upper display as last drawn.

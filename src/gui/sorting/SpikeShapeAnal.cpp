@@ -22,11 +22,11 @@
 #include "kit/ClrButton.h"
 #include "kit/DlgForm.h"
 #include "kit/EventChanEdit.h"
-#include "kit/LinkedLimits.h"
 #include "kit/MessageBox.h"
 #include "kit/NotifyNoShowAgain.h"
 #include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
+#include "platform/Host.h"
 
 std::string PendingSpikeShapeConfig;
 
@@ -137,13 +137,6 @@ void CSpikeShapeAnal::BuildLayout()
     m_pDerivDegree = new CNumericEditWithSpin(this);
     m_pMultiplier = new QComboBox(this);
     for (const char* item : {"1", "2", "4", "8", "16", "32"}) m_pMultiplier->addItem(QString::fromLatin1(item));
-    // A degree typed above its half window stays as typed and marked (the half window may be typed
-    // next); Analyse, List and OK refuse it, naming the box to change.
-    const QString rule = tr("The polynomial degree must be less than or equal to the half-window samples.");
-    m_pWaveLimits = new CLinkedLimits(m_pWaveDegree, tr("Waveform poly degree"), m_pWaveHalf,
-                                      tr("Waveform half-wnd samp"), rule, this);
-    m_pDerivLimits = new CLinkedLimits(m_pDerivDegree, tr("Derivs poly degree"), m_pDerivHalf,
-                                       tr("Derivs half-wnd samp"), rule, this);
     CDlgForm(*this, smooth)
         .Headings(1, {"half-wnd samp", "poly degree"})
         .Row({{nullptr, m_pWaveCheck}, {nullptr, m_pWaveHalf}, {nullptr, m_pWaveDegree}})
@@ -388,17 +381,10 @@ void CSpikeShapeAnal::DoDataExchange(CDataExchange* pDX)
         for (int k = 0; k < SS::kNumMeasures; ++k) m_S.m_OutChan[k] = m_pOutEdits[k]->GetChan();
         m_A.m_SpikeId = m_pSpikeIdEdit->GetIntValue();
         m_S.m_RoIms = m_pRoIEdit->GetFloatValue();
-        // Each smoothing pair is taken only in order (a degree up to its half window).
-        const auto take = [](CLinkedLimits* limits, CNumericEditWithSpin* half, CNumericEditWithSpin* degree,
-                             int& halfValue, int& degreeValue) {
-            const bool inOrder = degree->GetIntValue() <= half->GetIntValue();
-            limits->Mark(!inOrder);
-            if (!inOrder) return;
-            halfValue = half->GetIntValue();
-            degreeValue = degree->GetIntValue();
-        };
-        take(m_pWaveLimits, m_pWaveHalf, m_pWaveDegree, m_S.m_WaveHalf, m_S.m_WaveDegree);
-        take(m_pDerivLimits, m_pDerivHalf, m_pDerivDegree, m_S.m_DerivHalf, m_S.m_DerivDegree);
+        m_S.m_WaveHalf = m_pWaveHalf->GetIntValue();
+        m_S.m_WaveDegree = m_pWaveDegree->GetIntValue();
+        m_S.m_DerivHalf = m_pDerivHalf->GetIntValue();
+        m_S.m_DerivDegree = m_pDerivDegree->GetIntValue();
         for (int k = 0; k < SS::kNumMeasures; ++k) m_S.m_Colour[k] = m_pColourButtons[k]->GetColour();
         if (m_pDoc) m_A.SetSource(m_pDoc, m_pDoc->GetEventChan(m_S.m_SourceChan), m_S.m_SpikeTrace);
     } else {
@@ -505,7 +491,7 @@ void CSpikeShapeAnal::RunAnalysis()
 
 void CSpikeShapeAnal::OnBnClickedAnalyse()
 {
-    if (!ReadControls() || !SmoothingInOrder()) return;
+    if (!ReadControls()) return;
     if (m_nSpikeCount <= 0) {
         AfxMessageBox(tr("No spikes in event channel. Select another channel."), MB_ICONWARNING);
         return;
@@ -544,23 +530,23 @@ void CSpikeShapeAnal::OnTraceChanged()
     SetTitles(QString(), tr("Click Analyse"));
 }
 
-void CSpikeShapeAnal::OnSmoothingEdited(bool derivs, bool)
+void CSpikeShapeAnal::OnSmoothingEdited(bool derivs, bool degreeEdited)
 {
     CNumericEditWithSpin* half = derivs ? m_pDerivHalf : m_pWaveHalf;
     CNumericEditWithSpin* degree = derivs ? m_pDerivDegree : m_pWaveDegree;
-    CLinkedLimits* limits = derivs ? m_pDerivLimits : m_pWaveLimits;
-    // A degree above the half window: both stay as typed, marked, until the other one is typed.
-    const bool inOrder = degree->GetIntValue() <= half->GetIntValue();
-    limits->Mark(!inOrder);
-    if (!inOrder) return;
+    // The polynomial cannot have a higher degree than its half window: the box just edited follows
+    // the other one.
+    if (half->GetIntValue() < degree->GetIntValue()) {
+        Host().MessageBox("The polynomial degree must be less than or equal to the half-window samples. Adjusting.",
+                          MB_ICONWARNING);
+        if (degreeEdited)
+            degree->SetIntValue(half->GetIntValue(), false);
+        else
+            half->SetIntValue(degree->GetIntValue(), false);
+    }
     (derivs ? m_S.m_DerivHalf : m_S.m_WaveHalf) = half->GetIntValue();
     (derivs ? m_S.m_DerivDegree : m_S.m_WaveDegree) = degree->GetIntValue();
     RunAnalysis();
-}
-
-bool CSpikeShapeAnal::SmoothingInOrder()
-{
-    return m_pWaveLimits->CheckInUse() && m_pDerivLimits->CheckInUse();
 }
 
 void CSpikeShapeAnal::ShowUserLevel()

@@ -19,7 +19,6 @@ class CEditEnter;
 class CEventChanEdit;
 class CGraph;
 class CGraphCopyButton;
-class CLinkedLimits;
 class CNumericEditWithSpin;
 class CTraceEdit;
 class CXYGraph;
@@ -97,8 +96,6 @@ protected:
 private:
     void BuildLayout();
     bool ReadControls() { return UpdateData(true); }
-    // Both smoothing pairs in order; otherwise the message naming the box to change (false).
-    bool SmoothingInOrder();
     void ShowMembers();
     void OnSourceChanged(int channel);
     void OnTraceChanged();
@@ -151,8 +148,6 @@ private:
     QCheckBox* m_pDerivCheck = nullptr;
     CNumericEditWithSpin* m_pDerivHalf = nullptr;
     CNumericEditWithSpin* m_pDerivDegree = nullptr;
-    CLinkedLimits* m_pWaveLimits = nullptr;
-    CLinkedLimits* m_pDerivLimits = nullptr;
     QComboBox* m_pMultiplier = nullptr;
     QCheckBox* m_pShowChecks[5] = {};
     QCheckBox* m_pSpikeAutoCheck = nullptr;

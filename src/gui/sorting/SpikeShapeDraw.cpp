@@ -257,7 +257,7 @@ void CSpikeShapeAnal::OnBnClickedList()
         AfxMessageBox(tr("Click Analyse before attempting to List results."), MB_ICONWARNING);
         return;
     }
-    if (!ReadControls() || !SmoothingInOrder()) return;
+    if (!ReadControls()) return;
     const std::string table = SpikeShapeResultsTable(m_A);
     if (table.empty()) return;   // the analysis failed and has said why
     Host().ShowReport("Spike Shape Analysis", table);
@@ -266,7 +266,7 @@ void CSpikeShapeAnal::OnBnClickedList()
 
 void CSpikeShapeAnal::accept()
 {
-    if (!ReadControls() || !SmoothingInOrder()) return;
+    if (!ReadControls()) return;
     if (m_S.m_WriteEvents && m_pDoc) {
         if (!SpikeShapeOutputChannelsDiffer(m_A)) {
             AfxMessageBox(tr("Output event channels must be different from source and each other"), MB_ICONWARNING);

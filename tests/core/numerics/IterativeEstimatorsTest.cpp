@@ -348,3 +348,20 @@ TEST(Mixture, FaultCodes)
     sd = {0, 1, 1};
     EXPECT_EQ(Fit(MIXTURE_NORMAL, good, p, mean, sd, -1.0f), 10);
 }
+
+// The self test's two exponentials. Reference: the maximum of the same likelihood,
+// sum freq_i ln(P e^(-x_i/m1)/m1 + (1 - P) e^(-x_i/m2)/m2) over the 39 class midpoints, found by
+// scipy.optimize.minimize (Nelder-Mead, then BFGS) in double precision: P 0.9339461, m1 0.4688278,
+// m2 1.5522637.
+TEST(Mixture, SelfTestFitsTwoExponentials)
+{
+    CScriptedHost host;
+    const SMixtureTestResult r = TestMixture();
+    EXPECT_EQ(r.fault, 0);
+    ASSERT_EQ(host.traces.size(), 1u);
+    EXPECT_EQ(host.traces[0], "return value from mixture = 0\n");
+    EXPECT_NEAR(r.p[0], 0.9339461, 1e-4);
+    EXPECT_NEAR(r.mean[0], 0.4688278, 1e-4);
+    EXPECT_NEAR(r.mean[1], 1.5522637, 1e-3);
+    EXPECT_FLOAT_EQ(r.p[0] + r.p[1], 1.0f);
+}

@@ -118,6 +118,15 @@ TEST_F(CurveFitGenMenuTest, AnIterationReportsOnItsStartAndTheFitConvergesToTheL
     const double fitted[] = {5.046646617, 1.997577999, 0.9630311711};
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(dlg->m_Params[std::size_t(j)], fitted[j], 5e-5 * fitted[j]) << j;
     EXPECT_NEAR(dlg->FitState().rms, 0.0816318, 1e-6);
+    // The last change, some 1e-5 %, shows whole, clear of the "p value" caption beside it.
+    QApplication::processEvents();
+    QLabel* pCaption = nullptr;
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("p value")) pCaption = l;
+    ASSERT_NE(pCaption, nullptr);
+    ASSERT_GT(dlg->m_pDelta->text().size(), 15) << dlg->m_pDelta->text().toStdString();
+    EXPECT_GE(dlg->m_pDelta->width(), dlg->m_pDelta->fontMetrics().horizontalAdvance(dlg->m_pDelta->text()));
+    EXPECT_FALSE(dlg->m_pDelta->geometry().intersects(pCaption->geometry()));
     dlg->close();
 }
 

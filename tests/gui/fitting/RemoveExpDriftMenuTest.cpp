@@ -5,12 +5,16 @@
 #include <QScreen>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "fitting/FittedTraceFile.h"
 #include "fitting/RemoveExpDrift.h"
 #include "graphs/ChartWnd.h"
+#include "graphs/XYGraph.h"
 #include "kit/EditEnter.h"
 #include "platform/UiRequests.h"
+#include "support/KitTestSupport.h"
 #include "support/TransformShellFixture.h"
 #include "transforms/TransformPreview.h"
 
@@ -247,4 +251,63 @@ TEST_F(RemoveExpDriftFullTest, TraceLimitIsCheckedBeforeTheFits)
     EXPECT_EQ(table, "");   // no fit ran
     EXPECT_EQ(m_Forward->logPolls, 0);
     EXPECT_EQ(std::filesystem::last_write_time(m_Path), before);
+}
+
+// A fit end typed before the end of the averaging window that ends at it is refused, the fit end in
+// force put back; one after it is taken.
+TEST_F(RemoveExpDriftMenuTest, FitEndBeforeTheAveragingTimeIsRefused)
+{
+    QStringList refusals;
+    RunDrift([&refusals](CRemoveExpDrift& dlg) {
+        ASSERT_NEAR(dlg.m_Fit.fitEnd, 180.0, 1e-9);
+        CMessageCatcher catcher;
+        dlg.m_pAvgTime->setText(QStringLiteral("100"));
+        emit dlg.m_pAvgTime->KillFocus(0);
+        EXPECT_EQ(dlg.m_FitEndAvg, 100.0f);
+        dlg.m_pFitEnd->setText(QStringLiteral("50"));
+        emit dlg.m_pFitEnd->KillFocus(0);
+        catcher.WaitFor(1, 1000);
+        EXPECT_NEAR(dlg.m_Fit.fitEnd, 180.0, 1e-9);
+        EXPECT_EQ(dlg.m_pFitEnd->text(), QStringLiteral("180"));
+        dlg.m_pFitEnd->setText(QStringLiteral("150"));
+        emit dlg.m_pFitEnd->KillFocus(0);
+        QApplication::processEvents();
+        EXPECT_NEAR(dlg.m_Fit.fitEnd, 150.0, 1e-9);
+        refusals = catcher.texts;
+    });
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("The time to average is greater than the fit region. Resetting.")});
+}
+
+// The semilog graph has its axes titled "time" and "ln mV"; after a fit of trace 1 (15 to 10 with tau
+// 50 ms) the data's ln |V - V(inf)| and the model's lie on the line ln 5 - t / 50; two exponentials
+// add the peeled component.
+TEST_F(RemoveExpDriftMenuTest, SemilogGraphShowsTheDataAndModelOnTitledAxes)
+{
+    const std::string svg = (std::filesystem::path(m_Path).parent_path() / "semilog.svg").string();
+    RunDrift([&svg](CRemoveExpDrift& dlg) {
+        auto* graph = dlg.findChild<CXYGraph*>();
+        ASSERT_NE(graph, nullptr) << "no semilog graph";
+        dlg.m_pStep->setText(QStringLiteral("1"));
+        Button(dlg, "Curve fit")->click();
+        ASSERT_NEAR(dlg.m_Params.tau0, 50.0, 1e-3);
+        ASSERT_EQ(graph->GetNumSeries(), 2);
+        int checked = 0;
+        for (int j = 0; j < graph->Data().Series(0).m_nPoints; j += 97) {
+            const double t = graph->GetPointX(0, j), line = std::log(5.0) - t / 50.0;
+            if (line < std::log(0.05)) continue;   // float samples: the distance's last digits are noise
+            EXPECT_NEAR(graph->GetPointY(0, j), line, 1e-3) << t;
+            EXPECT_NEAR(graph->GetPointY(1, j), line, 1e-4) << t;
+            ++checked;
+        }
+        EXPECT_GT(checked, 10);
+        EXPECT_EQ(graph->GetXMin(), 0.0);
+        EXPECT_EQ(graph->GetYMin(), -4.0);
+        ASSERT_TRUE(graph->CopyImageWithTitle(QString::fromStdString(svg)));
+        dlg.m_pModel[1]->click();
+        EXPECT_EQ(graph->GetNumSeries(), 4);
+    });
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(">time<"), std::string::npos);
+    EXPECT_NE(text.find(">ln mV<"), std::string::npos);
 }

@@ -12,6 +12,7 @@
 #include "doc/EventSK.h"
 #include "fitting/TimeConstLog.h"
 #include "graphs/GraphCopyButton.h"
+#include "graphs/XYGraph.h"
 #include "kit/EditEnter.h"
 #include "support/TransformShellFixture.h"
 #include "view/Skelmora.h"
@@ -155,8 +156,9 @@ TEST_F(TimeConstLogMenuTest, CentreEventReferenceResetDragsAndCopies)
         ASSERT_NE(copy, nullptr) << name;
         EXPECT_EQ(copy->Action(ID_GRAPH_COPY_TEXT), nullptr);
         copy->Action(ID_GRAPH_COPY_BITMAP)->trigger();
-        EXPECT_EQ(QApplication::clipboard()->image().size(),
-                  (std::string(name) == "copyUpper" ? dlg->m_pFitArea : dlg->m_pLogArea)->size());
+        EXPECT_EQ(
+            QApplication::clipboard()->image().size(),
+            (std::string(name) == "copyUpper" ? dlg->m_pFitArea : static_cast<QWidget*>(dlg->m_pLogGraph))->size());
     }
     dlg->close();
 }

@@ -105,20 +105,30 @@ TEST_F(SpikeShapeMenuTest, MeasuresOfASpikeFromTheMenuItemAndEventsOnOK)
         dlg->OnThresholdMethod(CSpikeShapeAnalSettings::kUserVoltage);
         dlg->UserLevelEdit()->SetFloatValue(-40.0f, true);
         EXPECT_EQ(dlg->ReadoutText(CSpikeShapeAnal::kThresholdOut), "-40.0");
-        // A half-window typed below the degree stays as typed, without a message, and is not taken;
-        // Analyse then names the box to change; with the half window raised the pair is taken.
-        dlg->WaveDegreeEdit()->SetIntValue(6, false);
-        m_Host->messages.clear();
-        dlg->WaveHalfEdit()->SetIntValue(3, true);
-        EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();
-        EXPECT_EQ(dlg->WaveHalfEdit()->GetIntValue(), 3);
-        EXPECT_EQ(dlg->WaveHalfEdit()->palette().color(QPalette::Text), QColor(Qt::red));
-        dlg->OnBnClickedAnalyse();
-        EXPECT_EQ(m_Host->LastMessage(), "The polynomial degree must be less than or equal to the half-window samples."
-                                         "\n\nChange \"Waveform half-wnd samp\", which reads 3, or \"Waveform poly "
-                                         "degree\", which reads 6.");
-        dlg->WaveHalfEdit()->SetIntValue(6, true);
-        EXPECT_NE(dlg->WaveHalfEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+        // A degree typed above its half window is lowered to it, a half window typed below its degree
+        // raised to it, each with the message.
+        struct {
+            int half, degree;
+            bool typeDegree;
+            int typed, halfAfter, degreeAfter;
+            bool adjusted;
+        } adjust[] = {{6, 6, true, 7, 6, 6, true},
+                      {5, 5, true, 7, 5, 5, true},
+                      {6, 6, false, 3, 6, 6, true},
+                      {8, 6, false, 7, 7, 6, false}};
+        for (const auto& c : adjust) {
+            dlg->WaveHalfEdit()->SetIntValue(c.half, false);
+            dlg->WaveDegreeEdit()->SetIntValue(c.degree, false);
+            m_Host->messages.clear();
+            (c.typeDegree ? dlg->WaveDegreeEdit() : dlg->WaveHalfEdit())->SetIntValue(c.typed, true);
+            EXPECT_EQ(m_Host->LastMessage(),
+                      c.adjusted ? "The polynomial degree must be less than or equal to the half-window samples. "
+                                   "Adjusting."
+                                 : "")
+                << c.half << " " << c.degree << " " << c.typed;
+            EXPECT_EQ(dlg->WaveHalfEdit()->GetIntValue(), c.halfAfter);
+            EXPECT_EQ(dlg->WaveDegreeEdit()->GetIntValue(), c.degreeAfter);
+        }
 
         // OK with events: all outputs start on the next free channel, so OK refuses first.
         dlg->WriteEventsCheck()->click();
