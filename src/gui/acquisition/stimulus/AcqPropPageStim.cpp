@@ -43,6 +43,7 @@ cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : 
     };
     m_pChannel = edit("Output channel");
     m_pChannel->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
+    m_pChannel->KeepWithinLimits();   // indexes the DAC levels
     m_pDC = edit("Set the DC level of the channel (V)");
     m_pDC->InitFloat(-100.0f, 100.0f, 1.0f, QStringLiteral("%.3f"), 0.0f);
     m_pDelay = edit("Set the delay to the first pulse");
@@ -114,6 +115,7 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
     m_pClock = StimSpin(this, 0.001, 1e6, 3, "Set frequency of output clock");
     m_pChannels = new CNumericEditWithSpin(this);
     m_pChannels->InitIntBound(0, int(host.m_nDACChannels), 1, QStringLiteral("%d"), &m_Doc.m_nDACsInUse);
+    m_pChannels->KeepWithinLimits();   // no more outputs than the board has
     m_pChannels->setToolTip(QStringLiteral("Set the number of DAC channels to use"));
     m_pBoardChannels = new QLineEdit(this);
     m_pBoardChannels->setObjectName(QStringLiteral("2515"));
