@@ -14,6 +14,7 @@
 //   skm-view-demo scalebar  the horizontal scale bar's dialog (as a double click opens it)
 //   skm-view-demo measurelog the Measure window after a few presses
 //   skm-view-demo click     click-and-list after three clicks, the guide lines at the pointer
+//   skm-view-demo texts     events close together (and under the marker) with long labels
 #include <QApplication>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
@@ -91,6 +92,11 @@ int main(int argc, char** argv)
     add(0, 1500, 1900, 1, "burst");
     add(0, 3000, 3400, 0, "");
     add(1, 2200, 2300, 0, "stim");
+    if (!std::strcmp(scene, "texts")) {
+        add(0, 3500, 3520, 0, "first of two close events");
+        add(0, 3540, 3560, 0, "second");
+        add(1, 2480, 2500, 0, "under the marker");
+    }
     doc.AddMarker(new CMarker(250.0, "drug on"));
     doc.SetHorzScaleBar(std::make_unique<cHorzScaleBar>(1, 50.0f, 0.7f, 0.9f, 3, DefaultScaleBarFont(), 0));
     doc.AddVertScaleBar(std::make_unique<cVertScaleBar>(1, 1.0f, 0, 0.9f, 0.3f, 3, DefaultScaleBarFont(), 0, "mV"));

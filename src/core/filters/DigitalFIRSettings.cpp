@@ -12,20 +12,10 @@ void WindowedSincCoefficients(double fs, float upper, float lower, std::vector<d
                               int window, float alpha)
 {
     const int n = std::clamp(order, 0, CDigitalFIRSettings::kMaxOrder);
-    const int half = n / 2;
     h.assign(std::size_t(n) + 1, 0.0);
-    // The window codes are the design's own: 0 Blackman, 1 raised cosine, any other Kaiser.
+    // The window codes are the design's own: 0 Blackman, 1 raised cosine, any other Kaiser. The taps
+    // are the windowed ideal response as they stand, not scaled to a unit gain.
     numerics::DesignBandFIR(fs, upper, lower, h.data(), n, bandStop, unsigned(window), alpha);
-    // Unit gain in the pass band: at 0 Hz for a low pass or band stop, at the Nyquist frequency for a
-    // high pass, at the centre of the band otherwise (the window alone leaves the gain short of 1
-    // when the order cannot resolve the band).
-    const double nyquist = fs / 2.0;
-    double at = 0.0;
-    if (bandStop != 1 && lower > 0.0f) at = double(upper) >= nyquist ? nyquist : 0.5 * (double(lower) + double(upper));
-    double gain = 0.0;
-    for (int k = 0; k <= n; ++k) gain += h[std::size_t(k)] * std::cos(M_PI * (k - half) * at / nyquist);
-    if (std::abs(gain) > 1e-9)
-        for (double& v : h) v /= gain;
 }
 
 std::string FirTransitionWarning(double fs, float lower, float upper, int order)

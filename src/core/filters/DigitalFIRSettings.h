@@ -41,8 +41,8 @@ private:
 };
 
 // h[0..order] of the windowed-sinc band pass (or band stop) between lower and upper (Hz) at the
-// sample rate fs, scaled to unit gain in the pass band (at 0 Hz for a low pass or band stop, at the
-// Nyquist frequency for a high pass, at the band's centre otherwise).
+// sample rate fs, windowed and not normalised (the pass band's gain is short of 1 where the order
+// cannot resolve the band).
 void WindowedSincCoefficients(double fs, float upper, float lower, std::vector<double>& h, int order, int bandStop,
                               int window, float alpha);
 // Empty when the order resolves the cut-offs at the sample rate fs; otherwise the warning shown before

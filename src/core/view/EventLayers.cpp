@@ -96,21 +96,6 @@ std::string GetEventLabelText(CDataDoc& doc, int chan, int idx, bool showLabels,
     return text;
 }
 
-std::vector<bool> EventTextsKeptApart(const std::vector<std::pair<int, int>>& leftAndWidth)
-{
-    std::vector<bool> kept(leftAndWidth.size(), false);
-    bool any = false;
-    int end = 0;
-    for (size_t i = 0; i < leftAndWidth.size(); ++i) {
-        const auto [left, width] = leftAndWidth[i];
-        if (width <= 0 || (any && left < end + 4)) continue;
-        kept[i] = true;
-        any = true;
-        end = left + width;
-    }
-    return kept;
-}
-
 std::string EventChanLabelText(const CEventChan& ch, int chan, int numChans)
 {
     const int parent = ch.GetParentTrace() + 1;

@@ -58,10 +58,6 @@ struct CEventChanGlyphs {
 // xs shifts every x (the video lead-in).
 CEventChanGlyphs BuildEventChanGlyphs(const CEventChan& ch, int y, const CRect& drawArea, const CTimeWindow& w,
                                       double sampleInterval, int xs, int highlightIndex);
-// Which of a channel's event texts to draw, given each one's left x and width in pixels, left to
-// right: a text that would start within 4 pixels of the end of the last one drawn is left out, so
-// texts of events close together never run into each other.
-std::vector<bool> EventTextsKeptApart(const std::vector<std::pair<int, int>>& leftAndWidth);
 
 // ---- Markers --------------------------------------------------------------------------------------
 // The marker's x: left + width x (t - start) / window width, truncated (not rounded).

@@ -60,6 +60,15 @@ bool WriteViewWav(const std::string& path, CDataDoc& doc, const CMakeWavSettings
     const int channels = s.GetNumChannels(), bits = s.GetBits();
     const int numTraces = doc.GetNumTraces();
     const int left = s.m_Ch1 - 1, right = s.m_Ch2 - 1;
+    // A trace the recording lacks has no samples: nothing is written rather than a file of silence.
+    for (int ch = 0; ch < channels; ++ch) {
+        const int trace = ch == 0 ? s.m_Ch1 : s.m_Ch2;
+        if (trace >= 1 && trace <= numTraces) continue;
+        Host().MessageBox(StrFormat("Ch %d: the recording has no trace %d (it has %d trace%s).", ch + 1, trace,
+                                    numTraces, numTraces == 1 ? "" : "s"),
+                          MB_ICONEXCLAMATION);
+        return false;
+    }
     int first = 0, last = doc.GetNumSamples(0);
     if (s.m_VisibleOnly) {
         first = doc.TimeToSample(start);

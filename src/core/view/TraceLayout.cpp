@@ -142,8 +142,11 @@ CAxisRange ScaleRange(const CAxisRange& r, double factor)
 
 void PadFlatRange(double& hi, double& lo, double divisor)
 {
-    if (!(std::fabs(hi - lo) < 1e-7)) return;
-    if (std::fabs(hi) < 1e-7) {
+    // Flat relative to the values' own size, so that a trace in amperes (1e-10) autoscales as one
+    // in millivolts does; only a trace of zeros gets the fixed +-0.1.
+    const double scale = std::max(std::fabs(hi), std::fabs(lo));
+    if (!(std::fabs(hi - lo) <= 1e-7 * scale)) return;
+    if (scale == 0.0) {
         hi = 0.1;
         lo = -0.1;
     } else {

@@ -92,8 +92,9 @@ std::optional<double> ScaleDragFactor(int centreY, int startY, int endY);
 // rounding.
 CAxisRange ScaleRange(const CAxisRange& r, double factor);
 
-// A flat range made visible: only when |hi - lo| < 1e-7: hi = 0.1, lo = -0.1 around 0, else
-// hi + |hi| / divisor and lo - |lo| / divisor.
+// A flat range made visible: only when |hi - lo| is within 1e-7 of the larger of |hi| and |lo| (flat
+// at the data's own scale): hi = 0.1, lo = -0.1 for zeros, else hi + |hi| / divisor and
+// lo - |lo| / divisor.
 void PadFlatRange(double& hi, double& lo, double divisor);
 
 // Autoscale of one axis: the extremes of the envelope points i0..i1 (inclusive, clamped to the

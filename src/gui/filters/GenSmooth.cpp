@@ -103,6 +103,7 @@ bool CGenSmooth::OnInitDialog()
     m_pDegree->InitInt(CGenSmoothSettings::kMinDegree, CGenSmoothSettings::kMaxDegree, 1, QStringLiteral("%2d"),
                        m_Settings.m_PolyDegree);
     m_pPercentile->InitInt(0, 100, 5, QStringLiteral("%2d"), m_Settings.m_Percentile);
+    m_pPercentile->KeepWithinLimits();   // a rank within the window
     m_pHalfSamples->SetIntMin(1, false);
     if (GetDoc()) m_pHalfTime->SetFloatMin(GetDoc()->GetSampleIntervalF(), false);
     m_Settings.m_HalfWindowTime = m_pHalfTime->GetFloatValue();

@@ -60,6 +60,7 @@ CFitHistMixtures::CFitHistMixtures(SOwner owner, QWidget* parent) : CExTooltipDi
     }
     m_pNum = new CNumericEditWithSpin(this);
     m_pNum->InitInt(1, 4, 1, QStringLiteral("%1d"), 1);
+    m_pNum->KeepWithinLimits();   // the mixture holds four components
     AddToolTip(m_pNum, QStringLiteral("Set the number of mixtures you want to fit/show"));
     AddToolTip(m_pNum->GetSpin(), QStringLiteral("Increment or decrement adjacent parameter value."));
     m_pEqualSD = new QCheckBox(QStringLiteral("equal SDs"), this);

@@ -97,9 +97,16 @@ QString CNumericEditWithSpin::RangeMessage() const
     return QString::asprintf("Please enter an integer between %d and %d.", m_nMin, m_nMax);
 }
 
-void CNumericEditWithSpin::ShowRangeMessage()
+QString CNumericEditWithSpin::LimitMessage() const
 {
-    AfxMessageBox(RangeMessage(), MB_ICONEXCLAMATION);
+    if (m_nKind == kFloat)
+        return QString::asprintf("Please enter a number between %f and %g.", double(m_fLimitMin), double(m_fLimitMax));
+    return QString::asprintf("Please enter an integer between %d and %d.", m_nLimitMin, m_nLimitMax);
+}
+
+void CNumericEditWithSpin::ShowRangeMessage(const QString& text)
+{
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
     setFocus(Qt::OtherFocusReason);
     selectAll();
 }
@@ -121,8 +128,8 @@ void CNumericEditWithSpin::SetIntValue(int value, bool notify)
         setText(text);
         return;
     }
-    if (value < m_nMin || value > m_nMax) {
-        ShowRangeMessage();
+    if (value < m_nMin || value > m_nMax || BeyondLimits(value)) {
+        ShowRangeMessage(BeyondLimits(value) ? LimitMessage() : RangeMessage());
         return;
     }
     if (m_nKind == kBoundInt && m_pBoundInt) *m_pBoundInt = value;
@@ -143,8 +150,8 @@ void CNumericEditWithSpin::SetFloatValue(float value, bool notify)
         setText(text);
         return;
     }
-    if (!(value >= m_fMin && value <= m_fMax)) {
-        ShowRangeMessage();
+    if (!(value >= m_fMin && value <= m_fMax) || BeyondLimits(value)) {
+        ShowRangeMessage(BeyondLimits(value) ? LimitMessage() : RangeMessage());
         return;
     }
     m_fValue = value;
@@ -226,22 +233,27 @@ void CNumericEditWithSpin::SetTextColour(COLORREF colour)
 bool CNumericEditWithSpin::OnKillFocus()
 {
     const std::string text = this->text().left(79).toStdString();
+    bool beyondLimits = false;
     if (m_nKind == kFloat) {
         float v = 0;
-        if (ScanFloatPrefix(text, v) && v >= m_fMin && v <= m_fMax) {
+        const bool inRange = ScanFloatPrefix(text, v) && v >= m_fMin && v <= m_fMax;
+        beyondLimits = inRange && BeyondLimits(v);
+        if (inRange && !beyondLimits) {
             SetFloatValue(v, true);
             return false;
         }
         SetFloatValue(GetFloatValue(), false);
     } else {
         int v = 0;
-        if (ScanIntPrefix(text, v) && v >= m_nMin && v <= m_nMax) {
+        const bool inRange = ScanIntPrefix(text, v) && v >= m_nMin && v <= m_nMax;
+        beyondLimits = inRange && BeyondLimits(v);
+        if (inRange && !beyondLimits) {
             SetIntValue(v, true);
             return false;
         }
         SetIntValue(GetIntValue(), false);
     }
-    RefuseEntry(RangeMessage());
+    RefuseEntry(beyondLimits ? LimitMessage() : RangeMessage());
     return true;
 }
 
@@ -265,8 +277,6 @@ void CNumericEditWithSpin::OnSpinProperties()
     dlg.m_Delta = isFloat ? FloatAsDecimal(m_Spin.m_fStep) : m_Spin.m_nStep;
     dlg.m_Max = isFloat ? FloatAsDecimal(m_fMax) : double(m_nMax);
     dlg.m_Min = isFloat ? FloatAsDecimal(m_fMin) : double(m_nMin);
-    dlg.m_LimitMin = GetLimitMin();
-    dlg.m_LimitMax = GetLimitMax();
     dlg.m_Format = m_Spin.m_Format;
     const auto& accel = m_Spin.m_pButton->GetAccel();
     const CSpinButton::Accel second = accel.size() > 1 ? accel[1] : CSpinButton::Accel{0, 1};

@@ -61,9 +61,12 @@ public:
     int GetIntMax() const { return m_nMax; }
     float GetFloatMin() const { return m_fMin; }
     float GetFloatMax() const { return m_fMax; }
-    // The widest range the window can use (the properties dialog keeps the range within it).
+    // The limits the window gave (by its initialiser or a later bound setter).
     double GetLimitMin() const;
     double GetLimitMax() const;
+    // Values beyond the window's limits are refused with the range message of those limits, whatever
+    // range the properties dialog set: for boxes whose value the window cannot take beyond them.
+    void KeepWithinLimits() { m_bKeepWithinLimits = true; }
     const cNumericEditSpin& GetSpinSettings() const { return m_Spin; }
     CSpinButton* GetSpin() const { return m_Spin.m_pButton; }
 
@@ -81,7 +84,10 @@ private:
     void InitIntKind(int kind, int minimum, int maximum, int step, const QString& format);
     void OnDeltaPos(int delta);
     QString RangeMessage() const;
-    void ShowRangeMessage();
+    QString LimitMessage() const;
+    bool BeyondLimits(int v) const { return m_bKeepWithinLimits && (v < m_nLimitMin || v > m_nLimitMax); }
+    bool BeyondLimits(float v) const { return m_bKeepWithinLimits && !(v >= m_fLimitMin && v <= m_fLimitMax); }
+    void ShowRangeMessage(const QString& text);
     QString FormatInt(int v) const;
     QString FormatFloat(float v) const;
 
@@ -101,4 +107,5 @@ private:
     double* m_pBoundDouble = nullptr;
     COLORREF m_TextColour = 0;
     QString m_Format;
+    bool m_bKeepWithinLimits = false;
 };

@@ -35,31 +35,11 @@ bool CNumericSpinCntrlDblProps::OnInitDialog()
     return true;
 }
 
-namespace {
-// A bound read back as the dialog shows it (15 significant digits) is the bound itself.
-void TakeShownLimit(double& value, double limit)
-{
-    double shown = 0;
-    if (ScanDoubleStrict(FormatDoubleSig(limit, 15), shown) && value == shown) value = limit;
-}
-
-// The range bound of edit within [lo, hi].
-void ExchangeBound(CDataExchange* pDX, QLineEdit* edit, double& value, double lo, double hi)
-{
-    DDX_DoubleSig(pDX, edit, value, 15);
-    if (pDX->m_bSaveAndValidate) {
-        TakeShownLimit(value, lo);
-        TakeShownLimit(value, hi);
-    }
-    DDV_MinMaxDouble(pDX, edit, value, lo, hi);
-}
-}   // namespace
-
 void CNumericSpinCntrlDblProps::DoDataExchange(CDataExchange* pDX)
 {
     DDX_DoubleSig(pDX, m_pDeltaEdit, m_Delta, 15);
-    ExchangeBound(pDX, m_pMaxEdit, m_Max, m_LimitMin, m_LimitMax);
-    ExchangeBound(pDX, m_pMinEdit, m_Min, m_LimitMin, m_Max);
+    DDX_DoubleSig(pDX, m_pMaxEdit, m_Max, 15);
+    DDX_DoubleSig(pDX, m_pMinEdit, m_Min, 15);
     DDX_Text(pDX, m_pFormatEdit, m_Format);
     DDX_Text(pDX, m_pAccelIncEdit, m_AccelInc);
     DDX_Text(pDX, m_pAccelTimeEdit, m_AccelTime);

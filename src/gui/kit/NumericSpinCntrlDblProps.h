@@ -1,10 +1,7 @@
 #pragma once
 // CNumericSpinCntrlDblProps ("Spin Control Properties"): step, range, format and acceleration of a
-// numeric edit's spin, opened by a right click on the spin. The range it takes lies within the limits
-// the edit's window can use (a larger one is refused with the range message and the dialog stays
-// open), its minimum not above its maximum.
-#include <cfloat>
-
+// numeric edit's spin, opened by a right click on the spin. Any numbers are taken; text that is not a
+// number is refused and the dialog stays open.
 #include "kit/ExTooltipDialog.h"
 
 class QLineEdit;
@@ -20,9 +17,6 @@ public:
     QString m_Format;
     int m_AccelInc = 0;    // "delta (int)"
     int m_AccelTime = 0;   // "after sec"
-    // The widest range the edit's window can take.
-    double m_LimitMin = -DBL_MAX;
-    double m_LimitMax = DBL_MAX;
 
     QLineEdit* m_pDeltaEdit;
     QLineEdit* m_pMaxEdit;

@@ -54,6 +54,7 @@ CEqnTest::CEqnTest(QWidget* parent) : CExTooltipDialog(parent)
     for (CEditEnter* e : m_pParams) connect(e, &CEditEnter::KillFocus, this, &CEqnTest::OnValuesKillFocus);
     connect(m_pDecimals, &CNumericEditWithSpin::NumericEditChanged, this, &CEqnTest::OnDecimalsChanged);
     m_pDecimals->InitInt(0, 14, 1, QStringLiteral("%d"), 3);
+    m_pDecimals->KeepWithinLimits();   // the result's text is made with as many decimals
 }
 
 bool CEqnTest::OnInitDialog()

@@ -284,17 +284,11 @@ void CTraceRenderer::DrawEventChannels(QPainter& dc)
         const CEventChanGlyphs g =
             BuildEventChanGlyphs(ch, m_View.GetEventChanY(c), m_View.GetDrawArea(), w, si, m_xs, highlight);
         DrawEventGlyphs(dc, ch, g);
+        // Each event's text on its baseline under the event, where it belongs even when it meets
+        // its neighbour's: moving it would put it under another event or in the next channel's row.
         dc.setPen(Qt::black);
-        std::vector<QString> texts;
-        std::vector<std::pair<int, int>> spans;
-        for (const auto& [idx, at] : g.texts) {
-            texts.push_back(QString::fromStdString(m_View.GetEventLabelText(c, idx)));
-            spans.emplace_back(at.x, texts.back().isEmpty() ? 0 : dc.fontMetrics().horizontalAdvance(texts.back()));
-        }
-        const std::vector<bool> kept = EventTextsKeptApart(spans);
-        for (size_t k = 0; k < texts.size(); ++k)
-            if (kept[k])
-                DrawFreeText(dc, g.texts[k].second.x, g.texts[k].second.y - dc.fontMetrics().ascent(), texts[k]);
+        for (const auto& [idx, at] : g.texts)
+            dc.drawText(QPoint(at.x, at.y), QString::fromStdString(m_View.GetEventLabelText(c, idx)));
         if (chanLabels) {
             dc.setPen(CClrButton::ToQColor(ch.GetColour()));
             const QString label = QString::fromStdString(EventChanLabelText(ch, c, EventChannelNumber));

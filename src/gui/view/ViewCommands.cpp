@@ -267,7 +267,8 @@ std::vector<SViewCommand> CSkelmora::CommandRows()
         {ID_VERT_SCALE_DEL, A, Do(&CSkelmora::OnDeleteVertScaleBars),
          Enabled([](V v) { return v.m_Doc.GetNumVertScaleBars() > 0; })},
         // Measurements and trace formats.
-        {ID_MEASURE_ALL_CURSORS, A, Do(&CSkelmora::OnMeasureAllCursors)},
+        {ID_MEASURE_ALL_CURSORS, A, Do(&CSkelmora::OnMeasureAllCursors),
+         Enabled([](V v) { return v.m_pDatumLines->HasVertLines(); })},
         {ID_ANALYSE_MEASURE_BOX, A, Do(&CSkelmora::OnMeasureBox)},
         {ID_LIST_VALUES, A, Do(&CSkelmora::OnListValues)},
         {ID_TRACE_EXPERIMENTAL_GAIN, A, Do(&CSkelmora::OnExperimentalGain)},

@@ -90,21 +90,6 @@ TEST(EventLayersTest, EventTextsByMeasure)
 
 // Texts of events close together: one that would run into the last one drawn is left out; the next
 // one clear of it is drawn again; empty texts take no room.
-TEST(EventLayersTest, EventTextsNeverRunIntoEachOther)
-{
-    const struct {
-        std::vector<std::pair<int, int>> spans;
-        std::vector<bool> kept;
-    } cases[] = {
-        {{{10, 30}, {60, 30}, {100, 30}}, {true, true, true}},
-        {{{10, 30}, {20, 30}, {30, 30}, {44, 30}}, {true, false, false, true}},
-        {{{10, 30}, {43, 5}, {44, 5}}, {true, false, true}},
-        {{{10, 0}, {12, 30}, {13, 0}, {20, 8}}, {false, true, false, false}},
-        {{}, {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(EventTextsKeptApart(c.spans), c.kept);
-}
-
 TEST(EventLayersTest, ChannelLabels)
 {
     CEventChan ch;

@@ -128,8 +128,9 @@ TEST_F(EventEntryMenuTest, HistogramMeasuresFollowOneAnotherWithoutAStuckMessage
 }
 
 // A right click on the arrows beside Burst detect's "Bin num" opens the spin properties (never the
-// edit's menu of text commands); a bad entry there is refused aloud with the dialog left open, a range
-// beyond what the histogram can take is refused, and the step and range taken are the arrows' own.
+// edit's menu of text commands); a bad entry there is refused aloud with the dialog left open; the
+// step and a range beyond the window's own (maximum 200) become the box's, and the histogram takes
+// 200 bins typed into it.
 TEST_F(EventEntryMenuTest, RightClickOnANumericEditsArrowsOpensTheSpinProperties)
 {
     CDataDoc* doc = Open("smr/motor_units.smr");
@@ -154,29 +155,22 @@ TEST_F(EventEntryMenuTest, RightClickOnANumericEditsArrowsOpensTheSpinProperties
     poll.start();
     QStringList said;
     bool opened = false;
-    const QString range = QString::fromStdString(RealRangeMessage(lo, hi, 15));
     WhenShown<CNumericSpinCntrlDblProps>([&](CNumericSpinCntrlDblProps* d) {
         opened = true;
         QPushButton* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         CMessageCatcher catcher;
-        const auto press = [&](QLineEdit* box, const char* text) {
-            box->setText(QString::fromLatin1(text));
-            ok->click();
-            Pump();
-        };
         const QString delta = d->m_pDeltaEdit->text();
-        press(d->m_pDeltaEdit, "abc");
+        d->m_pDeltaEdit->setText(QStringLiteral("abc"));
+        ok->click();
+        Pump();
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->m_pDeltaEdit->text(), delta);
-        press(d->m_pMaxEdit, QByteArray::number(hi + 1).constData());
-        EXPECT_TRUE(d->isVisible());
-        d->m_pMinEdit->setText(QString::number(hi - 1));   // above the maximum typed with it
-        press(d->m_pMaxEdit, QByteArray::number(hi - 2).constData());
-        EXPECT_TRUE(d->isVisible());
-        said = catcher.texts;
         d->m_pDeltaEdit->setText(QStringLiteral("2"));
         d->m_pMinEdit->setText(QString::number(lo + 1));
-        press(d->m_pMaxEdit, QByteArray::number(hi - 1).constData());
+        d->m_pMaxEdit->setText(QStringLiteral("200"));
+        ok->click();
+        Pump();
+        said = catcher.texts;
     });
     QWindow* window = w->windowHandle();
     ASSERT_NE(window, nullptr);
@@ -184,15 +178,20 @@ TEST_F(EventEntryMenuTest, RightClickOnANumericEditsArrowsOpensTheSpinProperties
     QTest::mouseClick(window, Qt::RightButton, {}, up);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened && !QApplication::activeModalWidget(); }, 5000));
     EXPECT_EQ(popups, 0);
-    EXPECT_EQ(said, (QStringList{QString::fromLatin1(kParseRealMessage), range,
-                                 QString::fromStdString(RealRangeMessage(lo, hi - 2, 15))}));
+    EXPECT_EQ(said, (QStringList{QString::fromLatin1(kParseRealMessage)}));
     EXPECT_EQ(bins->GetSpinSettings().m_nStep, 2);
     EXPECT_EQ(bins->GetIntMin(), lo + 1);
-    EXPECT_EQ(bins->GetIntMax(), hi - 1);
-    // The arrows step by 2 within the new range.
+    EXPECT_EQ(bins->GetIntMax(), 200);
+    // The arrows step by 2 within the new range; 200 typed is taken and binned.
     bins->SetIntValue(lo + 1, true);
     QTest::mouseClick(window, Qt::LeftButton, {}, up);
     EXPECT_EQ(bins->GetIntValue(), lo + 3);
+    CMessageCatcher catcher;
+    TypeAndPress(bins, QStringLiteral("200"), Qt::Key_Tab);
+    Pump();
+    EXPECT_TRUE(catcher.texts.isEmpty()) << catcher.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bins->GetIntValue(), 200);
+    EXPECT_EQ(w->Graph()->GetNumBins(), 200);
 }
 
 }   // namespace

@@ -42,6 +42,7 @@
 #include "filters/WaveletDenoiseBlock.h"
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
+#include "kit/NumericSpinCntrlDblProps.h"
 #include "kit/WindowConventions.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
@@ -104,6 +105,39 @@ TEST_F(FilterDialogsTest, EachSmoothCommandOpensItsTypeWithItsControls)
         EXPECT_TRUE(seen) << c.type;
     }
     EXPECT_TRUE(m_Forward->messages.empty());
+}
+
+// The moving percentile's spin properties take a maximum of 150, but the box still refuses a
+// percentile beyond 100 (a rank outside the window) aloud, keeping the one in force.
+TEST_F(FilterDialogsTest, PercentileRangeWidensButARankOutsideTheWindowIsRefused)
+{
+    m_Shell.Commands().UpdateAll();
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CGenSmooth*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        CNumericEditWithSpin* box = dlg->m_pPercentile;
+        CMessageCatcher catcher;
+        WhenShown<CNumericSpinCntrlDblProps>([](CNumericSpinCntrlDblProps* d) {
+            d->m_pMaxEdit->setText(QStringLiteral("150"));
+            d->accept();
+            if (d->isVisible()) d->reject();
+        });
+        box->OnSpinProperties();
+        EXPECT_EQ(box->GetIntMax(), 150);
+        const int before = box->GetIntValue();
+        EXPECT_TRUE(catcher.texts.isEmpty()) << catcher.texts.join(QLatin1Char('|')).toStdString();
+        catcher.texts.clear();
+        TypeAndPress(box, QStringLiteral("120"), Qt::Key_Tab);
+        ASSERT_TRUE(catcher.WaitFor(1));
+        EXPECT_EQ(catcher.texts, QStringList{QStringLiteral("Please enter an integer between 0 and 100.")});
+        EXPECT_EQ(box->GetIntValue(), before);
+        dlg->reject();
+    });
+    m_Shell.Commands().Action(ID_SMOOTH_MOVING_PERCENTILE)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(FilterDialogsTest, TypeChangesSetTheMinimumsAndKeepExplicit)
@@ -296,13 +330,19 @@ TEST_F(FilterDialogsTest, FirRefusesOddOrdersListsItsTapsAndRunsFromTheMenu)
     const auto v = ReadAllSamples(*out);
     std::vector<float> raw(2000);
     for (int i = 0; i < 2000; ++i) raw[std::size_t(i)] = Sample(0, i);
-    CDigitalFIRSettings design;
-    design.m_Order = 20;
-    design.m_LowerCutOff = 500.0f;
-    design.m_UpperCutOff = 1500.0f;
-    CFIRFilter filter(design.Design(10000.0));
-    const std::vector<float> expected = filter.Apply(raw);
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(v[0][std::size_t(i)], expected[std::size_t(i)]) << i;
+    // The taps as the design's formula gives them, not normalised (numpy 1.24.2; equal to
+    // scipy.signal.firwin(21, [500, 1500], pass_zero=False, window='blackman', fs=10000, scale=False)).
+    const double taps[21] = {
+        -1.081960031e-34, 0.0001625697256, 0.0005812409083, -0.002305155048, -0.0163904913, -0.04329014452,
+        -0.06242707338,   -0.03656167124,  0.04909942782,   0.1528284733,    0.2,           0.1528284733,
+        0.04909942782,    -0.03656167124,  -0.06242707338,  -0.04329014452,  -0.0163904913, -0.002305155048,
+        0.0005812409083,  0.0001625697256, -1.081960031e-34};
+    for (int k = 0; k < 2000; ++k) {
+        double acc = 0.0;   // the delay of 10 samples removed, zeros beyond the run, the last 10 zero
+        for (int j = 0; j <= 20 && k < 1990; ++j)
+            if (k + 10 - j >= 0 && k + 10 - j < 2000) acc += taps[j] * double(raw[std::size_t(k + 10 - j)]);
+        ASSERT_NEAR(v[0][std::size_t(k)], acc, 1e-5) << k;
+    }
     EXPECT_TRUE(m_Forward->messages.empty());
 }
 
@@ -495,7 +535,7 @@ TEST_F(FilterDialogsTest, LocalEnergyPreviewRefusesASmoothingWindowLongerThanIts
     EXPECT_TRUE(checked);
 }
 
-// A 50 Hz sine at 48 kHz, the recording in which a 0-100 Hz low pass of order 200 shrank the sine.
+// A 50 Hz sine at 48 kHz, in which a 0-100 Hz low pass of order 200 cannot reach its cut-off.
 class FirReachTest : public TransformShellTest {
 protected:
     int SourceTraces() const override { return 1; }
@@ -503,7 +543,7 @@ protected:
     float SourceSample(int, int i) const override { return float(std::sin(2.0 * M_PI * 50.0 * i / 48000.0)); }
 };
 
-TEST_F(FirReachTest, LowPassKeepsItsPassBandAndWarnsThatTheOrderCannotReachTheCutOff)
+TEST_F(FirReachTest, LowPassWarnsThatTheOrderCannotReachTheCutOffAndFiltersWithTheDesignAsItIs)
 {
     CCommandTable& commands = m_Shell.Commands();
     commands.UpdateAll();
@@ -534,12 +574,12 @@ TEST_F(FirReachTest, LowPassKeepsItsPassBandAndWarnsThatTheOrderCannotReachTheCu
     auto out = OpenNativeDataFile(m_Path);
     ASSERT_TRUE(out);
     const auto v = ReadAllSamples(*out);
-    // Away from the run's ends (100 samples each) the sine keeps the design's gain at 50 Hz:
-    // abs(scipy.signal.freqz(firwin(201, 100, window='blackman', fs=48000, scale=True), worN=[50],
-    // fs=48000)) = 0.979417 (scipy 1.10.1); without the scaling it was 0.340.
+    // Away from the run's ends (100 samples each) the sine takes the design's gain at 50 Hz, short of 1
+    // as the warning said: abs(scipy.signal.freqz(firwin(201, 100, window='blackman', fs=48000,
+    // scale=False), worN=[50], fs=48000)) = 0.333061 (scipy 1.10.1).
     float peak = 0.0f;
     for (std::size_t i = 300; i < 1700; ++i) peak = std::max(peak, std::abs(v[0][i]));
-    EXPECT_NEAR(peak, 0.979417f, 2e-3f);
+    EXPECT_NEAR(peak, 0.333061f, 2e-3f);
 }
 
 TEST_F(FilterDialogsTest, NormalizeEnablesBySourceAndRunsFromTheMenu)

@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <set>
 
-#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
+#include "commands/CommandTable.h"
 #include "doc/DataDoc.h"
+#include "support/KitTestSupport.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "view/Skelmora.h"
 
@@ -138,6 +139,30 @@ TEST_F(FixtureViewsTest, TheAxoGraphSampleFileShowsSixEpisodesOfOneTraceWithTheV
         const int point = view->TimeToEnvelopeIndex(i * 0.05);
         EXPECT_NEAR(view->GetEnvMax(0)[point], first5[i], 1e-6 * 4.59e-10) << i;
     }
+    m_Shell.CloseDocument(doc);
+}
+
+// Traces > Autoscale on the AxoGraph sample, whose currents are of the order of 1e-10 A: the axis
+// takes the first episode's extremes (the independent reader's first channel: 1.974597e-10 and
+// -2.944153e-10 A), as on recordings in larger units.
+TEST_F(FixtureViewsTest, AutoscaleOfTheAxoGraphSampleTakesItsExtremesWhateverTheirScale)
+{
+    SKM_REQUIRE_FIXTURES();
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    CDocument* doc = m_Shell.OpenDocumentFile(skmtest::FixturesDir() + "/axgx/AxoGraph X File.axgx");
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    CSkelmora* view = GetActiveSkelmora();
+    ASSERT_NE(view, nullptr);
+    view->SelectTraceAxis(0, true);
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("Traces"), QStringLiteral("Autoscale")});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_NEAR(view->GetTraceAxisMax(0), 1.974597e-10, 1e-6 * 4.92e-10);
+    EXPECT_NEAR(view->GetTraceAxisMin(0), -2.944153e-10, 1e-6 * 4.92e-10);
     m_Shell.CloseDocument(doc);
 }
 

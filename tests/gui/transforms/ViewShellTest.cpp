@@ -1,7 +1,8 @@
 // The trace view's commands through the menus: Cursors > Measure visible traces all cursors on a
 // recording with long trace labels (every column of the table starts at its tab stop whatever the
-// labels, and the view's cursor labels give the same times as the table); Edit > Save > View as PNG
-// (the picture without the scroll bar).
+// labels, and the view's cursor labels give the same times as the table) and only with a vertical line;
+// Edit > Save > View as PNG (the picture without the scroll bar); File > Write audio file (wav) from a
+// trace the recording lacks.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,10 +10,13 @@
 
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "commands/CommandTable.h"
+#include "kit/EditEnter.h"
 #include "support/TransformShellFixture.h"
 #include "view/MeasureTrVertCur.h"
 #include "view/Skelmora.h"
 #include "view/SkelmoraParts.h"
+#include "view/export/MakeWav.h"
 
 class MeasureTableTest : public TransformShellTest {
 protected:
@@ -50,6 +54,8 @@ TEST_F(MeasureTableTest, ColumnsLineUpWhateverTheLabelsAndTimesMatchTheView)
         QAction* item = FindMenuItem(m_Shell.MainFrame(),
                                      {QStringLiteral("Cursors"), QStringLiteral("Measure visible traces all cursors")});
         ASSERT_NE(item, nullptr);
+        m_Shell.Commands().UpdateAll();   // as opening the menu does
+        ASSERT_TRUE(item->isEnabled());
         item->trigger();
         QApplication::processEvents();
         const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -96,4 +102,50 @@ TEST_F(MeasureTableTest, PngOfTheViewLeavesOutTheScrollBar)
     for (int x = thumb.left + 1; x < thumb.right - 1; ++x)
         for (int y = thumb.top + 1; y < thumb.bottom - 1; ++y)
             ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, back & 0xFFFFFF) << x << "," << y;
+}
+
+// Measure visible traces all cursors, in both menus, is offered only while the view has a vertical line.
+TEST_F(MeasureTableTest, MeasureAllCursorsNeedsAVerticalLine)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.MainFrame()->GetActiveChildFrame()->GetView());
+    ASSERT_NE(view, nullptr);
+    const QStringList paths[] = {{QStringLiteral("Cursors"), QStringLiteral("Measure visible traces all cursors")},
+                                 {QStringLiteral("Analyse"), QStringLiteral("Measure Data"),
+                                  QStringLiteral("Measure visible traces all cursors")}};
+    for (const bool withLine : {false, true}) {
+        if (withLine) view->AddVertCursorAtTime(50.0);
+        m_Shell.Commands().UpdateAll();
+        for (const QStringList& path : paths) {
+            QAction* item = FindMenuItem(m_Shell.MainFrame(), path);
+            ASSERT_NE(item, nullptr) << path.join('/').toStdString();
+            EXPECT_EQ(item->isEnabled(), withLine) << path.join('/').toStdString();
+        }
+    }
+}
+
+// File > Write audio file (wav) with a trace the recording does not have: refused with its number, the
+// dialog stays open, no file is asked for or written.
+TEST_F(MeasureTableTest, AudioFileRefusesATraceTheRecordingLacks)
+{
+    const std::string wav = (std::filesystem::path(m_Dir.path().toStdString()) / "out.wav").string();
+    m_Forward->fileChoices.push_back({wav});
+    bool stayedOpen = false;
+    OnNextModal([&stayedOpen](QWidget* w) {
+        auto* d = qobject_cast<CMakeWav*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        d->Ch1Edit()->setText(QStringLiteral("5"));
+        d->accept();
+        stayedOpen = d->isVisible() && d->result() != QDialog::Accepted;
+        d->reject();
+    });
+    QAction* item =
+        FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Write audio file (wav)")});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(m_Forward->LastMessage(), "Ch 1: the recording has no trace 5 (it has 2 traces).") << Messages();
+    EXPECT_EQ(m_Forward->fileChoices.size(), 1u) << "no file asked for";
+    EXPECT_FALSE(std::filesystem::exists(wav));
 }

@@ -152,4 +152,24 @@ TEST_F(EventDrawingTest, CursorLinesAndTheirLabelsOverThePicture)
     EXPECT_FALSE(AnyIn(img, QRect(433, 14, 60, 30).translated(100, 0), Qt::black));
 }
 
+// With View > Show/Hide > Event labels ticked, two events 2 ms apart: each text is drawn at its own place,
+// under its event and in its channel's row, though the second runs over the first.
+TEST_F(EventDrawingTest, EventTextsStandAtTheirPlacesThoughTheyMeet)
+{
+    doc.AddEvent(0, 1020, 1040, 0, "a long label for the second event", 0xFF0000);   // 102-104 ms
+    CCmdState state;
+    ASSERT_TRUE(v->GetCommandState(ID_SHOW_EVENT_LABELS, state));
+    if (!state.checked) v->OnCommand(ID_SHOW_EVENT_LABELS);
+    ASSERT_TRUE(v->GetCommandState(ID_SHOW_EVENT_LABELS, state));
+    ASSERT_TRUE(state.checked);
+    const QImage img = v->RenderPicture();
+    const int yc = v->GetEventChanY(0), x0 = X(v, 102.0);
+    ASSERT_EQ(yc, 40);
+    // "1" under the first event, "2: a long label..." from x0 + 2 on the same baseline (yc + 12).
+    EXPECT_TRUE(AnyIn(img, QRect(252, yc + 3, 8, 10), Qt::black));
+    EXPECT_TRUE(AnyIn(img, QRect(x0 + 60, yc + 3, 80, 10), Qt::black)) << "the second text is drawn";
+    // Nothing of it below its row, in the band of the next channel.
+    EXPECT_FALSE(AnyIn(img, QRect(x0, yc + 16, 200, 20), Qt::black)) << "and not moved down";
+}
+
 }   // namespace

@@ -43,6 +43,7 @@ cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : 
     };
     m_pChannel = edit("Set the ID of the DAC channel to edit");
     m_pChannel->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
+    m_pChannel->KeepWithinLimits(); // indexes the DAC levels
     m_pChanCount = new QLineEdit(this);
     m_pChanCount->setReadOnly(true);
     m_pChanCount->setMaximumWidth(40);
@@ -50,12 +51,14 @@ cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : 
     const float vMin = doc.m_fDACMin, vMax = doc.m_fDACMax;
     m_pDC = edit("Set the DC output for the channel");
     m_pDC->InitFloat(vMin, vMax, 1.0f, QStringLiteral("%.2lf"), 0.0f);
+    m_pDC->KeepWithinLimits(); // the board cannot play beyond its outputs' range
     m_pDelay = edit("Set the delay to the first pulse ");
     m_pDelay->InitFloat(0.0f, FLT_MAX, 1.0f, QStringLiteral("%.2lf"), 10.0f);
     m_pDuration = edit("Set the duration of the pulse");
     m_pDuration->InitFloat(0.0f, FLT_MAX, 1.0f, QStringLiteral("%.2lf"), 10.0f);
     m_pAmplitude = edit("Set the amplitude of the pulse");
     m_pAmplitude->InitFloat(vMin, vMax, 1.0f, QStringLiteral("%.2lf"), 1.0f);
+    m_pAmplitude->KeepWithinLimits();
     m_pCount = edit("Set the number of pulses");
     m_pCount->InitInt(0, 2147483647, 1, QStringLiteral("%d"), 0);
     m_pInterval = edit("Set the interval between pulses");
@@ -124,6 +127,7 @@ CAcqPropPageStim::CAcqPropPageStim(CAcqDoc& doc, CDTHost& host, QWidget* parent)
     m_pClock = StimSpin(this, 0.001, 1e6, 3, "Set frequency of output clock");
     m_pChannels = new CNumericEditWithSpin(this);
     m_pChannels->InitIntBound(0, int(host.m_nDACChannels), 1, QStringLiteral("%d"), &m_Doc.m_nDACsInUse);
+    m_pChannels->KeepWithinLimits();   // no more outputs than the board has
     m_pChannels->setToolTip(QStringLiteral("Set the number of DAC channels to use"));
     m_pBoardChannels = new QLineEdit(this);
     m_pBoardChannels->setObjectName(QStringLiteral("2515"));

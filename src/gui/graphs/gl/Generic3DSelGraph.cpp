@@ -191,6 +191,7 @@ bool CGeneric3DSelGraph::OnInitDialog()
     AddToolTip(m_pInvert, tr("Check to colour points outside rather than inside the selection when Colour sel clicked"));
     m_pTarget->SetColour(RGB(0, 0, 0), m_TargetColour);
     m_nDataSets = int(m_DataSets.size());
+    for (CNumericEditWithSpin* e : m_pSetEdit) e->KeepWithinLimits();   // each names a data set
     if (m_nDataSets == 0) {
         for (CNumericEditWithSpin* e : m_pSetEdit) e->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
         EnableDataSetEdits(false);

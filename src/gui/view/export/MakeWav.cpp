@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "kit/EditEnter.h"
+#include "platform/Host.h"
 #include "view/RadioIndex.h"
 
 namespace {
@@ -25,6 +26,16 @@ QGroupBox* MakeWavRadioGroup(QWidget* parent, const QString& title, const char* 
         layout->addWidget(out[i]);
     }
     return group;
+}
+
+// A channel's trace must be one the recording has: a missing one has no samples to write.
+void CheckTraceExists(CDataExchange* pDX, QWidget* box, const char* channel, int trace, int numTraces)
+{
+    if (!pDX->m_bSaveAndValidate || trace <= numTraces) return;
+    Host().MessageBox(StrFormat("%s: the recording has no trace %d (it has %d trace%s).", channel, trace, numTraces,
+                                numTraces == 1 ? "" : "s"),
+                      MB_ICONEXCLAMATION);
+    pDX->Fail(box);
 }
 
 } // namespace
@@ -83,8 +94,10 @@ void CMakeWav::DoDataExchange(CDataExchange* pDX)
     DDX_RadioIndex(pDX, m_pFrequency, 4, s.m_Frequency);
     DDX_Text(pDX, m_pCh1, s.m_Ch1);
     DDV_MinMaxInt(pDX, m_pCh1, s.m_Ch1, 1, 128);
+    CheckTraceExists(pDX, m_pCh1, "Ch 1", s.m_Ch1, m_NumTraces);
     DDX_Text(pDX, m_pCh2, s.m_Ch2);
     DDV_MinMaxInt(pDX, m_pCh2, s.m_Ch2, 1, 128);
+    if (s.m_Channels == 1) CheckTraceExists(pDX, m_pCh2, "Ch 2", s.m_Ch2, m_NumTraces);
     if (!pDX->m_bSaveAndValidate) DDX_DoubleDigits(pDX, m_pRate, m_DataRateKHz, 2);
     DDX_Check(pDX, m_pNormalize, s.m_Normalize);
     DDX_Check(pDX, m_pVisibleOnly, s.m_VisibleOnly);

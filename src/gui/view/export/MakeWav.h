@@ -1,6 +1,7 @@
 #pragma once
 // CMakeWav ("Make Audio File"): resolution, channels, rate and the traces of a WAV file written
-// from the view, with the data's own rate shown, "Normalize" and "Visible only".
+// from the view, with the data's own rate shown, "Normalize" and "Visible only". A trace the
+// recording does not have is refused on OK.
 #include "kit/ExTooltipDialog.h"
 #include "view/SoundExport.h"
 
@@ -15,8 +16,10 @@ public:
 
     CMakeWavSettings m_Settings;
     double m_DataRateKHz = 0.0;   // shown only
+    int m_NumTraces = 128;        // the recording's traces
 
     QRadioButton* ChannelsButton(int i) const { return m_pChannels[i]; }
+    CEditEnter* Ch1Edit() const { return m_pCh1; }
     CEditEnter* Ch2Edit() const { return m_pCh2; }
 
 protected:

@@ -116,6 +116,7 @@ void OnWriteWav(CSkelmora& view)
     CDataDoc& doc = *view.GetDocument();
     CMakeWav dlg(&view);
     dlg.m_DataRateKHz = 1.0 / doc.GetSampleInterval();
+    dlg.m_NumTraces = doc.GetNumTraces();
     if (doc.GetNumTraces() > 1) dlg.m_Settings.m_Ch2 = 2;
     if (dlg.DoModal() != IDOK) return;
     FileDialogSpec spec;
