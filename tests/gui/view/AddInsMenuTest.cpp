@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "app/ChildFrame.h"
@@ -122,6 +123,33 @@ TEST_F(AddInsMenuTest, AnnotationValueKeepsItsDigitsAndOkWithoutAChangeMovesNoth
     ASSERT_EQ(doc->GetNumTraceAnnotations(0), 1);
     EXPECT_EQ(doc->GetTraceAnnotation(0, 0)->m_Value, 1.2345678e-5f);
     EXPECT_EQ(doc->GetTraceAnnotation(0, 0)->m_Time, time);
+}
+
+// A trace past the largest (129 where 128 is the most), typed key by key, shows whole until the box
+// is left; then it is refused aloud with the range and the box shows the proposed trace again, on
+// which OK files the annotation.
+TEST_F(AddInsMenuTest, AnnotationTraceTypedPastTheLargestIsRefusedAloud)
+{
+    ASSERT_TRUE(Menu({"Add ins", "Annotations", "Add"}));
+    QString typed, shown, said;
+    CModalSequence add({[&](QWidget* w) {
+        auto* d = qobject_cast<CEditAnnotation*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        QSpinBox* trace = d->TraceEdit();
+        TypeOver(trace, QStringLiteral("129"));
+        typed = trace->text();
+        CMessageCatcher messages;
+        QTest::keyClick(trace, Qt::Key_Tab);
+        if (messages.WaitFor(1)) said = messages.Last();
+        shown = trace->text();
+        d->accept();
+    }});
+    QTest::mouseClick(view, Qt::LeftButton, {}, DataCentre());
+    ASSERT_TRUE(add.Done());
+    EXPECT_EQ(typed.toStdString(), "129");
+    EXPECT_EQ(said.toStdString(), "Please enter an integer between 1 and 128.");
+    EXPECT_EQ(shown.toStdString(), "1");
+    EXPECT_EQ(doc->GetNumTraceAnnotations(0), 1);
 }
 
 TEST_F(AddInsMenuTest, ScaleBarAmplitudeAndMeasureBaselineKeepTheirDigits)
