@@ -227,6 +227,7 @@ public:
             QWidget* parent = w->parentWidget();
             if (w->isWindow() && !w->property(kPlacedProperty).toBool()) {
                 w->setProperty(kPlacedProperty, true);
+                FitTitleBar(w);
                 PlaceNewWindow(w);
             }
             if (w->isWindow() || qobject_cast<QStackedWidget*>(parent) ||

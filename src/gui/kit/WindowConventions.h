@@ -20,7 +20,8 @@
 //    goes on with a text it will refuse at its next reading (boxes that check their own entries, the
 //    program's numeric, channel and trace edits, keep their own checks);
 //  - a window opens clear of the main window's menu bar and not exactly over another window
-//    (PlaceNewWindow, kit/WindowPlacement.h), whatever placed it first.
+//    (PlaceNewWindow, kit/WindowPlacement.h), whatever placed it first, and under a window manager
+//    wide enough for its title bar to show the title whole (FitTitleBar).
 class QLabel;
 class QWidget;
 
