@@ -1,8 +1,8 @@
 #include "kit/WindowPlacement.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMargins>
 #include <QScreen>

@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTimer>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/MainFrame.h"
@@ -170,8 +170,8 @@ protected:
         ASSERT_TRUE(Framed(window));
         const QRect frame = window->frameGeometry();
         const QRect menus = GlobalRect(m_Shell.MainFrame()->menuBar());
-        EXPECT_FALSE(frame.intersects(menus)) << "frame at y " << frame.top() << ", menus " << menus.top() << ".."
-                                              << menus.bottom();
+        EXPECT_FALSE(frame.intersects(menus))
+            << "frame at y " << frame.top() << ", menus " << menus.top() << ".." << menus.bottom();
         QFont bold = QApplication::font();
         bold.setBold(true);
         const int titleBar = frame.height() - window->height();

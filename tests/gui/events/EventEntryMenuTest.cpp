@@ -3,16 +3,16 @@
 // neither repeats the message nor keeps the window from following it; walking the histogram's
 // measures never reaches a state in which every change repeats one message; and a right click on a
 // numeric edit's arrows opens the spin properties, whose step and range the arrows then keep.
-#include <QApplication>
-#include <QPointer>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -227,8 +227,8 @@ std::vector<std::string> ShownState(QWidget* window)
             shown.push_back(at + c->currentText().toStdString() + on);
         if (const SDrawnRecord* r = DrawnRecord(w)) {
             for (const SDrawnAxis& a : r->axes) {
-                std::string line = at + "axis " + a.name.toStdString() + " " + std::to_string(a.min) + " .. " +
-                                   std::to_string(a.max);
+                std::string line =
+                    at + "axis " + a.name.toStdString() + " " + std::to_string(a.min) + " .. " + std::to_string(a.max);
                 for (const SDrawnAxis::SLabel& l : a.labels) line += " [" + l.text.toStdString() + "]";
                 shown.push_back(line);
             }

@@ -14,18 +14,18 @@
 #include <cctype>
 #include <cstring>
 
-#include "support/KitTestSupport.h"
 #include "app/ChildFrame.h"
-#include "commands/CommandIds.h"
 #include "app/MainFrame.h"
-#include "formats/BinaryFormat.h"
-#include "formats/FileDetails.h"
-#include "kit/EditEnter.h"
+#include "commands/CommandIds.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
 #include "formats/BinaryDoc.h"
+#include "formats/BinaryFormat.h"
+#include "formats/FileDetails.h"
 #include "formats/FormatRegistry.h"
+#include "kit/EditEnter.h"
+#include "support/KitTestSupport.h"
 #include "support/ScriptedReaderDialogs.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/SmallRecording.h"
