@@ -1,5 +1,6 @@
 #include "kit/WindowConventions.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QValidator>
 #include <QVariant>
 
@@ -210,6 +213,9 @@ void KeepTypedText(QAbstractSpinBox* spin)
     edit->setValidator(new CTypedSpinValidator(edit->validator(), edit));
 }
 
+// Set on a window while the click that left one of its spin boxes with a refused text is delivered.
+constexpr const char* kRefusedByClick = "skmRefusedByClick";
+
 // Set on a window once it has been placed as it first showed.
 constexpr const char* kPlacedProperty = "skmPlaced";
 
@@ -236,6 +242,7 @@ public:
                 ShowBoxStarts(w);
             }
         }
+        if (ClickOfARefusal(object, event)) return true;
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(object)) {
             if (event->type() == QEvent::Polish || event->type() == QEvent::FocusIn ||
                 event->type() == QEvent::KeyPress)
@@ -264,7 +271,27 @@ private:
         if (message.isEmpty()) return false;
         ShowValueInForce(spin);
         RefuseEntryLater(spin, message);
+        // Left by a click on a button (OK, Apply): the click that took the focus does nothing, as the
+        // value it would act on is not the one typed; the message comes instead.
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<const QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            QPointer<QWidget> window = spin->window();
+            window->setProperty(kRefusedByClick, true);
+            QTimer::singleShot(0, window, [window] {
+                if (window) window->setProperty(kRefusedByClick, QVariant());
+            });
+        }
         return event->type() == QEvent::KeyPress;
+    }
+
+    // The press of the click that left a spin box with a refused text, on a button of its window.
+    static bool ClickOfARefusal(QObject* object, const QEvent* event)
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+        auto* button = qobject_cast<QAbstractButton*>(object);
+        if (!button || !button->window()->property(kRefusedByClick).toBool()) return false;
+        button->window()->setProperty(kRefusedByClick, QVariant());
+        return true;
     }
 
     // A box of numbers left with a text its exchange would refuse shows what it held when the user

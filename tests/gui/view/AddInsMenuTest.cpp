@@ -5,6 +5,7 @@
 // on a one-trace recording open in its view.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -131,7 +132,8 @@ TEST_F(AddInsMenuTest, AnnotationValueKeepsItsDigitsAndOkWithoutAChangeMovesNoth
 TEST_F(AddInsMenuTest, AnnotationTraceTypedPastTheLargestIsRefusedAloud)
 {
     ASSERT_TRUE(Menu({"Add ins", "Annotations", "Add"}));
-    QString typed, shown, said;
+    QString typed, shown, said, shown2;
+    bool stayed = false;
     CModalSequence add({[&](QWidget* w) {
         auto* d = qobject_cast<CEditAnnotation*>(w);
         ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
@@ -142,6 +144,12 @@ TEST_F(AddInsMenuTest, AnnotationTraceTypedPastTheLargestIsRefusedAloud)
         QTest::keyClick(trace, Qt::Key_Tab);
         if (messages.WaitFor(1)) said = messages.Last();
         shown = trace->text();
+        // Typed again and OK clicked: the click takes the focus and is refused with the box.
+        TypeOver(trace, QStringLiteral("129"));
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(messages.WaitFor(2));
+        stayed = d->isVisible();
+        shown2 = trace->text();
         d->accept();
     }});
     QTest::mouseClick(view, Qt::LeftButton, {}, DataCentre());
@@ -149,6 +157,8 @@ TEST_F(AddInsMenuTest, AnnotationTraceTypedPastTheLargestIsRefusedAloud)
     EXPECT_EQ(typed.toStdString(), "129");
     EXPECT_EQ(said.toStdString(), "Please enter an integer between 1 and 128.");
     EXPECT_EQ(shown.toStdString(), "1");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shown2.toStdString(), "1");
     EXPECT_EQ(doc->GetNumTraceAnnotations(0), 1);
 }
 
