@@ -6,10 +6,24 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <cfloat>
+#include <cmath>
 
 #include "doc/DataDoc.h"
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
+
+namespace {
+
+// The smallest float x whose partner 1000 / (2 pi x) is a finite float.
+float SmallestReciprocable()
+{
+    float x = CFilterRCSettings::Reciprocal(FLT_MAX);
+    while (!std::isfinite(CFilterRCSettings::Reciprocal(x))) x = std::nextafter(x, FLT_MAX);
+    return x;
+}
+
+}   // namespace
 
 CFilterRCDlg::CFilterRCDlg(QWidget* parent) : CTransformTraceDlg(m_Settings, parent)
 {
@@ -62,8 +76,13 @@ bool CFilterRCDlg::OnInitDialog()
 void CFilterRCDlg::DoDataExchange(CDataExchange* pDX)
 {
     CTransformTraceDlg::DoDataExchange(pDX);
+    // Cut-off and time constant are each other's reciprocal (times 1000 / 2 pi): each must be
+    // positive and small enough to leave the other a finite number.
+    const float least = SmallestReciprocable();
     DDX_Text(pDX, m_pCutOff, m_Settings.m_CutOff);
+    DDV_MinMaxFloat(pDX, m_pCutOff, m_Settings.m_CutOff, least, FLT_MAX);
     DDX_Text(pDX, m_pTimeConstant, m_Settings.m_TimeConstant);
+    DDV_MinMaxFloat(pDX, m_pTimeConstant, m_Settings.m_TimeConstant, least, FLT_MAX);
     if (pDX->m_bSaveAndValidate)
         m_Settings.m_LowPass = m_pLowPass->isChecked() ? 1 : 0;
     else

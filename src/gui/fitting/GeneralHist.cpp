@@ -29,6 +29,7 @@
 #include "kit/ClipboardData.h"
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
+#include "kit/EditEnter.h"
 #include "kit/MessageBox.h"
 #include "numerics/Statistics.h"
 #include "platform/Host.h"
@@ -61,8 +62,8 @@ CGeneralHist::CGeneralHist(QWidget* parent) : CResizableDlg(parent)
     m_pGraph->setMinimumSize(480, 320);
     left->addWidget(m_pGraph, 1);
     auto* readRow = new QHBoxLayout;
-    m_pXRead = new QLineEdit(this);
-    m_pYRead = new QLineEdit(this);
+    m_pXRead = new CEditEnter(this);
+    m_pYRead = new CEditEnter(this);
     for (QLineEdit* e : {m_pXRead, m_pYRead}) {
         e->setReadOnly(true);
         e->setMaximumWidth(90);
@@ -88,8 +89,9 @@ CGeneralHist::CGeneralHist(QWidget* parent) : CResizableDlg(parent)
     m_pSource = new QLabel(this);
     m_pSource->setObjectName(QStringLiteral("dataSource"));
     grid->addWidget(m_pSource, row++, 0, 1, 2);
+    // Return in a box moves on as Tab does: it never presses Close (the window is modeless).
     auto edit = [this](bool readOnly) {
-        auto* e = new QLineEdit(this);
+        auto* e = new CEditEnter(this);
         e->setReadOnly(readOnly);
         e->setMaximumWidth(90);
         return e;

@@ -1,5 +1,6 @@
 #include "formats/FloatDetails.h"
 
+#include "app/NumberText.h"
 #include "kit/EditEnter.h"
 
 namespace {
@@ -11,7 +12,8 @@ cFileDetails CommonDetails(const cFloatDetails& d)
     c.m_NumSamples = d.m_NumSamples;
     c.m_NoShowAgain = d.m_QuietOpen;
     c.m_SampleInterval = d.m_SampleInterval;
-    c.m_Duration = d.m_Duration;
+    // The duration is a float: shown as the number it stands for, not its double expansion.
+    c.m_Duration = FloatAsDecimal(d.m_Duration);
     c.m_Comment = d.m_Comment;
     c.m_Path = d.m_Path;
     c.m_ShowCancel = d.m_Opening;

@@ -30,7 +30,7 @@ template <typename T> void CHist::Bin(std::span<const T> values)
 template <typename T> void CHist::Load(std::span<const T> values)
 {
     if (values.empty()) {
-        Clear();
+        ClearToStart();
         return;
     }
     if (m_bAutoScaleX) {
@@ -114,6 +114,17 @@ void CHist::Clear()
     SetYMin(0.0);
     SetYMax(0.1);
     update();
+}
+
+void CHist::ClearToStart()
+{
+    if (m_bAutoScaleX) {
+        const CGraphAxes start;
+        SetXMin(start.GetXMin());
+        SetXMax(start.GetXMax());
+        UpdateData(false);
+    }
+    Clear();
 }
 
 double CHist::GetBinCentre(int i) const

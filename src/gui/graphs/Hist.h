@@ -50,6 +50,9 @@ public:
     void SetMarkerValues(const std::vector<float>* values);
     void SetXRangeFromData(double min, double max);
     void Clear();
+    // Clear, and an autoscaled x axis back at the range of a graph that never had data: a histogram
+    // of nothing shows nothing of the data it showed before.
+    void ClearToStart();
     void ClearCounts() { m_Hist.ClearCounts(); }
 
     std::valarray<float> GetCounts() const { return m_Hist.GetCounts(); }

@@ -57,6 +57,13 @@ int CXYGraph::RemoveSeries(int i)
 void CXYGraph::RemoveAllSeries()
 {
     m_Data.RemoveAllSeries();
+    // Autoscaled axes without data read as a graph's that never had any, not as the data gone.
+    if (m_bAutoScaleX) {
+        SetXMax(1.0);
+        SetXMin(0.0);
+    }
+    if (m_bAutoScaleY) AutoScaleAxis(0);
+    if (m_bAutoScaleX || m_bAutoScaleY) UpdateData(false);
     update();
 }
 

@@ -2,7 +2,28 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <algorithm>
+
+#include "kit/WindowPlacement.h"
+
+namespace {
+
+// Under a window manager the box is at least as wide as its title bar needs to show the title whole
+// (a message box sizes itself to its text and buttons alone, at each show).
+void KeepTitleWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int width = TitleBarWidth(&box);
+    if (!grid || width <= 0) return;
+    const QMargins m = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+}
+
+}   // namespace
 
 QMessageBox::StandardButtons MessageBoxButtons(unsigned type)
 {
@@ -60,6 +81,7 @@ int AfxMessageBox(const QString& text, unsigned type, const QString& caption, QW
                     parent ? parent : QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);   // "<a>" in a message is text, not markup
     box.setDefaultButton(MessageBoxDefaultButton(type));
+    KeepTitleWhole(box);
     box.exec();
     if (QAbstractButton* clicked = box.clickedButton())
         if (const QMessageBox::StandardButton b = box.standardButton(clicked); b != QMessageBox::NoButton)
@@ -79,6 +101,7 @@ int AskSaveChangesBox(const QString& text, bool canSave, QWidget* parent)
     box.button(QMessageBox::Discard)->setText(QStringLiteral("Discard changes"));
     box.setDefaultButton(canSave ? QMessageBox::Save : QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
+    KeepTitleWhole(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const QMessageBox::StandardButton b = clicked ? box.standardButton(clicked) : QMessageBox::Cancel;

@@ -1,5 +1,6 @@
 #include "kit/WindowConventions.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +23,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
+#include <QValidator>
 #include <QVariant>
 
 #include "kit/DataExchange.h"
@@ -137,14 +141,80 @@ QLineEdit* NumberBox(QObject* object)
 
 const char* const kTextOnEntry = "skmTextOnEntry";
 
-// Shows the value box holds in force again.
+// The value a spin box held before the user began typing over it. A spin box takes each number its
+// text makes as it is typed (12 on the way to 129): the value in force is the one before the typing.
+const char* const kValueBeforeTyping = "skmValueBeforeTyping";
+
+QVariant SpinValue(const QAbstractSpinBox* box)
+{
+    if (auto* whole = qobject_cast<const QSpinBox*>(box)) return whole->value();
+    if (auto* real = qobject_cast<const QDoubleSpinBox*>(box)) return real->value();
+    return {};
+}
+
+// A key that changes the text of the box it is typed in.
+bool EditsText(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) return true;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// Shows the value box holds in force again: the one before the typing that is refused.
 void ShowValueInForce(QAbstractSpinBox* box)
 {
+    const QVariant before = box->property(kValueBeforeTyping);
+    box->setProperty(kValueBeforeTyping, QVariant());
     if (auto* whole = qobject_cast<QSpinBox*>(box))
-        whole->setValue(whole->value());
+        whole->setValue(before.isValid() ? before.toInt() : whole->value());
     else if (auto* real = qobject_cast<QDoubleSpinBox*>(box))
-        real->setValue(real->value());
+        real->setValue(before.isValid() ? before.toDouble() : real->value());
 }
+
+// The validator a spin box's own edit is given in place of the box's: it passes on the box's own
+// check, except that a text the box would refuse as it is typed (a number out of range, a letter)
+// is kept as an entry not yet finished. So every key typed shows, and leaving the box takes the text
+// or refuses it aloud (RefuseSpinEntry), instead of the key being dropped without a word.
+class CTypedSpinValidator : public QValidator {
+public:
+    CTypedSpinValidator(const QValidator* own, QObject* parent) : QValidator(parent), m_pOwn(own) {}
+    State validate(QString& input, int& pos) const override
+    {
+        if (!m_pOwn) return Intermediate;
+        const State s = m_pOwn->validate(input, pos);
+        return s == Invalid ? Intermediate : s;
+    }
+    void fixup(QString& input) const override
+    {
+        if (m_pOwn) m_pOwn->fixup(input);
+    }
+
+private:
+    QPointer<const QValidator> m_pOwn;
+};
+
+// Gives the edit of a number spin box the validator above (once).
+void KeepTypedText(QAbstractSpinBox* spin)
+{
+    auto* whole = qobject_cast<QSpinBox*>(spin);
+    auto* real = qobject_cast<QDoubleSpinBox*>(spin);
+    if (!whole && !real) return;
+    // A box that shows its values as words (letters for channels) keeps its own check.
+    bool number = false;
+    const QString shown = (whole ? whole->cleanText() : real->cleanText()).trimmed();
+    QLocale::c().toDouble(shown, &number);
+    if (!number) spin->locale().toDouble(shown, &number);
+    if (!number) return;
+    auto* edit = spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!edit || dynamic_cast<const CTypedSpinValidator*>(edit->validator())) return;
+    edit->setValidator(new CTypedSpinValidator(edit->validator(), edit));
+}
+
+// Set on a window while the click that left one of its spin boxes with a refused text is delivered.
+constexpr const char* kRefusedByClick = "skmRefusedByClick";
 
 // Set on a window once it has been placed as it first showed.
 constexpr const char* kPlacedProperty = "skmPlaced";
@@ -163,6 +233,7 @@ public:
             QWidget* parent = w->parentWidget();
             if (w->isWindow() && !w->property(kPlacedProperty).toBool()) {
                 w->setProperty(kPlacedProperty, true);
+                FitTitleBar(w);
                 PlaceNewWindow(w);
             }
             if (w->isWindow() || qobject_cast<QStackedWidget*>(parent) ||
@@ -171,8 +242,18 @@ public:
                 ShowBoxStarts(w);
             }
         }
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(object); spin && Leaves(event) && !spin->hasAcceptableInput())
-            return RefuseSpinEntry(spin, event);
+        if (ClickOfARefusal(object, event)) return true;
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(object)) {
+            if (event->type() == QEvent::Polish || event->type() == QEvent::FocusIn ||
+                event->type() == QEvent::KeyPress)
+                KeepTypedText(spin);
+            if (EditsText(event) && !spin->property(kValueBeforeTyping).isValid())
+                spin->setProperty(kValueBeforeTyping, SpinValue(spin));
+            if (Leaves(event)) {
+                if (!spin->hasAcceptableInput()) return RefuseSpinEntry(spin, event);
+                spin->setProperty(kValueBeforeTyping, QVariant());
+            }
+        }
         if (event->type() == QEvent::FocusIn)
             if (QLineEdit* box = NumberBox(object)) box->setProperty(kTextOnEntry, box->text());
         if (Leaves(event))
@@ -190,7 +271,27 @@ private:
         if (message.isEmpty()) return false;
         ShowValueInForce(spin);
         RefuseEntryLater(spin, message);
+        // Left by a click on a button (OK, Apply): the click that took the focus does nothing, as the
+        // value it would act on is not the one typed; the message comes instead.
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<const QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            QPointer<QWidget> window = spin->window();
+            window->setProperty(kRefusedByClick, true);
+            QTimer::singleShot(0, window, [window] {
+                if (window) window->setProperty(kRefusedByClick, QVariant());
+            });
+        }
         return event->type() == QEvent::KeyPress;
+    }
+
+    // The press of the click that left a spin box with a refused text, on a button of its window.
+    static bool ClickOfARefusal(QObject* object, const QEvent* event)
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+        auto* button = qobject_cast<QAbstractButton*>(object);
+        if (!button || !button->window()->property(kRefusedByClick).toBool()) return false;
+        button->window()->setProperty(kRefusedByClick, QVariant());
+        return true;
     }
 
     // A box of numbers left with a text its exchange would refuse shows what it held when the user

@@ -11,14 +11,17 @@
 //  - a spin box left (Tab, a click elsewhere, Return) with a text that is no value it can take (out
 //    of its range, not a number) shows its value in force again and says why in the data exchange's
 //    message ("Please enter an integer between 10 and 1000000000."), as the program's own edits do;
-//    it never goes back to its old value in silence;
+//    it never goes back to its old value in silence. Every key typed into a spin box of numbers shows
+//    there (129 where 128 is the most, a letter): the box refuses the text when it is left, never a
+//    key as it is typed;
 //  - a box of numbers that a dialog's data exchange fills, left with a text that is no number it
 //    takes (not a number, or outside the range its check gives), shows the value it held when the user
 //    entered it again and says why in the exchange's own message, there and then: the window never
 //    goes on with a text it will refuse at its next reading (boxes that check their own entries, the
 //    program's numeric, channel and trace edits, keep their own checks);
 //  - a window opens clear of the main window's menu bar and not exactly over another window
-//    (PlaceNewWindow, kit/WindowPlacement.h), whatever placed it first.
+//    (PlaceNewWindow, kit/WindowPlacement.h), whatever placed it first, and under a window manager
+//    wide enough for its title bar to show the title whole (FitTitleBar).
 class QLabel;
 class QWidget;
 

@@ -1,8 +1,10 @@
 #include "kit/WindowPlacement.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMargins>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -47,7 +49,45 @@ bool IsWindowOrDialog(const QWidget* w)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+// The margins of window's frame: those the window manager gave it, or, before it has framed the
+// window, those it gave the windows it has framed already (none without a manager).
+QMargins FrameMargins(const QWidget* window)
+{
+    const auto margins = [](const QWidget* w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    if (window->frameGeometry() != window->geometry()) return margins(window);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && top->isVisible() && IsWindowOrDialog(top) && top->frameGeometry() != top->geometry())
+            return margins(top);
+    return {};
+}
+
 }   // namespace
+
+int TitleBarWidth(const QWidget* window)
+{
+    if (!window) return 0;
+    const QMargins m = FrameMargins(window);
+    if (m.top() <= 0) return 0;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    // The title in the bar's bold font, beside an icon and three buttons about as wide as the bar is
+    // tall, with room to spare.
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 5 * m.top() + m.left() + m.right();
+}
+
+void FitTitleBar(QWidget* window)
+{
+    if (!window || !IsWindowOrDialog(window)) return;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QMargins m = FrameMargins(window);
+    int width = TitleBarWidth(window) - m.left() - m.right();
+    if (screen) width = std::min(width, screen->availableGeometry().width() - m.left() - m.right());
+    if (width <= window->width() || width > window->maximumWidth()) return;
+    window->resize(width, window->height());
+}
 
 void PlaceNewWindow(QWidget* window)
 {
@@ -55,8 +95,12 @@ void PlaceNewWindow(QWidget* window)
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect s = screen->availableGeometry();
-    // The frame's margins beside the client area (none before a desktop has framed the window).
-    const QRect was = window->frameGeometry();
+    // The frame's margins beside the client area. A window shows before the window manager frames it:
+    // its frame is then taken to be the one the manager gave the other windows, and a move places
+    // its client area, which the manager then frames where it stands.
+    const bool unframed = window->frameGeometry() == window->geometry();
+    const QMargins assumed = unframed ? FrameMargins(window) : QMargins();
+    const QRect was = window->frameGeometry().marginsAdded(assumed);
     const int extraHeight = was.height() - window->height();
     QRect frame = was;
     int height = window->height();
@@ -91,5 +135,5 @@ void PlaceNewWindow(QWidget* window)
         frame.translate(step, step);
     }
     if (height != window->height()) window->resize(window->width(), height);
-    if (frame.topLeft() != was.topLeft()) window->move(frame.topLeft());
+    if (frame.topLeft() != was.topLeft()) window->move(frame.topLeft() + QPoint(assumed.left(), assumed.top()));
 }

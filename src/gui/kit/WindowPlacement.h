@@ -17,4 +17,12 @@ void PlaceWindowBeside(QWidget* window, QWidget* anchor);
 //    and otherwise keeps its bottom at the screen's;
 //  - a window whose top-left corner falls on that of another open window moves on, right and down, by
 //    a title bar's height, as far as the screen has room.
+//  Before the window manager has framed the window, its frame is taken to be the one the manager
+//  gave the windows it has framed.
 void PlaceNewWindow(QWidget* window);
+
+// The width window needs for a window manager's title bar to show its title whole beside the bar's
+// buttons; 0 where no manager frames windows (no title bar to fit).
+int TitleBarWidth(const QWidget* window);
+// Widens window to that width, as far as the screen and the window's own maximum allow.
+void FitTitleBar(QWidget* window);

@@ -414,8 +414,11 @@ void CSkelmora::ApplyTraceFormat(const STraceFormatSettings& s)
         m_AxisVisible[k] = s.shown[k];
         m_Doc.SetTraceClip(i, s.clip[k]);
         m_Doc.SetTraceLineWidth(i, s.width[k]);
-        if (m_pVertAxis[k])
+        if (m_pVertAxis[k]) {
             m_pVertAxis[k]->SetBrush(&m_BackBrush);
+            // The trace's name labels its axis.
+            m_pVertAxis[k]->SetLabel(QString::fromStdString(m_Doc.GetTraceName(i)));
+        }
     }
     m_Doc.SetClipWithAxesGap(s.clipWithAxesGap);
     UpdateAxisLayout();

@@ -5,12 +5,20 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/MainFrame.h"
+#include "commands/CommandHost.h"
+#include "commands/CommandTable.h"
+#include "commands/OwnedWindows.h"
+#include "kit/MessageBox.h"
+#include "kit/NumericSpinCntrlDblProps.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "support/SmallRecording.h"
@@ -123,4 +131,88 @@ TEST_F(ScreenFit, WithTenRecentFilesTheFileMenuIsOneColumnBelowTheMenuBar)
         if (a->isVisible() && a->data().toString().endsWith(QStringLiteral(".skmr-dat"))) ++recent;
     EXPECT_EQ(recent, 10);
     file->hide();
+}
+
+// Under a window manager (openbox, as a user's desktop has one), which frames every window and gives
+// it a title bar: a window and a dialog opened from the menus, and a message box, lie with their
+// frames below the main window's menu bar, never over it, and each is wide enough for its title bar
+// to show the title whole beside its buttons.
+class ScreenFitUnderAWindowManager : public ScreenFit {
+protected:
+    void SetUp() override
+    {
+        ScreenFit::SetUp();
+        if (IsSkipped()) return;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) GTEST_SKIP() << "needs openbox (scripts/install-deps --tests installs it)";
+        m_Wm.start(openbox, {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(m_Wm.waitForStarted(5000));
+        QTest::qWait(1000);   // the manager takes the screen
+    }
+    void TearDown() override
+    {
+        ScreenFit::TearDown();
+        if (m_Wm.state() != QProcess::NotRunning) {
+            m_Wm.terminate();
+            if (!m_Wm.waitForFinished(3000)) m_Wm.kill();
+        }
+    }
+    // Waits until the manager has framed window (its frame taller than the window).
+    static bool Framed(const QWidget* window)
+    {
+        return QTest::qWaitFor([window] { return window->frameGeometry().height() > window->height(); }, 3000);
+    }
+    // The frame clears the menu bar, and the window is wide enough for its whole title in the title
+    // bar's bold font beside the frame's four buttons (each about as wide as the title bar is tall).
+    void Check(const QWidget* window)
+    {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        ASSERT_TRUE(Framed(window));
+        const QRect frame = window->frameGeometry();
+        const QRect menus = GlobalRect(m_Shell.MainFrame()->menuBar());
+        EXPECT_FALSE(frame.intersects(menus))
+            << "frame at y " << frame.top() << ", menus " << menus.top() << ".." << menus.bottom();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int titleBar = frame.height() - window->height();
+        const int wanted = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 4 * titleBar;
+        EXPECT_GE(frame.width(), wanted);
+    }
+    QProcess m_Wm;
+};
+
+TEST_F(ScreenFitUnderAWindowManager, NewWindowsAndMessagesKeepClearOfTheMenusWithWholeTitles)
+{
+    Start({QString::fromStdString(WriteTwoTraceRecording(m_Dir, 2, "two"))});
+    CMainFrame* frame = m_Shell.MainFrame();
+    ASSERT_TRUE(Framed(frame));
+    m_Shell.Commands().UpdateAll();
+    // A modeless window without a parent.
+    QAction* hist = FindMenuItem(frame, {"Analyse (external data)", "Histogram"});
+    ASSERT_NE(hist, nullptr);
+    hist->trigger();
+    QWidget* window = m_Shell.Commands().Host().OwnedWindow(kGeneralHist);
+    ASSERT_NE(window, nullptr);
+    Check(window);
+    window->close();
+    // A message box and a modal dialog.
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        OnNextModal([&](QWidget* box) {
+            Check(box);
+            checked = true;
+            static_cast<QDialog*>(box)->accept();
+        });
+        AfxMessageBox(QStringLiteral("Done."), MB_ICONINFORMATION);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checked; }, 8000));
+    checked = false;
+    OnNextModal([&](QWidget* dlg) {
+        Check(dlg);
+        checked = true;
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    CNumericSpinCntrlDblProps props(frame);
+    props.exec();
+    EXPECT_TRUE(checked);
 }

@@ -3,15 +3,21 @@
 // neither repeats the message nor keeps the window from following it; walking the histogram's
 // measures never reaches a state in which every change repeats one message; and a right click on a
 // numeric edit's arrows opens the spin properties, whose step and range the arrows then keep.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
@@ -22,8 +28,10 @@
 #include "events/analysis/EventHist.h"
 #include "events/analysis/EventHistCalc.h"
 #include "events/detect/EventThreshold.h"
+#include "events/edit/EventEditSingle.h"
 #include "events/edit/EventTimeFilter.h"
 #include "kit/DataExchange.h"
+#include "kit/DrawnRecord.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
 #include "kit/NumericEditWithSpin.h"
@@ -35,6 +43,7 @@
 #include "support/RecordingShellFixture.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -192,6 +201,110 @@ TEST_F(EventEntryMenuTest, RightClickOnANumericEditsArrowsOpensTheSpinProperties
     EXPECT_TRUE(catcher.texts.isEmpty()) << catcher.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(bins->GetIntValue(), 200);
     EXPECT_EQ(w->Graph()->GetNumBins(), 200);
+}
+
+// What a window shows, one line per visible control in the order the window holds them: a box's text
+// and state, a label's text, a button's check, a list's choice, and what each graph drew (its axes with
+// their limits and texts, its series).
+std::vector<std::string> ShownState(QWidget* window)
+{
+    window->grab();   // drawn again, as the screen would
+    std::vector<std::string> shown;
+    int i = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        ++i;
+        if (!w->isVisibleTo(window)) continue;
+        const std::string at = std::to_string(i) + " " + w->metaObject()->className() + " ";
+        const std::string on = w->isEnabled() ? "" : " (greyed)";
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            shown.push_back(at + "\"" + e->text().toStdString() + "\"" + on);
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            shown.push_back(at + "\"" + l->text().toStdString() + "\"" + on);
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            shown.push_back(at + b->text().toStdString() + (b->isChecked() ? " checked" : "") + on);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            shown.push_back(at + c->currentText().toStdString() + on);
+        if (const SDrawnRecord* r = DrawnRecord(w)) {
+            for (const SDrawnAxis& a : r->axes) {
+                std::string line =
+                    at + "axis " + a.name.toStdString() + " " + std::to_string(a.min) + " .. " + std::to_string(a.max);
+                for (const SDrawnAxis::SLabel& l : a.labels) line += " [" + l.text.toStdString() + "]";
+                shown.push_back(line);
+            }
+            shown.push_back(at + std::to_string(r->series.size()) + " series");
+        }
+    }
+    return shown;
+}
+
+// Four windows that follow the active recording, opened on physiology (events in several channels),
+// then Window > the BYB WAV (one trace, no events): each shows what the same window opened fresh on
+// the WAV shows, nothing of the recording it left (its limits, bin width, points, event times).
+TEST_F(EventEntryMenuTest, WindowSwitchedToARecordingShowsWhatItShowsOpenedFreshThere)
+{
+    CDataDoc* physiology = Open("smr/physiology.smr");
+    ASSERT_NE(physiology, nullptr);
+    CDataDoc* wav = Open(kWav);
+    ASSERT_NE(wav, nullptr);
+    // Burst detect and Single event properties are greyed on a recording without events: fresh there,
+    // each is made as its command makes it.
+    const auto burst = [wav]() -> QWidget* {
+        auto* w = new CEventBurstDetect;
+        w->UseDocument(wav);
+        return w;
+    };
+    const auto single = [this]() -> QWidget* {
+        auto* w = new CEventEditSingle;
+        w->InitEv(qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView()), 0, 0);
+        return w;
+    };
+    struct SWindow {
+        QStringList menu;
+        EOwnedWnd slot;
+        std::function<QWidget*()> make;
+    };
+    const SWindow windows[] = {
+        {{"Event analyse", "Histogram/statistics"}, kEventHist, {}},
+        {{"Event edit", "Burst detect"}, kEventBurstDetect, burst},
+        {{"Event analyse", "2-D scatter graph"}, kEventGraph, {}},
+        {{"Event edit", "Single event properties"}, kEventEditSingle, single},
+    };
+    for (const auto& [menu, slot, make] : windows) {
+        SCOPED_TRACE(menu.join(QLatin1Char('/')).toStdString());
+        ASSERT_TRUE(SwitchTo(physiology));
+        QPointer<QWidget> first = Launch(menu, slot);
+        ASSERT_FALSE(first.isNull());
+        ASSERT_TRUE(SwitchTo(wav));
+        Pump();
+        const std::vector<std::string> switched = ShownState(first);
+        // The channels the window took are settings of the user's, as if chosen: the fresh window
+        // gets them too.
+        std::vector<int> chans;
+        for (CEventChanEdit* e : first->findChildren<CEventChanEdit*>()) chans.push_back(e->GetChan());
+        first->close();
+        Pump();
+        ASSERT_TRUE(first.isNull() || !first->isVisible());
+        QWidget* fresh = Launch(menu, slot);
+        if (!fresh && make) {
+            fresh = m_Shell.Commands().Host().OpenModelessWindow(slot, make);
+            if (fresh) (void)ShowActive(fresh);
+        }
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(fresh, first.data());
+        Pump();
+        const QList<CEventChanEdit*> boxes = fresh->findChildren<CEventChanEdit*>();
+        ASSERT_EQ(std::size_t(boxes.size()), chans.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            if (boxes[i]->GetChan() != chans[std::size_t(i)]) boxes[i]->SetChan(chans[std::size_t(i)], true);
+        Pump();
+        const std::vector<std::string> opened = ShownState(fresh);
+        for (const std::string& line : switched)
+            EXPECT_NE(std::find(opened.begin(), opened.end(), line), opened.end()) << "after the switch only: " << line;
+        for (const std::string& line : opened)
+            EXPECT_NE(std::find(switched.begin(), switched.end(), line), switched.end()) << "fresh only: " << line;
+        fresh->close();
+        Pump();
+    }
 }
 
 }   // namespace

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -511,5 +512,25 @@ TEST_F(RhythmHelperMenuTest, TwoCyclesAtOneStartStayOffTheAxesAndTheInfoColumnsL
     });
     w->m_pInfo->click();
     EXPECT_TRUE(seen);
+    w->close();
+}
+
+// A degree past the largest, typed key by key and left with Tab, shows as typed until it is left,
+// then is refused aloud with the range; the box shows the degree in force again.
+TEST_F(RhythmHelperMenuTest, PolyDegreeTypedPastTheLargestIsRefusedAloud)
+{
+    CEventRhythmHelper* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ShowActive(w));
+    QSpinBox* degree = w->m_pPolyDegree;
+    ASSERT_EQ(degree->value(), 2);
+    TypeOver(degree, QStringLiteral("9"));
+    EXPECT_EQ(degree->text().toStdString(), "9");
+    CMessageCatcher messages;
+    QTest::keyClick(degree, Qt::Key_Tab);
+    ASSERT_TRUE(messages.WaitFor(1));
+    EXPECT_EQ(messages.Last().toStdString(), "Please enter an integer between 0 and 5.");
+    EXPECT_EQ(degree->text().toStdString(), "2");
+    EXPECT_EQ(degree->value(), 2);
     w->close();
 }

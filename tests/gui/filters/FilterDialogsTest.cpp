@@ -246,6 +246,48 @@ TEST_F(FilterDialogsTest, RcAndNarrowBandRunFromTheMenu)
     EXPECT_TRUE(m_Forward->messages.empty());
 }
 
+// RC-type: a time constant of 0 would make the cut-off infinite. It is refused aloud as the box is
+// left, both boxes keep the pair in force, and the dialog goes on taking entries and clicks in silence.
+TEST_F(FilterDialogsTest, RcTimeConstantWithoutAFiniteCutOffIsRefusedAndTheDialogGoesOn)
+{
+    m_Shell.Commands().UpdateAll();
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CFilterRCDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        // Typed over and left with Tab, the box given the focus in its active dialog first.
+        const auto type = [](QLineEdit* box, const QString& text) {
+            ASSERT_TRUE(FocusInto(box));
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+        };
+        const QString cutOff = dlg->m_pCutOff->text();
+        {
+            CMessageCatcher messages;
+            type(dlg->m_pTimeConstant, QStringLiteral("0"));
+            ASSERT_TRUE(messages.WaitFor(1));
+            EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Please enter a number between ")))
+                << messages.Last().toStdString();
+            EXPECT_EQ(dlg->m_pTimeConstant->text().toStdString(), "10");
+            EXPECT_EQ(dlg->m_pCutOff->text(), cutOff);
+        }
+        CMessageCatcher messages;
+        type(dlg->m_pTimeConstant, QStringLiteral("0.5"));
+        Pump();
+        EXPECT_EQ(dlg->m_pCutOff->text().left(6).toStdString(), "318.31");
+        QTest::mouseClick(dlg->m_pLowPass, Qt::LeftButton);
+        Pump();
+        EXPECT_TRUE(dlg->m_pLowPass->isChecked());
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('|')).toStdString();
+        dlg->reject();
+    });
+    m_Shell.Commands().Action(ID_FILTER_RC)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(FilterDialogsTest, RemoveLocalDCAndIntegrateRunFromTheMenu)
 {
     CCommandTable& commands = m_Shell.Commands();

@@ -219,3 +219,21 @@ TEST_F(HistDensityMixtureTest, MixtureFitOverTheGeneralHistogram)
     EXPECT_EQ(window->Graph()->GetCurve(0).m_X.size(), 0u);
     window->close();
 }
+
+// Return in the bin number box moves on as Tab does: the histogram takes the bins and the window,
+// modeless, stays open with its data.
+TEST_F(HistDensityMixtureTest, ReturnInTheBinNumberRebinsAndKeepsTheWindowOpen)
+{
+    QPointer<CGeneralHist> window = OpenWithValues();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ShowActive(window));
+    const double total = window->Graph()->GetTotal();
+    ASSERT_GT(total, 0);
+    TypeAndPress(window->BinsEdit(), QStringLiteral("20"), Qt::Key_Return);
+    Pump();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Graph()->GetNumBins(), 20);
+    EXPECT_EQ(window->Graph()->GetTotal(), total);
+    window->close();
+}

@@ -14,20 +14,21 @@
 #include <cctype>
 #include <cstring>
 
-#include "support/KitTestSupport.h"
 #include "app/ChildFrame.h"
-#include "commands/CommandIds.h"
 #include "app/MainFrame.h"
-#include "formats/BinaryFormat.h"
-#include "formats/FileDetails.h"
-#include "kit/EditEnter.h"
+#include "commands/CommandIds.h"
 #include "doc/DataDoc.h"
 #include "doc/TraceView.h"
 #include "doc/ViewTemplateSettings.h"
 #include "formats/BinaryDoc.h"
+#include "formats/BinaryFormat.h"
+#include "formats/FileDetails.h"
 #include "formats/FormatRegistry.h"
+#include "kit/EditEnter.h"
+#include "support/KitTestSupport.h"
 #include "support/ScriptedReaderDialogs.h"
 #include "support/ScriptedReaderQuestions.h"
+#include "support/SmallRecording.h"
 
 namespace fs = std::filesystem;
 
@@ -366,6 +367,47 @@ TEST_F(NewViewSettings, StartUpFillsTheDefaultsAndTheTemplateModeTakesTheActiveV
 
     SetActiveTraceViewProvider(previous);
     g_pActiveView = nullptr;
+}
+
+// File > Info on a native recording: the duration, a float (2001 samples of 0.1 ms make 200.1 as a
+// float), shows as the shortest decimal that reads back as that float, not as its double expansion.
+TEST_F(ReaderShellTest, NativeFileInfoShowsTheDurationAsItsFloat)
+{
+    class CLongerDoc : public CDataDoc {
+    public:
+        CLongerDoc()
+        {
+            SetNumTraces(1);
+            SetSampleInterval(0.1);
+            SetNumSamples(2001);
+            SetTraceMax(0, 1.0);
+            SetTraceMin(0, -1.0);
+            SetTraceFlag(0, 1);
+        }
+        void FillCacheBlock() override
+        {
+            cBlockRange r;
+            if (!BeginCacheBlock(r)) return;
+            for (int k = 0; k < r.count; ++k) CacheRow(0)[k] = float(k % 7);
+            EndCacheBlock();
+        }
+    } made;
+    QuietOpen = 1;
+    CDocument* doc = m_Shell.OpenDocumentFile(WriteNativeRecording(m_Dir, made, "longer"));
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    m_Shell.Commands().UpdateAll();
+    QAction* info = FindMenuItem(m_Shell.MainFrame(), {"File", "Info"});
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->isEnabled());
+    QString duration;
+    WhenShown<CFileDetails>([&](CFileDetails* details) {
+        duration = details->DurationEdit()->text();
+        details->OkButton()->click();
+    });
+    info->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(duration.toStdString(), "200.1");
 }
 
 }   // namespace

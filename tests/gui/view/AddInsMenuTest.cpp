@@ -5,9 +5,11 @@
 // on a one-trace recording open in its view.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "app/ChildFrame.h"
@@ -122,6 +124,42 @@ TEST_F(AddInsMenuTest, AnnotationValueKeepsItsDigitsAndOkWithoutAChangeMovesNoth
     ASSERT_EQ(doc->GetNumTraceAnnotations(0), 1);
     EXPECT_EQ(doc->GetTraceAnnotation(0, 0)->m_Value, 1.2345678e-5f);
     EXPECT_EQ(doc->GetTraceAnnotation(0, 0)->m_Time, time);
+}
+
+// A trace past the largest (129 where 128 is the most), typed key by key, shows whole until the box
+// is left; then it is refused aloud with the range and the box shows the proposed trace again, on
+// which OK files the annotation.
+TEST_F(AddInsMenuTest, AnnotationTraceTypedPastTheLargestIsRefusedAloud)
+{
+    ASSERT_TRUE(Menu({"Add ins", "Annotations", "Add"}));
+    QString typed, shown, said, shown2;
+    bool stayed = false;
+    CModalSequence add({[&](QWidget* w) {
+        auto* d = qobject_cast<CEditAnnotation*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        QSpinBox* trace = d->TraceEdit();
+        TypeOver(trace, QStringLiteral("129"));
+        typed = trace->text();
+        CMessageCatcher messages;
+        QTest::keyClick(trace, Qt::Key_Tab);
+        if (messages.WaitFor(1)) said = messages.Last();
+        shown = trace->text();
+        // Typed again and OK clicked: the click takes the focus and is refused with the box.
+        TypeOver(trace, QStringLiteral("129"));
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(messages.WaitFor(2));
+        stayed = d->isVisible();
+        shown2 = trace->text();
+        d->accept();
+    }});
+    QTest::mouseClick(view, Qt::LeftButton, {}, DataCentre());
+    ASSERT_TRUE(add.Done());
+    EXPECT_EQ(typed.toStdString(), "129");
+    EXPECT_EQ(said.toStdString(), "Please enter an integer between 1 and 128.");
+    EXPECT_EQ(shown.toStdString(), "1");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shown2.toStdString(), "1");
+    EXPECT_EQ(doc->GetNumTraceAnnotations(0), 1);
 }
 
 TEST_F(AddInsMenuTest, ScaleBarAmplitudeAndMeasureBaselineKeepTheirDigits)

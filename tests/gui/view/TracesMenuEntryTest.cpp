@@ -18,6 +18,7 @@
 #include "support/SmallRecording.h"
 #include "view/PreAmpGain.h"
 #include "view/Skelmora.h"
+#include "view/TraceFormat.h"
 #include "view/VertAxis.h"
 
 class TracesMenuEntryTest : public CSmallRecordingShellTest {
@@ -95,4 +96,28 @@ TEST_F(TracesMenuEntryTest, AnAxisListThatIsNoListIsRefusedAtOkAndTheSelectionSt
     ASSERT_NE(view->GetAxis(1), nullptr);
     EXPECT_TRUE(view->GetAxis(1)->m_bSelected);
     EXPECT_FALSE(view->GetAxis(0)->m_bSelected);
+}
+
+// A trace's name is the label of its axis: a name typed in Traces > Format, applied and taken with OK,
+// labels the axis at once, as it does when the recording opens with that name.
+TEST_F(TracesMenuEntryTest, ANameTypedInFormatLabelsTheTracesAxis)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetAxis(0), nullptr);
+    ASSERT_EQ(view->GetAxis(0)->m_Label.toStdString(), "Ax 1");
+    RunItem("Format", [](QDialog* dialog, QAbstractButton* ok, QLineEdit*) {
+        auto* format = qobject_cast<CTraceFormat*>(dialog);
+        ASSERT_NE(format, nullptr);
+        TypeOver(format->Row(0).name, QStringLiteral("Chan X"));
+        QAbstractButton* apply = nullptr;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Apply")) apply = b;
+        ASSERT_NE(apply, nullptr);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(view->GetDocument()->GetTraceName(0), "Chan X");
+    EXPECT_EQ(view->GetAxis(0)->m_Label.toStdString(), "Chan X");
+    EXPECT_EQ(view->GetAxis(1)->m_Label.toStdString(), "Ax 2");
 }

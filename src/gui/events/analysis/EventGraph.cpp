@@ -378,6 +378,7 @@ void CEventGraph::RetrieveData(int reason)
     CEventAnalRgnGraphBase::RetrieveData(reason);
     ShowCaption(QString());
     Graph()->RemoveAllSeries();
+    m_pNumPoints->clear();   // counted again below when there are points
     m_pGapsNote->hide();
     CDataDoc* doc = GetDoc();
     if (!GetView() || !doc) {

@@ -523,7 +523,10 @@ void CEventHist::ValueHistogram()
     SEventValueHist h = CalcEventValueHist(std::move(values), in);
     m_nValues = h.nValues;
     if (h.nValues == 0) {
-        m_pGraph->Clear();
+        // Nothing to show: the axis and bin width of a histogram that never had values, not those of
+        // the values (or recording) shown before.
+        m_pGraph->ClearToStart();
+        m_BinWidth = m_pGraph->GetBinWidth();
         return;
     }
     if (h.droppedNonPositive)

@@ -228,12 +228,17 @@ void CEventEditSingle::ShowEv()
     m_pCountEdit->setText(QString::number(doc && chan >= 0 ? doc->GetNumEvents(chan) : 0));
     CEventSK* ev = doc && chan >= 0 && idx >= 0 ? doc->GetEvent(chan, idx) : nullptr;
     if (!ev) {
+        // Nothing of the event shown before stays: its times and parent trace go with it.
         m_pCurrent = nullptr;
         m_Tag = 0;
         m_PeakChoice = 0;
         m_TimingMode = 0;
         m_Label.clear();
+        m_AbsStart = m_AbsEnd = 0;
+        m_StartParam = m_EndParam = 0;
+        m_pParentEdit->clear();
         ShowControls();
+        OnTimingMode();   // the absolute mode's labels and boxes
         SetButtonsEnabled(false);
         return;
     }
