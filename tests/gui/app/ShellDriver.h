@@ -320,6 +320,7 @@ private:
         if (window && window->isVisible()) m_pAnswering = nullptr;   // answered again at the next tick
     }
 
+    const modal_answers::CStandingAnswer m_Standing;   // every modal window is answered by onModal
     CTempSettings m_Settings;
     QTemporaryDir m_Dir;
     std::string m_Folder;
