@@ -261,7 +261,7 @@ public:
         // A text that is no number typed and not left (the user goes to the Window menu at once): the
         // switch may refuse it, once, and every window follows the switch all the same.
         TypeRefusedValues(false);
-        ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back";
+        ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back: " << m_Driver.ActivationState();
         std::map<QWidget*, SShown> back = Look();
         Compare("switched back to the first recording", onB, back, wordsB, tracesB, tracesA);
         CompareDrawn("switched back to the first recording", b);

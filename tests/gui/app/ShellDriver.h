@@ -272,6 +272,23 @@ public:
         return false;
     }
 
+    // Where the activation stands, for a message: the active document, the area's current and active
+    // document windows, the active top-level window and the widget with the keyboard focus.
+    std::string ActivationState()
+    {
+        const auto title = [](const QWidget* w) {
+            return w ? std::string(w->metaObject()->className()) + " \"" + w->windowTitle().toStdString() + "\""
+                     : std::string("none");
+        };
+        CDocument* doc = m_Shell.GetActiveDocument();
+        QWidget* focus = QApplication::focusWidget();
+        return "active document " + (doc ? doc->GetTitle() : std::string("none")) + ", current window " +
+               title(Frame().MdiArea()->currentSubWindow()) + ", active window " +
+               title(Frame().MdiArea()->activeSubWindow()) + ", active top-level window " +
+               title(QApplication::activeWindow()) + ", focus in " +
+               (focus ? std::string(focus->metaObject()->className()) + " of " + title(focus->window()) : "none");
+    }
+
     // Lets what a step set off run to its end: the posted and queued calls, the deletions it asked
     // for, and what the window system sends back about the windows (shown, moved, activated), which
     // sync waits for.

@@ -39,10 +39,10 @@ struct STourResult {
 };
 
 // In a test that reads the tour: skips when the tour could not run here, fails when it stopped part way.
-#define SKM_TOUR_RAN(r)                                        \
-    do {                                                       \
-        if (!(r).skipped.empty()) GTEST_SKIP() << (r).skipped; \
-        if (!(r).stopped.empty()) GTEST_FAIL() << (r).stopped; \
+#define SKM_TOUR_RAN(r)                                                                                                \
+    do {                                                                                                               \
+        if (!(r).skipped.empty()) GTEST_SKIP() << (r).skipped;                                                         \
+        if (!(r).stopped.empty()) GTEST_FAIL() << (r).stopped;                                                         \
     } while (false)
 
 // Runs the tour on its first call in the process and returns what it found.
