@@ -259,7 +259,14 @@ public:
     bool Activate(CDocument* doc)
     {
         CMainFrame& frame = Frame();
-        frame.activateWindow();
+        // A click on the main window's menu makes it the active window first: the menu is used once
+        // the window system has made it so (a box of another window is left then, as a user leaves it).
+        (void)QTest::qWaitFor(
+            [&] {
+                if (!frame.isActiveWindow()) frame.activateWindow();
+                return frame.isActiveWindow();
+            },
+            5000);
         for (CChildFrame* child : frame.GetChildFrames())
             if (child->GetDocument() == doc) {
                 // The Window menu lists the document windows as it is about to show.
