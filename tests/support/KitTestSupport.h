@@ -56,6 +56,7 @@ template <typename T> void WhenShown(std::function<void(T*)> act)
     auto* timer = new QTimer;
     timer->setInterval(5);
     ++modal_answers::Waiting();
+    modal_answers::WaitingTimers().emplace_back(timer);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {

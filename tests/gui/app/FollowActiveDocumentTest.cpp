@@ -207,6 +207,7 @@ public:
     std::vector<std::string> faults;
     std::vector<std::string> drawn;     // what graphs drew: from another recording, labels cut or out of format
     std::vector<std::string> windows;   // "command > title" of each window followed
+    bool complete = false;              // the table ran to its end
 
     void Run()
     {
@@ -260,7 +261,7 @@ public:
         // A text that is no number typed and not left (the user goes to the Window menu at once): the
         // switch may refuse it, once, and every window follows the switch all the same.
         TypeRefusedValues(false);
-        ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back";
+        ASSERT_TRUE(m_Driver.Activate(m_pA)) << "the Window menu did not switch back: " << m_Driver.ActivationState();
         std::map<QWidget*, SShown> back = Look();
         Compare("switched back to the first recording", onB, back, wordsB, tracesB, tracesA);
         CompareDrawn("switched back to the first recording", b);
@@ -287,6 +288,7 @@ public:
         }
         Compare("its buttons pressed after the first recording closed", closed, pressed, wordsA, tracesA, tracesB);
         CompareDrawn("its buttons pressed after the first recording closed", a);
+        complete = true;
     }
 
 private:
@@ -515,6 +517,7 @@ private:
 // What the table found, run once in the process for the tests that read it.
 struct SFollowResult {
     std::vector<std::string> faults, drawn, windows;
+    bool complete = false;
 };
 const SFollowResult& FollowTable()
 {
@@ -524,7 +527,7 @@ const SFollowResult& FollowTable()
         run = true;
         CFollowTable table;
         table.Run();
-        result = {table.faults, table.drawn, table.windows};
+        result = {table.faults, table.drawn, table.windows, table.complete};
     }
     return result;
 }
@@ -545,7 +548,7 @@ TEST(FollowActiveDocument, EveryGraphDrawsFromTheActiveRecordingWithItsLabelsWho
 {
     if (const std::string why = CShellDriver::CannotRun(); !why.empty()) GTEST_SKIP() << why;
     const SFollowResult& table = FollowTable();
-    if (table.windows.empty()) GTEST_SKIP() << "the table did not run (see the test before)";
+    if (!table.complete) GTEST_FAIL() << "the table stopped part way (see the test before): the graphs were not read";
     for (const std::string& f : table.drawn) ADD_FAILURE() << f;
 }
 

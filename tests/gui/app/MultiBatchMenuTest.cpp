@@ -89,6 +89,8 @@ void AcceptNextModalOver(QWidget* outer, int* seen)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
+    ++modal_answers::Waiting();
+    modal_answers::WaitingTimers().emplace_back(timer);
     QObject::connect(timer, &QTimer::timeout, [timer, outer, seen] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dlg || dlg == outer) return;
@@ -99,6 +101,7 @@ void AcceptNextModalOver(QWidget* outer, int* seen)
         }
         timer->stop();
         timer->deleteLater();
+        --modal_answers::Waiting();
         ++*seen;
         dlg->accept();
         if (dlg->isVisible()) {

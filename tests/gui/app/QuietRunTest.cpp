@@ -125,6 +125,7 @@ TEST_F(QuietRunTest, OpeningSortingAndRecordingPrintNothing)
     QuietOpen = 1;
     GapsNoticeSuppressed = 1;
     std::vector<std::string> boxes;
+    const modal_answers::CStandingAnswer standing;   // message boxes are answered by the closer
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&boxes] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

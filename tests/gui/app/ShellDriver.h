@@ -259,7 +259,14 @@ public:
     bool Activate(CDocument* doc)
     {
         CMainFrame& frame = Frame();
-        frame.activateWindow();
+        // A click on the main window's menu makes it the active window first: the menu is used once
+        // the window system has made it so (a box of another window is left then, as a user leaves it).
+        (void)QTest::qWaitFor(
+            [&] {
+                if (!frame.isActiveWindow()) frame.activateWindow();
+                return frame.isActiveWindow();
+            },
+            5000);
         for (CChildFrame* child : frame.GetChildFrames())
             if (child->GetDocument() == doc) {
                 // The Window menu lists the document windows as it is about to show.
@@ -270,6 +277,23 @@ public:
                 return m_Shell.GetActiveDocument() == doc;
             }
         return false;
+    }
+
+    // Where the activation stands, for a message: the active document, the area's current and active
+    // document windows, the active top-level window and the widget with the keyboard focus.
+    std::string ActivationState()
+    {
+        const auto title = [](const QWidget* w) {
+            return w ? std::string(w->metaObject()->className()) + " \"" + w->windowTitle().toStdString() + "\""
+                     : std::string("none");
+        };
+        CDocument* doc = m_Shell.GetActiveDocument();
+        QWidget* focus = QApplication::focusWidget();
+        return "active document " + (doc ? doc->GetTitle() : std::string("none")) + ", current window " +
+               title(Frame().MdiArea()->currentSubWindow()) + ", active window " +
+               title(Frame().MdiArea()->activeSubWindow()) + ", active top-level window " +
+               title(QApplication::activeWindow()) + ", focus in " +
+               (focus ? std::string(focus->metaObject()->className()) + " of " + title(focus->window()) : "none");
     }
 
     // Lets what a step set off run to its end: the posted and queued calls, the deletions it asked
@@ -320,6 +344,7 @@ private:
         if (window && window->isVisible()) m_pAnswering = nullptr;   // answered again at the next tick
     }
 
+    const modal_answers::CStandingAnswer m_Standing;   // every modal window is answered by onModal
     CTempSettings m_Settings;
     QTemporaryDir m_Dir;
     std::string m_Folder;

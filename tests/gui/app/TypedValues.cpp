@@ -23,7 +23,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
@@ -441,7 +443,9 @@ void TryOkWithBadValues(QWidget* window, const std::string& where, const std::fu
 std::vector<std::string> NoisyNumbers(const QString& text)
 {
     // A decimal number (not a part of a word or of another number), its mantissa's significant digits
-    // without trailing zeros: eight or more, with a run of four zeros or nines after the first.
+    // without trailing zeros: eight or more, with a run of four zeros or nines after the first; or the
+    // exact expansion of a float's binary value ("44490.19921875" for the float 44490.2): a value a
+    // float holds exactly, written with more digits than the float's shortest decimal.
     static const QRegularExpression number(QStringLiteral("(?<![\\w.])[-+]?(\\d*\\.\\d+|\\d+\\.\\d*)([eE][-+]?\\d+)?"));
     static const QRegularExpression noise(QStringLiteral("^\\d+(0000|9999)"));
     std::vector<std::string> found;
@@ -451,7 +455,22 @@ std::vector<std::string> NoisyNumbers(const QString& text)
         digits.remove(QLatin1Char('.'));
         while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
         while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-        if (digits.size() >= 8 && noise.match(digits).hasMatch()) found.push_back(m.captured(0).toStdString());
+        if (digits.size() >= 8 && noise.match(digits).hasMatch()) {
+            found.push_back(m.captured(0).toStdString());
+            continue;
+        }
+        bool ok = false;
+        const double v = m.captured(0).toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v == 0 || std::abs(v) > double(std::numeric_limits<float>::max()) ||
+            double(float(v)) != v)
+            continue;
+        char shortest[32];
+        const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, float(v));
+        QString floatDigits = QString::fromLatin1(shortest, int(r.ptr - shortest)).section(QLatin1Char('e'), 0, 0);
+        floatDigits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+        while (floatDigits.startsWith(QLatin1Char('0'))) floatDigits.remove(0, 1);
+        while (floatDigits.endsWith(QLatin1Char('0'))) floatDigits.chop(1);
+        if (digits.size() > floatDigits.size()) found.push_back(m.captured(0).toStdString());
     }
     return found;
 }

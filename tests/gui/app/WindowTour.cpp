@@ -93,6 +93,7 @@ public:
 
     void Run()
     {
+        const modal_answers::CStandingAnswer standing;   // every modal window is looked at, then closed
         CTempSettings settings;
         QTemporaryDir dir;
         m_Source = (std::filesystem::path(dir.path().toStdString()) / "motor_units.smr").string();
@@ -136,7 +137,10 @@ public:
         for (int id : commands.Ids()) {
             if (NotRun(id) || commands.Actions(id).empty()) continue;
             if (!only.isEmpty() && !MenuPath(*commands.Action(id)).contains(only)) continue;
-            if (!ReadyDocument()) break;
+            if (!ReadyDocument()) {
+                m_Result.stopped = "the tour stopped after " + m_Where + ": the recording did not open again";
+                break;
+            }
             commands.UpdateAll();
             QAction* item = commands.Action(id);
             if (!item->isEnabled()) continue;
@@ -154,7 +158,10 @@ public:
                 !path.startsWith(QLatin1String("Event edit/File/")))
                 continue;
             if (path.startsWith(QLatin1String("File/Record"))) continue;
-            if (!ReadyDocument()) break;
+            if (!ReadyDocument()) {
+                m_Result.stopped = "the writers' pass stopped after " + m_Where + ": the recording did not open again";
+                break;
+            }
             commands.UpdateAll();
             QAction* item = commands.Action(id);
             if (!item->isEnabled()) continue;

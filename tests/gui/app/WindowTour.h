@@ -35,7 +35,15 @@ struct STourResult {
     int commands = 0;                   // enabled commands run
     int radioGroups = 0;                // exclusive choices tried
     std::string skipped;                // why the tour did not run; empty when it ran
+    std::string stopped;                // why the tour stopped part way; empty when it ran to its end
 };
+
+// In a test that reads the tour: skips when the tour could not run here, fails when it stopped part way.
+#define SKM_TOUR_RAN(r)                                                                                                \
+    do {                                                                                                               \
+        if (!(r).skipped.empty()) GTEST_SKIP() << (r).skipped;                                                         \
+        if (!(r).stopped.empty()) GTEST_FAIL() << (r).stopped;                                                         \
+    } while (false)
 
 // Runs the tour on its first call in the process and returns what it found.
 const STourResult& WindowTour();

@@ -14,7 +14,7 @@
 TEST(WindowTourReach, WindowsOpenedFromInsideWindowsAreLookedAtAndEveryNumericSpinOpensItsProperties)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
         for (const std::string& w : r.windows)
             if (w.find("> button '") != std::string::npos || w.find("> right click") != std::string::npos)
@@ -40,7 +40,7 @@ TEST(WindowTourReach, WindowsOpenedFromInsideWindowsAreLookedAtAndEveryNumericSp
 TEST(WindowTourReach, NoWindowReachesAStateItsChoicesCannotLeave)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     std::cout << "windows walked: " << r.walk.walked.size() << ", choices made: " << r.walk.choices << "\n";
     EXPECT_GT(r.walk.choices, 500);
     for (const std::string& s : r.walk.stuck) ADD_FAILURE() << s;

@@ -14,7 +14,7 @@
 TEST(WindowTour, EveryWindowFitsTheScreenWithItsControlsAndTextsWhole)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     EXPECT_GT(r.commands, 200);
     skmtest::PrintResult("commands run: " + std::to_string(r.commands) +
                          ", windows looked at: " + std::to_string(r.windows.size()));
@@ -35,7 +35,7 @@ TEST(WindowTour, EveryWindowFitsTheScreenWithItsControlsAndTextsWhole)
 TEST(WindowTour, EveryExclusiveChoiceIsExclusiveShowsItsValueAndKeepsAClick)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     EXPECT_GT(r.radioGroups, 20);
     for (const std::string& f : r.radios) ADD_FAILURE() << f;
 }
@@ -43,14 +43,14 @@ TEST(WindowTour, EveryExclusiveChoiceIsExclusiveShowsItsValueAndKeepsAClick)
 TEST(WindowTour, EveryEnabledCommandDoesSomethingAUserCanSee)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     for (const std::string& c : r.silent) ADD_FAILURE() << c << ": enabled, and nothing happened";
 }
 
 TEST(WindowTour, EveryFileACommandWritesReadsBackInTheProgram)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     // Among the files written: the native file of File > Save As.
     EXPECT_TRUE(r.writers.count("File/Save As... > .skmr-dat")) << "written: " << r.writers.size();
     for (const std::string& w : r.written) ADD_FAILURE() << w;

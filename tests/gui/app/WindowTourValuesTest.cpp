@@ -13,7 +13,7 @@
 TEST(WindowTourValues, EveryTypedValueIsTakenOrRefusedAloud)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     EXPECT_GT(r.typed.boxes, 100);
     skmtest::PrintResult("boxes tried: " + std::to_string(r.typed.boxes) +
                          ", values typed: " + std::to_string(r.typed.entries));
@@ -26,7 +26,7 @@ TEST(WindowTourValues, EveryTypedValueIsTakenOrRefusedAloud)
 TEST(WindowTourValues, NoNumberShowsAFloatsNoiseDigits)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     for (const std::string& n : r.noisy) ADD_FAILURE() << n;
     for (const std::string& n : r.typed.noisy) ADD_FAILURE() << n;
 }
@@ -34,7 +34,7 @@ TEST(WindowTourValues, NoNumberShowsAFloatsNoiseDigits)
 TEST(WindowTourValues, EveryGraphDrawsTheValueTakenWithItsLabelsWhole)
 {
     const STourResult& r = WindowTour();
-    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    SKM_TOUR_RAN(r);
     for (const std::string& d : r.typed.drawn) ADD_FAILURE() << d;
     for (const std::string& l : r.typed.labels) ADD_FAILURE() << l;
 }
@@ -50,11 +50,14 @@ TEST(WindowTourValues, DrawnLabelsAreWrittenInTheirFormat)
 
 TEST(WindowTourValues, NoisyNumbersAreTheFloatsRoundingDigits)
 {
-    // What counts as noise: a float's or a double's digits past its precision.
-    for (const char* noisy : {"0.30000001", "4.99999999", "0.300000011920929", "x = 12.199999809 ms",
-                              "-1.0000000000000002", "1.0000001e-05"})
+    // What counts as noise: a float's or a double's digits past its precision, and a float's value
+    // written out to its binary form's last digit.
+    for (const char* noisy :
+         {"0.30000001", "4.99999999", "0.300000011920929", "x = 12.199999809 ms", "-1.0000000000000002",
+          "1.0000001e-05", "Total duration (ms) 44490.19921875", "0.100000001490116", "2.2999999523162842"})
         EXPECT_EQ(NoisyNumbers(QString::fromLatin1(noisy)).size(), 1u) << noisy;
-    for (const char* clean : {"0.3", "10.000000", "3.14159265358979", "0.333333333333333", "1e+10", "12", "0.0001",
-                              "100000.5", "file_0000123.5", "v1.2.30000001"})
+    for (const char* clean :
+         {"0.3", "10.000000", "3.14159265358979", "0.333333333333333", "1e+10", "12", "0.0001", "100000.5",
+          "file_0000123.5", "v1.2.30000001", "44490.2", "24321.5", "0.0078125", "1.234375", "0.04"})
         EXPECT_TRUE(NoisyNumbers(QString::fromLatin1(clean)).empty()) << clean;
 }

@@ -61,7 +61,9 @@ TEST(ModalAnswers, AnUnexpectedOrUnansweredModalFailsAtOnceNamingItAndIsClosed)
         {"an answer to a shown dialog of its type that leaves it open",
          [] { WhenShown<QMessageBox>([](QMessageBox* box) { ExpectsAnotherDialog(box); }); },
          {-1}},
+        {"no answer set up, with the guard", [] {}, {-1}},
     };
+    const CModalGuard guard;
     for (const SCase& c : cases) {
         std::vector<int> got;
         ::testing::TestPartResultArray failures;
@@ -83,4 +85,30 @@ TEST(ModalAnswers, AnUnexpectedOrUnansweredModalFailsAtOnceNamingItAndIsClosed)
             << c.what << ": " << message;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what;
     }
+}
+
+TEST(ModalAnswers, AnAnswerWhoseModalNeverCameFailsItsTestAndAnswersNoLaterModal)
+{
+    const CModalGuard guard;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        OnNextModal(Yes);
+        // The test's end: the answer still waits.
+        modal_answers::DropUnanswered();
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("never came"), std::string::npos);
+    // A later test's question: the dropped answer does not say Yes to it; the guard fails it and closes it.
+    ::testing::TestPartResultArray later;
+    int got = 0;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &later);
+        got = Ask("Later question", "Remove the trace?");
+    }
+    EXPECT_NE(got, QMessageBox::Yes);
+    ASSERT_EQ(later.size(), 1);
+    EXPECT_NE(std::string(later.GetTestPartResult(0).message()).find("\"Later question\""), std::string::npos);
 }
