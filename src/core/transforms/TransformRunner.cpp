@@ -100,7 +100,8 @@ std::vector<std::string> GetFilesToProcess(const CDataDoc& doc, bool batch)
 }
 
 // Puts each sub-file in place as the output's name without extension, its suffix and the native
-// extension. Existing files are replaced only after the user agrees. True when any was put in place.
+// extension. Existing files are replaced only after the user agrees, in a batch without a question.
+// True when any was put in place.
 static bool TransformPlaceSubFiles(const std::string& output, const std::vector<CDataTransform::SSubFile>& subFiles, bool batch)
 {
     const std::string stem = RemovePathExtension(output);
@@ -108,7 +109,7 @@ static bool TransformPlaceSubFiles(const std::string& output, const std::vector<
     std::vector<std::string> existing;
     for (const auto& f : subFiles) {
         finals.push_back(stem + f.suffix + kNativeExtension);
-        if (FileExists(finals.back())) existing.push_back(finals.back());
+        if (!batch && FileExists(finals.back())) existing.push_back(finals.back());
     }
     bool replaceExisting = true;
     if (!existing.empty())
@@ -186,10 +187,11 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         outputs = TransformOutputPaths(paths, settings.m_WriteNewFile != 0, batch);
     }
 
-    // An existing file other than the input itself is replaced only when the user says so.
+    // An existing file other than the input itself is replaced only when the user says so; a batch
+    // replaces its outputs without a question (it runs unattended, and its notice says so).
     std::vector<bool> skip(std::size_t(n), false);
     std::vector<std::size_t> existing;
-    for (std::size_t i = 0; i < std::size_t(n); ++i)
+    for (std::size_t i = 0; i < std::size_t(n) && !batch; ++i)
         if (!agreed[i] && outputs[i] != paths[i] && FileExists(outputs[i])) existing.push_back(i);
     if (!existing.empty()) {
         const std::string text =
