@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -218,6 +219,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
     const CTransformDispatch& dispatch = CTransformDispatch::Instance();
     const STransformDetectStep* detect = dispatch.FindDetectStep(settings);
     int written = 0;
+    bool cancelSeen = false;   // while a replacement waited for the disk
     for (int i = 0; i < n; ++i) {
         const std::string& path = paths[std::size_t(i)];
         const std::string& output = outputs[std::size_t(i)];
@@ -234,7 +236,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
                 progress->SetText(StrFormat("transforming file number = %d", i + 1));
                 progress->SetPos(i + 1);
             }
-            if (progress->Cancelled()) {
+            if (cancelSeen || progress->Cancelled()) {
                 closeIfOpened();
                 break;
             }
@@ -335,7 +337,17 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             }
         }
         const bool reopen = onOutput != nullptr || !batch;
-        if (!DocShell().ReplaceFileNow(onOutput, output, temp, reopen)) {
+        // The replacement waits for the disk (the folder's sync): the run's progress is polled
+        // meanwhile, and a Cancel seen then ends the run before the next file.
+        bool replaced = false;
+        {
+            struct SPollGuard {
+                std::function<void()> previous;
+                ~SPollGuard() { SetFileWaitPoll(std::move(previous)); }
+            } guard{SetFileWaitPoll([&] { cancelSeen = cancelSeen || (progress && progress->Cancelled()); })};
+            replaced = DocShell().ReplaceFileNow(onOutput, output, temp, reopen);
+        }
+        if (!replaced) {
             Host().MessageBox(StrFormat("Couldn't put the transformed file in place of %s. That file is unchanged.",
                                         output.c_str()),
                               MB_ICONSTOP);
