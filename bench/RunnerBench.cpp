@@ -8,9 +8,10 @@
 // native file under 200 MB.
 //
 // Files, written at the first use into temporary folders removed at exit: an EDF recording of 64
-// signals at 20 kHz in 1-s records for 800 s (2.05 GB; traces interleaved record by record), and a
-// native file of 16 traces x 2^26 samples (4 GiB; traces stored one after another). About 14 GB of
-// free disk is needed, for the files and the outputs.
+// signals at 20 kHz in 1-s records for 800 s (2.05 GB; traces interleaved record by record), an
+// hour of 64 signals at 2 kHz in 1-s records (922 MB; its moving average over all 64 traces writes
+// 1.8 GB), and a native file of 16 traces x 2^26 samples (4 GiB; traces stored one after another).
+// About 17 GB of free disk is needed, for the files and the outputs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -50,13 +51,25 @@ constexpr std::int64_t kNativeSamples = std::int64_t(1) << 26;
 using CRunnerHost = CQuietOpenHost<CPollTimingHost>;
 
 struct SFiles {
-    SFiles()
-        : edf("long.edf", [](FILE* f) { WriteBenchEdf(f, kEdfSignals, kEdfRate, kEdfRecords); }),
-          dir("skm-runner-bench")
+    SFiles() : dir("skm-runner-bench")
     {
         RegisterCoreClasses();
         QuietOpen = 1;
         GapsNoticeSuppressed = 1;
+    }
+    // The EDF recordings, each written at its first use.
+    const std::string& Edf()
+    {
+        if (!edf)
+            edf = std::make_unique<CBenchRecording>(
+                "long.edf", [](FILE* f) { WriteBenchEdf(f, kEdfSignals, kEdfRate, kEdfRecords); });
+        return edf->Path();
+    }
+    const std::string& Hour()
+    {
+        if (!hour)
+            hour = std::make_unique<CBenchRecording>("hour.edf", [](FILE* f) { WriteBenchEdf(f, 64, 2000, 3600); });
+        return hour->Path();
     }
     // The native file, written at its first use (a run of the EDF's paths alone does without it).
     const std::string& Native()
@@ -68,7 +81,7 @@ struct SFiles {
         }
         return native;
     }
-    CBenchRecording edf;
+    std::unique_ptr<CBenchRecording> edf, hour;
     CBenchDir dir;
     std::string native;
     std::map<std::string, double> readSeconds;   // the plain read of each file in this run
@@ -82,7 +95,7 @@ SFiles& Files()
 
 const std::string& PathOf(int which)
 {
-    return which == 0 ? Files().edf.Path() : Files().Native();
+    return which == 0 ? Files().Edf() : which == 1 ? Files().Native() : Files().Hour();
 }
 
 // The output beside a recording: its name with "_out.skmr-dat" for its extension.
@@ -180,6 +193,27 @@ void BM_NativeFilterAll(benchmark::State& state)
 {
     RunOn(state, 1, false, [] { return MovingAverage("1-16"); });
 }
+// The 51-point moving average of all 64 traces of the hour at 2 kHz, in a batch of one (range 1) or
+// on the one file (range 0), over the output of an earlier run (1.8 GB allocated), as a run repeated
+// meets it: the replacement frees the old file's blocks.
+void BM_HourMovingAverage64(benchmark::State& state)
+{
+    const bool batch = state.range(0) != 0;
+    const std::string& path = PathOf(2);
+    const std::string earlier =
+        batch ? std::filesystem::path(path).replace_extension().string() + "_tr.skmr-dat" : OutputBeside(path);
+    {
+        const int fd = ::open(earlier.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::posix_fallocate(fd, 0, off_t(64) * 2000 * 3600 * 4) != 0) state.SkipWithError("no room");
+        if (fd >= 0) ::close(fd);
+    }
+    RunOn(state, 2, batch, [] {
+        auto s = MovingAverage("1-64");
+        static_cast<CGenSmoothSettings&>(*s).m_SampleInterval = 0.5f;
+        static_cast<CGenSmoothSettings&>(*s).m_HalfWindowTime = 12.5f;   // 25 samples each side
+        return s;
+    });
+}
 
 // Wavelet de-noise of every trace (Daub - 6, soft, quantile 20): each trace transformed whole.
 void BM_WaveletDenoiseAll64(benchmark::State& state)
@@ -241,3 +275,4 @@ BENCHMARK(BM_TraceArithmetic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_ReduceBy10)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SaveAs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_NativeFilterAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HourMovingAverage64)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -653,6 +653,16 @@ protected:
     // traces (before the gain, which the caller divides by). False when the format cannot (interleaved
     // samples, no open file): the run then goes through the cache.
     virtual bool ReadTraceRunDirect(int /*trace*/, int /*start*/, int /*count*/, float* /*out*/) { return false; }
+
+public:
+    // Whether the run of trace t from start, count samples long, as the next read of a pass that
+    // visits every trace once takes it, can be read without waiting for the disk; when not, the system
+    // is asked to read it. The run as long ahead samples on is asked for too, so that a pass reading
+    // run after run rarely waits. Long work waits here, polling Cancel, rather than in the read.
+    // Formats whose reads it cannot tell say true.
+    virtual bool PrepareRunRead(int /*t*/, int /*start*/, int /*count*/, int /*ahead*/) { return true; }
+
+protected:
     // The valid runs of trace t that meet the samples from..from+count-1, as (cache column, index of
     // the run's first sample there among the trace's valid samples, length). Formats that store only
     // valid samples read each piece from their stored-sample index.

@@ -205,6 +205,36 @@ bool CEDFDoc::ReadTraceRunDirect(int trace, int start, int count, float* out)
     return true;
 }
 
+bool CEDFDoc::PrepareRunRead(int t, int start, int count, int ahead)
+{
+    if (!IsOneVisitPass() || t < 0 || t >= int(m_Edf.GetDataSignals().size()) || !GetDataFile().IsOpen() ||
+        count <= 0 || start < 0)
+        return true;
+    const cSignal& s = GetTraceSignal(t);
+    if (s.m_StretchFactor != 1 || s.m_Annotation) return true;
+    const int signal = m_Edf.GetDataSignals()[std::size_t(t)];
+    const std::int64_t n = m_Edf.GetSignal(signal).m_SamplesPerRecord;
+    if (n <= 0) return true;
+    const std::int64_t total = std::int64_t(m_Edf.GetNumRecords()) * n;
+    // The run's piece of each record it spans; check says whether they are in memory, else they are
+    // only asked for.
+    auto pieces = [&](std::int64_t from, std::int64_t to, bool check) {
+        bool ready = true;
+        for (std::int64_t p = from; p < std::min(to, total);) {
+            const std::int64_t i = p % n, k = std::min(std::min(to, total) - p, n - i);
+            const std::uint64_t pos = m_Edf.RecordBytePos(signal, p / n) + 2 * std::uint64_t(i);
+            if (check && ready)
+                ready = FileRangeReady(GetDataFile(), pos, 2 * std::size_t(k));
+            else
+                FileRangeWillNeed(GetDataFile(), pos, 2 * std::size_t(k));
+            p += k;
+        }
+        return ready;
+    };
+    if (ahead > 0) pieces(std::int64_t(start) + ahead, std::int64_t(start) + ahead + count, false);
+    return pieces(start, std::int64_t(start) + count, true);
+}
+
 void CEDFDoc::FillCacheBlock()
 {
     cBlockRange range;

@@ -80,6 +80,11 @@ protected:
     // also for a stretched signal or a trace whose gain is not 1 (the refill applies no gain).
     bool ReadTraceRunDirect(int trace, int start, int count, float* out) override;
 
+public:
+    // The record pieces that ReadTraceRunDirect reads for the run.
+    bool PrepareRunRead(int t, int start, int count, int ahead) override;
+
+protected:
 private:
     // Loading part of Serialize; false after the message that says why the file cannot be used.
     bool ReadFile(const std::string& path);

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/File.h"
 
 #include <cctype>
 #include <cerrno>
@@ -28,7 +29,14 @@ void AtomicSyncFolder(const std::string& folder)
     if (InjectedFileError(eFileCall::syncFolder, folder)) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);   // makes the rename durable; failure here loses nothing already renamed
+        // Makes the rename durable; failure here loses nothing already renamed. It waits for the
+        // file system's journal, which much being written elsewhere can hold: long work keeps polling.
+        try {
+            RunWhilePolling([fd] { ::fsync(fd); });
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
         ::close(fd);
     }
 }

@@ -136,8 +136,9 @@ bool ReplaceFileWith(const std::string& target, const std::string& tempPath, std
     }
     if (const int injected = InjectedFileError(eFileCall::rename, place.string()))
         ec = std::error_code(injected, std::generic_category());
-    else
-        fs::rename(tempPath, place, ec);   // atomic on one file system; the target is replaced, never deleted first
+    else   // atomic on one file system; the target is replaced, never deleted first. Freeing a large
+           // replaced file's blocks can take the system a second: long work keeps polling meanwhile.
+        RunWhilePolling([&] { fs::rename(tempPath, place, ec); });
     if (ec && error) *error = ec.message();
     if (!ec) SyncFolderOf(place.string());
     return !ec;

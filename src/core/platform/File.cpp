@@ -11,7 +11,9 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -469,4 +471,32 @@ void CMemFile::SetLength(std::uint64_t length)
     if (length > m_data.max_size())
         throw CFileException(CFileException::diskFull, m_path, "The data is too large for memory.");
     m_data.resize(std::size_t(length));
+}
+
+bool FileRangeReady(const CFile& file, std::uint64_t pos, std::size_t bytes)
+{
+    const int fd = file.GetDescriptor();
+    if (fd < 0) return true;
+    // Read without waiting: what is not in memory gives EAGAIN instead of a wait for the disk.
+    thread_local std::vector<std::uint8_t> scratch(std::size_t(1) << 16);
+    std::uint64_t at = pos;
+    for (std::size_t left = bytes; left > 0;) {
+        iovec v{scratch.data(), std::min(left, scratch.size())};
+        const ssize_t n = ::preadv2(fd, &v, 1, off_t(at), RWF_NOWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            FileRangeWillNeed(file, at, left);
+            return false;
+        }
+        if (n <= 0) return true;   // the end of the file, or a system that cannot tell: read as usual
+        at += std::uint64_t(n);
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+void FileRangeWillNeed(const CFile& file, std::uint64_t pos, std::size_t bytes)
+{
+    const int fd = file.GetDescriptor();
+    if (fd >= 0 && bytes > 0) ::posix_fadvise(fd, off_t(pos), off_t(bytes), POSIX_FADV_WILLNEED);
 }

@@ -90,6 +90,11 @@ public:
 // disk, it calls the poll every few milliseconds (the poll may throw to stop the operation). Returns
 // the one it replaces; an empty one stops the calls.
 std::function<void()> SetFileWaitPoll(std::function<void()> poll);
+// Runs work (a call that waits for the disk and must not be stopped half way, such as a rename or a
+// sync) on a thread of its own while this thread calls its file wait poll every few milliseconds;
+// without a poll, here. A poll that throws (to stop the operation) is not called again in this wait
+// and its exception is dropped: the operation's next poll asks again.
+void RunWhilePolling(const std::function<void()>& work);
 
 // Test seam: when set, the thread of a file written behind calls it before each piece it writes
 // (a test holds the disk there). Null in use.
@@ -171,6 +176,14 @@ protected:
 private:
     std::unique_ptr<CFileWriteQueue> m_queue;   // while written behind
 };
+
+// Whether the bytes [pos, pos + bytes) of the disk file open in file can be read without waiting for
+// the disk (all of them in the system's page cache). When not, the system is asked to start reading
+// them, and the call returns at once. A file in memory, and a system that cannot tell, count as ready.
+bool FileRangeReady(const CFile& file, std::uint64_t pos, std::size_t bytes);
+// Asks the system to start reading [pos, pos + bytes) of the disk file into its page cache; returns
+// at once.
+void FileRangeWillNeed(const CFile& file, std::uint64_t pos, std::size_t bytes);
 
 // A growable file in memory.
 class CMemFile : public CFile {

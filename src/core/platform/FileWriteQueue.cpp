@@ -28,6 +28,20 @@ constexpr std::size_t kSparePieces = kMaxQueuedBytes / kPieceBytes + 1;
 thread_local std::function<void()> tFileWaitPoll;
 std::atomic<void (*)()> gWriteBehindHook{nullptr};
 
+// Waits on done until ready() holds, calling the file wait poll between slices of the wait (with
+// the lock released; the poll may throw).
+template <class Ready>
+void WaitUntilPolled(std::unique_lock<std::mutex>& lock, std::condition_variable& done, Ready ready)
+{
+    while (!ready()) {
+        if (done.wait_for(lock, kWaitSlice, ready)) return;
+        if (!tFileWaitPoll) continue;
+        lock.unlock();
+        tFileWaitPoll();
+        lock.lock();
+    }
+}
+
 }   // namespace
 
 void SetFileWriteBehindHook(void (*hook)())
@@ -40,6 +54,34 @@ std::function<void()> SetFileWaitPoll(std::function<void()> poll)
     std::function<void()> previous = std::move(tFileWaitPoll);
     tFileWaitPoll = std::move(poll);
     return previous;
+}
+
+void RunWhilePolling(const std::function<void()>& work)
+{
+    if (!tFileWaitPoll) {
+        work();
+        return;
+    }
+    struct cState {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto state = std::make_shared<cState>();
+    std::thread worker([state, work] {
+        work();
+        std::lock_guard lock(state->mutex);
+        state->finished = true;
+        state->done.notify_all();
+    });
+    try {
+        std::unique_lock lock(state->mutex);
+        WaitUntilPolled(lock, state->done, [&] { return state->finished; });
+    } catch (...) {
+        // The work cannot be stopped half way: a stop the poll asks for waits for the operation's
+        // next poll, which asks again (a progress window keeps its Cancel).
+    }
+    worker.join();
 }
 
 struct CFileWriteQueue::cShared {
@@ -60,18 +102,16 @@ struct CFileWriteQueue::cShared {
 
 namespace {
 
-// Waits on done until ready() holds, calling the file wait poll between slices of the wait (with
-// the lock released; the poll may throw).
+// Waits on done until ready() holds; with poll, calling the file wait poll between slices of the
+// wait.
 template <class Ready>
 void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& done, bool poll, Ready ready)
 {
-    while (!ready()) {
-        if (done.wait_for(lock, kWaitSlice, ready)) return;
-        if (!poll || !tFileWaitPoll) continue;
-        lock.unlock();
-        tFileWaitPoll();
-        lock.lock();
+    if (poll) {
+        WaitUntilPolled(lock, done, ready);
+        return;
     }
+    done.wait(lock, ready);
 }
 
 }   // namespace

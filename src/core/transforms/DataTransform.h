@@ -247,6 +247,9 @@ private:
     // TransformTraces' copies: every trace it leaves as it is, in one pass, each at its place.
     void CopyUntouchedTraces(CFile& out, const std::vector<int>& copyIndex, const std::vector<std::uint64_t>& offset);
     bool RunPassesStreamed(int trace, CArchive& ar, int n, std::span<CStreamFilter* const> passes, CFile* source);
+    // Until the next count samples of trace can be read without waiting for the disk (at most a
+    // second), polls the progress for Cancel.
+    void WaitForInput(int trace, int count);
     bool PrepareArithParser(const CArbitraryArithSettings& settings);
     void RecordArithLabel(int trace, const CArbitraryArithSettings& settings);
 

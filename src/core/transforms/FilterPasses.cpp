@@ -2,8 +2,10 @@
 // streamed through the output archive and up to two temporary files.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "app/FileUtils.h"
 #include "doc/DataDoc.h"
@@ -30,6 +32,19 @@ struct SPassTempFile {
 };
 
 }  // namespace
+
+void CDataTransform::WaitForInput(int trace, int count)
+{
+    // A read that waits for the disk (the file pushed out of memory by what is written) cannot be
+    // cancelled; the wait is made here instead, polling, while the system reads. After a second the
+    // read waits itself: the samples are then mostly in memory, however busy the disk.
+    const int at = m_Doc.GetReadPosition();
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!m_Doc.PrepareRunRead(trace, at, count, 8 * int(kPassChunk)) && std::chrono::steady_clock::now() < give) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PollProgress(-1);
+    }
+}
 
 bool CDataTransform::RunFilterPasses(int trace, CArchive* ar, int n, const std::valarray<float>& input,
                                      std::valarray<float>& output, std::span<CStreamFilter* const> passes, CFile* source)
@@ -94,6 +109,7 @@ bool CDataTransform::RunPassesStreamed(int trace, CArchive& ar, int n, std::span
             // Each pass takes its share of the piece's progress.
             PollProgress((std::int64_t(p) * n + (n - left)) / std::int64_t(count));
             const std::size_t c = std::size_t(std::min<std::int64_t>(left, std::int64_t(kPassChunk)));
+            if (p == 0 && !source) WaitForInput(trace, int(c));
             readInput(p, buffer.data(), c);
             filter.Process(buffer.data(), c, sink);
             left -= std::int64_t(c);

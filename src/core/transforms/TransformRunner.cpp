@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -100,7 +101,8 @@ std::vector<std::string> GetFilesToProcess(const CDataDoc& doc, bool batch)
 }
 
 // Puts each sub-file in place as the output's name without extension, its suffix and the native
-// extension. Existing files are replaced only after the user agrees. True when any was put in place.
+// extension. Existing files are replaced only after the user agrees, in a batch without a question.
+// True when any was put in place.
 static bool TransformPlaceSubFiles(const std::string& output, const std::vector<CDataTransform::SSubFile>& subFiles, bool batch)
 {
     const std::string stem = RemovePathExtension(output);
@@ -108,7 +110,7 @@ static bool TransformPlaceSubFiles(const std::string& output, const std::vector<
     std::vector<std::string> existing;
     for (const auto& f : subFiles) {
         finals.push_back(stem + f.suffix + kNativeExtension);
-        if (FileExists(finals.back())) existing.push_back(finals.back());
+        if (!batch && FileExists(finals.back())) existing.push_back(finals.back());
     }
     bool replaceExisting = true;
     if (!existing.empty())
@@ -186,10 +188,11 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
         outputs = TransformOutputPaths(paths, settings.m_WriteNewFile != 0, batch);
     }
 
-    // An existing file other than the input itself is replaced only when the user says so.
+    // An existing file other than the input itself is replaced only when the user says so; a batch
+    // replaces its outputs without a question (it runs unattended, and its notice says so).
     std::vector<bool> skip(std::size_t(n), false);
     std::vector<std::size_t> existing;
-    for (std::size_t i = 0; i < std::size_t(n); ++i)
+    for (std::size_t i = 0; i < std::size_t(n) && !batch; ++i)
         if (!agreed[i] && outputs[i] != paths[i] && FileExists(outputs[i])) existing.push_back(i);
     if (!existing.empty()) {
         const std::string text =
@@ -216,6 +219,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
     const CTransformDispatch& dispatch = CTransformDispatch::Instance();
     const STransformDetectStep* detect = dispatch.FindDetectStep(settings);
     int written = 0;
+    bool cancelSeen = false;   // while a replacement waited for the disk
     for (int i = 0; i < n; ++i) {
         const std::string& path = paths[std::size_t(i)];
         const std::string& output = outputs[std::size_t(i)];
@@ -232,7 +236,7 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
                 progress->SetText(StrFormat("transforming file number = %d", i + 1));
                 progress->SetPos(i + 1);
             }
-            if (progress->Cancelled()) {
+            if (cancelSeen || progress->Cancelled()) {
                 closeIfOpened();
                 break;
             }
@@ -333,7 +337,17 @@ int RunTransform(CDataDoc* commandDoc, CTransformSettings& settings, const std::
             }
         }
         const bool reopen = onOutput != nullptr || !batch;
-        if (!DocShell().ReplaceFileNow(onOutput, output, temp, reopen)) {
+        // The replacement waits for the disk (the folder's sync): the run's progress is polled
+        // meanwhile, and a Cancel seen then ends the run before the next file.
+        bool replaced = false;
+        {
+            struct SPollGuard {
+                std::function<void()> previous;
+                ~SPollGuard() { SetFileWaitPoll(std::move(previous)); }
+            } guard{SetFileWaitPoll([&] { cancelSeen = cancelSeen || (progress && progress->Cancelled()); })};
+            replaced = DocShell().ReplaceFileNow(onOutput, output, temp, reopen);
+        }
+        if (!replaced) {
             Host().MessageBox(StrFormat("Couldn't put the transformed file in place of %s. That file is unchanged.",
                                         output.c_str()),
                               MB_ICONSTOP);

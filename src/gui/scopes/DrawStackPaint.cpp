@@ -561,6 +561,9 @@ void CDrawStack::DrawSweeps(QPainter& dc)
     dc.drawRect(m_rClient.adjusted(-1, -1, 0, 0));
     if (!HasSweeps()) {
         m_pNVisible->clear();
+        // With a recording but no sweeps (no events, a refused list, none selected) its axes still
+        // show, so that the view reads as that recording's, empty.
+        if (m_pDoc) DrawAxes(dc);
         DrawTimeLabels(dc);   // the two time edits keep their labels
         return;
     }

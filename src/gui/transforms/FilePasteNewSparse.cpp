@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -39,10 +40,6 @@ CFilePasteNewSparse::CFilePasteNewSparse(const SSparseNewFileData& points, QWidg
         methods->addWidget(m_pMethods[std::size_t(i)]);
         connect(m_pMethods[std::size_t(i)], &QRadioButton::clicked, this, &CFilePasteNewSparse::OnMethodClicked);
     }
-    for (int i : {3, 4}) {
-        m_pMethods[std::size_t(i)]->setVisible(false);
-        m_pMethods[std::size_t(i)]->setEnabled(false);
-    }
     m_pExtrapolate = new QCheckBox(QStringLiteral("Extrapolate OoR"), methodGroup);
     methods->addWidget(m_pExtrapolate);
     m_pShow = new QPushButton(QStringLiteral("Show"), methodGroup);
@@ -60,14 +57,14 @@ CFilePasteNewSparse::CFilePasteNewSparse(const SSparseNewFileData& points, QWidg
     m_pText->setReadOnly(true);
     layout->addWidget(m_pText);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(m_pOk);
+    buttons->addWidget(m_pCancel);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &CFilePasteNewSparse::accept);
-    connect(cancel, &QPushButton::clicked, this, &CFilePasteNewSparse::reject);
+    connect(m_pOk, &QPushButton::clicked, this, &CFilePasteNewSparse::accept);
+    connect(m_pCancel, &QPushButton::clicked, this, &CFilePasteNewSparse::reject);
     connect(m_pInterval, &CEditEnter::KillFocus, this, &CFilePasteNewSparse::OnKillFocusInterval);
 }
 
@@ -125,6 +122,12 @@ bool CFilePasteNewSparse::CheckInterval(const char* firstLine)
 void CFilePasteNewSparse::OnKillFocusInterval()
 {
     if (!UpdateData(true)) return;
+    // Towards OK or Cancel an interval too large is left to OK, which says so in its own words and
+    // stays open (Cancel takes nothing); an acceptable one still sets the number of samples.
+    const QWidget* next = QApplication::focusWidget();
+    if (next && (next == m_pOk || next == m_pCancel) &&
+        m_Settings.m_SampleInterval > SparseSmallestTimeStep(m_Data.m_Times))
+        return;
     CheckInterval("The sample interval must be less than the time interval between samples.");
     m_Settings.m_NumSamples = ProposedSampleCount();
     UpdateData(false);

@@ -21,7 +21,8 @@ public:
 
     void accept() override;
     // Leaving the interval box: an interval above the smallest time step is lowered to it (with a
-    // message); the number of samples follows the interval.
+    // message); the number of samples follows the interval. An interval too large is left alone when
+    // the focus goes to OK (which refuses it in its own words and stays open) or Cancel.
     void OnKillFocusInterval();
     void OnMethodClicked();
     // "Show": the interpolation window on the points at this dialog's sample interval; its method
@@ -37,6 +38,8 @@ public:
     QCheckBox* m_pUseLabels = nullptr;
     QPlainTextEdit* m_pComment = nullptr;
     QPlainTextEdit* m_pText = nullptr;
+    QPushButton* m_pOk = nullptr;
+    QPushButton* m_pCancel = nullptr;
 
 protected:
     bool OnInitDialog() override;

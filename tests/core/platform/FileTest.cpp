@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
@@ -236,6 +239,35 @@ TEST(File, WrittenBehindWaitsForTheDiskWithPolls)
     }
     EXPECT_EQ(polls, 2);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"flushed.bin"});
+}
+
+// A call that waits for the disk (a rename, the folder's sync) runs beside the thread's file wait
+// poll; a poll that would stop the operation does not stop the call, which is done whole.
+TEST(FileWaitPoll, WorkThatWaitsIsPolledAndDoneWholeWhenThePollStops)
+{
+    std::atomic<int> polls{0};
+    {
+        CFileWaitPollScope scope([&] { ++polls; });
+        RunWhilePolling([&] {
+            while (polls < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    EXPECT_GE(polls.load(), 3);
+
+    struct SStop {};
+    std::atomic<int> stops{0};
+    std::atomic<bool> done{false};
+    CFileWaitPollScope scope([&] {
+        ++stops;
+        throw SStop{};
+    });
+    EXPECT_NO_THROW(RunWhilePolling([&] {
+        while (stops == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        done = true;
+    }));
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(stops.load(), 1);   // not asked again in that wait
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -194,14 +194,18 @@ TEST_F(TransformRunnerTest, InteractiveRunWritesTheChosenFileAndOpensIt)
               std::string(kTempFileErrorText) + "\n(" + dir.File("gone") + ": No such file or directory)");
 }
 
-TEST_F(TransformRunnerTest, AnExistingOutputIsReplacedOnlyAfterTheUserAgrees)
+// A run on one file asks before it replaces an existing file it was not told to write; a batch
+// replaces its outputs without a question (its notice says so: it must run unattended).
+TEST_F(TransformRunnerTest, AnExistingOutputIsReplacedOnlyAfterTheUserAgreesOutsideABatch)
 {
     const std::string in = MakeFile("a.skmr-dat");
     const std::string old = dir.File("a_tr.skmr-dat");
-    { std::ofstream(old) << "keep me"; }
-    CTraceTimeshiftSettings s = Shift(0.1f, "1", 0, 1, 1);
+    std::ofstream(old) << "keep me";
+    CTraceTimeshiftSettings one = Shift(0.1f, "1", 0, 0, 0);
+    cTransformRunOptions options;
+    options.outputs = {old};
     host.answers.push_back(IDNO);
-    EXPECT_EQ(RunTransform(nullptr, s, {in}), 0);
+    EXPECT_EQ(RunTransform(nullptr, one, {in}, options), 0);
     EXPECT_EQ(host.LastMessage(), old + " already exists.\nDo you want to replace it?");
     std::string text;
     std::getline(std::ifstream(old), text);
@@ -209,16 +213,19 @@ TEST_F(TransformRunnerTest, AnExistingOutputIsReplacedOnlyAfterTheUserAgrees)
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"a.skmr-dat", "a_tr.skmr-dat"}));
 
     host.answers.push_back(IDYES);
-    EXPECT_EQ(RunTransform(nullptr, s, {in}), 1);
+    EXPECT_EQ(RunTransform(nullptr, one, {in}, options), 1);
     EXPECT_TRUE(OpenNativeDataFile(old));
 
-    // Several: one question; No leaves those files out and transforms the rest.
+    // A batch: every existing output replaced, nothing asked.
     const std::string b = MakeFile("b.skmr-dat"), c = MakeFile("c.skmr-dat");
     { std::ofstream(dir.File("b_tr.skmr-dat")) << "keep"; }
-    host.answers.push_back(IDNO);
-    EXPECT_EQ(RunTransform(nullptr, s, {in, b, c}), 1);
-    EXPECT_EQ(fs::file_size(dir.File("b_tr.skmr-dat")), 4u);
-    EXPECT_TRUE(fs::exists(dir.File("c_tr.skmr-dat")));
+    std::ofstream(old) << "keep me";
+    host.messages.clear();
+    CTraceTimeshiftSettings batch = Shift(0.1f, "1", 0, 1, 1);
+    EXPECT_EQ(RunTransform(nullptr, batch, {in, b, c}), 3);
+    EXPECT_TRUE(host.messages.empty()) << host.LastMessage();
+    for (const char* name : {"a_tr.skmr-dat", "b_tr.skmr-dat", "c_tr.skmr-dat"})
+        EXPECT_TRUE(OpenNativeDataFile(dir.File(name))) << name;
 }
 
 TEST_F(TransformRunnerTest, AModifiedDocumentOnTheOutputIsNotClosedWithoutAsking)
@@ -230,7 +237,7 @@ TEST_F(TransformRunnerTest, AModifiedDocumentOnTheOutputIsNotClosedWithoutAsking
     user->SetModifiedFlag(true);
     host.userDocs[outPath] = user.get();
     CTraceTimeshiftSettings s = Shift(0.1f, "1", 0, 1, 1);
-    host.answers = {IDYES, IDNO};   // replace the existing file: yes; lose the open changes: no
+    host.answers = {IDNO};   // lose the open changes: no
     EXPECT_EQ(RunTransform(nullptr, s, {in}), 0);
     EXPECT_NE(host.LastMessage().find("has changes that are not saved"), std::string::npos);
     EXPECT_TRUE(shell.closed.empty());
@@ -239,7 +246,6 @@ TEST_F(TransformRunnerTest, AModifiedDocumentOnTheOutputIsNotClosedWithoutAsking
 
     // Saved: closed, replaced and opened again.
     user->SetModifiedFlag(false);
-    host.answers = {IDYES};
     EXPECT_EQ(RunTransform(nullptr, s, {in}), 1);
     EXPECT_EQ(shell.closed, std::vector<std::string>{outPath});
     EXPECT_EQ(shell.reopened, std::vector<std::string>{outPath});
@@ -253,7 +259,6 @@ TEST_F(TransformRunnerTest, AFailedReplacementKeepsTheOriginalAndLeavesNoTempora
     fs::create_directory(dir.File("a_tr.skmr-dat"));
     { std::ofstream(dir.File("a_tr.skmr-dat/inside")) << "x"; }
     CTraceTimeshiftSettings s = Shift(0.1f, "1", 0, 1, 1);
-    host.answers.push_back(IDYES);
     EXPECT_EQ(RunTransform(nullptr, s, {in}), 0);
     EXPECT_NE(host.LastMessage().find("That file is unchanged."), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.File("a_tr.skmr-dat/inside")));
@@ -273,7 +278,6 @@ TEST_F(TransformRunnerTest, QuietFlagsHoldForTheRunAndComeBackOnEveryWayOut)
 
     // Cancel in the progress window: before the second file.
     host.cancelAtText = "transforming file number = 2";
-    host.answers.push_back(IDYES);   // replace the existing outputs
     EXPECT_EQ(RunTransform(nullptr, s, {a, b}), 1);
     host.cancelAtText.clear();
     EXPECT_EQ(QuietOpen, 0);

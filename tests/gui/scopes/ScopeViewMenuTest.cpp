@@ -42,6 +42,7 @@
 #include "graphs/gl/Small3DGraphs.h"
 #include "kit/ChooseColour.h"
 #include "kit/ClrButton.h"
+#include "kit/DrawnRecord.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
@@ -377,6 +378,38 @@ TEST_F(ScopeViewMenuTest, SweepsAroundEachTriggerEventAndTheirCompanions)
     scope->close();
     QApplication::processEvents();
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kDrawStack), nullptr);
+}
+
+// Without sweeps (a trigger channel without events, a List that is refused) the plot still shows
+// the recording's axes.
+TEST_F(ScopeViewMenuTest, EmptyStatesKeepTheRecordingsAxes)
+{
+    auto axisNames = [](CDrawStack* scope) {
+        scope->PlotArea()->grab();
+        std::vector<std::string> names;
+        if (const SDrawnRecord* r = DrawnRecord(scope->PlotArea()))
+            for (const SDrawnAxis& a : r->axes) names.push_back(a.name.toStdString());
+        return names;
+    };
+    const std::vector<std::string> all{"time", "trace 1", "trace 2"};
+    doc->GetEventChan(0)->DeleteAllEvents();
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scope));
+    EXPECT_FALSE(scope->HasSweeps());
+    EXPECT_EQ(axisNames(scope), all);
+
+    for (int start : {100, 500})
+        doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(start, start + 20, 0.0f, 0, 0));
+    view->UpdateEventWindows();
+    ASSERT_EQ(scope->NumSweeps(), 2);
+    scope->findChild<QRadioButton*>(QStringLiteral("selList"))->click();
+    scope->findChild<QLineEdit*>(QStringLiteral("sweepList"))->setText(QStringLiteral("7"));
+    scope->RetrieveData();
+    EXPECT_EQ(m_Host->LastMessage(), "The list is empty or only contains out-of-range values.");
+    EXPECT_FALSE(scope->HasSweeps());
+    EXPECT_EQ(axisNames(scope), all);
+    scope->close();
 }
 
 // With "Align" the sweeps are drawn shifted by the difference of their starts' means; the point the

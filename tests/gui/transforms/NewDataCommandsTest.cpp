@@ -259,6 +259,68 @@ TEST_F(NewDataCommandsTest, NewSparseFileShowsTheInterpolationAndTakesItsChoiceB
     EXPECT_FLOAT_EQ(v[0][2], 0.0f);
 }
 
+// Catmull-Rom and modified Akima fill the gaps like the other methods: points (0, 0), (1, 1), (3, 0),
+// (4, 2), (6, 1) at 1 ms. References: the Catmull-Rom segments worked by hand from the spline's
+// formula; modified Akima from scipy's CubicHermiteSpline (1.10.1) with Moler's makima slopes, the
+// slopes of scipy's Akima1DInterpolator(method="makima"). An interval above the smallest step, typed
+// and then OK clicked, is refused by OK, which stays open.
+TEST_F(NewDataCommandsTest, NewSparseFileFillsByCatmullRomAndModifiedAkima)
+{
+    struct SCase {
+        int method;
+        const char* history;
+        std::vector<float> samples;
+    } cases[] = {
+        {3, "Catmull-Rom spline interpolation", {0.0f, 1.0f, 0.4375f, 0.0f, 2.0f, 1.625f, 1.0f}},
+        {4, "Modified Akima spline interpolation", {0.0f, 1.0f, 0.46875f, 0.0f, 2.0f, 2.0572917f, 1.0f}},
+    };
+    CCommandTable& commands = m_Shell.Commands();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.history);
+        QApplication::clipboard()->setText(QStringLiteral("time,a\r\n0,0\r\n1,1\r\n3,0\r\n4,2\r\n6,1\r\n"));
+        commands.UpdateAll();
+        const std::string path = m_Dir.path().toStdString() + "/fill" + std::to_string(c.method) + ".skmr-dat";
+        m_Forward->fileChoices.push_back({path});
+        m_Forward->messages.clear();
+        bool stayedOpen = false;
+        OnNextModal([&](QWidget* w) {
+            auto* d = qobject_cast<CFilePasteNewSparse*>(w);
+            ASSERT_NE(d, nullptr);
+            QRadioButton* radio = d->m_pMethods[std::size_t(c.method)];
+            EXPECT_TRUE(radio->isVisibleTo(d) && radio->isEnabled());
+            radio->click();
+            // 2 ms typed, then OK clicked: OK refuses it and puts back the largest it takes.
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) ok = b;
+            ASSERT_NE(ok, nullptr);
+            QApplication::setActiveWindow(d);
+            d->m_pInterval->setFocus(Qt::MouseFocusReason);
+            d->m_pInterval->setText(QStringLiteral("2"));
+            ok->setFocus(Qt::MouseFocusReason);
+            ok->click();
+            stayedOpen = d->isVisible();
+            EXPECT_EQ(d->m_pInterval->text().toDouble(), 1.0);
+            EXPECT_EQ(d->m_pSamples->text(), QStringLiteral("7"));
+            if (stayedOpen) ok->click();
+        });
+        commands.Action(ID_NEW_CLIPBOARD_SPARSE)->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(stayedOpen);
+        DropViewNotices();
+        ASSERT_EQ(m_Forward->messages.size(), 1u) << Messages();
+        EXPECT_EQ(m_Forward->messages[0].text,
+                  "The sample interval must be less than or equal to the smallest time interval between samples.\n"
+                  "The largest acceptable sample interval is 1.000000.");
+        auto out = OpenNativeDataFile(path);
+        ASSERT_TRUE(out);
+        EXPECT_NE(out->GetHistoryText().find(c.history), std::string::npos) << out->GetHistoryText();
+        const auto v = ReadAllSamples(*out);
+        ASSERT_EQ(v[0].size(), c.samples.size());
+        for (std::size_t i = 0; i < c.samples.size(); ++i) EXPECT_NEAR(v[0][i], c.samples[i], 1e-6f) << i;
+    }
+}
+
 // The sample count the dialog works out from the last time and the interval is one its own check
 // takes (at least 5): an interval of 2 ms over points up to 5 ms gives 5 samples, not round(2.5) + 1
 // = 4, which every reading of the dialog's boxes would then refuse.

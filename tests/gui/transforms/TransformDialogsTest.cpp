@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/MainFrame.h"
@@ -352,6 +354,38 @@ TEST_F(TransformDialogsTest, EachCommandRunsFromItsMenuItem)
     QApplication::processEvents();
     commands.UpdateAll();
     EXPECT_TRUE(calc->isEnabled());
+}
+
+// A batch with "Write new file" runs unattended: an output of an earlier run is replaced without a
+// question, as the batch notice says.
+TEST_F(TransformDialogsTest, BatchReplacesAnExistingNewFileWithoutAsking)
+{
+    const std::string old = (std::filesystem::path(m_Dir.path().toStdString()) / "rec_tr.skmr-dat").string();
+    std::ofstream(old) << "an earlier run";
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* shift = commands.Action(ID_TRANSFORM_TIMESHIFT);
+    ASSERT_TRUE(shift && shift->isEnabled());
+    m_Forward->fileChoices.push_back({m_Path});   // the files of the batch
+    m_Forward->answers.push_back(IDNO);           // a question, if one came, would keep the old file
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CTraceTimeshift*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pBatchCheck->setChecked(true);
+        dlg->m_pWriteNewFile->setChecked(true);
+        dlg->m_pReplace->setChecked(true);
+        dlg->m_pTraceList->setText(QStringLiteral("1"));
+        dlg->m_pTime->SetFloatValue(0.2f, true);
+        dlg->accept();
+    });
+    shift->trigger();
+    QApplication::processEvents();
+    DropViewNotices();
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+    auto out = OpenNativeDataFile(old);
+    ASSERT_TRUE(out) << "the earlier output was kept";
+    EXPECT_EQ(ReadAllSamples(*out)[0][5], 3.0f);
+    m_Forward->answers.clear();
 }
 
 TEST_F(TransformDialogsTest, RateAndTraceCommandsRunFromTheirMenuItems)
