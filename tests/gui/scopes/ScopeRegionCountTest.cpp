@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "graphs/AnalysisRgn.h"
 #include "kit/DoubleEdit.h"
@@ -36,8 +37,8 @@ TEST_F(ScopeRegionCountTest, DataCountFollowsTheRecordingShown)
     // The screen from 24 s holds one event of physiology's trigger channel.
     ASSERT_TRUE(FocusInto(view->GetStartEdit()));
     TypeAndPress(view->GetStartEdit(), QStringLiteral("24000"), Qt::Key_Return);
-    Pump();
-    ASSERT_EQ(count->text(), QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count->text() == QLatin1String("1"); }, 5000))
+        << "count " << count->text().toStdString() << " with the view from " << view->GetStartTime() << " ms";
     ASSERT_EQ(scope->SweepEvents().size(), 1u);
 
     // short_psg's trigger channel holds no events: nothing is counted there.
