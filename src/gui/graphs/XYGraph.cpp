@@ -61,6 +61,9 @@ void CXYGraph::RemoveAllSeries()
     if (m_bAutoScaleX) {
         SetXMax(1.0);
         SetXMin(0.0);
+        // As a graph that never had data: auto-scaling without points leaves the x boxes as they were.
+        SetXMinEditReadOnly(0);
+        SetXMaxEditReadOnly(0);
     }
     if (m_bAutoScaleY) AutoScaleAxis(0);
     if (m_bAutoScaleX || m_bAutoScaleY) UpdateData(false);
