@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -213,6 +215,55 @@ void KeepTypedText(QAbstractSpinBox* spin)
     edit->setValidator(new CTypedSpinValidator(edit->validator(), edit));
 }
 
+// The button Return presses in dialog, as the dialog finds it: its first visible default button.
+QPushButton* ReturnButton(const QDialog* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisible()) return b;
+    return nullptr;
+}
+
+// A button that ends its window: OK, Close, Done or Cancel.
+bool EndsWindow(const QPushButton* button)
+{
+    const QString text = QString(button->text()).remove(QLatin1Char('&')).trimmed();
+    for (const char* end : {"OK", "Close", "Done", "Cancel"})
+        if (text == QLatin1String(end)) return true;
+    return false;
+}
+
+// Return or Enter typed in a box (a line or spin box; not the program's own edits, in which Enter
+// already acts as Tab) of a modeless dialog whose default button would end the window. A window that
+// stays open beside the view is not closed by the key that finishes an entry.
+bool ReturnWouldEndModeless(QObject* object, const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    auto* box = qobject_cast<QWidget*>(object);
+    if (!box || qobject_cast<CEditEnter*>(box)) return false;
+    if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+        QWidget* parent = edit->parentWidget();
+        if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) return false;
+    } else if (!qobject_cast<QAbstractSpinBox*>(box)) {
+        return false;
+    }
+    const auto* dialog = qobject_cast<const QDialog*>(box->window());
+    if (!dialog || dialog->isModal()) return false;
+    const QPushButton* button = ReturnButton(dialog);
+    return button && button->isEnabled() && EndsWindow(button);
+}
+
+// Leaves box as Tab (Shift+Return as Shift+Tab) does: the box takes its value as it loses the focus.
+bool LeaveAsWithTab(QObject* box, const QEvent* event)
+{
+    const bool back = static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier;
+    QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &tab);
+    return true;
+}
+
 // Set on a window while the click that left one of its spin boxes with a refused text is delivered.
 constexpr const char* kRefusedByClick = "skmRefusedByClick";
 
@@ -250,14 +301,18 @@ public:
             if (EditsText(event) && !spin->property(kValueBeforeTyping).isValid())
                 spin->setProperty(kValueBeforeTyping, SpinValue(spin));
             if (Leaves(event)) {
-                if (!spin->hasAcceptableInput()) return RefuseSpinEntry(spin, event);
-                spin->setProperty(kValueBeforeTyping, QVariant());
+                if (!spin->hasAcceptableInput()) {
+                    if (RefuseSpinEntry(spin, event)) return true;
+                } else {
+                    spin->setProperty(kValueBeforeTyping, QVariant());
+                }
             }
         }
         if (event->type() == QEvent::FocusIn)
             if (QLineEdit* box = NumberBox(object)) box->setProperty(kTextOnEntry, box->text());
         if (Leaves(event))
-            if (QLineEdit* box = NumberBox(object)) return RefuseNumberEntry(box, event);
+            if (QLineEdit* box = NumberBox(object); box && RefuseNumberEntry(box, event)) return true;
+        if (ReturnWouldEndModeless(object, event)) return LeaveAsWithTab(object, event);
         return false;
     }
 

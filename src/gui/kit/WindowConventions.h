@@ -19,6 +19,10 @@
 //    entered it again and says why in the exchange's own message, there and then: the window never
 //    goes on with a text it will refuse at its next reading (boxes that check their own entries, the
 //    program's numeric, channel and trace edits, keep their own checks);
+//  - Return or Enter in a line or spin box of a modeless dialog whose default button ends the window
+//    (OK, Close) leaves the box as Tab does: the box takes its value and the window stays open. A
+//    default button that acts without closing (Measure, Curve fit) is still pressed, and modal
+//    dialogs still end with OK on Return;
 //  - a window opens clear of the main window's menu bar and not exactly over another window
 //    (PlaceNewWindow, kit/WindowPlacement.h), whatever placed it first, and under a window manager
 //    wide enough for its title bar to show the title whole (FitTitleBar).

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
@@ -252,6 +253,41 @@ TEST_F(DetectionMenuTest, PeakToPeakSpikesAndOutlierThreshold)
     EXPECT_EQ(m_Host->LastMessage(), "Routine not written yet");
     EXPECT_FALSE(m_Doc->IsModified());
     out->close();
+}
+
+// Return in a box of the Threshold window, which stays open beside the view, finishes the entry as
+// Tab does: a level typed key by key and the destination's label are taken, the window stays open
+// (its Close button is the default), and Analyse writes the events under that label.
+TEST_F(DetectionMenuTest, ReturnInAThresholdBoxTakesTheEntryAndKeepsTheWindowOpen)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({0.0, 2000.0});
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(3, true);
+    Pump();
+    dlg->activateWindow();
+    Type(dlg->m_pLevel[1], "0.5");
+    const std::pair<QLineEdit*, const char*> entries[] = {{dlg->m_pLevel[0], "1.5"}, {dlg->m_pLabelEdit, "pulses"}};
+    for (const auto& [box, typed] : entries) {
+        SCOPED_TRACE(typed);
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        Pump();
+        ASSERT_TRUE(dlg->isVisible());
+        EXPECT_EQ(box->text(), QString::fromLatin1(typed));
+        EXPECT_NE(dlg->focusWidget(), box);   // left, as with Tab
+    }
+    EXPECT_EQ(dlg->Settings().m_fOnPos, 1.5f);
+    dlg->m_pAnalyseButton->click();
+    EXPECT_EQ(DetectedEvents(*m_Doc, 3), (CDetTable{{1000, 1010}, {5000, 5020}}));
+    EXPECT_EQ(m_Doc->GetEventChanName(3), "pulses");
+    EXPECT_TRUE(m_Host->messages.empty()) << Shown();
+    m_Doc->SetModifiedFlag(false);
+    dlg->close();
 }
 
 // "nan" and "inf" typed into a level scan as numbers but are no level: refused with a message, the
