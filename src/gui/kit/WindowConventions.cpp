@@ -223,6 +223,10 @@ QPushButton* ReturnButton(const QDialog* dialog)
     return nullptr;
 }
 
+// Set on the default buttons a dialog chose itself, before its first showing: the one Qt makes the
+// default at the showing of a dialog that chose none (its first auto-default button) is not one.
+constexpr const char* kChosenDefault = "skmChosenDefault";
+
 // A button that ends its window: OK, Close, Done or Cancel.
 bool EndsWindow(const QPushButton* button)
 {
@@ -252,7 +256,10 @@ bool ReturnWouldEndModeless(QObject* object, const QEvent* event)
     const auto* dialog = qobject_cast<const QDialog*>(box->window());
     if (!dialog || dialog->isModal()) return false;
     const QPushButton* button = ReturnButton(dialog);
-    return button && button->isEnabled() && EndsWindow(button);
+    if (!button) return false;
+    // A button the window never made its default (Load, Clear) is not pressed by finishing an entry.
+    if (!button->property(kChosenDefault).toBool()) return true;
+    return button->isEnabled() && EndsWindow(button);
 }
 
 // Leaves box as Tab (Shift+Return as Shift+Tab) does: the box takes its value as it loses the focus.
@@ -284,6 +291,9 @@ public:
             QWidget* parent = w->parentWidget();
             if (w->isWindow() && !w->property(kPlacedProperty).toBool()) {
                 w->setProperty(kPlacedProperty, true);
+                if (qobject_cast<QDialog*>(w))
+                    for (QPushButton* b : w->findChildren<QPushButton*>())
+                        if (b->isDefault()) b->setProperty(kChosenDefault, true);
                 FitTitleBar(w);
                 PlaceNewWindow(w);
             }
@@ -403,6 +413,11 @@ QWidget* NamedControl(QLabel* label)
     QWidget* parent = label->parentWidget();
     QWidget* next = parent ? NextInRow(parent->layout(), label) : nullptr;
     return IsControl(next) ? next : nullptr;
+}
+
+bool IsChosenDefault(const QPushButton* button)
+{
+    return button && button->isDefault() && button->property(kChosenDefault).toBool();
 }
 
 void InstallWindowConventions()

@@ -20,16 +20,20 @@
 //    goes on with a text it will refuse at its next reading (boxes that check their own entries, the
 //    program's numeric, channel and trace edits, keep their own checks);
 //  - Return or Enter in a line or spin box of a modeless dialog whose default button ends the window
-//    (OK, Close) leaves the box as Tab does: the box takes its value and the window stays open. A
-//    default button that acts without closing (Measure, Curve fit) is still pressed, and modal
-//    dialogs still end with OK on Return;
+//    (OK, Close), or whose default is only the first button Qt picks for a dialog that chose none
+//    (Load, Clear), leaves the box as Tab does: the box takes its value and the window stays open. A
+//    default button the window chose that acts without closing (Measure, Curve fit) is still
+//    pressed, and modal dialogs still end with OK on Return;
 //  - a window opens clear of the main window's menu bar and not exactly over another window
 //    (PlaceNewWindow, kit/WindowPlacement.h), whatever placed it first, and under a window manager
 //    wide enough for its title bar to show the title whole (FitTitleBar).
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // Installs the conventions on the application (once; later calls do nothing).
 void InstallWindowConventions();
 // The control label names, or null.
 QWidget* NamedControl(QLabel* label);
+// Whether button is the default its dialog chose itself (not one Qt picked at its first showing).
+bool IsChosenDefault(const QPushButton* button);
