@@ -622,7 +622,15 @@ void CEventThreshold::OnActiveViewChanged()
         return;
     }
     if (m_pTraceEdit) m_pTraceEdit->SetMaxTrace(std::max(0, doc->GetNumTraces() - 1));
-    Settings().m_nStatsTrace = -1;
+    CEventThresholdSettings& s = Settings();
+    if (DocumentChanged() && !IsConfigureOnly()) {
+        // Another recording: the levels are placed from its view and the statistics times turned to
+        // its samples, as when the window opens on it.
+        SetLevelsFromView();
+        s.m_nStatsFirst = doc->TimeToSample(s.m_dStatsStart);
+        s.m_nStatsCount = doc->TimeToSample(s.m_dStatsEnd - s.m_dStatsStart);
+    }
+    s.m_nStatsTrace = -1;
     RecalcStats();
     UpdatePreview();
 }
