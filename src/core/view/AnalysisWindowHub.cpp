@@ -72,8 +72,7 @@ constexpr Wnd kEventsOrder[] = {
     Wnd::PatternRecognition, Wnd::MultiTracePatternRecognition,
     Wnd::StimRespRaster,     Wnd::EventChanProps,
     Wnd::ArrayView,          Wnd::SpikeDetectPk2Pk,
-    Wnd::SpikeDetectThresh,
-    Wnd::FreeForm3D,
+    Wnd::SpikeDetectThresh,  Wnd::FreeForm3D,
 };
 
 }   // namespace

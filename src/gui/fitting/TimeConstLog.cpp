@@ -88,8 +88,7 @@ CTimeConstLog::CTimeConstLog(QWidget* parent) : CFitTimeConstBase(false, parent)
     }
     connect(m_pChan, &CEventChanEdit::EventChanChanged, this, [this] { OnEventChosen(); });
     connect(m_pStartId, &CEditEnter::KillFocus, this, [this] { OnEventChosen(); });
-    for (CEditEnter* e : {m_pCount, m_pWidth})
-        connect(e, &CEditEnter::KillFocus, this, [this] { RetrieveData(); });
+    for (CEditEnter* e : {m_pCount, m_pWidth}) connect(e, &CEditEnter::KillFocus, this, [this] { RetrieveData(); });
     connect(m_pStartRel, &CEditEnter::KillFocus, this, [this] {
         if (UpdateData(true)) m_StartRelSet = m_StartRel;
         RetrieveData();

@@ -37,13 +37,13 @@ public:
     void EventsChanged(ITraceView* view) override;
     void ViewChangedVertDisp(ITraceView* view) override;
 
-    int m_StartId = 1;          // one-based
-    int m_Count = 1;            // events to average (avg) or to fit (scan)
-    int m_nMode = 0;            // 0 avg, 1 scan
-    int m_nReference = 0;       // 0 on time, 1 off time
-    double m_StartRel = -5.0;   // ms, the stretch's start from the event
+    int m_StartId = 1;             // one-based
+    int m_Count = 1;               // events to average (avg) or to fit (scan)
+    int m_nMode = 0;               // 0 avg, 1 scan
+    int m_nReference = 0;          // 0 on time, 1 off time
+    double m_StartRel = -5.0;      // ms, the stretch's start from the event
     double m_StartRelSet = -5.0;   // as set, before a cut at the recording's start
-    double m_Width = 30.0;      // ms
+    double m_Width = 30.0;         // ms
     SRelaxationGuess m_Guess;
     std::string m_Accumulator;
     std::string m_ScanTable;   // the last scan's table
