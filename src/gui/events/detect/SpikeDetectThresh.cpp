@@ -556,16 +556,17 @@ void CSpikeDetectThresh::OnBnClickedAnalyse()
     if (!doc || m_bNoTrace || !Read()) return;
     m_Settings.m_TraceList = std::to_string(m_Settings.m_Trace + 1);
     m_Settings.m_WriteNewFileAllowed = 1;
+    // The run may close the document and open its output in its place, which activates its view
+    // while the run still detects with these settings: the window keeps its time window and
+    // thresholds throughout.
+    m_bKeepDerived = true;
     try {
         const std::vector<std::string> paths = GetFilesToProcess(*doc, IsBatchMode() != 0);
         RunTransform(doc, m_Settings, paths);
     } catch (const std::exception& e) {
         AfxMessageBox(QString::fromUtf8(e.what()), MB_ICONSTOP);
     }
-    // The run may have closed the document and opened its output in its place; the window keeps its
-    // time window and thresholds.
     m_pShownDoc = nullptr;
-    m_bKeepDerived = true;
     CheckChangeView();
     m_bKeepDerived = false;
 }
