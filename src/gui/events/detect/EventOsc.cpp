@@ -150,6 +150,8 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
     connect(m_pAnalyseButton, &QPushButton::clicked, this, &CEventOsc::OnBnClickedAnalyse);
     right->addWidget(m_pAnalyseButton);
     right->addLayout(CreateBatchButtonRow());
+    // A loaded settings file sets the maximum lag as a user would.
+    connect(m_pLoadButton, &QPushButton::clicked, this, [this] { m_fMaxLagSet = Settings().m_fMaxLag; });
 
     connect(m_pMaxLag, &CEditEnter::KillFocus, this, [this] {
         const float old = Settings().m_fMaxLag;
@@ -235,6 +237,7 @@ bool CEventOsc::OnInitDialog()
         notice.ShowOncePerSession(QStringLiteral("CEventOscEpisodic"));
     }
     LoadPendingConfig();
+    m_fMaxLagSet = s.m_fMaxLag;
     UpdateData(false);
     ApplyGraphAppearance();
     ShowFrequencies();
