@@ -120,6 +120,29 @@ TEST_F(EventEntryMenuTest, RefusedValueLeavesTheValueInForceAndTheWindowFollowin
     }
 }
 
+// A threshold level the user typed is the user's: it stays when another recording is made active,
+// where a level the view placed is placed anew (above).
+TEST_F(EventEntryMenuTest, ThresholdLevelTypedStaysWhenAnotherRecordingIsMadeActive)
+{
+    CDataDoc* motor = Open("smr/motor_units.smr");
+    ASSERT_NE(motor, nullptr);
+    CDataDoc* wav = Open(kWav);
+    ASSERT_NE(wav, nullptr);
+    auto* w = qobject_cast<CEventThreshold*>(Launch({QStringLiteral("Event edit"), QStringLiteral("Threshold")},
+                                                    kEventThreshold));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetDoc(), wav);
+    TypeAndPress(w->m_pLevel[0], QStringLiteral("1234.5"), Qt::Key_Tab);
+    ASSERT_EQ(w->Settings().m_fOnPos, 1234.5f);
+    ASSERT_TRUE(SwitchTo(motor));
+    Pump();
+    EXPECT_EQ(w->GetDoc(), motor);
+    EXPECT_EQ(w->Settings().m_fOnPos, 1234.5f);
+    EXPECT_EQ(w->m_pLevel[0]->text(), QStringLiteral("1234.5"));
+    w->close();
+    Pump();
+}
+
 // The histogram's measures chosen one after another, with the bin width each leaves: a measure whose
 // bin width the window computes (a read-only box) never makes the next choice refuse it.
 TEST_F(EventEntryMenuTest, HistogramMeasuresFollowOneAnotherWithoutAStuckMessage)
