@@ -45,6 +45,7 @@ constexpr Wnd kActivationOrder[] = {
     Wnd::ArrayView,
     Wnd::CycleView,
     Wnd::SpikeDetectPk2Pk,
+    Wnd::FreeForm3D,
 };
 
 constexpr Wnd kTimeWindowOrder[] = {
@@ -71,7 +72,7 @@ constexpr Wnd kEventsOrder[] = {
     Wnd::PatternRecognition, Wnd::MultiTracePatternRecognition,
     Wnd::StimRespRaster,     Wnd::EventChanProps,
     Wnd::ArrayView,          Wnd::SpikeDetectPk2Pk,
-    Wnd::SpikeDetectThresh,
+    Wnd::SpikeDetectThresh,  Wnd::FreeForm3D,
 };
 
 }   // namespace

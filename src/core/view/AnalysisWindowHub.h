@@ -48,6 +48,7 @@ enum class EAnalysisWnd : int {
     EventRhythmDetect,
     EventOutlierDetect,
     SpikeDetectPk2Pk,
+    FreeForm3D,   // the latest external-data 3-D graph (its event channel)
     Count
 };
 

@@ -74,9 +74,7 @@ CFitTimeConstBase::CFitTimeConstBase(bool wholeTrace, QWidget* parent)
     m_pLogGraph = new CXYGraph(this);
     m_pLogGraph->setObjectName(QStringLiteral("GraphWnd"));
     m_pLogGraph->setMinimumSize(420, 125);
-    m_pLogGraph->SetAxes(0.0, 1.0, -4.0, 1.0, QStringLiteral("time"), QStringLiteral("ln mV"));
-    m_pLogGraph->SetAutoScaleX(0, 0);
-    m_pLogGraph->SetAutoScaleY(1);
+    ResetLogAxes();
     top->addWidget(m_pFitArea, 2);
     top->addWidget(m_pLogGraph, 1);
 
@@ -532,6 +530,13 @@ void CFitTimeConstBase::DrawFitArea(QPainter& painter, const QRect& full)
     }
 }
 
+void CFitTimeConstBase::ResetLogAxes()
+{
+    m_pLogGraph->SetAxes(0.0, 1.0, -4.0, 1.0, QStringLiteral("time"), QStringLiteral("ln mV"));
+    m_pLogGraph->SetAutoScaleX(0, 0);
+    m_pLogGraph->SetAutoScaleY(1);
+}
+
 void CFitTimeConstBase::UpdateLogGraph()
 {
     m_pLogGraph->RemoveAllSeries();
@@ -555,6 +560,9 @@ void CFitTimeConstBase::UpdateLogGraph()
         m_PeelX.clear();
         m_PeelY.clear();
         m_PeelFit.clear();
+        // Nothing to show: the axes of the graph as it opens, not those of the data shown before.
+        ResetLogAxes();
+        m_pLogGraph->UpdateData(false);
         return;
     }
     const int count = int(m_LogX.size());

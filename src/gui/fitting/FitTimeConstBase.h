@@ -60,6 +60,8 @@ public:
     // The semilog graph rebuilt from the display buffer (its limits fitted to the data once), and its
     // model curves (with the peeled slow component of two exponentials) from the parameters.
     void UpdateLogGraph();
+    // The semilog graph's axes and scaling as the window opens.
+    void ResetLogAxes();
     void UpdateLogFit();
     // A choice of a display's copy menu (0: the button itself); lower: the semilog display.
     void OnCopyDisplay(bool lower, int id);

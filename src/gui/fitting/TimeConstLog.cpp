@@ -88,8 +88,11 @@ CTimeConstLog::CTimeConstLog(QWidget* parent) : CFitTimeConstBase(false, parent)
     }
     connect(m_pChan, &CEventChanEdit::EventChanChanged, this, [this] { OnEventChosen(); });
     connect(m_pStartId, &CEditEnter::KillFocus, this, [this] { OnEventChosen(); });
-    for (CEditEnter* e : {m_pCount, m_pStartRel, m_pWidth})
-        connect(e, &CEditEnter::KillFocus, this, [this] { RetrieveData(); });
+    for (CEditEnter* e : {m_pCount, m_pWidth}) connect(e, &CEditEnter::KillFocus, this, [this] { RetrieveData(); });
+    connect(m_pStartRel, &CEditEnter::KillFocus, this, [this] {
+        if (UpdateData(true)) m_StartRelSet = m_StartRel;
+        RetrieveData();
+    });
     for (QRadioButton* r : {m_pAvg, m_pScan}) connect(r, &QRadioButton::clicked, this, [this] { RetrieveData(); });
     for (QRadioButton* r : {m_pOn, m_pOff}) connect(r, &QRadioButton::clicked, this, [this] { OnReference(); });
     connect(m_pCentre, &QCheckBox::clicked, this, [this] { OnCentreEvent(); });
@@ -175,7 +178,42 @@ void CTimeConstLog::DoDataExchange(CDataExchange* pDX)
 
 void CTimeConstLog::ViewActivated(ITraceView*)
 {
-    if (GetActiveSkelmora() != m_pView) RetrieveData();
+    CSkelmora* view = GetActiveSkelmora();
+    if (view == m_pView) return;
+    const CDataDoc* before = m_pDoc;
+    if ((view ? view->GetDocument() : nullptr) != before) {
+        // The stretch starts where it was set: a start cut at the beginning of the recording left
+        // (an event at its first sample) is not carried to another one.
+        if (!UpdateData(true)) return;
+        m_StartRel = m_StartRelSet;
+        UpdateData(false);
+    }
+    RetrieveData();
+    if (m_pDoc != before) EstimateAsOpened();
+}
+
+void CTimeConstLog::EstimateAsOpened()
+{
+    // The levels, time constants, weight, S.D. and fit region belong to the recording they were
+    // estimated from: another one starts from the values of a new window and its own estimate.
+    const SExpParams none;
+    m_Params.v0 = none.v0;
+    m_Params.vinf = none.vinf;
+    m_Params.tau0 = none.tau0;
+    m_Params.tau1 = none.tau1;
+    m_Params.wt0 = none.wt0;
+    const SExpFitSettings noFit;
+    m_Fit.sigma = noFit.sigma;
+    m_Fit.fitStart = noFit.fitStart;
+    m_Fit.fitEnd = noFit.fitEnd;
+    m_Wt1 = 1.0f - m_Params.wt0;
+    ResetIterStuff();
+    UpdateData(false);
+    if (!m_Waveform.empty())
+        OnGuess();
+    else
+        Redraw();
+    m_PrevParams = m_Params;
 }
 
 void CTimeConstLog::EventsChanged(ITraceView*)

@@ -37,12 +37,13 @@ public:
     void EventsChanged(ITraceView* view) override;
     void ViewChangedVertDisp(ITraceView* view) override;
 
-    int m_StartId = 1;          // one-based
-    int m_Count = 1;            // events to average (avg) or to fit (scan)
-    int m_nMode = 0;            // 0 avg, 1 scan
-    int m_nReference = 0;       // 0 on time, 1 off time
-    double m_StartRel = -5.0;   // ms, the stretch's start from the event
-    double m_Width = 30.0;      // ms
+    int m_StartId = 1;             // one-based
+    int m_Count = 1;               // events to average (avg) or to fit (scan)
+    int m_nMode = 0;               // 0 avg, 1 scan
+    int m_nReference = 0;          // 0 on time, 1 off time
+    double m_StartRel = -5.0;      // ms, the stretch's start from the event
+    double m_StartRelSet = -5.0;   // as set, before a cut at the recording's start
+    double m_Width = 30.0;         // ms
     SRelaxationGuess m_Guess;
     std::string m_Accumulator;
     std::string m_ScanTable;   // the last scan's table
@@ -65,6 +66,8 @@ private:
     bool Retrieve(int id, int count, bool report);
     // After a new channel or start event: read again, then follow with the main view.
     void OnEventChosen();
+    // Another recording taken: the fitted values start again as in a new window, estimated from it.
+    void EstimateAsOpened();
     // "Avg start" / "Avg end" only while the matching level is free.
     void EnableAverages();
 };

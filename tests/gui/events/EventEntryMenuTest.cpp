@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "app/ChildFrame.h"
@@ -28,6 +29,7 @@
 #include "events/analysis/EventHist.h"
 #include "events/analysis/EventHistCalc.h"
 #include "events/detect/EventThreshold.h"
+#include "events/detect/EventThresholdSettings.h"
 #include "events/edit/EventEditSingle.h"
 #include "events/edit/EventTimeFilter.h"
 #include "kit/DataExchange.h"
@@ -53,7 +55,9 @@ constexpr int kOnDur = 6;   // the event measure "On Dur"
 class EventEntryMenuTest : public RecordingShellTest {};
 
 // A text that is no number, typed and left with Tab: the message says why, the box shows the value in
-// force again, and the window follows the next recording made active without saying it again.
+// force again, and the window follows the next recording made active without saying it again: a value
+// the user set stays, a threshold level is placed anew from the new recording's view (as "Loc cur"
+// places it: the middle of the trace's axis plus 0.3 of its half range).
 TEST_F(EventEntryMenuTest, RefusedValueLeavesTheValueInForceAndTheWindowFollowing)
 {
     CDataDoc* motor = Open("smr/motor_units.smr");
@@ -65,16 +69,19 @@ TEST_F(EventEntryMenuTest, RefusedValueLeavesTheValueInForceAndTheWindowFollowin
         EOwnedWnd slot;
         std::function<QLineEdit*(QWidget*)> box;
         const char* typed;
+        bool levelFromView;   // the box holds the onset level, placed from the view of each recording
     };
     const SCase cases[] = {
         {{"Event edit", "Threshold"},
          kEventThreshold,
          [](QWidget* w) { return static_cast<QLineEdit*>(static_cast<CEventThreshold*>(w)->m_pLevel[0]); },
-         "abc"},
+         "abc",
+         true},
         {{"Event edit", "Filter", "Time filter"},
          kEventTimeFilter,
          [](QWidget* w) { return static_cast<QLineEdit*>(static_cast<CEventTimeFilter*>(w)->m_pMinOffEdit); },
-         "xyz"},
+         "xyz",
+         false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.menu.join(QLatin1Char('/')).toStdString());
@@ -95,10 +102,45 @@ TEST_F(EventEntryMenuTest, RefusedValueLeavesTheValueInForceAndTheWindowFollowin
         Pump();
         EXPECT_EQ(catcher.texts.size(), 1) << catcher.Last().toStdString();
         EXPECT_EQ(w->GetDoc(), motor);
-        EXPECT_EQ(box->text(), inForce);
+        if (c.levelFromView) {
+            CSkelmora* view = GetActiveSkelmora();
+            ASSERT_NE(view, nullptr);
+            ASSERT_EQ(view->GetDocument(), motor);
+            const int trace = static_cast<CEventThreshold*>(w)->Settings().GetParentTrace();
+            const double max = view->GetTraceAxisMax(trace), min = view->GetTraceAxisMin(trace);
+            const double level = (max + min) / 2.0 + 0.3 * (max - min) / 2.0;
+            // Shown with 6 significant digits.
+            EXPECT_NEAR(box->text().toDouble(), level, 1e-5 * std::max(std::fabs(level), max - min))
+                << box->text().toStdString();
+        } else {
+            EXPECT_EQ(box->text(), inForce);
+        }
         w->close();
         Pump();
     }
+}
+
+// A threshold level the user typed is the user's: it stays when another recording is made active,
+// where a level the view placed is placed anew (above).
+TEST_F(EventEntryMenuTest, ThresholdLevelTypedStaysWhenAnotherRecordingIsMadeActive)
+{
+    CDataDoc* motor = Open("smr/motor_units.smr");
+    ASSERT_NE(motor, nullptr);
+    CDataDoc* wav = Open(kWav);
+    ASSERT_NE(wav, nullptr);
+    auto* w = qobject_cast<CEventThreshold*>(Launch({QStringLiteral("Event edit"), QStringLiteral("Threshold")},
+                                                    kEventThreshold));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetDoc(), wav);
+    TypeAndPress(w->m_pLevel[0], QStringLiteral("1234.5"), Qt::Key_Tab);
+    ASSERT_EQ(w->Settings().m_fOnPos, 1234.5f);
+    ASSERT_TRUE(SwitchTo(motor));
+    Pump();
+    EXPECT_EQ(w->GetDoc(), motor);
+    EXPECT_EQ(w->Settings().m_fOnPos, 1234.5f);
+    EXPECT_EQ(w->m_pLevel[0]->text(), QStringLiteral("1234.5"));
+    w->close();
+    Pump();
 }
 
 // The histogram's measures chosen one after another, with the bin width each leaves: a measure whose

@@ -189,14 +189,29 @@ void CEvent3D::RetrieveData(int reason)
     for (std::vector<float>& v : m_Values) v.clear();
     m_Colours.clear();
     m_pGapsNote->hide();
+    // Without points the range edits show the bounds of a graph that never had any, not those of the
+    // points shown before (another recording's).
+    const auto empty = [this](const QString& message) {
+        const SGl3DRanges none;
+        CGLSelectableScatterGraph* graph = Graph();
+        graph->SetXMin(none.xMin);
+        graph->SetXMax(none.xMax);
+        graph->SetYMin(none.yMin);
+        graph->SetYMax(none.yMax);
+        graph->SetZMin(none.zMin);
+        graph->SetZMax(none.zMax);
+        Controls3D().ReadLimitsFromGraph();
+        UpdateData(false);
+        if (!message.isEmpty()) ShowMessage(message);
+    };
     CDataDoc* doc = GetDoc();
-    if (!GetView() || !doc) return;
+    if (!GetView() || !doc) return empty(QString());
     const CEventBlock& block = GetEventBlock();
-    if (block.GetNumEvents1() == 0) return ShowMessage(QStringLiteral("No events"));
+    if (block.GetNumEvents1() == 0) return empty(QStringLiteral("No events"));
     const auto any = [this](auto pred) { return std::any_of(m_Kinds.begin(), m_Kinds.end(), pred); };
-    if (any(IsEvParamTwoChan) && block.GetNumEvs2() <= 0) return ShowMessage(QStringLiteral("No events in channel 2"));
+    if (any(IsEvParamTwoChan) && block.GetNumEvs2() <= 0) return empty(QStringLiteral("No events in channel 2"));
     const int trace = GetParentTrace();
-    if (trace < 0 && any(IsEvParamTraceBased)) return ShowMessage(QStringLiteral("No parent trace"));
+    if (trace < 0 && any(IsEvParamTraceBased)) return empty(QStringLiteral("No parent trace"));
     ShowMessage(QString());
     if (trace >= 0 && trace < doc->GetNumTraces() && doc->GetNumSegments(trace) > 1) m_pGapsNote->show();
     // The value-at-time and wavelet measures come from their windows, turned to this channel.

@@ -329,6 +329,9 @@ void CEventDWT::RetrieveData()
     SetCaption(QString());
     CDataDoc* doc = GetViewDoc();
     const int chan = GetChan1();
+    // The scope takes the view followed (its scales and sample interval) whatever it will show.
+    m_pScope->SetView(GetView());
+    m_pScope->SetSweepLength(m_nBins, false);
     QString problem;
     if (!doc)
         problem = tr("No active view");
@@ -345,8 +348,6 @@ void CEventDWT::RetrieveData()
     }
     const int trace = doc->GetEventChanParentTrace(chan);
     m_pGapNote->setVisible(doc->GetNumSegments(trace) > 1);
-    m_pScope->SetView(GetView());
-    m_pScope->SetSweepLength(m_nBins, false);
     const int count = doc->GetNumEvents(chan);
     m_pStartEdit->SetIntMax(count, false);
     if (m_pStartEdit->GetIntValue() > count) m_pStartEdit->SetIntValue(count, false);

@@ -150,6 +150,8 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
     connect(m_pAnalyseButton, &QPushButton::clicked, this, &CEventOsc::OnBnClickedAnalyse);
     right->addWidget(m_pAnalyseButton);
     right->addLayout(CreateBatchButtonRow());
+    // A loaded settings file sets the maximum lag as a user would.
+    connect(m_pLoadButton, &QPushButton::clicked, this, [this] { m_fMaxLagSet = Settings().m_fMaxLag; });
 
     connect(m_pMaxLag, &CEditEnter::KillFocus, this, [this] {
         const float old = Settings().m_fMaxLag;
@@ -228,21 +230,14 @@ bool CEventOsc::OnInitDialog()
     CEventOscSettings& s = Settings();
     CDataDoc* doc = GetDoc();
     if (s.m_ParentTrace < 0 || (doc && s.m_ParentTrace >= doc->GetNumTraces())) s.m_ParentTrace = 0;
-    if (doc) {
-        s.m_fMaxLag = std::max(s.m_fMaxLag, float(10.0 * doc->GetSampleInterval()));
-        s.m_dAnalStart = 0.0;
-        s.m_dAnalEnd = 10.0 * s.m_fMaxLag;
-    }
-    // Window and step follow the longest period each time the dialog opens.
-    s.m_fWindow = 3.0f * s.m_fMaxLag;
-    s.m_fStep = s.m_fMaxLag;
-    m_pGraph->SetXMin(0);
-    m_pGraph->SetXMax(s.m_fMaxLag);
+    m_fMaxLagSet = s.m_fMaxLag;
+    DeriveFromRecording();
     if (doc && !IsConfigureOnly() && (doc->IsEpisodic() || doc->HasGaps())) {
         CNotifyNoShowAgain notice(QString::fromLatin1(kOscEpisodicText), true, QStringLiteral("Warning"), this);
         notice.ShowOncePerSession(QStringLiteral("CEventOscEpisodic"));
     }
     LoadPendingConfig();
+    m_fMaxLagSet = s.m_fMaxLag;
     UpdateData(false);
     ApplyGraphAppearance();
     ShowFrequencies();
@@ -384,10 +379,27 @@ void CEventOsc::ShowFrequencies()
     m_pDur->setText(QString::number(s.m_fWindow, 'f', 3));
 }
 
+void CEventOsc::DeriveFromRecording()
+{
+    CEventOscSettings& s = Settings();
+    s.m_fMaxLag = m_fMaxLagSet;
+    if (const CDataDoc* doc = GetDoc()) {
+        s.m_fMaxLag = std::max(s.m_fMaxLag, float(10.0 * doc->GetSampleInterval()));
+        s.m_dAnalStart = 0.0;
+        s.m_dAnalEnd = 10.0 * s.m_fMaxLag;
+    }
+    // Window and step follow the longest period each time the dialog opens or takes a recording.
+    s.m_fWindow = 3.0f * s.m_fMaxLag;
+    s.m_fStep = s.m_fMaxLag;
+    m_pGraph->SetXMin(0);
+    m_pGraph->SetXMax(s.m_fMaxLag);
+}
+
 void CEventOsc::OnMaxLagChanged(float old)
 {
     CEventOscSettings& s = Settings();
     if (std::fabs(s.m_fMaxLag - old) < 1e-7f) return;
+    m_fMaxLagSet = s.m_fMaxLag;
     s.m_fWindow = 3.0f * s.m_fMaxLag;
     s.m_fStep = s.m_fMaxLag;
     m_pGraph->SetXMax(s.m_fMaxLag);
@@ -400,6 +412,7 @@ void CEventOsc::Scale(float factor)
 {
     CEventOscSettings& s = Settings();
     s.m_fMaxLag *= factor;
+    m_fMaxLagSet = s.m_fMaxLag;
     s.m_fWindow *= factor;
     s.m_fStep *= factor;
     m_pGraph->SetXMax(s.m_fMaxLag);
@@ -487,6 +500,12 @@ void CEventOsc::OnActiveViewChanged()
         return;
     }
     if (m_pTraceEdit) m_pTraceEdit->SetMaxTrace(std::max(0, doc->GetNumTraces() - 1));
+    if (DocumentChanged() && !IsConfigureOnly()) {
+        // The lags, windows and times floored by the sample interval follow the recording taken.
+        DeriveFromRecording();
+        UpdateData(false);
+        ShowFrequencies();
+    }
     Sync();
     m_pScope->AutoScale();
 }

@@ -86,10 +86,14 @@ private:
     void ShowFrequencies();
     void OnMaxLagChanged(float old);
     void Scale(float factor);
+    // The maximum lag as set, raised to ten sample intervals of the recording, and the analysis times,
+    // window, step and graph range that follow from it.
+    void DeriveFromRecording();
     void BuildGraphControls(QVBoxLayout* right);
     void ApplyGraphAppearance();
 
     int m_nPreviewStart = 0;
+    float m_fMaxLagSet = 0.0f;   // the maximum lag as set, before a recording's floor
     cOscWindow m_Window;
     std::vector<float> m_LagTimes, m_Coeffs;
     std::vector<float> m_ScopeSamples;

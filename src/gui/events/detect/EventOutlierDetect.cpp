@@ -58,6 +58,9 @@ bool CEventOutlierDetect::OnInitDialog()
 {
     CEventWndBaseDlg::OnInitDialog();
     if (GetDoc() && Settings().m_ParentTrace < 0) Settings().m_ParentTrace = 0;
+    // With no channel of its own the window shows the texts of the first channel that holds events,
+    // as it does after it takes another recording.
+    TakeTextsFrom(Settings().m_SourceChan);
     UpdateData(false);
     return true;
 }

@@ -536,7 +536,22 @@ void CEventThreshold::SetLevelsFromView()
         s.m_fOffNeg = s.m_fOnNeg;
     }
     UpdateData(false);
+    m_PlacedLevels = LevelTexts();
+    m_bLevelsPlaced = true;
     SetCloneLevels();
+}
+
+std::array<QString, 6> CEventThreshold::LevelTexts() const
+{
+    std::array<QString, 6> texts;
+    for (int i = 0; i < 6; ++i)
+        if (m_pLevel[i]) texts[i] = m_pLevel[i]->text();
+    return texts;
+}
+
+bool CEventThreshold::LevelsAsPlaced() const
+{
+    return m_bLevelsPlaced && LevelTexts() == m_PlacedLevels;
 }
 
 void CEventThreshold::EnableControls()
@@ -622,7 +637,16 @@ void CEventThreshold::OnActiveViewChanged()
         return;
     }
     if (m_pTraceEdit) m_pTraceEdit->SetMaxTrace(std::max(0, doc->GetNumTraces() - 1));
-    Settings().m_nStatsTrace = -1;
+    CEventThresholdSettings& s = Settings();
+    if (DocumentChanged() && !IsConfigureOnly()) {
+        // Another recording: levels the view placed (not ones the user typed, dragged or loaded) are
+        // placed from its view, and the statistics times turned to its samples, as when the window
+        // opens on it.
+        if (LevelsAsPlaced()) SetLevelsFromView();
+        s.m_nStatsFirst = doc->TimeToSample(s.m_dStatsStart);
+        s.m_nStatsCount = doc->TimeToSample(s.m_dStatsEnd - s.m_dStatsStart);
+    }
+    s.m_nStatsTrace = -1;
     RecalcStats();
     UpdatePreview();
 }

@@ -5,6 +5,8 @@
 // analysis region. A trace clone shows the visible part of the parent trace with the levels as lines
 // and the events the settings would give; Analyse writes them through the event-operation runner (one
 // channel per trace with "Apply to all"). Modeless, one of its kind; it follows the active view.
+#include <array>
+
 #include "doc/EventChan.h"
 #include "events/detect/EventWndBaseDlg.h"
 #include "events/edit/EventBaseSettings.h"
@@ -86,8 +88,13 @@ private:
     void OnCurChanged(int line);
     void OnTraceChanged();
     CSkelmora* PreviewView() const;
+    // The six level boxes' texts, and whether they still show the levels the view placed.
+    std::array<QString, 6> LevelTexts() const;
+    bool LevelsAsPlaced() const;
 
     CEventChan m_chanPreview;
+    std::array<QString, 6> m_PlacedLevels{};
+    bool m_bLevelsPlaced = false;
     CTraceViewClone* m_pTraceView = nullptr;
     double m_OldStatsStart = 0.0, m_OldStatsEnd = 10.0;
     float m_OldPct[3] = {};

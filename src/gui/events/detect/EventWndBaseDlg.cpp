@@ -142,6 +142,7 @@ bool CEventWndBaseDlg::CheckChangeView()
     if (docChanged) KeepParentTrace(before);
     CSkelmora* active = GetActiveSkelmora();
     if (!docChanged && active == m_pActiveView.data()) return false;
+    m_bDocChanged = docChanged;
     m_pActiveView = active;
     return true;
 }

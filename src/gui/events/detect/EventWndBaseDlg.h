@@ -55,6 +55,9 @@ public:
     // True when the document changed or the active trace view is not the one last followed; the
     // active view is remembered then.
     bool CheckChangeView();
+    // Whether the last change CheckChangeView reported was to another document (not only another
+    // view of the same one): what the window took from the recording it followed is taken anew.
+    bool DocumentChanged() const { return m_bDocChanged; }
     CSkelmora* GetActiveViewFollowed() const;
     // The region lines of the history text.
     std::string GetRegionLogText() const;
@@ -106,6 +109,7 @@ protected:
 
 private:
     bool m_bStaysOpen = false;
+    bool m_bDocChanged = false;
     void OnKillfocusRgnTime(double CEventWndBaseSettings::*member);
     void EnableTimeEdits();
 

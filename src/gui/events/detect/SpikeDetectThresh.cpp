@@ -25,6 +25,7 @@
 #include "kit/TraceEdit.h"
 #include "transforms/DataTransform.h"
 #include "transforms/TransformRunner.h"
+#include "view/Skelmora.h"
 
 namespace {
 
@@ -357,11 +358,30 @@ void CSpikeDetectThresh::CheckChangeView()
         m_bNoTrace = m_Settings.m_Trace > top;
         m_Settings.m_SampleInterval = doc->GetSampleIntervalF();
         m_pChart->SetSampleInterval(doc->GetSampleIntervalF());
+        if (!m_bKeepDerived) {
+            // The chart's time window comes from the view of the recording taken, and the half window
+            // in its samples, as when the window opens on it.
+            CSkelmora* view = GetActiveSkelmora();
+            const bool shown = view && view->GetDocument() == doc;
+            m_Settings.m_fChartStart = shown ? float(view->GetStartTime()) : 0.0f;
+            m_Settings.m_fChartDur = shown ? float(8.0 * view->GetTimePerDiv()) : 100.0f;
+            m_pChart->SetStartTime(m_Settings.m_fChartStart, false);
+            if (m_pHalfSamples)
+                m_pHalfSamples->SetIntValue(CTransformTraceWindowSettings::HalfWindowSamples(
+                                                m_Settings.m_HalfWindowTime, m_Settings.m_SampleInterval),
+                                            false);
+        }
         m_pChart->SetSweepDur(m_Settings.m_fChartDur, false);
         OnEventChanChanged();
     }
     RetrieveData();
     m_pChart->AutoScale(true);
+    if (!doc || m_bNoTrace || m_bKeepDerived) return;
+    // The first thresholds from this recording's statistics, as at opening.
+    m_Settings.m_fUpper = m_Settings.m_fMedian + m_Settings.m_fRobustSD * m_Settings.m_fMult;
+    m_Settings.m_fLower = m_Settings.m_fMedian - m_Settings.m_fRobustSD * m_Settings.m_fMult;
+    UpdateThresholds();
+    CountSpikes();
 }
 
 void CSpikeDetectThresh::RetrieveData()
@@ -536,13 +556,17 @@ void CSpikeDetectThresh::OnBnClickedAnalyse()
     if (!doc || m_bNoTrace || !Read()) return;
     m_Settings.m_TraceList = std::to_string(m_Settings.m_Trace + 1);
     m_Settings.m_WriteNewFileAllowed = 1;
+    // The run may close the document and open its output in its place, which activates its view
+    // while the run still detects with these settings: the window keeps its time window and
+    // thresholds throughout.
+    m_bKeepDerived = true;
     try {
         const std::vector<std::string> paths = GetFilesToProcess(*doc, IsBatchMode() != 0);
         RunTransform(doc, m_Settings, paths);
     } catch (const std::exception& e) {
         AfxMessageBox(QString::fromUtf8(e.what()), MB_ICONSTOP);
     }
-    // The run may have closed the document and opened its output in its place.
     m_pShownDoc = nullptr;
     CheckChangeView();
+    m_bKeepDerived = false;
 }

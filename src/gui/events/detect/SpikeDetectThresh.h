@@ -97,4 +97,5 @@ private:
 
     std::function<CDataDoc*()> m_DocSource;
     CDataDoc* m_pShownDoc = nullptr;
+    bool m_bKeepDerived = false;   // following the output of a run: time window and thresholds stay
 };

@@ -84,11 +84,13 @@ protected:
     virtual void EnableControls() {}
     virtual void OnEventChanChanged(int id, int chan);
     void OnEventChanListChanged(int id);
+    // The label and description of event channel chan of the document into the settings; then into
+    // their edits.
+    void TakeTextsFrom(int chan);
+    void ShowTexts();
 
 private:
     void ShowCounts();
-    void TakeTextsFrom(int chan);
-    void ShowTexts();
 
     std::unique_ptr<CEventBaseSettings> m_pSettings;
     QLineEdit* m_pSourceCount = nullptr;

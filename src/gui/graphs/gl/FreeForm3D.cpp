@@ -61,7 +61,9 @@ private:
     const CSheetColumns& m_Cols;
 };
 
-CFreeForm3D::CFreeForm3D(QWidget* parent) : CGeneric3DSelGraph(parent)
+// The window follows the active recording: its event channel is one of that recording's.
+CFreeForm3D::CFreeForm3D(QWidget* parent)
+    : CGeneric3DSelGraph(SControls{false, false, false}, EAnalysisWnd::FreeForm3D, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
