@@ -128,8 +128,8 @@ TEST_F(EventEntryMenuTest, ThresholdLevelTypedStaysWhenAnotherRecordingIsMadeAct
     ASSERT_NE(motor, nullptr);
     CDataDoc* wav = Open(kWav);
     ASSERT_NE(wav, nullptr);
-    auto* w = qobject_cast<CEventThreshold*>(Launch({QStringLiteral("Event edit"), QStringLiteral("Threshold")},
-                                                    kEventThreshold));
+    auto* w = qobject_cast<CEventThreshold*>(
+        Launch({QStringLiteral("Event edit"), QStringLiteral("Threshold")}, kEventThreshold));
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->GetDoc(), wav);
     TypeAndPress(w->m_pLevel[0], QStringLiteral("1234.5"), Qt::Key_Tab);
