@@ -23,8 +23,9 @@ struct SState {
     bool empty() const { return shown.empty(); }
 };
 
-// A control's place in its window: the classes and names of it and its parents (an unnamed one by its
-// index among its parent's children of its class), the same in two windows of one class built alike.
+// A control's place in its window: the classes and names of it and its parents (an unnamed one, or one
+// that shares its name, by its index among its parent's children of its class and name), the same in
+// two windows of one class built alike.
 std::string Place(const QWidget* w, const QWidget* window);
 // A number as the tables list it (nine significant figures).
 QString Number(double v);
