@@ -127,7 +127,7 @@ protected:
 private:
     std::vector<std::uint8_t> m_BlockFrames;
     std::uint64_t m_OpenedLength = 0;   // of the data file when OpenDataFile opened it
-    CFileIdentity m_SourceIdentity;   // the samples' file as the open left it
+    CFileIdentity m_SourceIdentity;     // the samples' file as the open left it
     bool m_SourceByPath = false;
     CFileIdentity m_DataIdentity;   // the file at the data file path, when it is not the samples' file
     bool m_DataIsSource = false;

@@ -473,6 +473,18 @@ double CSkelmora::GetTraceAxisMin(int t) const
     return a ? a->m_Min : -1000.0;
 }
 
+double CSkelmora::GetAxisPositionMax(int p) const
+{
+    const CVertAxis* a = GetAxis(p);
+    return a ? a->m_Max : 1000.0;
+}
+
+double CSkelmora::GetAxisPositionMin(int p) const
+{
+    const CVertAxis* a = GetAxis(p);
+    return a ? a->m_Min : -1000.0;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The document
 

@@ -43,7 +43,7 @@ cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : 
     };
     m_pChannel = edit("Set the ID of the DAC channel to edit");
     m_pChannel->InitInt(1, 1, 1, QStringLiteral("%d"), 1);
-    m_pChannel->KeepWithinLimits(); // indexes the DAC levels
+    m_pChannel->KeepWithinLimits();   // indexes the DAC levels
     m_pChanCount = new QLineEdit(this);
     m_pChanCount->setReadOnly(true);
     m_pChanCount->setMaximumWidth(40);
@@ -51,7 +51,7 @@ cAcqPropPageStimSimple::cAcqPropPageStimSimple(CAcqDoc& doc, QWidget* parent) : 
     const float vMin = doc.m_fDACMin, vMax = doc.m_fDACMax;
     m_pDC = edit("Set the DC output for the channel");
     m_pDC->InitFloat(vMin, vMax, 1.0f, QStringLiteral("%.2lf"), 0.0f);
-    m_pDC->KeepWithinLimits(); // the board cannot play beyond its outputs' range
+    m_pDC->KeepWithinLimits();   // the board cannot play beyond its outputs' range
     m_pDelay = edit("Set the delay to the first pulse ");
     m_pDelay->InitFloat(0.0f, FLT_MAX, 1.0f, QStringLiteral("%.2lf"), 10.0f);
     m_pDuration = edit("Set the duration of the pulse");
