@@ -128,8 +128,9 @@ void CSkelmora::OnInitialUpdate()
     if (width() > 0 && height() > 0) {
         m_ClientWidth = width();
         m_ClientHeight = height();
-        PlaceEdits();
+        // The axes first: the time boxes line up with the data area they leave.
         SetVerticalAxesPositions();
+        PlaceEdits();
     }
     if (TemplateOpenMode && RetainFlags[kRetainViewSize]) {
         const CViewDisplaySettings& s = m_Doc.GetViewDisplay();
@@ -577,8 +578,8 @@ void CSkelmora::resizeEvent(QResizeEvent* e)
     m_ClientHeight = cy;
     m_bPictureValid = false;
     if (m_bInitialised) {
-        PlaceEdits();
         SetVerticalAxesPositions();
+        PlaceEdits();
         BroadcastResize();
     }
 }
