@@ -31,21 +31,18 @@ std::string Place(const QWidget* w, const QWidget* window)
     QStringList parts;
     for (const QWidget* p = w; p && p != window; p = p->parentWidget()) {
         QString part = QString::fromLatin1(p->metaObject()->className());
-        // Its index among its parent's children of its class and name (a named one only when it
-        // shares its name, as the axes of a view do).
+        // Its index among its parent's children of its class (a named one among those of its name, and
+        // only when it shares its name, as the axes of a view do).
+        const bool named = !p->objectName().isEmpty();
         int index = 0, alike = 0;
         if (const QObject* parent = p->parent())
             for (const QObject* sibling : parent->children())
-                if (sibling->metaObject() == p->metaObject() && sibling->objectName() == p->objectName()) {
+                if (sibling->metaObject() == p->metaObject() && (!named || sibling->objectName() == p->objectName())) {
                     if (sibling == p) index = alike;
                     ++alike;
                 }
-        if (!p->objectName().isEmpty()) {
-            part += QLatin1Char('#') + p->objectName();
-            if (alike > 1) part += QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
-        } else if (p->parent()) {
-            part += QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
-        }
+        if (named) part += QLatin1Char('#') + p->objectName();
+        if ((!named && p->parent()) || alike > 1) part += QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
         parts.prepend(part);
     }
     return parts.join(QLatin1Char('/')).toStdString();
