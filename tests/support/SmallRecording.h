@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/MainFrame.h"
 #include "doc/DataDoc.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"

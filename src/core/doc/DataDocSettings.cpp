@@ -50,8 +50,10 @@ void CDataDoc::GetDisplaySettingsFromView(ITraceView* view)
     m_Display = view->GetViewDisplaySettings();
     for (int t = 0; t < std::min(m_NumTraces, kMaxTraces); ++t) {
         m_TraceShown[t] = view->IsTraceShown(t);
-        m_DisplayMax[t] = view->GetTraceAxisMax(t);
-        m_DisplayMin[t] = view->GetTraceAxisMin(t);
+        // Axis t's limits, which the view gives back to axis t when it opens (a trace drawn on another
+        // axis does not take that axis' limits to its own).
+        m_DisplayMax[t] = view->GetAxisPositionMax(t);
+        m_DisplayMin[t] = view->GetAxisPositionMin(t);
         m_TraceNumbers[t] = view->GetTraceNumber(t);
     }
 }

@@ -19,6 +19,10 @@ public:
     virtual double GetTraceAxisMax(int t) const = 0;
     virtual double GetTraceAxisMin(int t) const = 0;
     virtual int GetTraceNumber(int t) const = 0;
+    // The limits of axis position p, the axis kept for trace p whichever traces are drawn on it: the
+    // document stores them as trace p's display limits, and a view opened on it gives them to axis p.
+    virtual double GetAxisPositionMax(int p) const { return GetTraceAxisMax(p); }
+    virtual double GetAxisPositionMin(int p) const { return GetTraceAxisMin(p); }
     // Event channels of the document changed: the view tells the open event windows and redraws its
     // events.
     virtual void UpdateEventWindows() {}

@@ -128,8 +128,9 @@ void CSkelmora::OnInitialUpdate()
     if (width() > 0 && height() > 0) {
         m_ClientWidth = width();
         m_ClientHeight = height();
-        PlaceEdits();
+        // The axes first: the time boxes line up with the data area they leave.
         SetVerticalAxesPositions();
+        PlaceEdits();
     }
     if (TemplateOpenMode && RetainFlags[kRetainViewSize]) {
         const CViewDisplaySettings& s = m_Doc.GetViewDisplay();
@@ -473,6 +474,18 @@ double CSkelmora::GetTraceAxisMin(int t) const
     return a ? a->m_Min : -1000.0;
 }
 
+double CSkelmora::GetAxisPositionMax(int p) const
+{
+    const CVertAxis* a = GetAxis(p);
+    return a ? a->m_Max : 1000.0;
+}
+
+double CSkelmora::GetAxisPositionMin(int p) const
+{
+    const CVertAxis* a = GetAxis(p);
+    return a ? a->m_Min : -1000.0;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The document
 
@@ -565,8 +578,8 @@ void CSkelmora::resizeEvent(QResizeEvent* e)
     m_ClientHeight = cy;
     m_bPictureValid = false;
     if (m_bInitialised) {
-        PlaceEdits();
         SetVerticalAxesPositions();
+        PlaceEdits();
         BroadcastResize();
     }
 }

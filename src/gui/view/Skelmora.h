@@ -130,6 +130,8 @@ public:
     double GetTraceAxisMax(int t) const override;
     double GetTraceAxisMin(int t) const override;
     int GetTraceNumber(int t) const override;
+    double GetAxisPositionMax(int p) const override;
+    double GetAxisPositionMin(int p) const override;
 
     // ---- The document --------------------------------------------------------------------------
     CDataDoc* GetDocument() const { return &m_Doc; }
