@@ -155,6 +155,12 @@ void CDWTAnalysis::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, m_pStart, m_fStartTime);
     DDV_MinMaxFloat(pDX, m_pStart, m_fStartTime, 0.0f, 1e9f);
     DDX_DoubleDigits(pDX, m_pDuration, m_fDuration, 2);
+    // The analysis reads the recording's samples from its start time on: a longer duration has none
+    // to analyse (and would ask for memory and drawing without bound).
+    if (m_pDoc)
+        DDV_MinMaxDouble(
+            pDX, m_pDuration, m_fDuration, 0.0,
+            std::max(m_pDoc->GetDuration() + SampleInterval() - double(m_fStartTime), 4 * SampleInterval()));
     DDX_Text(pDX, m_pSigTop, m_fSignalTop);
     DDX_Text(pDX, m_pCoeffTopEdit, m_fCoeffTop);
     DDX_Text(pDX, m_pSigBottom, m_fSignalBottom);

@@ -135,6 +135,17 @@ bool IsExchangedNumberBox(const QLineEdit* box)
     return box && box->property(kNumberKind).toInt() != kNoNumber;
 }
 
+bool NumberBoxRange(const QLineEdit* box, double& min, double& max, bool& whole)
+{
+    if (!IsExchangedNumberBox(box)) return false;
+    const QVariant range = box->property(kNumberRange);
+    if (!range.isValid()) return false;
+    min = range.toPointF().x();
+    max = range.toPointF().y();
+    whole = box->property(kNumberKind).toInt() == kWholeBox;
+    return true;
+}
+
 QString NumberBoxRefusal(const QLineEdit* box)
 {
     const int kind = box ? box->property(kNumberKind).toInt() : kNoNumber;

@@ -57,6 +57,9 @@ private:
 QString NumberBoxRefusal(const QLineEdit* box);
 // True when box is a box of numbers an exchange filled.
 bool IsExchangedNumberBox(const QLineEdit* box);
+// The range its exchange's check gives such a box, and whether it takes whole numbers only; false
+// when its exchange checks no range.
+bool NumberBoxRange(const QLineEdit* box, double& min, double& max, bool& whole);
 
 // True when the user cannot type into control (a read-only or disabled box): what it shows is the
 // window's, not an entry to check.

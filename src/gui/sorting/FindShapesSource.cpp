@@ -10,8 +10,10 @@
 #include <QPen>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "doc/DataDoc.h"
+#include "kit/DataExchange.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/TraceEdit.h"
@@ -228,6 +230,14 @@ void CFindShapesChooseSource::OnWindowEdited()
     const double pre = m_pPreTrigEdit->text().toDouble(&ok1), dur = m_pDurationEdit->text().toDouble(&ok2);
     if (!ok1 || !ok2 || dur <= 0.0) {
         Host().MessageBox("Please enter a number.", MB_ICONEXCLAMATION);
+        UpdateTimes();
+        return;
+    }
+    // A window longer than the recording holds no spike (and its counts of samples would overflow).
+    const double most = Doc().GetDuration();
+    if (std::abs(pre) > most || dur > most) {
+        Host().MessageBox(std::abs(pre) > most ? RealRangeMessage(-most, most, 15) : RealRangeMessage(0.0, most, 15),
+                          MB_ICONEXCLAMATION);
         UpdateTimes();
         return;
     }

@@ -225,6 +225,16 @@ TEST_F(DWTAnalysisMenuTest, LevelsEditsAndTexts)
         EXPECT_EQ(dlg->GetLevels(), 5);
         EXPECT_EQ(dlg->GetN(), 32);
         EXPECT_EQ(dlg->GetSelectedLevel(), 3);
+        // A duration beyond the recording's end (20,000 samples of 0.1 ms, from 100 ms) has no samples to analyse:
+        // refused aloud, the analysis kept (not 2^28 samples asked of memory and drawn).
+        {
+            CMessageCatcher messages;
+            TypeAndPress(dlg->DurationEdit(), "1e308", Qt::Key_Tab);
+            ASSERT_TRUE(messages.WaitFor(1));
+            EXPECT_EQ(messages.texts.value(0), "Please enter a number between 0 and 1900.");
+            EXPECT_EQ(dlg->GetLevels(), 5);
+            EXPECT_EQ(dlg->DurationEdit()->text(), "3.20");
+        }
         dlg->accept();
     });
     item->trigger();
