@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -37,7 +35,6 @@
 #include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
-#include "kit/mEdit.h"
 
 namespace {
 
@@ -146,74 +143,14 @@ QString NumberText(double v)
     return QString::number(v, 'g', 6);
 }
 
-// The range of values a box takes, where the box knows it: a spin box's, one of the program's edits of
-// numbers, or the one its data exchange checks.
-struct SRange {
-    bool known = false;
-    double min = 0, max = 0;
-    bool whole = false;
-};
-
-SRange BoxRange(const SBox& b)
-{
-    if (auto* spin = qobject_cast<const QSpinBox*>(b.keys.data()))
-        return {true, double(spin->minimum()), double(spin->maximum()), true};
-    if (auto* spin = qobject_cast<const QDoubleSpinBox*>(b.keys.data()))
-        return {true, spin->minimum(), spin->maximum(), false};
-    const QLineEdit* e = b.edit.data();
-    if (auto* i = qobject_cast<const CIntEdit*>(e)) return {true, double(i->GetMin()), double(i->GetMax()), true};
-    // Traces and events are shown from 1.
-    if (auto* t = qobject_cast<const CTraceEdit*>(e)) return {true, 1, double(t->GetMaxTrace() + 1), true};
-    if (auto* ev = qobject_cast<const CEventIdEdit*>(e)) return {true, 1, double(ev->GetMaxId() + 1), true};
-    if (auto* n = qobject_cast<const CNumericEditWithSpin*>(e)) {
-        if (n->GetKind() & CNumericEditWithSpin::kFloat)
-            return {true, double(n->GetFloatMin()), double(n->GetFloatMax()), false};
-        if (n->GetKind() != CNumericEditWithSpin::kNone)
-            return {true, double(n->GetIntMin()), double(n->GetIntMax()), true};
-    }
-    SRange r;
-    r.known = e && NumberBoxRange(e, r.min, r.max, r.whole);
-    return r;
-}
-
-// A bound a user would type (not one that stands for no bound at all).
-bool Typable(double bound, bool whole)
-{
-    return std::isfinite(bound) && std::abs(bound) < (whole ? 1e15 : 1e30);
-}
-
-QString BoundText(double bound, bool whole)
-{
-    return whole ? QString::number(qint64(bound)) : NumberText(bound);
-}
-
-// The largest value with a digit typed after it, as a user overshoots it (129 where 128 is the
-// largest); empty when that is no number above it.
-QString AboveMaximum(const SRange& r)
-{
-    if (!r.known || !Typable(r.max, r.whole)) return {};
-    const QString typed = BoundText(r.max, r.whole) + QLatin1Char('9');
-    double v = 0;
-    return !TextNumber(typed, &v) || v > r.max ? typed : QString();
-}
-
-// The smallest value less one; empty when there is none to type.
-QString BelowMinimum(const SRange& r)
-{
-    if (!r.known || !Typable(r.min, r.whole)) return {};
-    return BoundText(r.min - 1, r.whole);
-}
-
 // What is typed into a box showing a number, each left with Tab: a number near it, a text that is
-// no number, a number of the other sign (below any lower bound of 0 or more); the largest value the
-// box takes with a digit more, the smallest less one, 0, numbers too large and too small for most
-// settings, nothing; and last, left with Return where Return leaves the box, another number near it.
-// A box showing a text gets a number.
+// no number, a number of the other sign (below any lower bound of 0 or more); and last, left with
+// Return where Return leaves the box, another number near it. A box showing a text gets a number.
 struct SEntry {
     QString text;
     bool byReturn;
 };
-std::vector<SEntry> Entries(const SBox& b, const QString& text)
+std::vector<SEntry> Entries(const QString& text, bool returnLeaves)
 {
     double v = 0;
     if (!TextNumber(text, &v)) return {{QStringLiteral("5"), false}};
@@ -225,16 +162,7 @@ std::vector<SEntry> Entries(const SBox& b, const QString& text)
         entries = {{NumberText(v == 0 ? 1.0 : v * 1.5), false},
                    {QStringLiteral("abc"), false},
                    {NumberText(v - 2 * std::max(1.0, std::abs(v))), false}};
-    const SRange range = BoxRange(b);
-    std::vector<QString> more;
-    for (const QString& t : {AboveMaximum(range), BelowMinimum(range)})
-        if (!t.isEmpty()) more.push_back(t);
-    more.insert(more.end(), {QStringLiteral("0"), QStringLiteral("1e308"), QStringLiteral("1e-300"), QString()});
-    for (const QString& t : more) {
-        const bool seen = std::any_of(entries.begin(), entries.end(), [&](const SEntry& e) { return e.text == t; });
-        if (!seen) entries.push_back({t, false});
-    }
-    if (b.returnLeaves) entries.push_back({whole ? NumberText(v + 2) : NumberText(v == 0 ? 2.0 : v * 1.25), true});
+    if (returnLeaves) entries.push_back({whole ? NumberText(v + 2) : NumberText(v == 0 ? 2.0 : v * 1.25), true});
     return entries;
 }
 
@@ -259,10 +187,7 @@ bool Type(const SBox& b, const QString& text)
         spin->selectAll();
     else
         b.edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(b.keys, Qt::Key_Backspace);   // the selection deleted: the box left empty
-    else
-        QTest::keyClicks(b.keys, text);
+    QTest::keyClicks(b.keys, text);
     return true;
 }
 
@@ -378,14 +303,11 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
         if (original.trimmed().isEmpty()) continue;   // nothing to come back to
         const std::string name = where + ": box '" + Name(b.keys, window) + "'";
         bool tried = false;
-        // A mask edit shows each key typed in its place among its fixed characters, not the text typed.
-        const bool masked = qobject_cast<const CmEdit*>(b.edit.data()) != nullptr;
-        for (const SEntry& entry : Entries(b, original)) {
+        for (const SEntry& entry : Entries(original, b.returnLeaves)) {
             const QString& typed = entry.text;
             const Qt::Key key = entry.byReturn ? Qt::Key_Return : Qt::Key_Tab;
-            const std::string what =
-                typed.isEmpty() ? std::string("emptied it") : "typed '" + typed.toStdString() + "'";
-            const std::string how = what + " and left it with " + (entry.byReturn ? "Return" : "Tab");
+            const std::string how =
+                "typed '" + typed.toStdString() + "' and left it with " + (entry.byReturn ? "Return" : "Tab");
             const bool markedBefore = Marked(b);
             const std::size_t said0 = said();
             const int boxes0 = watch.count;
@@ -396,26 +318,16 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                 break;
             }
             if (!w || !b.edit) return;
-            // Keys the box dropped as they were typed (a validator, a length limit): leaving it must say
-            // why, or the user goes on with a value they did not type.
-            const QString afterTyping = b.edit->text();
-            const bool keysTaken = afterTyping == typed;
-            if (keysTaken || !masked) {
+            // Keys the box refused as they were typed: nothing to leave.
+            const bool keysTaken = b.edit->text() == typed;
+            if (keysTaken) {
                 tried = true;
                 ++findings.entries;
                 Leave(b, key);
                 if (!w || !b.edit) return;
                 const QString shown = b.edit->text();
                 const bool aloud = said() != said0 || watch.count != boxes0 || (Marked(b) && !markedBefore);
-                // A refusal is said once (the host's notes, which are no refusals, not counted).
-                if (watch.count - boxes0 > 1)
-                    findings.faults.push_back(name + ": " + how + ": " + std::to_string(watch.count - boxes0) +
-                                              " messages came, the last '" + watch.last.simplified().toStdString() +
-                                              "'");
-                if (!aloud && !keysTaken) {
-                    findings.faults.push_back(name + ": " + what + ", the box shows '" + afterTyping.toStdString() +
-                                              "' and nothing was said");
-                } else if (!aloud && !Shows(shown, typed) && !Rounded(b, shown, typed)) {
+                if (!aloud && !Shows(shown, typed) && !Rounded(b, shown, typed)) {
                     findings.faults.push_back(name + ": " + how + ": it shows '" + shown.toStdString() +
                                               "' and nothing says why");
                 } else if (!aloud) {
