@@ -572,6 +572,8 @@ TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
     int unallocBefore = -1, unallocAfter = -1, visible = -1, visibleWant = -2, freqPoints = -1, fitCount = -1;
     double freqTop = 0, yMax = 0;
     std::pair<float, float> upWant, upGot;
+    std::string hugeSaid;
+    std::pair<int, int> hugeBefore, hugeAfter;
     WhenShown<CFindShapes>([&](CFindShapes* w) {
         CFindShapesChooseSource* src = w->m_pSource;
         src->m_pFreqMult->setCurrentIndex(0);   // quick reads while the window changes
@@ -606,6 +608,12 @@ TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
         upWant = ScopeRangeStep(EScopeRangeStep::Up, range.At(0, 0), range.At(0, 1));
         src->m_TraceButtons[0]->click();
         upGot = {scope->GetAxesRanges().At(0, 0), scope->GetAxesRanges().At(0, 1)};
+        // A window longer than the recording holds no spike: refused with the range, the window kept.
+        hugeBefore = {src->m_PreTrig, src->m_Duration};
+        src->m_pDurationEdit->setText(QStringLiteral("1e12"));
+        emit src->m_pDurationEdit->KillFocus(0);
+        hugeSaid = m_Host->LastMessage();
+        hugeAfter = {src->m_PreTrig, src->m_Duration};
         // Back to the default window and alignment for sorting.
         src->m_pFreqMult->setCurrentIndex(4);
         src->m_pPreTrigEdit->setText(QStringLiteral("-1.5"));
@@ -689,6 +697,8 @@ TEST_F(SpikeSorterWizardTest, WindowButtonsHistogramAndGraphControls)
     EXPECT_EQ(windows, (std::vector<W>{{-30, 41}, {-30, 61}, {-45, 61}, {-30, 61}, {-15, 61}, {0, 29}}));
     EXPECT_EQ(readCols, (std::vector<int>{41, 61, 61, 61, 61, 29}));   // the spikes were read again
     EXPECT_EQ(upGot, upWant);
+    EXPECT_EQ(hugeSaid.rfind("Please enter a number between 0 and ", 0), 0u) << hugeSaid;
+    EXPECT_EQ(hugeAfter, hugeBefore);
     EXPECT_FALSE(statsEnabledBefore);
     EXPECT_NE(stats.find("sub class 3"), std::string::npos) << stats;
     EXPECT_EQ(sideX, 0.0f);
