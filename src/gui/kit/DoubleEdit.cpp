@@ -86,6 +86,13 @@ bool CDoubleEdit::OnKillFocus()
 {
     setCursorPosition(0);
     const int id = GetDlgCtrlID();
-    QMetaObject::invokeMethod(this, [this, id] { emit EditLostFocus(id); }, Qt::QueuedConnection);
+    // Taken once the focus has settled: an edit the user is back in by then (a click out and back,
+    // a busy program) is read when it is next left, not while its new text is being typed.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            if (!hasFocus()) emit EditLostFocus(id);
+        },
+        Qt::QueuedConnection);
     return true;
 }
