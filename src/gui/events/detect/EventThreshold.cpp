@@ -537,7 +537,6 @@ void CEventThreshold::SetLevelsFromView()
     }
     UpdateData(false);
     m_PlacedLevels = LevelTexts();
-    m_bLevelsPlaced = true;
     SetCloneLevels();
 }
 
@@ -551,7 +550,7 @@ std::array<QString, 6> CEventThreshold::LevelTexts() const
 
 bool CEventThreshold::LevelsAsPlaced() const
 {
-    return m_bLevelsPlaced && LevelTexts() == m_PlacedLevels;
+    return !m_PlacedLevels[0].isEmpty() && LevelTexts() == m_PlacedLevels;
 }
 
 void CEventThreshold::EnableControls()

@@ -93,8 +93,7 @@ private:
     bool LevelsAsPlaced() const;
 
     CEventChan m_chanPreview;
-    std::array<QString, 6> m_PlacedLevels{};
-    bool m_bLevelsPlaced = false;
+    std::array<QString, 6> m_PlacedLevels{};   // empty until the view places levels
     CTraceViewClone* m_pTraceView = nullptr;
     double m_OldStatsStart = 0.0, m_OldStatsEnd = 10.0;
     float m_OldPct[3] = {};
