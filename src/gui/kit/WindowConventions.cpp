@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -236,8 +238,8 @@ bool EndsWindow(const QPushButton* button)
     return false;
 }
 
-// Return or Enter typed in a box (a line or spin box; not the program's own edits, in which Enter
-// already acts as Tab) of a modeless dialog whose default button would end the window. A window that
+// Return or Enter typed in a box (a line, spin or combo box, a check box or radio button; not the
+// program's own edits, in which Enter already acts as Tab) of a modeless dialog whose default button would end the window. A window that
 // stays open beside the view is not closed by the key that finishes an entry.
 bool ReturnWouldEndModeless(QObject* object, const QEvent* event)
 {
@@ -250,7 +252,8 @@ bool ReturnWouldEndModeless(QObject* object, const QEvent* event)
     if (auto* edit = qobject_cast<QLineEdit*>(box)) {
         QWidget* parent = edit->parentWidget();
         if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) return false;
-    } else if (!qobject_cast<QAbstractSpinBox*>(box)) {
+    } else if (!qobject_cast<QAbstractSpinBox*>(box) && !qobject_cast<QComboBox*>(box) &&
+               !qobject_cast<QCheckBox*>(box) && !qobject_cast<QRadioButton*>(box)) {
         return false;
     }
     const auto* dialog = qobject_cast<const QDialog*>(box->window());
