@@ -1,9 +1,11 @@
 #include "app/Shell.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMdiArea>
 #include <QSettings>
+#include <QWindow>
 #include <clocale>
 #include <ctime>
 #include <filesystem>
@@ -93,6 +95,26 @@ CShell::~CShell()
     SetOpenDataDocumentsSource({});
 }
 
+namespace {
+// Lets the event loop run until window is mapped (exposed) and, where a window manager frames it, framed;
+// at most a second and a half.
+void WaitUntilOnScreen(QWidget& window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const auto onScreen = [&window] {
+        const QWindow* handle = window.windowHandle();
+        return handle && handle->isExposed();
+    };
+    while (!onScreen() && waited.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The frame's extents come after the mapping; without a window manager there are none.
+    QElapsedTimer framing;
+    framing.start();
+    while (window.frameGeometry() == window.geometry() && framing.elapsed() < 200 && waited.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+}   // namespace
+
 bool CShell::InitInstance(const QStringList& files, const SStartOptions& options)
 {
     numerics::SeedRandomEngine(static_cast<std::uint32_t>(std::time(nullptr)));
@@ -179,7 +201,9 @@ bool CShell::InitInstance(const QStringList& files, const SStartOptions& options
     if (options.showAbout) m_pCommands->ShowAboutAtStart();
     if (options.showFrame) m_pMainFrame->show();
     // Files named at start open like File > Open; one that does not open is reported and the
-    // program goes on.
+    // program goes on. They wait until the frame is on the screen: the dialogs they bring are placed
+    // below its menus, which a window manager moves down as it frames the window.
+    if (options.showFrame && !files.isEmpty()) WaitUntilOnScreen(*m_pMainFrame);
     OpenFiles(files);
     m_Commands.UpdateAll();
     return true;
