@@ -205,6 +205,17 @@ void CHist::DrawGraph(QPainter& dc)
     DrawHistogram(dc);
 }
 
+namespace {
+// Pixels for a data height: limits typed far beyond the counts (1e308, 1e-300) scale heights past any
+// int, so the height is held to a band around the plot, which still draws the bar as running off it.
+int PlotPixels(double pixels, int plotHeight)
+{
+    if (std::isnan(pixels)) return 0;
+    const double band = 2.0 * std::max(plotHeight, 1);
+    return numerics::RoundToInt(std::clamp(pixels, -band, band));
+}
+}   // namespace
+
 void CHist::DrawHistogram(QPainter& dc)
 {
     const CRect& p = m_rcPlot;
@@ -223,20 +234,20 @@ void CHist::DrawHistogram(QPainter& dc)
             const double k = GetCount(i);
             int top = p.bottom;
             if (style == CHistData::kSigned) {
-                const int y0 = p.bottom - int(H * (-ymin) / range);
-                const int h = numerics::RoundToInt(H * std::fabs(k) / range);
+                const int y0 = p.bottom - PlotPixels(H * (-ymin) / range, H);
+                const int h = PlotPixels(H * std::fabs(k) / range, H);
                 const int t = k > 0 ? y0 - h : y0, btm = k > 0 ? y0 : (k < 0 ? y0 + h : y0);
                 dc.fillRect(QRect(b.left, t, b.right - b.left, btm - t), bar);
                 continue;
             }
             const auto v = m_Hist.StyleValue(k, w);
             if (!v) continue;
-            const int h = numerics::RoundToInt(H * (*v - ymin) / range);
+            const int h = PlotPixels(H * (*v - ymin) / range, H);
             top = p.bottom - h;
             dc.fillRect(QRect(QPoint(b.left, std::min(top, p.bottom)), QPoint(b.right - 1, std::max(top, p.bottom) - 1)), bar);
             if (m_bShowErrorBars) {
                 const auto [u, d] = m_Hist.StyleErrors(i);
-                const int ul = numerics::RoundFloatToInt(float(u * H / range)), dl = numerics::RoundFloatToInt(float(d * H / range));
+                const int ul = PlotPixels(float(u * H / range), H), dl = PlotPixels(float(d * H / range), H);
                 dc.setPen(errorPen);
                 dc.drawLine(b.centre, top - ul, b.centre, top + dl);
             }
