@@ -70,6 +70,16 @@ bool ScanIntPrefix(const std::string& text, int& value)
     return true;
 }
 
+bool ScanIntUnlessReal(const std::string& text, int& value)
+{
+    char* realEnd = nullptr;
+    (void)strtod_l(text.c_str(), &realEnd, CLocale());
+    char* intEnd = nullptr;
+    (void)strtol_l(text.c_str(), &intEnd, 10, CLocale());
+    if (realEnd > intEnd) return false;
+    return ScanIntPrefix(text, value);
+}
+
 bool ScanFloatPrefix(const std::string& text, float& value)
 {
     char* end = nullptr;

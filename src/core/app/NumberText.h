@@ -8,6 +8,9 @@
 // As scanf("%d"): leading white space, an optional sign, at least one digit; anything after the
 // number is ignored. False when no number starts the text or it does not fit in an int.
 bool ScanIntPrefix(const std::string& text, int& value);
+// As ScanIntPrefix, but false when the number goes on as a real number: "1e308" or "2.5" typed where
+// an integer goes is no integer, not the 1 or 2 it starts with ("12abc" still reads 12).
+bool ScanIntUnlessReal(const std::string& text, int& value);
 // As scanf("%f"): leading white space, then the longest number (decimal, exponent, hexadecimal,
 // "inf", "nan"); anything after it is ignored. False when no number starts the text.
 bool ScanFloatPrefix(const std::string& text, float& value);

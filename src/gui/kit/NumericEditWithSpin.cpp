@@ -245,7 +245,7 @@ bool CNumericEditWithSpin::OnKillFocus()
         SetFloatValue(GetFloatValue(), false);
     } else {
         int v = 0;
-        const bool inRange = ScanIntPrefix(text, v) && v >= m_nMin && v <= m_nMax;
+        const bool inRange = ScanIntUnlessReal(text, v) && v >= m_nMin && v <= m_nMax;
         beyondLimits = inRange && BeyondLimits(v);
         if (inRange && !beyondLimits) {
             SetIntValue(v, true);

@@ -91,6 +91,9 @@ bool CTraceEdit::OnKillFocus()
     const int lowest = m_bAllowNone ? 0 : 1;
     const int v = ReadDigits(text);
     if (IsAllDigits(text) && v >= lowest && v <= m_nMaxTrace + 1) {
+        // The box shows the number it took: an emptied box is trace 0, none, and says so.
+        const QString shown = QString::number(v);
+        if (this->text() != shown) setText(shown);
         if (v - 1 != m_nTrace) {
             m_nTrace = v - 1;
             Post(m_nTrace);

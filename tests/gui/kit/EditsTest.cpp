@@ -301,6 +301,8 @@ TEST(TraceEdit, NoneShowsAsZeroAndRefusalsNameTheKind)
     struct Case { bool allowNone; const char* typed; int trace; QString message; };
     const Case cases[] = {
         {true, "0", -1, {}},
+        {true, "", -1, {}},   // an emptied box is none, and shows so
+        {false, "", -2, QStringLiteral("Please enter a source trace number between 1 and 4")},
         {false, "0", -2, QStringLiteral("Please enter a source trace number between 1 and 4")},
         {true, "5", -2, QStringLiteral("Please enter a source trace number between 0 and 4")},
         {false, "4", 3, {}},
@@ -327,6 +329,7 @@ TEST(TraceEdit, NoneShowsAsZeroAndRefusalsNameTheKind)
         } else {
             Pump();
             EXPECT_EQ(edit->GetTrace(), c.trace);
+            EXPECT_EQ(edit->text(), QString::number(c.trace + 1));
             ASSERT_EQ(changed.count(), 1);
             EXPECT_EQ(changed[0][1].toInt(), c.trace);
             EXPECT_EQ(name->text(), c.trace >= 0 ? QString::fromStdString("trace label " + std::to_string(c.trace)) : QString());

@@ -34,14 +34,15 @@ void TypeAndLeave(QLineEdit* e, const QString& text) { TypeAndPress(e, text, Qt:
 
 } // namespace
 
-TEST(NumericEditWithSpin, TypedIntegersScanLikePercentD)
+TEST(NumericEditWithSpin, TypedIntegersScanLikePercentDButRealsAreRefused)
 {
     CNumericDialog t;
     t.edit->InitInt(0, 100, 5, QStringLiteral("%d"), 50);
     QSignalSpy changed(t.edit, &CNumericEditWithSpin::NumericEditChanged);
     ASSERT_TRUE(ShowActive(&t.dlg));
     struct Case { const char* typed; int value; };   // -1: refused
-    const Case cases[] = {{"12abc", 12}, {"  40", 40}, {"abc", -1}, {"101", -1}, {"-1", -1}, {"100", 100}};
+    const Case cases[] = {{"12abc", 12}, {"  40", 40}, {"abc", -1},    {"101", -1}, {"-1", -1},
+                          {"1e308", -1}, {"2.5", -1},  {"1e-300", -1}, {"100", 100}};
     int expectedChanges = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
