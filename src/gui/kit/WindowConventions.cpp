@@ -239,8 +239,9 @@ bool EndsWindow(const QPushButton* button)
 }
 
 // Return or Enter typed in a box (a line, spin or combo box, a check box or radio button; not the
-// program's own edits, in which Enter already acts as Tab) of a modeless dialog whose default button would end the window. A window that
-// stays open beside the view is not closed by the key that finishes an entry.
+// program's own edits, in which Enter already acts as Tab) of a modeless dialog whose default button
+// would end the window. A window that stays open beside the view is not closed by the key that
+// finishes an entry.
 bool ReturnWouldEndModeless(QObject* object, const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress) return false;
