@@ -208,11 +208,12 @@ void CHist::DrawGraph(QPainter& dc)
 namespace {
 // Pixels for a data height: limits typed far beyond the counts (1e308, 1e-300) scale heights past any
 // int, so the height is held to a band around the plot, which still draws the bar as running off it.
-int PlotPixels(double pixels, int plotHeight)
+int PlotPixels(double pixels, int plotHeight, bool truncate = false)
 {
     if (std::isnan(pixels)) return 0;
     const double band = 2.0 * std::max(plotHeight, 1);
-    return numerics::RoundToInt(std::clamp(pixels, -band, band));
+    const double held = std::clamp(pixels, -band, band);
+    return truncate ? int(held) : numerics::RoundToInt(held);
 }
 }   // namespace
 
@@ -234,7 +235,7 @@ void CHist::DrawHistogram(QPainter& dc)
             const double k = GetCount(i);
             int top = p.bottom;
             if (style == CHistData::kSigned) {
-                const int y0 = p.bottom - PlotPixels(H * (-ymin) / range, H);
+                const int y0 = p.bottom - PlotPixels(H * (-ymin) / range, H, true);
                 const int h = PlotPixels(H * std::fabs(k) / range, H);
                 const int t = k > 0 ? y0 - h : y0, btm = k > 0 ? y0 : (k < 0 ? y0 + h : y0);
                 dc.fillRect(QRect(b.left, t, b.right - b.left, btm - t), bar);

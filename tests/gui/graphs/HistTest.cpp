@@ -78,6 +78,32 @@ TEST(Hist, BarsReachTheirCounts)
     EXPECT_EQ(img.pixel(bars[1].centre, 128), kWhite);
 }
 
+// Limits typed far beyond the counts: bars run off the plot, none wraps round to the other side.
+TEST(Hist, LimitsFarBeyondTheCountsDrawBarsRunningOffThePlot)
+{
+    struct Case {
+        int style;
+        double ymin, ymax;
+        int top;
+    };   // -1: no bar drawn
+    const Case cases[] = {
+        {0, 0, 1e-300, 10}, {0, -1e300, 1e300, 245 - 118}, {6, -1e-300, 1e-300, 10}, {0, 0, 1e308, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ymax);
+        CHistFixture f;
+        f.h.SetCounts({2, 5, 10});
+        f.h.SetUpperErrors({1, 1, 1});
+        f.h.SetLowerErrors({2, 2, 2});
+        f.h.SetShowErrorBars(true);
+        f.h.SetDrawStyle(c.style);
+        f.h.SetYMin(c.ymin);
+        f.h.SetYMax(c.ymax);
+        const QImage img = RenderGraph(f.h);
+        // Bar 2 (count 10): to the plot's top, half way up (235 x 1e300 / 2e300 = 117.5), or no height.
+        EXPECT_EQ(BarTop(img, 229), c.top);
+    }
+}
+
 TEST(Hist, ErrorBarsAndMarkers)
 {
     CHistFixture f;
