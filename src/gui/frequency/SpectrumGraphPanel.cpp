@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +16,7 @@
 #include "frequency/SpectrumAccumulator.h"
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
+#include "kit/DataExchange.h"
 
 namespace {
 
@@ -72,7 +72,14 @@ CSpectrumGraphPanel::CSpectrumGraphPanel(QWidget* parent) : QWidget(parent)
     m_pLogX = Check(this, "Log X", "Check to show frequency (X axis) on log10 scale", false);
     m_pSymbol = SmallEdit(this, QStringLiteral("0"), "Enter number 0-3 to set symbol type.", false);
     m_pSize = SmallEdit(this, QStringLiteral("0"), "Enter number 1-9 to set symbol size. 0 = hidden.", false);
-    for (QLineEdit* e : {m_pSymbol, m_pSize}) e->setValidator(new QIntValidator(0, 9, e));
+    // Symbol type and size take 0 to 9: a box left with another text says so and shows its value again.
+    RunDataExchange(this, false, [this](CDataExchange* pDX) {
+        for (QLineEdit* e : {m_pSymbol, m_pSize}) {
+            int v = e->text().toInt();
+            DDX_Text(pDX, e, v);
+            DDV_MinMaxInt(pDX, e, v, 0, 9);
+        }
+    });
     m_pXRead = SmallEdit(this, {}, "Shows the frequency value at mouse location when moiuse is over graph.", true);
     m_pYRead = SmallEdit(this, {}, "Shows the power value at mouse location when moiuse is over graph.", true);
     m_pCopy = new CGraphCopyButton(this);

@@ -40,6 +40,7 @@ public:
     QCheckBox* LogY() const { return m_pLogY; }
     QCheckBox* GridCheck() const { return m_pGrid; }
     QCheckBox* LineCheck() const { return m_pLine; }
+    QLineEdit* SymbolEdit() const { return m_pSymbol; }
     QLineEdit* XRead() const { return m_pXRead; }
     QLineEdit* YRead() const { return m_pYRead; }
     QPushButton* CopyTextButton() const { return m_pCopyText; }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "frequency/SpectrumAnalDlg.h"
@@ -15,6 +16,7 @@
 #include "graphs/XYGraph.h"
 #include "gui/graphs/GraphTestSupport.h"
 #include "kit/TraceEdit.h"
+#include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -138,6 +140,19 @@ TEST_F(SpectrumAnalMenuTest, PowerCoherenceAndResolutionThroughTheMenu)
         magnifier->click();
         EXPECT_DOUBLE_EQ(graph->GetXMin(), from);
         EXPECT_DOUBLE_EQ(graph->GetXMax(), to);
+
+        // The symbol type takes 0 to 9: 12 typed and left is refused aloud, the box showing its value.
+        QLineEdit* symbol = dlg->Panel()->SymbolEdit();
+        const QString shown = symbol->text();
+        CMessageCatcher catcher;
+        symbol->setFocus();
+        symbol->selectAll();
+        QTest::keyClicks(symbol, QStringLiteral("12"));
+        EXPECT_EQ(symbol->text(), QStringLiteral("12"));
+        QTest::keyClick(symbol, Qt::Key_Tab);
+        ASSERT_TRUE(catcher.WaitFor(1));
+        EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter an integer between 0 and 9."));
+        EXPECT_EQ(symbol->text(), shown);
         dlg->reject();
     });
     item->trigger();
