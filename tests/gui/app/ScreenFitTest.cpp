@@ -19,6 +19,7 @@
 #include "commands/OwnedWindows.h"
 #include "kit/MessageBox.h"
 #include "kit/NumericSpinCntrlDblProps.h"
+#include "support/Fixtures.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "support/SmallRecording.h"
@@ -214,5 +215,22 @@ TEST_F(ScreenFitUnderAWindowManager, NewWindowsAndMessagesKeepClearOfTheMenusWit
     });
     CNumericSpinCntrlDblProps props(frame);
     props.exec();
+    EXPECT_TRUE(checked);
+}
+
+// A recording named on the command line opens once the main window is framed: the dialog its reader
+// shows at opening lies below the menu bar as the framed window has it, not over it.
+TEST_F(ScreenFitUnderAWindowManager, TheDetailsOfAFileNamedAtStartKeepClearOfTheMenus)
+{
+    if (!skmtest::HaveFixtures()) GTEST_SKIP() << skmtest::FixturesMissingText();
+    QuietOpen = 0;
+    bool checked = false;
+    OnNextModal([&](QWidget* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Waveform Audio"));
+        Check(dlg);
+        checked = true;
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    Start({QString::fromStdString(skmtest::FixturesDir() + "/wav/BYB_Recording_2022-01-13_13.18.29.wav")});
     EXPECT_TRUE(checked);
 }
