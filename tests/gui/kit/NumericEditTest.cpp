@@ -347,6 +347,34 @@ TEST(DataExchange, RefusedBoxShowsTheValueInForce)
     EXPECT_DOUBLE_EQ(dlg.widthValue, 4e-05);
 }
 
+// A value whose fixed text would run past the 31 characters an exchange reads back shows as its
+// shortest decimal and reads back as itself (1e308 at 3 decimals is 313 characters, whose first 31
+// make 1e30).
+TEST(DataExchange, HugeValuesShowAndReadBackWhole)
+{
+    struct Case {
+        float f;
+        double d;
+        const char* fText;
+        const char* dText;
+    };
+    const Case cases[] = {{3.4e38f, 1e308, "3.4e+38", "1e+308"},
+                          {-1e30f, -1.5e200, "-1e+30", "-1.5e+200"},
+                          {123456.78f, 1e26, "123456.78", "100000000000000004764729344.000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dText);
+        CExchangeDialog dlg;
+        dlg.fv = c.f;
+        dlg.dv = c.d;
+        ASSERT_TRUE(dlg.UpdateData(false));
+        EXPECT_EQ(dlg.f->text(), QString::fromLatin1(c.fText));
+        EXPECT_EQ(dlg.d->text(), QString::fromLatin1(c.dText));
+        ASSERT_TRUE(dlg.UpdateData(true));
+        EXPECT_EQ(dlg.fv, c.f);
+        EXPECT_EQ(dlg.dv, c.d);
+    }
+}
+
 TEST(DataExchange, FloatsShowWithDigitsAndRefuseNonNumbers)
 {
     CExchangeDialog dlg;
