@@ -37,6 +37,9 @@ void CSkelmora::ApplyWindowRounding()
     const double end = RoundTimeToEdit(m_EndTime, si, m_TimeUnits);
     if (start >= 0) m_StartTime = start;
     if (end > 0) m_EndTime = end;
+    // A window narrower than the boxes show would read back as no width at all, from which Compress
+    // and Expand could not bring it back: it keeps two sample intervals, as an end typed at the start.
+    if (m_EndTime <= m_StartTime && si > 0) m_EndTime = RoundTimeToEdit(m_StartTime + 2 * si, si, m_TimeUnits);
     UpdateData(false);
 }
 
