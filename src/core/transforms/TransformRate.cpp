@@ -9,9 +9,11 @@
 
 #include "app/FileUtils.h"
 #include "app/Globals.h"
+#include "doc/Annotation.h"
 #include "doc/EventChan.h"
 #include "doc/EventSK.h"
 #include "doc/FloatDoc.h"
+#include "doc/Marker.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/File.h"
@@ -403,6 +405,12 @@ bool CDataTransform::ChangeTimebase(CFile& out, CChangeTimebaseSettings& setting
     CFloatDoc& output = MakeOutputDoc();
     SRateOutputGuard guard{*this};
     output.SetSampleInterval(interval);
+    // Markers and annotations stay on the samples they mark, as events do: their times scale with
+    // the interval.
+    const double scale = interval / m_Doc.GetSampleInterval();
+    for (int i = 0; i < output.GetNumMarkers(); ++i) output.GetMarker(i)->m_Time *= scale;
+    for (int t = 0; t < output.GetNumTraces(); ++t)
+        for (int i = 0; i < output.GetNumTraceAnnotations(t); ++i) output.GetTraceAnnotation(t, i)->m_Time *= scale;
     CArchive ar(out, CArchive::store, 32768);
     output.WriteFloatHeader(ar);
     m_Doc.WriteAllTraceSamples(ar);

@@ -19,7 +19,9 @@
 #include "app/QtHost.h"
 #include "commands/CommandTable.h"
 #include "core/transforms/TransformTestUtil.h"
+#include "doc/Annotation.h"
 #include "doc/FloatDoc.h"
+#include "doc/Marker.h"
 #include "graphs/ChartWnd.h"
 #include "kit/EditEnter.h"
 #include "kit/NumericEditWithSpin.h"
@@ -472,6 +474,37 @@ TEST_F(TransformDialogsTest, RateAndTraceCommandsRunFromTheirMenuItems)
     EXPECT_FLOAT_EQ(v[0][0], 4.5f);
     EXPECT_FLOAT_EQ(v[0][1], 9.5f);   // half way to the next sample, 14.5
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
+// Transform > Change data timebase keeps the samples where they are, so a marker or a text
+// annotation stays on the sample it marked: its time follows the new interval as the events' do.
+TEST_F(TransformDialogsTest, ChangeTimebaseKeepsMarkersAndAnnotationsOnTheirSamples)
+{
+    CMemDoc marked(1, 2000, 0.1, [](int, int i) { return float(i); });
+    marked.AddMarker(new CMarker(50.0, "stim"));   // sample 500
+    auto* note = new CAnnotation;
+    note->m_Time = 120.0;   // sample 1,200
+    note->m_Label = "peak";
+    marked.AddTraceAnnotation(0, note);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "marked.skmr-dat").string();
+    WriteNativeCopy(marked, path);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+
+    const auto halveInterval = [](QWidget* w) {
+        auto* d = qobject_cast<CChangeTimebase*>(w);
+        d->m_pInterval->setText(QStringLiteral("0.05"));
+        d->OnKillFocusInterval();
+    };
+    auto out = Run(ID_TRANSFORM_CHANGE_TIMEBASE, halveInterval, true, path);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+    EXPECT_DOUBLE_EQ(out->GetSampleInterval(), 0.05);
+    ASSERT_EQ(out->GetNumMarkers(), 1);
+    EXPECT_DOUBLE_EQ(out->GetMarker(0)->m_Time, 25.0);
+    EXPECT_EQ(out->GetMarker(0)->m_Label, "stim");
+    ASSERT_EQ(out->GetNumTraceAnnotations(0), 1);
+    EXPECT_DOUBLE_EQ(out->GetTraceAnnotation(0, 0)->m_Time, 60.0);
 }
 
 TEST_F(TransformDialogsTest, ConcatenateAndAppendRunFromTheFileMenu)
