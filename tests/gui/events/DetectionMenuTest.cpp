@@ -318,6 +318,38 @@ TEST_F(DetectionMenuTest, ThresholdOffsetMultiplierFollowsTheOnsetOne)
     dlg->m_pOkButton->click();
 }
 
+// Durations the time boxes accept beyond any sample count act as unbounded: a maximum duration of
+// 1e10 ms keeps every event, a minimum one of 1e10 ms keeps none, and a minimum gap of 1e10 ms
+// merges all into one.
+TEST_F(DetectionMenuTest, ThresholdHugeDurationsActAsUnbounded)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({0.0, 2000.0});
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(3, true);
+    Pump();
+    Type(dlg->m_pLevel[0], "1");
+    const struct {
+        const char *minOff, *minOn, *maxOn;
+        CDetTable events;
+    } rows[] = {{"0", "0", "1e10", {{1000, 1010}, {5000, 5020}}},
+                {"0", "1e10", "1e10", {}},
+                {"1e10", "0", "1e10", {{1000, 5020}}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.minOff) + " " + r.minOn + " " + r.maxOn);
+        Type(dlg->m_pMinOff, r.minOff);
+        Type(dlg->m_pMinOn, r.minOn);
+        Type(dlg->m_pMaxOn, r.maxOn);
+        dlg->m_pAnalyseButton->click();
+        EXPECT_EQ(DetectedEvents(*m_Doc, 3), r.events);
+    }
+    EXPECT_TRUE(m_Host->messages.empty()) << Shown();
+    m_Doc->SetModifiedFlag(false);
+    dlg->m_pOkButton->click();
+}
+
 // "nan" and "inf" typed into a level scan as numbers but are no level: refused with a message, the
 // level keeps its value, and Analyse writes what the last good levels find.
 TEST_F(DetectionMenuTest, ThresholdLevelsRefuseNaNAndInfinity)
