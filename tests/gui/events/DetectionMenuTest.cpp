@@ -290,6 +290,66 @@ TEST_F(DetectionMenuTest, ReturnInAThresholdBoxTakesTheEntryAndKeepsTheWindowOpe
     dlg->close();
 }
 
+// With "Off = On" a multiplier typed for the onset is the offset's too: on the sawtooth (mean 3/7,
+// s.d. 2/7) 0.75 s.d. puts both levels at 4.5/7, so each event holds the samples 5/7 and 6/7.
+TEST_F(DetectionMenuTest, ThresholdOffsetMultiplierFollowsTheOnsetOne)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({0.0, 2000.0});
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(3, true);
+    dlg->m_pTraceEdit->SetTrace(1, true, false);
+    Pump();
+    ASSERT_TRUE(dlg->m_pOffEqualsOn->isChecked());
+    dlg->m_pThreshSource[1]->click();
+    dlg->m_pStatsSource[0]->click();
+    Type(dlg->m_pMult[0], "0.75");
+    EXPECT_EQ(dlg->m_pMult[1]->text(), QStringLiteral("0.75"));
+    EXPECT_EQ(dlg->Settings().m_fOffPos, dlg->Settings().m_fOnPos);
+    dlg->m_pAnalyseButton->click();
+    const CDetTable found = DetectedEvents(*m_Doc, 3);
+    ASSERT_EQ(found.size(), 2857u);
+    EXPECT_EQ(found[0], std::make_pair(5, 7));
+    EXPECT_EQ(found[1], std::make_pair(12, 14));
+    EXPECT_TRUE(m_Host->messages.empty()) << Shown();
+    m_Doc->SetModifiedFlag(false);
+    dlg->m_pOkButton->click();
+}
+
+// Durations the time boxes accept beyond any sample count act as unbounded: a maximum duration of
+// 1e10 ms keeps every event, a minimum one of 1e10 ms keeps none, and a minimum gap of 1e10 ms
+// merges all into one.
+TEST_F(DetectionMenuTest, ThresholdHugeDurationsActAsUnbounded)
+{
+    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+    ASSERT_NE(view, nullptr);
+    view->SetTimeWindow({0.0, 2000.0});
+    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(3, true);
+    Pump();
+    Type(dlg->m_pLevel[0], "1");
+    const struct {
+        const char *minOff, *minOn, *maxOn;
+        CDetTable events;
+    } rows[] = {{"0", "0", "1e10", {{1000, 1010}, {5000, 5020}}},
+                {"0", "1e10", "1e10", {}},
+                {"1e10", "0", "1e10", {{1000, 5020}}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.minOff) + " " + r.minOn + " " + r.maxOn);
+        Type(dlg->m_pMinOff, r.minOff);
+        Type(dlg->m_pMinOn, r.minOn);
+        Type(dlg->m_pMaxOn, r.maxOn);
+        dlg->m_pAnalyseButton->click();
+        EXPECT_EQ(DetectedEvents(*m_Doc, 3), r.events);
+    }
+    EXPECT_TRUE(m_Host->messages.empty()) << Shown();
+    m_Doc->SetModifiedFlag(false);
+    dlg->m_pOkButton->click();
+}
+
 // "nan" and "inf" typed into a level scan as numbers but are no level: refused with a message, the
 // level keeps its value, and Analyse writes what the last good levels find.
 TEST_F(DetectionMenuTest, ThresholdLevelsRefuseNaNAndInfinity)

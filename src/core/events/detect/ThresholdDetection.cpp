@@ -15,6 +15,7 @@
 #include "events/detect/EventThresholdSettings.h"
 #include "events/edit/EventOperationRunner.h"
 #include "numerics/ProcessErrors.h"
+#include "numerics/Rounding.h"
 #include "platform/Host.h"
 
 const char* const kThresholdTooManyStatsText =
@@ -113,7 +114,11 @@ void WriteThresholdEvents(CDataDoc& doc, const CEventThresholdSettings& s, int t
     add.reserve(events.size());
     for (const auto& [start, end] : events) add.push_back(std::make_unique<CEventSK>(start, end, -1.0f, 0, 0));
     chan.AddEvents(std::move(add));
-    chan.MergeOverlapping(doc.TimeToSample(s.m_fMinOff), doc.TimeToSample(s.m_fMinOn), doc.TimeToSample(s.m_fMaxOn));
+    // The time boxes accept durations beyond any sample count: those saturate rather than wrap.
+    const auto samples = [&doc](float ms) {
+        return numerics::CountToInt(numerics::RoundToCount(ms / doc.GetSampleInterval()));
+    };
+    chan.MergeOverlapping(samples(s.m_fMinOff), samples(s.m_fMinOn), samples(s.m_fMaxOn));
 }
 
 // Statistics and levels for trace, before it is scanned.

@@ -373,7 +373,10 @@ bool CEventThreshold::Read()
     m_OldPct[2] = s.m_fPctLimit;
     m_OldWindow = s.m_fWindowDur;
     m_OldTag = s.m_strTag;
-    return UpdateData(true);
+    if (!UpdateData(true)) return false;
+    // The read-only offset boxes still show the values from before an onset edit.
+    s.ApplyOffEqualsOn();
+    return true;
 }
 
 void CEventThreshold::OnSettingChanged(bool recalc)
