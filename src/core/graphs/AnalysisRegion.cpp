@@ -4,8 +4,16 @@
 #include <cstdint>
 
 #include "doc/DataDoc.h"
+#include "numerics/Rounding.h"
 
 const char* const kAnalysisRegionModeNames[4] = {"Whole file", "Visible screen", "User time", "Gate channel"};
+
+// A time as samples plus extra, saturated at the int range: a start or duration far past the recording
+// stays far past it instead of wrapping to no region at all.
+static int RegionSamples(const CDataDoc& doc, double ms, int extra = 0)
+{
+    return numerics::CountToInt(numerics::RoundToCount(ms / doc.GetSampleInterval()) + extra);
+}
 
 std::vector<SAnalysisRegion> BuildAnalysisRegions(const CDataDoc& doc, const SAnalysisRegionSettings& s,
                                                   double viewStart, double viewEnd)
@@ -14,11 +22,9 @@ std::vector<SAnalysisRegion> BuildAnalysisRegions(const CDataDoc& doc, const SAn
     switch (s.mode) {
     case kRegionVisible:
         if (viewStart < 0.0 && viewEnd < 0.0) break;   // no view: nothing is shown
-        regions.push_back({std::max(0, doc.TimeToSample(viewStart)), doc.TimeToSample(viewEnd - viewStart) + 1});
+        regions.push_back({std::max(0, RegionSamples(doc, viewStart)), RegionSamples(doc, viewEnd - viewStart, 1)});
         break;
-    case kRegionUserTime:
-        regions.push_back({doc.TimeToSample(s.start), doc.TimeToSample(s.dur) + 1});
-        break;
+    case kRegionUserTime: regions.push_back({RegionSamples(doc, s.start), RegionSamples(doc, s.dur, 1)}); break;
     case kRegionGate:
         if (s.gateChan < 0 || s.gateChan >= kMaxEventChans) break;
         for (int i = 0; i < doc.GetNumEvents(s.gateChan); ++i) {

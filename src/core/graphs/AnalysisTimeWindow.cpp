@@ -1,12 +1,22 @@
 #include "graphs/AnalysisTimeWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "doc/DataDoc.h"
+#include "numerics/Rounding.h"
 
 const char* const kAnalWndStartAfterEnd = "Start time must be before end time";
 
 static bool AnalWndNoView(double viewStart, double viewEnd) { return viewStart < 0.0 && viewEnd < 0.0; }
+
+// A time as a sample (rounded or truncated) plus extra, saturated at the int range: a time far past
+// the recording stays far past it instead of turning into no sample at all.
+static int AnalWndSample(const CDataDoc& doc, double ms, bool rounded, int extra = 0)
+{
+    const double x = ms / doc.GetSampleInterval();
+    return numerics::CountToInt((rounded ? numerics::RoundToCount(x) : numerics::TruncToCount(x)) + extra);
+}
 
 std::pair<int, int> CAnalWndRange::GetSampleRange(const CDataDoc& doc, double viewStart, double viewEnd) const
 {
@@ -16,12 +26,12 @@ std::pair<int, int> CAnalWndRange::GetSampleRange(const CDataDoc& doc, double vi
         return {0, doc.GetNumSamples(0)};
     case kVisible:
         if (AnalWndNoView(viewStart, viewEnd)) return {0, 0};
-        first = doc.TimeToSample(viewStart);
-        end = doc.TimeToSample(viewEnd) + 1;
+        first = AnalWndSample(doc, viewStart, true);
+        end = AnalWndSample(doc, viewEnd, true, 1);
         break;
     case kUserTime:
-        first = doc.TimeToSample(m_fStart);
-        end = doc.TimeToSample(m_fEnd) + 1;
+        first = AnalWndSample(doc, m_fStart, true);
+        end = AnalWndSample(doc, m_fEnd, true, 1);
         break;
     default:
         return {-1, -1};
@@ -53,7 +63,7 @@ static std::pair<int, int> AnalWndEvents(const CAnalWndRange& w, const CDataDoc&
                                          double viewEnd, bool rounded)
 {
     if (chan < 0 || chan >= kMaxEventChans) return {-1, -1};
-    auto conv = [&](double ms) { return rounded ? doc.TimeToSample(ms) : doc.TimeToSampleTrunc(ms); };
+    auto conv = [&](double ms) { return AnalWndSample(doc, ms, rounded); };
     double a = 0.0, b = 0.0;
     switch (w.m_nMode) {
     case CAnalWndRange::kWholeFile:
@@ -97,11 +107,11 @@ std::pair<float, float> CAnalWndRange::GetTimeRange(const CDataDoc& doc, double 
 int FindEventAtOrAfterTime(const CDataDoc& doc, int chan, double ms)
 {
     if (chan < 0 || chan >= kMaxEventChans) return -1;
-    return AnalWndFirstAtOrAfter(doc, chan, doc.TimeToSample(ms));
+    return AnalWndFirstAtOrAfter(doc, chan, AnalWndSample(doc, ms, true));
 }
 
 int FindLastEventEndingByTime(const CDataDoc& doc, int chan, double ms)
 {
     if (chan < 0 || chan >= kMaxEventChans) return -1;
-    return AnalWndLastEndingBy(doc, chan, doc.TimeToSample(ms));
+    return AnalWndLastEndingBy(doc, chan, AnalWndSample(doc, ms, true));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <utility>
 
@@ -30,7 +31,14 @@ const char* ScanCDouble(const char* p, double& value)
     if (r.ec == std::errc::invalid_argument || r.ptr == p) {
         return nullptr;
     }
-    // Out of range: "%lf" gives +-HUGE_VAL or 0; from_chars leaves v; keep its sign rule simple.
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small for a double reads as 0; too large is no value at all (nor is "nan" or "inf"
+        // below): such a number would be carried into sums and fits as if it were data.
+        const char* e = std::find_if(p, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
+        if (e == r.ptr || e + 1 == r.ptr || e[1] != '-') return nullptr;
+        v = 0.0;
+    }
+    if (!std::isfinite(v)) return nullptr;
     value = neg ? -v : v;
     return r.ptr;
 }

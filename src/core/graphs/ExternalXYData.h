@@ -19,7 +19,8 @@ extern const char* const kXYDropOpenFailed;     // "Unable to open dropped file.
 extern const char* const kXYTooManyRows;        // "The file contains more than 100,000 rows of data. Truncating at 100,000."
 
 // Reads a number as "%lf" does in the C locale: leading white space, an optional sign, the longest
-// number at p. Returns the position after it, or null when no number starts there.
+// number at p. Returns the position after it, or null when no number starts there or it has no
+// finite value ("nan", "inf", beyond the double range; a number too small for a double reads as 0).
 const char* ScanCDouble(const char* p, double& value);
 
 // One row: true with (x, y) when it starts with two numbers.

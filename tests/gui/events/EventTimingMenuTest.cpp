@@ -24,6 +24,7 @@
 #include "events/analysis/EventValAtTime.h"
 #include "events/analysis/StimRespRaster.h"
 #include "events/edit/EventBurstDetectSettings.h"
+#include "graphs/AnalWnd.h"
 #include "graphs/HistCursorsCurves.h"
 #include "graphs/RasterPlot.h"
 #include "graphs/gl/Generic3DSelGraph.h"
@@ -111,6 +112,45 @@ TEST_F(EventTimingMenuTest, CorrelationIndexOfTwoMotorUnits)
     ASSERT_GE(cells.size(), 2);
     EXPECT_EQ(cells[0], a);
     EXPECT_NEAR(cells[1].toDouble(), 0.0781321673208511, 2e-6);   // numpy 1.24.2
+}
+
+// User times whose samples lie beyond the int range: a start far past the recording holds no event,
+// an end far past it holds every event from the start on (not none, nor all of them).
+TEST_F(EventTimingMenuTest, CorrelationIndexUserTimesFarBeyondTheRecording)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Correlation index");
+    ASSERT_NE(item, nullptr);
+    const int c = m_Chans[0], n = doc->GetNumEvents(c);
+    // A start a quarter of a sample after the start of the middle event.
+    ASSERT_GT(n, 2);
+    const int s = doc->GetEventStart(c, n / 2);
+    const QString start = QString::number((s + 0.25) * doc->GetSampleInterval(), 'f', 4);
+    int first = 0;
+    while (doc->GetEventStart(c, first) < s) ++first;
+    ASSERT_GT(first, 0);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventCorrelIdx*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        cAnalWnd* window = dlg->AnalysisWindow();
+        window->ModeButton(2)->click();
+        TypeAndPress(window->StartEdit(), start, Qt::Key_Tab);
+        TypeAndPress(window->EndEdit(), "1e12", Qt::Key_Tab);
+        EXPECT_EQ(window->GetEventRange(c), std::make_pair(first, n - 1));
+        EXPECT_EQ(window->GetDocEventRange(c), std::make_pair(first, n - 1));
+        TypeAndPress(window->EndEdit(), "2e12", Qt::Key_Tab);
+        TypeAndPress(window->StartEdit(), "1e12", Qt::Key_Tab);
+        EXPECT_EQ(window->GetEventRange(c).first, -1);
+        EXPECT_EQ(window->GetDocEventRange(c).first, -1);
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
 }
 
 // The raster from the menu: one row per stimulus (the first unit), each response of the second

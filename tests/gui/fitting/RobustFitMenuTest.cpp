@@ -150,6 +150,22 @@ TEST_F(RobustFitMenuTest, PastedPointsGetARobustPolynomialAndASmoothing)
     EXPECT_TRUE(dlg.isNull());
 }
 
+// Numbers that are no finite value (beyond the double range, "nan", "inf") make a row non-numeric: it
+// is ignored with the notice, not read as 0 or carried into the fit as NaN or infinity. A number too
+// small for a double reads as 0.
+TEST_F(RobustFitMenuTest, PastedRowsWithoutFiniteValuesAreIgnored)
+{
+    QPointer<CRobustFitGen> dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("1 5\n1e400 6\nnan 7\n3 inf\n4 8\n5 9\n1e-400 4\n"));
+    dlg->OnBnClickedPaste();
+    EXPECT_EQ(m_Host->notices.size(), 3u);   // one per ignored row
+    EXPECT_EQ(dlg->X(), (std::vector<double>{0.0, 1.0, 4.0, 5.0}));
+    EXPECT_EQ(dlg->Y(), (std::vector<double>{4.0, 5.0, 8.0, 9.0}));
+    dlg->close();
+    QApplication::processEvents();
+}
+
 TEST_F(RobustFitMenuTest, LoadedAndDroppedFilesAndTheDataSavedAsText)
 {
     QPointer<CRobustFitGen> dlg = Open();

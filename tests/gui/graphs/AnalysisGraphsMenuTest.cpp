@@ -127,6 +127,41 @@ TEST_F(AnalysisGraphsMenuTest, TraceVsTraceAndMovingLineChartFromTheirMenuItems)
     QApplication::processEvents();
 }
 
+// User times beyond the recording: an end far past any sample count is a window of that many samples,
+// refused with its message rather than plotted as nothing; an end inside the int range past the end
+// of the data plots the samples there are and NaN after them.
+TEST_F(AnalysisGraphsMenuTest, TraceVsTraceUserTimesFarBeyondTheRecording)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Trace vs trace"});
+    ASSERT_NE(item, nullptr);
+    CMessageCatcher messages;
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CTraceVsTrace*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        cAnalWnd* window = dlg->AnalWnd();
+        window->ModeButton(2)->click();
+        TypeAndPress(window->StartEdit(), "10", Qt::Key_Tab);
+        TypeAndPress(window->EndEdit(), "3000", Qt::Key_Tab);
+        // Samples 100 to 30,000 of a recording of 20,000.
+        ASSERT_EQ(dlg->NumPoints(), 29901);
+        EXPECT_NEAR(dlg->XValues()[0], std::sin(1.0), 1e-6);
+        EXPECT_TRUE(std::isnan(dlg->XValues()[29900]));
+        EXPECT_TRUE(messages.texts.isEmpty());
+        // 10^9 ms is 10^10 samples at 0.1 ms.
+        TypeAndPress(window->EndEdit(), "1e9", Qt::Key_Tab);
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_TRUE(messages.Last().startsWith("You cannot plot this many samples")) << messages.Last().toStdString();
+        EXPECT_EQ(dlg->NumPoints(), 0);
+        dlg->accept();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+}
+
 // The "3D" buttons hand the curve to the 3-D phase plane with time (ms) as z: the phase plane of
 // the view from 100 ms (sample 1,000 at 0.1 ms), trace versus trace over user times 10 to 20 ms.
 TEST_F(AnalysisGraphsMenuTest, ThreeDButtonsShowTheCurveWithTimeAsZ)

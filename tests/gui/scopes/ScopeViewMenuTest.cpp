@@ -380,6 +380,26 @@ TEST_F(ScopeViewMenuTest, SweepsAroundEachTriggerEventAndTheirCompanions)
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kDrawStack), nullptr);
 }
 
+// A user-time region whose duration in samples lies beyond the int range runs on past the recording:
+// from 40 ms it takes the events at 50, 90 and 130 ms, not none.
+TEST_F(ScopeViewMenuTest, UserTimeRegionFarBeyondTheRecording)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    scope->findChild<QRadioButton*>(QStringLiteral("selRegion"))->click();
+    CAnalysisRgn* region = scope->RegionDlg();
+    ASSERT_NE(region, nullptr);
+    region->ModeCombo()->setCurrentIndex(2);
+    emit region->ModeCombo()->activated(2);
+    TypeAndPress(region->StartEdit(), QStringLiteral("40"), Qt::Key_Return);
+    TypeAndPress(region->DurEdit(), QStringLiteral("200"), Qt::Key_Return);
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{1, 2, 3}));
+    TypeAndPress(region->DurEdit(), QStringLiteral("1e12"), Qt::Key_Return);
+    EXPECT_EQ(scope->SweepEvents(), (std::vector<int>{1, 2, 3}));
+    scope->close();
+    QApplication::processEvents();
+}
+
 // Without sweeps (a trigger channel without events, a List that is refused) the plot still shows
 // the recording's axes.
 TEST_F(ScopeViewMenuTest, EmptyStatesKeepTheRecordingsAxes)
