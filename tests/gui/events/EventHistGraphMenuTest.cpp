@@ -187,6 +187,29 @@ TEST_F(EventHistGraphMenuTest, DistributionOfCountsOfAChannelWithoutEventsListsI
     QApplication::processEvents();
 }
 
+// "Distrib count" bins whole counts: the twenty 100 ms windows hold 3, 1, 2 and seventeen times 0
+// events, numpy.bincount [17, 1, 1, 1], one bin per count over the axis's whole-number range (a
+// range of the data's 3.01 once gave three bins of 1.0033, the zeros and the one in the first).
+TEST_F(EventHistGraphMenuTest, DistributionOfCountsBinsEachWholeCount)
+{
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "counts.skmr-dat").string();
+    WriteHistRecording(path, {100, 200, 300, 1500, 2100, 2200});
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    w->SetParam(38);
+    QApplication::processEvents();
+    CHistCursorsCurves* g = w->Graph();
+    EXPECT_DOUBLE_EQ(g->GetXMin(), 0.0);
+    EXPECT_DOUBLE_EQ(g->GetXMax(), 4.0);
+    EXPECT_DOUBLE_EQ(w->m_BinWidth, 1.0);
+    const std::valarray<float> counts = g->GetCounts();
+    EXPECT_EQ(std::vector<float>(std::begin(counts), std::end(counts)), (std::vector<float>{17, 1, 1, 1}));
+    w->close();
+    QApplication::processEvents();
+}
+
 TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
 {
     auto* w = qobject_cast<CEventGraph*>(Launch("2-D scatter graph", kEventGraph));
