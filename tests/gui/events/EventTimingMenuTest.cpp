@@ -113,6 +113,41 @@ TEST_F(EventTimingMenuTest, CorrelationIndexOfTwoMotorUnits)
     EXPECT_NEAR(cells[1].toDouble(), 0.0781321673208511, 2e-6);   // numpy 1.24.2
 }
 
+// Windows far beyond the recording (1e30 ms, more samples than an int holds) cover every event: the
+// index finds too few events expected outside them (not a window ending before it starts), and the
+// STTC, every event of each unit inside the other's window (P = 1), is 1 (the half-window's sample
+// count once overflowed when negated).
+TEST_F(EventTimingMenuTest, CorrelationWindowsBeyondTheRecording)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Correlation index");
+    ASSERT_NE(item, nullptr);
+    QString indexText, sttcText;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventCorrelIdx*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pListEdit->SetChanList(m_Chans, true);
+        dlg->EndEdit()->setText(QStringLiteral("1e30"));
+        dlg->EndEdit()->KillFocus(0);
+        indexText = dlg->ResultText();
+        dlg->MethodButton(1)->click();
+        dlg->HalfWindowEdit()->setText(QStringLiteral("1e30"));
+        dlg->HalfWindowEdit()->KillFocus(0);
+        sttcText = dlg->ResultText();
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    const std::string a = EventChanLabel(m_Chans[0]), b = EventChanLabel(m_Chans[1]);
+    const std::vector<std::string> lines = {
+        "Reference\tother\tIndex\tp\tsig",
+        a + "\t" + b + "\ttoo few " + b + " events expected NOT within window of " + a + " events ",
+        b + "\t" + a + "\ttoo few " + a + " events expected NOT within window of " + b + " events "};
+    EXPECT_EQ(indexText.toStdString(), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
+    EXPECT_EQ(sttcText.toStdString(), "\t" + b + "\t\r\n" + a + "\t1.000000\t\r\n\r\n");
+}
+
 // The raster from the menu: one row per stimulus (the first unit), each response of the second
 // unit in the row of the last stimulus at or before it, at its latency; a click above the rows
 // picks nothing; tagging a mark tags both its events.
