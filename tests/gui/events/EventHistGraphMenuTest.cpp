@@ -210,6 +210,34 @@ TEST_F(EventHistGraphMenuTest, DistributionOfCountsBinsEachWholeCount)
     QApplication::processEvents();
 }
 
+// "Opt" gives the histogram Knuth's bin number: twenty intervals in two groups (100-109 and
+// 300-309 ms) have their largest log posterior at 22 bins of the 1 to 50 tried (scipy.special.gammaln
+// over numpy.histogram counts of [min, max + max/1000]: 29.0035 against 28.6141 at 21). The bin
+// number box once put the 50 it still showed back before the re-read.
+TEST_F(EventHistGraphMenuTest, OptSetsKnuthsBinNumber)
+{
+    std::vector<int> starts = {1000};
+    for (int k = 0; k < 10; ++k)
+        for (const int interval : {1000 + 10 * k, 3000 + 10 * k}) starts.push_back(starts.back() + interval);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "groups.skmr-dat").string();
+    WriteHistRecording(path, starts, 45000);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Graph()->GetTotal(), 20);
+    QPushButton* opt = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Opt")) opt = b;
+    ASSERT_NE(opt, nullptr);
+    opt->click();
+    EXPECT_EQ(w->Graph()->GetNumBins(), 22);
+    EXPECT_EQ(w->BinsEdit()->text(), QStringLiteral("22"));
+    EXPECT_EQ(w->Graph()->GetTotal(), 20);
+    w->close();
+    QApplication::processEvents();
+}
+
 TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
 {
     auto* w = qobject_cast<CEventGraph*>(Launch("2-D scatter graph", kEventGraph));
