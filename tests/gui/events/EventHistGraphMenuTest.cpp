@@ -2,13 +2,15 @@
 // (interval bins and statistics, the partition by cursors written to new channels, the kernel
 // density window it opens, a two-normal mixture fitted to intervals with a far outlier, on linear and
 // on log bins, against scipy), and the 2-D scatter graph of event measures (points, a lasso selection
-// and the edits of its events with their history, the measure read-out and the trend line).
+// and the edits of its events with their history, the measure read-out and the trend line), and the
+// sojourn analysis's likelihood over closed times that include an overlap.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include "events/analysis/EventGraphTrendline.h"
 #include "events/analysis/EventHist.h"
 #include "events/analysis/EventHistPartition.h"
+#include "events/analysis/EventSojournAnalysis.h"
 #include "events/edit/EventManualPartition.h"
 #include "fitting/FitHistMixtures.h"
 #include "fitting/KernelDensityEstimation.h"
@@ -236,6 +239,42 @@ TEST_F(EventHistGraphMenuTest, OptSetsKnuthsBinNumber)
     EXPECT_EQ(w->Graph()->GetTotal(), 20);
     w->close();
     QApplication::processEvents();
+}
+
+// Sojourn analysis of closed times one of which is negative (two events overlap by half a
+// millisecond), on linear bins whose range starts below 0: the exponential mixture has no mass below
+// 0, so the likelihood is that of the other bins (scipy.stats.expon: values below), not NaN.
+TEST_F(EventHistGraphMenuTest, SojournLikelihoodOfAnOverlapIsFinite)
+{
+    std::vector<int> starts = {1000, 1005};
+    for (int k = 0; k < 20; ++k) starts.push_back(starts.back() + 700 + 10 * k);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "overlap.skmr-dat").string();
+    WriteHistRecording(path, starts);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "Sojourn analysis"});
+    ASSERT_NE(item, nullptr);
+    QString ll, rel, bic;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventSojournAnalysis*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->TypeButton(1)->click();
+        dlg->DisplayButton(0)->click();
+        QApplication::processEvents();
+        dlg->OneExponentialReset();
+        // 21 closed times: -0.5 ms, then 69 to 88 ms; 50 bins over [-0.5, 88.2), mean 74.738 ms.
+        EXPECT_DOUBLE_EQ(dlg->Graph()->GetXMin(), -0.5);
+        EXPECT_DOUBLE_EQ(dlg->Graph()->GetXMax(), 88.2);
+        ll = dlg->LLReadout()->text();
+        rel = dlg->RelLLReadout()->text();
+        bic = dlg->BICReadout()->text();
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    EXPECT_EQ(ll, QStringLiteral("-92.178"));
+    EXPECT_EQ(rel, QStringLiteral("-40.719"));
+    EXPECT_EQ(bic, QStringLiteral("188.268"));
 }
 
 TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
