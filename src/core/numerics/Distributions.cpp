@@ -370,7 +370,8 @@ double ExponentialMixtureBinProb(double lo, double hi, std::span<const double> w
                                  std::span<const double> means)
 {
     CheckLengths(weights, means, means);
-    return MixtureCdfSum(lo, hi, weights,
+    // The distributions have no mass below 0: a bound below it is taken at 0.
+    return MixtureCdfSum(std::max(lo, 0.0), std::max(hi, 0.0), weights,
                          [&](std::size_t i) { return boost::math::exponential_distribution<double>(1.0 / means[i]); });
 }
 

@@ -70,7 +70,7 @@ double GaussMixtureBinLogProb(double lo, double hi, std::span<const double> weig
 // Gamma with shape mu^2/sd^2 and scale mu/shape.
 double GammaMixtureBinProb(double lo, double hi, std::span<const double> weights,
                            std::span<const double> means, std::span<const double> sds);
-// Exponential with rate 1/mu.
+// Exponential with rate 1/mu; bounds below 0 count as 0.
 double ExponentialMixtureBinProb(double lo, double hi, std::span<const double> weights,
                                  std::span<const double> means);
 // Poisson: the probabilities of RoundToInt(lo) .. RoundToInt(hi), components of weight 0 skipped.

@@ -91,9 +91,9 @@ TEST(CorrelIndex, WindowsMergeAndClipAtZero)
     const auto w = EventWindows(s, 0, 4, -10, 10);
     // 5 clipped to [0, 15]; 30 and 40 merge ([20, 50]); 51 begins at 41 <= 50: extends to 61; 100 apart.
     ASSERT_EQ(w.size(), 3u);
-    EXPECT_EQ(w[0], (std::pair<int, int>{0, 15}));
-    EXPECT_EQ(w[1], (std::pair<int, int>{20, 61}));
-    EXPECT_EQ(w[2], (std::pair<int, int>{90, 110}));
+    EXPECT_EQ(w[0], (CEventWindow{0, 15}));
+    EXPECT_EQ(w[1], (CEventWindow{20, 61}));
+    EXPECT_EQ(w[2], (CEventWindow{90, 110}));
     EXPECT_EQ(WindowsCovered(w), 16 + 42 + 21);
     // A window beginning on the sample after the current one's end starts a new one.
     EXPECT_EQ(EventWindows(std::vector<int>{10, 31}, 0, 1, -10, 10).size(), 2u);

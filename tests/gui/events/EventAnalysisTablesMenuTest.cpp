@@ -227,6 +227,22 @@ TEST_F(EventAnalysisTablesMenuTest, EvokedCountsPerStimulus)
     }));
 }
 
+// A response exactly the search time after its stimulus counts, wherever the stimulus lies: at
+// 0.1 ms samples the times of samples 1 and 1001 sum with 100 ms to unequal doubles (0.1 + 100 <
+// 100.1000...01), and the response after the stimulus at sample 1 was once missed.
+TEST_F(EventAnalysisTablesMenuTest, EvokedCountTakesAResponseAtTheSearchTime)
+{
+    for (const auto& [chan, starts] : {std::pair{2, std::vector<int>{1001, 6000}}, {3, std::vector<int>{1, 5000}}})
+        for (const int s : starts) m_Doc->EventChans().AddEvent(chan, std::make_unique<CEventSK>(s, s + 1, 0.0f, 0, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(RunModal<CEventEvokedCount>({"Event analyse", "List evoked counts"}, [](CEventEvokedCount* dlg) {
+        dlg->m_pResponseChan->SetChan(2, true);
+        dlg->m_pBaseChan->SetChan(3, true);
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->m_Result, QStringLiteral("Base ID\tCount\r\n1\t1\r\n2\t1\r\n"));
+    }));
+}
+
 TEST_F(EventAnalysisTablesMenuTest, IntegrationAroundEventsAndItsCursors)
 {
     ASSERT_NE(Item({"Event analyse", "Integrate re events"}), nullptr);

@@ -2,13 +2,15 @@
 // (interval bins and statistics, the partition by cursors written to new channels, the kernel
 // density window it opens, a two-normal mixture fitted to intervals with a far outlier, on linear and
 // on log bins, against scipy), and the 2-D scatter graph of event measures (points, a lasso selection
-// and the edits of its events with their history, the measure read-out and the trend line).
+// and the edits of its events with their history, the measure read-out and the trend line), and the
+// sojourn analysis's likelihood over closed times that include an overlap.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include "events/analysis/EventGraphTrendline.h"
 #include "events/analysis/EventHist.h"
 #include "events/analysis/EventHistPartition.h"
+#include "events/analysis/EventSojournAnalysis.h"
 #include "events/edit/EventManualPartition.h"
 #include "fitting/FitHistMixtures.h"
 #include "fitting/KernelDensityEstimation.h"
@@ -185,6 +188,93 @@ TEST_F(EventHistGraphMenuTest, DistributionOfCountsOfAChannelWithoutEventsListsI
               "upper bound\tcount (>= lower, < upper)\r\n1.000000\t20.000000\r\n");
     w->close();
     QApplication::processEvents();
+}
+
+// "Distrib count" bins whole counts: the twenty 100 ms windows hold 3, 1, 2 and seventeen times 0
+// events, numpy.bincount [17, 1, 1, 1], one bin per count over the axis's whole-number range (a
+// range of the data's 3.01 once gave three bins of 1.0033, the zeros and the one in the first).
+TEST_F(EventHistGraphMenuTest, DistributionOfCountsBinsEachWholeCount)
+{
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "counts.skmr-dat").string();
+    WriteHistRecording(path, {100, 200, 300, 1500, 2100, 2200});
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    w->SetParam(38);
+    QApplication::processEvents();
+    CHistCursorsCurves* g = w->Graph();
+    EXPECT_DOUBLE_EQ(g->GetXMin(), 0.0);
+    EXPECT_DOUBLE_EQ(g->GetXMax(), 4.0);
+    EXPECT_DOUBLE_EQ(w->m_BinWidth, 1.0);
+    const std::valarray<float> counts = g->GetCounts();
+    EXPECT_EQ(std::vector<float>(std::begin(counts), std::end(counts)), (std::vector<float>{17, 1, 1, 1}));
+    w->close();
+    QApplication::processEvents();
+}
+
+// "Opt" gives the histogram Knuth's bin number: twenty intervals in two groups (100-109 and
+// 300-309 ms) have their largest log posterior at 22 bins of the 1 to 50 tried (scipy.special.gammaln
+// over numpy.histogram counts of [min, max + max/1000]: 29.0035 against 28.6141 at 21). The bin
+// number box once put the 50 it still showed back before the re-read.
+TEST_F(EventHistGraphMenuTest, OptSetsKnuthsBinNumber)
+{
+    std::vector<int> starts = {1000};
+    for (int k = 0; k < 10; ++k)
+        for (const int interval : {1000 + 10 * k, 3000 + 10 * k}) starts.push_back(starts.back() + interval);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "groups.skmr-dat").string();
+    WriteHistRecording(path, starts, 45000);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Graph()->GetTotal(), 20);
+    QPushButton* opt = nullptr;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Opt")) opt = b;
+    ASSERT_NE(opt, nullptr);
+    opt->click();
+    EXPECT_EQ(w->Graph()->GetNumBins(), 22);
+    EXPECT_EQ(w->BinsEdit()->text(), QStringLiteral("22"));
+    EXPECT_EQ(w->Graph()->GetTotal(), 20);
+    w->close();
+    QApplication::processEvents();
+}
+
+// Sojourn analysis of closed times one of which is negative (two events overlap by half a
+// millisecond), on linear bins whose range starts below 0: the exponential mixture has no mass below
+// 0, so the likelihood is that of the other bins (scipy.stats.expon: values below), not NaN.
+TEST_F(EventHistGraphMenuTest, SojournLikelihoodOfAnOverlapIsFinite)
+{
+    std::vector<int> starts = {1000, 1005};
+    for (int k = 0; k < 20; ++k) starts.push_back(starts.back() + 700 + 10 * k);
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "overlap.skmr-dat").string();
+    WriteHistRecording(path, starts);
+    ASSERT_NE(m_Shell.OpenDocumentFile(path), nullptr);
+    QApplication::processEvents();
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Event analyse", "Sojourn analysis"});
+    ASSERT_NE(item, nullptr);
+    QString ll, rel, bic;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventSojournAnalysis*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->TypeButton(1)->click();
+        dlg->DisplayButton(0)->click();
+        QApplication::processEvents();
+        dlg->OneExponentialReset();
+        // 21 closed times: -0.5 ms, then 69 to 88 ms; 50 bins over [-0.5, 88.2), mean 74.738 ms.
+        EXPECT_DOUBLE_EQ(dlg->Graph()->GetXMin(), -0.5);
+        EXPECT_DOUBLE_EQ(dlg->Graph()->GetXMax(), 88.2);
+        ll = dlg->LLReadout()->text();
+        rel = dlg->RelLLReadout()->text();
+        bic = dlg->BICReadout()->text();
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    EXPECT_EQ(ll, QStringLiteral("-92.178"));
+    EXPECT_EQ(rel, QStringLiteral("-40.719"));
+    EXPECT_EQ(bic, QStringLiteral("188.268"));
 }
 
 TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)

@@ -3,6 +3,7 @@
 // analysis, multi-channel latency, value-at-time classification and the burst dialog's interval
 // histogram.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,9 +26,11 @@
 #include "events/analysis/StimRespRaster.h"
 #include "events/edit/EventBurstDetectSettings.h"
 #include "graphs/AnalWnd.h"
+#include "graphs/GraphGeometry.h"
 #include "graphs/HistCursorsCurves.h"
 #include "graphs/RasterPlot.h"
 #include "graphs/gl/Generic3DSelGraph.h"
+#include "kit/DoubleEdit.h"
 #include "kit/EditEnter.h"
 #include "kit/EventChanEdit.h"
 #include "kit/EventChanListEdit.h"
@@ -153,6 +156,41 @@ TEST_F(EventTimingMenuTest, CorrelationIndexUserTimesFarBeyondTheRecording)
     EXPECT_TRUE(seen);
 }
 
+// Windows far beyond the recording (1e30 ms, more samples than an int holds) cover every event: the
+// index finds too few events expected outside them (not a window ending before it starts), and the
+// STTC, every event of each unit inside the other's window (P = 1), is 1 (the half-window's sample
+// count once overflowed when negated).
+TEST_F(EventTimingMenuTest, CorrelationWindowsBeyondTheRecording)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Correlation index");
+    ASSERT_NE(item, nullptr);
+    QString indexText, sttcText;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventCorrelIdx*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->m_pListEdit->SetChanList(m_Chans, true);
+        dlg->EndEdit()->setText(QStringLiteral("1e30"));
+        dlg->EndEdit()->KillFocus(0);
+        indexText = dlg->ResultText();
+        dlg->MethodButton(1)->click();
+        dlg->HalfWindowEdit()->setText(QStringLiteral("1e30"));
+        dlg->HalfWindowEdit()->KillFocus(0);
+        sttcText = dlg->ResultText();
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    const std::string a = EventChanLabel(m_Chans[0]), b = EventChanLabel(m_Chans[1]);
+    const std::vector<std::string> lines = {
+        "Reference\tother\tIndex\tp\tsig",
+        a + "\t" + b + "\ttoo few " + b + " events expected NOT within window of " + a + " events ",
+        b + "\t" + a + "\ttoo few " + a + " events expected NOT within window of " + b + " events "};
+    EXPECT_EQ(indexText.toStdString(), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
+    EXPECT_EQ(sttcText.toStdString(), "\t" + b + "\t\r\n" + a + "\t1.000000\t\r\n\r\n");
+}
+
 // The raster from the menu: one row per stimulus (the first unit), each response of the second
 // unit in the row of the last stimulus at or before it, at its latency; a click above the rows
 // picks nothing; tagging a mark tags both its events.
@@ -256,6 +294,55 @@ TEST_F(EventTimingMenuTest, SojournAnalysisOfAMotorUnit)
     EXPECT_NEAR(mean, sum / (doc->GetNumEvents(c) - 1), 1e-3);
     EXPECT_FALSE(fitEnabledWithOne);
     EXPECT_GE(llFit, llStart - 1e-3);
+}
+
+// The expected counts drawn over a histogram whose x range the user narrowed scale with every
+// sojourn supplied, those above the range included: N p (F(hi) - F(lo)) with F the exponential
+// cumulative distribution of the closed times' mean (scipy.stats.expon, values below).
+TEST_F(EventTimingMenuTest, SojournCurveCountsEverySojournOfANarrowedRange)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Sojourn analysis");
+    ASSERT_NE(item, nullptr);
+    std::vector<float> curve;
+    int total = 0, above = 0;
+    double xmax = 0.0, mean = 0.0;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CEventSojournAnalysis*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->ChanEdit()->SetChan(m_Chans[0], true);
+        dlg->TypeButton(1)->click();
+        dlg->DisplayButton(0)->click();
+        QApplication::processEvents();
+        dlg->OneExponentialReset();
+        for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+            if (c->text() == QStringLiteral("X") && c->isChecked()) c->click();
+        CHistCursorsCurves* g = dlg->Graph();
+        for (CEditEnter* e : g->findChildren<CEditEnter*>())
+            if (e->GetDlgCtrlID() == IDC_GRAPH_XMAX) {
+                e->setText(QStringLiteral("100"));
+                emit static_cast<CDoubleEdit*>(e)->EditLostFocus(IDC_GRAPH_XMAX);
+            }
+        QApplication::processEvents();
+        total = g->GetTotal();
+        above = g->GetCountAbove();
+        xmax = g->GetXMax();
+        mean = dlg->MeanSojournMs();
+        if (g->GetNumCurves() > 0) curve.assign(std::begin(g->GetCurve(0).m_Y), std::end(g->GetCurve(0).m_Y));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    item->trigger();
+    // 49 closed times, 45 of them inside [43.7, 100), 4 above; mean 201.2073517 ms.
+    ASSERT_EQ(total, 45);
+    ASSERT_EQ(above, 4);
+    ASSERT_DOUBLE_EQ(xmax, 100.0);
+    ASSERT_NEAR(mean, 201.2073517, 1e-4);
+    ASSERT_EQ(curve.size(), 50u);
+    EXPECT_NEAR(curve[0], 0.2200655471, 1e-5);
+    EXPECT_NEAR(curve[1], 0.2188374521, 1e-5);
+    EXPECT_NEAR(curve[49], 0.1672869850, 1e-5);
 }
 
 // Latencies from the first unit's spikes to the nearest spike of the second, brute force here;

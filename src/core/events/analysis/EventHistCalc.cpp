@@ -11,6 +11,7 @@
 #include "doc/EventMeasures.h"
 #include "fitting/HistogramStats.h"
 #include "graphs/ClusterColours.h"
+#include "graphs/GraphAxes.h"
 #include "numerics/Rounding.h"
 #include "numerics/RunningStats.h"
 #include "numerics/Statistics.h"
@@ -268,8 +269,11 @@ SEventValueHist CalcEventValueHist(std::vector<float> values, const SEventValueH
     }
     if (!in.logData) std::tie(out.xmin, out.xmax) = EventHistXLimits(in.code, out.xmin, out.xmax);
     out.nBins = std::max(1, in.nBins);
-    // Count measures: bins of k whole counts, fewer than 100 of them.
+    // Count measures: bins of k whole counts, fewer than 100 of them, over the whole-number range
+    // the axis shows (its limits round away from zero).
     if (IsCountCode(in.code) && !in.logData) {
+        out.xmin = ApplyLimitRounding(3, out.xmin);
+        out.xmax = ApplyLimitRounding(3, out.xmax);
         double r = out.xmax - out.xmin;
         if (r == 0.0) r = 1.0;
         if (r <= 100.0) {

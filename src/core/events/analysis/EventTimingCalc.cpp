@@ -45,13 +45,14 @@ int StimRespClickRow(double y, int nStim)
     return row < nStim ? row : -1;
 }
 
-std::vector<std::pair<int, int>> EventWindows(std::span<const int> starts, int first, int last, int w0, int w1)
+std::vector<CEventWindow> EventWindows(std::span<const int> starts, int first, int last, long long w0, long long w1)
 {
-    std::vector<std::pair<int, int>> windows;
+    std::vector<CEventWindow> windows;
     if (first < 0 || last < first) return windows;
-    std::pair<int, int> cur{std::max(starts[std::size_t(first)] + w0, 0), starts[std::size_t(first)] + w1};
+    const long long s0 = starts[std::size_t(first)];
+    CEventWindow cur{std::max(s0 + w0, 0LL), s0 + w1};
     for (int i = first + 1; i <= last; ++i) {
-        const int s = starts[std::size_t(i)];
+        const long long s = starts[std::size_t(i)];
         if (s + w0 > cur.second) {
             windows.push_back(cur);
             cur = {s + w0, s + w1};
@@ -63,14 +64,14 @@ std::vector<std::pair<int, int>> EventWindows(std::span<const int> starts, int f
     return windows;
 }
 
-long long WindowsCovered(const std::vector<std::pair<int, int>>& windows)
+long long WindowsCovered(const std::vector<CEventWindow>& windows)
 {
     long long c = 0;
-    for (const auto& [a, b] : windows) c += (long long)b - a + 1;
+    for (const auto& [a, b] : windows) c += b - a + 1;
     return c;
 }
 
-int CountInsideWindows(std::span<const int> starts, const std::vector<std::pair<int, int>>& windows)
+int CountInsideWindows(std::span<const int> starts, const std::vector<CEventWindow>& windows)
 {
     int count = 0;
     std::size_t w = 0;
@@ -82,7 +83,7 @@ int CountInsideWindows(std::span<const int> starts, const std::vector<std::pair<
     return count;
 }
 
-std::string CorrelIndexLine(const SCorrelChan& ref, const SCorrelChan& other, int length, int w0, int w1,
+std::string CorrelIndexLine(const SCorrelChan& ref, const SCorrelChan& other, int length, long long w0, long long w1,
                             SCorrelIndex* result)
 {
     const auto windows = EventWindows(ref.m_Starts, ref.m_First, ref.m_Last, w0, w1);
@@ -116,7 +117,7 @@ std::string CorrelIndexLine(const SCorrelChan& ref, const SCorrelChan& other, in
     return line + "\r\n";
 }
 
-bool SpikeTimeTilingCoefficient(const SCorrelChan& a, const SCorrelChan& b, int length, int d, double& sttc)
+bool SpikeTimeTilingCoefficient(const SCorrelChan& a, const SCorrelChan& b, int length, long long d, double& sttc)
 {
     const auto wa = EventWindows(a.m_Starts, a.m_First, a.m_Last, -d, d);
     const auto wb = EventWindows(b.m_Starts, b.m_First, b.m_Last, -d, d);
@@ -129,7 +130,7 @@ bool SpikeTimeTilingCoefficient(const SCorrelChan& a, const SCorrelChan& b, int 
     return true;
 }
 
-std::string CorrelIdxText(const std::vector<SCorrelChan>& chans, int method, int length, int w0, int w1)
+std::string CorrelIdxText(const std::vector<SCorrelChan>& chans, int method, int length, long long w0, long long w1)
 {
     const std::size_t n = chans.size();
     std::string text;

@@ -36,12 +36,14 @@ int StimRespClickRow(double y, int nStim);
 // ---- Correlation index and STTC ----
 
 // Merged windows [s + w0, s + w1] around the events first..last of starts (inclusive sample limits;
-// the first clipped at 0). Empty when first < 0 or last < first.
-std::vector<std::pair<int, int>> EventWindows(std::span<const int> starts, int first, int last, int w0, int w1);
+// the first clipped at 0). Empty when first < 0 or last < first. Limits in 64 bits: a window typed
+// far beyond the recording (offsets saturated as numerics::RoundToCount does) cannot wrap.
+using CEventWindow = std::pair<long long, long long>;
+std::vector<CEventWindow> EventWindows(std::span<const int> starts, int first, int last, long long w0, long long w1);
 // Samples covered by the windows (each counted end - start + 1).
-long long WindowsCovered(const std::vector<std::pair<int, int>>& windows);
+long long WindowsCovered(const std::vector<CEventWindow>& windows);
 // How many of starts (every event of the channel) lie inside some window.
-int CountInsideWindows(std::span<const int> starts, const std::vector<std::pair<int, int>>& windows);
+int CountInsideWindows(std::span<const int> starts, const std::vector<CEventWindow>& windows);
 
 // One channel as the correlation analyses see it: every start, the range of its events inside the
 // analysis window and its name.
@@ -58,12 +60,12 @@ struct SCorrelIndex {
 };
 // The index line of (reference, other) after the two names, "\r\n" included. length: the analysis
 // window in samples; window [w0, w1] in samples.
-std::string CorrelIndexLine(const SCorrelChan& ref, const SCorrelChan& other, int length, int w0, int w1,
+std::string CorrelIndexLine(const SCorrelChan& ref, const SCorrelChan& other, int length, long long w0, long long w1,
                             SCorrelIndex* result = nullptr);
 // The STTC of (a, b) with half-window d samples; false when either covers nothing ("No events").
-bool SpikeTimeTilingCoefficient(const SCorrelChan& a, const SCorrelChan& b, int length, int d, double& sttc);
+bool SpikeTimeTilingCoefficient(const SCorrelChan& a, const SCorrelChan& b, int length, long long d, double& sttc);
 // The whole result text: method 0 the index lines of every ordered pair, 1 the STTC table.
-std::string CorrelIdxText(const std::vector<SCorrelChan>& chans, int method, int length, int w0, int w1);
+std::string CorrelIdxText(const std::vector<SCorrelChan>& chans, int method, int length, long long w0, long long w1);
 
 // ---- Multi-channel latency ----
 

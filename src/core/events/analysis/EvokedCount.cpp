@@ -1,6 +1,8 @@
 #include "events/analysis/EvokedCount.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "doc/DataDoc.h"
 #include "platform/Host.h"
@@ -10,14 +12,21 @@ std::vector<int> CountEvokedEvents(const CDataDoc& doc, int responseChan, int ba
     const int n = doc.GetNumEvents(responseChan), m = doc.GetNumEvents(baseChan);
     std::vector<int> counts(std::size_t(m), 0);
     if (n == 0) return counts;
+    // In samples: a response exactly the search time after its stimulus counts wherever the two lie
+    // (their times in ms, summed with the search time, can differ in the last bit).
+    const double limit = searchMs / doc.GetSampleInterval();
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(limit));
     int r = 0;   // shared by all stimuli: it never moves back
     for (int k = 0; k < m; ++k) {
-        const double t = doc.GetEventStartTime(baseChan, k);
-        double end = t + searchMs;
-        if (truncate && k + 1 < m) end = std::min(end, doc.GetEventStartTime(baseChan, k + 1));
-        while (r < n && doc.GetEventStartTime(responseChan, r) <= t) ++r;
+        const int t = doc.GetEventStart(baseChan, k);
+        const int next = truncate && k + 1 < m ? doc.GetEventStart(baseChan, k + 1) : INT_MAX;
+        while (r < n && doc.GetEventStart(responseChan, r) <= t) ++r;
         int count = 0;
-        for (; r < n && doc.GetEventStartTime(responseChan, r) <= end; ++r) ++count;
+        for (; r < n; ++r) {
+            const int s = doc.GetEventStart(responseChan, r);
+            if (s > next || double(s) - double(t) > limit + tolerance) break;
+            ++count;
+        }
         counts[std::size_t(k)] = count;
     }
     return counts;

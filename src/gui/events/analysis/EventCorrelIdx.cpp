@@ -18,6 +18,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EventChanListEdit.h"
 #include "kit/TabStops.h"
+#include "numerics/Rounding.h"
 #include "view/RadioIndex.h"
 
 namespace {
@@ -155,12 +156,15 @@ void CEventCorrelIdx::Calculate()
     m_ResultText.clear();
     if (doc && m_pListEdit) {
         const std::vector<int> list = m_pListEdit->GetChanList();
-        int w0 = 0, w1 = 0;
+        // Window offsets in samples, rounded halves away from zero; a time far beyond the recording
+        // saturates instead of wrapping round an int.
+        const double si = doc->GetSampleInterval();
+        long long w0 = 0, w1 = 0;
         if (m_nMethod == 0) {
-            w0 = doc->TimeToSample(m_fStart);
-            w1 = doc->TimeToSample(m_fEnd);
+            w0 = numerics::RoundToCount(m_fStart / si);
+            w1 = numerics::RoundToCount(m_fEnd / si);
         } else {
-            w1 = doc->TimeToSample(m_fHalfWindow);
+            w1 = numerics::RoundToCount(m_fHalfWindow / si);
             w0 = -w1;
         }
         std::vector<std::vector<int>> starts(list.size());

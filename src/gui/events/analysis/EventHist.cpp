@@ -965,6 +965,7 @@ void CEventHist::OptimiseBinNumber()
     m_pGraph->SetAutoScaleX(1, 0);
     m_nBins = best;
     m_pGraph->SetNumBins(best, false);
+    UpdateData(false);   // the re-read takes the bin number from its box
     RetrieveData(kRetrieveView);
     if (m_pFitMix) m_pFitMix->UpdatePdfLine();
     if (m_bShowOptGraph) ShowBinNumberLogP(this, std::move(logP), best, kMaxBins);

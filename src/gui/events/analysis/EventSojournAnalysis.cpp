@@ -292,7 +292,9 @@ void CEventSojournAnalysis::DrawCurveAndStats()
     m_pGraph->RemoveAllCurves();
     const SHistBinsView bins = Bins();
     std::valarray<float> x, y;
-    SojournMixtureCurve(m_Mix, bins, m_pGraph->GetTotal(), x, y);
+    // Expected counts of every sojourn supplied, those outside the x range included.
+    const int supplied = m_pGraph->GetTotal() + m_pGraph->GetCountAbove() + m_pGraph->GetCountBelow();
+    SojournMixtureCurve(m_Mix, bins, supplied, x, y);
     m_pGraph->AddCurve(x, y, 0x0000FF, 0, 1, true);
     const SSojournFigures f = SojournFigures(m_Mix, bins);
     m_pLL->setText(QString::number(f.m_LL, 'f', 3));
