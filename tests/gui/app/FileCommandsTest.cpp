@@ -565,7 +565,8 @@ TEST_F(FileCommandsTest, SaveAsWritesANativeFileOrTextUnderTheChosenNameAndOpens
     CDataDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
 
-    // Native, the name typed without extension.
+    // Native, the name typed without extension. The information text of a trace goes with it.
+    doc->SetTraceText(1, "Units: mV\r\nelectrode 2");
     m_Host->fileChoices.push_back({Path("copy")});
     m_Host->filterChoices.push_back(1);
     {
@@ -582,6 +583,7 @@ TEST_F(FileCommandsTest, SaveAsWritesANativeFileOrTextUnderTheChosenNameAndOpens
     EXPECT_EQ(doc->GetFileComment(), "original");   // the open document keeps its own
     EXPECT_NE(c->GetHistoryText().find(": File: Save As\r\n"), std::string::npos);
     EXPECT_EQ(c->GetNumTraces(), 2);
+    EXPECT_EQ(c->GetTraceText(1), "Units: mV\r\nelectrode 2");
     for (int i : {0, 2999}) EXPECT_FLOAT_EQ(c->GetSampleValue(0, i), Value(0, i));
 
     // Text, with the text filter.
