@@ -105,6 +105,9 @@ bool CDataDoc::SaveAsNativeFile(const std::string& path, const std::string& text
         CWholeFileReads reads(*this);
         written = WriteWholeFile(path, [&](CArchive& ar) {
             CFloatDoc copy(*this);
+            // A copy for a transform starts without information texts; a saved copy is the whole
+            // document and keeps them.
+            for (int t = 0; t < kMaxTraces; ++t) copy.SetTraceText(t, GetTraceText(t));
             copy.SetHistoryText(HistoryDate() + GetPathName() + ": File: Save As\r\n\r\n");
             copy.WriteFloatHeader(ar);
             WriteAllTraceSamples(ar);

@@ -8,6 +8,28 @@
 #include "doc/WholeFileReads.h"
 #include "platform/Host.h"
 
+namespace {
+
+// A text of several lines or cells as one cell of a title line: each run of line breaks and tabs
+// becomes one space, and none stands at either end.
+std::string OneCell(const std::string& text)
+{
+    std::string cell;
+    bool gap = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n' || c == '\t') {
+            gap = true;
+            continue;
+        }
+        if (gap && !cell.empty()) cell += ' ';
+        gap = false;
+        cell += c;
+    }
+    return cell;
+}
+
+}   // namespace
+
 bool CDataDoc::ExportText(const std::string& path, const std::string& comment, bool interactive, IProgress* progress)
 {
     if (m_HasGaps && interactive &&
@@ -49,8 +71,7 @@ bool CDataDoc::ExportText(const std::string& path, const std::string& comment, b
         }
         file.WriteString(line + "\r\n");
         line.clear();
-        for (int t = 0; t < n; ++t)
-            line += GetTraceText(t) + "\t";
+        for (int t = 0; t < n; ++t) line += OneCell(GetTraceText(t)) + "\t";
         for (std::size_t i = 0; i < chans.size(); ++i)
             line += "on time\tduration\t";
         file.WriteString(line + "\r\n");

@@ -565,7 +565,8 @@ TEST_F(FileCommandsTest, SaveAsWritesANativeFileOrTextUnderTheChosenNameAndOpens
     CDataDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
 
-    // Native, the name typed without extension.
+    // Native, the name typed without extension. The information text of a trace goes with it.
+    doc->SetTraceText(1, "Units: mV\r\nelectrode 2");
     m_Host->fileChoices.push_back({Path("copy")});
     m_Host->filterChoices.push_back(1);
     {
@@ -582,6 +583,7 @@ TEST_F(FileCommandsTest, SaveAsWritesANativeFileOrTextUnderTheChosenNameAndOpens
     EXPECT_EQ(doc->GetFileComment(), "original");   // the open document keeps its own
     EXPECT_NE(c->GetHistoryText().find(": File: Save As\r\n"), std::string::npos);
     EXPECT_EQ(c->GetNumTraces(), 2);
+    EXPECT_EQ(c->GetTraceText(1), "Units: mV\r\nelectrode 2");
     for (int i : {0, 2999}) EXPECT_FLOAT_EQ(c->GetSampleValue(0, i), Value(0, i));
 
     // Text, with the text filter.
@@ -833,7 +835,11 @@ TEST_F(FileCommandsTest, SaveAsWithTheTextTypeChosenInTheFileDialogWritesText)
     m_Host = std::make_unique<CDialogHost>(m_Shell);
     const std::string path = Path("rec.skmr-dat");
     WriteNative(path);
-    ASSERT_NE(Open(path), nullptr);
+    CDataDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    // An information text of several lines (as Traces > Information takes it) stays one cell of the
+    // title line, so that the table keeps one title line and its columns.
+    doc->SetTraceText(0, "Units: mV\r\nGain 10\tx\r\n");
     const QString table = QString::fromStdString(Path("table"));
     {
         CModalSequence dialogs({[table](QWidget* w) {
@@ -852,7 +858,14 @@ TEST_F(FileCommandsTest, SaveAsWithTheTextTypeChosenInTheFileDialogWritesText)
         EXPECT_TRUE(dialogs.Done());
     }
     EXPECT_FALSE(fs::exists(Path("table.skmr-dat")));
-    EXPECT_EQ(ReadAll(Path("table.txt")).rfind("as text\r\nSample interval:\t0.100000\r\n", 0), 0u);
+    const std::string text = ReadAll(Path("table.txt"));
+    EXPECT_EQ(text.rfind("as text\r\nSample interval:\t0.100000\r\n", 0), 0u);
+    std::vector<std::string> lines;
+    for (std::size_t p = 0, q; lines.size() < 7 && (q = text.find("\r\n", p)) != std::string::npos; p = q + 2)
+        lines.push_back(text.substr(p, q - p));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], "Units: mV Gain 10 x\t\ton time\tduration\t");   // channel a holds events
+    EXPECT_EQ(lines[6].rfind("0.000000\t", 0), 0u) << lines[6];
 }
 
 // The document menu's "Retain current settings" is the Template command: it asks which settings to
