@@ -158,10 +158,24 @@ protected:
             if (!m_Wm.waitForFinished(3000)) m_Wm.kill();
         }
     }
-    // Waits until the manager has framed window (its frame taller than the window).
+    // Waits until the manager has framed window (its frame taller than the window) and has caught up
+    // with the window's own last resize: the frame's margins stay the same for a while (a message box
+    // sizes itself again as it shows, and a busy manager frames the earlier size first).
     static bool Framed(const QWidget* window)
     {
-        return QTest::qWaitFor([window] { return window->frameGeometry().height() > window->height(); }, 3000);
+        QMargins last;
+        int steady = 0;
+        return QTest::qWaitFor(
+            [&] {
+                const QRect f = window->frameGeometry(), g = window->geometry();
+                const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                                 f.bottom() - g.bottom());
+                steady = m == last && m.top() > 0 ? steady + 1 : 0;
+                last = m;
+                QTest::qWait(20);
+                return steady >= 5;
+            },
+            5000);
     }
     // The frame clears the menu bar, and the window is wide enough for its whole title in the title
     // bar's bold font beside the frame's four buttons (each about as wide as the title bar is tall).
