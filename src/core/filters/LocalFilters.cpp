@@ -77,10 +77,22 @@ bool RemoveLocalDCTransformBlock(CDataTransform& t, int trace, CArchive* ar, int
 // ---------------------------------------------------------------------------------------------------
 // Integrate
 
+namespace {
+
+// The whole sample intervals in ms: a quotient within rounding of a whole number is that number
+// (0.3 / 0.1 is 2.9999999999999996 in binary, and an interval may be held in single precision).
+double WholeIntervals(double ms, double sampleInterval)
+{
+    const double q = ms / sampleInterval, whole = std::round(q);
+    return std::fabs(q - whole) <= 1e-6 * std::max(1.0, whole) ? whole : std::trunc(q);
+}
+
+}   // namespace
+
 CIntegrateFilter::CIntegrateFilter(const CIntegrateSettings& s, double sampleInterval)
     : m_Mode(s.m_Mode), m_ResetType(s.m_ResetType), m_Scaling(s.m_Scaling), m_ResetTime(s.m_ResetTime),
       m_ResetValue(s.m_ResetValue), m_Interval(sampleInterval),
-      m_Bin(std::size_t(std::max(1.0, std::trunc(s.m_BinWidth / sampleInterval))))
+      m_Bin(std::size_t(std::max(1.0, WholeIntervals(s.m_BinWidth, sampleInterval))))
 {
 }
 
@@ -113,8 +125,10 @@ void CIntegrateFilter::Process(const float* x, std::size_t count, CFilterSink& o
         }
         m_Sum += v;
         if (m_ResetType == CIntegrateSettings::kResetAfterTime) {
-            m_Elapsed += m_Interval;
-            if (m_Elapsed > m_ResetTime) {
+            // The time since the restart as a count of intervals, so that rounding neither adds up
+            // nor makes a whole number of intervals exceed a reset time it equals.
+            m_Elapsed += 1.0;
+            if (m_Elapsed * m_Interval > m_ResetTime * (1.0 + 1e-6)) {
                 m_Sum = v;
                 m_Elapsed = 0.0;
             }

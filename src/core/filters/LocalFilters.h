@@ -42,7 +42,7 @@ private:
     int m_Mode, m_ResetType, m_Scaling;
     double m_ResetTime, m_ResetValue, m_Interval;
     std::size_t m_Bin;
-    double m_Sum = 0.0, m_Elapsed = 0.0;
+    double m_Sum = 0.0, m_Elapsed = 0.0;   // m_Elapsed: sample intervals since the last restart
     std::size_t m_InBin = 0;
 };
 

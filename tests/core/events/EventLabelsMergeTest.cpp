@@ -168,7 +168,7 @@ TEST(MergeOverlappingEvents, RunsOfEachListedChannel)
     s.m_Label = "merged";
     ASSERT_TRUE(MergeOverlappingEvents(*doc, s));
     EXPECT_EQ(TableOf(*doc, 4), (CTable{{10, 30}, {40, 50}}));   // touching events join
-    EXPECT_EQ(TableOf(*doc, 5), (CTable{{10, 30}}));             // the end of the event read last
+    EXPECT_EQ(TableOf(*doc, 5), (CTable{{10, 50}}));             // the inner event does not shorten it
     EXPECT_EQ(doc->GetEventChanName(5), "merged");
     EXPECT_EQ(doc->GetEventChanColour(5), 0x00FF00u);             // the destination keeps its colour
     EXPECT_NE(doc->GetHistoryText().find("Event Merge Overlaps"), std::string::npos);

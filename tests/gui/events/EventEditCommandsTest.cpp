@@ -276,6 +276,20 @@ TEST_F(EventEditCommandsTest, MergesLabelsMarkersAndDeletion)
     EXPECT_EQ(m_Doc->GetNumEvents(21), 2);
 }
 
+// An event that holds the next one within it keeps its end: the run spans every event it joins.
+TEST_F(EventEditCommandsTest, MergeOverlapsSpansAnEventThatHoldsTheNext)
+{
+    for (auto [start, end] : CTable{{10, 50}, {20, 30}, {40, 60}, {100, 110}, {110, 120}})
+        m_Doc->EventChans().AddEvent(10, std::make_unique<CEventSK>(start, end, 0.0f, 0, 0));
+    ASSERT_TRUE(Run(QStringLiteral("Event edit/Merge"), QStringLiteral("Merge overlapping events in channel"),
+                    FBase([](CEventBaseDlg& d) {
+                        d.m_pListEdit->SetChanList({10}, true);
+                        Pump();
+                        Dest(d, 11);
+                    })));
+    EXPECT_EQ(TableOf(*m_Doc, 11), (CTable{{10, 60}, {100, 120}}));
+}
+
 TEST_F(EventEditCommandsTest, FilterWindowsOpenOnceAndApply)
 {
     CCommandTable& t = m_Shell.Commands();

@@ -340,6 +340,50 @@ TEST_F(FilterDialogsTest, RemoveLocalDCAndIntegrateRunFromTheMenu)
     EXPECT_TRUE(m_Forward->messages.empty());
 }
 
+// Integrate at 0.1 ms: a bin of 0.3 ms holds 3 samples and a reset after 2 ms comes on the 21st
+// sample, although 0.3 / 0.1 is not exactly 3 in binary and twenty steps of 0.1 add up to more than 2.
+TEST_F(FilterDialogsTest, IntegrateBinsAndResetTimesCountWholeSampleIntervals)
+{
+    const auto run = [this](int trace, const std::function<void(CIntegrate*)>& set) {
+        m_Shell.Commands().UpdateAll();
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<CIntegrate*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->m_pWriteNewFile->setChecked(false);
+            dlg->m_pReplace->setChecked(true);
+            dlg->m_pTraceList->setText(QString::number(trace));
+            set(dlg);
+            dlg->accept();
+        });
+        m_Shell.Commands().Action(ID_TRANSFORM_INTEGRATE)->trigger();
+        QApplication::processEvents();
+    };
+    run(1, [](CIntegrate* dlg) {
+        dlg->m_Mode[1]->click();
+        dlg->m_pBinWidth->setText(QStringLiteral("0.3"));
+        dlg->OnEditKillFocus();
+    });
+    run(2, [](CIntegrate* dlg) {
+        dlg->m_Reset[1]->click();
+        dlg->m_pResetTime->setText(QStringLiteral("2"));
+        dlg->OnEditKillFocus();
+    });
+    auto out = OpenNativeDataFile(m_Path);
+    ASSERT_TRUE(out);
+    const auto v = ReadAllSamples(*out);
+    for (int i = 0; i < 2000; ++i) {
+        const int bin = i - i % 3;
+        const double binSum = double(Sample(0, bin)) + Sample(0, bin + 1) + (bin + 2 < 2000 ? Sample(0, bin + 2) : 0.0);
+        ASSERT_NEAR(v[0][std::size_t(i)], binSum, 1e-4) << i;
+        // 2 ms are passed on the 21st sample (index 20), which starts the sum anew; then every 21st.
+        const int start = i < 20 ? 0 : 20 + 21 * ((i - 20) / 21);
+        double sum = 0.0;
+        for (int j = start; j <= i; ++j) sum += double(Sample(1, j));
+        ASSERT_NEAR(v[1][std::size_t(i)], sum, 1e-3) << i;
+    }
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+}
+
 TEST_F(FilterDialogsTest, FirRefusesOddOrdersListsItsTapsAndRunsFromTheMenu)
 {
     CCommandTable& commands = m_Shell.Commands();

@@ -1,5 +1,7 @@
 #include "events/edit/EventMergeOverlapSettings.h"
 
+#include <algorithm>
+
 #include "app/NumberLists.h"
 #include "doc/DataDoc.h"
 #include "events/edit/EventOpHelpers.h"
@@ -44,7 +46,8 @@ bool MergeOverlappingEvents(CDataDoc& doc, const CEventMergeOverlapSettings& s)
                 runs.emplace_back(curStart, curEnd);
                 curStart = source.GetEventStart(i);
             }
-            curEnd = source.GetEventEnd(i);
+            // The later of the two ends: an event held within the current one does not shorten it.
+            curEnd = std::max(curEnd, source.GetEventEnd(i));
         }
         runs.emplace_back(curStart, curEnd);
         // The destination keeps its colours and display settings; it takes the events and texts.
