@@ -112,6 +112,16 @@ protected:
         Pump();
         return qobject_cast<D*>(m_Shell.Commands().Host().OwnedWindow(slot));
     }
+    // Event edit > Threshold with the whole recording in view, writing to channel 3.
+    CEventThreshold* OpenThresholdOnTheWholeRecording()
+    {
+        auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
+        if (!view) return nullptr;
+        view->SetTimeWindow({0.0, 2000.0});
+        auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+        if (dlg) dlg->m_pDestEdit->SetChan(3, true);
+        return dlg;
+    }
     static void Type(QLineEdit* e, const char* text)
     {
         e->setText(QString::fromLatin1(text));
@@ -260,12 +270,8 @@ TEST_F(DetectionMenuTest, PeakToPeakSpikesAndOutlierThreshold)
 // (its Close button is the default), and Analyse writes the events under that label.
 TEST_F(DetectionMenuTest, ReturnInAThresholdBoxTakesTheEntryAndKeepsTheWindowOpen)
 {
-    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
-    ASSERT_NE(view, nullptr);
-    view->SetTimeWindow({0.0, 2000.0});
-    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    auto* dlg = OpenThresholdOnTheWholeRecording();
     ASSERT_NE(dlg, nullptr);
-    dlg->m_pDestEdit->SetChan(3, true);
     Pump();
     dlg->activateWindow();
     Type(dlg->m_pLevel[1], "0.5");
@@ -294,12 +300,8 @@ TEST_F(DetectionMenuTest, ReturnInAThresholdBoxTakesTheEntryAndKeepsTheWindowOpe
 // s.d. 2/7) 0.75 s.d. puts both levels at 4.5/7, so each event holds the samples 5/7 and 6/7.
 TEST_F(DetectionMenuTest, ThresholdOffsetMultiplierFollowsTheOnsetOne)
 {
-    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
-    ASSERT_NE(view, nullptr);
-    view->SetTimeWindow({0.0, 2000.0});
-    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    auto* dlg = OpenThresholdOnTheWholeRecording();
     ASSERT_NE(dlg, nullptr);
-    dlg->m_pDestEdit->SetChan(3, true);
     dlg->m_pTraceEdit->SetTrace(1, true, false);
     Pump();
     ASSERT_TRUE(dlg->m_pOffEqualsOn->isChecked());
@@ -323,12 +325,8 @@ TEST_F(DetectionMenuTest, ThresholdOffsetMultiplierFollowsTheOnsetOne)
 // merges all into one.
 TEST_F(DetectionMenuTest, ThresholdHugeDurationsActAsUnbounded)
 {
-    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
-    ASSERT_NE(view, nullptr);
-    view->SetTimeWindow({0.0, 2000.0});
-    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    auto* dlg = OpenThresholdOnTheWholeRecording();
     ASSERT_NE(dlg, nullptr);
-    dlg->m_pDestEdit->SetChan(3, true);
     Pump();
     Type(dlg->m_pLevel[0], "1");
     const struct {
@@ -354,12 +352,8 @@ TEST_F(DetectionMenuTest, ThresholdHugeDurationsActAsUnbounded)
 // level keeps its value, and Analyse writes what the last good levels find.
 TEST_F(DetectionMenuTest, ThresholdLevelsRefuseNaNAndInfinity)
 {
-    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
-    ASSERT_NE(view, nullptr);
-    view->SetTimeWindow({0.0, 2000.0});
-    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    auto* dlg = OpenThresholdOnTheWholeRecording();
     ASSERT_NE(dlg, nullptr);
-    dlg->m_pDestEdit->SetChan(3, true);
     Pump();
     Type(dlg->m_pLevel[0], "1");
     Type(dlg->m_pLevel[1], "0.5");
@@ -502,12 +496,8 @@ TEST_F(DetectionMenuTest, ThresholdChoicesStayTickedAfterClicks)
 // 5 - 15 ms and shows End 15, so that the next Analyse runs without the message.
 TEST_F(DetectionMenuTest, CorrectedUserTimeIsShownInTheDialog)
 {
-    auto* view = qobject_cast<CSkelmora*>(m_Shell.Commands().Host().ActiveMainView());
-    ASSERT_NE(view, nullptr);
-    view->SetTimeWindow({0.0, 2000.0});
-    auto* dlg = Open<CEventThreshold>("Threshold", kEventThreshold);
+    auto* dlg = OpenThresholdOnTheWholeRecording();
     ASSERT_NE(dlg, nullptr);
-    dlg->m_pDestEdit->SetChan(3, true);
     Pump();
     dlg->m_pRegion[2]->click();
     Type(dlg->m_pStartEdit, "5");

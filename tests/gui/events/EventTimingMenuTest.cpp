@@ -76,6 +76,35 @@ protected:
         EXPECT_TRUE(item && item->isEnabled()) << name;
         return item;
     }
+    // Event analyse > Correlation index on the two channels: the index's text (with an end time typed
+    // first, when one is given) and the STTC's for the half-window typed.
+    struct SCorrelationTexts {
+        QString index, sttc;
+    };
+    SCorrelationTexts CorrelationTexts(const QString& end, const QString& halfWindow)
+    {
+        SCorrelationTexts texts;
+        QAction* item = Item("Correlation index");
+        if (!item) return texts;
+        OnNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<CEventCorrelIdx*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->m_pListEdit->SetChanList(m_Chans, true);
+            QApplication::processEvents();
+            if (!end.isEmpty()) {
+                dlg->EndEdit()->setText(end);
+                dlg->EndEdit()->KillFocus(0);
+            }
+            texts.index = dlg->ResultText();
+            dlg->MethodButton(1)->click();
+            dlg->HalfWindowEdit()->setText(halfWindow);
+            dlg->HalfWindowEdit()->KillFocus(0);
+            texts.sttc = dlg->ResultText();
+            static_cast<QDialog*>(dlg)->accept();
+        });
+        item->trigger();
+        return texts;
+    }
     std::unique_ptr<CScriptedReaderQuestions> m_pQuestions;
     std::vector<int> m_Chans;
 };
@@ -86,24 +115,8 @@ protected:
 TEST_F(EventTimingMenuTest, CorrelationIndexOfTwoMotorUnits)
 {
     SKM_REQUIRE_FIXTURES();
-    CDataDoc* doc = OpenMotorUnits();
-    ASSERT_NE(doc, nullptr);
-    QAction* item = Item("Correlation index");
-    ASSERT_NE(item, nullptr);
-    QString indexText, sttcText;
-    OnNextModal([&](QWidget* w) {
-        auto* dlg = qobject_cast<CEventCorrelIdx*>(w);
-        ASSERT_NE(dlg, nullptr);
-        dlg->m_pListEdit->SetChanList(m_Chans, true);
-        QApplication::processEvents();
-        indexText = dlg->ResultText();
-        dlg->MethodButton(1)->click();
-        dlg->HalfWindowEdit()->setText(QStringLiteral("10"));
-        dlg->HalfWindowEdit()->KillFocus(0);
-        sttcText = dlg->ResultText();
-        static_cast<QDialog*>(dlg)->accept();
-    });
-    item->trigger();
+    ASSERT_NE(OpenMotorUnits(), nullptr);
+    const auto [indexText, sttcText] = CorrelationTexts({}, QStringLiteral("10"));
     const QString a = QString::fromStdString(EventChanLabel(m_Chans[0])),
                   b = QString::fromStdString(EventChanLabel(m_Chans[1]));
     EXPECT_TRUE(indexText.startsWith(QStringLiteral("Reference\tother\tIndex\tp\tsig\r\n") + a + "\t" + b + "\t"))
@@ -141,12 +154,17 @@ TEST_F(EventTimingMenuTest, CorrelationIndexUserTimesFarBeyondTheRecording)
         seen = true;
         cAnalWnd* window = dlg->AnalysisWindow();
         window->ModeButton(2)->click();
+        // Each box is taken as its focus leaves it, through the window's event loop.
         TypeAndPress(window->StartEdit(), start, Qt::Key_Tab);
+        Pump();
         TypeAndPress(window->EndEdit(), "1e12", Qt::Key_Tab);
+        (void)QTest::qWaitFor([&] { return window->GetEventRange(c) == std::make_pair(first, n - 1); }, 3000);
         EXPECT_EQ(window->GetEventRange(c), std::make_pair(first, n - 1));
         EXPECT_EQ(window->GetDocEventRange(c), std::make_pair(first, n - 1));
         TypeAndPress(window->EndEdit(), "2e12", Qt::Key_Tab);
+        Pump();
         TypeAndPress(window->StartEdit(), "1e12", Qt::Key_Tab);
+        (void)QTest::qWaitFor([&] { return window->GetEventRange(c).first == -1; }, 3000);
         EXPECT_EQ(window->GetEventRange(c).first, -1);
         EXPECT_EQ(window->GetDocEventRange(c).first, -1);
         static_cast<QDialog*>(dlg)->accept();
@@ -163,25 +181,8 @@ TEST_F(EventTimingMenuTest, CorrelationIndexUserTimesFarBeyondTheRecording)
 TEST_F(EventTimingMenuTest, CorrelationWindowsBeyondTheRecording)
 {
     SKM_REQUIRE_FIXTURES();
-    CDataDoc* doc = OpenMotorUnits();
-    ASSERT_NE(doc, nullptr);
-    QAction* item = Item("Correlation index");
-    ASSERT_NE(item, nullptr);
-    QString indexText, sttcText;
-    OnNextModal([&](QWidget* w) {
-        auto* dlg = qobject_cast<CEventCorrelIdx*>(w);
-        ASSERT_NE(dlg, nullptr);
-        dlg->m_pListEdit->SetChanList(m_Chans, true);
-        dlg->EndEdit()->setText(QStringLiteral("1e30"));
-        dlg->EndEdit()->KillFocus(0);
-        indexText = dlg->ResultText();
-        dlg->MethodButton(1)->click();
-        dlg->HalfWindowEdit()->setText(QStringLiteral("1e30"));
-        dlg->HalfWindowEdit()->KillFocus(0);
-        sttcText = dlg->ResultText();
-        static_cast<QDialog*>(dlg)->accept();
-    });
-    item->trigger();
+    ASSERT_NE(OpenMotorUnits(), nullptr);
+    const auto [indexText, sttcText] = CorrelationTexts(QStringLiteral("1e30"), QStringLiteral("1e30"));
     const std::string a = EventChanLabel(m_Chans[0]), b = EventChanLabel(m_Chans[1]);
     const std::vector<std::string> lines = {
         "Reference\tother\tIndex\tp\tsig",
