@@ -83,6 +83,9 @@ TEST_F(SimBoardChooserTest, TimePerDivisionTypedWhileScrollingIsKeptUntilLeft)
 
     // Types text; the display moves the window on at least once before the box is left with Tab.
     const auto typeAndLeave = [&](const QString& text) {
+        // The user's next keys come after the program has handled the last box left (the view takes
+        // the focus once a live timebase is taken, and the box it took it from reports leaving).
+        Pump(50);
         TypeOver(perDiv, text);
         const double start = view->GetStartTime();
         ASSERT_TRUE(PumpFor([&] { return view->GetStartTime() != start; }, 30.0));
