@@ -170,6 +170,28 @@ std::string FormatFixed(double value, int decimals)
     return FormatC("%.*f", decimals, value);
 }
 
+namespace {
+template <typename T>
+std::string FixedOrShortest(T value, int decimals, std::size_t maxChars)
+{
+    std::string text = FormatFixed(value, decimals);
+    if (text.size() <= maxChars || !std::isfinite(value)) return text;
+    char shortest[40];
+    const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, value);
+    return std::string(shortest, r.ptr);
+}
+}   // namespace
+
+std::string FormatFixedOrShortest(double value, int decimals, std::size_t maxChars)
+{
+    return FixedOrShortest(value, decimals, maxChars);
+}
+
+std::string FormatFixedOrShortest(float value, int decimals, std::size_t maxChars)
+{
+    return FixedOrShortest(value, decimals, maxChars);
+}
+
 double FloatAsDecimal(float value)
 {
     if (!std::isfinite(value)) return double(value);

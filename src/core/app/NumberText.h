@@ -2,6 +2,7 @@
 // Numbers as text for the edits and dialog exchanges: reading what the user typed and showing values
 // through printf-style formats. Everything here uses the C locale's decimal point, whatever locale
 // the process runs in, so a value reads back the same on every machine.
+#include <cstddef>
 #include <string>
 
 // ---- Reading ----
@@ -36,6 +37,10 @@ std::string FormatIntValue(const std::string& format, int value);
 std::string FormatFloatValue(const std::string& format, double value);
 // "%.*f" in the C locale.
 std::string FormatFixed(double value, int decimals);
+// FormatFixed, or where that text runs past maxChars the value's shortest decimal ("1e+308", a float's
+// own "3.4e+38"), which reads back as the same value.
+std::string FormatFixedOrShortest(double value, int decimals, std::size_t maxChars);
+std::string FormatFixedOrShortest(float value, int decimals, std::size_t maxChars);
 // The value rounded to digits significant digits in fixed notation, trailing zeros and a trailing
 // point removed: 1234.5678 with 3 digits gives "1230", 0.000123456 with 2 gives "0.00012".
 std::string FormatDoubleSig(double value, int digits);

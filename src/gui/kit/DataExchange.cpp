@@ -1,7 +1,6 @@
 #include "kit/DataExchange.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <type_traits>
 
@@ -293,34 +292,20 @@ void DDX_Text(CDataExchange* pDX, QLineEdit* edit, double& value)
                    [](double v) { return FormatGeneral(v, 15); });
 }
 
-namespace {
-// The fixed text of a value, or, where that runs past the 31 characters the exchange reads back (a
-// float near its maximum, a limit of 1e308), the value's shortest decimal ("1e+308"): the box then
-// shows what the value holds and reads back as the same value, not as the number its first 31
-// digits make.
-template <typename T>
-std::string FixedOrShortest(T value, int digits)
-{
-    std::string text = FormatFixed(value, digits);
-    if (text.size() <= 31 || !std::isfinite(value)) return text;
-    char shortest[40];
-    const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, value);
-    return std::string(shortest, r.ptr);
-}
-}   // namespace
-
 void DDX_FloatDigits(CDataExchange* pDX, QLineEdit* edit, float& value, int digits)
 {
     if (digits == -1) return DDX_Text(pDX, edit, value);
     ExchangeNumber(pDX, edit, value, kFloatPrefixBox, 31, ScanFloatPrefix, kParseRealMessage,
-                   [digits](float v) { return FixedOrShortest(v, digits); });
+                   [digits](float v) { return FormatFixedOrShortest(v, digits, 31); });
 }
 
 void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
 {
     ExchangeNumber(pDX, edit, value, kDoubleBox, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) {
         // A value that rounds to zero at these digits shows no sign: never "-0.0000".
-        std::string text = FixedOrShortest(v, digits);
+        // A value whose fixed text would run past what the exchange reads back shows its shortest
+        // decimal, which reads back as the same value.
+        std::string text = FormatFixedOrShortest(v, digits, 31);
         if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
         return text;
     });
