@@ -2,6 +2,7 @@
 
 #include <muParser.h>
 
+#include "app/NumberText.h"
 #include "numerics/EquationParser.h"
 #include "platform/Host.h"
 
@@ -59,5 +60,8 @@ bool CEquationCalculator::SetEquation(const std::string& equation)
 
 std::string CEquationCalculator::FormatResult(int decimals) const
 {
-    return StrFormat("%.*lf", decimals, m_Result);
+    // Beyond 17 whole digits a double's fixed text shows the digits of its binary expansion, which no
+    // one typed or computed: such a result shows its shortest decimal instead.
+    const std::size_t fits = 17 + (m_Result < 0 ? 1 : 0) + (decimals > 0 ? std::size_t(decimals) + 1 : 0);
+    return FormatFixedOrShortest(m_Result, decimals, fits);
 }

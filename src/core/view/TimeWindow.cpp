@@ -142,7 +142,7 @@ double RoundTimeToEdit(double ms, double sampleInterval, int units)
 
 double TimePerDivShown(double perDiv, int metric) { return metric == 1 ? perDiv * kTimeDivisions : perDiv; }
 
-CTimeEditRead ReadTimeEdit(ETimeEdit which, const std::string& text, int units, int metric)
+CTimeEditRead ReadTimeEdit(ETimeEdit which, const std::string& text, int units, int metric, double sampleInterval)
 {
     CTimeEditRead r;
     double v = 0;
@@ -170,8 +170,17 @@ CTimeEditRead ReadTimeEdit(ETimeEdit which, const std::string& text, int units, 
                                               : "Couldn't read a number for the View time per division/viewport.";
     }
     if (!r.message.empty()) return r;
+    // 2^44 sample intervals: the window's sample positions still resolve there.
+    const double ms = v * TimeUnitFactor(units);
+    if (sampleInterval > 0 &&
+        (which == ETimeEdit::PerDiv ? ms * kTimeDivisions : ms) > std::ldexp(sampleInterval, 44)) {
+        r.message = which == ETimeEdit::Start ? "View start time is too large."
+                    : which == ETimeEdit::End ? "View end time is too large."
+                                              : "View time per division/viewport is too large.";
+        return r;
+    }
     r.ok = true;
-    r.value = v * TimeUnitFactor(units);
+    r.value = ms;
     return r;
 }
 

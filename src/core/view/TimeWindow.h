@@ -82,7 +82,10 @@ struct CTimeEditRead {
     double value = 0.0;
     std::string message;
 };
-CTimeEditRead ReadTimeEdit(ETimeEdit which, const std::string& text, int units, int metric);
+// Given the sample interval, times so large that a window there could no longer be told from its
+// start by two sample intervals (far beyond any recording) are refused as too large.
+CTimeEditRead ReadTimeEdit(ETimeEdit which, const std::string& text, int units, int metric,
+                           double sampleInterval = 0.0);
 
 // ---- Timebase slider ----------------------------------------------------------------------------
 // The thumb in the 8-pixel strip at the bottom of the client area: the whole data-area width when

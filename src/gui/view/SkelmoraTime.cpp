@@ -274,7 +274,8 @@ void CSkelmora::UpdateData(bool saveAndValidate)
             // A read-only edit shows what the view set (a recording's live window, which may start
             // before 0): there is nothing typed to take or refuse.
             if (e.edit->isReadOnly()) continue;
-            const CTimeEditRead r = ReadTimeEdit(e.which, e.edit->text().toStdString(), m_TimeUnits, m_TimebaseMetric);
+            const CTimeEditRead r =
+                ReadTimeEdit(e.which, e.edit->text().toStdString(), m_TimeUnits, m_TimebaseMetric, GetSampleInterval());
             if (r.ok) *e.member = r.value;
             else Host().MessageBox(r.message, MB_ICONSTOP);
         }

@@ -209,6 +209,23 @@ TEST_F(TransformSettingsTest, EquationCalculatorValues)
     ASSERT_TRUE(calc.Evaluate());
     EXPECT_EQ(calc.FormatResult(3), "4.000");
     EXPECT_EQ(calc.FormatResult(0), "4");
+    // Results beyond 17 whole digits show their shortest decimal, not a double's binary expansion.
+    const struct {
+        double x;
+        int decimals;
+        const char* shown;
+    } large[] = {{12345678901234567.0 - 3, 2, "12345678901234568.00"},   // 17 whole digits: fixed
+                 {1e17, 2, "1e+17"},
+                 {1e23, 3, "1e+23"},
+                 {-1e308, 0, "-1e+308"},
+                 {1e308, 14, "1e+308"}};
+    for (const auto& l : large) {
+        calc.SetX(l.x);
+        calc.SetParam(0, 1);
+        ASSERT_TRUE(calc.Evaluate());
+        EXPECT_EQ(calc.FormatResult(l.decimals), l.shown) << l.x;
+    }
+    calc.SetX(1);
     struct Case {
         std::string equation;
         double value;

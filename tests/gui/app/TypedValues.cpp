@@ -7,10 +7,13 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -19,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -35,6 +39,7 @@
 #include "kit/NumericEditWithSpin.h"
 #include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
+#include "kit/mEdit.h"
 
 namespace {
 
@@ -143,14 +148,74 @@ QString NumberText(double v)
     return QString::number(v, 'g', 6);
 }
 
+// The range of values a box takes, where the box knows it: a spin box's, one of the program's edits of
+// numbers, or the one its data exchange checks.
+struct SRange {
+    bool known = false;
+    double min = 0, max = 0;
+    bool whole = false;
+};
+
+SRange BoxRange(const SBox& b)
+{
+    if (auto* spin = qobject_cast<const QSpinBox*>(b.keys.data()))
+        return {true, double(spin->minimum()), double(spin->maximum()), true};
+    if (auto* spin = qobject_cast<const QDoubleSpinBox*>(b.keys.data()))
+        return {true, spin->minimum(), spin->maximum(), false};
+    const QLineEdit* e = b.edit.data();
+    if (auto* i = qobject_cast<const CIntEdit*>(e)) return {true, double(i->GetMin()), double(i->GetMax()), true};
+    // Traces and events are shown from 1.
+    if (auto* t = qobject_cast<const CTraceEdit*>(e)) return {true, 1, double(t->GetMaxTrace() + 1), true};
+    if (auto* ev = qobject_cast<const CEventIdEdit*>(e)) return {true, 1, double(ev->GetMaxId() + 1), true};
+    if (auto* n = qobject_cast<const CNumericEditWithSpin*>(e)) {
+        if (n->GetKind() & CNumericEditWithSpin::kFloat)
+            return {true, double(n->GetFloatMin()), double(n->GetFloatMax()), false};
+        if (n->GetKind() != CNumericEditWithSpin::kNone)
+            return {true, double(n->GetIntMin()), double(n->GetIntMax()), true};
+    }
+    SRange r;
+    r.known = e && NumberBoxRange(e, r.min, r.max, r.whole);
+    return r;
+}
+
+// A bound a user would type (not one that stands for no bound at all).
+bool Typable(double bound, bool whole)
+{
+    return std::isfinite(bound) && std::abs(bound) < (whole ? 1e15 : 1e30);
+}
+
+QString BoundText(double bound, bool whole)
+{
+    return whole ? QString::number(qint64(bound)) : NumberText(bound);
+}
+
+// The largest value with a digit typed after it, as a user overshoots it (129 where 128 is the
+// largest); empty when that is no number above it.
+QString AboveMaximum(const SRange& r)
+{
+    if (!r.known || !Typable(r.max, r.whole)) return {};
+    const QString typed = BoundText(r.max, r.whole) + QLatin1Char('9');
+    double v = 0;
+    return !TextNumber(typed, &v) || v > r.max ? typed : QString();
+}
+
+// The smallest value less one; empty when there is none to type.
+QString BelowMinimum(const SRange& r)
+{
+    if (!r.known || !Typable(r.min, r.whole)) return {};
+    return BoundText(r.min - 1, r.whole);
+}
+
 // What is typed into a box showing a number, each left with Tab: a number near it, a text that is
-// no number, a number of the other sign (below any lower bound of 0 or more); and last, left with
-// Return where Return leaves the box, another number near it. A box showing a text gets a number.
+// no number, a number of the other sign (below any lower bound of 0 or more); the largest value the
+// box takes with a digit more, the smallest less one, 0, numbers too large and too small for most
+// settings, nothing; and last, left with Return where Return leaves the box, another number near it.
+// A box showing a text gets a number.
 struct SEntry {
     QString text;
     bool byReturn;
 };
-std::vector<SEntry> Entries(const QString& text, bool returnLeaves)
+std::vector<SEntry> Entries(const SBox& b, const QString& text)
 {
     double v = 0;
     if (!TextNumber(text, &v)) return {{QStringLiteral("5"), false}};
@@ -162,7 +227,16 @@ std::vector<SEntry> Entries(const QString& text, bool returnLeaves)
         entries = {{NumberText(v == 0 ? 1.0 : v * 1.5), false},
                    {QStringLiteral("abc"), false},
                    {NumberText(v - 2 * std::max(1.0, std::abs(v))), false}};
-    if (returnLeaves) entries.push_back({whole ? NumberText(v + 2) : NumberText(v == 0 ? 2.0 : v * 1.25), true});
+    const SRange range = BoxRange(b);
+    std::vector<QString> more;
+    for (const QString& t : {AboveMaximum(range), BelowMinimum(range)})
+        if (!t.isEmpty()) more.push_back(t);
+    more.insert(more.end(), {QStringLiteral("0"), QStringLiteral("1e308"), QStringLiteral("1e-300"), QString()});
+    for (const QString& t : more) {
+        const bool seen = std::any_of(entries.begin(), entries.end(), [&](const SEntry& e) { return e.text == t; });
+        if (!seen) entries.push_back({t, false});
+    }
+    if (b.returnLeaves) entries.push_back({whole ? NumberText(v + 2) : NumberText(v == 0 ? 2.0 : v * 1.25), true});
     return entries;
 }
 
@@ -170,6 +244,13 @@ bool HasFocus(const SBox& b)
 {
     QWidget* f = QApplication::focusWidget();
     return f && (f == b.keys || f == b.edit);
+}
+
+// A box that takes no keys now (it may have been writable when the window opened).
+bool ReadOnly(const SBox& b)
+{
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(b.keys.data())) return spin->isReadOnly();
+    return !b.edit || b.edit->isReadOnly();
 }
 
 // Gives the box the focus and types text over its contents; false when the box cannot take the focus.
@@ -187,7 +268,10 @@ bool Type(const SBox& b, const QString& text)
         spin->selectAll();
     else
         b.edit->selectAll();
-    QTest::keyClicks(b.keys, text);
+    if (text.isEmpty())
+        QTest::keyClick(b.keys, Qt::Key_Backspace);   // the selection deleted: the box left empty
+    else
+        QTest::keyClicks(b.keys, text);
     return true;
 }
 
@@ -264,6 +348,29 @@ int TextDecimals(const QString& text)
     return d;
 }
 
+// Boxes whose window moves a value typed below what it can show up to the nearest it can, as its
+// users are told: the main view's end at or before its start becomes the start plus two sample
+// intervals (a time per division too small for the boxes' decimals gives that same narrowest window);
+// the time-constant window's segments that would start before the first sample start there.
+bool RaisedByItsRule(const std::string& name, const QString& typed, const QString& shown)
+{
+    static const char* const kBoxes[] = {"Main window: box 'CSkelmora CDoubleEdit 136'",
+                                         "Main window: box 'CSkelmora CDoubleEdit 148'",
+                                         "Estimate Membrane Time Constant: box 'disp (ms)'"};
+    double t = 0, v = 0;
+    if (!TextNumber(typed, &t) || !TextNumber(shown, &v) || !(t < v)) return false;
+    return std::any_of(std::begin(kBoxes), std::end(kBoxes),
+                       [&](const char* box) { return name.find(box) != std::string::npos; });
+}
+
+// A box whose label gives the range it takes ("Event channel (a - z)"): a key outside it is dropped
+// in plain view of the range.
+bool RangeInLabel(const std::string& name)
+{
+    static const QRegularExpression range(QStringLiteral("\\(\\s*\\w+\\s*-\\s*\\w+\\s*\\)'$"));
+    return range.match(QString::fromStdString(name)).hasMatch();
+}
+
 std::string BoxName(QWidget* box, QWidget* window)
 {
     return Name(box, window);
@@ -280,6 +387,8 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                     STypedValueFindings& findings)
 {
     if (!findings.tried.insert(WindowKind(window, where)).second) return;
+    // The colour and font pickers are the platform's own dialogs, not the program's.
+    if (qobject_cast<QColorDialog*>(window) || qobject_cast<QFontDialog*>(window)) return;
     QElapsedTimer clock;
     clock.start();
     struct SAddTime {
@@ -298,36 +407,57 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
         if (labelsSeen.insert(l).second) findings.labels.push_back(where + ": " + l);
     for (const SBox& b : Boxes(window)) {
         if (!w || !w->isVisible()) return;
-        if (!b.keys || !b.keys->isVisible() || !b.keys->isEnabled()) continue;
+        if (!b.keys || !b.keys->isVisible() || !b.keys->isEnabled() || ReadOnly(b)) continue;
         const QString original = b.edit->text();
         if (original.trimmed().isEmpty()) continue;   // nothing to come back to
         const std::string name = where + ": box '" + Name(b.keys, window) + "'";
         bool tried = false;
-        for (const SEntry& entry : Entries(original, b.returnLeaves)) {
+        // A mask edit shows each key typed in its place among its fixed characters, not the text typed.
+        const bool masked = qobject_cast<const CmEdit*>(b.edit.data()) != nullptr;
+        for (const SEntry& entry : Entries(b, original)) {
             const QString& typed = entry.text;
             const Qt::Key key = entry.byReturn ? Qt::Key_Return : Qt::Key_Tab;
-            const std::string how =
-                "typed '" + typed.toStdString() + "' and left it with " + (entry.byReturn ? "Return" : "Tab");
+            const std::string what =
+                typed.isEmpty() ? std::string("emptied it") : "typed '" + typed.toStdString() + "'";
+            const std::string how = what + " and left it with " + (entry.byReturn ? "Return" : "Tab");
             const bool markedBefore = Marked(b);
             const std::size_t said0 = said();
             const int boxes0 = watch.count;
             // What the graphs draw at the value the box shows: a line or limit the box sets.
             const std::vector<SDrawnItem> drawnAtBox = DrawnAt(DrawnItems(window), b.edit, b.edit->text());
+            // What was typed before may have made the box read-only (a graph axis scaled to its data again).
+            if (ReadOnly(b)) break;
             if (!Type(b, typed)) {
                 if (!tried) findings.unfocused.push_back(name);
                 break;
             }
             if (!w || !b.edit) return;
-            // Keys the box refused as they were typed: nothing to leave.
-            const bool keysTaken = b.edit->text() == typed;
-            if (keysTaken) {
+            // Keys the box dropped as they were typed (a validator, a length limit): leaving it must say
+            // why, or the user goes on with a value they did not type.
+            const QString afterTyping = b.edit->text();
+            const bool keysTaken = afterTyping == typed;
+            if (keysTaken || !masked) {
                 tried = true;
                 ++findings.entries;
                 Leave(b, key);
                 if (!w || !b.edit) return;
                 const QString shown = b.edit->text();
+                // What the box is to show: the keys it kept where its range is in plain view beside it; the
+                // 0 a whole-number box left empty takes, as its scan of digits reads nothing.
+                QString taken = !keysTaken && RangeInLabel(name) ? afterTyping : typed;
+                if (double v = 1; taken.isEmpty() && BoxRange(b).whole && TextNumber(shown, &v) && v == 0)
+                    taken = shown;
                 const bool aloud = said() != said0 || watch.count != boxes0 || (Marked(b) && !markedBefore);
-                if (!aloud && !Shows(shown, typed) && !Rounded(b, shown, typed)) {
+                // A refusal is said once (the host's notes, which are no refusals, not counted).
+                if (watch.count - boxes0 > 1)
+                    findings.faults.push_back(name + ": " + how + ": " + std::to_string(watch.count - boxes0) +
+                                              " messages came, the last '" + watch.last.simplified().toStdString() +
+                                              "'");
+                if (!aloud && !keysTaken && !RangeInLabel(name)) {
+                    findings.faults.push_back(name + ": " + what + ", the box shows '" + afterTyping.toStdString() +
+                                              "' and nothing was said");
+                } else if (!aloud && !Shows(shown, taken) && !Rounded(b, shown, taken) &&
+                           !RaisedByItsRule(name, taken, shown)) {
                     findings.faults.push_back(name + ": " + how + ": it shows '" + shown.toStdString() +
                                               "' and nothing says why");
                 } else if (!aloud) {
@@ -349,7 +479,8 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                                 dialog->UpdateData(false);
                                 Settle();
                                 if (!w || !b.edit) return;
-                                if (!Shows(b.edit->text(), typed) && !Rounded(b, b.edit->text(), typed))
+                                if (!Shows(b.edit->text(), taken) && !Rounded(b, b.edit->text(), taken) &&
+                                    !RaisedByItsRule(name, taken, b.edit->text()))
                                     findings.faults.push_back(name + ": " + how + ": the window reads it as '" +
                                                               b.edit->text().toStdString() + "' and nothing says why");
                             }
@@ -368,7 +499,7 @@ void TryTypedValues(QWidget* window, const std::string& where, const std::functi
                     if (noisySeen.insert(n).second) findings.noisy.push_back(name + ": " + how + ": " + n);
                 // What its graphs draw then: the lines and limits that were at the box's value are at
                 // the value taken, as the box shows it.
-                if (!aloud && Shows(b.edit->text(), typed)) {
+                if (!aloud && Shows(b.edit->text(), taken)) {
                     const std::vector<SDrawnItem> now = DrawnItems(window);
                     for (const SDrawnItem& was : drawnAtBox) {
                         const auto it = std::find_if(now.begin(), now.end(), [&](const SDrawnItem& i) {

@@ -2,12 +2,19 @@
 // What a window does with what the user types, and how it writes its numbers, for the tour of the
 // menus (WindowTour.h):
 //  - every box a user can type in (line edits, spin boxes, editable combo boxes) gets values typed
-//    and left with Tab, and, where Return leaves a box (the program's edits, windows that are not
-//    dialogs), with Return: a number near the one shown, a number of the other sign, a text that is
-//    not a number (a number where the box holds a text). The box must then show what was typed (in
-//    its own format) and the window's reading of its boxes must take it, or the window must say that
-//    it refuses it: a message, or a red mark on the box. A box that goes back to its old value, or to
-//    any other, with nothing said is a fault.
+//    key by key and left with Tab, and, where Return leaves a box (the program's edits, windows that
+//    are not dialogs), with Return: a number near the one shown, a number of the other sign, a text
+//    that is not a number; where the box knows its range, its largest value with a digit typed after
+//    it (129 where 128 is the largest) and its smallest less one; 0, 1e308, 1e-300 and nothing (a
+//    number where the box holds a text). The box must then show what was typed (in its own format)
+//    and the window's reading of its boxes must take it, or the window must say once that it refuses
+//    it: a message, or a red mark on the box. A box that goes back to its old value, or to any other,
+//    with nothing said is a fault; so is a key the box drops as it is typed (the box showing 12 after
+//    129 was typed) when leaving it says nothing. Left as they are: a box read-only when its turn
+//    comes (an auto-scaled graph axis's limits); a key dropped beside a label giving the range
+//    ("(a - z)"); a whole-number box left empty showing the 0 it took; a value raised to the nearest the
+//    window can show by a rule its users are told of (the view's narrowest window, a segment starting
+//    at the first sample).
 //    A value the window says something about (a refusal) leaves the box showing the value in force,
 //    never the refused text, and the window's next reading of its boxes takes them without a word;
 //  - in a modal dialog, a text that is no number typed into a box of numbers and followed at once by

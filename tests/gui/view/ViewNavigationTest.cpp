@@ -229,6 +229,26 @@ TEST_F(ViewNavigationTest, TimeEdits)
     ASSERT_GT(host.messages.size(), before);
     EXPECT_EQ(host.messages[before].text, "View end time must be positive.");
     EXPECT_DOUBLE_EQ(view->GetEndTime(), 30.2);
+    // Times far beyond any recording, where a window could not be told from its start, are refused.
+    const struct {
+        CDoubleEdit* edit;
+        int id;
+        const char* message;
+    } huge[] = {
+        {view->GetStartEdit(), CSkelmora::IDC_START_EDIT, "View start time is too large."},
+        {view->GetEndEdit(), CSkelmora::IDC_END_EDIT, "View end time is too large."},
+        {view->GetTimePerDivEdit(), CSkelmora::IDC_TIMEPERDIV_EDIT, "View time per division/viewport is too large."}};
+    for (const auto& h : huge) {
+        const std::size_t n = host.messages.size();
+        h.edit->setText("1e308");
+        emit h.edit->EditLostFocus(h.id);
+        ProcessQueued();
+        ASSERT_EQ(host.messages.size(), n + 1) << h.message;
+        EXPECT_EQ(host.messages[n].text, h.message);
+        EXPECT_DOUBLE_EQ(view->GetStartTime(), 30.0) << h.message;
+        EXPECT_DOUBLE_EQ(view->GetEndTime(), 30.2) << h.message;
+        EXPECT_EQ(view->GetStartEdit()->text(), "30.0") << h.message;
+    }
     // Seconds: 1.5 in the start edit is 1,500 ms.
     view->OnTimeUnitsSec();
     view->GetStartEdit()->setText("1.5");
