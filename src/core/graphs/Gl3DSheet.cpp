@@ -1,6 +1,8 @@
 #include "graphs/Gl3DSheet.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "app/NumberText.h"
 #include "graphs/ExternalXYData.h"
@@ -64,7 +66,9 @@ SSheetParse ParseSheetText(std::string text, int rowsToSkip, int colsToSkip)
         bool numeric = true;
         for (const std::string& f : fields) {
             double v = 0;
-            if (!ScanCDouble(f.c_str(), v)) {
+            // The sheet holds single-precision values: a number beyond their range is no value for it
+            // (it would be graphed and clustered as infinity).
+            if (!ScanCDouble(f.c_str(), v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
                 numeric = false;
                 break;
             }

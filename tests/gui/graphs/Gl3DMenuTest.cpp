@@ -2,6 +2,7 @@
 // another spreadsheet window, which graphs what is pasted into it.
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,4 +47,33 @@ TEST_F(Gl3DMenuTest, GraphAndClusterOfOutsideDataFromItsMenuItem)
     EXPECT_TRUE(first.isNull());
     commands.UpdateAll();
     EXPECT_TRUE(item->isEnabled());
+}
+
+TEST_F(Gl3DMenuTest, ANumberBeyondTheSheetsRangeIsAskedAboutNotGraphedAsInfinity)
+{
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "3D graph and cluster"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CFreeForm3D> w = qobject_cast<CFreeForm3D*>(commands.Host().OwnedWindow(kFreeForm3D));
+    ASSERT_NE(w, nullptr);
+    // 1e39 is a number, but none that the sheet's single-precision values can hold.
+    QString question;
+    WhenShown<QMessageBox>([&question](QMessageBox* box) {
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    QApplication::clipboard()->setText(QStringLiteral("1\t2\t3\n4\t1e39\t6\n7\t8\t9\n"));
+    w->findChild<QPushButton*>(QStringLiteral("paste"))->click();
+    EXPECT_EQ(question, QStringLiteral("Reading data skipped 0 empty rows, 0 uneven rows and 1 rows with "
+                                       "non-numeric data.\nContinue?"));
+    CGLSelectableScatterGraph* g = w->Graph();
+    ASSERT_EQ(g->GetCount(), 2);
+    EXPECT_FLOAT_EQ(g->GetYMax(), 8.f);
+    EXPECT_EQ(w->GetSheetText(), "1.000000\t2.000000\t3.000000\r\n7.000000\t8.000000\t9.000000\r\n");
+    w->close();
+    QApplication::processEvents();
 }
