@@ -11,7 +11,9 @@
 #include "doc/EventMeasures.h"
 #include "doc/SampleReader.h"
 #include "filters/Smoothers.h"
+#include "numerics/Allocators.h"
 #include "numerics/FivePointDerivative.h"
+#include "numerics/PaddedInterpolation.h"
 #include "numerics/Rounding.h"
 #include "numerics/SignalHelpers.h"
 #include "platform/Archive.h"
@@ -99,16 +101,11 @@ bool CSpikeShapeAnalSettings::Serialize(CArchive& ar)
 std::valarray<float> InterpolateTapered(const std::valarray<float>& in, int m)
 {
     if (m <= 1 || in.size() == 0) return in;
-    const std::size_t n = in.size();
-    std::valarray<float> padded(3 * n);
-    for (std::size_t k = 0; k < n; ++k) {
-        padded[k] = in[0] * float(k + 1) / float(n + 1);
-        padded[n + k] = in[k];
-        padded[2 * n + k] = in[n - 1] * float(n - k) / float(n + 1);
+    try {
+        return numerics::InterpolateFFTPadded(in, unsigned(m));
+    } catch (const CNumericError&) {
+        return in;   // not a power of two
     }
-    const std::valarray<float> up = numerics::InterpolateFFT(padded, unsigned(m));
-    if (up.size() != padded.size() * std::size_t(m)) return in;   // not a power of two
-    return up[std::slice(n * std::size_t(m), n * std::size_t(m), 1)];
 }
 
 void CSpikeShapeAnalysis::SetSource(ISampleReader* doc, const CEventChan* chan, int trace)

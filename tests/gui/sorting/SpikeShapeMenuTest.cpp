@@ -4,26 +4,28 @@
 // curve and marks; OK writes the measures of both spikes as events.
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
-#include "core/events/HandSpike.h"
-#include "core/transforms/TransformTestUtil.h"
-#include "support/ShellFixture.h"
-#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
+#include "core/events/HandSpike.h"
+#include "core/transforms/TransformTestUtil.h"
 #include "graphs/DrawScope.h"
+#include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NumericEditWithSpin.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "sorting/SpikeShapeAnal.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
 namespace {
@@ -245,4 +247,37 @@ TEST_F(SpikeShapeMenuTest, ThresholdPromptTakesTheBottomTitlesPlace)
     QApplication::processEvents();
     EXPECT_EQ(during, "");
     EXPECT_EQ(after, "No threshold found");
+}
+
+// At a frequency multiplier of 4 the spike is the FFT interpolation of the recording with each side
+// padded by a linear ramp that falls to zero: the copied graph data hold the interpolated samples
+// that numpy's FFT gives for that record (numpy.fft on the 3 x 201-sample padded window of the first
+// spike, zero-padded to 1024 and widened to 4096 with the Nyquist term shared by both halves, run once).
+TEST_F(SpikeShapeMenuTest, FourfoldSpikeIsTheRampPaddedFftInterpolation)
+{
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spike shape"});
+    ASSERT_NE(item, nullptr);
+    QString text;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CSpikeShapeAnal*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->MultiplierCombo()->setCurrentIndex(2);
+        dlg->OnCbnSelendokInterpolate();
+        dlg->OnBnClickedAnalyse();
+        dlg->OnCopyGraph(false, ID_GRAPH_COPY_TEXT);
+        text = QApplication::clipboard()->text();
+        dlg->reject();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    const QStringList rows = text.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + 2 * 80 * 4 + 1);
+    const struct {
+        int index;
+        double value;
+    } expected[] = {{1, -60.000627}, {2, -60.000869},   {3, -60.000603},   {5, -59.999419}, {6, -59.999195},
+                    {7, -59.999441}, {637, -60.002565}, {638, -60.003543}, {639, -60.00245}};
+    for (const auto& e : expected)
+        EXPECT_NEAR(rows[1 + e.index].split('\t')[1].toDouble(), e.value, 3e-5) << "spike sample " << e.index;
 }
