@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <set>
 
@@ -157,9 +158,9 @@ bool CEventChan::ShuffleIntervals(int recordingLength, bool replaceEnds)
     return ShuffleIntervals(recordingLength, replaceEnds, numerics::g_RandomEngine);
 }
 
-bool CEventChan::ResampleIntervals()
+bool CEventChan::ResampleIntervals(int recordingLength)
 {
-    return ResampleIntervals(numerics::g_RandomEngine);
+    return ResampleIntervals(recordingLength, numerics::g_RandomEngine);
 }
 
 bool CEventChan::DeleteEvent(int index)
@@ -319,7 +320,7 @@ bool CEventChan::ShuffleIntervals(int recordingLength, bool replaceEnds, std::mt
     return true;
 }
 
-bool CEventChan::ResampleIntervals(std::mt19937& engine)
+bool CEventChan::ResampleIntervals(int recordingLength, std::mt19937& engine)
 {
     if (IsLocked())
         return false;
@@ -328,10 +329,22 @@ bool CEventChan::ResampleIntervals(std::mt19937& engine)
         return true;
     const std::vector<int> intervals = GetStartIntervals();
     std::uniform_int_distribution<int> pick(0, n - 1);
+    std::vector<std::int64_t> starts(std::size_t(n) + 1);
+    starts[0] = GetEventStart(0);
     for (int k = 1; k <= n; ++k)
-        m_Events[std::size_t(k)]->MoveTo(WrapAdd(GetEventStart(k - 1), intervals[std::size_t(pick(engine))]));
+        starts[std::size_t(k)] = starts[std::size_t(k) - 1] + intervals[std::size_t(pick(engine))];
+    // The drawn intervals may add up to more than the recording holds: from the last event back, no
+    // event ends after the recording's end nor starts after the event that follows it.
+    std::int64_t next = std::numeric_limits<std::int64_t>::max();
+    for (int k = n; k >= 1; --k) {
+        std::int64_t& s = starts[std::size_t(k)];
+        s = std::min({s, std::int64_t(recordingLength) - GetEventDuration(k), next});
+        next = s;
+    }
     const int r = pick(engine);
-    m_Events.front()->MoveTo(ClampToInt(std::max<std::int64_t>(0, std::int64_t(GetEventStart(1)) - intervals[std::size_t(r)])));
+    starts[0] = std::max<std::int64_t>(
+        0, std::min(starts[1] - intervals[std::size_t(r)], std::int64_t(recordingLength) - GetEventDuration(0)));
+    for (int k = 0; k <= n; ++k) m_Events[std::size_t(k)]->MoveTo(ClampToInt(starts[std::size_t(k)]));
     return true;
 }
 

@@ -81,10 +81,12 @@ public:
     bool SortEvents();
     bool MergeOverlapping(int gap, int minDuration, int maxDuration);
     bool ShuffleIntervals(int recordingLength, bool replaceEnds, std::mt19937& engine);
-    bool ResampleIntervals(std::mt19937& engine);
+    // The intervals drawn with replacement; events that their sum would take past the recording's
+    // end are held back so that each ends within it, keeping the order of starts.
+    bool ResampleIntervals(int recordingLength, std::mt19937& engine);
     // The same with the program-wide generator.
     bool ShuffleIntervals(int recordingLength, bool replaceEnds);
-    bool ResampleIntervals();
+    bool ResampleIntervals(int recordingLength);
     // Deletes every event for which pred(index, event) holds, in one pass (refused when locked).
     bool DeleteEventsWhere(const std::function<bool(int, const CEventSK&)>& pred);
 

@@ -141,22 +141,54 @@ TEST(EventChan, LockRefusesEditsOfTheListOnly)
         {"DeleteEventsInRange", [](CEventChan& c) { return c.DeleteEventsInRange(0, 100); }, true},
         {"DeleteTagged", [](CEventChan& c) { return c.DeleteTagged(); }, true},
         {"DeleteUntagged", [](CEventChan& c) { return c.DeleteUntagged(); }, true},
-        {"ReplaceEvent", [](CEventChan& c) {
+        {"ReplaceEvent",
+         [](CEventChan& c) {
              auto e = std::make_unique<CEventSK>(3, 4, 0.0f, 0, 0);
              return c.ReplaceEvent(0, e);
-         }, true},
+         },
+         true},
         {"SetEventEnd", [](CEventChan& c) { return c.SetEventEnd(0, 99); }, true},
         {"SortEvents", [](CEventChan& c) { return c.SortEvents(); }, true},
         {"MergeOverlapping", [](CEventChan& c) { return c.MergeOverlapping(100, 1, INT_MAX); }, true},
         {"ShuffleIntervals", [&](CEventChan& c) { return c.ShuffleIntervals(1000, true, rng); }, true},
-        {"ResampleIntervals", [&](CEventChan& c) { return c.ResampleIntervals(rng); }, true},
+        {"ResampleIntervals", [&](CEventChan& c) { return c.ResampleIntervals(1000, rng); }, true},
         {"Reset", [](CEventChan& c) { return c.Reset(); }, true},
-        {"CopyParamsFrom", [](CEventChan& c) { CEventChan o; return c.CopyParamsFrom(o); }, true},
-        {"Copy", [](CEventChan& c) { CEventChan o; return c.Copy(o); }, true},
-        {"ClearAllTags", [](CEventChan& c) { c.ClearAllTags(); return true; }, false},
-        {"ClearAllLabels", [](CEventChan& c) { c.ClearAllLabels(); return true; }, false},
-        {"SetEventLabelAndTag", [](CEventChan& c) { c.SetEventLabelAndTag(0, "x", 1); return true; }, false},
-        {"SetEventColour", [](CEventChan& c) { c.SetEventColour(0, 5); return true; }, false},
+        {"CopyParamsFrom",
+         [](CEventChan& c) {
+             CEventChan o;
+             return c.CopyParamsFrom(o);
+         },
+         true},
+        {"Copy",
+         [](CEventChan& c) {
+             CEventChan o;
+             return c.Copy(o);
+         },
+         true},
+        {"ClearAllTags",
+         [](CEventChan& c) {
+             c.ClearAllTags();
+             return true;
+         },
+         false},
+        {"ClearAllLabels",
+         [](CEventChan& c) {
+             c.ClearAllLabels();
+             return true;
+         },
+         false},
+        {"SetEventLabelAndTag",
+         [](CEventChan& c) {
+             c.SetEventLabelAndTag(0, "x", 1);
+             return true;
+         },
+         false},
+        {"SetEventColour",
+         [](CEventChan& c) {
+             c.SetEventColour(0, 5);
+             return true;
+         },
+         false},
     };
     for (const Op& op : ops) {
         CEventChan ch;
@@ -202,14 +234,16 @@ TEST(EventChan, ExtraValuesFollowTheList)
         {"add", [](CEventChan& c) { c.AddEvent(std::make_unique<CEventSK>(1, 2, 0.0f, 0, 0)); }, false},
         {"delete", [](CEventChan& c) { c.DeleteEvent(0); }, false},
         {"merge", [](CEventChan& c) { c.MergeOverlapping(0, 1, INT_MAX); }, false},
-        {"replace", [](CEventChan& c) {
+        {"replace",
+         [](CEventChan& c) {
              auto e = std::make_unique<CEventSK>(0, 1, 0.0f, 0, 0);
              c.ReplaceEvent(1, e);
-         }, false},
+         },
+         false},
         {"move", [](CEventChan& c) { c.GetEvent(0)->MoveTo(100); }, true},
         {"sort", [](CEventChan& c) { c.SortEvents(); }, true},
         {"shuffle", [&](CEventChan& c) { c.ShuffleIntervals(1000, true, rng); }, true},
-        {"resample", [&](CEventChan& c) { c.ResampleIntervals(rng); }, true},
+        {"resample", [&](CEventChan& c) { c.ResampleIntervals(1000, rng); }, true},
     };
     for (const Op& op : ops) {
         CEventChan ch;
@@ -254,7 +288,7 @@ TEST(EventChan, ShuffleAndResampleKeepDurationsAndBounds)
         CEventChan two;
         Fill(two, {{10, 15}, {40, 41}});
         two.ShuffleIntervals(100, true, rng);
-        two.ResampleIntervals(rng);
+        two.ResampleIntervals(100, rng);
         EXPECT_EQ(Spans(two), (Spans_t{{10, 15}, {40, 41}}));
     }
     const std::vector<Ev> base = {{5, 8}, {20, 30}, {60, 61}, {70, 75}, {130, 190}};
@@ -263,13 +297,14 @@ TEST(EventChan, ShuffleAndResampleKeepDurationsAndBounds)
         Fill(a, base);
         Fill(b, base);
         ASSERT_TRUE(a.ShuffleIntervals(200, round % 2 == 0, rng));
-        ASSERT_TRUE(b.ResampleIntervals(rng));
+        ASSERT_TRUE(b.ResampleIntervals(200, rng));
         for (CEventChan* ch : {&a, &b}) {
             for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(ch->GetEventDuration(i), base[std::size_t(i)].end - base[std::size_t(i)].start);
             EXPECT_GE(ch->GetEventStart(0), 0);
         }
         EXPECT_LE(a.GetEventEnd(4), 200);
+        for (int i = 0; i < 5; ++i) EXPECT_LE(b.GetEventEnd(i), 200) << i;
         if (round % 2) {
             // Without re-placing the ends the intervals are a permutation of the original ones.
             std::vector<int> iv;
@@ -279,9 +314,13 @@ TEST(EventChan, ShuffleAndResampleKeepDurationsAndBounds)
             EXPECT_EQ(iv, (std::vector<int>{10, 15, 40, 60}));
             EXPECT_EQ(a.GetEventStart(0), 5);
         }
-        for (int i = 2; i < 5; ++i) {   // every resampled interval is one of the channel's own
+        // Every resampled interval is one of the channel's own, unless the events from there on were
+        // held back to end within the recording (each at its latest start, or at the next one's).
+        for (int i = 2; i < 5; ++i) {
             const int d = b.GetEventStart(i) - b.GetEventStart(i - 1);
-            EXPECT_TRUE(d == 15 || d == 40 || d == 10 || d == 60) << d;
+            const bool heldBack = b.GetEventStart(i) == 200 - b.GetEventDuration(i) ||
+                                  (i < 4 && b.GetEventStart(i) == b.GetEventStart(i + 1));
+            EXPECT_TRUE(d == 15 || d == 40 || d == 10 || d == 60 || heldBack) << d;
         }
     }
 }

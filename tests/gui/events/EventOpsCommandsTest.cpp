@@ -28,6 +28,7 @@
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
+#include "numerics/Random.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "support/KitTestSupport.h"
@@ -175,6 +176,34 @@ TEST_F(EventOpsCommandsTest, PointProcessesAndShuffle)
                          })));
     EXPECT_EQ(m_Doc->GetNumEvents(6), m_Doc->GetNumEvents(0));
     EXPECT_NE(Events(*m_Doc, 6), Events(*m_Doc, 0));
+}
+
+// Resampling draws the intervals with replacement, so their sum may pass the end of the recording:
+// the events stay inside it (20,000 samples), in order and with their durations.
+TEST_F(EventOpsCommandsTest, ResampledIntervalsKeepEveryEventInsideTheRecording)
+{
+    numerics::g_RandomEngine.seed(7);
+    const CTable source = Events(*m_Doc, 0);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(RunModal(QStringLiteral("Event edit/Timing"), QStringLiteral("Random shuffle/resample intervals"),
+                             std::function<void(CEventShuffleResample&)>([](CEventShuffleResample& d) {
+                                 d.m_pSourceEdit->SetChan(0, true);
+                                 Pump();
+                                 d.m_pType[1]->click();
+                                 d.m_pDestEdit->SetChan(6, false);
+                             })));
+        const CTable made = Events(*m_Doc, 6);
+        ASSERT_EQ(made.size(), source.size());
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            EXPECT_GE(made[i].first, 0) << i;
+            EXPECT_LE(made[i].second, 20000) << i;
+            EXPECT_EQ(made[i].second - made[i].first, source[i].second - source[i].first) << i;
+            if (i > 0) {
+                EXPECT_GE(made[i].first, made[i - 1].first) << i;
+            }
+        }
+    }
 }
 
 TEST_F(EventOpsCommandsTest, FreqFilterBurstsAndLatencyWindows)

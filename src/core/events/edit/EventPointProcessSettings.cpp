@@ -327,7 +327,8 @@ bool ShuffleResampleEvents(CDataDoc& doc, const CEventShuffleResampleSettings& s
         if (!d.Reset()) return false;
         d.Copy(*doc.GetEventChan(src));
     }
-    const bool done = s.m_Randomise ? d.ResampleIntervals() : d.ShuffleIntervals(doc.GetNumSamples(0), true);
+    const bool done =
+        s.m_Randomise ? d.ResampleIntervals(doc.GetNumSamples(0)) : d.ShuffleIntervals(doc.GetNumSamples(0), true);
     if (!done) return false;
     d.SetName(s.GetDestLabel());
     d.SetDescription(s.GetDestDescription());
