@@ -112,4 +112,10 @@ inline void ExpectSpinPropertiesStepIt(QWidget* box, double step, double min, do
     EXPECT_EQ(seen.max, max);
     ClickUpArrow(box);
     EXPECT_DOUBLE_EQ(ShownValue(box), before + QByteArray(newStep).toDouble());
+    // Opened again, the properties show what OK left: the new step, the range untouched.
+    const SSpinPropsSeen again = RightClickArrows(box, QString::fromLatin1(newStep));
+    ASSERT_TRUE(again.opened) << "no spin properties the second time";
+    EXPECT_EQ(again.step, QByteArray(newStep).toDouble());
+    EXPECT_EQ(again.min, min);
+    EXPECT_EQ(again.max, max);
 }

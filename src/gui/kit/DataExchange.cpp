@@ -314,8 +314,12 @@ void DDX_DoubleDigits(CDataExchange* pDX, QLineEdit* edit, double& value, int di
 void DDX_DoubleSig(CDataExchange* pDX, QLineEdit* edit, double& value, int digits)
 {
     if (digits < 1) return DDX_Text(pDX, edit, value);
-    ExchangeNumber(pDX, edit, value, kDoubleBox, 31, ScanDoubleStrict, kParseRealMessage,
-                   [digits](double v) { return FormatDoubleSig(v, digits); });
+    // A value whose fixed text runs past the 31 characters read back (the largest float, 39 digits)
+    // shows in exponent form with as many significant digits, so that OK keeps it.
+    ExchangeNumber(pDX, edit, value, kDoubleBox, 31, ScanDoubleStrict, kParseRealMessage, [digits](double v) {
+        std::string text = FormatDoubleSig(v, digits);
+        return text.size() <= 31 ? text : FormatCLocale("%.*g", digits, v);
+    });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -47,6 +48,27 @@ void PasteThreeLines(QWidget* w)
     QApplication::processEvents();
 }
 
+// The derivative by Savitzky-Golay fits, whose window the boxes give: a kind of derivative that
+// offers the method, then the method.
+void SavitzkyGolay(QWidget* w)
+{
+    QRadioButton* sg = nullptr;
+    std::vector<QRadioButton*> kinds;
+    for (QRadioButton* r : w->findChildren<QRadioButton*>()) {
+        if (r->text() == QLatin1String("Savitzky-Golay"))
+            sg = r;
+        else if (r->text() != QLatin1String("Finite difference (O4)"))
+            kinds.push_back(r);
+    }
+    ASSERT_NE(sg, nullptr);
+    for (QRadioButton* k : kinds) {
+        if (sg->isEnabled()) break;
+        k->click();
+    }
+    sg->click();
+    QApplication::processEvents();
+}
+
 const std::vector<SSpinCase>& Cases()
 {
     static const std::vector<SSpinCase> cases{
@@ -57,6 +79,8 @@ const std::vector<SSpinCase>& Cases()
         {"Event analyse/Frequency spectrum", "Event Spectrum Analysis", "Start ID", 1, 2147483647, 1, "4", {}},
         {"Event analyse/Rhythm analysis helper", "Rhythm analysis helper", "Min off-time", 0, 1e6, 1, "2.5", {}},
         {"Event analyse/Rhythm analysis helper", "Rhythm analysis helper", "Min on-time", 0, 1e6, 1, "2.5", {}},
+        // A float box without a bound of its own: the largest float, shown as the float it is.
+        {"Transform/Derivative (slope)", "Derivative", "Half window time (ms)", 0, 3.4028235e38, 1, "2", SavitzkyGolay},
         {"Analyse (external data)/Moving line chart", "Moving Line Chart", "Selected line ID", 1, 3, 1, "2",
          PasteThreeLines},
     };
