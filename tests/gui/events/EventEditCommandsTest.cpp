@@ -225,6 +225,36 @@ TEST_F(EventEditCommandsTest, TimingAlignAndParentTrace)
     EXPECT_EQ(m_Doc->GetEventChanName(1), "wide");
 }
 
+// Adjustments far beyond the int range of sample positions move the events as far later as they can
+// go: none comes back to the start of the data, none is cut to one sample.
+TEST_F(EventEditCommandsTest, AdjustTimesFarLaterKeepsEventsLater)
+{
+    struct cRow {
+        int mode;
+        const char* start;
+        const char* end;
+    };
+    const CTable before = TableOf(*m_Doc, 0);
+    for (const cRow& row :
+         {cRow{0, "1e30", "0"}, cRow{1, "1e30", "1e30"}, cRow{1, "0", "1e30"}, cRow{2, "0", "1e30"}}) {
+        m_Host->messages.clear();
+        ASSERT_TRUE(Run(QStringLiteral("Event edit/Timing"), QStringLiteral("Adjust start/end times"),
+                        std::function<void(CEventAdjustTimes&)>([&](CEventAdjustTimes& d) {
+                            d.m_pMode[row.mode]->click();
+                            d.m_pStartEdit->setText(QString::fromLatin1(row.start));
+                            d.m_pEndEdit->setText(QString::fromLatin1(row.end));
+                            Dest(d, 16);
+                        })));
+        const CTable after = TableOf(*m_Doc, 16);
+        ASSERT_EQ(after.size(), before.size()) << row.mode;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_GE(after[i].first, before[i].first) << row.mode << " " << row.start << " " << i;
+            EXPECT_GT(after[i].second, before[i].second) << row.mode << " " << row.end << " " << i;
+        }
+        EXPECT_TRUE(m_Host->messages.empty()) << m_Host->LastMessage();
+    }
+}
+
 TEST_F(EventEditCommandsTest, MergesLabelsMarkersAndDeletion)
 {
     ASSERT_TRUE(Run(QStringLiteral("Event edit/Merge"), QStringLiteral("Merge event chans (on/off)"), FBase([](CEventBaseDlg& d) {

@@ -1,5 +1,7 @@
 #include "events/edit/EventAdjustTimesSettings.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,6 +18,17 @@ const char* const kShortDurationText =
     "One or more events had zero or negative duration. Duration of these set to sample width.";
 const char* const kNegativeStartText =
     "One or more events had negative start times. Start times of these set to zero.";
+
+namespace {
+
+// A sample position moved by a shift that may lie far beyond the int range: the result is held within
+// it (the largest start leaves room for a one-sample event), so that a far move stays on its side.
+int ShiftedPosition(int pos, std::int64_t shift, std::int64_t highest)
+{
+    return int(std::clamp(std::int64_t(pos) + shift, std::int64_t(INT_MIN), highest));
+}
+
+}   // namespace
 
 CEventAdjustTimesSettings::CEventAdjustTimesSettings()
 {
@@ -100,24 +113,25 @@ bool AdjustEventTimes(CDataDoc& doc, const CEventAdjustTimesSettings& s)
         if (s.m_Mode == CEventAdjustTimesSettings::kOffset) {
             float offset = s.m_StartParam;
             if (s.m_SD > 0.0f) offset += numerics::RandomNormalFloat() * s.m_SD;
-            e->MoveBy(numerics::RoundToInt(offset / dt));
+            const int duration1 = std::max(duration, 1);
+            e->MoveTo(ShiftedPosition(e->GetStart(), numerics::RoundToCount(offset / dt), INT_MAX - duration1));
             if (e->GetStart() < 0) {
                 e->MoveTo(0);
                 negativeStart = true;
             }
         } else {
-            const int startShift = s.m_Mode == CEventAdjustTimesSettings::kStartEnd
-                                       ? numerics::RoundToInt(s.m_StartParam / dt)
-                                       : numerics::RoundFloatToInt(float(duration) * s.m_StartParam);
-            const int endShift = s.m_Mode == CEventAdjustTimesSettings::kStartEnd
-                                     ? numerics::RoundToInt(s.m_EndParam / dt)
-                                     : numerics::RoundFloatToInt(float(duration) * s.m_EndParam);
-            e->MoveStartBy(startShift);
+            const std::int64_t startShift = s.m_Mode == CEventAdjustTimesSettings::kStartEnd
+                                                ? numerics::RoundToCount(s.m_StartParam / dt)
+                                                : numerics::RoundToCount(float(duration) * s.m_StartParam);
+            const std::int64_t endShift = s.m_Mode == CEventAdjustTimesSettings::kStartEnd
+                                              ? numerics::RoundToCount(s.m_EndParam / dt)
+                                              : numerics::RoundToCount(float(duration) * s.m_EndParam);
+            e->SetStart(ShiftedPosition(e->GetStart(), startShift, INT_MAX - 1));
             if (e->GetStart() < 0) {
                 e->SetStart(0);
                 negativeStart = true;
             }
-            e->MoveEndBy(endShift);
+            e->SetEnd(ShiftedPosition(e->GetEnd(), endShift, INT_MAX));
         }
         if (e->GetEnd() <= e->GetStart()) {
             e->SetEnd(e->GetStart() + 1);
