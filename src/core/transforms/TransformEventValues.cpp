@@ -170,11 +170,10 @@ bool CDataTransform::SetValueWithinEventsTransformBlock(int trace, CArchive* ar,
         switch (s.m_Mode) {
         case SVSettings::kInterpolate: {
             if (len < 2) break;
-            const float first = x[0], last = x[len - 1];
-            const float step = (last - first) / float(len - 1);
-            float y = first;
-            for (int i = 0; i < len - 1; ++i, y += step) x[i] = y;
-            x[len - 1] = last;
+            // Each sample from its own rank: a float step added up drifts over a long event.
+            const double first = x[0], last = x[len - 1];
+            const double step = (last - first) / double(len - 1);
+            for (int i = 1; i < len - 1; ++i) x[i] = float(first + double(i) * step);
             break;
         }
         case SVSettings::kAverage: {
@@ -188,9 +187,9 @@ bool CDataTransform::SetValueWithinEventsTransformBlock(int trace, CArchive* ar,
                 for (float v : whole) sum += v;
                 mean = float(sum / double(whole.size()));
             } else {
-                float sum = 0.0f;
+                double sum = 0.0;
                 for (int i = 0; i < len; ++i) sum += x[i];
-                mean = sum / float(len);
+                mean = float(sum / double(len));
             }
             std::fill(x, x + len, mean);
             break;

@@ -467,7 +467,9 @@ void CInterpolateGen::Redraw()
     const double start = m_Extrapolate ? m_pGraph->GetXMin() : m_Times.front();
     const double end = m_Extrapolate ? m_pGraph->GetXMax() : m_Times.back();
     if (m_Modal && m_SampleInterval > 0.0) {
-        m_NumGraphPoints = int((end - start) / m_SampleInterval);
+        // One point per sample of the caller, up to a million: a longer span would hold the window
+        // for minutes and gigabytes for points that cannot be drawn apart.
+        m_NumGraphPoints = int(std::min((end - start) / m_SampleInterval, 1000000.0));
         m_pNumGraphPoints->setText(QString::number(m_NumGraphPoints));
     }
     const int n = std::max(2, m_NumGraphPoints);

@@ -1,6 +1,9 @@
 // Transform > Set data value in events, Event analyse > Make analysis into data and Event edit >
 // Mark data gaps/no gaps through their menu items on an open file: the dialogs' checks and the
 // written or changed data.
+#include <cmath>
+#include <functional>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,6 +59,44 @@ TEST_F(EventValuesCommandsTest, SetDataValueInEventsReplacesTheSamplesInsideTheE
     }
     EXPECT_NE(out->GetHistoryText().find("Event source: a b \r\nConstant value -5.000000\r\n"), std::string::npos)
         << out->GetHistoryText();
+}
+
+// Samples of a fraction around 1000, which a float sum or a float step added up would round off.
+class EventValuesFractionTest : public EventValuesCommandsTest {
+protected:
+    float SourceSample(int t, int i) const override { return float(1000.0 * t + 37.0 * std::sin(i * 0.37) + i % 7); }
+};
+
+TEST_F(EventValuesFractionTest, LongEventsGetTheStraightLineAndTheMeanToFloatPrecision)
+{
+    // One event over samples 10-1989 of trace 2.
+    AddEvent(0, 10, 1990);
+    const double first = SourceSample(1, 10), last = SourceSample(1, 1989);
+    double sum = 0.0;
+    for (int i = 10; i < 1990; ++i) sum += SourceSample(1, i);
+    struct SCase {
+        int mode;
+        std::function<double(int)> expected;
+    } cases[] = {{CSetValueWithinEventsSettings::kInterpolate,
+                  [&](int i) { return first + (i - 10) * (last - first) / 1979.0; }},
+                 {CSetValueWithinEventsSettings::kAverage, [&](int) { return sum / 1980.0; }}};
+    for (const SCase& c : cases) {
+        auto out = Run(ID_TRANSFORM_SET_VALUE_IN_EVENTS, [&c](QWidget* w) {
+            auto* d = qobject_cast<CSetValueWithinEvents*>(w);
+            ASSERT_NE(d, nullptr);
+            d->m_pMode->button(c.mode)->click();
+            d->m_pTraceList->setText(QStringLiteral("2"));
+            d->m_pAdd->setChecked(true);
+        });
+        ASSERT_TRUE(out);
+        const auto v = ReadAllSamples(*out);
+        const std::vector<float>& added = v[2];   // right after its source
+        double worst = 0.0;                       // within a float's rounding: half a unit is 6.1e-5 at 1000
+        for (int i = 10; i < 1990; ++i) worst = std::max(worst, std::abs(added[std::size_t(i)] - c.expected(i)));
+        EXPECT_LT(worst, 7e-5) << "mode " << c.mode;
+        EXPECT_EQ(added[9], SourceSample(1, 9));
+        EXPECT_EQ(added[1990], SourceSample(1, 1990));
+    }
 }
 
 TEST_F(EventValuesCommandsTest, SubtractingTheAverageEventNeedsOneChannelOfEqualWidths)

@@ -99,6 +99,36 @@ TEST_F(NewDataCommandsTest, PasteSparseTraceInterpolatesBetweenThePoints)
     EXPECT_EQ(out->GetFileComment().find("comment\r\ncomment"), std::string::npos);
 }
 
+TEST_F(NewDataCommandsTest, ShowingSparsePointsOverALongSpanDrawsABoundedCurve)
+{
+    // Points over 200 s at 0.1 ms would be two million curve points: "Show" draws at most a million.
+    QApplication::clipboard()->setText(QStringLiteral("0,1\r\n50000,3\r\n100000,2\r\n200000,5\r\n"));
+    bool shown = false;
+    auto out = Run(
+        ID_EDIT_PASTE_TRACE_SPARSE,
+        [&shown](QWidget* w) {
+            auto* d = qobject_cast<CPasteSparseTrace*>(w);
+            ASSERT_NE(d, nullptr);
+            d->m_pMethods[2]->click();   // cubic spline
+            QPushButton* show = nullptr;
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Show")) show = b;
+            ASSERT_NE(show, nullptr);
+            OnNextModal([&shown](QWidget* inner) {
+                auto* g = qobject_cast<CInterpolateGen*>(inner);
+                ASSERT_NE(g, nullptr);
+                shown = true;
+                EXPECT_EQ(g->m_pNumGraphPoints->text(), QStringLiteral("1000000"));
+                EXPECT_EQ(g->m_CurveTimes.size(), 1000000u);
+                EXPECT_NEAR(g->m_CurveTimes.back(), 200000.0, 1e-3);
+                g->reject();
+            });
+            show->click();
+        },
+        false);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(NewDataCommandsTest, NewTraceAndEventsIntoDataAddATrace)
 {
     m_Doc->EventChans().AddEvent(1, std::make_unique<CEventSK>(10, 20, 0.0f, 0, 0));
