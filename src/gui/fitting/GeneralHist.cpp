@@ -168,7 +168,7 @@ CGeneralHist::CGeneralHist(QWidget* parent) : CResizableDlg(parent)
     connect(m_pAutoY, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
         m_pGraph->SetAutoScaleY(m_bAutoScaleY);
-        if (m_pCircular) m_pCircular->SetScaleMax(float(m_pGraph->GetYMax()));
+        if (m_pCircular) m_pCircular->SetScaleMax(float(m_pGraph->GetYMaxInCounts()));
     });
     connect(m_pScaling, QOverload<int>::of(&QComboBox::activated), this, &CGeneralHist::SetYScaling);
     connect(m_pLog, &QCheckBox::clicked, this, [this](bool on) { SetLogData(on); });
@@ -180,8 +180,8 @@ CGeneralHist::CGeneralHist(QWidget* parent) : CResizableDlg(parent)
     });
     connect(m_pShowHist, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
-        // No fitted or estimated curve can be shown in their place here.
-        if (!m_bShowHist)
+        // Hiding the bins with no line shown leaves an empty graph.
+        if (!m_bShowHist && !m_pKdeWnd && !m_pMixWnd)
             AfxMessageBox(tr("Presumably you want to show something in the graph, so suggest activate Kernel Density "
                              "Estimate or Show/Fit PDF Mix."),
                           MB_ICONINFORMATION);
@@ -193,7 +193,7 @@ CGeneralHist::CGeneralHist(QWidget* parent) : CResizableDlg(parent)
     connect(m_pCopy, &CGraphCopyButton::CopyCommand, this, &CGeneralHist::OnCopy);
     connect(m_pGraph, &CHist::FeedHistogram, this, [this] { RebuildHistogram(); });
     connect(m_pGraph, &CHist::VertAxisScaled, this, [this] {
-        if (m_pCircular) m_pCircular->SetScaleMax(float(m_pGraph->GetYMax()));
+        if (m_pCircular) m_pCircular->SetScaleMax(float(m_pGraph->GetYMaxInCounts()));
     });
     connect(m_pGraph, &CGraph::GraphMousePos, this, [this](CGraph* g, CPoint p) {
         auto [x, y] = g->ClientToData(p);
@@ -444,18 +444,30 @@ void CGeneralHist::RebuildHistogram()
 void CGeneralHist::FeedCircularPlot()
 {
     if (!m_pCircular) return;
-    m_pCircular->SetScaleMax(float(m_pGraph->GetYMax()));
+    m_pCircular->SetScaleMax(float(m_pGraph->GetYMaxInCounts()));
     m_pCircular->SetPlotData(float(m_pGraph->GetXMin()), float(m_pGraph->GetXMax()), m_pGraph->GetCounts(), false);
 }
 
 void CGeneralHist::ShowStats()
 {
     std::string text;
-    if (m_pCircular)
-        text = HistCircularStatsText(m_Raw, float(m_pGraph->GetXMin()), float(m_pGraph->GetXMax()));
-    else
-        text = HistDescriptiveStatsText(m_Raw, m_pGraph->GetXMin(), m_pGraph->GetXMax(), m_pGraph->GetCountBelow(),
+    const double xmin = m_pGraph->GetXMin(), xmax = m_pGraph->GetXMax();
+    // The circle is the histogram's x range: the phases are those of the values it bins (log10 ones
+    // with "Log  data").
+    if (m_pCircular) {
+        text = HistCircularStatsText(m_HistValues, float(xmin), float(xmax));
+    } else if (m_bLogData) {
+        // The range is in log10 units: the values are chosen by their log10, their statistics stay
+        // those of the values themselves.
+        std::vector<float> inside;
+        for (float v : m_Raw)
+            if (v > 0.0f && std::log10(v) >= xmin && std::log10(v) < xmax) inside.push_back(v);
+        text = HistDescriptiveStatsText(inside, -HUGE_VAL, HUGE_VAL, m_pGraph->GetCountBelow(),
                                         m_pGraph->GetCountAbove(), m_pGraph->GetTotal());
+    } else {
+        text = HistDescriptiveStatsText(m_Raw, xmin, xmax, m_pGraph->GetCountBelow(), m_pGraph->GetCountAbove(),
+                                        m_pGraph->GetTotal());
+    }
     m_StatsText = QString::fromStdString(text);
     m_pStats->setPlainText(m_StatsText);
 }
@@ -500,6 +512,12 @@ void CGeneralHist::SetYScaling(int scaling)
 
 void CGeneralHist::SetLogData(bool on)
 {
+    if (on && m_pMixWnd && m_pMixWnd->GetType() == kMixPoisson) {
+        AfxMessageBox(tr("You cannot take the Log of data to which a Poisson PDF is currently fitted."),
+                      MB_ICONEXCLAMATION);
+        m_pLog->setChecked(false);
+        return;
+    }
     if (on && m_nYScaling == kGeneralHistDensity) {
         AfxMessageBox(tr("You cannot use the Log of data with a Density display."), MB_ICONEXCLAMATION);
         m_pLog->setChecked(false);

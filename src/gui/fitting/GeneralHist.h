@@ -70,6 +70,7 @@ public:
     QCheckBox* ShowGraphCheck() const { return m_pShowGraph; }
     QCheckBox* RugCheck() const { return m_pRug; }
     QCheckBox* ShowHistCheck() const { return m_pShowHist; }
+    QCheckBox* LogCheck() const { return m_pLog; }
     QComboBox* ScalingCombo() const { return m_pScaling; }
     QPushButton* OptButton() const { return m_pOpt; }
     QLineEdit* XRead() const { return m_pXRead; }

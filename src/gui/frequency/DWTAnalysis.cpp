@@ -153,7 +153,9 @@ void CDWTAnalysis::DoDataExchange(CDataExchange* pDX)
 {
     CResizableDlg::DoDataExchange(pDX);
     DDX_Text(pDX, m_pStart, m_fStartTime);
-    DDV_MinMaxFloat(pDX, m_pStart, m_fStartTime, 0.0f, 1e9f);
+    // The duration's samples from the start must lie in the recording (the duration's own check below).
+    const double lastStart = m_pDoc ? m_pDoc->GetDuration() + SampleInterval() - m_fDuration : 1e9;
+    DDV_MinMaxFloat(pDX, m_pStart, m_fStartTime, 0.0f, float(std::clamp(lastStart, 0.0, 1e9)));
     DDX_DoubleDigits(pDX, m_pDuration, m_fDuration, 2);
     // The analysis reads the recording's samples from its start time on: a longer duration has none
     // to analyse (and would ask for memory and drawing without bound).
@@ -493,7 +495,12 @@ void CDWTAnalysis::RepaintAll() { update(); }
 void CDWTAnalysis::OnStartTimeChanged()
 {
     const float old = m_fStartTime;
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true)) {
+        // Refused: the analysis keeps the start its samples were read from.
+        m_fStartTime = old;
+        UpdateData(false);
+        return;
+    }
     if (m_fStartTime == old) return;
     ReadData();
     Transform();

@@ -96,6 +96,7 @@ public:
     QPushButton* ViewButton() const { return m_pViewButton; }
     CIntEdit* LevelEdit() const { return m_pLevelEdit; }
     CEditEnter* ValueEdit() const { return m_pValue; }
+    CEditEnter* StartEdit() const { return m_pStart; }
     CEditEnter* DurationEdit() const { return m_pDuration; }
     QComboBox* WaveletCombo() const { return m_pWavelet; }
     QLabel* CoeffLabel() const { return m_pCoeffLabel; }

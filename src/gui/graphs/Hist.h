@@ -59,6 +59,8 @@ public:
     float GetCount(int i) const { return m_Hist.GetCount(i); }
     int GetNumBins() const { return m_Hist.GetNumBins(); }
     double GetBinWidth() const { return CHistData::BinWidth(GetXMin(), GetXMax(), GetNumBins()); }
+    // The y maximum as a count: the top of the axis under the draw style taken back to bin counts.
+    double GetYMaxInCounts() const { return m_Hist.StyleInverse(GetYMax(), GetBinWidth()); }
     int GetTotal() const { return m_Hist.GetTotal(); }
     int GetCountAbove() const { return m_Hist.GetCountAbove(); }
     int GetCountBelow() const { return m_Hist.GetCountBelow(); }

@@ -242,6 +242,43 @@ TEST_F(DWTAnalysisMenuTest, LevelsEditsAndTexts)
     EXPECT_TRUE(seen);
 }
 
+// A start time whose window would run past the recording's end is refused, and the analysis keeps
+// the start its samples came from: the exported times are those of the samples analysed (numbered
+// from 1 at the start + 0.1 ms).
+TEST_F(DWTAnalysisMenuTest, RefusedStartTimeKeepsTheAnalysedStart)
+{
+    m_View->AddVertCursorAtTime(100.0);
+    m_View->AddVertCursorAtTime(103.2);   // 32 samples from 100 ms
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Discrete wavelet transform"});
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CDWTAnalysis*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        ASSERT_EQ(dlg->GetN(), 32);
+        {
+            // The recording ends at 2000 ms: 32 samples from 1998 ms are not there.
+            CMessageCatcher messages;
+            dlg->StartEdit()->setText(QStringLiteral("1998"));
+            emit dlg->StartEdit()->KillFocus(0);
+            ASSERT_TRUE(messages.WaitFor(1));
+        }
+        EXPECT_DOUBLE_EQ(dlg->GetStartTime(), 100.0);
+        EXPECT_EQ(dlg->StartEdit()->text(), "100");
+        EXPECT_EQ(dlg->Signal()[0], float(std::sin(10.0)));
+        dlg->CopyButton(2)->Action(ID_GRAPH_COPY_TEXT)->trigger();
+        const QString signal = QApplication::clipboard()->text();
+        EXPECT_TRUE(signal.startsWith(QString::asprintf("sample\ttime\tvalue\r\n1\t100.10\t%f\r\n", std::sin(10.0))))
+            << signal.toStdString();
+        dlg->accept();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+}
+
 // "Mass edit": a hard threshold of 0.1 on the selected level (level 1: coefficients 16 .. 31) zeroes
 // exactly its coefficients below 0.1 in size, leaves the others, and the signal is rebuilt from
 // them. "View": the inverse wavelet dialog with the dialog's wavelet (Daub-6) draws the finest-level
