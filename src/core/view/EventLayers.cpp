@@ -6,6 +6,7 @@
 #include "app/GeneralUtils.h"
 #include "doc/DataDoc.h"
 #include "doc/EventFunctions.h"
+#include "doc/EventMeasures.h"
 #include "doc/ScaleBar.h"
 #include "platform/Host.h"
 
@@ -66,7 +67,12 @@ std::string MeasureText(CDataDoc& doc, int chan, int idx, IEventMeasures* measur
     case kMeasureSlope:
     case kMeasureRMS:
     case kMeasureEnergy: {
-        const std::optional<float> v = measures ? measures->EventMeasure(code, chan, idx) : std::nullopt;
+        std::optional<float> v;
+        float docValue = 0.0f;
+        if (measures)
+            v = measures->EventMeasure(code, chan, idx);
+        else if (GetEventMeasure(doc, ch, idx, code, -1, docValue))
+            v = docValue;
         if (!v)
             return "";
         return StrFormat(code == kMeasureP2PAmp || code == kMeasureP2PDur ? "%.1f" : "%.3f", double(*v));

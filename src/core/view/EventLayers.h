@@ -29,8 +29,8 @@ public:
 
 // The text written under event idx of channel chan by the channel's numeric-display measure; "n/a"
 // for a measure of the trace when the channel has no parent trace. With showLabels the event's label
-// is appended (after ": " when there is a text before it). measures may be null: the document's
-// measures then give no text.
+// is appended (after ": " when there is a text before it). measures may be null: the document's own
+// measures of the event are then written.
 std::string GetEventLabelText(CDataDoc& doc, int chan, int idx, bool showLabels, IEventMeasures* measures);
 // The channel's label: with 26 channels "a:3" (letter, parent trace + 1), with 999 "1:3"; the
 // description first ("stim a:3") when the channel has one.

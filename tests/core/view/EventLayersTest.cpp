@@ -54,6 +54,7 @@ TEST(EventLayersTest, EventTextsByMeasure)
         bool labels;
         IEventMeasures* measures;
         const char* expect;
+        // clang-format off
     } rows[] = {
         {2, 2, -1, false, nullptr, "3"},
         {2, 2, -1, true, nullptr, "3: stim"},
@@ -74,13 +75,14 @@ TEST(EventLayersTest, EventTextsByMeasure)
         {13, 0, -1, false, &fake, "n/a"},     // a trace measure without a parent trace
         {13, 0, 0, false, &fake, "1.2"},
         {16, 0, 0, false, &fake, "2.718"},
-        {16, 0, 0, false, nullptr, ""},
+        {16, 0, 0, false, nullptr, "19.000"},   // the document's own measure
         {18, 0, 0, false, nullptr, "14.500"},   // samples 10 .. 19
         {19, 0, 0, false, nullptr, "3.028"},
         {20, 0, 0, false, nullptr, "14.500"},
         {19, 0, -1, true, nullptr, "n/a"},
         {33, 0, 0, false, nullptr, ""},
     };
+    // clang-format on
     for (const Row& r : rows) {
         ch.SetNumericDisplay(r.code);
         ch.SetParentTrace(r.parent);

@@ -15,20 +15,23 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/ShellFixture.h"
-#include "support/TestWav.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/QtHost.h"
 #include "commands/CommandIds.h"
 #include "doc/DataDoc.h"
-#include "platform/Host.h"
-#include "support/KitTestSupport.h"
 #include "events/analysis/EventIntervalPredictor.h"
+#include "events/edit/EventChanProps.h"
+#include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
 #include "kit/NotifyNoShowAgain.h"
-#include "view/AnalyseClick.h"
+#include "kit/TraceEdit.h"
+#include "platform/Host.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
+#include "support/TestWav.h"
 #include "view/AddInDialogs.h"
+#include "view/AnalyseClick.h"
 #include "view/AnalysisLaunch.h"
 #include "view/DatumLines.h"
 #include "view/EventFromCursors.h"
@@ -249,6 +252,38 @@ TEST_F(ViewEditMenuTest, MeasureWindowOpensOnceAndIntegrateChoosesTheIntegral)
     measure->close();
     QApplication::processEvents();
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile), nullptr);
+}
+
+// The measure chosen in Event Channel Properties is written under each event of the channel, read
+// on its parent trace: the maximum and the root mean square of the sawtooth's samples inside it.
+TEST_F(ViewEditMenuTest, EventTextsShowTheTraceMeasureChosenForTheChannel)
+{
+    doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(50, 60, 0.0f, 0, 0));
+    doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(120, 150, 0.0f, 0, 0));
+    for (const char* name : {"Maximum", "RMS"}) {
+        ASSERT_TRUE(Menu(QStringLiteral("Event edit/Event channel properties")));
+        auto* props = qobject_cast<CEventChanProps*>(m_Shell.Commands().Host().OwnedWindow(kEventChanProps));
+        ASSERT_NE(props, nullptr);
+        props->SetChan(0);
+        props->m_pParentEdit->SetTrace(0, true, false);
+        props->m_pMeasure->SelectParamByName(QString::fromLatin1(name));
+        emit props->m_pMeasure->activated(props->m_pMeasure->currentIndex());
+        props->m_pOkButton->click();
+        QApplication::processEvents();
+        ASSERT_EQ(doc->GetEventChanParentTrace(0), 0);
+        for (int i = 0; i < 2; ++i) {
+            const int start = doc->GetEventStart(0, i), end = doc->GetEventEnd(0, i);
+            double max = -1e300, squares = 0.0;
+            for (int s = start; s < end; ++s) {
+                const double v = doc->GetSampleValue(0, s);
+                max = std::max(max, v);
+                squares += v * v;
+            }
+            const double expect = std::string(name) == "Maximum" ? max : std::sqrt(squares / (end - start));
+            EXPECT_EQ(view->GetEventLabelText(0, i), StrFormat("%.3f", double(float(expect))))
+                << name << " event " << i;
+        }
+    }
 }
 
 TEST_F(ViewEditMenuTest, MeasureGivesTheMarkersTimesAndTheTimesOfTheExtremesItReads)
