@@ -30,6 +30,7 @@
 #include "events/edit/EventManualPartition.h"
 #include "fitting/FitHistMixtures.h"
 #include "fitting/KernelDensityEstimation.h"
+#include "graphs/CircularPlot.h"
 #include "graphs/HistCursorsCurves.h"
 #include "graphs/XYGraph.h"
 #include "kit/EvParamCombo.h"
@@ -162,6 +163,30 @@ TEST_F(EventHistGraphMenuTest, IntervalHistogramPartitionAndKernelDensity)
     w->KernelDensityCheck()->click();
     ASSERT_NE(w->KernelDensityWindow(), nullptr);
     EXPECT_GT(g->GetCurve(1).m_Y.size(), 0u);
+    w->close();
+    QApplication::processEvents();
+}
+
+// The circular plot draws the bins' counts: its full radius is the top of the y axis as a count under
+// every display type, so that no wedge runs past its circle (the intervals' bins hold 1 each).
+TEST_F(EventHistGraphMenuTest, CircularPlotScaleIsACountUnderEveryDisplayType)
+{
+    auto* w = qobject_cast<CEventHist*>(Launch("Histogram/statistics", kEventHist));
+    ASSERT_NE(w, nullptr);
+    w->OnBnClickedCircPlot();
+    auto* circ = w->findChild<CCircularPlot*>();
+    ASSERT_NE(circ, nullptr);
+    const float most = w->Graph()->GetCounts().max();
+    ASSERT_EQ(most, 1.0f);
+    for (const char* display : {"Normal", "%age Y", "Density", "Ln(Y)", "Rate Y (pdf)", "Sqrt(Y)"}) {
+        const int index = w->DisplayCombo()->findText(QString::fromLatin1(display));
+        ASSERT_GE(index, 0) << display;
+        w->DisplayCombo()->setCurrentIndex(index);
+        emit w->DisplayCombo()->activated(index);
+        QApplication::processEvents();
+        EXPECT_GE(circ->Plot()->GetScaleMax(), most * (1 - 1e-5f)) << display;
+        EXPECT_LE(circ->Plot()->GetScaleMax(), 10 * most) << display;
+    }
     w->close();
     QApplication::processEvents();
 }

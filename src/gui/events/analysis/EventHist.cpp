@@ -270,7 +270,7 @@ CEventHist::CEventHist(QWidget* parent)
     connect(m_pAutoY, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
         m_pGraph->SetAutoScaleY(m_bAutoY);
-        if (m_pCircPlot) m_pCircPlot->SetScaleMax(float(m_pGraph->GetYMax()));
+        if (m_pCircPlot) m_pCircPlot->SetScaleMax(float(m_pGraph->GetYMaxInCounts()));
     });
     connect(m_pDrawExpected, &QCheckBox::clicked, this, &CEventHist::OnDrawExpected);
     connect(m_pPreStim, &QCheckBox::clicked, this, &CEventHist::OnUsePreStim);
@@ -300,7 +300,7 @@ CEventHist::CEventHist(QWidget* parent)
     connect(
         m_pGraph, &CHist::FeedHistogram, this, [this] { RetrieveData(kRetrieveView); }, Qt::QueuedConnection);
     connect(m_pGraph, &CHist::VertAxisScaled, this, [this] {
-        if (m_pCircPlot) m_pCircPlot->SetScaleMax(float(m_pGraph->GetYMax()));
+        if (m_pCircPlot) m_pCircPlot->SetScaleMax(float(m_pGraph->GetYMaxInCounts()));
     });
     connect(m_pGraph, &CHistWithCursors::HistLineDragged, this, [this](int index) {
         if (m_pPartition && index > 0) m_pPartition->SelectCursor(index - 1);
@@ -748,7 +748,7 @@ void CEventHist::SetChanLabels()
 void CEventHist::FeedCircularPlot()
 {
     if (!m_pCircPlot) return;
-    m_pCircPlot->SetScaleMax(float(m_pGraph->GetYMax()));
+    m_pCircPlot->SetScaleMax(float(m_pGraph->GetYMaxInCounts()));
     const double lo = m_pGraph->GetXMin(), hi = m_pGraph->GetXMax();
     if (m_nParam == kEvHistPhaseIn && (lo < 0.0 || hi > 1.0)) {
         AfxMessageBox(tr("The circular phase plot is only appropriate for histograms where the bins are in the range "
