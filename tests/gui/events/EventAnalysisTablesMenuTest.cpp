@@ -356,4 +356,41 @@ TEST_F(EventAnalysisTablesMenuTest, ThreeDScatterPointsAndClickActions)
     QApplication::processEvents();
 }
 
+TEST_F(EventAnalysisTablesMenuTest, IntegrationWindowButtonsAndExtremeTimes)
+{
+    ASSERT_TRUE(RunModal<CEventIntegrate>({"Analyse", "Integrate re events"}, [this](CEventIntegrate* dlg) {
+        const auto type = [](CEditEnter* e, const char* text) {
+            e->setText(QString::fromLatin1(text));
+            emit e->KillFocus(0);
+        };
+        // Halving the display from 10 to 5 ms by its button keeps the region 1 + 8 ms inside: 1 +
+        // (5 - 1) x 0.9 ms, samples 1010 .. 1045 of the first event's window.
+        FindTextButton(dlg, QStringLiteral("<>"))->click();
+        EXPECT_DOUBLE_EQ(dlg->m_IntegDuration, 3.6);
+        FindTextButton(dlg, QStringLiteral("Integrate"))->click();
+        EXPECT_EQ(dlg->Result(0)->text(), QStringLiteral("36990"));
+        // The shortest display leaves a region whose duration its own box still accepts, so that the
+        // next entry is taken.
+        type(dlg->m_pDisplayDuration, "0.001");
+        ASSERT_GE(dlg->m_pIntegDuration->text().toDouble(), 0.001);
+        type(dlg->m_pDisplayDuration, "10");
+        EXPECT_EQ(dlg->Sweeps().average.size(), 100u);
+        // Windows that start far beyond the recording hold no data (NaN), not the file's first samples.
+        for (const char* start : {"214748300", "1e308"}) {
+            const std::size_t said = m_Host->messages.size();
+            type(dlg->m_pDisplayStart, start);
+            ASSERT_EQ(dlg->Sweeps().average.size(), 100u) << start;
+            EXPECT_TRUE(std::isnan(dlg->Sweeps().average[0])) << start;
+            EXPECT_EQ(m_Host->messages.size(), said) << start;
+        }
+        // A display longer than the recording (2 s) is refused rather than read: one of 10,000 s would
+        // take minutes and gigabytes for a window of NaN.
+        type(dlg->m_pDisplayStart, "0");
+        type(dlg->m_pDisplayDuration, "3000");
+        EXPECT_TRUE(dlg->Sweeps().average.empty());
+        FindTextButton(dlg, QStringLiteral("Integrate"))->click();
+        EXPECT_TRUE(dlg->Result(0)->text().isEmpty());
+    }));
+}
+
 }   // namespace
