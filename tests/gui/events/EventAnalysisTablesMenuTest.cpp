@@ -16,6 +16,7 @@
 #include "app/Globals.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
+#include "commands/OwnedWindows.h"
 #include "doc/DataDoc.h"
 #include "doc/EventMeasures.h"
 #include "events/analysis/Event3D.h"
@@ -23,12 +24,15 @@
 #include "events/analysis/EventIntegrate.h"
 #include "events/analysis/EventList.h"
 #include "events/analysis/EventLorenzPlot.h"
+#include "events/analysis/StimRespRaster.h"
 #include "graphs/Gl3DGeometry.h"
 #include "graphs/Gl3DScatter.h"
+#include "graphs/RasterPlot.h"
 #include "graphs/XYGraph.h"
 #include "graphs/gl/GLScatterGraph.h"
 #include "graphs/gl/Gl3DScatterControls.h"
 #include "graphs/gl/Small3DGraphs.h"
+#include "kit/DoubleEdit.h"
 #include "kit/EditEnter.h"
 #include "kit/EvParamCombo.h"
 #include "kit/EventChanEdit.h"
@@ -354,6 +358,77 @@ TEST_F(EventAnalysisTablesMenuTest, ThreeDScatterPointsAndClickActions)
     EXPECT_EQ(g->GetCount(), 0);
     w->close();
     QApplication::processEvents();
+}
+
+TEST_F(EventAnalysisTablesMenuTest, IntegrationWindowButtonsAndExtremeTimes)
+{
+    ASSERT_TRUE(RunModal<CEventIntegrate>({"Analyse", "Integrate re events"}, [this](CEventIntegrate* dlg) {
+        const auto type = [](CEditEnter* e, const char* text) {
+            e->setText(QString::fromLatin1(text));
+            emit e->KillFocus(0);
+        };
+        // Halving the display from 10 to 5 ms by its button keeps the region 1 + 8 ms inside: 1 +
+        // (5 - 1) x 0.9 ms, samples 1010 .. 1045 of the first event's window.
+        FindTextButton(dlg, QStringLiteral("<>"))->click();
+        EXPECT_DOUBLE_EQ(dlg->m_IntegDuration, 3.6);
+        FindTextButton(dlg, QStringLiteral("Integrate"))->click();
+        EXPECT_EQ(dlg->Result(0)->text(), QStringLiteral("36990"));
+        // The shortest display leaves a region whose duration its own box still accepts, so that the
+        // next entry is taken.
+        type(dlg->m_pDisplayDuration, "0.001");
+        ASSERT_GE(dlg->m_pIntegDuration->text().toDouble(), 0.001);
+        type(dlg->m_pDisplayDuration, "10");
+        EXPECT_EQ(dlg->Sweeps().average.size(), 100u);
+        // Windows that start far beyond the recording hold no data (NaN), not the file's first samples.
+        for (const char* start : {"214748300", "1e308"}) {
+            const std::size_t said = m_Host->messages.size();
+            type(dlg->m_pDisplayStart, start);
+            ASSERT_EQ(dlg->Sweeps().average.size(), 100u) << start;
+            EXPECT_TRUE(std::isnan(dlg->Sweeps().average[0])) << start;
+            EXPECT_EQ(m_Host->messages.size(), said) << start;
+        }
+        // A display longer than the recording (2 s) is refused rather than read: one of 10,000 s would
+        // take minutes and gigabytes for a window of NaN.
+        type(dlg->m_pDisplayStart, "0");
+        type(dlg->m_pDisplayDuration, "3000");
+        EXPECT_TRUE(dlg->Sweeps().average.empty());
+        FindTextButton(dlg, QStringLiteral("Integrate"))->click();
+        EXPECT_TRUE(dlg->Result(0)->text().isEmpty());
+    }));
+}
+
+// The raster's x minimum typed in its axis box sets where each stimulus's window starts: -100 ms
+// moves the response at 100 ms into the second stimulus's row; one far beyond the recording (more
+// samples than an int holds) leaves every row empty instead of wrapping to a start far before it.
+TEST_F(EventAnalysisTablesMenuTest, LatencyRasterWindowsFollowTheTypedXMinimum)
+{
+    QAction* item = Item({"Event analyse", "Stim response latency raster"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CStimRespRaster*>(m_Shell.Commands().Host().OwnedWindow(kStimRespRaster));
+    ASSERT_NE(w, nullptr);
+    w->Chan1Edit()->SetChan(1, true);   // stimuli at 99.5, 199.5 and 499 ms
+    w->Chan2Edit()->SetChan(0, true);   // responses at 100, 200, 350 and 600 ms
+    QApplication::processEvents();
+    const auto rowSizes = [w] {
+        std::vector<std::size_t> sizes;
+        for (const auto& row : w->Raster()->GetTrials()) sizes.push_back(row.size());
+        return sizes;
+    };
+    EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{1, 2, 1}));
+    const auto typeXMin = [w](const char* xMin) {
+        CDoubleEdit* e = w->Raster()->Edit(IDC_GRAPH_XMIN);
+        e->setText(QString::fromLatin1(xMin));
+        emit e->EditLostFocus(IDC_GRAPH_XMIN);
+        QApplication::processEvents();
+    };
+    typeXMin("-100");
+    EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{0, 3, 1}));
+    EXPECT_FLOAT_EQ(w->Raster()->GetTrials()[1][0].latency, -99.5f);
+    typeXMin("1e308");
+    EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{0, 0, 0}));
+    w->close();
 }
 
 }   // namespace

@@ -10,11 +10,12 @@ struct cIntegrateSweeps {
     std::vector<std::vector<float>> sweeps;   // one row per averaged event, one value per window sample
     std::vector<float> average;               // the window's samples averaged over the rows
     int beforeStart = 0;                      // windows that began before the file (read from sample 0)
+    bool longerThanData = false;              // refused: the window holds more samples than the trace
 };
 
 // count events from first (0-based; reduced to the events left) of chan; each window startMs from the
 // event's start (may be negative) and durMs long, samples past the end of the data NaN. No sweeps
-// when the channel holds no events or the window is shorter than two samples.
+// when the channel holds no events, the window is shorter than two samples or longer than the trace.
 cIntegrateSweeps ReadIntegrateSweeps(CDataDoc& doc, int chan, int trace, int first, int count, double startMs,
                                      double durMs);
 

@@ -15,14 +15,14 @@
 #include "platform/Host.h"
 
 std::vector<std::vector<SStimRespMark>> StimResponseRows(std::span<const int> stim, std::span<const int> resp,
-                                                         int offset, double dt)
+                                                         std::int64_t offset, double dt)
 {
     std::vector<std::vector<SStimRespMark>> rows;
     const std::size_t ns = stim.size();
     if (ns == 0 || resp.empty()) return rows;
     rows.resize(ns);
     // Window starts in 64 bits: an offset near the int limits must not wrap.
-    auto window = [&](std::size_t i) { return (long long)stim[i] + offset; };
+    auto window = [&](std::size_t i) { return (long long)stim[i] + (long long)offset; };
     std::size_t i = 0;
     long long next = ns == 1 ? LLONG_MAX : window(1);
     std::size_t k = 0;

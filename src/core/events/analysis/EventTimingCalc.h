@@ -7,6 +7,7 @@
 //   tiling coefficient of a pair;
 // - the latencies from base events to the nearest event of other channels, and the pixel counts of
 //   their heat plot.
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -27,7 +28,7 @@ struct SStimRespMark {
 // One row per stimulus. offset: the raster's x minimum in samples (usually 0 or negative); dt: the
 // sample interval in ms. Responses before the first window are left out; the last window has no end.
 std::vector<std::vector<SStimRespMark>> StimResponseRows(std::span<const int> stim, std::span<const int> resp,
-                                                         int offset, double dt);
+                                                         std::int64_t offset, double dt);
 
 // The trial row of a click at data y on a raster of nStim rows, or -1 when y lies outside the rows
 // (above the plot a click converts to row nStim, which has no stimulus).

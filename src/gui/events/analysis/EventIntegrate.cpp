@@ -28,6 +28,7 @@ namespace {
 
 enum ECopyChoice : int { kCopyBitmap = 1, kCopyMetafile, kSaveBitmap, kSaveMetafile };
 constexpr int kHitMargin = 3;
+constexpr double kMinIntegDuration = 0.001;   // ms, the integration duration box's lower limit
 
 QColor Rgb(unsigned bgr)
 {
@@ -69,7 +70,9 @@ void CEventIntegrateGraph::Draw(QPainter& p, const QRect& r) const
     }
     const int m = int(avg.size());
     if (m < 2) {
-        p.drawText(r.left() + 10, r.top() + 20, QStringLiteral("display window shorter than two samples"));
+        p.drawText(r.left() + 10, r.top() + 20,
+                   m_Owner.Sweeps().longerThanData ? QStringLiteral("display window longer than the trace")
+                                                   : QStringLiteral("display window shorter than two samples"));
         return;
     }
     const double xScale = double(float(r.width()) / float(m - 1));
@@ -192,7 +195,7 @@ CEventIntegrate::CEventIntegrate(CSkelmora& view, QWidget* parent) : CResizableD
         .Row({{"Integ start", m_pIntegStart, "Start of the integration region relative to the display start (ms)",
                FormDouble(m_IntegStart, 0.0, 999999999.0)},
               {"Integ dur", m_pIntegDuration, "Duration of the integration region (ms)",
-               FormDouble(m_IntegDuration, 0.001, 999999999.0)}})
+               FormDouble(m_IntegDuration, kMinIntegDuration, 999999999.0)}})
         .Row({{"Baseline", m_pBaselineEdit, "Level the integral is taken relative to", FormFloat(m_Baseline)}})
         .Row({{".bin", m_pResults[0], "Integral as the sum of samples"},
               {".msec", m_pResults[1], "Integral x sample interval (ms)"}})
@@ -281,7 +284,7 @@ CEventIntegrate::CEventIntegrate(CSkelmora& view, QWidget* parent) : CResizableD
         if (!s) return;
         m_IntegStart = std::min(m_IntegStart, 0.8 * m_DisplayDuration);
         if (m_IntegStart + m_IntegDuration > 0.9 * m_DisplayDuration)
-            m_IntegDuration = 0.9 * m_DisplayDuration - m_IntegStart;
+            m_IntegDuration = std::max(0.9 * m_DisplayDuration - m_IntegStart, kMinIntegDuration);
         UpdateData(false);
         m_pGraph->update();
     });
@@ -371,6 +374,8 @@ void CEventIntegrate::KeepRegionInWindow()
     } else {
         m_IntegDuration = (m_DisplayDuration - m_IntegStart) * 0.9;
     }
+    // Never below what its own box accepts, or every later exchange of the dialog would fail on it.
+    m_IntegDuration = std::max(m_IntegDuration, kMinIntegDuration);
 }
 
 void CEventIntegrate::OnBnClickedIntegrate()
@@ -378,7 +383,9 @@ void CEventIntegrate::OnBnClickedIntegrate()
     if (!UpdateData(true)) return;
     ClearResults();
     if (m_Sweeps.average.size() < 2) {
-        Host().MessageBox("The display window must hold at least two samples.", MB_ICONEXCLAMATION);
+        Host().MessageBox(m_Sweeps.longerThanData ? "The display window is longer than the trace."
+                                                  : "The display window must hold at least two samples.",
+                          MB_ICONEXCLAMATION);
         return;
     }
     const cIntegral r = IntegrateAverage(Doc(), m_Sweeps.average, m_IntegStart, m_IntegDuration, m_Baseline);
@@ -426,12 +433,13 @@ void CEventIntegrate::ShiftDisplay(double startDelta, double durationFactor)
     if (durationFactor != 1.0) {
         m_DisplayDuration = std::clamp(m_DisplayDuration * durationFactor, 0.001, 999999999.0);
         m_pDisplayDuration->setText(QString::number(m_DisplayDuration, 'f', 3));
-        KeepRegionInWindow();
     } else {
         m_DisplayStart += startDelta * m_DisplayDuration;
         m_pDisplayStart->setText(QString::number(m_DisplayStart, 'f', 3));
     }
-    UpdateData(true);
+    if (!UpdateData(true)) return;
+    // After the exchange, which would otherwise read the old region back from its boxes.
+    if (durationFactor != 1.0) KeepRegionInWindow();
     UpdateData(false);
     ReadSweeps();
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstdint>
 
 #include "doc/DataDoc.h"
 #include "doc/EventChan.h"
@@ -19,6 +20,7 @@
 #include "kit/ClrButton.h"
 #include "kit/DataExchange.h"
 #include "kit/NumericEditWithSpin.h"
+#include "numerics/Rounding.h"
 #include "platform/Host.h"
 #include "view/RadioIndex.h"
 
@@ -177,7 +179,8 @@ void CStimRespRaster::FillRaster()
     std::vector<int> stim, resp;
     for (int i = 0; i < doc->GetNumEvents(sc); ++i) stim.push_back(doc->GetEventStart(sc, i));
     for (int i = 0; i < doc->GetNumEvents(rc); ++i) resp.push_back(doc->GetEventStart(rc, i));
-    const int offset = doc->TimeToSample(m_pRaster->GetXMin());
+    // As a 64-bit count: an x minimum beyond an int's samples must not come back as one far before.
+    const std::int64_t offset = numerics::RoundToCount(m_pRaster->GetXMin() / doc->GetSampleInterval());
     const auto rows = StimResponseRows(stim, resp, offset, doc->GetSampleInterval());
     const CEventChan& respChan = *doc->GetEventChan(rc);
     std::vector<std::vector<RasterEvent>> trials(rows.size());
