@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "GeneralHistOpen.h"
 #include "fitting/FitHistMixtures.h"
 #include "fitting/GeneralHist.h"
 #include "graphs/CircularPlot.h"
@@ -16,19 +17,7 @@
 
 class GeneralHistMenuTest : public TransformShellTest {
 protected:
-    CGeneralHist* OpenWithValues(const char* text)
-    {
-        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Histogram"});
-        EXPECT_NE(item, nullptr);
-        if (!item) return nullptr;
-        item->trigger();
-        QApplication::processEvents();
-        auto* window = qobject_cast<CGeneralHist*>(m_Shell.Commands().Host().OwnedWindow(kGeneralHist));
-        if (!window) return nullptr;
-        QApplication::clipboard()->setText(QString::fromLatin1(text));
-        window->OnBnClickedPaste();
-        return window;
-    }
+    CGeneralHist* OpenWithValues(const char* text) { return OpenGeneralHistWith(m_Shell, QString::fromLatin1(text)); }
     static void ChooseScaling(CGeneralHist* window, int item)
     {
         window->ScalingCombo()->setCurrentIndex(item);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <boost/math/distributions/normal.hpp>
 
+#include "GeneralHistOpen.h"
 #include "fitting/FitHistMixtures.h"
 #include "fitting/GeneralHist.h"
 #include "fitting/KernelDensity.h"
@@ -43,19 +44,7 @@ void MixEnter(CEditEnter* edit, const char* text)
 
 class HistDensityMixtureTest : public TransformShellTest {
 protected:
-    CGeneralHist* OpenWithValues()
-    {
-        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "Histogram"});
-        EXPECT_NE(item, nullptr);
-        if (!item) return nullptr;
-        item->trigger();
-        QApplication::processEvents();
-        auto* window = qobject_cast<CGeneralHist*>(m_Shell.Commands().Host().OwnedWindow(kGeneralHist));
-        if (!window) return nullptr;
-        QApplication::clipboard()->setText(DensityValuesText());
-        window->OnBnClickedPaste();
-        return window;
-    }
+    CGeneralHist* OpenWithValues() { return OpenGeneralHistWith(m_Shell, DensityValuesText()); }
 };
 
 TEST_F(HistDensityMixtureTest, KernelDensityOverTheGeneralHistogram)
