@@ -238,6 +238,7 @@ TEST_F(ViewNavigationTest, TimeEdits)
         {view->GetStartEdit(), CSkelmora::IDC_START_EDIT, "View start time is too large."},
         {view->GetEndEdit(), CSkelmora::IDC_END_EDIT, "View end time is too large."},
         {view->GetTimePerDivEdit(), CSkelmora::IDC_TIMEPERDIV_EDIT, "View time per division/viewport is too large."}};
+    const QString startShown = view->GetStartEdit()->text();
     for (const auto& h : huge) {
         const std::size_t n = host.messages.size();
         h.edit->setText("1e308");
@@ -247,7 +248,7 @@ TEST_F(ViewNavigationTest, TimeEdits)
         EXPECT_EQ(host.messages[n].text, h.message);
         EXPECT_DOUBLE_EQ(view->GetStartTime(), 30.0) << h.message;
         EXPECT_DOUBLE_EQ(view->GetEndTime(), 30.2) << h.message;
-        EXPECT_EQ(view->GetStartEdit()->text(), "30.0") << h.message;
+        EXPECT_EQ(view->GetStartEdit()->text(), startShown) << h.message;
     }
     // Seconds: 1.5 in the start edit is 1,500 ms.
     view->OnTimeUnitsSec();
