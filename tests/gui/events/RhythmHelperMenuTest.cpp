@@ -534,3 +534,26 @@ TEST_F(RhythmHelperMenuTest, PolyDegreeTypedPastTheLargestIsRefusedAloud)
     EXPECT_EQ(degree->value(), 2);
     w->close();
 }
+
+// While a manual scan offers its fix between two cursors, a click in the trace view's data area does
+// not pan the display (the cursors can be dragged); the lock goes with the scan.
+TEST_F(RhythmHelperMenuTest, ManualScanLocksPanningOfTheViewUntilItStops)
+{
+    CEventRhythmHelper* w = OpenDirect();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(m_View, nullptr);
+    EXPECT_FALSE(m_View->IsPanBlocked());
+    w->m_pOutlierType[1]->click();
+    w->m_pScan->click();
+    ASSERT_TRUE(w->IsScanning());
+    EXPECT_TRUE(m_View->IsPanBlocked());
+    w->m_pScan->click();
+    EXPECT_FALSE(w->IsScanning());
+    EXPECT_FALSE(m_View->IsPanBlocked());
+    // Closing the helper mid-scan frees the view too.
+    w->m_pScan->click();
+    ASSERT_TRUE(w->IsScanning());
+    w->accept();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_View->IsPanBlocked());
+}

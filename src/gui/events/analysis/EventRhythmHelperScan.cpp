@@ -41,8 +41,10 @@ void CEventRhythmHelper::EnableScanInputs(bool enable)
 
 void CEventRhythmHelper::StopScan()
 {
-    if (m_pView && m_bScanning)
+    if (m_pView && m_bScanning) {
         while (m_pView->GetNumVertCursors() > 0) m_pView->DeleteVertCursor(m_pView->GetNumVertCursors() - 1);
+        m_pView->SetPanBlocked(false);
+    }
     m_bScanning = false;
     UpdateScanButtons();
     EnableScanInputs(true);
@@ -110,6 +112,8 @@ void CEventRhythmHelper::NextOutlier()
     }
     m_nScanIdx = i;
     m_bScanning = true;
+    // While the fix's cursors are out, a click in the view's data area leaves the display where it is.
+    if (m_pView) m_pView->SetPanBlocked(true);
     EnableScanInputs(false);
     UpdateScanButtons();
     if (type == 2) {
