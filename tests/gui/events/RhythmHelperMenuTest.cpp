@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,8 +20,10 @@
 #include <filesystem>
 
 #include "../graphs/GraphTestSupport.h"
+#include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
+#include "core/transforms/TransformTestUtil.h"
 #include "doc/DataDoc.h"
 #include "events/analysis/EventRhythmHelper.h"
 #include "graphs/GraphCopyButton.h"
@@ -556,4 +559,31 @@ TEST_F(RhythmHelperMenuTest, ManualScanLocksPanningOfTheViewUntilItStops)
     w->accept();
     QApplication::processEvents();
     EXPECT_FALSE(m_View->IsPanBlocked());
+}
+
+// The hill-valley page's trace box offers the traces of the active recording, and starts again at the
+// first trace when another recording becomes active.
+TEST_F(RhythmHelperMenuTest, HillValleyTraceBoxFollowsTheActiveRecordingsTraces)
+{
+    CEventRhythmHelper* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->m_pSource[kRhythmHillValley]->click();
+    QSpinBox* trace = w->m_cHillValley.trace;
+    EXPECT_EQ(trace->maximum(), 1);
+    EXPECT_EQ(trace->value(), 1);
+
+    CMemDoc three(3, 500, 1.0, [](int t, int i) { return float(t + i % 7); });
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "three.skmr-dat").string();
+    WriteNativeCopy(three, path);
+    CDocument* other = m_Shell.OpenDocumentFile(path);
+    ASSERT_NE(other, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(trace->maximum(), 3);
+    trace->setValue(3);
+    EXPECT_EQ(trace->value(), 3);
+
+    m_Shell.MainFrame()->MdiArea()->setActiveSubWindow(m_Shell.MainFrame()->GetChildFrames(m_Doc).front());
+    QApplication::processEvents();
+    EXPECT_EQ(trace->maximum(), 1);
+    EXPECT_EQ(trace->value(), 1);
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -320,6 +321,7 @@ bool CEventRhythmHelper::OnInitDialog()
     AddToolTip(m_pHighFix[1], tr("Merge high-frequency outlier with best match"));
     m_pView = GetActiveSkelmora();
     m_pDoc = m_pView ? m_pView->GetDocument() : nullptr;
+    ResetHillTrace();
     const int free = m_pDoc ? m_pDoc->EventChans().GetFirstFreeEventChan() : 0;
     m_pRhythmChanEdit->Init(std::max(0, free), false);
     m_cMergeDrop.source->Init(0, false);
@@ -331,6 +333,16 @@ bool CEventRhythmHelper::OnInitDialog()
     UpdateEvents();
     OnSourceMode(kRhythmMergeDrop);
     return true;
+}
+
+void CEventRhythmHelper::ResetHillTrace()
+{
+    // The trace box offers the recording's own traces, from the first.
+    QSpinBox* trace = m_cHillValley.trace;
+    const QSignalBlocker block(trace);
+    trace->setRange(1, std::max(1, m_pDoc ? m_pDoc->GetNumTraces() : 1));
+    trace->setValue(1);
+    m_cHillValley.hills.m_bRecalc = true;
 }
 
 int CEventRhythmHelper::GetRhythmChan() const
@@ -389,6 +401,7 @@ void CEventRhythmHelper::FollowActiveView()
     m_pDoc = active ? active->GetDocument() : nullptr;
     m_cHillValley.hills.Clear();
     m_cHillValley.showHist->setChecked(false);
+    if (m_pDoc) ResetHillTrace();
     UpdateEvents();
 }
 

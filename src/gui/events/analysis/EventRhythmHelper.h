@@ -172,6 +172,7 @@ private:
     void ConnectGraphControls();
     void AddGraphToolTips();
     void FollowActiveView();
+    void ResetHillTrace();
     void ShowSeries();
     CRhythmFixer Fixer();
     void UpdateScanButtons();
