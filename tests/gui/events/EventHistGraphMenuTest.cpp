@@ -382,6 +382,38 @@ TEST_F(EventHistGraphMenuTest, ScatterSelectionEditsAndTrendline)
     QApplication::processEvents();
 }
 
+// A scatter graph that loses its points loses its trend line too: an empty channel, then no
+// recording at all, leave no line, no coefficients and nothing for the line to fit.
+TEST_F(EventHistGraphMenuTest, ScatterTrendlineGoesWithItsPoints)
+{
+    auto* w = qobject_cast<CEventGraph*>(Launch("2-D scatter graph", kEventGraph));
+    ASSERT_NE(w, nullptr);
+    w->TrendlineCheck()->click();
+    CEventGraphTrendline* t = w->TrendlineWindow();
+    ASSERT_NE(t, nullptr);
+    CXYGraph* g = w->Graph();
+    ASSERT_EQ(g->Data().GetNumPolyLines(), 1);
+    ASSERT_FALSE(t->m_Coefficients.isEmpty());
+
+    w->SetEvChan1(1, true);   // channel b holds no events
+    QApplication::processEvents();
+    EXPECT_EQ(w->Caption(), QStringLiteral("No events in target channel 1"));
+    EXPECT_EQ(g->Data().GetNumPolyLines(), 0);
+    EXPECT_TRUE(t->m_Coefficients.isEmpty());
+
+    w->SetEvChan1(0, true);
+    QApplication::processEvents();
+    ASSERT_EQ(g->Data().GetNumPolyLines(), 1);
+    m_Shell.CloseAllDocuments();
+    QApplication::processEvents();
+    EXPECT_EQ(w->Caption(), QStringLiteral("No active view"));
+    EXPECT_TRUE(w->XValues().empty());
+    t->Fit();   // "Fit" pressed with nothing shown
+    EXPECT_EQ(g->Data().GetNumPolyLines(), 0);
+    w->close();
+    QApplication::processEvents();
+}
+
 // Opened from its menu item the scatter window is as wide as its controls, filled at opening, ask:
 // no control squeezed below its smallest size or cut by the window's edge, no text cut (the measure
 // boxes once took their width before their lists were filled, and the window was 66 px too narrow).

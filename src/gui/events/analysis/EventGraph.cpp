@@ -380,6 +380,13 @@ void CEventGraph::RetrieveData(int reason)
     Graph()->RemoveAllSeries();
     m_pNumPoints->clear();   // counted again below when there are points
     m_pGapsNote->hide();
+    // The points go, and the trend line with them: a graph left without points shows no line, and
+    // its "Fit" finds nothing to fit.
+    m_XValues.clear();
+    m_YValues.clear();
+    m_Tags.clear();
+    m_Colours.clear();
+    if (m_pTrendline) m_pTrendline->Fit();
     CDataDoc* doc = GetDoc();
     if (!GetView() || !doc) {
         DisableSelControls();
@@ -422,10 +429,6 @@ void CEventGraph::RetrieveData(int reason)
                          "of:\n\t'Phase 1 in 2' or\n\t'Lat 1 from prev 2' or\n\t'Lat 1 from near 2'."));
         return Graph()->update();
     }
-    m_XValues.clear();
-    m_YValues.clear();
-    m_Tags.clear();
-    m_Colours.clear();
     const int n = block.GetNumEvents1();
     m_XValues.reserve(std::size_t(n));
     m_YValues.reserve(std::size_t(n));
