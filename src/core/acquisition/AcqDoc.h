@@ -162,6 +162,9 @@ public:
     void AddEpisodeEvent(int start, const std::string& label, float value, COLORREF colour = 0);
     // Removes the side-car header files of path (they describe the file a save replaced).
     static void RemoveSideCarHeaders(const std::string& path);
+    // False after the overwrite message when path is a document open in the program: replacing its
+    // file would leave its window showing a recording that is no longer there.
+    static bool CanReplaceTarget(const std::string& path);
 
     // ---- Reading ----
     bool CheckFileVersion(std::uint16_t v) const;

@@ -196,6 +196,16 @@ bool CAcqDoc::WriteBoardFile(const std::string& path, const std::vector<std::uin
     return true;
 }
 
+bool CAcqDoc::CanReplaceTarget(const std::string& path)
+{
+    if (!Host().FindOpenDocument(path)) return true;
+    MessageBoxF(MB_ICONSTOP,
+                "Unable to overwrite existing file %s.\nIf the file is open, close it and re-save, or save to a "
+                "different file name.",
+                GetPathFileName(path).c_str());
+    return false;
+}
+
 void CAcqDoc::RemoveSideCarHeaders(const std::string& path)
 {
     // Side-car headers of the file that was replaced describe it, not this one.
@@ -318,6 +328,7 @@ int CAcqDoc::SaveRecording(int command)
         IncrementFileNameNumber(m_strAutoSaveBase);
         if (m_nTrigMode != 1) WarnOverwriteAutoSave();
     }
+    if (!CanReplaceTarget(target)) return 0;
     if (m_nSaveMode == 1 || m_nSaveMode == 2) {
         AddEpisodeEvent(0, "0", 0.0f);
         m_FirstEpisodeTime = m_EpisodeTime;

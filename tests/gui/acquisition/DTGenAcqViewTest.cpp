@@ -34,7 +34,9 @@
 #include "acquisition/stimulus/AcqPropPageStimAdv.h"
 #include "acquisition/stimulus/PulseSequencer.h"
 #include "app/ChildFrame.h"
+#include "app/Globals.h"
 #include "app/MainFrame.h"
+#include "app/QtHost.h"
 #include "doc/Marker.h"
 #include "kit/FileComment.h"
 #include "kit/NumericEditWithSpin.h"
@@ -533,6 +535,75 @@ TEST_F(DTGenAcqViewTest, SavesVisibleThenAllAndNamesTheWindowHoldingTheBoard)
     view->GetSheetBar()->SetActivePage(view->GetTrigPage());
     const QStringList topics = HelpTopicsOfF1([&] { QTest::keyClick(view->GetTrigPage(), Qt::Key_F1); });
     EXPECT_EQ(topics, QStringList{QStringLiteral("acq-trigger")});
+}
+
+namespace {
+
+// Messages are recorded and answered; the open documents are the program's.
+class COpenDocsHost : public CScriptedHost {
+public:
+    explicit COpenDocsHost(IHost& program) : m_Program(program) {}
+    CDataDoc* FindOpenDocument(const std::string& path) override { return m_Program.FindOpenDocument(path); }
+
+private:
+    IHost& m_Program;
+};
+
+}   // namespace
+
+// Saving onto a recording file that is open in the program (the last save, opened after saving) is
+// refused with the overwrite message: the open window and the file keep the first recording, and the
+// new one stays in its window to be saved under another name.
+TEST_F(DTGenAcqViewTest, SavingOntoARecordingOpenHereIsRefused)
+{
+    m_Host.reset();
+    m_Host = std::make_unique<COpenDocsHost>(*m_Shell.QtHost());
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqDoc& doc = view->GetAcqDocument();
+    const auto record = [&] {
+        m_Lib.SetPaced(true);
+        ClickBar(view, CAcqGenDlgBar::IDC_START);
+        const bool stopped = PumpUntil([] { return g_eAcqState == eAcqIdle; });
+        m_Lib.SetPaced(false);
+        return stopped;
+    };
+    const std::string path = m_Dir.path().toStdString() + "/first.skmr-rec";
+    const auto saveAll = [&] {
+        m_Host->fileChoices.push_back({path});
+        OnNextModal([](QWidget* w) {
+            if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+        });
+        view->GetDlgBar()->GetSaveButton()->click();
+        Pump(20);
+    };
+    ASSERT_TRUE(record());
+    saveAll();
+    auto* first = dynamic_cast<CAcqDoc*>(m_Shell.DocManager().FindDocumentExact(path));
+    ASSERT_NE(first, nullptr) << m_Host->LastMessage();
+    const float firstValue = first->GetSampleValue(1, 0);
+
+    m_Lib.SetGenerator([](int ch, std::uint64_t frame) {
+        return std::int32_t((40000u + std::uint64_t(ch) * 100u + frame) & 0xFFFFu);
+    });
+    ASSERT_TRUE(record());
+    const float secondValue = doc.GetSampleValue(1, 0);
+    ASSERT_NE(secondValue, firstValue);
+    const std::size_t before = m_Host->messages.size();
+    saveAll();
+    ASSERT_GT(m_Host->messages.size(), before);
+    EXPECT_EQ(m_Host->messages[before].text,
+              "Unable to overwrite existing file first.skmr-rec.\nIf the file is open, close it and re-save, or save "
+              "to a different file name.");
+    EXPECT_EQ(m_Host->LastMessage(), "Could not save file.");
+    EXPECT_FALSE(doc.HasNoData());
+    EXPECT_FLOAT_EQ(doc.GetSampleValue(1, 0), secondValue);
+    QuietOpen = 1;
+    CAcqDoc onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument(path));
+    QuietOpen = 0;
+    EXPECT_FLOAT_EQ(onDisk.GetSampleValue(1, 0), firstValue);
+    EXPECT_EQ(m_Shell.DocManager().FindDocumentExact(path), first);
 }
 
 // Closing the window of an unsaved recording (or exiting the program) asks with Save offered; Yes

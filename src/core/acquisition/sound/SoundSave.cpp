@@ -58,6 +58,7 @@ int CAcqDoc::SaveSoundFile(int command, std::vector<std::uint32_t>* chunks)
     const auto chosen = Host().ChooseSaveFile(spec);
     if (!chosen || chosen->empty()) return 0;
     const std::string path = *chosen;
+    if (!CanReplaceTarget(path)) return 0;
     GetDisplaySettingsFromView();
     const bool windowed = command == kSaveVisibleCommand;
     const std::uint64_t frame = std::uint64_t(std::max(m_nBytesPerFrame, 1));
