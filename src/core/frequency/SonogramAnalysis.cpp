@@ -143,6 +143,15 @@ float CSonogramAnalysis::SmoothedValue(int band, int column, bool logDisplay) co
            5.0f;
 }
 
+float CSonogramAnalysis::DrawnSmoothedValue(int band, int column, bool logDisplay) const
+{
+    const bool edge = column == 0 || column == m_nColumns - 1;
+    if (!edge || band < 1 || band > m_nFreqBins - 2) return SmoothedValue(band, column, logDisplay);
+    return (DisplayValue(band - 1, column, logDisplay) + DisplayValue(band, column, logDisplay) +
+            DisplayValue(band + 1, column, logDisplay)) /
+           3.0f;
+}
+
 int CSonogramAnalysis::NearestBandIndex(double f) const
 {
     const std::vector<float>& b = m_BandFreqs;

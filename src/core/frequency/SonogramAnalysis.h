@@ -51,6 +51,9 @@ public:
     float DisplayValue(int band, int column, bool logDisplay) const;
     // The same averaged with its four neighbours where it has them all (interior bins and bands).
     float SmoothedValue(int band, int column, bool logDisplay) const;
+    // A cell of the smoothed picture: as SmoothedValue, but in the first and last time bin (which lack
+    // a time neighbour) the mean with its two frequency neighbours.
+    float DrawnSmoothedValue(int band, int column, bool logDisplay) const;
     // Band index of the band frequency nearest f (ties to the higher band).
     int NearestBandIndex(double f) const;
     // Smallest and largest display value over every column of bands b0 .. b1.

@@ -572,7 +572,7 @@ void CSonogram::Page(int step)
 
 void CSonogram::SetSliceTime(float t, bool tellSpectrum)
 {
-    if (t < m_Ana.m_StartTime || t > m_Ana.m_EndTime) t = m_Ana.m_StartTime;
+    if (t < m_Ana.m_StartTime || t >= m_Ana.m_EndTime) t = m_Ana.m_StartTime;
     m_Ana.m_SliceTime = t;
     WriteControls();
     m_pDisplay->update();

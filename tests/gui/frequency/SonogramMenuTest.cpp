@@ -331,3 +331,50 @@ TEST_F(SonogramMenuTest, PlayCursorAndDraggedSliceLineInvertWhatTheyCross)
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.Done());
 }
+
+// "Smooth output" draws the first and last time bins as the mean of each band and its two frequency
+// neighbours (they have no time neighbours on both sides); a slice time at the end of the analysed
+// stretch goes back to its start.
+TEST_F(SonogramMenuTest, SmoothedEdgeColumnsAndSliceAtTheEnd)
+{
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+                if (c->text() == QStringLiteral("Greyscale") || c->text() == QStringLiteral("Smooth output"))
+                    c->click();
+            ASSERT_EQ(dlg->m_bSmooth, 1);
+            ASSERT_EQ(dlg->m_bGreyscale, 1);
+            QApplication::processEvents();
+            const QImage picture = dlg->Display()->grab().toImage();
+            const CSonogramAnalysis& a = dlg->m_Ana;
+            const QRect r = dlg->SpectrogramRect();
+            const float cw = float(r.width()) / float(a.GetColumns()), rh = float(r.height()) / 65.0f;
+            // Band 16 (the sine) and band 40 of the first and the last (seventh) time bin.
+            for (const int column : {0, 6})
+                for (const int band : {16, 40}) {
+                    const float v = (a.DisplayValue(band - 1, column, true) + a.DisplayValue(band, column, true) +
+                                     a.DisplayValue(band + 1, column, true)) /
+                                    3.0f;
+                    const int x = r.left() + int((float(column) + 0.5f) * cw);
+                    const int y = r.bottom() + 1 - int((float(band) + 0.5f) * rh);
+                    EXPECT_EQ(qGray(picture.pixel(x, y)), dlg->ColourIndex(v)) << column << " " << band;
+                }
+            EXPECT_NE(
+                dlg->ColourIndex(a.DisplayValue(16, 0, true)),
+                dlg->ColourIndex(
+                    (a.DisplayValue(15, 0, true) + a.DisplayValue(16, 0, true) + a.DisplayValue(17, 0, true)) / 3.0f));
+            dlg->SetSliceTime(a.m_EndTime, false);
+            EXPECT_FLOAT_EQ(a.m_SliceTime, a.m_StartTime);
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+}
