@@ -34,7 +34,8 @@ public:
     // The starting settings for start .. end (ms); false (message shown) when no time bin fits
     // even with A = 1 and N = 8. Computes the matrix when they fit.
     bool ResetAnalysis(CDataDoc& doc, double start, double end);
-    // Derived numbers, band frequencies and the matrix from the settings.
+    // Derived numbers, band frequencies and the matrix from the settings. Throws std::bad_alloc, with
+    // no columns left, when memory cannot hold the matrix.
     void CalcSonogram(CDataDoc& doc);
     // Column of the slice time, truncated.
     int GetSliceTimeBin() const;
@@ -51,6 +52,9 @@ public:
     float DisplayValue(int band, int column, bool logDisplay) const;
     // The same averaged with its four neighbours where it has them all (interior bins and bands).
     float SmoothedValue(int band, int column, bool logDisplay) const;
+    // A cell of the smoothed picture: as SmoothedValue, but in the first and last time bin (which lack
+    // a time neighbour) the mean with its two frequency neighbours.
+    float DrawnSmoothedValue(int band, int column, bool logDisplay) const;
     // Band index of the band frequency nearest f (ties to the higher band).
     int NearestBandIndex(double f) const;
     // Smallest and largest display value over every column of bands b0 .. b1.

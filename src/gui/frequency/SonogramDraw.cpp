@@ -188,7 +188,7 @@ void CSonogram::Draw(QPainter& p) const
                 }
                 const int f = b0 + k;
                 const float v =
-                    m_bSmooth ? m_Ana.SmoothedValue(f, c, logDisplay) : m_Ana.DisplayValue(f, c, logDisplay);
+                    m_bSmooth ? m_Ana.DrawnSmoothedValue(f, c, logDisplay) : m_Ana.DisplayValue(f, c, logDisplay);
                 p.fillRect(QRect(QPoint(left, top), QPoint(right, bottom - 1)), CClrButton::ToQColor(CellColour(v)));
                 bottom = top;
             }

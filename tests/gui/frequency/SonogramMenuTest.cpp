@@ -18,6 +18,7 @@
 #include "graphs/gl/ColumnGraph3D.h"
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "kit/ColourMap.h"
+#include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -324,6 +325,92 @@ TEST_F(SonogramMenuTest, PlayCursorAndDraggedSliceLineInvertWhatTheyCross)
             const SColumn line = compare(before, dragging, x1, spec.top(), raw.bottom());
             EXPECT_EQ(line.uninverted, 0) << "slice line";
             EXPECT_TRUE(line.light && line.dark);
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+}
+
+// "Smooth output" draws the first and last time bins as the mean of each band and its two frequency
+// neighbours (they have no time neighbours on both sides); a slice time at the end of the analysed
+// stretch goes back to its start.
+TEST_F(SonogramMenuTest, SmoothedEdgeColumnsAndSliceAtTheEnd)
+{
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+                if (c->text() == QStringLiteral("Greyscale") || c->text() == QStringLiteral("Smooth output"))
+                    c->click();
+            ASSERT_EQ(dlg->m_bSmooth, 1);
+            ASSERT_EQ(dlg->m_bGreyscale, 1);
+            QApplication::processEvents();
+            const QImage picture = dlg->Display()->grab().toImage();
+            const CSonogramAnalysis& a = dlg->m_Ana;
+            const QRect r = dlg->SpectrogramRect();
+            const float cw = float(r.width()) / float(a.GetColumns()), rh = float(r.height()) / 65.0f;
+            // Band 16 (the sine) and band 40 of the first and the last (seventh) time bin.
+            for (const int column : {0, 6})
+                for (const int band : {16, 40}) {
+                    const float v = (a.DisplayValue(band - 1, column, true) + a.DisplayValue(band, column, true) +
+                                     a.DisplayValue(band + 1, column, true)) /
+                                    3.0f;
+                    const int x = r.left() + int((float(column) + 0.5f) * cw);
+                    const int y = r.bottom() + 1 - int((float(band) + 0.5f) * rh);
+                    EXPECT_EQ(qGray(picture.pixel(x, y)), dlg->ColourIndex(v)) << column << " " << band;
+                }
+            EXPECT_NE(
+                dlg->ColourIndex(a.DisplayValue(16, 0, true)),
+                dlg->ColourIndex(
+                    (a.DisplayValue(15, 0, true) + a.DisplayValue(16, 0, true) + a.DisplayValue(17, 0, true)) / 3.0f));
+            dlg->SetSliceTime(a.m_EndTime, false);
+            EXPECT_FLOAT_EQ(a.m_SliceTime, a.m_StartTime);
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+}
+
+// A number of time bins whose matrix memory cannot hold is refused with a message; the spectrogram
+// goes on with the settings it had.
+TEST_F(SonogramMenuTest, TimeBinsBeyondMemoryAreRefused)
+{
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            QLineEdit* bins = nullptr;
+            const QString tip = QStringLiteral("Edit number of time bins in sonogram.");
+            for (QLineEdit* e : dlg->findChildren<QLineEdit*>())
+                if (e->toolTip() == tip || (e->parentWidget() && e->parentWidget()->toolTip() == tip)) bins = e;
+            ASSERT_NE(bins, nullptr);
+            const float power = dlg->m_Ana.Power(16, 3);
+            m_Host->messages.clear();
+            // Typed, then the box loses the focus.
+            bins->setText(QStringLiteral("2147483647"));
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(bins, &out);
+            QApplication::processEvents();
+            ASSERT_FALSE(m_Host->messages.empty());
+            EXPECT_EQ(m_Host->messages.back().text, "There is not enough memory for a spectrogram of this size: the previous settings are kept.");
+            EXPECT_EQ(dlg->m_Ana.m_nTimeBins, 7);
+            EXPECT_EQ(dlg->m_Ana.GetColumns(), 7);
+            EXPECT_EQ(bins->text().trimmed(), QStringLiteral("7"));
+            EXPECT_FLOAT_EQ(dlg->m_Ana.m_EndTime, 1000.0f + 7 * 4 * 64 + 64);
+            EXPECT_EQ(dlg->m_Ana.Power(16, 3), power);
             dlg->accept();
         },
     });
