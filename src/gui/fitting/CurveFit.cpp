@@ -82,19 +82,21 @@ CCurveFit::CCurveFit(QWidget* parent)
     auto* eq = new QGroupBox(tr("Equation (t in ms; parameters a to h)"), this);
     m_pEquation = make(eq);
     CDlgForm(*this, eq, &m_Form)
-        .Row({{"Equation:", m_pEquation, "Equation in t with parameters a, b, c ... to fit", FormText(m_Equation), 7}});
+        .Row({{"Equation:", m_pEquation, "Enter arithmetic expression defining function to which to fit data. ",
+               FormText(m_Equation), 7}});
     auto* params = new QGroupBox(tr("Parameters"), this);
     const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
     for (int i = 0; i < 8; ++i) m_pParams[std::size_t(i)] = make(params);
+    const char* paramTip = "Enter estimate for equation parameter. Updates as fitting progresses.";
     CDlgForm pf(*this, params, &m_Form);
-    pf.Row({{names[0], m_pParams[0], nullptr, FormDouble(m_Params[0])},
-            {names[1], m_pParams[1], nullptr, FormDouble(m_Params[1])},
-            {names[2], m_pParams[2], nullptr, FormDouble(m_Params[2])},
-            {names[3], m_pParams[3], nullptr, FormDouble(m_Params[3])}});
-    pf.Row({{names[4], m_pParams[4], nullptr, FormDouble(m_Params[4])},
-            {names[5], m_pParams[5], nullptr, FormDouble(m_Params[5])},
-            {names[6], m_pParams[6], nullptr, FormDouble(m_Params[6])},
-            {names[7], m_pParams[7], nullptr, FormDouble(m_Params[7])}});
+    pf.Row({{names[0], m_pParams[0], paramTip, FormDouble(m_Params[0])},
+            {names[1], m_pParams[1], paramTip, FormDouble(m_Params[1])},
+            {names[2], m_pParams[2], paramTip, FormDouble(m_Params[2])},
+            {names[3], m_pParams[3], paramTip, FormDouble(m_Params[3])}});
+    pf.Row({{names[4], m_pParams[4], paramTip, FormDouble(m_Params[4])},
+            {names[5], m_pParams[5], paramTip, FormDouble(m_Params[5])},
+            {names[6], m_pParams[6], paramTip, FormDouble(m_Params[6])},
+            {names[7], m_pParams[7], paramTip, FormDouble(m_Params[7])}});
 
     auto* settings = new QGroupBox(tr("Fit"), this);
     m_pTrace = make(settings);
@@ -115,20 +117,36 @@ CCurveFit::CCurveFit(QWidget* parent)
     m_pMouseX = label(settings);
     m_pMouseY = label(settings);
     CDlgForm(*this, settings, &m_Form)
-        .Row({{"Trace", m_pTrace, "Enter ID of trace on which to operate.", FormInt(m_Trace, 1, 128)},
-              {"Data SD", m_pDataSD, "Standard deviation of the data (weight of every point)",
+        .Row({{"Trace", m_pTrace, "Enter ID of data trace.",
+               // 1 to the recording's traces
+               [this](CDataExchange* pDX, QWidget* c) {
+                   DDX_Text(pDX, qobject_cast<QLineEdit*>(c), m_Trace);
+                   DDV_MinMaxInt(pDX, c, m_Trace, 1, std::max(1, m_NumTraces));
+               }},
+              {"Data SD", m_pDataSD, "Enter standard deviation of data. Use 1 if unknown.",
                FormDouble(m_DataSD, 1e-5, 1e10)},
               {"+ noise", m_pNoise, "Add a normally-distributed random number with this SD to each data point",
                FormFloat(m_NoiseSD, 0.0f, 1e10f)},
               {"n pts", m_pNumPoints, "Number of data points in the analysis region"}})
-        .Row({{"Max iter", m_pMaxIter, "Maximum number of iterations", FormInt(m_MaxIter, 1, 500)},
-              {"Step size", m_pStep, "Fraction of each Gauss-Newton step taken", FormDouble(m_StepSize, 0.001, 1.0)},
-              {"Convg crit (%)", m_pConv, "Largest change of any parameter (%) that counts as converged",
+        .Row({{"Max iter", m_pMaxIter,
+               "Enter maximum number of iterations that will be performed before process stops to allow review.",
+               FormInt(m_MaxIter, 1, 500)},
+              {"Step size", m_pStep,
+               "Enter relative size of steps taken in fitting equation to data.  Small values work slower but may "
+               "ensure convergence.",
+               FormDouble(m_StepSize, 0.001, 1.0)},
+              {"Convg crit (%)", m_pConv,
+               "Enter convergence criterion as maximum allowed percentage change in any parameter between iterations.",
                FormDouble(m_ConvCrit, 1e-8, 0.1)},
-              {"iter done", m_pIterDone, "Iterations done in the last fit"}})
-        .Row({{"RMS", m_pRms, "RMS error of the last fit"},
-              {"p value", m_pPValue, "Goodness-of-fit probability"},
-              {"delta %", m_pDelta, "Largest change of a parameter in the last iteration (%)"},
+              {"iter done", m_pIterDone, "Shows progress (number of iterations) in fit process."}})
+        .Row({{"RMS", m_pRms,
+               "Shows measure of goodness-of-fit between data and model.  DEPENDS on reasonably accurate estimate of "
+               "SD."},
+              {"p value", m_pPValue,
+               "Shows probability that deviations of data from model could have arisen by chance if model correct"},
+              {"delta %", m_pDelta,
+               "Tracks progress towards convergence by showing largest percentage change in any parameter between "
+               "successive iterations. "},
               {"SD re fit", m_pResidSD, "SD of residuals (= SD of data if good fit)"}})
         .Row({{"Test t", m_pTestT, "t (time) value for test calculation", FormDouble(m_TestT)},
               {"=", m_pTestResult, "Result of test calculation"},
@@ -156,8 +174,9 @@ CCurveFit::CCurveFit(QWidget* parent)
     FormButtonRow(
         *this, this, buttons,
         {FormButton("Curve fit", "Click to start curve fitting process.", [this] { OnCurveFit(); }),
-         FormButton("Details", "Show the report of the last fit", [this] { OnDetails(); }),
-         FormButton("Test calc", "Perform a test calculation with the specified t value", [this] { OnTestCalc(); }),
+         FormButton("Details", "Click for detailed breakdown of parameters of fitted curve. ", [this] { OnDetails(); }),
+         FormButton("Test calc", "Calculate the equation for time 'Test t' with the current parameters",
+                    [this] { OnTestCalc(); }),
          FormButton("1s", "Set all parameters to 1", [this] { OnSetParamsToOne(); }),
          FormButton("Revert", "Restore parameter values to those before the most recent attempted Fit",
                     [this] { OnRevert(); }),
@@ -171,6 +190,7 @@ CCurveFit::CCurveFit(QWidget* parent)
     buttons->insertWidget(buttons->count() - 1, copy);
     auto* spin = new CSpinButton(m_pTrace);
     spin->setObjectName(QStringLiteral("traceSpin"));
+    AddToolTip(spin, tr("Increment or decrement ID of data trace."));
     connect(spin, &CSpinButton::DeltaPos, this, &CCurveFit::OnTraceSpin);
     top->addWidget(eq);
     top->addWidget(params);

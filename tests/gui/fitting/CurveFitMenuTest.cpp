@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <cmath>
 #include <fstream>
 
@@ -189,5 +190,68 @@ TEST_F(CurveFitMenuTest, TraceSpinTestTimeReadoutAndCopyMenu)
     char head[4] = {};
     ASSERT_TRUE(in.read(head, 4));
     EXPECT_EQ(head[0], 1);   // EMR_HEADER
+    dlg->close();
+}
+
+// The window's tips, and a trace beyond the recording's traces refused in its box with the range.
+TEST_F(CurveFitMenuTest, TipsAndTheTraceRange)
+{
+    QPointer<CCurveFit> dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    struct STip {
+        QWidget* control;
+        const char* tip;
+    };
+    const STip tips[] = {
+        {dlg->m_pTrace, "Enter ID of data trace."},
+        {dlg->findChild<CSpinButton*>(QStringLiteral("traceSpin")), "Increment or decrement ID of data trace."},
+        {dlg->m_pEquation, "Enter arithmetic expression defining function to which to fit data. "},
+        {dlg->m_pParams[0], "Enter estimate for equation parameter. Updates as fitting progresses."},
+        {dlg->m_pParams[7], "Enter estimate for equation parameter. Updates as fitting progresses."},
+        {dlg->m_pStep,
+         "Enter relative size of steps taken in fitting equation to data.  Small values work slower but may ensure "
+         "convergence."},
+        {dlg->m_pMaxIter,
+         "Enter maximum number of iterations that will be performed before process stops to allow review."},
+        {dlg->m_pIterDone, "Shows progress (number of iterations) in fit process."},
+        {dlg->m_pConv,
+         "Enter convergence criterion as maximum allowed percentage change in any parameter between iterations."},
+        {dlg->m_pDelta,
+         "Tracks progress towards convergence by showing largest percentage change in any parameter between "
+         "successive iterations. "},
+        {dlg->m_pRms,
+         "Shows measure of goodness-of-fit between data and model.  DEPENDS on reasonably accurate estimate of SD."},
+        {dlg->m_pPValue,
+         "Shows probability that deviations of data from model could have arisen by chance if model correct"},
+        {dlg->m_pDataSD, "Enter standard deviation of data. Use 1 if unknown."},
+        {dlg->m_pTestT, "t (time) value for test calculation"},
+        {dlg->m_pResidSD, "SD of residuals (= SD of data if good fit)"},
+    };
+    for (const STip& t : tips) {
+        ASSERT_NE(t.control, nullptr) << t.tip;
+        EXPECT_EQ(t.control->toolTip().toStdString(), t.tip);
+    }
+    for (const char* button : {"Details", "Test calc"}) {
+        QPushButton* b = nullptr;
+        for (QPushButton* p : dlg->findChildren<QPushButton*>())
+            if (p->text() == QLatin1String(button)) b = p;
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_EQ(b->toolTip().toStdString(), std::string(button) == "Details"
+                                                  ? "Click for detailed breakdown of parameters of fitted curve. "
+                                                  : "Calculate the equation for time 'Test t' with the current "
+                                                    "parameters");
+    }
+
+    // Two traces: 3 is refused with the range, trace 1 and its values stay.
+    const std::vector<float> data = dlg->Data();
+    CMessageCatcher catcher;
+    CurveFitEnter(dlg->m_pTrace, QStringLiteral("3"));
+    EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter an integer between 1 and 2."));
+    EXPECT_EQ(dlg->m_Trace, 1);
+    EXPECT_EQ(dlg->Data(), data);
+    CurveFitEnter(dlg->m_pTrace, QStringLiteral("2"));
+    EXPECT_EQ(catcher.texts.size(), 1);
+    EXPECT_EQ(dlg->m_Trace, 2);
+    EXPECT_EQ(dlg->Data()[0], 7.0f);
     dlg->close();
 }
