@@ -127,6 +127,29 @@ TEST_F(HillRhythmMenuTest, HillValleyPreviewStatisticsAndAnalyse)
     Pump();
 }
 
+// A run over a stretch with no hill (samples 56052 - 56061 of the recording only fall) writes no
+// event: the destination's earlier events go, and nothing is reported.
+TEST_F(HillRhythmMenuTest, HillValleyRunWithoutHillsEmptiesTheChannel)
+{
+    auto* dlg = OpenItem<CEventHillAnalysis>("Hill-valley analysis", kEventHillAnalysis);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(2, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    ASSERT_GT(m_Doc->GetNumEvents(2), 0);
+    m_View->SetTimeWindow({5605.2, 5606.2});
+    Pump();
+    ASSERT_EQ(dlg->PreviewData().size(), 10u);
+    m_Host->messages.clear();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    EXPECT_TRUE(m_Host->messages.empty()) << m_Host->messages.front().text;
+    EXPECT_EQ(m_Doc->GetNumEvents(2), 0);
+    dlg->close();
+    Pump();
+}
+
 // Rhythm in events on events put every 10 ms into channel a of the recording, one of them 4 ms late:
 // the windows that hold the late one are irregular, the rest form two episodes.
 TEST_F(HillRhythmMenuTest, RhythmInEventsWritesEpisodes)
