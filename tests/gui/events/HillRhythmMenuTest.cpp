@@ -291,6 +291,28 @@ TEST_F(HillRhythmMenuTest, RhythmInDataPreviewAndAnalyse)
     Pump();
 }
 
+// The preview start takes times from 0 to 1e9 ms: 1e9 lies past the end of the recording, and a
+// time outside that range is refused.
+TEST_F(HillRhythmMenuTest, RhythmInDataPreviewStartBeyondTheRecording)
+{
+    auto* dlg = OpenItem<CEventOsc>("Rhythm in data", kEventOsc);
+    ASSERT_NE(dlg, nullptr);
+    m_Host->messages.clear();
+    Enter(dlg->m_pPreviewStart, "1e9");
+    Pump();
+    ASSERT_FALSE(m_Host->messages.empty());
+    EXPECT_EQ(m_Host->messages.back().text, "You have gone beyond the end of the file.");
+    CMessageCatcher catcher;   // the refusals of the edit's range
+    for (const char* text : {"-5", "1e308"}) {
+        const int seen = int(catcher.texts.size());
+        Enter(dlg->m_pPreviewStart, text);
+        ASSERT_TRUE(catcher.WaitFor(seen + 1)) << text;
+        EXPECT_EQ(catcher.Last().toStdString(), "Please enter a number between 0 and 1e+09.") << text;
+    }
+    dlg->close();
+    Pump();
+}
+
 // The histogram's Ln Y check and a merge cursor dragged with the mouse; the swatches beside the
 // settings show the preview's colours.
 TEST_F(HillRhythmMenuTest, HillValleyHistogramLnYCursorDragAndSwatches)
