@@ -127,6 +127,29 @@ TEST_F(HillRhythmMenuTest, HillValleyPreviewStatisticsAndAnalyse)
     Pump();
 }
 
+// A run over a stretch with no hill (samples 56052 - 56061 of the recording only fall) writes no
+// event: the destination's earlier events go, and nothing is reported.
+TEST_F(HillRhythmMenuTest, HillValleyRunWithoutHillsEmptiesTheChannel)
+{
+    auto* dlg = OpenItem<CEventHillAnalysis>("Hill-valley analysis", kEventHillAnalysis);
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(2, true);
+    Pump();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    ASSERT_GT(m_Doc->GetNumEvents(2), 0);
+    m_View->SetTimeWindow({5605.2, 5606.2});
+    Pump();
+    ASSERT_EQ(dlg->PreviewData().size(), 10u);
+    m_Host->messages.clear();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    EXPECT_TRUE(m_Host->messages.empty()) << m_Host->messages.front().text;
+    EXPECT_EQ(m_Doc->GetNumEvents(2), 0);
+    dlg->close();
+    Pump();
+}
+
 // Rhythm in events on events put every 10 ms into channel a of the recording, one of them 4 ms late:
 // the windows that hold the late one are irregular, the rest form two episodes.
 TEST_F(HillRhythmMenuTest, RhythmInEventsWritesEpisodes)
@@ -263,6 +286,28 @@ TEST_F(HillRhythmMenuTest, RhythmInDataPreviewAndAnalyse)
         EXPECT_LE(chan.GetEventEnd(i), 100000);
         const float v = chan.GetEvent(i)->GetValue();
         EXPECT_TRUE(v == -0.1f || (v > 0.0f && v <= 10.0f)) << v;
+    }
+    dlg->close();
+    Pump();
+}
+
+// The preview start takes times from 0 to 1e9 ms: 1e9 lies past the end of the recording, and a
+// time outside that range is refused.
+TEST_F(HillRhythmMenuTest, RhythmInDataPreviewStartBeyondTheRecording)
+{
+    auto* dlg = OpenItem<CEventOsc>("Rhythm in data", kEventOsc);
+    ASSERT_NE(dlg, nullptr);
+    m_Host->messages.clear();
+    Enter(dlg->m_pPreviewStart, "1e9");
+    Pump();
+    ASSERT_FALSE(m_Host->messages.empty());
+    EXPECT_EQ(m_Host->messages.back().text, "You have gone beyond the end of the file.");
+    CMessageCatcher catcher;   // the refusals of the edit's range
+    for (const char* text : {"-5", "1e308"}) {
+        const int seen = int(catcher.texts.size());
+        Enter(dlg->m_pPreviewStart, text);
+        ASSERT_TRUE(catcher.WaitFor(seen + 1)) << text;
+        EXPECT_EQ(catcher.Last().toStdString(), "Please enter a number between 0 and 1e+09.") << text;
     }
     dlg->close();
     Pump();

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "app/MainFrame.h"
 #include "commands/CommandTable.h"
@@ -393,6 +394,46 @@ TEST_F(TemplateMenuTest, MultiTraceScaledSecondaryWithLargeSlackAndMultiplier)
         if (e.second > 7.0f * 1.01f) {
             EXPECT_NE(std::find(both.begin(), both.end(), e), both.end()) << e.first << " " << e.second;
         }
+    dlg->close();
+}
+
+// A run that finds nothing still leaves its error histogram to look at, and "From avg" says why it
+// has no average to take.
+TEST_F(TemplateMenuTest, RunWithoutMatchesOffersItsErrorHistogram)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenFixture();
+    ASSERT_NE(doc, nullptr);
+    auto* dlg = OpenWithTemplate();
+    ASSERT_NE(dlg, nullptr);
+    dlg->m_pDestEdit->SetChan(4, true);
+    Pump();
+    // 200 - 5000 ms leaves out the template's own occurrence (100 ms); nothing else is that close.
+    dlg->m_pRegion[2]->click();
+    for (auto [edit, text] : {std::pair{dlg->m_pStartEdit, "200"},
+                              {dlg->m_pEndEdit, "5000"},
+                              {static_cast<CEditEnter*>(dlg->m_pAllowedError), "0.001"}}) {
+        edit->setText(QString::fromLatin1(text));
+        emit edit->KillFocus(0);
+    }
+    m_Host->messages.clear();
+    dlg->m_pAnalyseButton->click();
+    Pump();
+    ASSERT_TRUE(m_Host->messages.empty()) << m_Host->messages.front().text;
+    ASSERT_EQ(doc->GetNumEvents(4), 0);
+    const auto& counts = dlg->Settings().m_nErrorHist;
+    EXPECT_GT(std::accumulate(counts.begin(), counts.end(), 0), 0);
+    EXPECT_TRUE(dlg->m_pErrorHistButton->isEnabled());
+    ASSERT_TRUE(dlg->m_pFromAvgButton->isEnabled());
+    dlg->m_pFromAvgButton->click();
+    ASSERT_FALSE(m_Host->messages.empty());
+    EXPECT_EQ(m_Host->messages.back().text,
+              "Analyse the trace before attempting to replace the template with the average");
+    // The scaled type has no error histogram; back to fixed, the run's counts are there again.
+    dlg->m_pType[2]->click();
+    EXPECT_FALSE(dlg->m_pErrorHistButton->isEnabled());
+    dlg->m_pType[0]->click();
+    EXPECT_TRUE(dlg->m_pErrorHistButton->isEnabled());
     dlg->close();
 }
 

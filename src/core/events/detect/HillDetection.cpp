@@ -350,8 +350,16 @@ bool AnalyseHill(CDataDoc& doc, CEventHillAnalysisSettings& s)
     std::vector<int> hp, ht;
     if (!peaks.empty()) MergeFoothills(peaks, troughs, s.m_fMergeFoothills, hp, ht);
     if (hp.empty() || ht.empty()) {
-        // Nothing to write: the channel keeps its events, and the file is named in the report.
-        if (!shown) AppendProcessError(doc, s.GetBatchName(), kHillNoPeaksText);
+        // No hill: the channel holds this run's result, none, rather than events of an earlier one.
+        chan.DeleteAllEvents();
+        chan.SetType(0);
+        chan.SetParentTrace(-1);
+        chan.SetEdited(0);
+        chan.SetName("");
+        chan.SetDescription("");
+        // A batch shows no message box: its report names the file.
+        if (s.IsBatchMode()) AppendProcessError(doc, s.GetBatchName(), kHillNoPeaksText);
+        doc.OnEventChansChanged();
         return false;
     }
     std::vector<float> durations;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "doc/DataDoc.h"
@@ -24,6 +25,7 @@
 #include "kit/TraceEdit.h"
 #include "kit/TypedEntry.h"
 #include "numerics/ProcessErrors.h"
+#include "numerics/Rounding.h"
 #include "platform/Host.h"
 #include "scopes/SimpleScope.h"
 #include "view/RadioIndex.h"
@@ -176,14 +178,14 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
         connect(r, &QRadioButton::clicked, this, [this] {
             if (Read()) UpdatePreview();
         });
-    // A typed time goes to the start of its sample (a time before the recording to 0); a text that
-    // is no number is refused.
-    SetTypedRounding(m_pPreviewStart, tr("the start of its sample, and 0 for a time before the start"));
+    // A typed time from 0 to 1e9 ms goes to the start of its sample; anything else is refused. A
+    // sample past the largest int stands at that int, past the end of any recording.
+    SetTypedRounding(m_pPreviewStart, tr("the start of its sample"));
     connect(m_pPreviewStart, &CEditEnter::KillFocus, this, [this] {
         if (!GetDoc()) return;
         double ms = 0;
-        if (ReadTypedNumber(m_pPreviewStart, ms))
-            SetPreviewStart(int(ms / GetDoc()->GetSampleInterval()));
+        if (ReadTypedNumber(m_pPreviewStart, ms, 0.0, 1e9, FLT_DIG))
+            SetPreviewStart(numerics::CountToInt(numerics::TruncToCount(ms / GetDoc()->GetSampleInterval())));
         else
             m_pPreviewStart->setText(QString::number(GetDoc()->SampleToTime(m_nPreviewStart), 'f', 1));
     });
@@ -193,7 +195,9 @@ CEventOsc::CEventOsc(CDataDoc* doc, QWidget* parent)
             if (!GetDoc()) return;
             const int w = OscCounts(*GetDoc(), Settings()).window;
             const int step = i == 0 || i == 3 ? w : w / 2;
-            SetPreviewStart(i < 2 ? std::max(0, m_nPreviewStart - step) : m_nPreviewStart + step);
+            SetPreviewStart(i < 2                              ? std::max(0, m_nPreviewStart - step)
+                            : m_nPreviewStart > INT_MAX - step ? INT_MAX
+                                                               : m_nPreviewStart + step);
         });
     connect(m_pDouble, &QPushButton::clicked, this, [this] {
         if (GetDoc() && Settings().m_fMaxLag < GetDoc()->GetDuration()) Scale(2.0f);

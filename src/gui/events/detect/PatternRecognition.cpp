@@ -199,7 +199,8 @@ void CPatternRecognition::DoDataExchange(CDataExchange* pDX)
 void CPatternRecognition::EnableTypeControls()
 {
     const int type = Settings().m_nTemplateType;
-    m_pErrorHistButton->setEnabled(type != CPatternRecognitionSettings::kScaled && !Settings().m_matches.empty());
+    // The counts of the last run stand while its results do, also when it found no match.
+    m_pErrorHistButton->setEnabled(type != CPatternRecognitionSettings::kScaled && m_bHaveRun);
     m_pAvg->setEnabled(type == CPatternRecognitionSettings::kAdaptive);
     if (CDataDoc* doc = GetDoc())
         m_pRetrieveButton->setEnabled(CPatternRecognitionSettings::IsTemplateChanType(
@@ -218,6 +219,7 @@ void CPatternRecognition::SelectFreqMult()
 void CPatternRecognition::ResultsStale()
 {
     Settings().m_matches.clear();
+    m_bHaveRun = false;
     m_pFromAvgButton->setEnabled(false);
     m_pErrorHistButton->setEnabled(false);
 }
@@ -301,7 +303,9 @@ void CPatternRecognition::OnAnalyse()
     InitFromDoc();
     UpdateData(false);
     m_pRetrieveButton->setEnabled(true);
-    m_pFromAvgButton->setEnabled(!s.m_matches.empty());
+    // Without matches "From avg" says that there is nothing to average.
+    m_bHaveRun = true;
+    m_pFromAvgButton->setEnabled(true);
     EnableTypeControls();
     m_pScope->ClearDisplay();
     DrawTemplate();

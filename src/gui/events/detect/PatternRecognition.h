@@ -61,6 +61,7 @@ protected:
     void OnEventChanChanged(int id, int chan) override;
 
 private:
+    bool m_bHaveRun = false;   // a run's results (error counts, matches) are current
     void ResultsStale();
     void SelectFreqMult();
     CFormExchange m_Form;
