@@ -62,6 +62,17 @@ bool CSonogramAnalysis::ResetAnalysis(CDataDoc& doc, double start, double end)
 
 void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
 {
+    // The matrix first. The old one goes before the new one is taken (both may be large); when memory
+    // cannot hold the new one (std::bad_alloc) the analysis is left empty, with no columns.
+    const std::size_t rows = std::size_t(m_nFreqBins) + 1, columns = std::size_t(std::max(m_nTimeBins, 0));
+    const std::size_t bytes = std::max<std::size_t>(rows * columns, 1) * sizeof(float);
+    std::unique_ptr<CPagePrefault> prefault;
+    if (m_Matrix.Size() < bytes) {
+        m_Matrix = CPageMemory();
+        m_nRows = m_nColumns = 0;
+        m_Matrix = CPageMemory(bytes, CPageMemory::EContent::kAny);
+        prefault = std::make_unique<CPagePrefault>(m_Matrix.Data(), bytes);
+    }
     const int l = GetSegmentLength();
     const double si = doc.GetSampleInterval();
     m_FreqRes = float(1000.0 / si / l);
@@ -71,16 +82,8 @@ void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
     m_EndTime = m_StartTime + duration;
     m_TimeBinDur = duration / float(std::max(m_nTimeBins, 1));
     m_Nyquist = 500.0 / si;
-    m_nRows = m_nFreqBins + 1;
-    m_nColumns = std::max(m_nTimeBins, 0);
-    const std::size_t rows = std::size_t(m_nRows), columns = std::size_t(m_nColumns);
-    const std::size_t bytes = std::max<std::size_t>(rows * columns, 1) * sizeof(float);
-    std::unique_ptr<CPagePrefault> prefault;
-    if (m_Matrix.Size() < bytes) {
-        m_Matrix = CPageMemory();
-        m_Matrix = CPageMemory(bytes, CPageMemory::EContent::kAny);
-        prefault = std::make_unique<CPagePrefault>(m_Matrix.Data(), bytes);
-    }
+    m_nRows = int(rows);
+    m_nColumns = int(columns);
     float* matrix = static_cast<float*>(m_Matrix.Data());
     m_BandFreqs.resize(rows);
     for (int f = 0; f < m_nRows; ++f) m_BandFreqs[std::size_t(f)] = float((1000.0 / si) * f * 0.5 / m_nFreqBins);

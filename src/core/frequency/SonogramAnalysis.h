@@ -34,7 +34,8 @@ public:
     // The starting settings for start .. end (ms); false (message shown) when no time bin fits
     // even with A = 1 and N = 8. Computes the matrix when they fit.
     bool ResetAnalysis(CDataDoc& doc, double start, double end);
-    // Derived numbers, band frequencies and the matrix from the settings.
+    // Derived numbers, band frequencies and the matrix from the settings. Throws std::bad_alloc, with
+    // no columns left, when memory cannot hold the matrix.
     void CalcSonogram(CDataDoc& doc);
     // Column of the slice time, truncated.
     int GetSliceTimeBin() const;

@@ -75,6 +75,9 @@ CEditEnter* Edit(QWidget* parent, const char* tip)
     return e;
 }
 
+const char* const kSonogramNoMemory =
+    "There is not enough memory for a spectrogram of this size: the previous settings are kept.";
+
 QString Num(double v, int digits)
 {
     return QString::number(v, 'g', digits);
@@ -431,6 +434,7 @@ bool CSonogram::ResetAnalysis()
     }
     m_Ana.m_nTrace = m_pTrace->GetTrace();
     if (!m_Ana.ResetAnalysis(doc, start, end)) return false;
+    m_Good = {m_Ana.m_nFreqBins, m_Ana.m_nBinExponent, m_Ana.m_nAverage, m_Ana.m_nTimeBins, m_Ana.m_StartTime};
     m_Ana.m_SliceTime = m_Ana.m_StartTime;
     GetRawData();
     WriteControls();
@@ -489,7 +493,19 @@ void CSonogram::ReadAnalysisControls()
 
 void CSonogram::CalcSonogram()
 {
-    m_Ana.CalcSonogram(*m_pView->GetDocument());
+    try {
+        m_Ana.CalcSonogram(*m_pView->GetDocument());
+        m_Good = {m_Ana.m_nFreqBins, m_Ana.m_nBinExponent, m_Ana.m_nAverage, m_Ana.m_nTimeBins, m_Ana.m_StartTime};
+    } catch (const std::bad_alloc&) {
+        // Too many time bins (or bands) for memory: the analysis goes back to the last one computed.
+        m_Ana.m_nFreqBins = m_Good.bins;
+        m_Ana.m_nBinExponent = m_Good.exponent;
+        m_Ana.m_nAverage = m_Good.average;
+        m_Ana.m_nTimeBins = m_Good.timeBins;
+        m_Ana.m_StartTime = m_Good.start;
+        m_Ana.CalcSonogram(*m_pView->GetDocument());
+        Host().MessageBox(kSonogramNoMemory, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (m_Ana.m_SliceTime < m_Ana.m_StartTime || m_Ana.m_SliceTime >= m_Ana.m_EndTime)
         m_Ana.m_SliceTime = m_Ana.m_StartTime;
     WriteControls();

@@ -193,4 +193,9 @@ private:
     CGraphCopyButton* m_pCopy = nullptr;
     std::vector<std::pair<const char*, QPushButton*>> m_Buttons;
     bool m_bUpdating = false;
+    // The sizes of the last analysis computed, taken back when memory cannot hold a new one.
+    struct SGoodSizes {
+        int bins = 64, exponent = 6, average = 1, timeBins = 1;
+        float start = 0.0f;
+    } m_Good;
 };

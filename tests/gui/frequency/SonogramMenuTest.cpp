@@ -18,6 +18,7 @@
 #include "graphs/gl/ColumnGraph3D.h"
 #include "graphs/gl/ColumnGraphDlg.h"
 #include "kit/ColourMap.h"
+#include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -371,6 +372,46 @@ TEST_F(SonogramMenuTest, SmoothedEdgeColumnsAndSliceAtTheEnd)
                     (a.DisplayValue(15, 0, true) + a.DisplayValue(16, 0, true) + a.DisplayValue(17, 0, true)) / 3.0f));
             dlg->SetSliceTime(a.m_EndTime, false);
             EXPECT_FLOAT_EQ(a.m_SliceTime, a.m_StartTime);
+            dlg->accept();
+        },
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.Done());
+}
+
+// A number of time bins whose matrix memory cannot hold is refused with a message; the spectrogram
+// goes on with the settings it had.
+TEST_F(SonogramMenuTest, TimeBinsBeyondMemoryAreRefused)
+{
+    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+    ASSERT_NE(item, nullptr);
+    CModalSequence dialogs({
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<CSonogram*>(w);
+            ASSERT_NE(dlg, nullptr);
+            QLineEdit* bins = nullptr;
+            const QString tip = QStringLiteral("Edit number of time bins in sonogram.");
+            for (QLineEdit* e : dlg->findChildren<QLineEdit*>())
+                if (e->toolTip() == tip || (e->parentWidget() && e->parentWidget()->toolTip() == tip)) bins = e;
+            ASSERT_NE(bins, nullptr);
+            const float power = dlg->m_Ana.Power(16, 3);
+            m_Host->messages.clear();
+            // Typed, then the box loses the focus.
+            bins->setText(QStringLiteral("2147483647"));
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(bins, &out);
+            QApplication::processEvents();
+            ASSERT_FALSE(m_Host->messages.empty());
+            EXPECT_EQ(m_Host->messages.back().text,
+                      "There is not enough memory for a spectrogram of this size: the previous settings are kept.");
+            EXPECT_EQ(dlg->m_Ana.m_nTimeBins, 7);
+            EXPECT_EQ(dlg->m_Ana.GetColumns(), 7);
+            EXPECT_EQ(bins->text().trimmed(), QStringLiteral("7"));
+            EXPECT_FLOAT_EQ(dlg->m_Ana.m_EndTime, 1000.0f + 7 * 4 * 64 + 64);
+            EXPECT_EQ(dlg->m_Ana.Power(16, 3), power);
             dlg->accept();
         },
     });
