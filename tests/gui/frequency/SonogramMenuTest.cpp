@@ -405,7 +405,8 @@ TEST_F(SonogramMenuTest, TimeBinsBeyondMemoryAreRefused)
             QApplication::sendEvent(bins, &out);
             QApplication::processEvents();
             ASSERT_FALSE(m_Host->messages.empty());
-            EXPECT_EQ(m_Host->messages.back().text, "There is not enough memory for a spectrogram of this size: the previous settings are kept.");
+            EXPECT_EQ(m_Host->messages.back().text,
+                      "There is not enough memory for a spectrogram of this size: the previous settings are kept.");
             EXPECT_EQ(dlg->m_Ana.m_nTimeBins, 7);
             EXPECT_EQ(dlg->m_Ana.GetColumns(), 7);
             EXPECT_EQ(bins->text().trimmed(), QStringLiteral("7"));
