@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -70,6 +72,9 @@ void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
     if (m_Matrix.Size() < bytes) {
         m_Matrix = CPageMemory();
         m_nRows = m_nColumns = 0;
+        // More than the machine holds is refused as such, whether or not the system would map it.
+        const std::int64_t physical = PhysicalMemoryBytes();
+        if (physical > 0 && bytes > std::uint64_t(physical)) throw std::bad_alloc();
         m_Matrix = CPageMemory(bytes, CPageMemory::EContent::kAny);
         prefault = std::make_unique<CPagePrefault>(m_Matrix.Data(), bytes);
     }
