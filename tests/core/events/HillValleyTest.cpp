@@ -122,8 +122,9 @@ TEST(EventHill, EventCases)
     EXPECT_EQ(r.durations, (std::vector<float>{1.0f}));
 }
 
-// A run that finds no hill reports it and leaves the destination as it was.
-TEST(EventHill, NoHillKeepsTheChannel)
+// A batch run that finds no hill reports it and leaves the destination empty: no events of an
+// earlier run stand as its result.
+TEST(EventHill, NoHillEmptiesTheChannel)
 {
     CScriptedHost host;
     numerics::ProcessErrorText().clear();
@@ -133,8 +134,8 @@ TEST(EventHill, NoHillKeepsTheChannel)
     H s = HillSettings(50, 50, H::kCentre, 0);
     s.SetBatchMode(1);
     EXPECT_FALSE(AnalyseHill(doc, s));
-    EXPECT_EQ(TableOf(doc, 1), (CTable{{3, 9}}));
-    EXPECT_EQ(doc.GetEventChan(1)->GetName(), "kept");
+    EXPECT_EQ(TableOf(doc, 1), CTable{});
+    EXPECT_EQ(doc.GetEventChan(1)->GetName(), "");
     EXPECT_NE(numerics::ProcessErrorText().find(kHillNoPeaksText), std::string::npos);
     EXPECT_TRUE(host.messages.empty());
     numerics::ProcessErrorText().clear();
