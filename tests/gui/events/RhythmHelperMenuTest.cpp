@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -586,4 +587,53 @@ TEST_F(RhythmHelperMenuTest, HillValleyTraceBoxFollowsTheActiveRecordingsTraces)
     QApplication::processEvents();
     EXPECT_EQ(trace->maximum(), 1);
     EXPECT_EQ(trace->value(), 1);
+}
+
+// A trough on the second-last sample, confirmed by a rise at the last one, closes the last hill.
+TEST_F(RhythmHelperMenuTest, HillValleyPageKeepsTheHillEndingOnTheSecondLastSample)
+{
+    class CShortDoc : public CDataDoc {
+    public:
+        CShortDoc()
+        {
+            SetNumTraces(1);
+            SetSampleInterval(1.0);
+            SetNumSamples(int(m_Samples.size()));
+            SetTraceMax(0, 2.0);
+            SetTraceMin(0, -1.0);
+            SetTraceFlag(0, 1);
+        }
+        void FillCacheBlock() override
+        {
+            cBlockRange r;
+            if (!BeginCacheBlock(r)) return;
+            for (int k = 0; k < r.count; ++k) CacheRow(0)[k] = m_Samples[std::size_t(r.start + k)];
+            EndCacheBlock();
+        }
+        // Troughs at 1, 3 and 5, peaks at 2 and 4.
+        std::array<float, 7> m_Samples{0.5f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f};
+    } doc;
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "short.skmr-dat").string();
+    {
+        CAtomicFile file(path);
+        CArchive ar(file, CArchive::store);
+        doc.WriteFloatHeader(ar);
+        doc.WriteAllTraceSamples(ar);
+        doc.WriteFloatTailAll(ar);
+        ar.Close();
+        file.Commit();
+    }
+    CDocument* d = m_Shell.OpenDocumentFile(path);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    QApplication::processEvents();
+    CEventRhythmHelper* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->m_pSource[kRhythmHillValley]->click();
+    w->m_cHillValley.upHill->setValue(100.0);
+    w->m_cHillValley.downHill->setValue(100.0);
+    w->m_cHillValley.analyse->click();
+    const std::vector<std::pair<int, int>> atPeaks{{2, 3}, {4, 5}};
+    EXPECT_EQ(ChannelTable(*d->AsDataDoc(), w->GetRhythmChan()), atPeaks);
+    w->reject();
 }

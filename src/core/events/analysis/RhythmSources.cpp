@@ -9,6 +9,7 @@
 #include "doc/DataDoc.h"
 #include "doc/EventBlock.h"
 #include "doc/EventChan.h"
+#include "doc/TraceSearch.h"
 #include "events/detect/HillDetection.h"
 #include "events/edit/EventBursts.h"
 #include "events/edit/EventTimeFilterSettings.h"
@@ -223,7 +224,11 @@ void RhythmPoissonBursts(CDataDoc& doc, int source, int dest, int first, int las
 bool CRhythmHills::FindHills(CDataDoc& doc, int trace)
 {
     if (m_bRecalc) {
-        SearchHillPeaksAndTroughs(doc, trace, 0, doc.GetNumSamples(trace), m_Peaks, m_Troughs, nullptr);
+        // The whole trace, its last sample included: a trough on the second-last sample still counts.
+        FindPeaksAndTroughs(doc, trace, m_Peaks, m_Troughs, 0, -1, true, nullptr);
+        if (!m_Peaks.empty() && !m_Troughs.empty() && m_Peaks.front().first < m_Troughs.front().first)
+            m_Peaks.erase(m_Peaks.begin());
+        if (!m_Peaks.empty() && !m_Troughs.empty() && m_Peaks.back().first > m_Troughs.back().first) m_Peaks.pop_back();
         m_bRecalc = false;
     }
     return !m_Peaks.empty() && m_Troughs.size() == m_Peaks.size() + 1;
