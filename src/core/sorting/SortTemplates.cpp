@@ -420,7 +420,7 @@ cTemplateFile ReadTemplateFile(const std::string& path)
     if (size < 24) throw CTemplateFileError(bad + "it is too short.");
     unsigned char head[24];
     in.read(reinterpret_cast<char*>(head), 24);
-    if (GetI32(head) != kTemplateFileFormat) throw CTemplateFileError(bad + "unknown format number.");
+    // The first field (the format number) is not compared with anything.
     cTemplateFile f;
     f.m_PcaStart = GetI32(head + 4);
     f.m_PcaCount = GetI32(head + 8);

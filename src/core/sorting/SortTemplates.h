@@ -139,7 +139,7 @@ public:
 // template (fitted means) instead of its own. Throws CFileException when the file cannot be written.
 void WriteTemplateFile(const std::string& path, int pcaStart, int pcaCount, int preTrig, int samples,
                        const std::vector<cCluster>& clusters, const std::vector<std::valarray<float>>& means);
-// Reads a set; a file that is not one (wrong format number, sizes that disagree with its length,
+// Reads a set, whatever its first field; a file that is not one (sizes that disagree with its length,
 // spans outside the window, flags other than 0 and 1) throws CTemplateFileError with the reason.
 // Loaded templates get a histogram maximum of 8.0 and a count of -1.
 cTemplateFile ReadTemplateFile(const std::string& path);

@@ -21,6 +21,7 @@ class CEventChanEdit;
 class CGLSelectableScatterGraph;
 class CHistWithCursors;
 class CIntEdit;
+class CNumericEditWithSpin;
 class CXYGraph;
 class QBoxLayout;
 class CScope;
@@ -106,11 +107,13 @@ public:
     std::valarray<int> m_SpikePos;
     std::vector<int> m_PeakPos;
     float m_MinPeak = 0.0f;
+    int m_Count = -1;   // spikes to process, -1 all
 
 private:
     void InitControls();
     void UpdateTimes();
     void OnWindowEdited();
+    void OnCountEdited();
     void DropSpikes();
     bool ReadSpikesNow();
     void DrawSpikes();
@@ -195,9 +198,9 @@ public:
     CIntEdit* m_pCompareID = nullptr;
     QLineEdit *m_pNumTmpls = nullptr, *m_pOkTmpls = nullptr, *m_pSpikeCount = nullptr, *m_pUnalloc = nullptr;
     QLineEdit *m_pOrg = nullptr, *m_pFitCount = nullptr;
-    CEditEnter* m_pStartEdit = nullptr;      // ms
-    CEditEnter* m_pDurationEdit = nullptr;   // ms
-    CEditEnter* m_pThreshEdit = nullptr;     // variance ratio
+    CEditEnter* m_pStartEdit = nullptr;              // ms
+    CEditEnter* m_pDurationEdit = nullptr;           // ms
+    CNumericEditWithSpin* m_pThreshEdit = nullptr;   // variance ratio
     CEditEnter* m_pProbEdit = nullptr;
     QCheckBox *m_pMixed = nullptr, *m_pIgnore = nullptr;
     QComboBox* m_pDiffList = nullptr;
@@ -231,6 +234,7 @@ private:
     void ShowCounts();
     void SetCursors();
     void ApplyThreshold(float ratio);
+    void ShowThreshold(float ratio);
     int Primary() const;
     std::unique_ptr<CTemplateFitter> m_pFitter;
     int m_SpanStart = 0, m_SpanCount = 0;

@@ -156,7 +156,7 @@ CFindShapesChooseSource::CFindShapesChooseSource(CFindShapes* sheet) : CFindShap
     SetTypedRounding(m_pDurationEdit, tr("the nearest sample"));
     connect(m_pPreTrigEdit, &CEditEnter::KillFocus, this, [this] { OnWindowEdited(); });
     connect(m_pDurationEdit, &CEditEnter::KillFocus, this, [this] { OnWindowEdited(); });
-    connect(m_pCountEdit, &CEditEnter::KillFocus, this, [this] { DropSpikes(); });
+    connect(m_pCountEdit, &CEditEnter::KillFocus, this, [this] { OnCountEdited(); });
     connect(m_pAlign, &QCheckBox::toggled, this, [this](bool on) {
         m_pFreqMult->setEnabled(on);
         if (m_Spikes.GetNumRows() > 0) ReadSpikesNow();
@@ -287,6 +287,23 @@ void CFindShapesChooseSource::OnZoomEnded()
     const double dt = Doc().GetSampleInterval(), dur = (m_Duration - 1) * dt;
     const double newDur = double(x2 - x1) * dur, newPre = double(x1) * dur + m_PreTrig * dt;
     ApplyWindow(Doc().TimeToSample(newPre), Doc().TimeToSample(newDur) - 1);
+}
+
+// A new number of spikes to process (at most the source channel's events) drops the spikes read.
+void CFindShapesChooseSource::OnCountEdited()
+{
+    bool ok = false;
+    int n = m_pCountEdit->text().toInt(&ok);
+    if (!ok || n < -1) {
+        Host().MessageBox("Please enter an integer between -1 and 2147483647.", MB_ICONEXCLAMATION);
+        m_pCountEdit->setText(QString::number(m_Count));
+        return;
+    }
+    n = std::min(n, Doc().GetNumEvents(m_pSourceEdit->GetChan()));
+    m_pCountEdit->setText(QString::number(n));
+    if (n == m_Count) return;
+    m_Count = n;
+    DropSpikes();
 }
 
 void CFindShapesChooseSource::DropSpikes()

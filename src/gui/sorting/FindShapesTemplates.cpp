@@ -19,6 +19,7 @@
 #include "graphs/gl/GLScatterGraph.h"
 #include "kit/EditEnter.h"
 #include "kit/IntEdit.h"
+#include "kit/NumericEditWithSpin.h"
 #include "kit/TypedEntry.h"
 #include "platform/Host.h"
 #include "scopes/Scope.h"
@@ -66,7 +67,8 @@ CFindShapesSelectTemplates::CFindShapesSelectTemplates(CFindShapes* sheet) : CFi
         tr("Shows the number of waveforms that best meet the error threshold of the current template."));
     m_pStartEdit = new CEditEnter(this);
     m_pDurationEdit = new CEditEnter(this);
-    m_pThreshEdit = new CEditEnter(this);
+    m_pThreshEdit = new CNumericEditWithSpin(this);
+    m_pThreshEdit->InitFloat(0.0f, 1000000.0f, 1.0f, QStringLiteral("%.1lf"), 2.0f);
     m_pProbEdit = new CEditEnter(this);
     m_pMixed = new QCheckBox(tr("mixed"), this);
     m_pIgnore = new QCheckBox(tr("ignore"), this);
@@ -179,7 +181,10 @@ CFindShapesSelectTemplates::CFindShapesSelectTemplates(CFindShapes* sheet) : CFi
 
     connect(m_pClusterID, &CIntEdit::IntEditChanged, this, [this] { OnClusterIDChanged(true); });
     connect(m_pCompareID, &CIntEdit::IntEditChanged, this, [this] { OnClusterIDChanged(false); });
-    connect(m_pThreshEdit, &CEditEnter::KillFocus, this, [this] { OnThresholdEdited(); });
+    connect(m_pThreshEdit, &CNumericEditWithSpin::NumericEditChanged, this, [this] {
+        const float r = m_pThreshEdit->GetFloatValue();
+        if (m_pFitter && std::fabs(r - m_Ratio) >= 1e-7f) ApplyThreshold(r);
+    });
     // Typed times go to the nearest sample inside the spike window; a probability to that of the
     // threshold it gives.
     SetTypedRounding(m_pStartEdit, tr("the nearest sample inside the spike window"));
@@ -481,11 +486,20 @@ void CFindShapesSelectTemplates::OnBnClickedFitFreq()
     m_pFreqGraph->update();
 }
 
+// The threshold in its box (the value its arrows step from); one beyond the box's range only as text.
+void CFindShapesSelectTemplates::ShowThreshold(float ratio)
+{
+    if (ratio >= m_pThreshEdit->GetFloatMin() && ratio <= m_pThreshEdit->GetFloatMax())
+        m_pThreshEdit->SetFloatValue(ratio, false);
+    else
+        m_pThreshEdit->setText(QString::asprintf("%.1f", double(ratio)));
+}
+
 void CFindShapesSelectTemplates::ApplyThreshold(float ratio)
 {
     m_Ratio = ratio;
     const double p = m_pFitter->ApplyThreshold(Primary(), ratio);
-    m_pThreshEdit->setText(QString::asprintf("%.1f", double(ratio)));
+    ShowThreshold(ratio);
     m_pProbEdit->setText(QString::number(p, 'g', 4));
     UpdateTemplateDisplays();
 }
@@ -507,7 +521,7 @@ void CFindShapesSelectTemplates::ShowSpanAndThreshold()
     const double dt = Doc().GetSampleInterval();
     m_pStartEdit->setText(QString::number((m_SpanStart + State().m_PreTrig) * dt, 'g', 6));
     m_pDurationEdit->setText(QString::number((m_SpanCount - 1) * dt, 'g', 6));
-    m_pThreshEdit->setText(QString::asprintf("%.1f", double(m_Ratio)));
+    ShowThreshold(m_Ratio);
     m_pProbEdit->setText(QString::number(ProbabilityOfThreshold(m_Ratio, m_SpanCount), 'g', 4));
 }
 
@@ -703,13 +717,15 @@ bool CFindShapesSelectTemplates::validatePage()
     try {
         std::unique_ptr<IProgress> progress = Host().BeginProgress("Building mixture library", true);
         s.BuildMixtureLibrary(progress.get());
-    } catch (const CMixtureCancelled&) {
+    } catch (const CMixtureCancelled& e) {
+        Host().MessageBox(e.what(), MB_ICONSTOP);
     } catch (const std::bad_alloc&) {
         Host().MessageBox(kMixtureMemoryText, MB_ICONSTOP);
     }
     if (s.m_bBusy) {
-        // No usable library: the templates are built again from the clusters and the page stays.
-        OnSetActive();
+        // No usable library: back to the page before (the PCA page), from which the templates are
+        // built again.
+        m_pSheet->back();
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -38,6 +39,7 @@
 #include "support/ResultLine.h"
 #include "support/ScriptedReaderQuestions.h"
 #include "support/ShellFixture.h"
+#include "support/SpinArrows.h"
 #include "view/Skelmora.h"
 #include "view/VertAxis.h"
 
@@ -329,7 +331,12 @@ TEST_F(SpikeSorterWizardTest, SortsThreeUnitsPageByPageThenLoadsTheSavedSet)
         EXPECT_LE(std::abs(doc->GetEventStart(1, i) - (doc->GetEventStart(0, i) + 5)), 1) << i;
 
     // Loading the saved set goes from the source page straight to the template page, with the
-    // spikes that fit no loaded template in one more (mixed) template.
+    // spikes that fit no loaded template in one more (mixed) template. The file's first field is not
+    // looked at: a set whose format number reads 2 loads the same.
+    {
+        std::fstream f(saved, std::ios::in | std::ios::out | std::ios::binary);
+        f.put(2);
+    }
     int loaded = 0;
     int page = -1;
     WhenShown<CFindShapes>([&](CFindShapes* w) {
@@ -1274,6 +1281,68 @@ TEST_F(SpikeSorterWizardTest, AssignPageTrendlineAndZoomControls)
     });
     item->trigger();
     EXPECT_TRUE(reached);
+}
+
+// The number of spikes to process: leaving its box unchanged keeps the spikes read; a number above the
+// channel's events shows as that count and drops them.
+TEST_F(SpikeSorterWizardTest, SpikeCountBoxKeepsTheSpikesUnlessChanged)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    std::uint32_t kept = 0, dropped = 1;
+    QString shown;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        CFindShapesChooseSource* src = w->m_pSource;
+        src->m_pRead->click();
+        emit src->m_pCountEdit->KillFocus(0);
+        kept = src->m_Spikes.GetNumRows();
+        src->m_pCountEdit->setText(QStringLiteral("500"));
+        emit src->m_pCountEdit->KillFocus(0);
+        shown = src->m_pCountEdit->text();
+        dropped = src->m_Spikes.GetNumRows();
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(kept, 180u);
+    EXPECT_EQ(shown, QStringLiteral("180"));
+    EXPECT_EQ(dropped, 0u);
+}
+
+// The template page's threshold box has arrows stepping by 1 within 0 to 1,000,000; a mixture library
+// build cancelled on Next says so and goes back to the PCA page.
+TEST_F(SpikeSorterWizardTest, ThresholdArrowsAndACancelledLibraryBuild)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    float before = 0.0f, after = 0.0f;
+    int page = -1;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        w->m_pSource->m_pRead->click();
+        w->m_pSource->m_pDestEdit->SetChan(1, false);
+        w->next();
+        w->m_pPCA->m_pTarget->SetValue(3, false);
+        w->m_pPCA->m_pCluster->click();
+        w->next();
+        CFindShapesSelectTemplates* tp = w->m_pTemplates;
+        before = w->m_State.m_Clusters[0].m_fErrThresh;
+        ExpectSpinPropertiesStepIt(BoxBesideLabel(tp, QStringLiteral("Thresh")), 1.0, 0.0, 1000000.0, "1");
+        after = w->m_State.m_Clusters[0].m_fErrThresh;
+        m_Host->cancelAtText = "Library 1 of 3.";
+        ThresholdsOf4ThenNext(w);
+        m_Host->cancelAtText.clear();
+        page = w->currentId();
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_NEAR(after, before + 1.0f, 1e-5f);
+    EXPECT_EQ(m_Host->LastMessage(), "User cancelled.");
+    EXPECT_EQ(page, int(CFindShapes::kPcaPage));
 }
 
 }   // namespace
