@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "core/transforms/TransformTestUtil.h"
 #include "export/AudioOutput.h"
@@ -52,6 +53,25 @@ protected:
     {
         SetAudioOutputFactory(m_PreviousOutput);
         ShellTest::TearDown();
+    }
+    // Runs Analyse > Spectrogram over 1000 to 3000 ms and hands its window to check before closing it.
+    void OnSpectrogram(const std::function<void(CSonogram*)>& check)
+    {
+        ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
+        ASSERT_NE(item, nullptr);
+        CModalSequence dialogs({
+            [&](QWidget* w) {
+                auto* dlg = qobject_cast<CSonogram*>(w);
+                ASSERT_NE(dlg, nullptr);
+                check(dlg);
+                dlg->accept();
+            },
+        });
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.Done());
     }
     std::string m_Path;
     CSkelmora* m_View = nullptr;
@@ -338,84 +358,59 @@ TEST_F(SonogramMenuTest, PlayCursorAndDraggedSliceLineInvertWhatTheyCross)
 // stretch goes back to its start.
 TEST_F(SonogramMenuTest, SmoothedEdgeColumnsAndSliceAtTheEnd)
 {
-    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
-    ASSERT_NE(item, nullptr);
-    CModalSequence dialogs({
-        [&](QWidget* w) {
-            auto* dlg = qobject_cast<CSonogram*>(w);
-            ASSERT_NE(dlg, nullptr);
-            for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
-                if (c->text() == QStringLiteral("Greyscale") || c->text() == QStringLiteral("Smooth output"))
-                    c->click();
-            ASSERT_EQ(dlg->m_bSmooth, 1);
-            ASSERT_EQ(dlg->m_bGreyscale, 1);
-            QApplication::processEvents();
-            const QImage picture = dlg->Display()->grab().toImage();
-            const CSonogramAnalysis& a = dlg->m_Ana;
-            const QRect r = dlg->SpectrogramRect();
-            const float cw = float(r.width()) / float(a.GetColumns()), rh = float(r.height()) / 65.0f;
-            // Band 16 (the sine) and band 40 of the first and the last (seventh) time bin.
-            for (const int column : {0, 6})
-                for (const int band : {16, 40}) {
-                    const float v = (a.DisplayValue(band - 1, column, true) + a.DisplayValue(band, column, true) +
-                                     a.DisplayValue(band + 1, column, true)) /
-                                    3.0f;
-                    const int x = r.left() + int((float(column) + 0.5f) * cw);
-                    const int y = r.bottom() + 1 - int((float(band) + 0.5f) * rh);
-                    EXPECT_EQ(qGray(picture.pixel(x, y)), dlg->ColourIndex(v)) << column << " " << band;
-                }
-            EXPECT_NE(
-                dlg->ColourIndex(a.DisplayValue(16, 0, true)),
-                dlg->ColourIndex(
-                    (a.DisplayValue(15, 0, true) + a.DisplayValue(16, 0, true) + a.DisplayValue(17, 0, true)) / 3.0f));
-            dlg->SetSliceTime(a.m_EndTime, false);
-            EXPECT_FLOAT_EQ(a.m_SliceTime, a.m_StartTime);
-            dlg->accept();
-        },
+    OnSpectrogram([&](CSonogram* dlg) {
+        for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+            if (c->text() == QStringLiteral("Greyscale") || c->text() == QStringLiteral("Smooth output")) c->click();
+        ASSERT_EQ(dlg->m_bSmooth, 1);
+        ASSERT_EQ(dlg->m_bGreyscale, 1);
+        QApplication::processEvents();
+        const QImage picture = dlg->Display()->grab().toImage();
+        const CSonogramAnalysis& a = dlg->m_Ana;
+        const QRect r = dlg->SpectrogramRect();
+        const float cw = float(r.width()) / float(a.GetColumns()), rh = float(r.height()) / 65.0f;
+        // Band 16 (the sine) and band 40 of the first and the last (seventh) time bin.
+        for (const int column : {0, 6})
+            for (const int band : {16, 40}) {
+                const float v = (a.DisplayValue(band - 1, column, true) + a.DisplayValue(band, column, true) +
+                                 a.DisplayValue(band + 1, column, true)) /
+                                3.0f;
+                const int x = r.left() + int((float(column) + 0.5f) * cw);
+                const int y = r.bottom() + 1 - int((float(band) + 0.5f) * rh);
+                EXPECT_EQ(qGray(picture.pixel(x, y)), dlg->ColourIndex(v)) << column << " " << band;
+            }
+        EXPECT_NE(
+            dlg->ColourIndex(a.DisplayValue(16, 0, true)),
+            dlg->ColourIndex((a.DisplayValue(15, 0, true) + a.DisplayValue(16, 0, true) + a.DisplayValue(17, 0, true)) /
+                             3.0f));
+        dlg->SetSliceTime(a.m_EndTime, false);
+        EXPECT_FLOAT_EQ(a.m_SliceTime, a.m_StartTime);
     });
-    item->trigger();
-    QApplication::processEvents();
-    EXPECT_TRUE(dialogs.Done());
 }
 
 // A number of time bins whose matrix memory cannot hold is refused with a message; the spectrogram
 // goes on with the settings it had.
 TEST_F(SonogramMenuTest, TimeBinsBeyondMemoryAreRefused)
 {
-    ASSERT_TRUE(m_View->SetTimeWindow({1000.0, 3000.0}));
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Spectrogram"});
-    ASSERT_NE(item, nullptr);
-    CModalSequence dialogs({
-        [&](QWidget* w) {
-            auto* dlg = qobject_cast<CSonogram*>(w);
-            ASSERT_NE(dlg, nullptr);
-            QLineEdit* bins = nullptr;
-            const QString tip = QStringLiteral("Edit number of time bins in sonogram.");
-            for (QLineEdit* e : dlg->findChildren<QLineEdit*>())
-                if (e->toolTip() == tip || (e->parentWidget() && e->parentWidget()->toolTip() == tip)) bins = e;
-            ASSERT_NE(bins, nullptr);
-            const float power = dlg->m_Ana.Power(16, 3);
-            m_Host->messages.clear();
-            // Typed, then the box loses the focus.
-            bins->setText(QStringLiteral("2147483647"));
-            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-            QApplication::sendEvent(bins, &out);
-            QApplication::processEvents();
-            ASSERT_FALSE(m_Host->messages.empty());
-            EXPECT_EQ(m_Host->messages.back().text,
-                      "There is not enough memory for a spectrogram of this size: the previous settings are kept.");
-            EXPECT_EQ(dlg->m_Ana.m_nTimeBins, 7);
-            EXPECT_EQ(dlg->m_Ana.GetColumns(), 7);
-            EXPECT_EQ(bins->text().trimmed(), QStringLiteral("7"));
-            EXPECT_FLOAT_EQ(dlg->m_Ana.m_EndTime, 1000.0f + 7 * 4 * 64 + 64);
-            EXPECT_EQ(dlg->m_Ana.Power(16, 3), power);
-            dlg->accept();
-        },
+    OnSpectrogram([&](CSonogram* dlg) {
+        QLineEdit* bins = nullptr;
+        const QString tip = QStringLiteral("Edit number of time bins in sonogram.");
+        for (QLineEdit* e : dlg->findChildren<QLineEdit*>())
+            if (e->toolTip() == tip || (e->parentWidget() && e->parentWidget()->toolTip() == tip)) bins = e;
+        ASSERT_NE(bins, nullptr);
+        const float power = dlg->m_Ana.Power(16, 3);
+        m_Host->messages.clear();
+        // Typed, then the box loses the focus.
+        bins->setText(QStringLiteral("2147483647"));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(bins, &out);
+        QApplication::processEvents();
+        ASSERT_FALSE(m_Host->messages.empty());
+        EXPECT_EQ(m_Host->messages.back().text,
+                  "There is not enough memory for a spectrogram of this size: the previous settings are kept.");
+        EXPECT_EQ(dlg->m_Ana.m_nTimeBins, 7);
+        EXPECT_EQ(dlg->m_Ana.GetColumns(), 7);
+        EXPECT_EQ(bins->text().trimmed(), QStringLiteral("7"));
+        EXPECT_FLOAT_EQ(dlg->m_Ana.m_EndTime, 1000.0f + 7 * 4 * 64 + 64);
+        EXPECT_EQ(dlg->m_Ana.Power(16, 3), power);
     });
-    item->trigger();
-    QApplication::processEvents();
-    EXPECT_TRUE(dialogs.Done());
 }
