@@ -480,22 +480,20 @@ void CFindShapesUnassign::OnSetActive()
     m_pTotalEvent->setText(QString::number(s.m_TemplateOfSpike.size()));
     OnSetScopeRange();
     m_pSheet->ShowFinish(true);
-    ClassifySpikes(true);
+    ClassifySpikes();
     m_pSheet->SetInstruction(tr("Unassign any spikes that have been wrongly allocated."));
 }
 
-void CFindShapesUnassign::ClassifySpikes(bool entering)
+void CFindShapesUnassign::ClassifySpikes()
 {
     bool ok = false;
     const float f = m_pMaxFreq->text().toFloat(&ok);
     if (!ok || f < 0.01f || f > 99999.0f) {
         Host().MessageBox("Please enter a number between 0.01 and 99999.", MB_ICONEXCLAMATION);
-        m_pMaxFreq->setText(QString::number(double(m_MaxFreqInForce)));
-        if (!entering) return;
-    } else {
-        m_MaxFreqInForce = f;
+        m_pMaxFreq->setText(QString::number(double(m_pClassifier->m_MaxFreq)));
+        return;
     }
-    m_pClassifier->m_MaxFreq = m_MaxFreqInForce;
+    m_pClassifier->m_MaxFreq = f;
     std::unique_ptr<IProgress> progress = Host().BeginProgress("Searching mixture library", true);
     m_pClassifier->ClassifySpikes(progress.get());
     progress.reset();

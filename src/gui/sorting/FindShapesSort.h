@@ -88,9 +88,7 @@ public:
     void OnSetActive() override;
     bool validatePage() override;
     void cleanupPage() override;   // Back
-    // entering: the page was just entered, so a refused maximum frequency gives way to the value in
-    // force rather than stopping the classification.
-    void ClassifySpikes(bool entering = false);
+    void ClassifySpikes();
     void WriteSortedEvents(const std::vector<int>& assignment);
     void OnTemplateIdChanged();
     void OnSpikeIdChanged();
@@ -120,7 +118,6 @@ public:
     std::vector<int> m_Selected;   // frequency points selected for unassigning
 
 private:
-    float m_MaxFreqInForce = 350.0f;   // the last "max freq" taken
     void ShowCounts();
     void ClearSpikeDisplay();
     void Propose();

@@ -1345,36 +1345,4 @@ TEST_F(SpikeSorterWizardTest, ThresholdArrowsAndACancelledLibraryBuild)
     EXPECT_EQ(page, int(CFindShapes::kPcaPage));
 }
 
-// A maximum frequency the unassign page refuses, met when the page is entered again, is put back to
-// the value in force and the spikes are classified and written with it.
-TEST_F(SpikeSorterWizardTest, UnassignPageClassifiesDespiteARefusedMaxFreq)
-{
-    SKM_REQUIRE_FIXTURES();
-    CDataDoc* doc = MakeRecording();
-    ASSERT_NE(doc, nullptr);
-    QAction* item = Item();
-    ASSERT_NE(item, nullptr);
-    int firstUnassigned = -1, againUnassigned = -2, channels = 0;
-    QString shown;
-    std::string message;
-    WhenShown<CFindShapes>([&](CFindShapes* w) {
-        ToUnassignPage(w);
-        CFindShapesUnassign* up = w->m_pUnassign;
-        firstUnassigned = up->Classifier().m_Unassigned;
-        up->m_pMaxFreq->setText(QStringLiteral("abc"));
-        w->back();
-        w->next();
-        message = m_Host->LastMessage();
-        shown = up->m_pMaxFreq->text();
-        againUnassigned = up->Classifier().m_Unassigned;
-        channels = doc->GetNumEvents(1) + doc->GetNumEvents(2) + doc->GetNumEvents(3) + doc->GetNumEvents(4);
-        w->reject();
-    });
-    item->trigger();
-    EXPECT_EQ(message, "Please enter a number between 0.01 and 99999.");
-    EXPECT_EQ(shown, QStringLiteral("350"));
-    EXPECT_EQ(againUnassigned, firstUnassigned);
-    EXPECT_GE(channels, 180);
-}
-
 }   // namespace
