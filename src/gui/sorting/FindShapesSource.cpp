@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <climits>
 #include <cmath>
 
 #include "doc/DataDoc.h"
@@ -295,7 +296,7 @@ void CFindShapesChooseSource::OnCountEdited()
     bool ok = false;
     int n = m_pCountEdit->text().toInt(&ok);
     if (!ok || n < -1) {
-        Host().MessageBox("Please enter an integer between -1 and 2147483647.", MB_ICONEXCLAMATION);
+        Host().MessageBox(IntRangeMessage(-1, INT_MAX), MB_ICONEXCLAMATION);
         m_pCountEdit->setText(QString::number(m_Count));
         return;
     }
@@ -338,7 +339,7 @@ void CFindShapesChooseSource::OnBnClickedRead()
     bool ok = false;
     int n = m_pCountEdit->text().toInt(&ok);
     if (!ok || n < -1) {
-        Host().MessageBox("Please enter an integer between -1 and 2147483647.", MB_ICONEXCLAMATION);
+        Host().MessageBox(IntRangeMessage(-1, INT_MAX), MB_ICONEXCLAMATION);
         return;
     }
     n = (n == -1 || n > events) ? events : n;

@@ -349,14 +349,14 @@ bool AnalyseHill(CDataDoc& doc, CEventHillAnalysisSettings& s)
     if (s.IsBatchMode() && s.IsAnySDThreshold()) ApplySDThresholds(s, PeakStatsOf(peaks, troughs));
     std::vector<int> hp, ht;
     if (!peaks.empty()) MergeFoothills(peaks, troughs, s.m_fMergeFoothills, hp, ht);
+    // The channel holds this run's result alone: reset here, filled below when hills are found.
+    chan.DeleteAllEvents();
+    chan.SetType(0);
+    chan.SetParentTrace(-1);
+    chan.SetEdited(0);
+    chan.SetName("");
+    chan.SetDescription("");
     if (hp.empty() || ht.empty()) {
-        // No hill: the channel holds this run's result, none, rather than events of an earlier one.
-        chan.DeleteAllEvents();
-        chan.SetType(0);
-        chan.SetParentTrace(-1);
-        chan.SetEdited(0);
-        chan.SetName("");
-        chan.SetDescription("");
         // A batch shows no message box: its report names the file.
         if (s.IsBatchMode()) AppendProcessError(doc, s.GetBatchName(), kHillNoPeaksText);
         doc.OnEventChansChanged();
@@ -373,10 +373,8 @@ bool AnalyseHill(CDataDoc& doc, CEventHillAnalysisSettings& s)
         }
         events = MakeHillEvents(doc, trace, s, peaks, troughs, hp, ht, durations, progress.get());
     }
-    chan.DeleteAllEvents();
     chan.SetType(kDetectionTypeHill);
     chan.SetParentTrace(trace);
-    chan.SetEdited(0);
     chan.SetName("Hill analysis");
     s.m_pLogDoc = &doc;
     chan.SetDescription(s.m_AppendParams ? s.GetDestDescription() + "\r\n" + s.GetParamText() : s.GetDestDescription());
