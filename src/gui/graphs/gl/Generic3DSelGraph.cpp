@@ -30,9 +30,12 @@ bool RunClusterDialog(const std::vector<double>& values, int rows, int cols, int
             data[std::uint32_t(i)][std::uint32_t(c)] = values[std::size_t(i) * std::size_t(cols) + std::size_t(c)];
     CClusterCtrl dlg(data, eventChan, colours, parent);
     dlg.m_bAutoRun = clusterAtOnce ? 1 : 0;
-    // Each result (and Cancel's restored colours) reaches the 3-D dialog's owner while it is shown.
+    // Each result (and Cancel's restored colours) is drawn at once and reaches the 3-D dialog's owner
+    // while the cluster dialog is shown.
     if (auto* graph = qobject_cast<CGeneric3DSelGraph*>(parent))
         QObject::connect(&dlg, &CClusterCtrl::ClusterSelChanged, graph, [graph] {
+            graph->Graph()->Invalidate();
+            graph->Graph()->repaint();
             if (graph->m_PointColoursChanged) graph->m_PointColoursChanged();
         });
     if (dlg.DoModal() != IDOK) return false;
