@@ -107,6 +107,12 @@ static void PlaceNewTraceEntry(CFloatDoc& output, cNativeTailSettings& s, bool a
 
 void WidenFlatRange(float& maximum, float& minimum, float divisor)
 {
+    // No value written (the extremes never moved): the range of a flat zero trace.
+    if (!(maximum >= minimum)) {
+        maximum = 0.1f;
+        minimum = -0.1f;
+        return;
+    }
     if (std::fabs(maximum - minimum) >= 1e-7f) return;
     if (std::fabs(maximum) < 1e-7f) {
         maximum = 0.1f;

@@ -99,6 +99,21 @@ TEST_F(NewDataCommandsTest, PasteSparseTraceInterpolatesBetweenThePoints)
     EXPECT_EQ(out->GetFileComment().find("comment\r\ncomment"), std::string::npos);
 }
 
+// Points that all lie past the end of the recording (300 and 400 ms of 200 ms) leave the pasted
+// trace wholly inactive; with no value written its display range is that of a flat zero trace, not
+// the untouched running extremes (a reversed range of +/-3.4e38).
+TEST_F(NewDataCommandsTest, PasteSparseTraceWhollyPastTheEndGetsAFlatRange)
+{
+    QApplication::clipboard()->setText(QStringLiteral("300,1\r\n400,2\r\n"));
+    auto out = Run(ID_EDIT_PASTE_TRACE_SPARSE, [](QWidget* w) { ASSERT_NE(qobject_cast<CPasteSparseTrace*>(w), nullptr); });
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
+    ASSERT_EQ(out->GetNumTraces(), 4);
+    EXPECT_EQ(out->GetTraceSegments(3), (std::vector<int>{0, 2000}));
+    EXPECT_FLOAT_EQ(float(out->GetTraceMax(3)), 0.1f);
+    EXPECT_FLOAT_EQ(float(out->GetTraceMin(3)), -0.1f);
+}
+
 TEST_F(NewDataCommandsTest, ShowingSparsePointsOverALongSpanDrawsABoundedCurve)
 {
     // Points over 200 s at 0.1 ms would be two million curve points: "Show" draws at most a million.
