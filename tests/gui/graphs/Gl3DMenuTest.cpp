@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/ShellFixture.h"
-#include "support/KitTestSupport.h"
 #include "app/MainFrame.h"
 #include "commands/CommandHost.h"
 #include "commands/CommandTable.h"
 #include "graphs/ClusterCtrl.h"
 #include "graphs/gl/FreeForm3D.h"
 #include "graphs/gl/GLScatterGraph.h"
+#include "support/KitTestSupport.h"
+#include "support/ShellFixture.h"
 
 class Gl3DMenuTest : public ShellTest {
 protected:

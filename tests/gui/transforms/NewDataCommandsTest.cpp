@@ -105,7 +105,8 @@ TEST_F(NewDataCommandsTest, PasteSparseTraceInterpolatesBetweenThePoints)
 TEST_F(NewDataCommandsTest, PasteSparseTraceWhollyPastTheEndGetsAFlatRange)
 {
     QApplication::clipboard()->setText(QStringLiteral("300,1\r\n400,2\r\n"));
-    auto out = Run(ID_EDIT_PASTE_TRACE_SPARSE, [](QWidget* w) { ASSERT_NE(qobject_cast<CPasteSparseTrace*>(w), nullptr); });
+    auto out =
+        Run(ID_EDIT_PASTE_TRACE_SPARSE, [](QWidget* w) { ASSERT_NE(qobject_cast<CPasteSparseTrace*>(w), nullptr); });
     ASSERT_TRUE(out);
     EXPECT_TRUE(m_Forward->messages.empty()) << Messages();
     ASSERT_EQ(out->GetNumTraces(), 4);
