@@ -312,6 +312,36 @@ TEST_F(EventAnalysisTablesMenuTest, LorenzPlotOfIntervalsAndItsThreeDForm)
         }));
 }
 
+// A click on a point of the return plot highlights its event in the view and centres the view on
+// it: with a 100 ms display, point 1 (event 1 at 200 ms) moves the start to 150 ms and point 0
+// (event 0 at 100 ms) to 50 ms.
+TEST_F(EventAnalysisTablesMenuTest, LorenzPlotPointClickCentresTheViewOnItsEvent)
+{
+    ASSERT_TRUE(
+        RunModal<CEventLorenzPlot>({"Event analyse", "Lorenz (Poincaré) return plot"}, [this](CEventLorenzPlot* dlg) {
+            dlg->ParamCombo()->SelectParam(10, GetEvParamName);   // "Interval"
+            dlg->OnParamChanged();
+            m_View->SetTimeWindow({500.0, 600.0});
+            QApplication::processEvents();
+            CXYGraph* g = dlg->Graph();
+            ASSERT_EQ(g->GetNumSeries(), 1);
+            g->repaint();
+            const SGraphMap map = g->FirstAxisMap();
+            const struct {
+                int point;
+                double start;
+            } cases[] = {{1, 150.0}, {0, 50.0}};
+            for (const auto& c : cases) {
+                const CPoint p(map.PixelX(g->GetPointX(0, c.point)), map.PixelY(g->GetPointY(0, c.point)));
+                emit g->GraphLButtonDown(g, p);
+                QApplication::processEvents();
+                EXPECT_DOUBLE_EQ(m_View->GetStartTime(), c.start) << c.point;
+                EXPECT_EQ(m_View->GetHighlightChan(), 0) << c.point;
+                EXPECT_EQ(m_View->GetHighlightEvent(), c.point);
+            }
+        }));
+}
+
 TEST_F(EventAnalysisTablesMenuTest, ThreeDScatterPointsAndClickActions)
 {
     QAction* item = Item({"Event analyse", "3-D scatter graph"});

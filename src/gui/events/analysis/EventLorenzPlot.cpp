@@ -133,6 +133,8 @@ void CEventLorenzPlot::RetrieveData()
     Graph()->RemoveAllSeries();
     CDataDoc* doc = GetViewDoc();
     if (!doc) return ShowProblem(QStringLiteral("No active view"));
+    // The plot covers the whole file: its events are the ones a click on a point finds.
+    GatherRegionEvents();
     const int chan = GetChan1(), base = GetChan2();
     const int n = chan >= 0 ? doc->GetNumEvents(chan) : 0;
     if (n == 0) return ShowProblem(QStringLiteral("No events"));
