@@ -367,6 +367,21 @@ TEST_F(EventChanCommandsTest, ReorderColoursFromTimeAndEditByColour)
     EXPECT_NE(m_Doc->GetHistoryText().find("Delete events from channel b (2) using colours"), std::string::npos);
 }
 
+// Times typed beyond the recording (1e10 ms is more samples than an int holds): no event starts that
+// late, so nothing is coloured.
+TEST_F(EventChanCommandsTest, ColoursFromTimesBeyondTheRecordingColourNothing)
+{
+    ASSERT_TRUE(RunModal<CSetEventCol>({"Event edit", "Set colours from time"}, [](CSetEventCol& d) {
+        d.m_pTargetEdit->SetChan(0, false);
+        d.m_pMode[0]->click();
+        d.m_pFirstEdit->setText(QStringLiteral("1e10"));
+        d.m_pLastEdit->setText(QStringLiteral("2e10"));
+        d.SetColour(0xFF00FF);
+        d.m_pOkButton->click();
+    }));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_Doc->EventChans().GetEventColour(0, i), COLORREF(0)) << i;
+}
+
 TEST_F(EventChanCommandsTest, TagScanAndWaveformsFromTheirMenuItems)
 {
     ASSERT_TRUE(RunModal<CScanEditTags>({"Event edit", "Tags", "Scan edit tags"}, [](CScanEditTags& d) {
@@ -468,6 +483,30 @@ TEST_F(EventChanCommandsTest, ChannelPropertiesAndAddSingleEvent)
     EXPECT_EQ(ChanTable(*m_Doc, 4), (CTable{{125, 126}}));
     EXPECT_EQ(m_Doc->GetEventTag(4, 0), 3);
     EXPECT_EQ(m_Doc->GetEvent(4, 0)->GetLabel(), "added");
+}
+
+// "Add Single Event" with times beyond what a sample index holds (1e10 ms at 0.1 ms): the event lies
+// at the end of the index range, never at a negative sample, and a long duration stays long.
+TEST_F(EventChanCommandsTest, AddSingleEventBeyondTheIndexRangeStaysAtItsEnd)
+{
+    const struct {
+        const char *on, *duration;
+        CTable want;
+    } rows[] = {
+        {"1e10", "1", {{INT_MAX - 1, INT_MAX}}},
+        {"100", "1e10", {{1000, INT_MAX}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.on);
+        ASSERT_TRUE(RunModal<CEventProps>({"Event edit", "Insert", "Manual single event"}, [&](CEventProps& d) {
+            d.m_pChanEdit->SetChan(4, false);
+            d.m_pOnEdit->setText(QString::fromLatin1(r.on));
+            d.m_pDurationEdit->setText(QString::fromLatin1(r.duration));
+            d.m_pOkButton->click();
+        }));
+        EXPECT_EQ(ChanTable(*m_Doc, 4), r.want);
+        m_Doc->GetEventChan(4)->Reset();
+    }
 }
 
 TEST_F(EventChanCommandsTest, HideShowChannelsOnTheMap)
