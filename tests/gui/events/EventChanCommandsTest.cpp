@@ -684,4 +684,31 @@ TEST_F(EventChanCommandsTest, PartitionFileWithAnEmptyLineBeforeItsValuesHasNoDa
     EXPECT_EQ(m_Doc->EventChans().GetNumUsedEventChans(), used);
 }
 
+// With channel 999 holding events no run of free channels follows the last one in use: both
+// partitions refuse with the free-run message (the run would start at 1000) and write nothing.
+TEST_F(EventChanCommandsTest, PartitionsRefuseWhenTheLastChannelHoldsEvents)
+{
+    const std::string expected = "The first free run of event channels starts at 1000 of 999, but you have selected 2 "
+                                 "partition channels. You should free more channels or reduce the partition count.";
+    const int used = m_Doc->EventChans().GetNumUsedEventChans();
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "p.txt").string();
+    std::ofstream(path) << "partition\n1\n2\n1\n";
+    m_Host->fileChoices.push_back({path});
+    QAction* item = Item({"Event edit", "Import partition file"});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    item->trigger();
+    Pump();
+    EXPECT_EQ(Messages(), std::vector<std::string>{expected});
+
+    ASSERT_TRUE(RunModal<CEventEditColours>({"Event edit", "Partition/edit using colours"}, [&](CEventEditColours& d) {
+        d.m_pChanEdit->SetChan(1, true);   // two colours
+        Pump();
+        d.m_pPartition->click();
+        d.m_pOkButton->click();
+    }));
+    EXPECT_EQ(Messages(), std::vector<std::string>{expected});
+    EXPECT_EQ(m_Doc->EventChans().GetNumUsedEventChans(), used);
+}
+
 }   // namespace
