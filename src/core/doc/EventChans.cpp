@@ -257,15 +257,10 @@ std::string CEventChanSet::PartitionEvents(int chan, const std::function<bool(co
     plan.sourceChan = chan;
     plan.numChans = src.GetNumColours();
     plan.numEvents = src.GetNumEvents();
+    // One past the highest channel holding events: past the last channel when that one holds events.
     plan.firstDest = GetNextFreeEventChan();
-    if (plan.firstDest < 0) {
-        Host().MessageBox(StrFormat("Channel %d holds events, so no free run of event channels follows the last "
-                                    "channel in use. You should free more channels or reduce the partition count.",
-                                    kNumEventChans),
-                          MB_OK | MB_ICONSTOP);
-        return {};
-    }
-    if (plan.firstDest + plan.numChans > kNumEventChans) {
+    if (plan.firstDest < 0) plan.firstDest = kNumEventChans;
+    if (plan.firstDest >= kNumEventChans || plan.firstDest + plan.numChans > kNumEventChans) {
         Host().MessageBox(StrFormat("The first free run of event channels starts at %d of %d, but you have selected "
                                     "%d partition channels. You should free more channels or reduce the "
                                     "partition count.",

@@ -352,15 +352,10 @@ bool CEventChanSet::ReadPartitionFile(const std::string& path, std::vector<int>&
 
 int CEventChanSet::GetPartitionRunStart(int maxValue) const
 {
-    const int start = GetNextFreeEventChan();
-    if (start < 0) {
-        Host().MessageBox(StrFormat("Channel %d holds events, so no free run of event channels follows the last "
-                                    "channel in use. You should free more channels or reduce the partition count.",
-                                    kNumEventChans),
-                          MB_OK | MB_ICONSTOP);
-        return -1;
-    }
-    if (std::int64_t(start) + maxValue > kNumEventChans) {
+    // One past the highest channel holding events: past the last channel when that one holds events.
+    int start = GetNextFreeEventChan();
+    if (start < 0) start = kNumEventChans;
+    if (start >= kNumEventChans || std::int64_t(start) + maxValue > kNumEventChans) {
         Host().MessageBox(StrFormat("The first free run of event channels starts at %d of %d, but you have selected "
                                     "%d partition channels. You should free more channels or reduce the "
                                     "partition count.",

@@ -38,7 +38,7 @@ int ScopeSweepSamples(double sweepDurMs, double sampleInterval)
 
 int ScopeSweepOffset(double startReTrigMs, double sampleInterval)
 {
-    return numerics::RoundToInt(startReTrigMs / sampleInterval);
+    return numerics::CountToInt(numerics::RoundToCount(startReTrigMs / sampleInterval));
 }
 
 int ScopeSequenceColourIndex(int k, int numSweeps)

@@ -16,7 +16,8 @@ class CDataDoc;
 std::vector<int> SelectSequenceSweeps(int numEvents, int start, int count, int everyNth);
 // Samples per sweep: the duration in whole sample intervals (truncated) plus one.
 int ScopeSweepSamples(double sweepDurMs, double sampleInterval);
-// Samples between the trigger event's start and the sweep's first sample (rounded half away from 0).
+// Samples between the trigger event's start and the sweep's first sample (rounded half away from 0,
+// held within the int range).
 int ScopeSweepOffset(double startReTrigMs, double sampleInterval);
 // The colour-map entry of sweep k of n when sweeps are coloured by their place in the sequence.
 int ScopeSequenceColourIndex(int k, int numSweeps);

@@ -709,7 +709,10 @@ void CDrawStack::ViewChangedVertDisp(ITraceView*)
 
 float CDrawStack::SnapTime(double ms) const
 {
-    return m_pDoc ? float(m_pDoc->SampleToTime(m_pDoc->TimeToSample(ms))) : float(ms);
+    // Held within the sample index range, so that a far start keeps its side of the trigger.
+    if (!m_pDoc) return float(ms);
+    const double dt = m_pDoc->GetSampleInterval();
+    return float(m_pDoc->SampleToTime(numerics::CountToInt(numerics::RoundToCount(ms / dt))));
 }
 
 float CDrawStack::SnapDuration(double ms) const

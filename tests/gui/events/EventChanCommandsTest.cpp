@@ -367,6 +367,21 @@ TEST_F(EventChanCommandsTest, ReorderColoursFromTimeAndEditByColour)
     EXPECT_NE(m_Doc->GetHistoryText().find("Delete events from channel b (2) using colours"), std::string::npos);
 }
 
+// Times typed beyond the recording (1e10 ms is more samples than an int holds): no event starts that
+// late, so nothing is coloured.
+TEST_F(EventChanCommandsTest, ColoursFromTimesBeyondTheRecordingColourNothing)
+{
+    ASSERT_TRUE(RunModal<CSetEventCol>({"Event edit", "Set colours from time"}, [](CSetEventCol& d) {
+        d.m_pTargetEdit->SetChan(0, false);
+        d.m_pMode[0]->click();
+        d.m_pFirstEdit->setText(QStringLiteral("1e10"));
+        d.m_pLastEdit->setText(QStringLiteral("2e10"));
+        d.SetColour(0xFF00FF);
+        d.m_pOkButton->click();
+    }));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_Doc->EventChans().GetEventColour(0, i), COLORREF(0)) << i;
+}
+
 TEST_F(EventChanCommandsTest, TagScanAndWaveformsFromTheirMenuItems)
 {
     ASSERT_TRUE(RunModal<CScanEditTags>({"Event edit", "Tags", "Scan edit tags"}, [](CScanEditTags& d) {
@@ -468,6 +483,30 @@ TEST_F(EventChanCommandsTest, ChannelPropertiesAndAddSingleEvent)
     EXPECT_EQ(ChanTable(*m_Doc, 4), (CTable{{125, 126}}));
     EXPECT_EQ(m_Doc->GetEventTag(4, 0), 3);
     EXPECT_EQ(m_Doc->GetEvent(4, 0)->GetLabel(), "added");
+}
+
+// "Add Single Event" with times beyond what a sample index holds (1e10 ms at 0.1 ms): the event lies
+// at the end of the index range, never at a negative sample, and a long duration stays long.
+TEST_F(EventChanCommandsTest, AddSingleEventBeyondTheIndexRangeStaysAtItsEnd)
+{
+    const struct {
+        const char *on, *duration;
+        CTable want;
+    } rows[] = {
+        {"1e10", "1", {{INT_MAX - 1, INT_MAX}}},
+        {"100", "1e10", {{1000, INT_MAX}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.on);
+        ASSERT_TRUE(RunModal<CEventProps>({"Event edit", "Insert", "Manual single event"}, [&](CEventProps& d) {
+            d.m_pChanEdit->SetChan(4, false);
+            d.m_pOnEdit->setText(QString::fromLatin1(r.on));
+            d.m_pDurationEdit->setText(QString::fromLatin1(r.duration));
+            d.m_pOkButton->click();
+        }));
+        EXPECT_EQ(ChanTable(*m_Doc, 4), r.want);
+        m_Doc->GetEventChan(4)->Reset();
+    }
 }
 
 TEST_F(EventChanCommandsTest, HideShowChannelsOnTheMap)
@@ -642,6 +681,33 @@ TEST_F(EventChanCommandsTest, PartitionFileWithAnEmptyLineBeforeItsValuesHasNoDa
     item->trigger();
     Pump();
     EXPECT_EQ(m_Host->LastMessage(), "No data in partition file");
+    EXPECT_EQ(m_Doc->EventChans().GetNumUsedEventChans(), used);
+}
+
+// With channel 999 holding events no run of free channels follows the last one in use: both
+// partitions refuse with the free-run message (the run would start at 1000) and write nothing.
+TEST_F(EventChanCommandsTest, PartitionsRefuseWhenTheLastChannelHoldsEvents)
+{
+    const std::string expected = "The first free run of event channels starts at 1000 of 999, but you have selected 2 "
+                                 "partition channels. You should free more channels or reduce the partition count.";
+    const int used = m_Doc->EventChans().GetNumUsedEventChans();
+    const std::string path = (std::filesystem::path(m_Dir.path().toStdString()) / "p.txt").string();
+    std::ofstream(path) << "partition\n1\n2\n1\n";
+    m_Host->fileChoices.push_back({path});
+    QAction* item = Item({"Event edit", "Import partition file"});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    item->trigger();
+    Pump();
+    EXPECT_EQ(Messages(), std::vector<std::string>{expected});
+
+    ASSERT_TRUE(RunModal<CEventEditColours>({"Event edit", "Partition/edit using colours"}, [&](CEventEditColours& d) {
+        d.m_pChanEdit->SetChan(1, true);   // two colours
+        Pump();
+        d.m_pPartition->click();
+        d.m_pOkButton->click();
+    }));
+    EXPECT_EQ(Messages(), std::vector<std::string>{expected});
     EXPECT_EQ(m_Doc->EventChans().GetNumUsedEventChans(), used);
 }
 

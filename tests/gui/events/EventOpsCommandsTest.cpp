@@ -256,6 +256,55 @@ TEST_F(EventOpsCommandsTest, FreqFilterBurstsAndLatencyWindows)
     EXPECT_EQ(m_Shell.Commands().Host().OwnedWindow(kDetectEventLatencyPhaseGroups), nullptr);
 }
 
+// Intervals typed far beyond the recording (1e10 ms is more samples than an int holds) act as the
+// longest possible limits: every interval is short enough to be in a burst and every gap short
+// enough to merge; a latency slop that wide lets each base event take its nearest event.
+TEST_F(EventOpsCommandsTest, IntervalsBeyondTheRecordingActAsNoLimit)
+{
+    auto* burst =
+        OpenWindow<CEventBurstDetect>(QStringLiteral("Event edit"), QStringLiteral("Burst detect"), kEventBurstDetect);
+    ASSERT_NE(burst, nullptr);
+    burst->m_pSourceEdit->SetChan(0, true);
+    burst->m_pDestEdit->SetChan(8, false);
+    burst->m_pRegion[0]->click();
+    burst->m_pMethod[2]->click();   // manual
+    burst->m_pMaxInBurstEdit->setText(QStringLiteral("1e10"));
+    burst->m_pMaxContinuingEdit->setText(QStringLiteral("1e10"));
+    burst->m_pApplyButton->click();
+    EXPECT_EQ(Events(*m_Doc, 8), (CTable{{500, 19501}}));   // the first event's start to the last one's end
+    burst->m_pMaxInBurstEdit->setText(QStringLiteral("5"));
+    burst->m_pMaxContinuingEdit->setText(QStringLiteral("5"));
+    burst->m_pMinInterBurstEdit->setText(QStringLiteral("1e10"));
+    burst->m_pApplyButton->click();
+    EXPECT_EQ(Events(*m_Doc, 8), (CTable{{3000, 15051}}));   // the three bursts merged
+    burst->m_pMethod[0]->click();                            // Poisson: one run over the whole train
+    burst->m_pMaxInBurstEdit->setText(QStringLiteral("1e10"));
+    burst->m_pMinInterBurstEdit->setText(QStringLiteral("0"));
+    burst->m_pApplyButton->click();
+    // Python (scipy.stats.poisson.sf, every sub-run scored, greedy choice): the three bursts, each
+    // P = 6.7253e-08 at the train's rate of 37 events in 19,000 samples.
+    EXPECT_EQ(Events(*m_Doc, 8), (CTable{{3000, 3051}, {9000, 9051}, {15000, 15051}}));
+    EXPECT_NEAR(m_Doc->GetEvent(8, 0)->GetValue(), 7.1723f, 1e-3f);
+    burst->m_pCancelButton->click();
+    Pump();
+
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    auto* lat = OpenWindow<CDetectEventLatencyPhaseGroups>(
+        QStringLiteral("Event edit"), QStringLiteral("Latency/phase detect"), kDetectEventLatencyPhaseGroups);
+    ASSERT_NE(lat, nullptr);
+    lat->m_pSourceEdit->SetChan(0, true);
+    lat->m_pSecondEdit->SetChan(1, true);
+    lat->m_pDestEdit->SetChan(9, false);
+    lat->m_pType[0]->click();
+    lat->m_pLatencyEdit->setText(QStringLiteral("0"));
+    lat->m_pLatencySlopEdit->setText(QStringLiteral("1e10"));
+    lat->m_pApplyButton->click();
+    // Nearest starts: 3000 to 2950; 5500 and 6500 equally far from 6000 (the later taken); 9000 to 8950.
+    EXPECT_EQ(Events(*m_Doc, 9), (CTable{{2950, 3100}, {6000, 6501}, {8950, 9100}}));
+    lat->m_pCancelButton->click();
+    Pump();
+}
+
 TEST_F(EventOpsCommandsTest, PrincipalComponentWeightsAskForTheAnalysis)
 {
     // The value filter on "PC1 wt" of a channel without weights opens the analysis dialog first.

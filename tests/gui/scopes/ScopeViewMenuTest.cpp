@@ -1062,4 +1062,23 @@ TEST_F(ScopeViewMenuTest, ManySweepsPaintedAsTheirLinesAndTheMarkedPointIsTheNea
     }
 }
 
+// A start shifted beyond what a sample index holds (1e9 ms at 0.1 ms) stays at the end of the index
+// range, after the trigger, instead of wrapping round to a large negative time.
+TEST_F(ScopeViewMenuTest, StartShiftedBeyondTheIndexRangeKeepsItsSign)
+{
+    CDrawStack* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    QPushButton* later = nullptr;
+    for (QPushButton* b : scope->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String(">")) later = b;
+    ASSERT_NE(later, nullptr);
+    SuppressedNotices.insert("ScopeViewPreTrigZero");   // a wrapped start would reach before the file
+    scope->m_StartReTrig = 1e9f;
+    scope->UpdateData(false);
+    later->click();
+    // The time of the last index, 214,748,364.7 ms, as its box shows it (6 significant digits).
+    EXPECT_FLOAT_EQ(scope->m_StartReTrig, 2.14748e8f);
+    SuppressedNotices.erase("ScopeViewPreTrigZero");
+}
+
 }   // namespace

@@ -8,6 +8,7 @@
 #include "doc/DataDoc.h"
 #include "events/edit/EventBaseSettings.h"
 #include "events/edit/EventBursts.h"
+#include "events/edit/EventOpHelpers.h"
 #include "platform/Archive.h"
 #include "platform/Host.h"
 
@@ -82,8 +83,8 @@ bool FindBurstsManual(CDataDoc& doc, const CEventBurstDetectSettings& s)
     d.DeleteAllEvents();
     d.SetType(kDetectManualBurst);
     d.SetParentTrace(doc.GetEventChanParentTrace(src));
-    const int open = doc.TimeToSample(s.m_MaxInBurst);
-    const int cont = doc.TimeToSample(s.m_MaxContinuing);
+    const int open = TimeToSampleHeld(doc, s.m_MaxInBurst);
+    const int cont = TimeToSampleHeld(doc, s.m_MaxContinuing);
     bool any = false;
     for (const cEventBlockEntry& b : s.m_Block.m_Blocks) {
         if (b.count1 < s.m_MinEventCount) continue;
@@ -149,7 +150,7 @@ bool BurstDetectEvents(CDataDoc& doc, CEventBurstDetectSettings& s)
     d.SetName(s.GetDestLabel());
     switch (s.m_Method) {
     case CEventBurstDetectSettings::kRank:
-        FindBurstsRankSurprise(doc, s.m_Block, dest, s.m_Surprise, doc.TimeToSample(s.m_MaxInBurst));
+        FindBurstsRankSurprise(doc, s.m_Block, dest, s.m_Surprise, TimeToSampleHeld(doc, s.m_MaxInBurst));
         break;
     case CEventBurstDetectSettings::kManual:
         if (!FindBurstsManual(doc, s)) {
@@ -162,7 +163,7 @@ bool BurstDetectEvents(CDataDoc& doc, CEventBurstDetectSettings& s)
         break;
     }
     if (s.m_Filter || s.m_Method == CEventBurstDetectSettings::kManual) {
-        const int g = doc.TimeToSample(s.m_MinInterBurst), dur = doc.TimeToSample(s.m_MinDuration);
+        const int g = TimeToSampleHeld(doc, s.m_MinInterBurst), dur = TimeToSampleHeld(doc, s.m_MinDuration);
         if (g > 0 || dur > 0) d.MergeOverlapping(g, dur, INT_MAX);
         if (s.m_Method != CEventBurstDetectSettings::kPoisson && s.m_MinEventCount > 2)
             DropSparseBursts(doc, s.GetSourceChan(), dest, s.m_MinEventCount);

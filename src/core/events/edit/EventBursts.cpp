@@ -12,6 +12,7 @@
 
 #include "doc/DataDoc.h"
 #include "doc/EventBlock.h"
+#include "events/edit/EventOpHelpers.h"
 #include "platform/Host.h"
 
 namespace {
@@ -190,7 +191,7 @@ void FindBurstsPoissonSurprise(CDataDoc& doc, const CEventBlock& block, int dest
     const int src = block.m_Chan1;
     PrepareBurstChan(doc, dest, kDetectPoissonSurprise, S, src);
     const double pMax = std::pow(10.0, -double(S));
-    const int lMax = doc.TimeToSample(maxInterval);
+    const int lMax = TimeToSampleHeld(doc, maxInterval);
     for (const cEventBlockEntry& b : block.m_Blocks) {
         const int n = b.count1;
         if (n < 5) continue;

@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "doc/DataDoc.h"
+#include "events/edit/EventOpHelpers.h"
 #include "platform/Host.h"
 
 const char* const kReorderEmptyText = "No event channels selected for re-ordering";
@@ -118,7 +119,7 @@ bool ReorderEventChans(CDataDoc& doc, const std::vector<int>& list, int start)
 int ColourEventsInTimeRange(CDataDoc& doc, int chan, double t1, double t2, COLORREF colour)
 {
     CEventChan& ch = *doc.GetEventChan(chan);
-    int i = ch.FindEventAtOrAfter(doc.TimeToSample(t1), 0);
+    int i = ch.FindEventAtOrAfter(TimeToSampleHeld(doc, t1), 0);
     int n = 0;
     for (; i >= 0 && i < ch.GetNumEvents() && doc.SampleToTime(ch.GetEventEnd(i)) < t2; ++i, ++n)
         ch.SetEventColour(i, colour);

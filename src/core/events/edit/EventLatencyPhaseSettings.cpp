@@ -6,6 +6,7 @@
 
 #include "doc/DataDoc.h"
 #include "doc/EventCollation.h"
+#include "events/edit/EventOpHelpers.h"
 #include "platform/Host.h"
 
 CDetectEventLatencyPhaseGroupsSettings::CDetectEventLatencyPhaseGroupsSettings()
@@ -35,7 +36,7 @@ void DetectLatencyGroups(CDataDoc& doc, const CDetectEventLatencyPhaseGroupsSett
 {
     // The block's channel 1 is the relative channel, channel 2 the base channel.
     const CEventBlock& block = s.m_Block;
-    const int L = doc.TimeToSample(s.m_TargetLatency), W = doc.TimeToSample(s.m_LatencySlop);
+    const int L = TimeToSampleHeld(doc, s.m_TargetLatency), W = TimeToSampleHeld(doc, s.m_LatencySlop);
     const int dest = s.GetDestChan();
     for (const cEventBlockEntry& b : block.m_Blocks) {
         if (b.count1 == 0 || b.count2 == 0) continue;

@@ -4,6 +4,7 @@
 
 #include "doc/DataDoc.h"
 #include "events/edit/EventBaseSettings.h"
+#include "numerics/Rounding.h"
 
 std::unique_ptr<CEventChan> NewResultChan(CDataDoc& doc, const CEventChan* paramsFrom)
 {
@@ -33,4 +34,9 @@ bool WriteResultToChan(CDataDoc& doc, int chan, CEventChan& result, const std::s
 bool WriteResultToDest(CDataDoc& doc, const CEventBaseSettings& s, CEventChan& result)
 {
     return WriteResultToChan(doc, s.GetDestChan(), result, s.GetLogHeader());
+}
+
+int TimeToSampleHeld(const CDataDoc& doc, double ms)
+{
+    return numerics::CountToInt(numerics::RoundToCount(ms / doc.GetSampleInterval()));
 }

@@ -23,3 +23,6 @@ void TakeDestTexts(CEventChan& result, const CEventBaseSettings& s);
 bool WriteResultToDest(CDataDoc& doc, const CEventBaseSettings& s, CEventChan& result);
 // The same for any channel and history text.
 bool WriteResultToChan(CDataDoc& doc, int chan, CEventChan& result, const std::string& history);
+// A typed time or interval (ms) as samples, rounded and held within int: a value beyond every
+// recording stays beyond it (rather than wrapping round to a large negative count).
+int TimeToSampleHeld(const CDataDoc& doc, double ms);

@@ -1,5 +1,7 @@
 #include "events/edit/SingleEventEdit.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "doc/DataDoc.h"
 #include "doc/EventFunctions.h"
 #include "doc/EventMeasures.h"
+#include "events/edit/EventOpHelpers.h"
 #include "numerics/Rounding.h"
 #include "platform/Host.h"
 
@@ -173,8 +176,9 @@ bool ApplySingleEventColour(CDataDoc& doc, int chan, int idx, COLORREF colour)
 bool AddSingleEvent(CDataDoc& doc, const cNewSingleEvent& n)
 {
     if (n.chan < 0 || n.chan >= kMaxEventChans) return false;
-    const int start = doc.TimeToSample(n.onTime);
-    const int end = doc.TimeToSample(double(n.onTime) + double(n.duration));
+    // Times beyond what a sample index holds stay at its end, the event at least one sample long.
+    const int start = std::min(TimeToSampleHeld(doc, n.onTime), INT_MAX - 1);
+    const int end = TimeToSampleHeld(doc, double(n.onTime) + double(n.duration));
     auto ev = std::make_unique<CEventSK>(start, std::max(end, start + 1), n.value, n.tag, n.colour);
     ev->SetLabel(n.label);
     CEventChan& ch = *doc.GetEventChan(n.chan);
