@@ -141,6 +141,11 @@ public:
     void RefreshBarState();
     // Sets the recording state word; the commands follow a change at once.
     void SetAcqState(int state);
+    // A window that goes while its recording runs leaves the state word idle (a recording of
+    // another window keeps it).
+    void ReleaseAcqState();
+    // The state word describes a recording of another window.
+    bool IsOtherWindowRecording() const;
     // The bar's Save (its drop-down's choice, or the face: all): the recording saved while idle;
     // "Could not save file." when it is not (the board and the Arduino); a whole save clears what
     // was recorded. True when saved.
