@@ -188,6 +188,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool TimeEditsLostFocusLive() override;
+    // The data window's mouse handling holds in browse mode only; a running recording ignores it.
+    void OnLButtonDown(Qt::KeyboardModifiers mods, CPoint point) override;
+    void OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point) override;
+    void OnMouseMove(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, CPoint point) override;
+    // The wheel scrolls and zooms as the navigation commands do: in browse mode only.
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     bool IsRecordingLive() const;
