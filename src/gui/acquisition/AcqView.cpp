@@ -15,9 +15,15 @@
 #include "platform/Host.h"
 #include "view/TimeWindow.h"
 
+namespace {
+// The window whose recording the state word describes (null while idle): a window opened or closed
+// beside it leaves the word alone.
+CAcqView* s_pStateOwner = nullptr;
+}   // namespace
+
 CAcqView::CAcqView(CAcqDoc& doc, QWidget* parent) : CSkelmora(doc, parent), m_AcqDoc(doc), m_Recorder(doc)
 {
-    g_eAcqState = eAcqIdle;
+    if (!s_pStateOwner) g_eAcqState = eAcqIdle;
     // The threads wake the window once per batch of messages; the batch is handled on this thread.
     m_Recorder.SetWakeUp([this] {
         QMetaObject::invokeMethod(
@@ -36,7 +42,7 @@ CAcqView::~CAcqView()
         dlg->DetachView();
         delete dlg;
     }
-    if (IsAcqRunning(g_eAcqState)) g_eAcqState = eAcqIdle;
+    ReleaseAcqState();
     if (m_pDlgBar && !m_pDlgBar->parent()) delete m_pDlgBar.data();
 }
 
@@ -164,7 +170,7 @@ bool CAcqView::StartRecording(bool monitor)
 
 void CAcqView::StopRecording()
 {
-    if (g_eAcqState == eAcqIdle) return;
+    if (g_eAcqState == eAcqIdle || IsOtherWindowRecording()) return;
     // The device, then the storage thread; the document then holds the frames stored.
     m_Recorder.Stop();
     SetAcqState(eAcqIdle);
@@ -206,8 +212,22 @@ void CAcqView::RefreshBarState()
 
 void CAcqView::SetAcqState(int state)
 {
+    if (IsOtherWindowRecording()) return;   // not this window's to change
     g_eAcqState = state;
+    s_pStateOwner = state == eAcqIdle ? nullptr : this;
     RefreshCommandStates();
+}
+
+bool CAcqView::IsOtherWindowRecording() const
+{
+    return s_pStateOwner && s_pStateOwner != this;
+}
+
+void CAcqView::ReleaseAcqState()
+{
+    if (s_pStateOwner != this) return;
+    s_pStateOwner = nullptr;
+    g_eAcqState = eAcqIdle;
 }
 
 void CAcqView::RefreshCommandStates()

@@ -141,6 +141,11 @@ public:
     void RefreshBarState();
     // Sets the recording state word; the commands follow a change at once.
     void SetAcqState(int state);
+    // A window that goes while its recording runs leaves the state word idle (a recording of
+    // another window keeps it).
+    void ReleaseAcqState();
+    // The state word describes a recording of another window.
+    bool IsOtherWindowRecording() const;
     // The bar's Save (its drop-down's choice, or the face: all): the recording saved while idle;
     // "Could not save file." when it is not (the board and the Arduino); a whole save clears what
     // was recorded. True when saved.
@@ -183,6 +188,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool TimeEditsLostFocusLive() override;
+    // The data window's mouse handling holds in browse mode only; a running recording ignores it.
+    void OnLButtonDown(Qt::KeyboardModifiers mods, CPoint point) override;
+    void OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point) override;
+    void OnMouseMove(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, CPoint point) override;
+    // The wheel scrolls and zooms as the navigation commands do: in browse mode only.
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     bool IsRecordingLive() const;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -159,6 +160,29 @@ void CAcqView::AddMarkerFromKey(char c)
         m_nFrameBytes ? m_Recorder.GetStorage().GetStoredBytes() / std::uint64_t(m_nFrameBytes) : 0;
     m_AcqDoc.AddMarker(new CMarker(double(frames) * m_AcqDoc.GetSampleInterval(), std::string(1, c)));
     m_AcqDoc.SetModifiedFlag(true);
+}
+
+void CAcqView::OnLButtonDown(Qt::KeyboardModifiers mods, CPoint point)
+{
+    if (IsAcqBrowseMode(g_eAcqState)) CSkelmora::OnLButtonDown(mods, point);
+}
+
+void CAcqView::OnLButtonDblClk(Qt::KeyboardModifiers mods, CPoint point)
+{
+    if (IsAcqBrowseMode(g_eAcqState)) CSkelmora::OnLButtonDblClk(mods, point);
+}
+
+void CAcqView::OnMouseMove(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, CPoint point)
+{
+    if (IsAcqBrowseMode(g_eAcqState)) CSkelmora::OnMouseMove(mods, buttons, point);
+}
+
+void CAcqView::wheelEvent(QWheelEvent* e)
+{
+    if (IsAcqBrowseMode(g_eAcqState))
+        CSkelmora::wheelEvent(e);
+    else
+        e->accept();
 }
 
 void CAcqView::keyPressEvent(QKeyEvent* e)

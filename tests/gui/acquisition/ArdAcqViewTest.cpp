@@ -19,6 +19,9 @@
 #include "acquisition/arduino/AcqPropPageArdRec.h"
 #include "acquisition/arduino/ArdAcqView.h"
 #include "acquisition/arduino/ComPortID.h"
+#include "acquisition/sound/AcqPropPageMic.h"
+#include "acquisition/sound/AudioInput.h"
+#include "acquisition/sound/MicAcqView.h"
 #include "app/ChildFrame.h"
 #include "app/FileUtils.h"
 #include "app/MainFrame.h"
@@ -237,6 +240,41 @@ TEST_F(ArdAcqViewTest, RateChoiceAsksBeforeDroppingTheRecording)
     emit page->m_pRate->activated(8);
     EXPECT_DOUBLE_EQ(doc.GetSampleInterval(), 2.0);
     EXPECT_FALSE(doc.HasFramesToSave());
+}
+
+// The sound input records for 1 s (mono 16-bit at 22,050 Hz, at twice the real rate) while the
+// Arduino window opens and closes again: the recording goes on, stops by itself at its time limit
+// and holds its 22,051 frames.
+TEST_F(ArdAcqViewTest, RecordingInAnotherWindowGoesOnWhileThisOneOpensAndCloses)
+{
+    CFakeArduino board({});
+    const auto oldInput = CMicAcqView::InputFactory();
+    CMicAcqView::InputFactory() = [] {
+        return std::make_unique<CFileAudioInput>(std::vector<std::uint8_t>(100 * 1024, 7), 2.0);
+    };
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {QStringLiteral("File"), QStringLiteral("Record/Stimulate"),
+                                                       QStringLiteral("Microphone input")});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* mic = m_Shell.MainFrame()->GetActiveChildFrame()->GetView()->findChild<CMicAcqView*>();
+    ASSERT_NE(mic, nullptr);
+    CAcqDoc& doc = mic->GetAcqDocument();
+    doc.m_nSweepMode = 1;
+    doc.m_dRecordSecs = 1.0;
+    mic->GetRecPage()->InitFromDoc();
+    qobject_cast<QPushButton*>(mic->GetDlgBar()->Control(CAcqGenDlgBar::IDC_START))->click();
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+
+    CArdAcqView* ard = OpenThroughMenu(board.SlavePath());
+    ASSERT_NE(ard, nullptr) << m_Host->LastMessage();
+    EXPECT_EQ(g_eAcqState, eAcqRecording);
+    for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(&ard->GetAcqDocument())) f->close();
+    Pump(20);
+    EXPECT_EQ(g_eAcqState, eAcqRecording);
+    EXPECT_TRUE(PumpUntil([&] { return !mic->GetRecorder().IsRunning(); }, 5000));
+    EXPECT_EQ(g_eAcqState, eAcqIdle);
+    EXPECT_EQ(doc.GetNumSamples(0), 22051);
+    CMicAcqView::InputFactory() = oldInput;
 }
 
 TEST_F(ArdAcqViewTest, DeviceThatDoesNotOpenLeavesNoWindow)

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QPushButton>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -319,6 +321,71 @@ TEST_F(MicAcqViewTest, RateChoiceAsksBeforeDroppingTheRecording)
 }
 
 // No sound device here: the real input reports the missing device, and nothing is kept.
+// The mouse in the data area while a recording runs (sweeps of 20 s, the first still being drawn):
+// a press, a drag to the left and the release neither hold the window nor move its time window, nor
+// does the wheel, turned alone or with Ctrl; stopped, the same drag pans the recorded data as in any
+// data window, and the wheel scrolls it.
+TEST_F(MicAcqViewTest, MouseInTheDataAreaDoesNothingWhileRecording)
+{
+    CMicAcqView::InputFactory() = [] {
+        return std::make_unique<CFileAudioInput>(std::vector<std::uint8_t>(400 * 1024, 9), 1.0);
+    };
+    CMicAcqView* view = OpenThroughMenu();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_nSweepMode = 1;
+    doc.m_dRecordSecs = 60.0;
+    view->GetRecPage()->InitFromDoc();
+    view->SetTimeWindow(CTimeWindow{0.0, 20000.0});
+    const CRect& area = view->GetDrawArea();
+    const QPoint from(area.left + area.Width() / 2, area.top + area.Height() / 2),
+        to = from - QPoint(area.Width() / 4, 0);
+    // The move and the release come after the press, as the user's hand gives them.
+    const auto drag = [&] {
+        bool pressReturned = false;
+        QTimer::singleShot(0, view, [&] {
+            EXPECT_TRUE(pressReturned) << "the press waited for the mouse";
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+        });
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        pressReturned = true;
+        Pump(20);
+    };
+    const auto wheel = [&](Qt::KeyboardModifiers mods) {
+        QWheelEvent turn(QPointF(from), view->mapToGlobal(QPointF(from)), QPoint(), QPoint(0, -120), Qt::NoButton, mods,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &turn);
+    };
+
+    Start(view);
+    ASSERT_EQ(g_eAcqState, eAcqRecording) << m_Host->LastMessage();
+    drag();
+    wheel(Qt::NoModifier);
+    wheel(Qt::ControlModifier);
+    EXPECT_EQ(g_eAcqState, eAcqRecording);
+    EXPECT_EQ(view->GetStartTime(), 0.0);
+    EXPECT_EQ(view->GetEndTime(), 20000.0);
+
+    qobject_cast<QPushButton*>(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_STOP))->click();
+    ASSERT_EQ(g_eAcqState, eAcqIdle);
+    view->SetTimeWindow(CTimeWindow{0.0, 20000.0});
+    QTimer::singleShot(0, view, [&] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    });
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    Pump(20);
+    const double panned = view->GetStartTime();
+    EXPECT_GT(panned, 0.0);
+    wheel(Qt::NoModifier);
+    EXPECT_GT(view->GetStartTime(), panned);
+}
+
 TEST_F(MicAcqViewTest, RealInputWithoutADeviceReportsIt)
 {
     if (!QMediaDevices::defaultAudioInput().isNull()) GTEST_SKIP() << "this computer has a sound input";

@@ -101,7 +101,7 @@ void CArdAcqView::OnRecordingStarted()
 
 void CArdAcqView::StopRecording()
 {
-    if (g_eAcqState == eAcqIdle) return;
+    if (g_eAcqState == eAcqIdle || IsOtherWindowRecording()) return;
     CAcqView::StopRecording();
     if (m_pRecPage) {
         m_pRecPage->InitFromDoc();   // a monitor run's time limit is back

@@ -355,7 +355,7 @@ bool CDTGenAcqView::PrepareStart(bool monitor)
 
 void CDTGenAcqView::StopRecording()
 {
-    if (g_eAcqState == eAcqIdle) return;
+    if (g_eAcqState == eAcqIdle || IsOtherWindowRecording()) return;
     CAcqDoc& doc = GetAcqDocument();
     const bool monitor = IsMonitorRun();
     // The append modes keep the pages greyed until Done: the recordings of a series share a set-up.

@@ -64,7 +64,7 @@ CDTRefrAcqView::~CDTRefrAcqView()
     m_DTThread.Quit();
     m_pProtocol->SetNotice({});
     if (GetAcqDocument().m_pRefrProtocol == m_pProtocol.get()) GetAcqDocument().m_pRefrProtocol = nullptr;
-    if (IsAcqRunning(g_eAcqState)) g_eAcqState = eAcqIdle;
+    ReleaseAcqState();
 }
 
 QWidget* CDTRefrAcqView::CreateWindow(CDocument& doc, QWidget* parent)

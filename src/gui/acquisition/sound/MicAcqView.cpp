@@ -189,7 +189,7 @@ void CMicAcqView::OnRecordingStarted()
 
 void CMicAcqView::StopRecording()
 {
-    if (g_eAcqState == eAcqIdle) return;
+    if (g_eAcqState == eAcqIdle || IsOtherWindowRecording()) return;
     const bool monitor = g_eAcqState == eAcqMonitor;
     CAcqView::StopRecording();
     CAcqDoc& doc = GetAcqDocument();
