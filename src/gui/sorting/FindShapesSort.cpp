@@ -480,20 +480,24 @@ void CFindShapesUnassign::OnSetActive()
     m_pTotalEvent->setText(QString::number(s.m_TemplateOfSpike.size()));
     OnSetScopeRange();
     m_pSheet->ShowFinish(true);
-    ClassifySpikes();
+    ClassifySpikes(true);
     m_pSheet->SetInstruction(tr("Unassign any spikes that have been wrongly allocated."));
 }
 
-void CFindShapesUnassign::ClassifySpikes()
+void CFindShapesUnassign::ClassifySpikes(bool entering)
 {
     bool ok = false;
     const float f = m_pMaxFreq->text().toFloat(&ok);
-    if (!ok || f < 0.01f || f > 99999.0f) {
+    if (!ok || !(f >= 0.01f && f <= 99999.0f)) {
         Host().MessageBox("Please enter a number between 0.01 and 99999.", MB_ICONEXCLAMATION);
-        m_pMaxFreq->setText(QString::number(double(m_pClassifier->m_MaxFreq)));
-        return;
+        m_pMaxFreq->setText(QString::number(double(m_MaxFreq)));
+        // "Restart" keeps the classification shown; a page just entered has none yet, so it
+        // classifies with the value in force.
+        if (!entering) return;
+    } else {
+        m_MaxFreq = f;
     }
-    m_pClassifier->m_MaxFreq = f;
+    m_pClassifier->m_MaxFreq = m_MaxFreq;
     std::unique_ptr<IProgress> progress = Host().BeginProgress("Searching mixture library", true);
     m_pClassifier->ClassifySpikes(progress.get());
     progress.reset();

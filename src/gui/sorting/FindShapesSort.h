@@ -88,7 +88,8 @@ public:
     void OnSetActive() override;
     bool validatePage() override;
     void cleanupPage() override;   // Back
-    void ClassifySpikes();
+    // Every spike classified afresh and written; entering: the page has just become active.
+    void ClassifySpikes(bool entering = false);
     void WriteSortedEvents(const std::vector<int>& assignment);
     void OnTemplateIdChanged();
     void OnSpikeIdChanged();
@@ -116,6 +117,7 @@ public:
     int m_Current = 0;             // template, 0-based
     int m_EvInClustID = -1;        // selected spike's position in the template's list
     std::vector<int> m_Selected;   // frequency points selected for unassigning
+    float m_MaxFreq = 350.0f;      // the "max freq" last taken, Hz
 
 private:
     void ShowCounts();
