@@ -452,7 +452,14 @@ void CFindShapesUnassign::OnGraphClick(CPoint p)
     const int point = m_pGraph->GetNearestPoint(p.x, p.y, &series);
     if (series != 0 || point < 0 || point + 1 >= int(State().m_Matches[std::size_t(m_Current)].size())) return;
     ResetSelection(false);
-    m_pSpikeID->SetValue(m_pClassifier->CandidateOfPoint(m_Current, point) + 1, true);
+    SelectSpikeNumber(m_pClassifier->CandidateOfPoint(m_Current, point) + 1);
+}
+
+void CFindShapesUnassign::SelectSpikeNumber(int number)
+{
+    m_pSpikeID->SetValue(number, true);
+    // The edit tells only of a change: the number it already showed is selected here.
+    if (m_EvInClustID != m_pSpikeID->GetValue() - 1) OnSpikeIdChanged();
 }
 
 void CFindShapesUnassign::ShowUnassignEffect()
@@ -573,7 +580,7 @@ void CFindShapesUnassign::RedrawGraph()
 void CFindShapesUnassign::Propose()
 {
     const int p = m_pClassifier->ProposeHiFreqUnassign(m_Current);
-    m_pSpikeID->SetValue(p < 0 ? 0 : p + 1, true);
+    SelectSpikeNumber(p < 0 ? 0 : p + 1);
     if (p < 0) OnSpikeIdChanged();
 }
 

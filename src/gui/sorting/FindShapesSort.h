@@ -123,6 +123,8 @@ private:
     void ShowCounts();
     void ClearSpikeDisplay();
     void Propose();
+    // The spike number set and that spike selected (also when the edit already showed it).
+    void SelectSpikeNumber(int number);
     // The graph's rubber band has ended (mode 1 or 2).
     void OnDoneSelecting();
     // The selected points drawn red, the spike display cleared and the number edits locked.

@@ -1403,4 +1403,31 @@ TEST_F(SpikeSorterWizardTest, UnassignPageRefusedMaxFreqKeepsTheValueInForce)
     EXPECT_GT(restart20.written, 0);
 }
 
+// After each "Unassign" the page proposes the next most suspicious spike and selects it (shown, with
+// "Unassign" enabled), also when the proposal has the spike number the edit already shows.
+TEST_F(SpikeSorterWizardTest, EachUnassignSelectsTheNextProposal)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    int sameNumber = 0, notSelected = -1;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        ToUnassignPage(w, 4);
+        CFindShapesUnassign* up = w->m_pUnassign;
+        for (int k = 0; k < 20 && notSelected < 0 && up->m_pUnassign->isEnabled(); ++k) {
+            const int before = up->m_pSpikeID->GetValue();
+            up->m_pUnassign->click();
+            const int now = up->m_pSpikeID->GetValue();
+            sameNumber += now == before;
+            if (now > 0 && (up->m_EvInClustID != now - 1 || !up->m_pUnassign->isEnabled())) notSelected = k;
+        }
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(notSelected, -1);
+    EXPECT_GT(sameNumber, 0);
+}
+
 }   // namespace
