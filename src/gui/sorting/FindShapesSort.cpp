@@ -452,7 +452,14 @@ void CFindShapesUnassign::OnGraphClick(CPoint p)
     const int point = m_pGraph->GetNearestPoint(p.x, p.y, &series);
     if (series != 0 || point < 0 || point + 1 >= int(State().m_Matches[std::size_t(m_Current)].size())) return;
     ResetSelection(false);
-    m_pSpikeID->SetValue(m_pClassifier->CandidateOfPoint(m_Current, point) + 1, true);
+    SelectSpikeNumber(m_pClassifier->CandidateOfPoint(m_Current, point) + 1);
+}
+
+void CFindShapesUnassign::SelectSpikeNumber(int number)
+{
+    m_pSpikeID->SetValue(number, true);
+    // The edit tells only of a change: the number it already showed is selected here.
+    if (m_EvInClustID != m_pSpikeID->GetValue() - 1) OnSpikeIdChanged();
 }
 
 void CFindShapesUnassign::ShowUnassignEffect()
@@ -480,20 +487,24 @@ void CFindShapesUnassign::OnSetActive()
     m_pTotalEvent->setText(QString::number(s.m_TemplateOfSpike.size()));
     OnSetScopeRange();
     m_pSheet->ShowFinish(true);
-    ClassifySpikes();
+    ClassifySpikes(true);
     m_pSheet->SetInstruction(tr("Unassign any spikes that have been wrongly allocated."));
 }
 
-void CFindShapesUnassign::ClassifySpikes()
+void CFindShapesUnassign::ClassifySpikes(bool entering)
 {
     bool ok = false;
     const float f = m_pMaxFreq->text().toFloat(&ok);
-    if (!ok || f < 0.01f || f > 99999.0f) {
+    if (!ok || !(f >= 0.01f && f <= 99999.0f)) {
         Host().MessageBox("Please enter a number between 0.01 and 99999.", MB_ICONEXCLAMATION);
-        m_pMaxFreq->setText(QString::number(double(m_pClassifier->m_MaxFreq)));
-        return;
+        m_pMaxFreq->setText(QString::number(double(m_MaxFreq)));
+        // "Restart" keeps the classification shown; a page just entered has none yet, so it
+        // classifies with the value in force.
+        if (!entering) return;
+    } else {
+        m_MaxFreq = f;
     }
-    m_pClassifier->m_MaxFreq = f;
+    m_pClassifier->m_MaxFreq = m_MaxFreq;
     std::unique_ptr<IProgress> progress = Host().BeginProgress("Searching mixture library", true);
     m_pClassifier->ClassifySpikes(progress.get());
     progress.reset();
@@ -569,7 +580,7 @@ void CFindShapesUnassign::RedrawGraph()
 void CFindShapesUnassign::Propose()
 {
     const int p = m_pClassifier->ProposeHiFreqUnassign(m_Current);
-    m_pSpikeID->SetValue(p < 0 ? 0 : p + 1, true);
+    SelectSpikeNumber(p < 0 ? 0 : p + 1);
     if (p < 0) OnSpikeIdChanged();
 }
 

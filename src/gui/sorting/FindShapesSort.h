@@ -88,7 +88,8 @@ public:
     void OnSetActive() override;
     bool validatePage() override;
     void cleanupPage() override;   // Back
-    void ClassifySpikes();
+    // Every spike classified afresh and written; entering: the page has just become active.
+    void ClassifySpikes(bool entering = false);
     void WriteSortedEvents(const std::vector<int>& assignment);
     void OnTemplateIdChanged();
     void OnSpikeIdChanged();
@@ -116,11 +117,14 @@ public:
     int m_Current = 0;             // template, 0-based
     int m_EvInClustID = -1;        // selected spike's position in the template's list
     std::vector<int> m_Selected;   // frequency points selected for unassigning
+    float m_MaxFreq = 350.0f;      // the "max freq" last taken, Hz
 
 private:
     void ShowCounts();
     void ClearSpikeDisplay();
     void Propose();
+    // The spike number set and that spike selected (also when the edit already showed it).
+    void SelectSpikeNumber(int number);
     // The graph's rubber band has ended (mode 1 or 2).
     void OnDoneSelecting();
     // The selected points drawn red, the spike display cleared and the number edits locked.

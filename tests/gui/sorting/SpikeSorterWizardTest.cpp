@@ -1345,4 +1345,89 @@ TEST_F(SpikeSorterWizardTest, ThresholdArrowsAndACancelledLibraryBuild)
     EXPECT_EQ(page, int(CFindShapes::kPcaPage));
 }
 
+// A maximum frequency the unassign page refuses gives way to the value last taken: "Restart" keeps
+// the classification shown, and entering the page again classifies and writes the spikes with it.
+TEST_F(SpikeSorterWizardTest, UnassignPageRefusedMaxFreqKeepsTheValueInForce)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    struct Seen {
+        std::size_t messages = 0;
+        QString shown;
+        int unassigned = -1, written = 0;
+    };
+    auto written = [&] {
+        int n = 0;
+        for (int c = 1; c <= 4; ++c) n += doc->GetNumEvents(c);
+        return n;
+    };
+    Seen at20, restartNan, enteredAbc, restart20;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        ToUnassignPage(w, 4);
+        CFindShapesUnassign* up = w->m_pUnassign;
+        auto restartWith = [&](const char* maxFreq) {
+            up->m_pMaxFreq->setText(QString::fromLatin1(maxFreq));
+            up->m_pRestart->click();
+        };
+        auto look = [&] {
+            return Seen{m_Host->messages.size(), up->m_pMaxFreq->text(), up->Classifier().m_Unassigned, written()};
+        };
+        // 20 Hz: far below the units' rates, so many spikes are taken out of their templates.
+        restartWith("20");
+        at20 = look();
+        restartWith("nan");
+        restartNan = look();
+        up->m_pMaxFreq->setText(QStringLiteral("abc"));
+        w->back();
+        w->next();
+        enteredAbc = look();
+        // (the template page hands on its result anew, so the reference is taken after the return)
+        restartWith("20");
+        restart20 = look();
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(m_Host->LastMessage(), "Please enter a number between 0.01 and 99999.");
+    EXPECT_EQ(restartNan.messages, at20.messages + 1);
+    EXPECT_EQ(enteredAbc.messages, at20.messages + 2);
+    EXPECT_EQ(restartNan.shown, QStringLiteral("20"));
+    EXPECT_EQ(enteredAbc.shown, QStringLiteral("20"));
+    EXPECT_EQ(restartNan.unassigned, at20.unassigned);
+    EXPECT_EQ(restartNan.written, at20.written);
+    EXPECT_EQ(enteredAbc.unassigned, restart20.unassigned);
+    EXPECT_EQ(enteredAbc.written, restart20.written);
+    EXPECT_GT(restart20.unassigned, 0);
+    EXPECT_GT(restart20.written, 0);
+}
+
+// After each "Unassign" the page proposes the next most suspicious spike and selects it (shown, with
+// "Unassign" enabled), also when the proposal has the spike number the edit already shows.
+TEST_F(SpikeSorterWizardTest, EachUnassignSelectsTheNextProposal)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = MakeRecording(true);
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    int sameNumber = 0, notSelected = -1;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        ToUnassignPage(w, 4);
+        CFindShapesUnassign* up = w->m_pUnassign;
+        for (int k = 0; k < 20 && notSelected < 0 && up->m_pUnassign->isEnabled(); ++k) {
+            const int before = up->m_pSpikeID->GetValue();
+            up->m_pUnassign->click();
+            const int now = up->m_pSpikeID->GetValue();
+            sameNumber += now == before;
+            if (now > 0 && (up->m_EvInClustID != now - 1 || !up->m_pUnassign->isEnabled())) notSelected = k;
+        }
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(notSelected, -1);
+    EXPECT_GT(sameNumber, 0);
+}
+
 }   // namespace
