@@ -30,6 +30,12 @@ public:
         return m_Program.FindOrCreateDocument(path, opened);
     }
     void CloseTempDocument(CDataDoc* doc) override { m_Program.CloseTempDocument(doc); }
+    // With programLog set, progress logs are the program's own windows.
+    std::unique_ptr<IProgressLog> BeginProgressLog(const std::string& title) override
+    {
+        return programLog ? m_Program.BeginProgressLog(title) : CScriptedHost::BeginProgressLog(title);
+    }
+    bool programLog = false;
 
 private:
     IHost& m_Program;

@@ -13,12 +13,11 @@
 
 #include "kit/TabStops.h"
 
-CInterruptOutput::CInterruptOutput(QWidget* owner) : QDialog(owner)
+CInterruptOutput::CInterruptOutput(QWidget* owner) : CResizableDlg(owner)
 {
     if (!owner) return;
     setWindowTitle(tr("Progress"));
     setWindowModality(Qt::WindowModal);
-    setSizeGripEnabled(true);
     m_pEdit = new QPlainTextEdit(this);
     m_pEdit->setReadOnly(true);
     m_pClose = new QPushButton(tr("Close"), this);

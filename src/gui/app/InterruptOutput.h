@@ -2,12 +2,12 @@
 // CInterruptOutput: the "Progress" log window of a long operation: a growing read-only text with
 // Skip and Cancel, adjustable tab stops, and a Close button once the work is done. With a null
 // owner nothing is created. While it exists its owner takes no input.
-#include <QDialog>
+#include "kit/ResizableDlg.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-class CInterruptOutput : public QDialog {
+class CInterruptOutput : public CResizableDlg {
     Q_OBJECT
 public:
     explicit CInterruptOutput(QWidget* owner);

@@ -12,10 +12,9 @@
 #include "kit/TabStops.h"
 #include "platform/Host.h"
 
-COutput::COutput(QWidget* parent) : QDialog(parent)
+COutput::COutput(QWidget* parent) : CFixMinSizeDlg(parent)
 {
     setWindowTitle(tr("Results"));
-    setSizeGripEnabled(true);
     m_pEdit = new QPlainTextEdit(this);
     m_pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pEdit->setToolTip(tr("Shows output."));
@@ -40,8 +39,9 @@ COutput::COutput(QWidget* parent) : QDialog(parent)
     connect(copy, &QPushButton::clicked, this, &COutput::OnBnClickedCopy);
 }
 
-void COutput::OnInitDialog()
+bool COutput::OnInitDialog()
 {
+    CFixMinSizeDlg::OnInitDialog();
     m_pEdit->setPlainText(QString(m_OutputText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (!m_Title.isEmpty()) setWindowTitle(m_Title);
     TabStops::Apply(m_pEdit, m_TabWidth);
@@ -51,11 +51,11 @@ void COutput::OnInitDialog()
         m_pOK->setDefault(true);
         m_pClose->setText(tr("Cancel"));
     }
+    return true;
 }
 
 int COutput::DoModal()
 {
-    OnInitDialog();
     const int result = exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     m_OutputText = m_pEdit->toPlainText();
     return result;

@@ -2,13 +2,14 @@
 // COutput: the "Results" window that shows a text (reports, listings, the "Process errors" of batch
 // runs), with Copy and adjustable tab stops. With m_ShowOK it becomes a small editor: OK returns
 // IDOK with the edited text in m_OutputText.
-#include <QDialog>
 #include <QString>
+
+#include "kit/FixMinSizeDlg.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-class COutput : public QDialog {
+class COutput : public CFixMinSizeDlg {
     Q_OBJECT
 public:
     explicit COutput(QWidget* parent = nullptr);
@@ -34,9 +35,10 @@ public slots:
     void OnWider();
     void OnNarrower();
 
-private:
-    void OnInitDialog();
+protected:
+    bool OnInitDialog() override;
 
+private:
     QPlainTextEdit* m_pEdit = nullptr;
     QPushButton* m_pOK = nullptr;
     QPushButton* m_pClose = nullptr;

@@ -52,7 +52,7 @@ bool InterpolateGenReadRow(const std::string& row, double& t, double& v)
 
 }  // namespace
 
-CInterpolateGen::CInterpolateGen(QWidget* parent) : CExTooltipDialog(parent)
+CInterpolateGen::CInterpolateGen(QWidget* parent) : CResizableDlg(parent)
 {
     setWindowTitle(QStringLiteral("Interpolate Time Series"));
     resize(760, 520);
@@ -220,7 +220,7 @@ void CInterpolateGen::SetData(const std::string& text, double sampleInterval, in
 
 bool CInterpolateGen::OnInitDialog()
 {
-    CExTooltipDialog::OnInitDialog();
+    CResizableDlg::OnInitDialog();
     AddToolTip(m_pSymbolType, QStringLiteral("Enter number 0-3 to set symbol type."));
     AddToolTip(m_pSymbolSize, QStringLiteral("Enter number 1-9 to set symbol size. 0 = hidden."));
     AddToolTip(m_pGrid, QStringLiteral("Show grid on display."));
@@ -274,12 +274,12 @@ bool CInterpolateGen::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving an edited fixed-points box reads the points again.
     if (watched == m_pPoints && event->type() == QEvent::FocusOut && m_PointsEdited) OnKillFocusPoints();
-    return CExTooltipDialog::eventFilter(watched, event);
+    return CResizableDlg::eventFilter(watched, event);
 }
 
 void CInterpolateGen::DoDataExchange(CDataExchange* pDX)
 {
-    CExTooltipDialog::DoDataExchange(pDX);
+    CResizableDlg::DoDataExchange(pDX);
     DDX_Text(pDX, m_pX, m_X);
     DDX_Text(pDX, m_pY, m_Y);
     DDX_Check(pDX, m_pAutoscaleY, m_AutoscaleY);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/ExTooltipDialog.h"
+#include "kit/ResizableDlg.h"
 #include "platform/GdiTypes.h"
 
 class CClrButton;
@@ -26,7 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-class CInterpolateGen : public CExTooltipDialog {
+class CInterpolateGen : public CResizableDlg {
     Q_OBJECT
 public:
     explicit CInterpolateGen(QWidget* parent = nullptr);

@@ -35,7 +35,7 @@ QDoubleSpinBox* MakeMeasureTimeEdit(QWidget* parent, double max, int decimals = 
 
 }   // namespace
 
-CMeasureFromFile::CMeasureFromFile(QWidget* parent) : QDialog(parent)
+CMeasureFromFile::CMeasureFromFile(QWidget* parent) : CResizableDlg(parent)
 {
     setWindowTitle(QStringLiteral("Measure"));
     setObjectName(QStringLiteral("CMeasureFromFile"));

@@ -4,7 +4,7 @@
 // window), appended press by press to a log that can be edited, copied and cleared. Modeless, at
 // most one open (the frame's slot); each press finds the active view afresh. The texts are core's
 // (view/MeasureTexts.h, CMeasureLog).
-#include <QDialog>
+#include "kit/ResizableDlg.h"
 
 #include "view/MeasureTexts.h"
 
@@ -16,7 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 
-class CMeasureFromFile : public QDialog {
+class CMeasureFromFile : public CResizableDlg {
     Q_OBJECT
 public:
     explicit CMeasureFromFile(QWidget* parent = nullptr);

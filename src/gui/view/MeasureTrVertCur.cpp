@@ -19,7 +19,7 @@
 #include "view/MeasureTexts.h"
 #include "view/Skelmora.h"
 
-CMeasureTrVertCur::CMeasureTrVertCur(CSkelmora& view, QWidget* parent) : QDialog(parent), m_View(view)
+CMeasureTrVertCur::CMeasureTrVertCur(CSkelmora& view, QWidget* parent) : CFixMinSizeDlg(parent), m_View(view)
 {
     setWindowTitle(QStringLiteral("Measure Traces at Vertical Cursors"));
     setObjectName(QStringLiteral("CMeasureTrVertCur"));

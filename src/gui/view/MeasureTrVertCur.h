@@ -2,7 +2,7 @@
 // CMeasureTrVertCur ("Measure Traces at Vertical Cursors"): every shown trace of the view at every
 // vertical cursor, each value optionally the mean (and s.d.) of n samples either side, as a
 // tab-separated table to read, copy or save.
-#include <QDialog>
+#include "kit/FixMinSizeDlg.h"
 
 class CSkelmora;
 class QLabel;
@@ -10,7 +10,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 
-class CMeasureTrVertCur : public QDialog {
+class CMeasureTrVertCur : public CFixMinSizeDlg {
     Q_OBJECT
 public:
     CMeasureTrVertCur(CSkelmora& view, QWidget* parent = nullptr);

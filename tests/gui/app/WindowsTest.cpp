@@ -125,14 +125,26 @@ TEST_F(ShellTest, ProcessErrorsShowInAResultsWindowWithTheirText)
     m_Host.reset();   // the program's own host this time
     const std::string text = "a.smr\r\n\tCEventTimeFilter: No events in source channel.\r\n";
     QString title, shown;
+    QSize opened, shrunk, grown;
     OnNextModal([&](QWidget* w) {
         auto* out = qobject_cast<COutput*>(w);
         ASSERT_NE(out, nullptr);
         title = out->windowTitle();
         shown = out->Edit()->toPlainText();
+        // It can be enlarged, never made smaller than it opened.
+        const QSize opening = out->size();
+        opened = opening;
+        out->resize(opening - QSize(100, 100));
+        QApplication::processEvents();
+        shrunk = out->size();
+        out->resize(opening + QSize(100, 100));
+        QApplication::processEvents();
+        grown = out->size();
         out->CloseButton()->click();
     });
     Host().ShowReport("Process errors", text);
+    EXPECT_EQ(shrunk, opened);
+    EXPECT_EQ(grown, opened + QSize(100, 100));
     EXPECT_EQ(title, QStringLiteral("Process errors"));
     EXPECT_EQ(shown, QStringLiteral("a.smr\n\tCEventTimeFilter: No events in source channel.\n"));
 }

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/InterruptOutput.h"
 #include "fitting/FittedTraceFile.h"
 #include "fitting/RemoveExpDrift.h"
 #include "graphs/ChartWnd.h"
@@ -310,4 +312,43 @@ TEST_F(RemoveExpDriftMenuTest, SemilogGraphShowsTheDataAndModelOnTitledAxes)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(">time<"), std::string::npos);
     EXPECT_NE(text.find(">ln mV<"), std::string::npos);
+}
+
+// The batch's "Progress" log can be enlarged, never made smaller than it opened.
+TEST_F(RemoveExpDriftMenuTest, BatchLogGrowsButNeverShrinksBelowItsOpeningSize)
+{
+    m_Forward->programLog = true;
+    QSize opened, shrunk, grown;
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* log = qobject_cast<CInterruptOutput*>(w);
+            if (seen || !log || !log->isVisible()) continue;
+            QPushButton* close = nullptr;
+            for (QPushButton* b : log->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Close") && b->isVisible()) close = b;
+            if (!close) continue;   // still working
+            seen = true;
+            opened = log->size();
+            log->resize(opened - QSize(100, 100));
+            QApplication::processEvents();
+            shrunk = log->size();
+            log->resize(opened + QSize(100, 50));
+            QApplication::processEvents();
+            grown = log->size();
+            close->click();
+        }
+    });
+    watch.start();
+    RunDrift([](CRemoveExpDrift& dlg) {
+        dlg.m_pBatchList->setText(QStringLiteral("1"));
+        dlg.m_pWriteNew->setChecked(false);
+        Button(dlg, "Transform")->click();
+    });
+    watch.stop();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(shrunk, opened);
+    EXPECT_EQ(grown, opened + QSize(100, 50));
 }

@@ -678,3 +678,23 @@ TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowCopiesZoomsAndTracksTheMo
     EXPECT_EQ(modal.m_pSource->text(), QStringLiteral("internal source"));
     modal.reject();
 }
+
+TEST_F(NewDataCommandsTest, InterpolateTimeSeriesWindowGrowsButNeverShrinksBelowItsOpeningSize)
+{
+    CCommandTable& commands = m_Shell.Commands();
+    commands.UpdateAll();
+    commands.Action(ID_EXT_INTERPOLATE)->trigger();
+    QApplication::processEvents();
+    auto* window = qobject_cast<CInterpolateGen*>(commands.Host().OwnedWindow(kInterpolateGen));
+    ASSERT_NE(window, nullptr);
+    const QSize opening = window->size();
+    EXPECT_TRUE(window->isSizeGripEnabled());
+    window->resize(opening - QSize(100, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), opening);
+    window->resize(opening + QSize(200, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), opening + QSize(200, 100));
+    window->close();
+    QApplication::processEvents();
+}

@@ -520,4 +520,35 @@ TEST_F(ViewEditMenuTest, MeasureAllCursorsShowsEveryShownTraceAtEachCursor)
                                                      double(doc->GetSampleValue(0, sample)))));
 }
 
+TEST_F(ViewEditMenuTest, MeasureWindowsGrowButNeverShrinkBelowTheirOpeningSize)
+{
+    const auto shrinkThenGrow = [](QDialog* w) {
+        const QSize opening = w->size();
+        EXPECT_TRUE(w->isSizeGripEnabled()) << w->windowTitle().toStdString();
+        w->resize(opening - QSize(100, 100));
+        QApplication::processEvents();
+        EXPECT_EQ(w->size(), opening) << w->windowTitle().toStdString();
+        w->resize(opening + QSize(150, 80));
+        QApplication::processEvents();
+        EXPECT_EQ(w->size(), opening + QSize(150, 80)) << w->windowTitle().toStdString();
+    };
+    ASSERT_TRUE(MenuItem({QStringLiteral("Cursors"), QStringLiteral("Measure re cursors/times")}));
+    auto* measure = qobject_cast<CMeasureFromFile*>(m_Shell.Commands().Host().OwnedWindow(kMeasureFromFile));
+    ASSERT_NE(measure, nullptr);
+    QApplication::processEvents();
+    shrinkThenGrow(measure);
+    measure->close();
+    view->AddVertCursorAtTime(2.0);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<CMeasureTrVertCur*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        seen = true;
+        shrinkThenGrow(d);
+        d->reject();
+    });
+    ASSERT_TRUE(Menu(QStringLiteral("Cursors/Measure visible traces all cursors")));
+    EXPECT_TRUE(seen);
+}
+
 }   // namespace
