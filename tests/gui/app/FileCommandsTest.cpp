@@ -169,7 +169,11 @@ protected:
         CModalSequence dialogs({[&path](QWidget* w) {
             auto* dlg = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
-            dlg->selectFile(QString::fromStdString(path));
+            // The whole path typed into the file name box, as a user does (selectFile() leaves the box
+            // as it is once it has the focus, and the dialog would stay open on an empty name).
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(path));
             QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);   // as the Open button
         }});
         EXPECT_TRUE(Menu(QStringLiteral("File/Open...")));
