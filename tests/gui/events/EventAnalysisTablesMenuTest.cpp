@@ -417,16 +417,18 @@ TEST_F(EventAnalysisTablesMenuTest, LatencyRasterWindowsFollowTheTypedXMinimum)
         return sizes;
     };
     EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{1, 2, 1}));
-    const auto typeXMin = [w](const char* xMin) {
-        CDoubleEdit* e = w->Raster()->Edit(IDC_GRAPH_XMIN);
-        e->setText(QString::fromLatin1(xMin));
-        emit e->EditLostFocus(IDC_GRAPH_XMIN);
+    const auto typeLimit = [w](int id, const char* value) {
+        CDoubleEdit* e = w->Raster()->Edit(id);
+        e->setText(QString::fromLatin1(value));
+        emit e->EditLostFocus(id);
         QApplication::processEvents();
     };
-    typeXMin("-100");
+    typeLimit(IDC_GRAPH_XMIN, "-100");
     EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{0, 3, 1}));
     EXPECT_FLOAT_EQ(w->Raster()->GetTrials()[1][0].latency, -99.5f);
-    typeXMin("1e308");
+    // An x minimum far beyond any sample count (below a larger maximum) leaves every row empty.
+    typeLimit(IDC_GRAPH_XMAX, "1.7e308");
+    typeLimit(IDC_GRAPH_XMIN, "1e308");
     EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{0, 0, 0}));
     w->close();
 }
