@@ -433,4 +433,30 @@ TEST_F(EventAnalysisTablesMenuTest, LatencyRasterWindowsFollowTheTypedXMinimum)
     w->close();
 }
 
+// A limit typed below its axis's lower bound (intervals are never negative) is refused with the range
+// message and neither drawn nor shown: the graph keeps the limit its box shows.
+TEST_F(EventAnalysisTablesMenuTest, LorenzPlotRefusesALimitBelowItsBound)
+{
+    ASSERT_TRUE(
+        RunModal<CEventLorenzPlot>({"Event analyse", "Lorenz (Poincaré) return plot"}, [](CEventLorenzPlot* dlg) {
+            dlg->ParamCombo()->SelectParam(10, GetEvParamName);   // "Interval"
+            dlg->OnParamChanged();
+            CXYGraph* g = dlg->Graph();
+            for (QCheckBox* cb : dlg->findChildren<QCheckBox*>())
+                if ((cb->text() == "X" || cb->text() == "Y") && cb->isChecked()) cb->click();
+            ASSERT_FALSE(g->Edit(IDC_GRAPH_XMIN)->isReadOnly());
+            const double before = g->GetXMin();
+            CMessageCatcher catcher;
+            TypeAndPress(g->Edit(IDC_GRAPH_XMIN), QStringLiteral("-5"), Qt::Key_Tab);
+            ASSERT_TRUE(catcher.WaitFor(1));
+            EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter a number between 0 and 1.79769313486232e+308."));
+            EXPECT_EQ(g->GetXMin(), before);
+            EXPECT_EQ(g->Edit(IDC_GRAPH_XMIN)->text().toDouble(), before);
+            // Within the bound the typed minimum is taken.
+            TypeAndPress(g->Edit(IDC_GRAPH_XMIN), QStringLiteral("50"), Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(g->GetXMin(), 50.0);
+        }));
+}
+
 }   // namespace
