@@ -558,8 +558,10 @@ void CChartWnd::OnEditsChanged()
 {
     // A text that is no number, or a duration out of its range, is refused aloud and the edits show
     // the values in force.
+    // The start is kept as a count of samples: a start beyond 2e9 samples either way is refused.
+    const double startLimit = kMaxStartSamples * double(m_SampleInterval);
     double typedStart = 0, typedDur = 0;
-    const bool okStart = ReadTypedNumber(m_pStartEdit, typedStart);
+    const bool okStart = ReadTypedNumber(m_pStartEdit, typedStart, -startLimit, startLimit, 6);
     const bool okDur = okStart && ReadTypedNumber(m_pDurEdit, typedDur, 1e-5, 3.4028235e38, 6);
     const float start = float(typedStart), dur = float(typedDur);
     const bool changed = (okStart && start != m_StartTime) || (okDur && dur != m_SweepDur);

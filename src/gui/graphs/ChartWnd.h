@@ -32,6 +32,7 @@ class CChartWnd : public QWidget {
 public:
     static constexpr int kMaxSweeps = 128;
     static constexpr int kMaxPoints = 1000000;
+    static constexpr double kMaxStartSamples = 2e9;
     enum EMouseMode { kModeNone = 0, kModeZoomTime = 3, kModeZoomVertical = 5, kModeDragSweep = 7 };
 
     explicit CChartWnd(QWidget* parent = nullptr);

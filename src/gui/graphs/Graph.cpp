@@ -208,8 +208,10 @@ void CGraph::DoDataExchange(CDataExchange* pDX)
         double v = m_Axes.GetLimit(x.limit);
         DDX_DoubleDigits(pDX, Edit(x.id), v, LimitEditDecimals(m_nDecimals[std::size_t(axis)], v));
         if (pDX->m_bSaveAndValidate) {
-            m_Axes.StoreLimit(x.limit, v);
+            // A value outside the axis's bounds is refused before it is stored: the box shows the limit
+            // in force again, and the graph keeps drawing with that limit.
             DDV_MinMaxDouble(pDX, Edit(x.id), v, m_Axes.GetLowerBound(axis), m_Axes.GetUpperBound(axis));
+            m_Axes.StoreLimit(x.limit, v);
         }
     }
 }

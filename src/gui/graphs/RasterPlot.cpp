@@ -7,6 +7,8 @@
 #include "graphs/SelectionOutline.h"
 #include "kit/DoubleEdit.h"
 #include "numerics/Rounding.h"
+#include "platform/Host.h"
+#include "view/VertAxis.h"
 
 CRasterPlot::CRasterPlot(QWidget* parent) : CGraph(parent)
 {
@@ -184,9 +186,20 @@ void CRasterPlot::DrawGraph(QPainter& dc)
 
 void CRasterPlot::OnEditLostFocus(int id)
 {
-    (void)id;
     const double xmin = GetXMin(), xmax = GetXMax();
     UpdateData(true);
+    if (!(GetXMin() < GetXMax())) {
+        // A crossed or empty latency range leaves no row to draw: refused aloud, the range in force kept.
+        m_Axes.StoreLimit(kXMin, xmin);
+        m_Axes.StoreLimit(kXMax, xmax);
+        Host().MessageBox(kAxisLimitsCrossedText, MB_ICONEXCLAMATION);
+        UpdateData(false);
+        if (CDoubleEdit* e = Edit(id)) {
+            e->setFocus();
+            e->selectAll();
+        }
+        return;
+    }
     if (numerics::IsNearlyEqual(xmin, GetXMin(), 1e-7) && numerics::IsNearlyEqual(xmax, GetXMax(), 1e-7)) return;
     UpdateData(false);
     emit NeedData(this);

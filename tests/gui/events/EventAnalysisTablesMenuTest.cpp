@@ -447,18 +447,46 @@ TEST_F(EventAnalysisTablesMenuTest, LatencyRasterWindowsFollowTheTypedXMinimum)
         return sizes;
     };
     EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{1, 2, 1}));
-    const auto typeXMin = [w](const char* xMin) {
-        CDoubleEdit* e = w->Raster()->Edit(IDC_GRAPH_XMIN);
-        e->setText(QString::fromLatin1(xMin));
-        emit e->EditLostFocus(IDC_GRAPH_XMIN);
+    const auto typeLimit = [w](int id, const char* value) {
+        CDoubleEdit* e = w->Raster()->Edit(id);
+        e->setText(QString::fromLatin1(value));
+        emit e->EditLostFocus(id);
         QApplication::processEvents();
     };
-    typeXMin("-100");
+    typeLimit(IDC_GRAPH_XMIN, "-100");
     EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{0, 3, 1}));
     EXPECT_FLOAT_EQ(w->Raster()->GetTrials()[1][0].latency, -99.5f);
-    typeXMin("1e308");
+    // An x minimum far beyond any sample count (below a larger maximum) leaves every row empty.
+    typeLimit(IDC_GRAPH_XMAX, "1.7e308");
+    typeLimit(IDC_GRAPH_XMIN, "1e308");
     EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{0, 0, 0}));
     w->close();
+}
+
+// A limit typed below its axis's lower bound (intervals are never negative) is refused with the range
+// message and neither drawn nor shown: the graph keeps the limit its box shows.
+TEST_F(EventAnalysisTablesMenuTest, LorenzPlotRefusesALimitBelowItsBound)
+{
+    ASSERT_TRUE(
+        RunModal<CEventLorenzPlot>({"Event analyse", "Lorenz (Poincaré) return plot"}, [](CEventLorenzPlot* dlg) {
+            dlg->ParamCombo()->SelectParam(10, GetEvParamName);   // "Interval"
+            dlg->OnParamChanged();
+            CXYGraph* g = dlg->Graph();
+            for (QCheckBox* cb : dlg->findChildren<QCheckBox*>())
+                if ((cb->text() == "X" || cb->text() == "Y") && cb->isChecked()) cb->click();
+            ASSERT_FALSE(g->Edit(IDC_GRAPH_XMIN)->isReadOnly());
+            const double before = g->GetXMin();
+            CMessageCatcher catcher;
+            TypeAndPress(g->Edit(IDC_GRAPH_XMIN), QStringLiteral("-5"), Qt::Key_Tab);
+            ASSERT_TRUE(catcher.WaitFor(1));
+            EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter a number between 0 and 1.79769313486232e+308."));
+            EXPECT_EQ(g->GetXMin(), before);
+            EXPECT_EQ(g->Edit(IDC_GRAPH_XMIN)->text().toDouble(), before);
+            // Within the bound the typed minimum is taken.
+            TypeAndPress(g->Edit(IDC_GRAPH_XMIN), QStringLiteral("50"), Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(g->GetXMin(), 50.0);
+        }));
 }
 
 }   // namespace

@@ -249,6 +249,46 @@ TEST_F(EventTimingMenuTest, StimResponseRasterOfTwoMotorUnits)
     w->close();
 }
 
+// The raster's latency limits typed in its boxes: a new range refetches the trials; a maximum at or
+// below the minimum (or a minimum at or above the maximum) is refused aloud and the range in force kept.
+TEST_F(EventTimingMenuTest, StimResponseRasterRefusesCrossedLatencyLimits)
+{
+    SKM_REQUIRE_FIXTURES();
+    CDataDoc* doc = OpenMotorUnits();
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item("Stim response latency raster");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<CStimRespRaster*>(m_Shell.Commands().Host().OwnedWindow(kStimRespRaster));
+    ASSERT_NE(w, nullptr);
+    w->Chan1Edit()->SetChan(m_Chans[0], true);
+    w->Chan2Edit()->SetChan(m_Chans[1], true);
+    QApplication::processEvents();
+    CRasterPlot* r = w->Raster();
+    TypeAndPress(r->Edit(IDC_GRAPH_XMAX), QStringLiteral("50"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(r->GetXMax(), 50.0);
+    EXPECT_EQ(int(r->GetTrials().size()), doc->GetNumEvents(m_Chans[0]));
+    struct SCase {
+        int id;
+        const char* typed;
+    };
+    for (const SCase c : {SCase{IDC_GRAPH_XMAX, "-5"}, SCase{IDC_GRAPH_XMAX, "0"}, SCase{IDC_GRAPH_XMIN, "1e308"}}) {
+        m_Host->messages.clear();
+        TypeAndPress(r->Edit(c.id), QString::fromLatin1(c.typed), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(m_Host->LastMessage(),
+                  "Maximum value should be greater than minimum value.\nPlease change one of them.")
+            << c.typed;
+        EXPECT_EQ(r->GetXMin(), 0.0) << c.typed;
+        EXPECT_EQ(r->GetXMax(), 50.0) << c.typed;
+        EXPECT_EQ(r->Edit(c.id)->text(), c.id == IDC_GRAPH_XMAX ? QStringLiteral("50.0") : QStringLiteral("0"))
+            << c.typed;
+    }
+    w->close();
+}
+
 // Sojourn analysis of the first unit's closed times (its inter-spike gaps): the one-exponential
 // start takes their mean; a two-exponential fit does not lower the likelihood.
 TEST_F(EventTimingMenuTest, SojournAnalysisOfAMotorUnit)

@@ -1,12 +1,14 @@
 // The spike detection window of Event edit > Spikes by threshold crossing on a real sound recording:
 // a level typed into "upper" or "lower" is the level the chart draws, whether the box is left with
-// Tab or with Return, and the line drawn at the level before is gone.
+// Tab or with Return, and the line drawn at the level before is gone; the chart's Start box rounds a
+// start to whole samples and refuses one beyond the samples it can count.
 #include <QImage>
 #include <QLineEdit>
 #include <cmath>
 
 #include "events/detect/SpikeDetectThresh.h"
 #include "graphs/ChartWnd.h"
+#include "support/KitTestSupport.h"
 #include "support/RecordingShellFixture.h"
 
 namespace {
@@ -70,5 +72,31 @@ TEST_F(SpikeThresholdLinesTest, TypedLevelsAreTheLinesDrawn)
             EXPECT_FALSE(DrawnAt(rows, chart->YFromValue(1, before))) << "a line stays at the level before, " << before;
             before = value;
         }
+    }
+}
+
+// The sweep's start as the chart's Start box takes it: rounded to whole samples, and refused aloud with
+// its range when it lies beyond the samples a start can count (not taken as a start far before zero).
+TEST_F(SpikeThresholdLinesTest, StartBoxRoundsToSamplesAndRefusesAStartBeyondItsRange)
+{
+    ASSERT_NE(Open("wav/BYB_Recording_2022-01-13_13.18.29.wav"), nullptr);
+    auto* dlg = qobject_cast<CSpikeDetectThresh*>(
+        Launch({QStringLiteral("Event edit"), QStringLiteral("Spikes by threshold crossing")}, kSpikeDetectThresh));
+    ASSERT_NE(dlg, nullptr);
+    Pump();
+    CChartWnd* chart = dlg->m_pChart;
+    ASSERT_FLOAT_EQ(chart->GetSampleInterval(), 0.1f);
+    TypeAndPress(chart->StartEdit(), QStringLiteral("1.2345"), Qt::Key_Tab);
+    Pump();
+    EXPECT_FLOAT_EQ(chart->GetStartTime(), 1.2f);
+    // 2e8 ms is 2e9 samples at 0.1 ms; beyond it the count would not fit.
+    for (const char* typed : {"1e9", "-1e308"}) {
+        CMessageCatcher catcher;
+        TypeAndPress(chart->StartEdit(), QString::fromLatin1(typed), Qt::Key_Tab);
+        ASSERT_TRUE(catcher.WaitFor(1)) << typed;
+        EXPECT_EQ(catcher.Last(), QStringLiteral("Please enter a number between -2e+08 and 2e+08.")) << typed;
+        Pump();
+        EXPECT_FLOAT_EQ(chart->GetStartTime(), 1.2f) << typed;
+        EXPECT_EQ(chart->StartEdit()->text(), QStringLiteral("1.2")) << typed;
     }
 }
