@@ -399,7 +399,8 @@ TEST_F(EventDWTMenuTest, SweepLongerThanTheRecordingIsRefused)
         CMessageCatcher messages;
         TypeAndPress(w->Scope()->DurationEdit(), QStringLiteral("10000"), Qt::Key_Tab);
         ASSERT_TRUE(messages.WaitFor(1));
-        EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Please enter a number between"))) << messages.Last().toStdString();
+        EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Please enter a number between")))
+            << messages.Last().toStdString();
     }
     EXPECT_EQ(w->GetN(), 64);
     EXPECT_EQ(w->Scope()->GetSweepLength(), 64);
