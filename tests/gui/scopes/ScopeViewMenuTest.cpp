@@ -786,7 +786,7 @@ TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
     EXPECT_TRUE(vals->OutputText().contains(QStringLiteral("\t2\t50.000\t-0.95296\t51.000\t-0.91798\t-0.03499\r\n")));
     // An averaging time past the sweep's end (2 + 2 ms of a 3 ms sweep, or far more samples than an
     // int holds) is cut to 11 samples.
-    for (const QString typed : {QStringLiteral("2"), QStringLiteral("1e30")}) {
+    for (const QString& typed : {QStringLiteral("2"), QStringLiteral("1e30")}) {
         CMessageCatcher messages;
         vals->OnClear();
         vals->TimeToAvgEdit()->setText(typed);
