@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "doc/DataDoc.h"
+#include "numerics/Rounding.h"
 #include "numerics/RunningStats.h"
 #include "platform/Host.h"
 #include "scopes/ScopeSweeps.h"
@@ -52,13 +54,15 @@ SScopeMeasureResult ScopeMeasureReport(const CDataDoc& doc, int chan, const CSco
     r.timeToAvgMs = request.timeToAvgMs;
     const int n = sweeps.NumSamples();
     if (n < 1) return r;
+    // Times far beyond the sweep count as far beyond it (saturated counts), never as sample 0.
+    const auto samples = [&doc](double ms) { return numerics::RoundToCount(ms / double(doc.GetSampleInterval())); };
     const int trig = doc.TimeToSample(request.startReTrigMs);
-    const int s1 = std::clamp(doc.TimeToSample(request.t1Ms), 0, n - 1);
-    const int s2 = std::clamp(doc.TimeToSample(request.t2Ms), 0, n - 1);
-    int m = std::max(1, doc.TimeToSample(request.timeToAvgMs));
-    const int last = std::max(s1 + m, s2 + m);
-    if (last > n) {
-        m = std::max(1, m - (last - n));
+    const int s1 = int(std::clamp<std::int64_t>(samples(request.t1Ms), 0, n - 1));
+    const int s2 = int(std::clamp<std::int64_t>(samples(request.t2Ms), 0, n - 1));
+    const std::int64_t avg = std::max<std::int64_t>(1, samples(request.timeToAvgMs));
+    int m = int(std::min<std::int64_t>(avg, n));
+    if (const std::int64_t last = std::max(s1, s2) + avg; last > n) {
+        m = int(std::max<std::int64_t>(1, avg - (last - n)));
         r.timeToAvgMs = double(m) * double(doc.GetSampleIntervalF());
         r.shortened = true;
     }

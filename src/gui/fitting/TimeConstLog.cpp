@@ -167,6 +167,8 @@ bool CTimeConstLog::OnInitDialog()
 void CTimeConstLog::DoDataExchange(CDataExchange* pDX)
 {
     CFitTimeConstBase::DoDataExchange(pDX);
+    // The levels are averaged over at most four fifths of the stretch.
+    DDV_MinMaxDouble(pDX, m_pAvgTime, m_Guess.avgTime, 0.0, m_Width - m_Width / 5.0);
     if (pDX->m_bSaveAndValidate) {
         m_nMode = m_pScan->isChecked() ? 1 : 0;
         m_nReference = m_pOff->isChecked() ? 1 : 0;

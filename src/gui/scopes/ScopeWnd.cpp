@@ -93,7 +93,7 @@ void CScopeWnd::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, m_pStartEdit, m_StartTime);
     DDX_Text(pDX, m_pDurEdit, m_Duration);
-    DDV_MinMaxFloat(pDX, m_pDurEdit, m_Duration, 1e-5f, FLT_MAX);
+    DDV_MinMaxFloat(pDX, m_pDurEdit, m_Duration, 1e-5f, m_DurationLimit);
 }
 
 void CScopeWnd::UpdateEdits()
@@ -104,7 +104,13 @@ void CScopeWnd::UpdateEdits()
 void CScopeWnd::OnEditLostFocus()
 {
     const float oldStart = m_StartTime, oldDuration = m_Duration;
-    if (!RunDataExchange(this, true, [this](CDataExchange* pDX) { DoDataExchange(pDX); })) {
+    // A sweep longer than the recording shows nothing more, and its samples per event could ask for
+    // gigabytes.
+    const CDataDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    m_DurationLimit = doc ? std::max({float(doc->GetDuration()), oldDuration, 1e-5f}) : FLT_MAX;
+    const bool taken = RunDataExchange(this, true, [this](CDataExchange* pDX) { DoDataExchange(pDX); });
+    m_DurationLimit = FLT_MAX;
+    if (!taken) {
         m_StartTime = oldStart;
         m_Duration = oldDuration;
         return;

@@ -18,6 +18,7 @@
 #include <QPolygon>
 #include <QWidget>
 #include <array>
+#include <cfloat>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -160,6 +161,8 @@ private:
     int m_n = 0;
     float m_StartTime = -1.0f;
     float m_Duration = 3.0f;
+    // The longest duration a typed entry may give: the recording's (or the one shown, when longer).
+    float m_DurationLimit = FLT_MAX;
     QString m_Message;
     CDoubleEdit* m_pStartEdit = nullptr;
     CDoubleEdit* m_pDurEdit = nullptr;

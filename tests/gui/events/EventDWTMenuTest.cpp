@@ -383,3 +383,32 @@ TEST_F(EventDWTMenuTest, WindowFedMeasuresInTheHistogramAndTheScatterGraph)
     dwt->close();
     QApplication::processEvents();
 }
+
+// The trace display's duration takes sweeps up to the recording's length: a longer one typed there is
+// refused aloud and the transform keeps its bins (a 10 s sweep of a 0.3 s recording once asked for
+// 2^17 samples per event, and 1e7 ms for gigabytes).
+TEST_F(EventDWTMenuTest, SweepLongerThanTheRecordingIsRefused)
+{
+    CEventDWT* w = Open();
+    ASSERT_NE(w, nullptr);
+    m_Doc->SetEventChanParent(0, 0);
+    w->RetrieveData();
+    ASSERT_EQ(w->GetN(), 64);
+    const QString shown = w->Scope()->DurationEdit()->text();
+    {
+        CMessageCatcher messages;
+        TypeAndPress(w->Scope()->DurationEdit(), QStringLiteral("10000"), Qt::Key_Tab);
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("Please enter a number between")))
+            << messages.Last().toStdString();
+    }
+    EXPECT_EQ(w->GetN(), 64);
+    EXPECT_EQ(w->Scope()->GetSweepLength(), 64);
+    EXPECT_EQ(w->Scope()->DurationEdit()->text(), shown);
+    // A sweep within the recording is taken: 9.9 ms is 100 samples, so 128 bins.
+    TypeAndPress(w->Scope()->DurationEdit(), QStringLiteral("9.9"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(w->GetN(), 128);
+    EXPECT_EQ(w->BinSpin()->value(), 7);
+    w->close();
+}

@@ -14,6 +14,7 @@
 #include "graphs/GraphCopyButton.h"
 #include "graphs/XYGraph.h"
 #include "kit/EditEnter.h"
+#include "support/KitTestSupport.h"
 #include "support/TransformShellFixture.h"
 #include "view/Skelmora.h"
 
@@ -198,5 +199,32 @@ TEST_F(TimeConstLogMenuTest, PrevRestoresTheParametersBeforeTheLastFit)
     EXPECT_EQ(dlg->m_Params.wt0, guessed.wt0);
     EXPECT_NEAR(dlg->m_pTau0->text().toDouble(), guessed.tau0, 1e-4);
     EXPECT_EQ(dlg->m_State.iterDone, 0);
+    dlg->close();
+}
+
+// The time averaged at the ends takes at most four fifths of the stretch: 25 ms of a 30 ms stretch is
+// refused aloud and the time kept; 24 ms is taken.
+TEST_F(TimeConstLogMenuTest, TimeToAverageStaysWithinFourFifthsOfTheStretch)
+{
+    for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QApplication::processEvents();
+    QPointer<CTimeConstLog> dlg = qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->m_pWidth->text(), QStringLiteral("30"));
+    TimeConstEnter(dlg->m_pAvgTime, QStringLiteral("1"));
+    ASSERT_DOUBLE_EQ(dlg->m_Guess.avgTime, 1.0);
+    {
+        CMessageCatcher messages;
+        TimeConstEnter(dlg->m_pAvgTime, QStringLiteral("25"));
+        ASSERT_TRUE(messages.WaitFor(1));
+        EXPECT_EQ(messages.Last(), QStringLiteral("Please enter a number between 0 and 24."));
+    }
+    EXPECT_DOUBLE_EQ(dlg->m_Guess.avgTime, 1.0);
+    TimeConstEnter(dlg->m_pAvgTime, QStringLiteral("24"));
+    EXPECT_DOUBLE_EQ(dlg->m_Guess.avgTime, 24.0);
     dlg->close();
 }

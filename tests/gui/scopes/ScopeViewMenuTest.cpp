@@ -784,12 +784,14 @@ TEST_F(ScopeViewMenuTest, MeasureWindowNodeLinesAndReport)
     vals->OnBnClickedMeasure();
     EXPECT_TRUE(vals->OutputText().contains(QStringLiteral("Each V is averaged over 0.50000 msec, starting at T\r\n")));
     EXPECT_TRUE(vals->OutputText().contains(QStringLiteral("\t2\t50.000\t-0.95296\t51.000\t-0.91798\t-0.03499\r\n")));
-    // An averaging time past the sweep's end (2 + 2 ms of a 3 ms sweep) is cut to 11 samples.
-    {
+    // An averaging time past the sweep's end (2 + 2 ms of a 3 ms sweep, or far more samples than an
+    // int holds) is cut to 11 samples.
+    for (const QString& typed : {QStringLiteral("2"), QStringLiteral("1e30")}) {
         CMessageCatcher messages;
-        vals->TimeToAvgEdit()->setText(QStringLiteral("2"));
+        vals->OnClear();
+        vals->TimeToAvgEdit()->setText(typed);
         vals->OnBnClickedMeasure();
-        ASSERT_TRUE(messages.WaitFor(1));
+        ASSERT_TRUE(messages.WaitFor(1)) << typed.toStdString();
         EXPECT_EQ(messages.Last(), QStringLiteral("Sweep duration too short for selected average. Adjusting average."));
         EXPECT_FLOAT_EQ(vals->m_TimeToAvg, 1.1f);
         EXPECT_TRUE(vals->OutputText().contains(QStringLiteral("averaged over 1.10000 msec")));
