@@ -237,6 +237,12 @@ TEST_F(DTBoardTest, PulseOutputPlaysTheModelsCodesAndRestsAtZeroVolts)
     m_Doc.m_arOutputPulses[0].push_back(std::make_unique<COutputPulse>(0.0f, 0.0f, 0.0f, 0.05f, 1.0f));
     ASSERT_TRUE(m_pHost->BuildPulseOutput());   // 1.05 ms: 10 samples, even
     EXPECT_EQ(m_pHost->GetDACBufferCount(), 1u);
+    // A pulse delayed beyond the frames an output can count: refused aloud, nothing queued.
+    m_Doc.m_arOutputPulses[0].push_back(std::make_unique<COutputPulse>(1e30f, 0.0f, 0.0f, 5.0f, 1.0f));
+    EXPECT_FALSE(m_pHost->BuildPulseOutput());
+    EXPECT_EQ(m_Host.LastMessage(), "The stimulus lasts too long to be played: shorten its pulses' delays or times.");
+    EXPECT_EQ(m_pHost->GetDACBufferCount(), 0u);
+    m_Doc.m_arOutputPulses[0].pop_back();
     m_Doc.m_nDACsInUse = 0;
     ASSERT_TRUE(m_pHost->BuildPulseOutput());
     EXPECT_EQ(m_pHost->GetDACBufferCount(), 0u);

@@ -1,5 +1,6 @@
 // CDTHost: the output buffers: a stimulus of pulses, a document's traces or one waveform, as D/A
 // codes queued on the output before it starts.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -107,7 +108,14 @@ bool CDTHost::BuildPulseOutput()
     const int n = std::min({doc.m_nDACsInUse, CAcqDoc::kDACs, int(m_nDACChannels)});
     if (n <= 0) return true;
     const double r = doc.GetOutputSamplesPerUnit();
-    std::uint64_t total = std::uint64_t(double(doc.GetStimulusDuration()) * r) * std::uint64_t(n);
+    // The output's frames are counted in an int: a stimulus of more frames (a pulse delayed by 1e30 ms)
+    // cannot be played, and is said so rather than played as a few samples of nothing.
+    const double frames = double(doc.GetStimulusDuration()) * r;
+    if (!(frames < double(INT_MAX))) {
+        Report("The stimulus lasts too long to be played: shorten its pulses' delays or times.", MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::uint64_t total = std::uint64_t(frames) * std::uint64_t(n);
     if (total == 0) total = 8;
     if (!SetDACChannelList(n)) return false;
     std::array<std::vector<std::unique_ptr<COutputPulse>>, CAcqDoc::kDACs> copies;
