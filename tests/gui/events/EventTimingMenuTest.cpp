@@ -76,6 +76,20 @@ protected:
         EXPECT_TRUE(item && item->isEnabled()) << name;
         return item;
     }
+    // Event analyse > Stim response latency raster on the two channels (stimuli, responses).
+    CStimRespRaster* OpenRaster()
+    {
+        QAction* item = Item("Stim response latency raster");
+        if (!item) return nullptr;
+        item->trigger();
+        QApplication::processEvents();
+        auto* w = qobject_cast<CStimRespRaster*>(m_Shell.Commands().Host().OwnedWindow(kStimRespRaster));
+        if (!w) return nullptr;
+        w->Chan1Edit()->SetChan(m_Chans[0], true);
+        w->Chan2Edit()->SetChan(m_Chans[1], true);
+        QApplication::processEvents();
+        return w;
+    }
     // Event analyse > Correlation index on the two channels: the index's text (with an end time typed
     // first, when one is given) and the STTC's for the half-window typed.
     struct SCorrelationTexts {
@@ -200,15 +214,8 @@ TEST_F(EventTimingMenuTest, StimResponseRasterOfTwoMotorUnits)
     SKM_REQUIRE_FIXTURES();
     CDataDoc* doc = OpenMotorUnits();
     ASSERT_NE(doc, nullptr);
-    QAction* item = Item("Stim response latency raster");
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    auto* w = qobject_cast<CStimRespRaster*>(m_Shell.Commands().Host().OwnedWindow(kStimRespRaster));
+    CStimRespRaster* w = OpenRaster();
     ASSERT_NE(w, nullptr);
-    w->Chan1Edit()->SetChan(m_Chans[0], true);
-    w->Chan2Edit()->SetChan(m_Chans[1], true);
-    QApplication::processEvents();
     const int ns = doc->GetNumEvents(m_Chans[0]), nr = doc->GetNumEvents(m_Chans[1]);
     const auto trials = w->Raster()->GetTrials();
     ASSERT_EQ(int(trials.size()), ns);
@@ -256,15 +263,8 @@ TEST_F(EventTimingMenuTest, StimResponseRasterRefusesCrossedLatencyLimits)
     SKM_REQUIRE_FIXTURES();
     CDataDoc* doc = OpenMotorUnits();
     ASSERT_NE(doc, nullptr);
-    QAction* item = Item("Stim response latency raster");
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    auto* w = qobject_cast<CStimRespRaster*>(m_Shell.Commands().Host().OwnedWindow(kStimRespRaster));
+    CStimRespRaster* w = OpenRaster();
     ASSERT_NE(w, nullptr);
-    w->Chan1Edit()->SetChan(m_Chans[0], true);
-    w->Chan2Edit()->SetChan(m_Chans[1], true);
-    QApplication::processEvents();
     CRasterPlot* r = w->Raster();
     TypeAndPress(r->Edit(IDC_GRAPH_XMAX), QStringLiteral("50"), Qt::Key_Tab);
     QApplication::processEvents();

@@ -39,18 +39,22 @@ protected:
             if (s <= i) e = s;
         return e < 0 ? -70.0f : float(-70.0 + 10.0 * std::exp(-(i - e) * 0.1 / 3.0));
     }
+    // Analyse > Estimate time constant re events, with an event at each relaxation's start.
+    CTimeConstLog* OpenOnRelaxations()
+    {
+        for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
+        if (!item || !item->isEnabled()) return nullptr;
+        item->trigger();
+        QApplication::processEvents();
+        return qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    }
 };
 
 TEST_F(TimeConstLogMenuTest, AveragedAndScannedRelaxationsGiveTau)
 {
-    for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CTimeConstLog> dlg = qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    QPointer<CTimeConstLog> dlg = OpenOnRelaxations();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "Estimate Membrane Time Constant");
     ASSERT_EQ(dlg->m_NumEvents, 5);
@@ -84,13 +88,7 @@ TEST_F(TimeConstLogMenuTest, AveragedAndScannedRelaxationsGiveTau)
 
 TEST_F(TimeConstLogMenuTest, CentreEventReferenceResetDragsAndCopies)
 {
-    for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CTimeConstLog> dlg = qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    QPointer<CTimeConstLog> dlg = OpenOnRelaxations();
     ASSERT_NE(dlg, nullptr);
     CSkelmora* view = GetActiveSkelmora();
     ASSERT_NE(view, nullptr);
@@ -168,13 +166,7 @@ TEST_F(TimeConstLogMenuTest, CentreEventReferenceResetDragsAndCopies)
 // the averaged stretch with tau 0 typed as 5 ms here), and clears the fit's results.
 TEST_F(TimeConstLogMenuTest, PrevRestoresTheParametersBeforeTheLastFit)
 {
-    for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CTimeConstLog> dlg = qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    QPointer<CTimeConstLog> dlg = OpenOnRelaxations();
     ASSERT_NE(dlg, nullptr);
     QPushButton* prev = nullptr;
     QPushButton* fit = nullptr;
@@ -206,13 +198,7 @@ TEST_F(TimeConstLogMenuTest, PrevRestoresTheParametersBeforeTheLastFit)
 // refused aloud and the time kept; 24 ms is taken.
 TEST_F(TimeConstLogMenuTest, TimeToAverageStaysWithinFourFifthsOfTheStretch)
 {
-    for (int s : kRelaxEvents) m_Doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(s, s + 10, 0.0f, 0, 0));
-    m_Shell.Commands().UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Estimate time constant re events"});
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CTimeConstLog> dlg = qobject_cast<CTimeConstLog*>(m_Shell.Commands().Host().OwnedWindow(kTimeConstLog));
+    QPointer<CTimeConstLog> dlg = OpenOnRelaxations();
     ASSERT_NE(dlg, nullptr);
     ASSERT_EQ(dlg->m_pWidth->text(), QStringLiteral("30"));
     TimeConstEnter(dlg->m_pAvgTime, QStringLiteral("1"));

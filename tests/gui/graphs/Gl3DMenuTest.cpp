@@ -18,6 +18,16 @@
 class Gl3DMenuTest : public ShellTest {
 protected:
     Gl3DMenuTest() { m_Register = nullptr; }
+    // Analyse (external data) > 3D graph and cluster: its new spreadsheet window.
+    CFreeForm3D* OpenSheet()
+    {
+        m_Shell.Commands().UpdateAll();
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "3D graph and cluster"});
+        if (!item) return nullptr;
+        item->trigger();
+        QApplication::processEvents();
+        return qobject_cast<CFreeForm3D*>(m_Shell.Commands().Host().OwnedWindow(kFreeForm3D));
+    }
 };
 
 TEST_F(Gl3DMenuTest, GraphAndClusterOfOutsideDataFromItsMenuItem)
@@ -53,13 +63,7 @@ TEST_F(Gl3DMenuTest, GraphAndClusterOfOutsideDataFromItsMenuItem)
 TEST_F(Gl3DMenuTest, ANumberBeyondTheSheetsRangeIsAskedAboutNotGraphedAsInfinity)
 {
     ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-    CCommandTable& commands = m_Shell.Commands();
-    commands.UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "3D graph and cluster"});
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CFreeForm3D> w = qobject_cast<CFreeForm3D*>(commands.Host().OwnedWindow(kFreeForm3D));
+    QPointer<CFreeForm3D> w = OpenSheet();
     ASSERT_NE(w, nullptr);
     // 1e39 is a number, but none that the sheet's single-precision values can hold.
     QString question;
@@ -97,13 +101,7 @@ public:
 TEST_F(Gl3DMenuTest, ClusterColoursShowInTheGraphWhileTheClusterDialogIsOpen)
 {
     ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
-    CCommandTable& commands = m_Shell.Commands();
-    commands.UpdateAll();
-    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse (external data)", "3D graph and cluster"});
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    QPointer<CFreeForm3D> w = qobject_cast<CFreeForm3D*>(commands.Host().OwnedWindow(kFreeForm3D));
+    QPointer<CFreeForm3D> w = OpenSheet();
     ASSERT_NE(w, nullptr);
     QString text;
     for (int i = 0; i < 40; ++i) {
