@@ -748,3 +748,35 @@ TEST_F(DTGenAcqViewTest, BoardInUseLeavesTheBoardWindowActive)
     EXPECT_NE(std::find(open.begin(), open.end(), data), open.end());
     EXPECT_EQ(std::find(open.begin(), open.end(), recording), open.end());
 }
+
+// A pulse delayed far beyond what the output can count (1e30 ms): Start says so once and the
+// recording runs with nothing played, rather than playing a few samples of nothing silently.
+TEST_F(DTGenAcqViewTest, AStimulusTooLongToPlayIsRefusedAloud)
+{
+    ASSERT_TRUE(ShowActive(m_Shell.MainFrame()));
+    CDTGenAcqView* view = OpenBoardWindow();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.SetSampleInterval(0.1);
+    doc.m_dRecordSecs = 0.1;
+    doc.m_nSweepMode = 1;
+    view->GetRecGenPage()->InitFromDoc();
+    CAcqPropPageStim* page = view->GetStimPage();
+    ASSERT_NE(page, nullptr);
+    SetOutputTrain(*page, 1e30, 20.0, 5.0, 2.0, 1);
+    ASSERT_EQ(doc.m_arOutputPulses[0].size(), 1u);
+    m_Lib.SetPaced(true);
+    auto* start = qobject_cast<QPushButton*>(view->GetDlgBar()->Control(CAcqGenDlgBar::IDC_START));
+    ASSERT_NE(start, nullptr);
+    const std::size_t said = m_Host->messages.size();
+    start->click();
+    ASSERT_EQ(m_Host->messages.size(), said + 1);
+    EXPECT_EQ(m_Host->messages.back().text,
+              "The stimulus lasts too long to be played: shorten its pulses' delays or times.");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_eAcqState != eAcqIdle && std::chrono::steady_clock::now() < end) Pump(10);
+    ASSERT_EQ(g_eAcqState, eAcqIdle);
+    m_Lib.SetPaced(false);
+    EXPECT_EQ(doc.GetNumSamples(0), 1001);
+    for (const auto& out : m_Lib.GetPlayedCodes()) EXPECT_TRUE(out.empty()) << out.size();
+}
