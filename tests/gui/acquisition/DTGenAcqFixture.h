@@ -57,13 +57,24 @@ protected:
         m_OldLibs = CDTAcqView::BoardLibs();
         CDTAcqView::BoardLibs() = [this] { return std::vector<IDTBoardLib*>{&m_Lib}; };
     }
+    void TearDown() override
+    {
+        // The windows close while the scripted host still answers: a board thread's last report (an
+        // overrun on a busy machine) is said as its window closes, and must not wait for a real user.
+        CloseWindows();
+        ShellTest::TearDown();
+    }
     ~DTGenAcqViewTest() override
     {
-        // The windows (and their board threads) go before the board.
+        CloseWindows();
+        CDTAcqView::BoardLibs() = m_OldLibs;
+    }
+    // The windows (and their board threads) go before the board.
+    void CloseWindows()
+    {
         for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
         Pump(20);
         m_Lib.SetPaced(false);
-        CDTAcqView::BoardLibs() = m_OldLibs;
     }
     QAction* RecordItem()
     {
