@@ -36,7 +36,14 @@
 class ArdAcqViewTest : public ShellTest {
 protected:
     ArdAcqViewTest() { m_Register = nullptr; }
-    ~ArdAcqViewTest() override
+    // The windows close while the scripted host still answers what their last reports say.
+    void TearDown() override
+    {
+        CloseWindows();
+        ShellTest::TearDown();
+    }
+    ~ArdAcqViewTest() override { CloseWindows(); }
+    void CloseWindows()
     {
         for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
         Pump(20);

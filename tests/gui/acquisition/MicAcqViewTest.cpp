@@ -68,10 +68,20 @@ protected:
         m_Register = nullptr;
         m_OldFactory = CMicAcqView::InputFactory();
     }
-    ~MicAcqViewTest() override
+    // The windows close while the scripted host still answers what their last reports say.
+    void TearDown() override
+    {
+        CloseWindows();
+        ShellTest::TearDown();
+    }
+    void CloseWindows()
     {
         for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
         Pump(20);
+    }
+    ~MicAcqViewTest() override
+    {
+        CloseWindows();
         CMicAcqView::InputFactory() = m_OldFactory;
         if (m_OldTmp.isNull())
             qunsetenv("TMPDIR");

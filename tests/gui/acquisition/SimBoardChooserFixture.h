@@ -47,7 +47,14 @@ inline double Seconds(Clock::duration d)
 class SimBoardChooserTest : public ShellTest {
 protected:
     SimBoardChooserTest() { m_Register = nullptr; }
-    ~SimBoardChooserTest() override
+    // The windows close while the scripted host still answers what their last reports say.
+    void TearDown() override
+    {
+        CloseWindows();
+        ShellTest::TearDown();
+    }
+    ~SimBoardChooserTest() override { CloseWindows(); }
+    void CloseWindows()
     {
         for (CChildFrame* f : m_Shell.MainFrame()->GetChildFrames(nullptr)) f->CloseQuietly();
         Pump(20);
