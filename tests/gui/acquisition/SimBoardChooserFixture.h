@@ -26,6 +26,7 @@
 #include "acquisition/stimulus/AcqPropPageRefrStim.h"
 #include "acquisition/stimulus/AcqPropPageStim.h"
 #include "kit/FileComment.h"
+#include "kit/PropSheetBar.h"
 #include "support/FakeArduino.h"
 #include "view/Skelmora.h"
 
