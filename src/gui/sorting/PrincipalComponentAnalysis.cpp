@@ -136,7 +136,7 @@ void CPrincipalComponentAnalysis::EnableControls()
 {
     const bool current = !m_bStale;
     const bool all = current && m_Result.m_N == m_Count;
-    m_pReconstruct->setEnabled(all && m_bRetainDC);
+    m_pReconstruct->setEnabled(all);
     m_pCluster->setEnabled(all);
     m_pSave->setEnabled(current);
     m_pCopyWts->setEnabled(current);

@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "app/MainFrame.h"
 #include "commands/CommandHost.h"
@@ -245,6 +247,56 @@ TEST_F(ClusteringMenuTest, CovariancePCAOfSpikesThenClusterAndCancel)
     ASSERT_EQ(clustered.size(), std::size_t(count));
     for (COLORREF c : clustered) EXPECT_TRUE(c == ClusterColours[0] || c == ClusterColours[1]);
     EXPECT_EQ(doc->GetEventChan(chan)->GetEventColours(), before);
+}
+
+// "re-scale PCs" unticked: Reconstruct is offered once the components of all events are current, and
+// with as many components as events it writes each waveform less its own mean (the DC the unticked
+// box leaves out). Four events of 6 samples of 2 + sin(0.7 t) + 0.05 t.
+TEST_F(ClusteringMenuTest, ReconstructWithoutTheDCWritesTheCentredWaveforms)
+{
+    CMemDoc source(1, 95, 0.1, [](int, int t) { return float(2.0 + std::sin(0.7 * t) + 0.05 * t); });
+    m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "recon.skmr-dat").string();
+    WriteNativeCopy(source, m_Path);
+    CDataDoc* doc = m_Shell.OpenDocumentFile(m_Path)->AsDataDoc();
+    QApplication::processEvents();
+    for (int s : {10, 30, 50, 70}) doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(s, s + 6, 0.0f, 0, 0));
+    doc->SetEventChanParent(0, 0);
+    QAction* item = Item(PcaItem("Calculate"));
+    ASSERT_NE(item, nullptr);
+    const std::string out = (std::filesystem::path(m_Dir.path().toStdString()) / "recon.txt").string();
+    bool offered = false;
+    WhenShown<CPrincipalComponentAnalysis>([&](CPrincipalComponentAnalysis* dlg) {
+        dlg->m_pRescale->click();
+        dlg->m_pPCsEdit->SetValue(4, true);
+        dlg->m_pCalculate->click();
+        offered = dlg->m_pReconstruct->isEnabled();
+        m_Host->fileChoices.push_back({out});
+        dlg->m_pReconstruct->click();
+        dlg->accept();
+    });
+    item->trigger();
+    EXPECT_TRUE(offered);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Reconstructed event waveforms (in rows)\r");   // text lines end CR LF
+    std::getline(in, line);                                         // the bin numbers
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(std::getline(in, line)) << i;
+        std::istringstream row(line);
+        int number = 0;
+        row >> number;
+        EXPECT_EQ(number, i + 1);
+        std::vector<float> wave(6);
+        doc->ReadSamples(0, 10 + 20 * i, 6, wave.data());
+        double mean = 0;
+        for (float v : wave) mean += v / 6.0;
+        for (int j = 0; j < 6; ++j) {
+            double v = 0;
+            row >> v;
+            EXPECT_NEAR(v, wave[std::size_t(j)] - mean, 1.5e-3) << i << "," << j;
+        }
+    }
 }
 
 TEST_F(ClusteringMenuTest, QuickCalculateStoresWeights)
