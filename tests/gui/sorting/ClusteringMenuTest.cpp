@@ -320,6 +320,31 @@ TEST_F(ClusteringMenuTest, QuickCalculateStoresWeights)
     EXPECT_GT(spread, 0.0f);
 }
 
+// An event whose waveform runs past the recording's end reads 0 there, as the dialog's note says,
+// instead of turning every event's weights into NaN. Seven events of 20 samples and one starting 10
+// samples before the end. Reference: numpy 1.24 np.linalg.svd of the column-centred 8 x 20 table
+// (float32 samples, zeros past the end): |PC 1 weights| = |U S|[:, 0].
+TEST_F(ClusteringMenuTest, QuickCalculateReadsPastTheEndAsZero)
+{
+    CMemDoc source(1, 2000, 0.1, [](int, int i) { return float(std::sin(0.2 * i) * (1 + (i / 200) % 3)); });
+    m_Path = (std::filesystem::path(m_Dir.path().toStdString()) / "end.skmr-dat").string();
+    WriteNativeCopy(source, m_Path);
+    CDataDoc* doc = m_Shell.OpenDocumentFile(m_Path)->AsDataDoc();
+    QApplication::processEvents();
+    for (int k = 0; k < 7; ++k)
+        doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(100 + 270 * k, 120 + 270 * k, 0.0f, 0, 0));
+    doc->GetEventChan(0)->AddEvent(std::make_unique<CEventSK>(1990, 2010, 0.0f, 0, 0));
+    doc->SetEventChanParent(0, 0);
+    QAction* item = Item(PcaItem("Quick calculate"));
+    ASSERT_NE(item, nullptr);
+    WhenShown<CPCANipals>([](CPCANipals* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+    item->trigger();
+    ASSERT_TRUE(doc->GetEventChan(0)->HasExtraValues());
+    const double kPc1[8] = {4.582011, 4.554632, 2.41846, 2.589646, 6.306913, 7.922398, 8.290616, 1.639647};
+    // Within the dialog's tolerance: the last pass moved the weights by at most sqrt(0.001) in all.
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(std::fabs(doc->GetEventChan(0)->GetExtraValue(i, 0)), kPc1[i], 0.05) << i;
+}
+
 namespace {
 
 QCheckBox* CheckNamed(QWidget* dlg, const QString& text)

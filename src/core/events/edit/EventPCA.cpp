@@ -40,6 +40,9 @@ bool CalcEventPCA(CDataDoc& doc, const cPCANipalsSettings& s, std::string* copyT
     std::vector<float> X(std::size_t(m) * std::size_t(n));
     for (int i = 0; i < m; ++i)
         doc.ReadSamples(trace, doc.GetEventStart(s.m_Chan, i), n, &X[std::size_t(i) * std::size_t(n)]);
+    // Samples past the recording's end or in a gap read as 0, as the settings dialog tells.
+    for (float& v : X)
+        if (!std::isfinite(v)) v = 0.0f;
     auto at = [&](int i, int j) -> float& { return X[std::size_t(i) * std::size_t(n) + std::size_t(j)]; };
     for (int j = 0; j < n; ++j) {
         double mean = 0.0;
