@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -26,6 +27,7 @@
 
 const char* const kClusterTracesTooFewText = "You need at least as many traces as your requested number of PCs.";
 const char* const kClusterTracesTimeText = "The End time must be greater than the Start time.";
+const char* const kClusterTracesStartPastEndText = "The Start time is after the end of the recording.";
 
 CClusterTraces::CClusterTraces(CSkelmora* view, QWidget* parent) : CGeneric3DSelGraph(parent), m_pView(view)
 {
@@ -150,8 +152,18 @@ void CClusterTraces::OnBnClickedCalculate()
     }
     CDataDoc& doc = *m_pView->GetDocument();
     const double t = doc.GetSampleInterval();
-    const int points = std::max(1, numerics::RoundToInt((m_EndTime - m_StartTime) / t));
-    const int first = numerics::RoundToInt(m_StartTime / t);
+    // Past the recording's end every trace reads 0, which the centring removes: the window stops
+    // there, so that a far end time neither needs a huge table nor overflows the sample count.
+    std::int64_t total = 0;
+    for (int trace : m_Traces) total = std::max<std::int64_t>(total, doc.GetNumSamples(trace));
+    const std::int64_t start = numerics::RoundToCount(m_StartTime / t);
+    if (start >= total) {
+        AfxMessageBox(QString::fromLatin1(kClusterTracesStartPastEndText), MB_ICONEXCLAMATION);
+        return;
+    }
+    const int first = int(start);
+    const int points =
+        int(std::clamp<std::int64_t>(numerics::RoundToCount((m_EndTime - m_StartTime) / t), 1, total - start));
     m_PointColours.assign(std::size_t(n), RGB(255, 0, 0));
     CMatrix<float> x(n, points);
     for (int i = 0; i < n; ++i) {

@@ -597,6 +597,39 @@ TEST_F(ClusteringMenuTest, ClusterTracesRefusals)
     EXPECT_EQ(texts[1], QString::fromLatin1(kClusterNeedsTen));
 }
 
+// A window reaching far past the recording (End time 1e308 ms) gives the components of the window up
+// to the recording's end, where every trace reads 0, not of one sample; a Start time after the end
+// is refused aloud.
+TEST_F(ClusteringMenuTest, ClusterTracesWindowPastTheEnd)
+{
+    CDataDoc* doc = OpenTraces();   // 400 samples at 0.1 ms
+    ASSERT_NE(doc, nullptr);
+    QAction* item = Item({"Analyse", "Cluster traces"});
+    ASSERT_NE(item, nullptr);
+    std::vector<std::vector<float>> pc1;
+    QStringList texts;
+    WhenShown<CClusterTraces>([&](CClusterTraces* dlg) {
+        for (const char* end : {"40", "1e308"}) {
+            dlg->m_pStartEdit->setText(QStringLiteral("10"));
+            dlg->m_pEndEdit->setText(QString::fromLatin1(end));
+            dlg->m_pCalculate->click();
+            pc1.emplace_back(dlg->m_DataSets[0], dlg->m_DataSets[0] + dlg->GetNumPoints());
+        }
+        CMessageCatcher catcher;
+        dlg->m_pStartEdit->setText(QStringLiteral("1e307"));
+        dlg->m_pCalculate->click();
+        catcher.WaitFor(1);
+        texts = catcher.texts;
+        dlg->reject();
+    });
+    item->trigger();
+    ASSERT_EQ(pc1.size(), 2u);
+    ASSERT_EQ(pc1[0].size(), 40u);
+    EXPECT_EQ(pc1[1], pc1[0]);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0], QString::fromLatin1(kClusterTracesStartPastEndText));
+}
+
 // Calculate on traces 1-9 of the sines and squares over 10-100 ms (900 samples), with the
 // convergence tolerance as the dialog offers it (0.001, relative: the scores move by at most a
 // thousandth of their length in the last pass), in microvolts and in volts: no question about
