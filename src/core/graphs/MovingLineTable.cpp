@@ -64,7 +64,6 @@ std::string ExtractTableLines(const CTextTable& table, const SColumnLayout& l, s
         return kMLLayout;
     const int groups = rest / group;
     if (l.topRows >= int(table.size())) return kMLNoDataRows;
-    if (groups < 2) return kMLTwoPairs;
     std::vector<std::vector<float>> out;
     for (std::size_t r = std::size_t(l.topRows); r < table.size(); ++r) {
         std::vector<float> xs, ys;
@@ -77,6 +76,8 @@ std::string ExtractTableLines(const CTextTable& table, const SColumnLayout& l, s
             xs.push_back(x);
             ys.push_back(y);
         }
+        // Each row is read before its pairs are counted: a cell that is not a number is told first.
+        if (groups < 2) return kMLTwoPairs;
         out.push_back(std::move(xs));
         out.push_back(std::move(ys));
     }
