@@ -133,8 +133,10 @@ public:
     // Saves a board or Arduino recording (command 33566: the displayed part); 0 when nothing was saved.
     int SaveRecording(int command);
     // Saves a sound-card recording (acquisition/sound/SoundSave.cpp): a recording file for the
-    // recording extension, else a WAV file; chunks gets the sizes of the copied pieces.
+    // recording extension, else a WAV file; chunks gets the sizes of the copied pieces. A whole
+    // recording saved tells the views with kHintSoundSavedWhole: its window lets the recording go.
     int SaveSoundFile(int command, std::vector<std::uint32_t>* chunks = nullptr);
+    static constexpr long kHintSoundSavedWhole = 2;
     // Each writes a new file beside path and puts it in path's place; false after a message, path
     // then as it was.
     bool SaveWholeRecording(const std::string& path);

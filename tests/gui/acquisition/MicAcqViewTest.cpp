@@ -4,7 +4,8 @@
 // 16,384 bytes; a WAV file gets its side-car header; an upper-case recording extension still gives a
 // recording file; sound handed over in bursts of up to 2 s is stored whole; the quality page shows a
 // 48 kHz document as 22,050 Hz; the real sound input without a device reports it; Play, Hardware
-// capabilities, the recording's details and F1 on the pages.
+// capabilities, the recording's details and F1 on the pages; File > Save and Save Data > All clear the
+// recording they saved whole, Save Data > Visible keeps it.
 #include "HelpTopicTestUtil.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
@@ -541,4 +542,78 @@ TEST_F(MicAcqViewTest, F1OnAPageOpensItsHelpTopic)
         QTest::keyClick(quality, Qt::Key_F1);
     });
     EXPECT_EQ(topics, (QStringList{QStringLiteral("acq-recording"), QStringLiteral("acq-quality")}));
+}
+
+// From the File menu, after a recording of 1 s each time: Save Data > Visible writes the shown window
+// and keeps the recording; Save Data > All (to a recording file) and Save (to a WAV file) write it whole
+// and clear it, so that the next Start begins a new one. Each file holds the input's bytes after the
+// dropped first buffer.
+TEST_F(MicAcqViewTest, SavingWholeFromTheFileMenuClearsTheRecording)
+{
+    const std::vector<std::uint8_t> input = MicRamp(60 * 1024);
+    CMicAcqView::InputFactory() = [&input] { return std::make_unique<CFileAudioInput>(input, 4.0); };
+    CMicAcqView* view = OpenThroughMenu();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    CAcqDoc& doc = view->GetAcqDocument();
+    doc.m_nSweepMode = 1;
+    doc.m_dRecordSecs = 1.0;
+    doc.m_bAutoLoad = 0;
+    view->GetRecPage()->InitFromDoc();
+    const struct {
+        QStringList menu;
+        const char* file;
+        bool kept;
+    } cases[] = {
+        {{QStringLiteral("File"), QStringLiteral("Save Data"), QStringLiteral("Visible")}, "visible.wav", true},
+        {{QStringLiteral("File"), QStringLiteral("Save Data"), QStringLiteral("All")}, "all.skmr-rec", false},
+        {{QStringLiteral("File"), QStringLiteral("Save")}, "whole.wav", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!doc.HasFramesToSave()) {
+            Start(view);
+            ASSERT_TRUE(WaitIdle(5000)) << m_Host->LastMessage();
+        }
+        const std::int64_t frames = doc.GetNumSamples(0);
+        ASSERT_EQ(frames, 22051);
+        QAction* item = FindMenuItem(m_Shell.MainFrame(), c.menu);
+        ASSERT_NE(item, nullptr);
+        m_Shell.Commands().UpdateAll();
+        ASSERT_TRUE(item->isEnabled());
+        m_Host->fileChoices.push_back({Path(c.file)});
+        OnNextModal([](QWidget* w) {
+            if (auto* d = qobject_cast<CFileComment*>(w)) d->accept();
+        });
+        item->trigger();
+        Pump(20);
+        EXPECT_EQ(doc.HasFramesToSave(), c.kept);
+        EXPECT_EQ(doc.GetNumSamples(0), c.kept ? frames : 0);
+
+        std::int64_t first = 0, count = frames;
+        if (c.kept) {
+            first = doc.TimeToSample(doc.GetDisplayStartTime());
+            count = std::min<std::int64_t>(doc.TimeToSample(doc.GetDisplayEndTime()), frames) - first;
+            ASSERT_GT(count, 0);
+        }
+        std::vector<std::int16_t> saved;
+        if (QString::fromUtf8(c.file).endsWith(QStringLiteral(".wav"))) {
+            CFile wav(Path(c.file), CFile::modeRead);
+            std::vector<std::uint8_t> bytes(std::size_t(wav.GetLength()));
+            ASSERT_EQ(wav.Read(bytes.data(), bytes.size()), bytes.size());
+            ASSERT_EQ(bytes.size(), 44u + std::size_t(count) * 2);
+            saved.resize(std::size_t(count));
+            std::memcpy(saved.data(), bytes.data() + 44, bytes.size() - 44);
+        } else {
+            QuietOpen = 1;
+            CAcqDoc reread;
+            ASSERT_TRUE(reread.OnOpenDocument(Path(c.file))) << m_Host->LastMessage();
+            QuietOpen = 0;
+            ASSERT_EQ(reread.GetNumSamples(0), count);
+            for (std::int64_t i = 0; i < count; ++i)
+                saved.push_back(std::int16_t(std::lround(reread.GetSampleValue(0, int(i)))));
+        }
+        std::vector<std::int16_t> fed(static_cast<std::size_t>(count));
+        std::memcpy(fed.data(), input.data() + 1024 + first * 2, fed.size() * 2);
+        EXPECT_EQ(saved, fed);
+    }
 }

@@ -114,5 +114,6 @@ int CAcqDoc::SaveSoundFile(int command, std::vector<std::uint32_t>* chunks)
         CQuietOpenFlags quiet(false);
         DocShell().OpenDocumentFile(path);
     }
+    if (!windowed) CDocument::UpdateAllViews(nullptr, kHintSoundSavedWhole);
     return 1;
 }

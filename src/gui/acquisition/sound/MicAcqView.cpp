@@ -253,6 +253,15 @@ float CMicAcqView::GetSampleValue(const std::uint8_t* block, int ch, int frame) 
     return float(v);
 }
 
+void CMicAcqView::OnUpdate(IDocView* sender, long hint)
+{
+    if (hint == CAcqDoc::kHintSoundSavedWhole) {
+        if (g_eAcqState == eAcqIdle) ClearAcquiredData();
+        return;
+    }
+    CAcqView::OnUpdate(sender, hint);
+}
+
 void CMicAcqView::OnAcqDeviceMessage(EAcqMessage m)
 {
     if (m != EAcqMessage::kOpenFailed) return;

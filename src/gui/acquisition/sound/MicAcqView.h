@@ -36,6 +36,8 @@ public:
     void OnScopeClosed() override;
     void OnAcqDeviceMessage(EAcqMessage m) override;
     float GetSampleValue(const std::uint8_t* block, int ch, int frame) const override;
+    // A recording saved whole (File > Save, Save Data > All, the bar's Save all) is let go.
+    void OnUpdate(IDocView* sender, long hint) override;
 
     // File > Hardware capabilities: what the sound input is.
     void OnHardwareCaps();
