@@ -551,7 +551,10 @@ void CDWTAnalysis::OnRelativeStartTyped()
     const float old = m_fRelStart;
     if (!UpdateData(true)) return;
     if (std::fabs(m_fRelStart - old) < 1e-7f || m_fCoeffSpan <= 0.0f) return;
-    SelectPosition(std::clamp(int(m_fRelStart / m_fCoeffSpan), 0, m_nLevelCount - 1));
+    // A time at the start of a coefficient, typed as shown, selects it: 2.6 / 0.2 in single precision
+    // is 12.99999..., so the quotient is taken with a margin far below one span.
+    const double q = double(m_fRelStart) / double(m_fCoeffSpan);
+    SelectPosition(int(std::clamp(std::floor(q + 1e-5 * std::max(1.0, q)), 0.0, double(m_nLevelCount - 1))));
 }
 
 void CDWTAnalysis::OnGraphScaleTyped()

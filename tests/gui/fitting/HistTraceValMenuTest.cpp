@@ -259,6 +259,31 @@ TEST_F(HistTraceValMenuTest, OptLogPRugScalingAndColours)
     EXPECT_EQ(cursor, 46.0f);
 }
 
+// User times that fall on samples, typed as decimals (5 and 5.3 ms at 0.1 ms, neither exact in
+// binary): the region runs from the sample at 5 ms to the one at 5.3 ms, both included.
+TEST_F(HistTraceValMenuTest, UserTimesOnSamplesTakeThoseSamples)
+{
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Amplitude histogram"});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    bool ran = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CHistTraceVal*>(w);
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        dlg->m_pRegion[2]->click();
+        HistEnter(dlg->m_pStart, "5");
+        HistEnter(dlg->m_pEnd, "5.3");
+        std::vector<float> expected;
+        for (int i = 50; i <= 53; ++i) expected.push_back(SourceSample(0, i));
+        EXPECT_EQ(dlg->Values(), expected);
+        dlg->reject();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(ran);
+}
+
 // The whole-file histogram of the shared WAV fixture (471,308 int16 samples) over [-4400, 4200) in 43
 // bins, streamed block by block. Reference: numpy 1.24 np.histogram of scipy.io.wavfile's samples with
 // the same bins and range; mean and std(ddof=1) of the samples.

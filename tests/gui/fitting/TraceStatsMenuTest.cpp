@@ -67,3 +67,28 @@ TEST_F(TraceStatsMenuTest, MeasuresListedTracesThroughTheMenu)
                       "2\t200.00\t2000\t149.500000\t28.873289\t199.000000\t100.000000\t149.500000\t25.000000\r\n"
                       "1\t5.00\t50\t24.500000\t14.577380\t49.000000\t0.000000\t24.500000\t12.500000\r\n");
 }
+
+// User times on samples typed as decimals that are not exact in binary (2.3 and 2.9 ms at 0.1 ms): the
+// samples 23 to 28 of trace 1 (values 23 .. 28), not one sample earlier.
+TEST_F(TraceStatsMenuTest, UserTimesOnSamplesTakeThoseSamples)
+{
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Measure Data", "Trace statistics"});
+    ASSERT_NE(item, nullptr);
+    m_Shell.Commands().UpdateAll();
+    QString report;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CTraceStats*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->RegionRadio(2)->click();
+        dlg->StartEdit()->setText(QStringLiteral("2.3"));
+        dlg->EndEdit()->setText(QStringLiteral("2.9"));
+        dlg->Measure();
+        report = dlg->m_OutputText;
+        dlg->reject();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    // numpy: mean 25.5, std(ddof=1) 1.870829, median 25.5, MAD 1.5.
+    EXPECT_TRUE(report.endsWith("1\t0.60\t6\t25.500000\t1.870829\t28.000000\t23.000000\t25.500000\t1.500000\r\n"))
+        << report.toStdString();
+}

@@ -242,6 +242,40 @@ TEST_F(DWTAnalysisMenuTest, LevelsEditsAndTexts)
     EXPECT_TRUE(seen);
 }
 
+// The relative start of a coefficient typed as it is shown selects that coefficient: with 16
+// coefficients of 0.2 ms at level 1, 2.6 ms is the start of coefficient 13 (2.6 / 0.2 in single
+// precision is 12.99999...), 2.7 ms lies inside it, 0.1 ms inside coefficient 0.
+TEST_F(DWTAnalysisMenuTest, TypedRelativeStartSelectsTheCoefficientStartingThere)
+{
+    m_View->AddVertCursorAtTime(100.0);
+    m_View->AddVertCursorAtTime(103.2);
+    m_Shell.Commands().UpdateAll();
+    QAction* item = FindMenuItem(m_Shell.MainFrame(), {"Analyse", "Discrete wavelet transform"});
+    ASSERT_NE(item, nullptr);
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CDWTAnalysis*>(w);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        ASSERT_EQ(dlg->GetN(), 32);
+        auto* relStart = dlg->findChild<CEditEnter*>(QStringLiteral("relStart"));
+        ASSERT_NE(relStart, nullptr);
+        const struct {
+            const char* text;
+            int position;
+        } cases[] = {{"2.6", 13}, {"0.1", 0}, {"2.7", 13}, {"3.0", 15}};
+        for (const auto& c : cases) {
+            TypeAndPress(relStart, QString::fromLatin1(c.text), Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(dlg->GetPosition(), c.position) << c.text;
+        }
+        dlg->accept();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+}
+
 // A start time whose window would run past the recording's end is refused, and the analysis keeps
 // the start its samples came from: the exported times are those of the samples analysed (numbered
 // from 1 at the start + 0.1 ms).
