@@ -1,6 +1,7 @@
 #include "view/DatumLines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "app/Globals.h"
@@ -130,6 +131,16 @@ void Shift(std::vector<CRect>& block, int dx, int dy)
     for (CRect& r : block) r = CRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
 }
 
+// Whether the block can move by (dx, dy) with no text's top below maxTop nor its left beyond
+// maxLeft: a block moved aside stays where its texts are drawn, so that the next drawing, which
+// holds them to those limits, does not pile them on one spot.
+bool CanShift(const std::vector<CRect>& block, int dx, int dy, int maxTop, int maxLeft)
+{
+    for (const CRect& r : block)
+        if (r.top + dy > maxTop || r.left + dx > maxLeft) return false;
+    return true;
+}
+
 }   // namespace
 
 CDatumLines::cDrawing CDatumLines::DrawInArea(const CRect& area, IDatumLinesView& view)
@@ -190,7 +201,9 @@ CDatumLines::cDrawing CDatumLines::DrawInArea(const CRect& area, IDatumLinesView
             if (leftFits && !OverlapsAny(left, taken)) {
                 block = left;
             } else {
-                for (int k = 0; k < 200 && OverlapsAny(block, taken); ++k) Shift(block, 0, 4);
+                for (int k = 0;
+                     k < 200 && OverlapsAny(block, taken) && CanShift(block, 0, 4, area.bottom - 15, INT_MAX); ++k)
+                    Shift(block, 0, 4);
             }
         }
         taken.insert(taken.end(), block.begin(), block.end());
@@ -231,7 +244,9 @@ CDatumLines::cDrawing CDatumLines::DrawInArea(const CRect& area, IDatumLinesView
             if (!OverlapsAny(below, taken)) {
                 block = below;
             } else {
-                for (int k = 0; k < 200 && OverlapsAny(block, taken); ++k) Shift(block, 8, 0);
+                for (int k = 0; k < 200 && OverlapsAny(block, taken) && CanShift(block, 8, 0, INT_MAX, area.right - 40);
+                     ++k)
+                    Shift(block, 8, 0);
             }
         }
         for (std::size_t k = 0; k < texts.size(); ++k) {
