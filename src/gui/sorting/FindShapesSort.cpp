@@ -351,9 +351,16 @@ void CFindShapesSortPage::ShowHighlight()
 
 void CFindShapesSortPage::OnFitGraph()
 {
+    // The largest value of every series shown (the trendline's upper limit can lie above every
+    // frequency point), so that nothing the graph draws is cut off at its top.
     double y = 0.0;
-    for (double f : m_Freq.freqs)
-        if (std::isfinite(f)) y = std::max(y, f);
+    const CXYGraphData& shown = m_pGraph->Data();
+    for (int i = 0; i < shown.GetNumSeries(); ++i) {
+        const auto& series = shown.Series(i);
+        if (!series.m_bVisible) continue;
+        for (int j = 0; j < series.m_nPoints; ++j)
+            if (std::isfinite(series.Y(j))) y = std::max(y, series.Y(j));
+    }
     m_pGraph->SetAutoScaleY(0);
     m_pGraph->SetYMin(0.0);
     m_pGraph->SetYMax(y < 20.0 ? 20.0 : y < 40.0 ? 40.0 : y < 75.0 ? 75.0 : y < 150.0 ? 150.0 : y * 1.05);

@@ -1430,4 +1430,39 @@ TEST_F(SpikeSorterWizardTest, EachUnassignSelectsTheNextProposal)
     EXPECT_GT(sameNumber, 0);
 }
 
+// The unassign page's trendline: its upper limit (the median absolute residual times "confidence
+// limits") can lie above every frequency point; the graph's y range still shows it, after the
+// trendline is switched on and after "Fit".
+TEST_F(SpikeSorterWizardTest, TrendlineLimitsStayOnTheFrequencyGraph)
+{
+    SKM_REQUIRE_FIXTURES();
+    ASSERT_NE(MakeRecording(true), nullptr);
+    QAction* item = Item();
+    ASSERT_NE(item, nullptr);
+    double highestPoint = 0.0, upperLimit = 0.0, yMaxOn = 0.0, yMaxFit = 0.0;
+    WhenShown<CFindShapes>([&](CFindShapes* w) {
+        ToUnassignPage(w, 4);
+        ASSERT_EQ(w->currentId(), int(CFindShapes::kUnassignPage));
+        CFindShapesUnassign* up = w->m_pUnassign;
+        up->m_pTmplID->SetValue(1, true);
+        up->m_pTrendline->click();
+        CXYGraph* g = up->m_pGraph;
+        const int n = int(up->m_Freq.freqs.size());
+        ASSERT_GE(g->GetNumSeries(), 4);   // points, trend, upper and lower limits
+        for (int i = 0; i < n; ++i) {
+            highestPoint = std::max(highestPoint, up->m_Freq.freqs[std::size_t(i)]);
+            upperLimit = std::max(upperLimit, g->GetPointY(2, i));
+        }
+        yMaxOn = g->GetYMax();
+        up->m_pFit->click();
+        yMaxFit = g->GetYMax();
+        w->reject();
+    });
+    item->trigger();
+    ASSERT_GT(upperLimit, 150.0) << "the recording no longer puts the limit above the points' range";
+    ASSERT_LT(highestPoint, 150.0);
+    EXPECT_GE(yMaxOn, upperLimit);
+    EXPECT_GE(yMaxFit, upperLimit);
+}
+
 }   // namespace
