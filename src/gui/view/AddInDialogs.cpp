@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFontDialog>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "kit/DlgForm.h"
+#include "kit/EditEnter.h"
 #include "kit/ValueSpinBox.h"
 #include "view/TraceRenderer.h"
 
@@ -97,14 +99,28 @@ CMarkerEntry::CMarkerEntry(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Marker"));
     setObjectName(QStringLiteral("CMarkerEntry"));
     auto* form = new QFormLayout(this);
-    m_pLabel = new QLineEdit(this);
+    // Enter in either box moves to the next control (Shift+Enter back) instead of pressing OK.
+    m_pLabel = new CEditEnter(this);
     m_pLabel->setToolTip(QStringLiteral("Enter text associated with marker."));
     form->addRow(QStringLiteral("Text"), m_pLabel);
     m_pTime = AddInValueEdit(this, 0.0, 1e12, false);
     m_pTime->setToolTip(QStringLiteral("Enter marker time."));
+    m_pTime->installEventFilter(this);
     form->addRow(QStringLiteral("Time (ms)"), m_pTime);
     AddInButtons(this, form)->button(QDialogButtonBox::Ok)->setToolTip(
         QStringLiteral("Accept dialog entries and activate process."));
+}
+
+bool CMarkerEntry::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pTime && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextPrevChild(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int CMarkerEntry::DoModal()

@@ -42,6 +42,10 @@ public:
     QLineEdit* LabelEdit() const { return m_pLabel; }
     QDoubleSpinBox* TimeEdit() const { return m_pTime; }
 
+protected:
+    // Enter in the time box moves on, as in the text box, instead of pressing OK.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* m_pLabel = nullptr;
     QDoubleSpinBox* m_pTime = nullptr;

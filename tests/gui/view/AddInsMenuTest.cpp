@@ -18,6 +18,7 @@
 #include "commands/CommandTable.h"
 #include "doc/Annotation.h"
 #include "doc/DataDoc.h"
+#include "doc/Marker.h"
 #include "support/KitTestSupport.h"
 #include "support/ShellFixture.h"
 #include "support/SmallRecording.h"
@@ -160,6 +161,38 @@ TEST_F(AddInsMenuTest, AnnotationTraceTypedPastTheLargestIsRefusedAloud)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(shown2.toStdString(), "1");
     EXPECT_EQ(doc->GetNumTraceAnnotations(0), 1);
+}
+
+// In the marker dialog Enter acts as Tab in both boxes: it moves on instead of closing the dialog
+// with a half-typed marker, and OK then files what was typed.
+TEST_F(AddInsMenuTest, EnterInTheMarkerBoxesMovesOnInsteadOfClosing)
+{
+    ASSERT_TRUE(Menu({"Add ins", "Markers", "Add"}));
+    bool openAfterText = false, openAfterTime = false, timeFocused = false;
+    CModalSequence add({[&](QWidget* w) {
+        auto* d = qobject_cast<CMarkerEntry*>(w);
+        ASSERT_NE(d, nullptr) << w->windowTitle().toStdString();
+        d->LabelEdit()->setFocus();
+        QTest::keyClicks(d->LabelEdit(), QStringLiteral("stim"));
+        QTest::keyClick(d->LabelEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        openAfterText = d->isVisible();
+        const QWidget* focus = QApplication::focusWidget();
+        timeFocused = focus && (focus == d->TimeEdit() || d->TimeEdit()->isAncestorOf(focus));
+        Type(d->TimeEdit(), QStringLiteral("250"));
+        QTest::keyClick(d->TimeEdit(), Qt::Key_Enter);
+        QApplication::processEvents();
+        openAfterTime = d->isVisible();
+        if (d->isVisible()) d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }});
+    QTest::mouseClick(view, Qt::LeftButton, {}, DataCentre());
+    ASSERT_TRUE(add.Done());
+    EXPECT_TRUE(openAfterText);
+    EXPECT_TRUE(openAfterTime);
+    EXPECT_TRUE(timeFocused);
+    ASSERT_EQ(doc->GetNumMarkers(), 1);
+    EXPECT_EQ(doc->GetMarker(0)->m_Label, "stim");
+    EXPECT_EQ(doc->GetMarker(0)->m_Time, 250.0);
 }
 
 TEST_F(AddInsMenuTest, ScaleBarAmplitudeAndMeasureBaselineKeepTheirDigits)
