@@ -11,6 +11,7 @@
 #include "doc/DataDoc.h"
 #include "doc/EventChan.h"
 #include "kit/TraceEdit.h"
+#include "scopes/TraceViewClone.h"
 #include "view/Skelmora.h"
 #include "view/TraceRenderer.h"
 #include "view/ViewAnalysisOps.h"
@@ -368,9 +369,16 @@ void CArrayView::PaintCells(QPainter& dc)
         dc.setPen(QColor(192, 192, 192));
         dc.drawRect(plot.adjusted(0, 0, -1, -1));
         const QRect inner = plot.adjusted(1, 1, -2, -2);
-        if (ShowsEvents())
-            if (const int chan = CellEventChan(i); chan >= 0) renderer.DrawEventsInCell(dc, inner, chan);
         renderer.DrawTraceInCell(dc, t, inner);
+        // The events of the trace's channel marked over the trace as its clone marks them.
+        if (ShowsEvents())
+            if (const int chan = CellEventChan(i); chan >= 0) {
+                dc.save();
+                dc.setClipRect(inner);
+                dc.translate(inner.topLeft());
+                DrawCloneEventMarks(dc, *view, *view->GetDocument()->GetEventChan(chan), inner.width());
+                dc.restore();
+            }
         dc.setPen(Qt::black);
         dc.drawText(inner.left() + 2, inner.top() + fm.ascent() + 1, QString::number(t + 1));
     }

@@ -115,6 +115,22 @@ void CTraceViewClone::paintEvent(QPaintEvent*)
     Paint(dc);
 }
 
+void DrawCloneEventMarks(QPainter& dc, const CSkelmora& view, const CEventChan& chan, int w)
+{
+    const int s0 = view.TimeToSample(view.GetStartTime()), s1 = view.TimeToSample(view.GetEndTime());
+    if (s1 <= s0) return;
+    const double pps = double(w) / double(s1 - s0);
+    dc.setPen(GraphPen(PS_SOLID, 1, 0x0000FF));
+    for (int i = 0; i < chan.GetNumEvents(); ++i) {
+        const int start = chan.GetEventStart(i), end = chan.GetEventEnd(i);
+        if (end < s0) continue;
+        if (start > s1) break;
+        const int x1 = int(std::trunc((start - s0) * pps)), x2 = int(std::trunc((end - s0) * pps));
+        const int xe = std::max(x1 + 1, x2);
+        dc.drawPolyline(QPolygon({QPoint(x1, 0), QPoint(x1, 10), QPoint(xe, 10), QPoint(xe, -1)}));
+    }
+}
+
 void CTraceViewClone::Paint(QPainter& dc)
 {
     if (!HasTrace()) {
@@ -133,21 +149,7 @@ void CTraceViewClone::Paint(QPainter& dc)
     const CEventChan* marked = m_pOwnChan                                         ? m_pOwnChan
                                : m_EventChan >= 0 && m_EventChan < kMaxEventChans ? doc.GetEventChan(m_EventChan)
                                                                                   : nullptr;
-    if (marked) {
-        const int s0 = view.TimeToSample(view.GetStartTime()), s1 = view.TimeToSample(view.GetEndTime());
-        if (s1 > s0) {
-            const double pps = double(w) / double(s1 - s0);
-            dc.setPen(GraphPen(PS_SOLID, 1, 0x0000FF));
-            for (int i = 0; i < marked->GetNumEvents(); ++i) {
-                const int start = marked->GetEventStart(i), end = marked->GetEventEnd(i);
-                if (end < s0) continue;
-                if (start > s1) break;
-                const int x1 = int(std::trunc((start - s0) * pps)), x2 = int(std::trunc((end - s0) * pps));
-                const int xe = std::max(x1 + 1, x2);
-                dc.drawPolyline(QPolygon({QPoint(x1, 0), QPoint(x1, 10), QPoint(xe, 10), QPoint(xe, -1)}));
-            }
-        }
-    }
+    if (marked) DrawCloneEventMarks(dc, view, *marked, w);
     for (std::size_t i = 0; i < m_Lines.size(); ++i) {
         CDragLine* line = m_Lines[i].get();
         if (!line->m_bVisible) continue;

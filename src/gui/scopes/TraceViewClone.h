@@ -17,6 +17,10 @@ class CEventChan;
 class CSkelmora;
 class QPainter;
 
+// The events of chan in the view's time window as the clone marks them: a red bracket along the top
+// of an area w pixels wide, from each event's start to its end (at least one pixel).
+void DrawCloneEventMarks(QPainter& dc, const CSkelmora& view, const CEventChan& chan, int w);
+
 class CTraceViewClone : public QWidget {
     Q_OBJECT
 public:

@@ -55,9 +55,6 @@ public:
     // One trace over the view's time window, scaled to cell (its axis' limits over the cell's
     // height), clipped to the cell; the matrix view draws its cells with it.
     void DrawTraceInCell(QPainter& dc, int trace, const QRect& cell);
-    // The shown event channels over the view's time window across cell, one row each from the
-    // cell's bottom up; onlyChan >= 0: that channel alone, shown in the view or not.
-    void DrawEventsInCell(QPainter& dc, const QRect& cell, int onlyChan = -1);
     // The slider thumb as the last RenderTo drew it; empty when the slider was not drawn.
     const std::optional<CRect>& SliderThumb() const { return m_SliderThumb; }
 

@@ -244,27 +244,6 @@ void CTraceRenderer::DrawEventGlyphs(QPainter& dc, const CEventChan& ch, const C
     }
 }
 
-void CTraceRenderer::DrawEventsInCell(QPainter& dc, const QRect& cell, int onlyChan)
-{
-    const CDataDoc& doc = *m_View.GetDocument();
-    const CTimeWindow w = m_View.GetTimeWindow();
-    const CRect area(cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1);
-    // One channel named is drawn whether or not the view shows it; otherwise the channels it shows.
-    const bool one = onlyChan >= 0 && onlyChan < kMaxEventChans;
-    const int first = one ? onlyChan : 0;
-    const int chans = one ? onlyChan + 1 : std::clamp(EventChannelNumber, 0, kMaxEventChans);
-    dc.save();
-    dc.setClipRect(cell, Qt::IntersectClip);
-    int y = cell.bottom() - 2;
-    for (int c = first; c < chans && y - 10 > cell.top(); ++c) {
-        const CEventChan& ch = *doc.GetEventChan(c);
-        if (ch.GetNumEvents() == 0 || (!one && !ch.IsShown())) continue;
-        DrawEventGlyphs(dc, ch, BuildEventChanGlyphs(ch, y, area, w, m_View.GetSampleInterval(), 0, -1));
-        y -= 12;
-    }
-    dc.restore();
-}
-
 void CTraceRenderer::DrawEventChannels(QPainter& dc)
 {
     const CDataDoc& doc = *m_View.GetDocument();

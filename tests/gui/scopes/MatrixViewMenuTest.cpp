@@ -246,12 +246,13 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
         EXPECT_GT(countIn(cell, colour), cell.width() / 2);
     }
 
-    // Events in channels a (parent trace 3) and b (parent trace 0), channel b hidden in the main
-    // view: the cell of trace 0 draws channel b's line along its foot all the same, the cell of trace
-    // 3 channel a's (the boxes of samples 500 to 700 rise from it), each only its own.
+    // Events in channels a (parent trace 3, samples 500 to 700) and b (parent trace 0, 100 to 300),
+    // channel b hidden in the main view: the cell of trace 0 marks channel b's event all the same,
+    // the cell of trace 3 channel a's, each only its own, as the trace's clone marks them: a red
+    // bracket 10 pixels below the cell's top from the event's start to its end.
     EXPECT_TRUE(matrix->ShowsEvents());
     doc->EventChans().AddEvent(0, std::make_unique<CEventSK>(500, 700, 0.0f, 0, 0));
-    doc->EventChans().AddEvent(1, std::make_unique<CEventSK>(500, 700, 0.0f, 0, 0));
+    doc->EventChans().AddEvent(1, std::make_unique<CEventSK>(100, 300, 0.0f, 0, 0));
     doc->GetEventChan(0)->SetParentTrace(3);
     doc->GetEventChan(1)->SetParentTrace(0);
     doc->GetEventChan(1)->SetColour(RGB(0, 160, 0));
@@ -262,19 +263,26 @@ TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView
     EXPECT_EQ(matrix->CellEventChan(4), 0);
     EXPECT_EQ(matrix->CellEventChan(1), -1);
     const QImage withEvents = matrix->CellArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const auto footCount = [&](int i, int chan) {
+    const int s0 = view->TimeToSample(view->GetStartTime()), s1 = view->TimeToSample(view->GetEndTime());
+    // The red pixels of a cell's bracket row, inside and outside the columns from first to last.
+    const auto bracketRow = [&](int i, int first, int last) {
         const QRect inner = matrix->CellPlotRect(i).adjusted(1, 1, -2, -2);
-        const QRgb colour = CClrButton::ToQColor(doc->GetEventChan(chan)->GetColour()).rgb();
-        int n = 0;
-        for (int x = inner.left(); x <= inner.right(); ++x)
-            n += withEvents.pixel(x, inner.bottom() - 2) == colour ? 1 : 0;
-        return std::make_pair(n, inner.width());
+        int in = 0, out = 0;
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const bool red = withEvents.pixel(x, inner.top() + 10) == qRgb(255, 0, 0);
+            const int dx = x - inner.left();
+            (dx >= first && dx <= last ? in : out) += red ? 1 : 0;
+        }
+        return std::make_pair(in, out);
     };
-    for (const auto& [cell, chan, other] : {std::tuple{0, 1, 0}, std::tuple{4, 0, 1}}) {
-        const auto [n, width] = footCount(cell, chan);
-        EXPECT_GT(n, width / 2) << "cell " << cell;
-        EXPECT_EQ(footCount(cell, other).first, 0) << "cell " << cell;
+    for (const auto& [cell, start, end] : {std::tuple{0, 100, 300}, std::tuple{4, 500, 700}}) {
+        const double pps = double(matrix->CellPlotRect(cell).width() - 3) / double(s1 - s0);
+        const int x1 = int((start - s0) * pps), xe = std::max(x1 + 1, int((end - s0) * pps));
+        const auto [in, out] = bracketRow(cell, x1, xe);
+        EXPECT_GE(in, xe - x1) << "cell " << cell;
+        EXPECT_EQ(out, 0) << "cell " << cell;
     }
+    EXPECT_EQ(bracketRow(1, 0, -1).second, 0) << "a cell whose trace is no channel's parent";
     // "Show events" off: no cell draws events.
     matrix->findChild<QCheckBox*>(QStringLiteral("showEvents"))->click();
     EXPECT_FALSE(matrix->ShowsEvents());
