@@ -18,8 +18,8 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 
-extern const char* const kClusterTracesTooFewText;   // "You need at least as many traces as your ..."
-extern const char* const kClusterTracesTimeText;     // "The End time must be greater than the Start ..."
+extern const char* const kClusterTracesTooFewText;         // "You need at least as many traces as your ..."
+extern const char* const kClusterTracesTimeText;           // "The End time must be greater than the Start ..."
 extern const char* const kClusterTracesStartPastEndText;   // a window starting after the recording
 
 class CClusterTraces : public CGeneric3DSelGraph {
