@@ -102,15 +102,12 @@ void TypeOver(Box* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
-// Replaces the edit's text by typing, then presses key (Enter or Tab) to leave it.
+// Replaces the edit's text by typing, then presses key (Enter or Tab) to leave it. The edit has the
+// focus first, as a user's click gives it: in a dialog just shown it may not have taken it yet, and
+// the key would then leave nothing.
 inline void TypeAndPress(QLineEdit* e, const QString& text, Qt::Key key)
 {
-    QWidget* window = e->window();
-    if (!window->isActiveWindow()) {
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    e->setFocus();
+    EXPECT_TRUE(FocusInto(e));
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
     if (!text.isEmpty()) QTest::keyClicks(e, text);

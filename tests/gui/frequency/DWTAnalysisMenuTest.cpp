@@ -260,10 +260,6 @@ TEST_F(DWTAnalysisMenuTest, TypedRelativeStartSelectsTheCoefficientStartingThere
         ASSERT_EQ(dlg->GetN(), 32);
         auto* relStart = dlg->findChild<CEditEnter*>(QStringLiteral("relStart"));
         ASSERT_NE(relStart, nullptr);
-        // The box has the focus before the first entry, as a user's click gives it: a dialog just
-        // shown may not have taken it yet, and the first Tab would then leave nothing.
-        relStart->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([relStart] { return relStart->hasFocus(); }));
         const struct {
             const char* text;
             int position;
