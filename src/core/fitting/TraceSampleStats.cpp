@@ -17,16 +17,25 @@ namespace {
 
 constexpr int kReadBlock = 32768;
 
-// The sample at or before a time; a time on a sample (within a millionth of an interval) is that
-// sample, also when the decimal typed is not exact in binary (2.3 ms / 0.1 ms is 22.999...).
+// The sample at or before a time, held to the int range (negative times: 0).
 int TruncSample(double ms, double dt)
 {
-    const double s = std::floor(ms / dt + 1e-6);
+    const double s = SampleAtOrBefore(ms, dt);
     if (!(s > 0.0)) return 0;
     return s >= 2147483647.0 ? 2147483647 : int(s);
 }
 
 }   // namespace
+
+double SampleAtOrBefore(double ms, double dt)
+{
+    return std::floor(ms / dt + 1e-6);
+}
+
+double SampleAtOrAfter(double ms, double dt)
+{
+    return std::ceil(ms / dt - 1e-6);
+}
 
 std::vector<CSampleRun> TraceStatsRuns(const CDataDoc& doc, const STraceRegion& region)
 {

@@ -25,6 +25,12 @@ struct STraceRegion {
     int m_GateChan = 0;
 };
 
+// A time in ms at sample interval dt as the sample at or before it (after it), in whole intervals,
+// not clamped. A time within a millionth of an interval of a sample is on it, also when the decimal
+// typed is not exact in binary (2.3 ms / 0.1 ms is 22.999..., 5 ms / 0.1 ms leaves a remainder).
+double SampleAtOrBefore(double ms, double dt);
+double SampleAtOrAfter(double ms, double dt);
+
 // The runs of the region: whole file [0, samples of trace 0); a time window [trunc(start / dt),
 // trunc(end / dt)) clamped to the data; a gate channel one run per event.
 std::vector<CSampleRun> TraceStatsRuns(const CDataDoc& doc, const STraceRegion& region);

@@ -22,11 +22,9 @@ std::vector<CSampleRun> TraceValueRuns(const CDataDoc& doc, const STraceRegion& 
     const int n = doc.GetNumTraces() > 0 ? doc.GetNumSamples(0) : 0;
     const double dt = doc.GetSampleInterval();
     const double t0 = std::max(0.0, region.m_StartMs), t1 = std::max(0.0, region.m_EndMs);
-    // A start between two samples begins at the next one; an end on a sample includes it. A time
-    // within a millionth of an interval of a sample is on it: decimals typed for sample times are not
-    // exact in binary (5 ms / 0.1 ms leaves a remainder, 5.3 ms / 0.1 ms is 52.999...).
-    const double first = std::ceil(t0 / dt - 1e-6);
-    double last = std::floor(t1 / dt + 1e-6) + 1.0;
+    // A start between two samples begins at the next one; an end on a sample includes it.
+    const double first = SampleAtOrAfter(t0, dt);
+    double last = SampleAtOrBefore(t1, dt) + 1.0;
     if (last > n) {
         Host().MessageBox(kTraceValueEndTruncated, MB_OK | MB_ICONEXCLAMATION);
         last = n;
