@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <string_view>
 
@@ -87,6 +88,13 @@ bool ScanFloatPrefix(const std::string& text, float& value)
     if (end == text.c_str()) return false;
     value = v;   // out of range reads as +-HUGE_VALF or 0, as scanf gives; the range checks refuse it
     return true;
+}
+
+bool ExceedsFloat(const std::string& text)
+{
+    char* end = nullptr;
+    const double v = strtod_l(text.c_str(), &end, CLocale());
+    return end != text.c_str() && std::isfinite(v) && std::fabs(v) > double(std::numeric_limits<float>::max());
 }
 
 bool ScanDoubleStrict(const std::string& text, double& value)

@@ -15,6 +15,9 @@ bool ScanIntUnlessReal(const std::string& text, int& value);
 // As scanf("%f"): leading white space, then the longest number (decimal, exponent, hexadecimal,
 // "inf", "nan"); anything after it is ignored. False when no number starts the text.
 bool ScanFloatPrefix(const std::string& text, float& value);
+// True when the number that starts text (as ScanFloatPrefix reads it) is finite but beyond the
+// largest float: a number a float box cannot hold, rather than "inf" or "nan".
+bool ExceedsFloat(const std::string& text);
 // The strict test of the double exchanges: blanks and tabs, a number, blanks and tabs, the end.
 // A number that reads as exactly 0 counts only when the text (after leading blanks) starts with
 // "0" or "-0", so "0.0" is a number and ".0" is not.

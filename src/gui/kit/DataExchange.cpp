@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include <QAbstractButton>
@@ -128,6 +129,18 @@ void MarkNumberRange(QWidget* control, double min, double max, int digits)
     edit->setProperty(kNumberDigits, digits);
 }
 
+// Why a box refuses a number that reads as no finite value: a float box given a finite number
+// beyond a float's range says the range, as for any number outside a box's range; "nan" and "inf"
+// are no number a setting can take.
+std::string NotFiniteMessage(int kind, const std::string& text)
+{
+    if ((kind == kFloatBox || kind == kFloatPrefixBox) && ExceedsFloat(text)) {
+        const double most = std::numeric_limits<float>::max();
+        return RealRangeMessage(-most, most, 6);
+    }
+    return kFiniteRealMessage;
+}
+
 } // namespace
 
 bool IsExchangedNumberBox(const QLineEdit* box)
@@ -171,7 +184,7 @@ QString NumberBoxRefusal(const QLineEdit* box)
         break;
     }
     if (!read) return QString::fromLatin1(kind == kWholeBox ? kParseIntMessage : kParseRealMessage);
-    if (!std::isfinite(v)) return QString::fromLatin1(kFiniteRealMessage);
+    if (!std::isfinite(v)) return QString::fromStdString(NotFiniteMessage(kind, Text(box)));
     const QVariant range = box->property(kNumberRange);
     if (!range.isValid()) return {};
     const QPointF r = range.toPointF();
@@ -238,7 +251,7 @@ void ExchangeNumber(CDataExchange* pDX, QLineEdit* edit, T& value, ENumberBox ki
         // text is no number.
         if (IsComputedBox(edit) && !(read && finite)) return;
         if (!read) Refuse(pDX, edit, message);
-        if (!finite) Refuse(pDX, edit, kFiniteRealMessage);
+        if (!finite) Refuse(pDX, edit, NotFiniteMessage(kind, Text(edit, maxChars)).c_str());
         value = v;
     } else {
         Show(edit, format(value));

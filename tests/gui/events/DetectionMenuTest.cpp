@@ -348,8 +348,9 @@ TEST_F(DetectionMenuTest, ThresholdHugeDurationsActAsUnbounded)
     dlg->m_pOkButton->click();
 }
 
-// "nan" and "inf" typed into a level scan as numbers but are no level: refused with a message, the
-// level keeps its value, and Analyse writes what the last good levels find.
+// "nan" and "inf" typed into a level scan as numbers but are no level, and 1e39 is a finite number
+// no float holds: each refused with a message that says which, the level keeps its value, and
+// Analyse writes what the last good levels find.
 TEST_F(DetectionMenuTest, ThresholdLevelsRefuseNaNAndInfinity)
 {
     auto* dlg = OpenThresholdOnTheWholeRecording();
@@ -357,12 +358,17 @@ TEST_F(DetectionMenuTest, ThresholdLevelsRefuseNaNAndInfinity)
     Pump();
     Type(dlg->m_pLevel[0], "1");
     Type(dlg->m_pLevel[1], "0.5");
-    for (const char* text : {"nan", "inf", "-Infinity", "1e39"}) {
+    const std::string beyondFloat = "Please enter a number between -3.40282e+38 and 3.40282e+38.";
+    const std::pair<const char*, std::string> rows[] = {
+        {"nan", kFiniteRealMessage}, {"inf", kFiniteRealMessage}, {"-Infinity", kFiniteRealMessage},
+        {"1e39", beyondFloat},       {"-3.5e38", beyondFloat},
+    };
+    for (const auto& [text, message] : rows) {
         SCOPED_TRACE(text);
         CMessageCatcher catcher;
         Type(dlg->m_pLevel[0], text);
         ASSERT_TRUE(catcher.WaitFor(1));
-        EXPECT_EQ(catcher.Last().toStdString(), kFiniteRealMessage);
+        EXPECT_EQ(catcher.Last().toStdString(), message);
         EXPECT_EQ(dlg->Settings().m_fOnPos, 1.0f);
     }
     Type(dlg->m_pLevel[0], "1");
