@@ -267,11 +267,18 @@ public:
                 return frame.isActiveWindow();
             },
             5000);
-        for (CChildFrame* child : frame.GetChildFrames())
+        return ActivateNow(doc);
+    }
+    // Triggers the Window menu's entry for doc at once, whichever window is active (before runs just
+    // ahead of the trigger); false when doc has no window or it is not the active document after.
+    bool ActivateNow(CDocument* doc, const std::function<void()>& before = {})
+    {
+        for (CChildFrame* child : Frame().GetChildFrames())
             if (child->GetDocument() == doc) {
                 // The Window menu lists the document windows as it is about to show.
                 QAction* entry = WindowMenuEntry(child->windowTitle());
                 if (!entry) return false;
+                if (before) before();
                 entry->trigger();
                 Settle();
                 return m_Shell.GetActiveDocument() == doc;
