@@ -19,6 +19,7 @@
 #include "scopes/AcqScope.h"
 #include "support/KitTestSupport.h"
 #include "support/ScriptedHost.h"
+#include "view/TimeWindow.h"
 #include "view/VertAxis.h"
 
 // Blocks of f32 values, one channel.
@@ -216,4 +217,43 @@ TEST_F(AcqScopeDlgTest, StartLabelShowsWhole)
     EXPECT_GE(label.width(), QFontMetrics(scope->LabelFont()).horizontalAdvance(QStringLiteral("Start (re trig)")));
     // It ends left of the start edit beside it, which would otherwise hide its last letters.
     EXPECT_LT(label.right(), scope->GetStartEdit()->geometry().left());
+}
+
+// "><" doubles the duration only while the sweep still fits the recording it shows (the screen in
+// single-sweep mode, else the time limit): at 0.1 ms with 60 s it stops at 32,768 ms (327,681
+// samples, start -16,384 ms), disabled; before, it went on doubling until the sample count wrapped
+// to a negative duration. "<>" brings it back down and enables it again.
+TEST_F(AcqScopeDlgTest, LongerStopsAtTheRecordingsLength)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    QPushButton* longer = m_Dlg->Button(CAcqScopeDlg::IDC_LONGER);
+    QPushButton* shorter = m_Dlg->Button(CAcqScopeDlg::IDC_SHORTER);
+    struct Case {
+        int sweepMode;
+        double recordSecs;
+        double screenMs;
+        int presses;
+        float duration;
+    };
+    const Case cases[] = {
+        {2, 60.0, 100.0, 13, 32768.0f},   // scroll: the time limit
+        {1, 0.05, 100.0, 3, 32.0f},       // refresh: the time limit
+        {0, 60.0, 100.0, 4, 64.0f},       // single sweep: the 100 ms on the screen
+    };
+    for (const Case& c : cases) {
+        m_Doc.m_nSweepMode = c.sweepMode;
+        m_Doc.m_dRecordSecs = c.recordSecs;
+        ASSERT_TRUE(m_View->SetTimeWindow(CTimeWindow{0.0, c.screenMs}));
+        while (scope->GetSweepDuration() > 4.0f) shorter->click();
+        ASSERT_FLOAT_EQ(scope->GetSweepDuration(), 4.0f);
+        int presses = 0;
+        for (; presses < 16 && longer->isEnabled(); ++presses) longer->click();
+        EXPECT_EQ(presses, c.presses) << c.sweepMode;
+        EXPECT_FLOAT_EQ(scope->GetSweepDuration(), c.duration) << c.sweepMode;
+        EXPECT_FLOAT_EQ(scope->GetSweepStart(), -c.duration / 2.0f) << c.sweepMode;
+        EXPECT_EQ(scope->GetSweepLength(), int(std::lround(c.duration * 10.0f)) + 1) << c.sweepMode;
+        EXPECT_FALSE(longer->isEnabled()) << c.sweepMode;
+        shorter->click();
+        EXPECT_TRUE(longer->isEnabled()) << c.sweepMode;
+    }
 }
