@@ -263,6 +263,11 @@ void CAcqScopeDlg::ScaleDuration(float factor)
     const float ratio = duration > 0.0f ? start / duration : 0.0f;
     m_pScope->SetSweepDuration(duration * factor, false);
     m_pScope->SetSweepStart(ratio * m_pScope->GetSweepDuration(), false);
+    // The start rounded to whole samples may land on -duration (a sweep of one interval from half an
+    // interval before the trigger): the trigger needs the sample after the crossing in the sweep.
+    const int n = m_pScope->GetSweepLength();
+    if (n >= 2 && m_pScope->GetPreTrigger() > n - 2)
+        m_pScope->SetSweepStart(-float(n - 2) * m_pScope->GetSweepDuration() / float(n - 1), false);
     m_pScope->update();
     UpdateShiftButtons();
 }

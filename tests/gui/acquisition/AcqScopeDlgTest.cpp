@@ -257,3 +257,23 @@ TEST_F(AcqScopeDlgTest, LongerStopsAtTheRecordingsLength)
         EXPECT_TRUE(longer->isEnabled()) << c.sweepMode;
     }
 }
+
+// "<>" down to one sample interval and "><" back keep the trigger inside the sweep, so that the
+// threshold trigger still fires: the start never reaches -duration (before, a start of -0.1 ms at
+// 0.1 ms stayed at -duration on every doubling, the trigger never fired and "<" could not move it).
+TEST_F(AcqScopeDlgTest, DurationButtonsKeepTheTriggerInsideTheSweep)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    std::vector<float> block(100);
+    for (int i = 0; i < 100; ++i)
+        block[std::size_t(i)] = float(500.0 * std::sin(2.0 * std::numbers::pi * (i + 0.3) / 50.0));
+    const auto value = [&](int, int i) { return block[std::size_t(i)]; };
+    for (int i = 0; i < 6; ++i) m_Dlg->Button(CAcqScopeDlg::IDC_SHORTER)->click();
+    ASSERT_EQ(scope->GetSweepLength(), 2);
+    for (int presses = 0; presses < 3; ++presses) {
+        EXPECT_GT(scope->GetSweepStart(), -scope->GetSweepDuration()) << scope->GetSweepDuration();
+        EXPECT_LE(scope->GetPreTrigger(), scope->GetSweepLength() - 2);
+        EXPECT_EQ(scope->ProcessBuf(100, value, 0, 0.0f, 0, false), 1) << scope->GetSweepDuration();
+        m_Dlg->Button(CAcqScopeDlg::IDC_LONGER)->click();
+    }
+}
