@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 #include "acquisition/AcqView.h"
 #include "kit/SpinButton.h"
 #include "kit/TraceEdit.h"
+#include "platform/PageMemory.h"
 #include "scopes/AcqScope.h"
 #include "view/VertAxis.h"
 
@@ -234,14 +237,37 @@ void CAcqScopeDlg::UpdateShiftButtons()
     // "<" while a further step still leaves the trigger inside; ">" while it leaves some sweep after it.
     m_pLessPre->setEnabled(start + duration / 10.0f < -1e-6f);
     m_pMorePre->setEnabled(start - duration / 10.0f > -duration + 1e-6f);
+    m_pLonger->setEnabled(CanLengthen());
+}
+
+// A doubled sweep must fit the recording it is cut from (a longer one could never fill), stay an
+// int count of samples, and leave its buffers (one per trace, the sweep copy and its points) within
+// the machine's memory.
+bool CAcqScopeDlg::CanLengthen() const
+{
+    if (!m_pView) return false;
+    const double dt = m_pView->GetSampleInterval();
+    if (!(dt > 0.0)) return false;
+    const double doubled = double(float(double(m_pScope->GetSweepDuration() * 2.0f) / dt));
+    const double recording = std::floor(m_pView->GetRecordingSpanMs() / dt + 0.5);
+    if (!(doubled < double(std::numeric_limits<int>::max() - 256)) || doubled > recording) return false;
+    const double bytes = (doubled + 1.0) * (double(m_pView->GetNumTraces()) * sizeof(float) + sizeof(float) + 8.0);
+    const std::int64_t physical = PhysicalMemoryBytes();
+    return physical <= 0 || bytes <= double(physical);
 }
 
 void CAcqScopeDlg::ScaleDuration(float factor)
 {
+    if (factor > 1.0f && !CanLengthen()) return;
     const float start = m_pScope->GetSweepStart(), duration = m_pScope->GetSweepDuration();
     const float ratio = duration > 0.0f ? start / duration : 0.0f;
     m_pScope->SetSweepDuration(duration * factor, false);
     m_pScope->SetSweepStart(ratio * m_pScope->GetSweepDuration(), false);
+    // The start rounded to whole samples may land on -duration (a sweep of one interval from half an
+    // interval before the trigger): the trigger needs the sample after the crossing in the sweep.
+    const int n = m_pScope->GetSweepLength();
+    if (n >= 2 && m_pScope->GetPreTrigger() > n - 2)
+        m_pScope->SetSweepStart(-float(n - 2) * m_pScope->GetSweepDuration() / float(n - 1), false);
     m_pScope->update();
     UpdateShiftButtons();
 }

@@ -66,6 +66,8 @@ private:
     void OnLessPre();
     void OnMorePre();
     void ScaleDuration(float factor);
+    // Whether "><" may double the duration (see the definition).
+    bool CanLengthen() const;
     void UpdateShiftButtons();
     void OnClose();
 

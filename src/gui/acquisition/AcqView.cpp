@@ -74,6 +74,11 @@ int CAcqView::GetSweepMode() const
     return m_AcqDoc.m_nSweepMode;
 }
 
+double CAcqView::GetRecordingSpanMs() const
+{
+    return GetSweepMode() == 0 ? GetEndTime() - GetStartTime() : m_AcqDoc.m_dRecordSecs * 1000.0;
+}
+
 float CAcqView::GetSampleValue(const std::uint8_t* block, int ch, int frame) const
 {
     (void)block;
@@ -135,8 +140,7 @@ bool CAcqView::StartRecording(bool monitor)
     ComputeChannelScales();
     ComputePixelsPerFrame();
     const double dt = doc.GetSampleInterval();
-    const double span = GetSweepMode() == 0 ? GetEndTime() - GetStartTime() : doc.m_dRecordSecs * 1000.0;
-    m_nWantedFrames = std::uint64_t(std::llround(span / dt)) + 1;
+    m_nWantedFrames = std::uint64_t(std::llround(GetRecordingSpanMs() / dt)) + 1;
     m_nFrameBytes = std::uint32_t(doc.RecordedBytesPerSample() * doc.GetNumTraces());
     m_nBlockBytes = device->GetBlockBytes();
     if (m_nFrameBytes == 0 || m_nBlockBytes < m_nFrameBytes || m_nBlockBytes % m_nFrameBytes != 0) {

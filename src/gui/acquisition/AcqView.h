@@ -109,6 +109,8 @@ public:
     bool StartRecording(bool monitor);
     CAcqDoc& GetAcqDocument() const { return m_AcqDoc; }
     int GetSweepMode() const;
+    // How long the next recording lasts, in ms: the screen in single-sweep mode, else the time limit.
+    double GetRecordingSpanMs() const;
     CAcqRecorder& GetRecorder() { return m_Recorder; }
     // Handles what the recording threads reported (the event loop calls it after a wake-up; tests
     // may call it after waiting).

@@ -19,6 +19,7 @@
 #include "scopes/AcqScope.h"
 #include "support/KitTestSupport.h"
 #include "support/ScriptedHost.h"
+#include "view/TimeWindow.h"
 #include "view/VertAxis.h"
 
 // Blocks of f32 values, one channel.
@@ -216,4 +217,63 @@ TEST_F(AcqScopeDlgTest, StartLabelShowsWhole)
     EXPECT_GE(label.width(), QFontMetrics(scope->LabelFont()).horizontalAdvance(QStringLiteral("Start (re trig)")));
     // It ends left of the start edit beside it, which would otherwise hide its last letters.
     EXPECT_LT(label.right(), scope->GetStartEdit()->geometry().left());
+}
+
+// "><" doubles the duration only while the sweep still fits the recording it shows (the screen in
+// single-sweep mode, else the time limit): at 0.1 ms with 60 s it stops at 32,768 ms (327,681
+// samples, start -16,384 ms), disabled; before, it went on doubling until the sample count wrapped
+// to a negative duration. "<>" brings it back down and enables it again.
+TEST_F(AcqScopeDlgTest, LongerStopsAtTheRecordingsLength)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    QPushButton* longer = m_Dlg->Button(CAcqScopeDlg::IDC_LONGER);
+    QPushButton* shorter = m_Dlg->Button(CAcqScopeDlg::IDC_SHORTER);
+    struct Case {
+        int sweepMode;
+        double recordSecs;
+        double screenMs;
+        int presses;
+        float duration;
+    };
+    const Case cases[] = {
+        {2, 60.0, 100.0, 13, 32768.0f},   // scroll: the time limit
+        {1, 0.05, 100.0, 3, 32.0f},       // refresh: the time limit
+        {0, 60.0, 100.0, 4, 64.0f},       // single sweep: the 100 ms on the screen
+    };
+    for (const Case& c : cases) {
+        m_Doc.m_nSweepMode = c.sweepMode;
+        m_Doc.m_dRecordSecs = c.recordSecs;
+        ASSERT_TRUE(m_View->SetTimeWindow(CTimeWindow{0.0, c.screenMs}));
+        while (scope->GetSweepDuration() > 4.0f) shorter->click();
+        ASSERT_FLOAT_EQ(scope->GetSweepDuration(), 4.0f);
+        int presses = 0;
+        for (; presses < 16 && longer->isEnabled(); ++presses) longer->click();
+        EXPECT_EQ(presses, c.presses) << c.sweepMode;
+        EXPECT_FLOAT_EQ(scope->GetSweepDuration(), c.duration) << c.sweepMode;
+        EXPECT_FLOAT_EQ(scope->GetSweepStart(), -c.duration / 2.0f) << c.sweepMode;
+        EXPECT_EQ(scope->GetSweepLength(), int(std::lround(c.duration * 10.0f)) + 1) << c.sweepMode;
+        EXPECT_FALSE(longer->isEnabled()) << c.sweepMode;
+        shorter->click();
+        EXPECT_TRUE(longer->isEnabled()) << c.sweepMode;
+    }
+}
+
+// "<>" down to one sample interval and "><" back keep the trigger inside the sweep, so that the
+// threshold trigger still fires: the start never reaches -duration (before, a start of -0.1 ms at
+// 0.1 ms stayed at -duration on every doubling, the trigger never fired and "<" could not move it).
+TEST_F(AcqScopeDlgTest, DurationButtonsKeepTheTriggerInsideTheSweep)
+{
+    CAcqScope* scope = m_Dlg->GetScope();
+    std::vector<float> block(100);
+    for (int i = 0; i < 100; ++i)
+        block[std::size_t(i)] = float(500.0 * std::sin(2.0 * std::numbers::pi * (i + 0.3) / 50.0));
+    const auto value = [&](int, int i) { return block[std::size_t(i)]; };
+    for (int i = 0; i < 6; ++i) m_Dlg->Button(CAcqScopeDlg::IDC_SHORTER)->click();
+    ASSERT_EQ(scope->GetSweepLength(), 2);
+    for (int presses = 0; presses < 3; ++presses) {
+        EXPECT_GT(scope->GetSweepStart(), -scope->GetSweepDuration()) << scope->GetSweepDuration();
+        EXPECT_LE(scope->GetPreTrigger(), scope->GetSweepLength() - 2);
+        EXPECT_EQ(scope->ProcessBuf(100, value, 0, 0.0f, 0, false), 1) << scope->GetSweepDuration();
+        m_Dlg->Button(CAcqScopeDlg::IDC_LONGER)->click();
+    }
 }
