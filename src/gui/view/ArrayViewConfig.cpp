@@ -6,27 +6,22 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "kit/ExTooltipDialog.h"
+#include "kit/DataExchange.h"
+#include "kit/EditEnter.h"
 
-CArrayViewConfig::CArrayViewConfig(int numTraces, QWidget* parent) : QDialog(parent)
+CArrayViewConfig::CArrayViewConfig(int numTraces, QWidget* parent) : CExTooltipDialog(parent)
 {
     setWindowTitle(QStringLiteral("Configure Trace Matrix View"));
     setObjectName(QStringLiteral("CArrayViewConfig"));
     FitCaption(this);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    const auto spin = [this] {
-        auto* s = new QSpinBox(this);
-        s->setRange(1, 100);
-        return s;
-    };
-    m_pRows = spin();
-    m_pCols = spin();
-    m_pStart = spin();
+    m_pRows = new CEditEnter(this);
+    m_pCols = new CEditEnter(this);
+    m_pStart = new CEditEnter(this);
     form->addRow(QStringLiteral("Rows"), m_pRows);
     form->addRow(QStringLiteral("Columns"), m_pCols);
     auto* order = new QHBoxLayout;
@@ -55,26 +50,36 @@ CArrayViewConfig::CArrayViewConfig(int numTraces, QWidget* parent) : QDialog(par
     connect(buttons, &QDialogButtonBox::rejected, this, &CArrayViewConfig::reject);
     // Blank corners set with the first trace in the top-left cell: that corner stays free too.
     connect(m_pCorners, &QCheckBox::clicked, this, [this](bool on) {
-        if (on && m_pStart->value() == 1) m_pStart->setValue(2);
+        if (on && m_pStart->text().trimmed() == QStringLiteral("1")) m_pStart->setText(QStringLiteral("2"));
     });
 }
 
 int CArrayViewConfig::DoModal()
 {
-    m_pRows->setValue(std::clamp(m_Rows, 1, 100));
-    m_pCols->setValue(std::clamp(m_Cols, 1, 100));
-    (m_Order == 1 ? m_pByCols : m_pByRows)->setChecked(true);
-    m_pStart->setValue(std::clamp(m_StartCell, 1, 100));
-    m_pCorners->setChecked(m_BlankCorners);
-    return exec() == QDialog::Accepted ? 1 : 2;
+    return CExTooltipDialog::DoModal() == IDOK ? 1 : 2;
 }
 
-void CArrayViewConfig::accept()
+bool CArrayViewConfig::OnInitDialog()
 {
-    m_Rows = m_pRows->value();
-    m_Cols = m_pCols->value();
-    m_Order = m_pByCols->isChecked() ? 1 : 0;
-    m_StartCell = m_pStart->value();
-    m_BlankCorners = m_pCorners->isChecked();
-    QDialog::accept();
+    CExTooltipDialog::OnInitDialog();
+    m_Rows = std::clamp(m_Rows, 1, 100);
+    m_Cols = std::clamp(m_Cols, 1, 100);
+    m_StartCell = std::clamp(m_StartCell, 1, 100);
+    UpdateData(false);
+    return true;
+}
+
+void CArrayViewConfig::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, m_pRows, m_Rows);
+    DDV_MinMaxInt(pDX, m_pRows, m_Rows, 1, 100);
+    DDX_Text(pDX, m_pCols, m_Cols);
+    DDV_MinMaxInt(pDX, m_pCols, m_Cols, 1, 100);
+    if (pDX->m_bSaveAndValidate)
+        m_Order = m_pByCols->isChecked() ? 1 : 0;
+    else
+        (m_Order == 1 ? m_pByCols : m_pByRows)->setChecked(true);
+    DDX_Text(pDX, m_pStart, m_StartCell);
+    DDV_MinMaxInt(pDX, m_pStart, m_StartCell, 1, 100);
+    DDX_Check(pDX, m_pCorners, m_BlankCorners);
 }

@@ -2,15 +2,15 @@
 // CArrayViewConfig ("Configure Trace Matrix View"): the matrix view's layout: rows and columns (1 to
 // 100), trace order (by rows or by columns), the starting cell (1 to 100) and blank corners, beside
 // the number of traces of the recording (read only). Setting blank corners moves a starting cell of 1
-// to 2.
-#include <QDialog>
+// to 2. A number typed outside its range is refused with the range message and the dialog stays.
+#include "kit/ExTooltipDialog.h"
 
+class CEditEnter;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
-class QSpinBox;
 
-class CArrayViewConfig : public QDialog {
+class CArrayViewConfig : public CExTooltipDialog {
     Q_OBJECT
 public:
     CArrayViewConfig(int numTraces, QWidget* parent = nullptr);
@@ -22,23 +22,27 @@ public:
     int m_StartCell = 1;
     bool m_BlankCorners = false;
 
+    // 1 for OK, 2 for Cancel.
     int DoModal();
-    void accept() override;
 
-    QSpinBox* RowsEdit() const { return m_pRows; }
-    QSpinBox* ColsEdit() const { return m_pCols; }
+    CEditEnter* RowsEdit() const { return m_pRows; }
+    CEditEnter* ColsEdit() const { return m_pCols; }
     QRadioButton* ByRowsButton() const { return m_pByRows; }
     QRadioButton* ByColumnsButton() const { return m_pByCols; }
-    QSpinBox* StartCellEdit() const { return m_pStart; }
+    CEditEnter* StartCellEdit() const { return m_pStart; }
     QCheckBox* BlankCornersCheck() const { return m_pCorners; }
     QLineEdit* TraceCountEdit() const { return m_pShown; }
 
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
 private:
-    QSpinBox* m_pRows = nullptr;
-    QSpinBox* m_pCols = nullptr;
+    CEditEnter* m_pRows = nullptr;
+    CEditEnter* m_pCols = nullptr;
     QRadioButton* m_pByRows = nullptr;
     QRadioButton* m_pByCols = nullptr;
-    QSpinBox* m_pStart = nullptr;
+    CEditEnter* m_pStart = nullptr;
     QCheckBox* m_pCorners = nullptr;
     QLineEdit* m_pShown = nullptr;
 };

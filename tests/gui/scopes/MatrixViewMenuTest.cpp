@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 #include <tuple>
 
@@ -94,16 +94,16 @@ protected:
         m_bAnswerPending = true;
         WhenShown<CArrayViewConfig>([this, &seen, rows, cols, byColumns, start, corners, ok](CArrayViewConfig* dlg) {
             m_bAnswerPending = false;
-            seen.rows = dlg->RowsEdit()->value();
-            seen.cols = dlg->ColsEdit()->value();
-            seen.start = dlg->StartCellEdit()->value();
+            seen.rows = dlg->RowsEdit()->text().toInt();
+            seen.cols = dlg->ColsEdit()->text().toInt();
+            seen.start = dlg->StartCellEdit()->text().toInt();
             seen.byColumns = dlg->ByColumnsButton()->isChecked();
             seen.corners = dlg->BlankCornersCheck()->isChecked();
             seen.traceCount = dlg->TraceCountEdit()->text();
-            dlg->RowsEdit()->setValue(rows);
-            dlg->ColsEdit()->setValue(cols);
+            dlg->RowsEdit()->setText(QString::number(rows));
+            dlg->ColsEdit()->setText(QString::number(cols));
             (byColumns ? dlg->ByColumnsButton() : dlg->ByRowsButton())->setChecked(true);
-            dlg->StartCellEdit()->setValue(start);
+            dlg->StartCellEdit()->setText(QString::number(start));
             dlg->BlankCornersCheck()->setChecked(corners);
             ok ? dlg->accept() : dlg->reject();
         });
@@ -201,10 +201,10 @@ TEST_F(MatrixViewMenuTest, OneWindowWhoseConfigLaysOutTheCells)
     // free); every field carries its tip.
     bool clicked = false;
     WhenShown<CArrayViewConfig>([&clicked](CArrayViewConfig* dlg) {
-        dlg->StartCellEdit()->setValue(1);
+        dlg->StartCellEdit()->setText(QStringLiteral("1"));
         dlg->BlankCornersCheck()->setChecked(false);
         dlg->BlankCornersCheck()->click();
-        clicked = dlg->StartCellEdit()->value() == 2;
+        clicked = dlg->StartCellEdit()->text() == QStringLiteral("2");
         for (QWidget* w : std::initializer_list<QWidget*>{dlg->RowsEdit(), dlg->ColsEdit(), dlg->TraceCountEdit(),
                                                           dlg->ByRowsButton(), dlg->ByColumnsButton(),
                                                           dlg->StartCellEdit(), dlg->BlankCornersCheck()})
@@ -214,6 +214,48 @@ TEST_F(MatrixViewMenuTest, OneWindowWhoseConfigLaysOutTheCells)
     matrix->ConfigButton()->click();
     QApplication::processEvents();
     EXPECT_TRUE(clicked);
+}
+
+// A layout number typed key by key outside 1 to 100 is refused aloud at OK with the range, the box
+// showing the value in force and the dialog staying open; a number inside it is taken.
+TEST_F(MatrixViewMenuTest, LayoutNumbersOutsideTheirRangeAreRefusedAloud)
+{
+    ASSERT_TRUE(MatrixViewCommand());
+    ASSERT_NE(Matrix(), nullptr);
+    std::vector<std::string> shown;
+    bool stayed = true;
+    WhenShown<CArrayViewConfig>([&](CArrayViewConfig* dlg) {
+        QWidget* const boxes[] = {dlg->RowsEdit(), dlg->ColsEdit(), dlg->StartCellEdit()};
+        const auto type = [](QWidget* box, const char* keys) {
+            FocusInto(box);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(keys));
+        };
+        for (QWidget* box : boxes)
+            for (const char* typed : {"101", "0"}) {
+                const QString before = box->property("text").toString();
+                type(box, typed);
+                OnNextModal([&shown](QWidget* w) {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    shown.push_back(box ? box->text().toStdString() : std::string());
+                    w->close();
+                });
+                dlg->accept();
+                QApplication::processEvents();
+                stayed = stayed && dlg->isVisible();
+                EXPECT_EQ(box->property("text").toString(), before) << typed;
+            }
+        type(boxes[0], "4");
+        type(boxes[1], "2");
+        type(boxes[2], "1");
+        dlg->accept();
+    });
+    Matrix()->ConfigButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<std::string>(6, "Please enter an integer between 1 and 100."));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Matrix()->GetRows(), 4);
+    EXPECT_EQ(Matrix()->GetCols(), 2);
 }
 
 TEST_F(MatrixViewMenuTest, EachCellDrawsItsTraceAndTheWindowFollowsTheActiveView)
