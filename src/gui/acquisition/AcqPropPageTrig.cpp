@@ -1,6 +1,7 @@
 // CAcqPropPageTrig: the start of each recording cycle of the general board recording.
 #include "acquisition/AcqPropPageTrig.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +23,12 @@ CAcqPropPageTrig::CAcqPropPageTrig(CDTAcqView& view, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     const char* texts[] = {"Manual single-shot", "Timer repeat", "External trigger", "Internal"};
+    // One group of their own: the page's other radios (the slope pair) would otherwise share it, and a
+    // click on the chosen mode would clear it.
+    auto* modes = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         m_pMode[std::size_t(i)] = new QRadioButton(QString::fromLatin1(texts[i]), this);
+        modes->addButton(m_pMode[std::size_t(i)], i);
         column->addWidget(m_pMode[std::size_t(i)]);
         connect(m_pMode[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { OnTrigMode(i); });
     }
