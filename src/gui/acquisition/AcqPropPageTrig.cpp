@@ -155,7 +155,10 @@ void CAcqPropPageTrig::InitFromDoc()
 void CAcqPropPageTrig::OnTrigMode(int mode)
 {
     if (!Apply()) return;
-    m_Host.Trace(QString::asprintf("In CAcqPropPageTrig::OnBnClickedTrigMode%d(), trig mode = %d\n", mode, m_nTrigMode)
+    // The trace names each mode's own handler number: Timer repeat's is 2, External trigger's 1.
+    static constexpr int kHandler[] = {0, 2, 1, 3};
+    m_Host.Trace(QString::asprintf("In CAcqPropPageTrig::OnBnClickedTrigMode%d(), trig mode = %d\n",
+                                   kHandler[std::size_t(mode)], m_nTrigMode)
                      .toStdString());
     if (mode == 1 && m_Doc.m_nSaveMode != 2 && m_Doc.m_nSaveMode != 3)
         Host().MessageBox("Consider setting the Save mode (Acquisition tab) to Auto save or Auto append. \nIf you do "
