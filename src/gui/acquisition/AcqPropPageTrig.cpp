@@ -1,6 +1,7 @@
 // CAcqPropPageTrig: the start of each recording cycle of the general board recording.
 #include "acquisition/AcqPropPageTrig.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +23,12 @@ CAcqPropPageTrig::CAcqPropPageTrig(CDTAcqView& view, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     const char* texts[] = {"Manual single-shot", "Timer repeat", "External trigger", "Internal"};
+    // One group of their own: the page's other radios (the slope pair) would otherwise share it, and a
+    // click on the chosen mode would clear it.
+    auto* modes = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         m_pMode[std::size_t(i)] = new QRadioButton(QString::fromLatin1(texts[i]), this);
+        modes->addButton(m_pMode[std::size_t(i)], i);
         column->addWidget(m_pMode[std::size_t(i)]);
         connect(m_pMode[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { OnTrigMode(i); });
     }
@@ -150,7 +155,10 @@ void CAcqPropPageTrig::InitFromDoc()
 void CAcqPropPageTrig::OnTrigMode(int mode)
 {
     if (!Apply()) return;
-    m_Host.Trace(QString::asprintf("In CAcqPropPageTrig::OnBnClickedTrigMode%d(), trig mode = %d\n", mode, m_nTrigMode)
+    // The trace names each mode's own handler number: Timer repeat's is 2, External trigger's 1.
+    static constexpr int kHandler[] = {0, 2, 1, 3};
+    m_Host.Trace(QString::asprintf("In CAcqPropPageTrig::OnBnClickedTrigMode%d(), trig mode = %d\n",
+                                   kHandler[std::size_t(mode)], m_nTrigMode)
                      .toStdString());
     if (mode == 1 && m_Doc.m_nSaveMode != 2 && m_Doc.m_nSaveMode != 3)
         Host().MessageBox("Consider setting the Save mode (Acquisition tab) to Auto save or Auto append. \nIf you do "

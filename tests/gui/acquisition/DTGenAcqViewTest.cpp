@@ -435,6 +435,22 @@ TEST_F(DTGenAcqViewTest, BarShowsTheControlsOfTheSaveAndTriggerModes)
     }
 }
 
+// A click on the trigger mode already chosen keeps it chosen: the page always shows one mode.
+TEST_F(DTGenAcqViewTest, ClickingTheChosenTriggerModeKeepsItChosen)
+{
+    CDTGenAcqView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    CAcqPropPageTrig* page = view->GetTrigPage();
+    view->GetSheetBar()->SetActivePage(page);
+    for (const int mode : {1, 0}) {
+        QRadioButton* radio = page->m_pMode[std::size_t(mode)];
+        for (int n = 0; n < 2; ++n) radio->click();
+        EXPECT_TRUE(radio->isChecked()) << mode;
+        EXPECT_EQ(view->GetAcqDocument().m_nTrigMode, mode);
+        EXPECT_EQ(page->m_pInterval->isEnabled(), mode == 1);
+    }
+}
+
 // The Acquisition page follows what the window does: "Trig scope" opens the scope dialog and is
 // cleared when the dialog is closed; a monitor run shows its limit of a day (86,400 s) with "MONITOR
 // MODE", and its stop puts the page's own limit back.

@@ -505,6 +505,38 @@ TEST_F(DTRefrAcqViewTest, ReviewRecalculatesTheDelta)
     EXPECT_EQ(m_Host->LastMessage(), "Not enough sweeps for this selection.");
 }
 
+// Two identical reference sweeps give no ratio: the review shows "n/a" (never inf or nan) and goes on.
+TEST_F(DTRefrAcqViewTest, ReviewOfIdenticalReferenceSweepsShowsNoRatio)
+{
+    // Codes above mid-scale from 15 ms on, per sweep: 0, 0, 0, 400, 400.
+    std::atomic<int> sweep{-1};
+    m_Lib.SetGenerator([&sweep](int, std::uint64_t frame) {
+        if (frame == 0) ++sweep;
+        return std::int32_t(32768 + (frame >= 300 && sweep.load() >= 3 ? 400 : 0));
+    });
+    CDTRefrAcqView* view = OpenRefrView();
+    ASSERT_NE(view, nullptr) << m_Host->LastMessage();
+    m_Lib.SetPaced(true);
+    for (int n = 1; n <= 5; ++n) ASSERT_TRUE(TryUntil(view, n)) << m_Host->LastMessage();
+    m_Lib.SetPaced(false);
+    view->GetAcqDocument().m_eInterface = eIfDTRefrAuto;
+    view->UpdateAutoMonPage();
+    CAcqPropPageRefrAutoMon* page = view->GetAutoMonPage();
+    ASSERT_NE(page, nullptr);
+    page->m_pReview->click();
+    // Sweep 3: 0 / 0; sweep 4: a 400-code step over 0; sweep 5: 0 over the step between sweeps 3 and 4.
+    const struct {
+        int sweep;
+        const char* delta;
+    } rows[] = {{3, "n/a"}, {4, "n/a"}, {5, "0.00"}};
+    for (const auto& r : rows) {
+        page->m_pReviewSweep->SetIntValue(r.sweep, true);
+        EXPECT_EQ(view->GetReviewIndex(), r.sweep - 1);
+        EXPECT_EQ(RefrItemText(page, CAcqPropPageRefrAutoMon::IDC_REVIEW_DELTA), QString::fromLatin1(r.delta))
+            << r.sweep;
+    }
+}
+
 // The slider's box stands for the window within the sweep (0 to 40 ms): dragged sideways it is kept
 // between the data area's edges, the window starts at 40 ms x (box left - area left) / area width
 // and keeps its width; the pointer over it shows the sideways-sizing cursor.

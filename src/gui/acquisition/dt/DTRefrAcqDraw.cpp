@@ -347,7 +347,10 @@ bool CDTRefrAcqView::ReviewSweep(unsigned k)
     const int n = std::min(numerics::RoundToInt(double(doc.m_fMonitorEnd) * kHz), size) - s0;
     const float base = CRefrProtocol::SumAbsDiff(wa.data() + s0, wb.data() + s0, n);
     const float delta = CRefrProtocol::SumAbsDiff(wb.data() + s0, wc.data() + s0, n) / base;
-    m_pAutoMonPage->SetItemText(CAcqPropPageRefrAutoMon::IDC_REVIEW_DELTA, QString::asprintf("%.2f", double(delta)));
+    // Two identical reference sweeps (base 0) give no ratio: "n/a" instead of inf or nan.
+    m_pAutoMonPage->SetItemText(CAcqPropPageRefrAutoMon::IDC_REVIEW_DELTA,
+                                std::isfinite(delta) ? QString::asprintf("%.2f", double(delta))
+                                                     : QStringLiteral("n/a"));
     return true;
 }
 
