@@ -349,18 +349,7 @@ private:
                 if (!w || !box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly() ||
                     !(IsExchangedNumberBox(box) || qobject_cast<CNumericEditWithSpin*>(box)))
                     continue;
-                const bool focused = QTest::qWaitFor(
-                    [&] {
-                        if (!window->isActiveWindow()) window->activateWindow();
-                        box->setFocus(Qt::TabFocusReason);
-                        return box->hasFocus();
-                    },
-                    2000);
-                if (!focused) break;
-                box->selectAll();
-                QTest::keyClicks(box, QStringLiteral("abc"));
-                if (leave) QTest::keyClick(box, Qt::Key_Tab);
-                CShellDriver::Settle();
+                if (!CShellDriver::TypeNoNumber(window, box, leave)) break;
                 if (qEnvironmentVariableIsSet("SKM_TOUR_LIST"))
                     std::cerr << "refused: " << where << ": " << box->metaObject()->className() << " "
                               << box->objectName().toStdString() << " now '" << box->text().toStdString() << "'"

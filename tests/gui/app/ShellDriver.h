@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -284,6 +285,25 @@ public:
                 return m_Shell.GetActiveDocument() == doc;
             }
         return false;
+    }
+
+    // Types "abc" into box of window as a user does (the box given the focus, its text selected),
+    // leaving it with Tab when leave; false when the box cannot have the focus.
+    static bool TypeNoNumber(QWidget* window, QLineEdit* box, bool leave)
+    {
+        const bool focused = QTest::qWaitFor(
+            [&] {
+                if (!window->isActiveWindow()) window->activateWindow();
+                box->setFocus(Qt::TabFocusReason);
+                return box->hasFocus();
+            },
+            2000);
+        if (!focused) return false;
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        if (leave) QTest::keyClick(box, Qt::Key_Tab);
+        Settle();
+        return true;
     }
 
     // Where the activation stands, for a message: the active document, the area's current and active

@@ -31,8 +31,9 @@ enum EOrder {
 
 const char* Name(int order)
 {
-    static const char* const names[] = {"main window active", "at once", "late activation", "late activation run",
-                                        "no wait for the main window", "activation with the entry"};
+    static const char* const names[] = {
+        "main window active",       "at once", "late activation", "late activation run", "no wait for the main window",
+        "activation with the entry"};
     return names[order];
 }
 
@@ -79,19 +80,7 @@ TEST(WindowMenuSwitch, HoldsWhateverTheActivationOrder)
             for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
                 if (!box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly() || !IsExchangedNumberBox(box))
                     continue;
-                const bool focused = QTest::qWaitFor(
-                    [&] {
-                        if (!window->isActiveWindow()) window->activateWindow();
-                        box->setFocus(Qt::TabFocusReason);
-                        return box->hasFocus();
-                    },
-                    2000);
-                if (!focused) break;
-                box->selectAll();
-                QTest::keyClicks(box, QStringLiteral("abc"));
-                if (leave) QTest::keyClick(box, Qt::Key_Tab);
-                CShellDriver::Settle();
-                last = window;
+                if (CShellDriver::TypeNoNumber(window, box, leave)) last = window;
                 break;
             }
         }
