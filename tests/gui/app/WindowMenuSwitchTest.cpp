@@ -54,7 +54,9 @@ TEST(WindowMenuSwitch, HoldsWhateverTheActivationOrder)
     for (int id : commands.Ids()) {
         const EOwnedWnd slot = commands.WindowOf(id);
         if (slot == kNoOwnedWnd || commands.Actions(id).empty() || commands.Host().OwnedWindow(slot)) continue;
-        if (driver.Shell().GetActiveDocument() != a) ASSERT_TRUE(driver.Activate(a));
+        if (driver.Shell().GetActiveDocument() != a) {
+            ASSERT_TRUE(driver.Activate(a));
+        }
         const std::vector<QWidget*> before = driver.Windows();
         if (!driver.Click(id)) continue;
         for (QWidget* w : driver.NewWindows(before))
@@ -63,7 +65,9 @@ TEST(WindowMenuSwitch, HoldsWhateverTheActivationOrder)
         CShellDriver::Settle();
     }
     ASSERT_FALSE(open.empty());
-    if (driver.Shell().GetActiveDocument() != a) ASSERT_TRUE(driver.Activate(a));
+    if (driver.Shell().GetActiveDocument() != a) {
+        ASSERT_TRUE(driver.Activate(a));
+    }
 
     CMainFrame& frame = driver.Frame();
     CDataDoc* target = b;
