@@ -73,8 +73,7 @@ void CSonogramAnalysis::CalcSonogram(CDataDoc& doc)
         m_Matrix = CPageMemory();
         m_nRows = m_nColumns = 0;
         // More than the machine holds is refused as such, whether or not the system would map it.
-        const std::int64_t physical = PhysicalMemoryBytes();
-        if (physical > 0 && bytes > std::uint64_t(physical)) throw std::bad_alloc();
+        if (ExceedsPhysicalMemory(double(bytes))) throw std::bad_alloc();
         m_Matrix = CPageMemory(bytes, CPageMemory::EContent::kAny);
         prefault = std::make_unique<CPagePrefault>(m_Matrix.Data(), bytes);
     }

@@ -72,6 +72,12 @@ bool Keep(void* base, std::size_t mapped, std::size_t bytes) noexcept
 }
 } // namespace
 
+bool ExceedsPhysicalMemory(double bytes) noexcept
+{
+    const std::int64_t physical = PhysicalMemoryBytes();
+    return physical > 0 && bytes > double(physical);
+}
+
 std::int64_t PhysicalMemoryBytes() noexcept
 {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);

@@ -11,6 +11,10 @@
 
 // The machine's memory in bytes (0 when the system does not say).
 std::int64_t PhysicalMemoryBytes() noexcept;
+// True when bytes is more than the machine holds (false when the system does not say): such a
+// request is refused before it is made, since the system may grant it and then stop the program when
+// the pages are written.
+bool ExceedsPhysicalMemory(double bytes) noexcept;
 
 class CPageMemory {
 public:

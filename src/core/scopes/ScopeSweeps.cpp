@@ -74,10 +74,7 @@ bool CScopeSweeps::Gather(CDataDoc& doc, int chan, const std::vector<int>& event
     if (events.empty() || perSweep == 0) return true;
     // The sizes are checked before they are multiplied: a sweep longer than memory is refused.
     if (perSweep > std::numeric_limits<std::size_t>::max() / sizeof(float) / (events.size() + 1)) return false;
-    // More than the machine holds is refused before it is asked for: the system may grant it and
-    // then stop the program when the zeroes are written.
-    const std::int64_t physical = PhysicalMemoryBytes();
-    if (physical > 0 && double(perSweep) * double(events.size() + 1) * sizeof(float) > double(physical)) return false;
+    if (ExceedsPhysicalMemory(double(perSweep) * double(events.size() + 1) * sizeof(float))) return false;
     try {
         m_Data.resize(perSweep * events.size());
         m_Highlight.clear();

@@ -252,8 +252,7 @@ bool CAcqScopeDlg::CanLengthen() const
     const double recording = std::floor(m_pView->GetRecordingSpanMs() / dt + 0.5);
     if (!(doubled < double(std::numeric_limits<int>::max() - 256)) || doubled > recording) return false;
     const double bytes = (doubled + 1.0) * (double(m_pView->GetNumTraces()) * sizeof(float) + sizeof(float) + 8.0);
-    const std::int64_t physical = PhysicalMemoryBytes();
-    return physical <= 0 || bytes <= double(physical);
+    return !ExceedsPhysicalMemory(bytes);
 }
 
 void CAcqScopeDlg::ScaleDuration(float factor)
